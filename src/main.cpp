@@ -1,0 +1,260 @@
+#include "main.hpp"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string_view>
+
+#include "app_context.hpp"
+#include "platform/folders.hpp"
+#include "opener.hpp"
+#include "platform/thread.hpp"
+#include "updates.hpp"
+
+namespace mw {
+
+OnceCell<UpdateState> UPDATES;
+OnceCell<Handler> HANDLER;
+
+namespace {
+
+constexpr std::size_t CONTEXT_THREAD_STACK = 8 * 1024 * 1024;
+constexpr std::size_t REQUEST_THREAD_STACK = 2 * 1024 * 1024;
+
+// Decodes one UTF-8 code point at `i`; gives false for a malformed sequence.
+bool next_code_point(std::string_view s, std::size_t& i, char32_t& cp) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (len == 0 || i + len > s.size()) return false;
+    cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+    for (int k = 1; k < len; ++k) {
+        unsigned char d = static_cast<unsigned char>(s[i + k]);
+        if ((d >> 6) != 0x2) return false;
+        cp = (cp << 6) | (d & 0x3F);
+    }
+    static constexpr char32_t min_for_len[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < min_for_len[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += len;
+    return true;
+}
+
+bool is_unicode_space(char32_t cp) {
+    return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
+           (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F ||
+           cp == 0x3000;
+}
+
+// Trims Unicode white space; nothing when the text is not valid UTF-8.
+std::optional<std::string> trim_unicode(std::string_view s) {
+    std::size_t i = 0, first = std::string_view::npos, last_end = 0;
+    while (i < s.size()) {
+        std::size_t start = i;
+        char32_t cp = 0;
+        if (!next_code_point(s, i, cp)) return std::nullopt;
+        if (!is_unicode_space(cp)) {
+            if (first == std::string_view::npos) first = start;
+            last_end = i;
+        }
+    }
+    if (first == std::string_view::npos) return std::string();
+    return std::string(s.substr(first, last_end - first));
+}
+
+bool is_token_char(unsigned char c) {
+    if (c >= '0' && c <= '9') return true;
+    if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') return true;
+    switch (c) {
+        case '!': case '#': case '$': case '%': case '&': case '\'': case '*': case '+':
+        case '-': case '.': case '^': case '_': case '`': case '|': case '~':
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::string ascii_lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+bool printable_value(std::string_view v) {
+    for (unsigned char c : v) {
+        if (!(c == '\t' || (c >= 0x20 && c <= 0x7E))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string server_base_url_from(const std::optional<std::string>& value) {
+    std::string url = value ? trim_unicode(*value).value_or(std::string()) : std::string();
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    if (url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0) return url;
+    return DEFAULT_SERVER_URL;
+}
+
+std::string server_base_url() { return server_base_url_from(platform::env_var("MW_DESKTOP_SERVER")); }
+
+bool prefetch_from(const std::optional<std::string>& value) { return !(value && *value == "0"); }
+
+HandlerRequest build_handler_request(const platform::SchemeRequest& request) {
+    HandlerRequest out;
+    out.method = request.method;
+
+    std::string_view uri = request.uri;
+    if (auto hash = uri.find('#'); hash != std::string_view::npos) uri = uri.substr(0, hash);
+    std::string_view rest = uri;
+    if (auto scheme = uri.find("://"); scheme != std::string_view::npos) {
+        rest = uri.substr(scheme + 3);
+        auto slash = rest.find_first_of("/?");
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+    }
+    auto q = rest.find('?');
+    std::string_view path = q == std::string_view::npos ? rest : rest.substr(0, q);
+    out.path = path.empty() ? "/" : std::string(path);
+    out.query = q == std::string_view::npos ? std::string() : std::string(rest.substr(q + 1));
+
+    // Distinct names in order of first appearance, each with all its values.
+    std::vector<std::string> names;
+    for (const auto& [name, value] : request.headers) {
+        std::string lower = ascii_lower(name);
+        bool seen = false;
+        for (const auto& n : names) seen = seen || n == lower;
+        if (!seen) names.push_back(std::move(lower));
+    }
+    for (const auto& n : names) {
+        for (const auto& [name, value] : request.headers) {
+            if (ascii_lower(name) != n) continue;
+            out.headers.emplace_back(n, printable_value(value) ? value : std::string());
+        }
+    }
+    out.body = request.body;
+    return out;
+}
+
+std::optional<platform::SchemeAnswer> build_scheme_answer(HandlerResponse response) {
+    if (response.status < 100 || response.status > 999) return std::nullopt;
+    platform::SchemeAnswer answer;
+    answer.status = response.status;
+    for (auto& [name, value] : response.headers) {
+        if (name.empty()) return std::nullopt;
+        for (unsigned char c : name) {
+            if (!is_token_char(c)) return std::nullopt;
+        }
+        for (unsigned char c : value) {
+            if ((c < 0x20 && c != '\t') || c == 0x7F) return std::nullopt;
+        }
+        answer.headers.emplace_back(ascii_lower(name), std::move(value));
+    }
+    answer.body = std::move(response.body);
+    return answer;
+}
+
+platform::SchemeAnswer starting_answer() { return platform::SchemeAnswer{503, {}, "starting"}; }
+
+void serve_scheme_request(const std::shared_ptr<Handler>& handler, platform::SchemeRequest request,
+                          const platform::SchemeResponder& responder) {
+    if (!handler) {
+        responder(starting_answer());
+        return;
+    }
+    std::optional<platform::SchemeAnswer> answer;
+    try {
+        answer = build_scheme_answer(route_request(*handler, build_handler_request(request)));
+    } catch (const std::exception& e) {
+        // The page must never wait forever for an answer.
+        std::fprintf(stderr, "[mw-desktop] request failed: %s\n", e.what());
+    }
+    responder(answer ? std::move(*answer) : platform::SchemeAnswer{500, {}, {}});
+}
+
+void spawn_request_thread(platform::SchemeRequest request, platform::SchemeResponder responder) {
+    auto started = platform::start_thread(
+        {"", REQUEST_THREAD_STACK, true},
+        [request = std::move(request), responder = std::move(responder)]() mutable {
+            serve_scheme_request(HANDLER.get(), std::move(request), responder);
+        });
+    if (!started) platform::fatal("failed to spawn thread: " + started.message());
+}
+
+namespace {
+
+Status setup(platform::App& app, const AppContext& context) {
+    // 1. The application's data folder (not created here).
+    auto local = platform::local_data_folder();
+    if (!local) return Error{local.message()};
+    const std::filesystem::path data_dir = *local / context.config.identifier;
+
+    // 2. Installed art beside the executable, only when it holds index.json.
+    std::optional<std::filesystem::path> installed_art;
+    if (auto resources = platform::executable_folder()) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(*resources / "art" / "index.json", ec)) installed_art = *resources / "art";
+    }
+
+    HandlerConfig config;
+    config.server_url = server_base_url();                                 // 3
+    config.art_cache_dir = data_dir / "art-cache";                         // 4
+    config.prefetch = prefetch_from(platform::env_var("MW_DESKTOP_PREFETCH"));  // 5
+    config.app_version = context.package.version.to_string();              // 6
+    config.data_dir = data_dir;
+    config.installed_art_dir = installed_art;
+
+    // 7. The handler; it answers requests once published.
+    const AppContext* ctx = &context;  // the record outlives the event loop
+    AssetGetter assets = [ctx](std::string_view path) { return resolve_asset(*ctx, path); };
+    auto handler = Handler::create(std::move(config), std::move(assets), open_url);
+
+    start_art_index_thread(handler);  // 8
+
+    // 9. Self-update, only when it runs; its state is published before the handler.
+    if (updates_enabled()) {
+        auto state = update_state_new(context.package.version.to_string(), data_dir);
+        set_update_control(*handler, as_update_control(state));
+        start_update_thread(state);
+        UPDATES.set(state);
+    }
+    HANDLER.set(handler);  // 10
+
+    // 11. The one window, at the root of the local origin.
+    platform::WindowOptions window;
+    window.label = "main";
+    window.url = "mwapp://localhost/";
+    window.title = context.config.product_name;
+    window.width = 1280;
+    window.height = 800;
+    window.min_width = 960;
+    window.min_height = 600;
+    window.data_dir = data_dir.string();
+    return app.create_window(window);
+}
+
+}  // namespace
+
+int app_main() {
+    // The application record is built on a thread of its own with a large stack.
+    std::shared_ptr<AppContext> context;
+    auto builder = platform::start_thread({"app-context", CONTEXT_THREAD_STACK, false}, [&context] {
+        context = std::make_shared<AppContext>(build_app_context(embedded_asset_table()));
+    });
+    if (!builder) platform::fatal("unable to create thread with 8MiB stack: " + builder.message());
+    if (!builder->join() || !context) {
+        std::fputs("building the generated application record failed\n", stderr);
+        std::fflush(stderr);
+        std::_Exit(101);
+    }
+
+    auto app = platform::App::build();
+    if (!app) platform::fatal("Menhirwarden could not start: " + app.message());
+    (*app)->register_scheme("mwapp", spawn_request_thread);
+    (*app)->set_setup([context](platform::App& a) { return setup(a, *context); });
+
+    Status run = (*app)->run(install_on_exit);
+    if (!run) platform::fatal("Failed to setup app: " + run.message());
+    return 0;
+}
+
+}  // namespace mw

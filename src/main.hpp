@@ -1,0 +1,52 @@
+// Start-up, the setup hook and the bridge between the web view's scheme
+// requests and the router.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "handler.hpp"
+#include "once_cell.hpp"
+#include "platform/webview.hpp"
+
+namespace mw {
+
+class UpdateState;
+
+// Published by the setup hook, in this order, before the window exists.
+extern OnceCell<UpdateState> UPDATES;
+extern OnceCell<Handler> HANDLER;
+
+// The built-in game server, used when MW_DESKTOP_SERVER is unset or unusable.
+inline constexpr const char* DEFAULT_SERVER_URL = "https://play.menhirwarden.net";
+
+// The game-server base URL from the value of MW_DESKTOP_SERVER (absent = unset).
+std::string server_base_url_from(const std::optional<std::string>& value);
+std::string server_base_url();
+
+// Prefetching is off only when MW_DESKTOP_PREFETCH is exactly "0".
+bool prefetch_from(const std::optional<std::string>& value);
+
+// The web view's request as the router's record: lower-case header names
+// grouped by first appearance, unprintable values as empty text.
+HandlerRequest build_handler_request(const platform::SchemeRequest& request);
+
+// The router's answer as the web view's; nothing when it cannot be sent
+// (status out of range, a bad header name or value).
+std::optional<platform::SchemeAnswer> build_scheme_answer(HandlerResponse response);
+
+// The answer given before the handler is published.
+platform::SchemeAnswer starting_answer();
+
+// Body of one request thread: routes the request with `handler` (null while
+// starting) and always calls the responder.
+void serve_scheme_request(const std::shared_ptr<Handler>& handler, platform::SchemeRequest request,
+                          const platform::SchemeResponder& responder);
+
+// The scheme callback: moves the request onto a new detached thread.
+void spawn_request_thread(platform::SchemeRequest request, platform::SchemeResponder responder);
+
+int app_main();
+
+}  // namespace mw

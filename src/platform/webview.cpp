@@ -1,0 +1,283 @@
+#include "webview.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string_view>
+
+namespace mw::platform {
+
+namespace {
+
+struct SchemeEntry {
+    std::string scheme;
+    SchemeHandler handler;
+    App::Impl* impl = nullptr;
+};
+
+}  // namespace
+
+struct App::Impl {
+    App* owner = nullptr;
+    std::vector<std::unique_ptr<SchemeEntry>> schemes;
+    std::function<Status(App&)> setup;
+    std::function<void(RunEvent)> on_event;
+    WebKitWebContext* context = nullptr;
+    int open_windows = 0;
+    bool setup_failed = false;
+    std::string setup_error;
+
+    // Location of every 3xx answer, by the address it answered; read when the
+    // main frame receives that answer.
+    std::mutex redirects_lock;
+    std::map<std::string, std::string> redirects;
+
+    bool is_local(std::string_view uri) const {
+        for (const auto& s : schemes) {
+            std::string prefix = s->scheme + "://";
+            if (uri.substr(0, prefix.size()) == prefix) return true;
+        }
+        return false;
+    }
+};
+
+namespace {
+
+std::string read_body(WebKitURISchemeRequest* request) {
+    std::string body;
+    GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+    if (stream == nullptr) return body;
+    char buf[65536];
+    for (;;) {
+        gsize got = 0;
+        GError* err = nullptr;
+        if (!g_input_stream_read_all(stream, buf, sizeof buf, &got, nullptr, &err)) {
+            if (err) g_error_free(err);
+            break;
+        }
+        body.append(buf, got);
+        if (got < sizeof buf) break;
+    }
+    g_object_unref(stream);
+    return body;
+}
+
+struct Finish {
+    WebKitURISchemeRequest* request;
+    SchemeAnswer answer;
+    App::Impl* impl;
+};
+
+std::string header_of(const RawHeaders& headers, std::string_view name) {
+    for (const auto& [n, v] : headers) {
+        if (g_ascii_strcasecmp(n.c_str(), std::string(name).c_str()) == 0) return v;
+    }
+    return {};
+}
+
+gboolean finish_on_main(gpointer data) {
+    std::unique_ptr<Finish> f(static_cast<Finish*>(data));
+    const std::string uri = webkit_uri_scheme_request_get_uri(f->request);
+    if (f->answer.status >= 300 && f->answer.status < 400) {
+        std::string location = header_of(f->answer.headers, "location");
+        if (!location.empty()) {
+            std::lock_guard<std::mutex> lock(f->impl->redirects_lock);
+            f->impl->redirects[uri] = location;
+        }
+    }
+    std::string* body = new std::string(std::move(f->answer.body));
+    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                               [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+    webkit_uri_scheme_response_set_status(response, f->answer.status, nullptr);
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    for (const auto& [name, value] : f->answer.headers) {
+        soup_message_headers_append(headers, name.c_str(), value.c_str());
+    }
+    std::string content_type = header_of(f->answer.headers, "content-type");
+    if (!content_type.empty()) {
+        // The engine takes the MIME type from here, not from the header map.
+        std::string mime = content_type.substr(0, content_type.find(';'));
+        while (!mime.empty() && mime.back() == ' ') mime.pop_back();
+        webkit_uri_scheme_response_set_content_type(response, mime.c_str());
+    }
+    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
+    webkit_uri_scheme_request_finish_with_response(f->request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+    g_object_unref(f->request);
+    return G_SOURCE_REMOVE;
+}
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+    auto* entry = static_cast<SchemeEntry*>(data);
+    SchemeRequest copy;
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    copy.method = method ? method : "GET";
+    copy.uri = webkit_uri_scheme_request_get_uri(request);
+    if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+        SoupMessageHeadersIter iter;
+        soup_message_headers_iter_init(&iter, headers);
+        const char* name = nullptr;
+        const char* value = nullptr;
+        while (soup_message_headers_iter_next(&iter, &name, &value)) {
+            copy.headers.emplace_back(name ? name : "", value ? value : "");
+        }
+    }
+    copy.body = read_body(request);
+
+    // Held until the answer is finished on the main thread.
+    g_object_ref(request);
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    App::Impl* impl = entry->impl;
+    SchemeResponder responder = [request, done, impl](SchemeAnswer answer) {
+        if (done->exchange(true)) return;
+        // g_idle_add_full, not g_main_context_invoke: the latter runs the
+        // function on the calling thread when the loop is not running.
+        g_idle_add_full(G_PRIORITY_DEFAULT, finish_on_main, new Finish{request, std::move(answer), impl}, nullptr);
+    };
+    entry->handler(std::move(copy), std::move(responder));
+}
+
+std::string resolve_location(const std::string& base, const std::string& location) {
+    if (location.find("://") != std::string::npos) return location;
+    auto scheme_end = base.find("://");
+    if (scheme_end == std::string::npos) return location;
+    auto path_start = base.find('/', scheme_end + 3);
+    std::string origin = path_start == std::string::npos ? base : base.substr(0, path_start);
+    if (!location.empty() && location[0] == '/') return origin + location;
+    std::string dir = path_start == std::string::npos ? origin + "/" : base.substr(0, base.rfind('/') + 1);
+    return dir + location;
+}
+
+gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
+    auto* impl = static_cast<App::Impl*>(data);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        WebKitURIRequest* req = webkit_navigation_action_get_request(action);
+        const char* uri = webkit_uri_request_get_uri(req);
+        std::string_view u = uri ? uri : "";
+        // The main view stays on the local origin; a new window is never opened.
+        if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION || !(impl->is_local(u) || u == "about:blank")) {
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        auto* rd = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        if (!webkit_response_policy_decision_is_main_frame_main_resource(rd)) return FALSE;
+        WebKitURIResponse* response = webkit_response_policy_decision_get_response(rd);
+        const char* uri = webkit_uri_response_get_uri(response);
+        if (uri == nullptr) return FALSE;
+        std::string target;
+        {
+            std::lock_guard<std::mutex> lock(impl->redirects_lock);
+            auto it = impl->redirects.find(uri);
+            if (it == impl->redirects.end()) return FALSE;
+            target = resolve_location(uri, it->second);
+            impl->redirects.erase(it);
+        }
+        webkit_policy_decision_ignore(decision);
+        if (impl->is_local(target)) webkit_web_view_load_uri(view, target.c_str());
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void on_window_destroy(GtkWidget*, gpointer data) {
+    auto* impl = static_cast<App::Impl*>(data);
+    if (--impl->open_windows <= 0) gtk_main_quit();
+}
+
+gboolean run_setup(gpointer data) {
+    auto* impl = static_cast<App::Impl*>(data);
+    if (impl->setup) {
+        Status st = impl->setup(*impl->owner);
+        if (!st) {
+            impl->setup_failed = true;
+            impl->setup_error = st.message();
+            gtk_main_quit();
+            return G_SOURCE_REMOVE;
+        }
+    }
+    if (impl->on_event) impl->on_event(RunEvent::Ready);
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+App::App() : impl_(std::make_unique<Impl>()) { impl_->owner = this; }
+App::~App() = default;
+
+Result<std::unique_ptr<App>> App::build() {
+    if (!gtk_init_check(nullptr, nullptr)) return error("cannot open the display (is DISPLAY set?)");
+    return std::unique_ptr<App>(new App());
+}
+
+void App::register_scheme(std::string scheme, SchemeHandler handler) {
+    auto entry = std::make_unique<SchemeEntry>();
+    entry->scheme = std::move(scheme);
+    entry->handler = std::move(handler);
+    entry->impl = impl_.get();
+    impl_->schemes.push_back(std::move(entry));
+}
+
+void App::set_setup(std::function<Status(App&)> setup) { impl_->setup = std::move(setup); }
+
+Status App::create_window(const WindowOptions& options) {
+    if (impl_->context == nullptr) {
+        std::string data = options.data_dir.empty() ? std::string() : options.data_dir + "/webview";
+        WebKitWebsiteDataManager* manager =
+            data.empty() ? webkit_website_data_manager_new(nullptr)
+                         : webkit_website_data_manager_new("base-data-directory", (data + "/data").c_str(),
+                                                           "base-cache-directory", (data + "/cache").c_str(), nullptr);
+        impl_->context = webkit_web_context_new_with_website_data_manager(manager);
+        g_object_unref(manager);
+        WebKitSecurityManager* security = webkit_web_context_get_security_manager(impl_->context);
+        for (auto& entry : impl_->schemes) {
+            webkit_web_context_register_uri_scheme(impl_->context, entry->scheme.c_str(), on_scheme_request,
+                                                   entry.get(), nullptr);
+            webkit_security_manager_register_uri_scheme_as_secure(security, entry->scheme.c_str());
+            webkit_security_manager_register_uri_scheme_as_cors_enabled(security, entry->scheme.c_str());
+        }
+    }
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    if (window == nullptr) return error("the window could not be created");
+    gtk_widget_set_name(window, options.label.c_str());
+    gtk_window_set_title(GTK_WINDOW(window), options.title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(window), options.width, options.height);
+    if (options.min_width > 0 || options.min_height > 0) {
+        GdkGeometry hints{};
+        hints.min_width = options.min_width;
+        hints.min_height = options.min_height;
+        gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+    }
+    GtkWidget* view = webkit_web_view_new_with_context(impl_->context);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), impl_.get());
+    gtk_container_add(GTK_CONTAINER(window), view);
+    impl_->open_windows++;
+    g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroy), impl_.get());
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), options.url.c_str());
+    gtk_widget_show_all(window);
+    return ok();
+}
+
+Status App::run(std::function<void(RunEvent)> on_event) {
+    impl_->on_event = std::move(on_event);
+    g_idle_add(run_setup, impl_.get());
+    gtk_main();
+    if (impl_->setup_failed) return error(impl_->setup_error);
+    if (impl_->on_event) impl_->on_event(RunEvent::Exit);
+    return ok();
+}
+
+}  // namespace mw::platform

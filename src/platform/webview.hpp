@@ -1,0 +1,88 @@
+// Window, event loop and web view with a custom URI scheme (GTK 3 + WebKitGTK 4.1).
+//
+// Offers: building the application (fails without a display), one handler per
+// custom scheme whose requests are copied to plain data on the main thread and
+// answered later from any thread, a setup hook that runs once when the event
+// loop is ready, windows showing a page of the local origin, run events
+// (ready, exit).
+// Leaves out: a native command channel for the page (the page has none), tray
+// icons, menus, and several web contexts.
+//
+// Notes on the engine: request bodies are read on the main thread; a body that
+// holds a Blob or File crashes the engine there, so the front end never sends
+// such bodies to the local origin. A 3xx answer of a scheme handler is not
+// followed by the engine; the layer follows it for the main frame itself.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../result.hpp"
+
+namespace mw::platform {
+
+using RawHeaders = std::vector<std::pair<std::string, std::string>>;
+
+// A scheme request as the web view made it: header names as received, values
+// as raw bytes.
+struct SchemeRequest {
+    std::string method;
+    std::string uri;
+    RawHeaders headers;
+    std::string body;
+};
+
+struct SchemeAnswer {
+    std::uint16_t status = 200;
+    RawHeaders headers;
+    std::string body;
+};
+
+// One-shot: completes the web view's request. May be called from any thread;
+// the request is finished on the main thread.
+using SchemeResponder = std::function<void(SchemeAnswer)>;
+// Called on the main thread for every request of the scheme; must return at once.
+using SchemeHandler = std::function<void(SchemeRequest, SchemeResponder)>;
+
+enum class RunEvent { Ready, Exit };
+
+struct WindowOptions {
+    std::string label;
+    std::string url;    // an address of the registered scheme, e.g. mwapp://localhost/
+    std::string title;
+    int width = 800;
+    int height = 600;
+    int min_width = 0;
+    int min_height = 0;
+    std::string data_dir;  // where the web view keeps its own data and caches
+};
+
+class App {
+public:
+    // Connects to the window system. Fails when there is no display.
+    static Result<std::unique_ptr<App>> build();
+    ~App();
+
+    // Registers a secure, CORS-enabled scheme; call before run().
+    void register_scheme(std::string scheme, SchemeHandler handler);
+    // The hook that runs once on the main thread when the loop is ready,
+    // before the ready event reaches the run-event callback.
+    void set_setup(std::function<Status(App&)> setup);
+    // Creates a window showing `url`; only from the main thread.
+    Status create_window(const WindowOptions& options);
+    // Runs the event loop until the last window closes. Gives the setup hook's
+    // error if it failed (the loop then stops at once).
+    Status run(std::function<void(RunEvent)> on_event);
+
+    struct Impl;
+
+private:
+    App();
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace mw::platform

@@ -1,0 +1,26 @@
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# One test program per tests/src/<component>_test.cpp; each test is its own
+# CTest test. Shared fixture code lives in tests/src/support/.
+file(GLOB MW_TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/src/support/*.cpp)
+if(MW_TEST_SUPPORT)
+  add_library(mw_test_support STATIC ${MW_TEST_SUPPORT})
+  target_link_libraries(mw_test_support PUBLIC mwhost GTest::gtest)
+  target_include_directories(mw_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests/src)
+endif()
+file(GLOB MW_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/src/*_test.cpp)
+foreach(test_source ${MW_TEST_SOURCES})
+  get_filename_component(test_name ${test_source} NAME_WE)
+  add_executable(${test_name} ${test_source})
+  target_include_directories(${test_name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/src)
+  target_link_libraries(${test_name} PRIVATE mwhost GTest::gtest GTest::gmock GTest::gtest_main)
+  if(MW_TEST_SUPPORT)
+    target_link_libraries(${test_name} PRIVATE mw_test_support)
+  endif()
+  gtest_discover_tests(${test_name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endforeach()
+
+# End-to-end: the real program under a virtual display.
+add_test(NAME e2e.window COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/window_test.sh $<TARGET_FILE:menhirwarden>)
+set_tests_properties(e2e.window PROPERTIES TIMEOUT 180)
