@@ -121,9 +121,10 @@ export class ByteWriter {
   }
 }
 
+// Reads the window [start, end) of `buf`; `pos` is absolute within `buf`.
 export class ByteReader {
   constructor(bytes, start = 0, end = bytes.length) {
-    this.bytes = bytes;
+    this.buf = bytes;
     this.start = start;
     this.end = end;
     this.pos = start;
@@ -143,12 +144,12 @@ export class ByteReader {
 
   u8() {
     this.#need(1);
-    return this.bytes[this.pos++];
+    return this.buf[this.pos++];
   }
 
   u16() {
     this.#need(2);
-    const b = this.bytes;
+    const b = this.buf;
     const v = (b[this.pos] << 8) | b[this.pos + 1];
     this.pos += 2;
     return v;
@@ -156,7 +157,7 @@ export class ByteReader {
 
   u16le() {
     this.#need(2);
-    const b = this.bytes;
+    const b = this.buf;
     const v = b[this.pos] | (b[this.pos + 1] << 8);
     this.pos += 2;
     return v;
@@ -164,7 +165,7 @@ export class ByteReader {
 
   u32() {
     this.#need(4);
-    const b = this.bytes;
+    const b = this.buf;
     const p = this.pos;
     const v = ((b[p] << 24) | (b[p + 1] << 16) | (b[p + 2] << 8) | b[p + 3]) >>> 0;
     this.pos += 4;
@@ -173,7 +174,7 @@ export class ByteReader {
 
   bytes(count) {
     this.#need(count);
-    const out = this.bytes.slice(this.pos, this.pos + count);
+    const out = this.buf.slice(this.pos, this.pos + count);
     this.pos += count;
     return out;
   }
@@ -185,20 +186,20 @@ export class ByteReader {
 
   str(width) {
     this.#need(width);
-    const text = latin1(this.bytes, this.pos, this.#textEnd(this.pos + width));
+    const text = latin1(this.buf, this.pos, this.#textEnd(this.pos + width));
     this.pos += width;
     return text;
   }
 
   rest() {
-    const text = latin1(this.bytes, this.pos, this.#textEnd(this.end));
+    const text = latin1(this.buf, this.pos, this.#textEnd(this.end));
     this.pos = this.end;
     return text;
   }
 
   // The text stops at the first zero byte before `limit`.
   #textEnd(limit) {
-    const zero = this.bytes.subarray(this.pos, limit).indexOf(0);
+    const zero = this.buf.subarray(this.pos, limit).indexOf(0);
     return zero < 0 ? limit : this.pos + zero;
   }
 }
@@ -281,22 +282,22 @@ function heightParts(value) {
   return [rounded < 0, Math.min(2047, Math.abs(rounded))];
 }
 
-export function packZ12(value) {
+function packZ12(value) {
   const [negative, m] = heightParts(value);
   return negative ? 0x800 + m : m;
 }
 
-export function unpackZ12(word) {
+function unpackZ12(word) {
   const w = word & 0xfff;
   return w <= 2047 ? w : 2048 - w;
 }
 
-export function packZ12c(value) {
+function packZ12c(value) {
   const [negative, m] = heightParts(value);
   return negative ? 4095 - m : m;
 }
 
-export function unpackZ12c(word) {
+function unpackZ12c(word) {
   const s = (word << 16) >> 16;
   return s <= 2047 ? s : (s & 2047) - 2047;
 }
@@ -390,8 +391,8 @@ export function writeFields(writer, fields, message) {
 // Reading
 
 function isZeroRecord(reader, size) {
-  const { bytes, pos } = reader;
-  for (let i = pos; i < pos + size; i++) if (bytes[i] !== 0) return false;
+  const { buf, pos } = reader;
+  for (let i = pos; i < pos + size; i++) if (buf[i] !== 0) return false;
   return true;
 }
 
@@ -466,7 +467,8 @@ function readFieldsInto(reader, fields, out) {
   return out;
 }
 
-// Decodes one record of the fields; filler fields produce nothing.
-export function readFields(reader, fields) {
-  return readFieldsInto(reader, fields, {});
+// Decodes one record of the fields; filler fields produce nothing. The fields
+// go into `into` when given (the message decoders start it with the type).
+export function readFields(reader, fields, into = {}) {
+  return readFieldsInto(reader, fields, into);
 }

@@ -10,18 +10,19 @@ import { clientMessages } from './clientMessages.js';
 import { serverMessages } from './serverMessages.js';
 import { encodeFrame, encodeServerFrame } from './frames.js';
 
-// Function code to type; a client alias decodes as its message.
+// Function code to {type, entry, min}; a client alias decodes as its message.
 function indexByOp(table, withAliases) {
   const index = new Map();
   for (const [type, entry] of Object.entries(table)) {
-    index.set(entry.op, type);
-    if (withAliases && entry.alias !== undefined) index.set(entry.alias, type);
+    const decoding = { type, entry, min: minimumPayload(entry.fields) };
+    index.set(entry.op, decoding);
+    if (withAliases && entry.alias !== undefined) index.set(entry.alias, decoding);
   }
   return index;
 }
 
-const clientTypeByOp = indexByOp(clientMessages, true);
-const serverTypeByOp = indexByOp(serverMessages, false);
+const clientByOp = indexByOp(clientMessages, true);
+const serverByOp = indexByOp(serverMessages, false);
 
 function entryOf(table, message) {
   const type = message?.type;
@@ -32,22 +33,23 @@ function encodeWith(entry, message) {
   return writeFields(new ByteWriter(), entry.fields, message).finish();
 }
 
-function decodeWith(table, typeByOp, side, frame) {
-  const type = typeByOp.get(frame.func);
-  if (type === undefined) {
+function decodeWith(byOp, side, frame) {
+  const decoding = byOp.get(frame.func);
+  if (decoding === undefined) {
     throw new ProtocolError(`unknown ${side} opcode 0x${Number(frame.func).toString(16)}`);
   }
-  const entry = table[type];
+  const { type, entry, min } = decoding;
   const { payload } = frame;
-  const min = minimumPayload(entry.fields);
   if (payload.length < min) throw new ProtocolError(`${type}: payload ${payload.length} < ${min}`);
-  return { type, ...readFields(new ByteReader(payload), entry.fields) };
+  const message = { type };
+  if (entry.head !== undefined) message[entry.head] = frame.head;
+  return readFields(new ByteReader(payload), entry.fields, message);
 }
 
 // A client message to {func, payload}.
 export function encodeMessage(message) {
   const entry = entryOf(clientMessages, message);
-  if (!entry) throw new ProtocolError(`unknown client message ${message?.type}`);
+  if (!entry) throw new ProtocolError(`unknown client message ${String(message?.type)}`);
   return { func: entry.op, payload: encodeWith(entry, message) };
 }
 
@@ -58,10 +60,7 @@ export function messageFrame(message, seq) {
 // A decoded server frame {head, func, payload} to a message. Bytes after the
 // last field are ignored, so the server may extend a message at its end.
 export function decodeMessage(frame) {
-  const message = decodeWith(serverMessages, serverTypeByOp, 'server', frame);
-  const { head } = serverMessages[message.type];
-  if (head !== undefined) message[head] = frame.head;
-  return message;
+  return decodeWith(serverByOp, 'server', frame);
 }
 
 // --- The server's side -----------------------------------------------------
@@ -70,7 +69,7 @@ export function decodeMessage(frame) {
 // entry's head field, else it is 0.
 export function encodeServerMessage(message) {
   const entry = entryOf(serverMessages, message);
-  if (!entry) throw new ProtocolError(`unknown server message ${message?.type}`);
+  if (!entry) throw new ProtocolError(`unknown server message ${String(message?.type)}`);
   const head = entry.head === undefined ? 0 : encodeWith({ fields: [[entry.head, 'u8']] }, message)[0];
   return { head, func: entry.op, payload: encodeWith(entry, message) };
 }
@@ -81,5 +80,5 @@ export function serverMessageFrame(message) {
 
 // A decoded client frame {seq, func, payload} to a message.
 export function decodeClientMessage(frame) {
-  return decodeWith(clientMessages, clientTypeByOp, 'client', frame);
+  return decodeWith(clientByOp, 'client', frame);
 }
