@@ -180,9 +180,7 @@ void spawn_request_thread(platform::SchemeRequest request, platform::SchemeRespo
     if (!started) platform::fatal("failed to spawn thread: " + started.message());
 }
 
-namespace {
-
-Status setup(platform::App& app, const AppContext& context) {
+Result<StartedHost> start_host(const AppContext& context) {
     // 1. The application's data folder (not created here).
     auto local = platform::local_data_folder();
     if (!local) return Error{local.message()};
@@ -196,10 +194,10 @@ Status setup(platform::App& app, const AppContext& context) {
     }
 
     HandlerConfig config;
-    config.server_url = server_base_url();                                 // 3
-    config.art_cache_dir = data_dir / "art-cache";                         // 4
+    config.server_url = server_base_url();                                      // 3
+    config.art_cache_dir = data_dir / "art-cache";                              // 4
     config.prefetch = prefetch_from(platform::env_var("MW_DESKTOP_PREFETCH"));  // 5
-    config.app_version = context.package.version.to_string();              // 6
+    config.app_version = context.package.version.to_string();                   // 6
     config.data_dir = data_dir;
     config.installed_art_dir = installed_art;
 
@@ -218,6 +216,14 @@ Status setup(platform::App& app, const AppContext& context) {
         UPDATES.set(state);
     }
     HANDLER.set(handler);  // 10
+    return StartedHost{handler, data_dir};
+}
+
+namespace {
+
+Status setup(platform::App& app, const AppContext& context) {
+    auto host = start_host(context);
+    if (!host) return Error{host.message()};
 
     // 11. The one window, at the root of the local origin.
     platform::WindowOptions window;
@@ -228,7 +234,7 @@ Status setup(platform::App& app, const AppContext& context) {
     window.height = 800;
     window.min_width = 960;
     window.min_height = 600;
-    window.data_dir = data_dir.string();
+    window.data_dir = host->data_dir.string();
     return app.create_window(window);
 }
 

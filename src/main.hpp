@@ -2,6 +2,7 @@
 // requests and the router.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,17 @@ void serve_scheme_request(const std::shared_ptr<Handler>& handler, platform::Sch
 
 // The scheme callback: moves the request onto a new detached thread.
 void spawn_request_thread(platform::SchemeRequest request, platform::SchemeResponder responder);
+
+struct AppContext;
+
+struct StartedHost {
+    std::shared_ptr<Handler> handler;
+    std::filesystem::path data_dir;
+};
+
+// Everything of start-up but the window: folders, settings from the
+// environment, the handler, the background threads, and the published cells.
+Result<StartedHost> start_host(const AppContext& context);
 
 int app_main();
 

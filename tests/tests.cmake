@@ -18,9 +18,15 @@ foreach(test_source ${MW_TEST_SOURCES})
   if(MW_TEST_SUPPORT)
     target_link_libraries(${test_name} PRIVATE mw_test_support)
   endif()
-  gtest_discover_tests(${test_name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(${test_name} DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 120 SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 endforeach()
 
 # End-to-end: the real program under a virtual display.
 add_test(NAME e2e.window COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/window_test.sh $<TARGET_FILE:menhirwarden>)
 set_tests_properties(e2e.window PROPERTIES TIMEOUT 180)
+
+# The host's router over HTTP on 127.0.0.1, for the browser tests.
+add_executable(mw-test-origin ${CMAKE_SOURCE_DIR}/tests/origin/mw_test_origin.cpp)
+target_link_libraries(mw-test-origin PRIVATE mwhost)
+set_target_properties(mw-test-origin PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

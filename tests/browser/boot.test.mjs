@@ -1,0 +1,38 @@
+// The real front end, served by the host's router, recognises the desktop edition.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser, startOrigin } from './harness.mjs';
+
+let browser;
+let origin;
+before(async () => {
+  browser = await launchBrowser();
+  origin = await startOrigin();
+});
+after(async () => {
+  await browser?.close();
+  await origin?.stop();
+});
+
+test('the index page is served with its security policy and boots as the desktop edition', async () => {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  const response = await page.goto(origin.url);
+  assert.equal(response.status(), 200);
+  const headers = response.headers();
+  assert.match(headers['content-type'], /^text\/html/);
+  assert.match(headers['content-security-policy'], /default-src 'self'/);
+  assert.equal(headers['cache-control'], 'no-cache');
+  assert.equal(await page.title(), 'Menhirwarden');
+  await page.waitForFunction(() => document.body.dataset.mwEdition === 'desktop');
+  await context.close();
+});
+
+test('an unknown page path is answered with the index page', async () => {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  const response = await page.goto(`${origin.url}no/such/page`);
+  assert.equal(response.status(), 200);
+  assert.equal(await page.title(), 'Menhirwarden');
+  await context.close();
+});

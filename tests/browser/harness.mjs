@@ -1,0 +1,68 @@
+// Shared set-up of the browser suites: one headless Chromium per suite, the
+// real front end served by mw-test-origin, and a fresh context per test.
+import { spawn, execFileSync } from 'node:child_process';
+import { createRequire } from 'node:module';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const root = fileURLToPath(new URL('../..', import.meta.url));
+const requireFromWeb = createRequire(join(root, 'web', 'package.json'));
+const { chromium } = requireFromWeb('playwright-core');
+
+export function chromiumPath() {
+  return execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+}
+
+export async function launchBrowser() {
+  return chromium.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    args: ['--no-sandbox', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+}
+
+// Starts mw-test-origin with a private data folder; `env` adds settings such
+// as MW_DESKTOP_SERVER. Resolves to { url, port, dataDir, stop, stderr() }.
+export async function startOrigin(env = {}) {
+  const dataDir = mkdtempSync(join(tmpdir(), 'mw-origin-'));
+  const exe = join(root, 'build', 'mw-test-origin');
+  const child = spawn(exe, [], {
+    env: {
+      PATH: process.env.PATH,
+      HOME: dataDir,
+      XDG_DATA_HOME: dataDir,
+      MW_DESKTOP_UPDATES: '0',
+      MW_DESKTOP_PREFETCH: '0',
+      MW_DESKTOP_SERVER: 'http://127.0.0.1:9',
+      MW_DESKTOP_OPEN_FILE: join(dataDir, 'opened.txt'),
+      ...env,
+    },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let err = '';
+  child.stderr.on('data', (d) => { err += d; });
+  const port = await new Promise((resolve, reject) => {
+    let out = '';
+    const timer = setTimeout(() => reject(new Error(`mw-test-origin did not start: ${err}`)), 15000);
+    child.stdout.on('data', (d) => {
+      out += d;
+      const m = out.match(/listening on http:\/\/127\.0\.0\.1:(\d+)/);
+      if (m) { clearTimeout(timer); resolve(Number(m[1])); }
+    });
+    child.on('exit', (code) => { clearTimeout(timer); reject(new Error(`mw-test-origin exited ${code}: ${err}`)); });
+  });
+  return {
+    port,
+    dataDir,
+    url: `http://mwapp.localhost:${port}/`,
+    stderr: () => err,
+    async stop() {
+      child.removeAllListeners('exit');
+      child.kill('SIGTERM');
+      await new Promise((r) => (child.exitCode !== null ? r() : child.once('exit', r)));
+      rmSync(dataDir, { recursive: true, force: true });
+    },
+  };
+}

@@ -1,0 +1,165 @@
+// The scheme bridge's conversions and the start-up settings read from the environment.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "main.hpp"
+#include "platform/folders.hpp"
+
+using mw::HandlerRequest;
+using mw::HandlerResponse;
+using mw::platform::SchemeAnswer;
+using mw::platform::SchemeRequest;
+
+namespace {
+
+HandlerRequest convert(std::string uri, mw::platform::RawHeaders headers = {}) {
+    return mw::build_handler_request(SchemeRequest{"GET", std::move(uri), std::move(headers), ""});
+}
+
+}  // namespace
+
+TEST(Bridge, PathAndQuerySplit) {
+    struct Case {
+        const char* uri;
+        const char* path;
+        const char* query;
+    } cases[] = {
+        {"mwapp://localhost/api/hall?season=3&name=R%C3%BCne", "/api/hall", "season=3&name=R%C3%BCne"},
+        {"mwapp://localhost/", "/", ""},
+        {"mwapp://localhost", "/", ""},
+        {"mwapp://localhost/index.html?", "/index.html", ""},
+        {"mwapp://localhost/a%20b/c?x=1?y=2", "/a%20b/c", "x=1?y=2"},
+        {"http://mwapp.localhost/art/x.png", "/art/x.png", ""},
+        {"mwapp://localhost?only=query", "/", "only=query"},
+    };
+    for (const auto& c : cases) {
+        HandlerRequest r = convert(c.uri);
+        EXPECT_EQ(r.path, c.path) << c.uri;
+        EXPECT_EQ(r.query, c.query) << c.uri;
+    }
+}
+
+TEST(Bridge, HeadersGroupedByFirstAppearanceInLowerCase) {
+    HandlerRequest r = convert("mwapp://localhost/", {{"Accept", "text/html"},
+                                                     {"X-Thing", "1"},
+                                                     {"accept", "application/json"},
+                                                     {"Range", "bytes=0-1"}});
+    ASSERT_EQ(r.headers.size(), 4u);
+    EXPECT_EQ(r.headers[0], (std::pair<std::string, std::string>{"accept", "text/html"}));
+    EXPECT_EQ(r.headers[1], (std::pair<std::string, std::string>{"accept", "application/json"}));
+    EXPECT_EQ(r.headers[2], (std::pair<std::string, std::string>{"x-thing", "1"}));
+    EXPECT_EQ(r.headers[3], (std::pair<std::string, std::string>{"range", "bytes=0-1"}));
+}
+
+TEST(Bridge, UnprintableHeaderValuesArriveEmpty) {
+    HandlerRequest r = convert("mwapp://localhost/", {{"X-Name", "R\xc3\xbcne"},
+                                                     {"X-Tab", "a\tb"},
+                                                     {"X-Del", "a\x7f"},
+                                                     {"X-Ctl", std::string("a\x01", 2)}});
+    ASSERT_EQ(r.headers.size(), 4u);
+    EXPECT_EQ(r.headers[0].first, "x-name");
+    EXPECT_EQ(r.headers[0].second, "");
+    EXPECT_EQ(r.headers[1].second, "a\tb");
+    EXPECT_EQ(r.headers[2].second, "");
+    EXPECT_EQ(r.headers[3].second, "");
+}
+
+TEST(Bridge, MethodAndBodyPassThrough) {
+    HandlerRequest r = mw::build_handler_request(SchemeRequest{"PROPFIND", "mwapp://localhost/x", {}, std::string("a\0b", 3)});
+    EXPECT_EQ(r.method, "PROPFIND");
+    EXPECT_EQ(r.body, std::string("a\0b", 3));
+}
+
+TEST(Bridge, AnswerValidation) {
+    struct Case {
+        const char* what;
+        HandlerResponse response;
+        bool sendable;
+    } cases[] = {
+        {"plain", {200, {{"Content-Type", "text/plain"}}, "hi"}, true},
+        {"repeated names", {200, {{"Set-Thing", "a"}, {"Set-Thing", "b"}}, ""}, true},
+        {"high bytes in a value", {200, {{"X-Name", "R\xc3\xbcne"}}, ""}, true},
+        {"tab in a value", {200, {{"X-A", "a\tb"}}, ""}, true},
+        {"status 99", {99, {}, ""}, false},
+        {"status 1000", {1000, {}, ""}, false},
+        {"status 100", {100, {}, ""}, true},
+        {"status 999", {999, {}, ""}, true},
+        {"empty name", {200, {{"", "x"}}, ""}, false},
+        {"space in a name", {200, {{"Bad Name", "x"}}, ""}, false},
+        {"colon in a name", {200, {{"Bad:Name", "x"}}, ""}, false},
+        {"line feed in a value", {200, {{"X-A", "a\nb"}}, ""}, false},
+        {"DEL in a value", {200, {{"X-A", "a\x7f"}}, ""}, false},
+    };
+    for (auto& c : cases) {
+        auto answer = mw::build_scheme_answer(c.response);
+        EXPECT_EQ(answer.has_value(), c.sendable) << c.what;
+    }
+}
+
+TEST(Bridge, AnswerKeepsOrderAndSendsNamesInLowerCase) {
+    auto answer = mw::build_scheme_answer({206, {{"Content-Type", "image/png"}, {"X-MW-Art-Source", "Cache"}}, "body"});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 206);
+    ASSERT_EQ(answer->headers.size(), 2u);
+    EXPECT_EQ(answer->headers[0].first, "content-type");
+    EXPECT_EQ(answer->headers[1].first, "x-mw-art-source");
+    EXPECT_EQ(answer->body, "body");
+}
+
+TEST(Bridge, StartingAndUnsendableAnswers) {
+    std::optional<SchemeAnswer> got;
+    mw::serve_scheme_request(nullptr, SchemeRequest{"GET", "mwapp://localhost/", {}, ""},
+                             [&](SchemeAnswer a) { got = std::move(a); });
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->status, 503);
+    EXPECT_TRUE(got->headers.empty());
+    EXPECT_EQ(got->body, "starting");
+}
+
+TEST(Settings, ServerBaseUrl) {
+    const std::string fallback = mw::DEFAULT_SERVER_URL;
+    struct Case {
+        std::optional<std::string> value;
+        std::string expected;
+    } cases[] = {
+        {std::nullopt, fallback},
+        {"", fallback},
+        {"  https://game.example.org///  ", "https://game.example.org"},
+        {"\xe2\x80\x83https://game.example.org/\xc2\xa0", "https://game.example.org"},  // em space, no-break space
+        {"http://127.0.0.1:8080/", "http://127.0.0.1:8080"},
+        {"https://game.example.org/base/path/", "https://game.example.org/base/path"},
+        {"HTTPS://game.example.org", fallback},
+        {"ftp://game.example.org", fallback},
+        {"game.example.org", fallback},
+        {"http://", fallback},
+        {"https://\xff", fallback},  // not valid UTF-8
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(mw::server_base_url_from(c.value), c.expected) << (c.value ? *c.value : "<unset>");
+    }
+    EXPECT_EQ(fallback.rfind("https://", 0), 0u);
+    EXPECT_NE(fallback.back(), '/');
+}
+
+TEST(Settings, Prefetch) {
+    struct Case {
+        std::optional<std::string> value;
+        bool prefetch;
+    } cases[] = {{std::nullopt, true}, {"0", false}, {" 0", true}, {"00", true},
+                 {"false", true},      {"", true},   {"1", true}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(mw::prefetch_from(c.value), c.prefetch) << (c.value ? *c.value : "<unset>");
+    }
+}
+
+TEST(Settings, LocalDataFolder) {
+    using mw::platform::local_data_folder_from;
+    EXPECT_EQ(local_data_folder_from("/x/data", "/home/p").value(), "/x/data");
+    EXPECT_EQ(local_data_folder_from(std::nullopt, "/home/p").value(), "/home/p/.local/share");
+    EXPECT_EQ(local_data_folder_from("", "/home/p").value(), "/home/p/.local/share");
+    EXPECT_EQ(local_data_folder_from("relative/dir", "/home/p").value(), "/home/p/.local/share");
+    EXPECT_FALSE(local_data_folder_from(std::nullopt, std::nullopt).ok());
+    EXPECT_FALSE(local_data_folder_from("", "").ok());
+}
