@@ -39,7 +39,9 @@ test('validateSpellSkins: each rule and its message, counted from 1 within the l
     [{ id: 'a'.repeat(25), name: 'A', wire: 13, art: 'a' }, [`skin 13 (${'a'.repeat(25)}): the id is lower-case letters, digits and dashes, 1-24`]],
     [{ id: '-x', name: 'X', wire: 13, art: 'x' }, ['skin 13 (-x): the id is lower-case letters, digits and dashes, 1-24']],
     [{ name: 'X', wire: 13, art: 'x' }, ['skin 13 (undefined): the id is lower-case letters, digits and dashes, 1-24']],
-    [{ id: 'x-2', name: 'X 2', wire: 249, art: 'x-2', unlock: 'x-2', rank: 50, season: 255, bots: false }, []],
+    // 249 is in range but reserved for a monster's attack skin from the start.
+    [{ id: 'x', name: 'X', wire: 249, art: 'x' }, ['skin 13 (x): wire 249 is taken']],
+    [{ id: 'x-2', name: 'X 2', wire: 246, art: 'x-2', unlock: 'x-2', rank: 50, season: 255, bots: false }, []],
   ];
   for (const [def, problems] of cases) assert.deepEqual(thirteenth(def), problems, JSON.stringify(def));
 });

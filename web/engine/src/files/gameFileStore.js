@@ -100,7 +100,10 @@ export class GameFileStore {
     const joined = segments.join("/");
     const url = this.#fileUrl(segments);
     const fetchBytes = () => this.get(joined, url, async (answer) => new Uint8Array(await answer.arrayBuffer()), undefined);
-    const load = gridFolderNumber(joined) ? fetchBytes() : this.#files.get(joined.toLowerCase(), fetchBytes);
+    // A missing answer is not kept: the file may yet appear, as failures may clear.
+    const load = gridFolderNumber(joined)
+      ? fetchBytes()
+      : this.#files.get(joined.toLowerCase(), fetchBytes, (bytes) => bytes !== undefined);
     return signal ? withAbort(load, signal) : load;
   }
 
