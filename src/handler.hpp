@@ -1,16 +1,24 @@
 // The host's shared state and the request/answer records that the scheme
-// bridge hands to the router.
+// bridge hands to the router; the answer builders every route uses; the
+// router itself.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "result.hpp"
 
@@ -55,26 +63,157 @@ using AssetGetter = std::function<std::optional<Asset>(std::string_view path)>;
 // Opens a web link outside the app; callable from any thread.
 using Opener = std::function<Status(const std::string& url)>;
 
+// Declared in auth.hpp, art.hpp and updates.hpp (auth.hpp includes this file).
+struct Token;
+class ArtCache;
+class UpdateControl;
+
+// One cached answer for a game file.
+struct CachedGameResponse {
+    std::string etag;
+    std::string content_type;
+    std::string body;
+};
+
+// Cached game-file answers, keyed by path + "?" + query. Every key of
+// `entries` stands once in `order` (first-insertion order, oldest in front);
+// `total_bytes` is the sum of the entries' body lengths.
+struct GameCache {
+    std::deque<std::string> order;
+    std::unordered_map<std::string, CachedGameResponse> entries;
+    std::uint64_t total_bytes = 0;
+};
+
+inline constexpr std::uint64_t GAME_CACHE_MAX_BYTES = 201326592;  // 192 MiB
+
+// The game cache, held locked for as long as this object lives.
+class LockedGameCache {
+public:
+    LockedGameCache(std::mutex& mutex, GameCache& cache) : lock_(mutex), cache_(&cache) {}
+    GameCache& operator*() const { return *cache_; }
+    GameCache* operator->() const { return cache_; }
+
+private:
+    std::unique_lock<std::mutex> lock_;
+    GameCache* cache_;
+};
+
 class Handler {
 public:
     // Builds the one shared handler (the art cache and the stored session come
     // to life here too).
     static std::shared_ptr<Handler> create(HandlerConfig config, AssetGetter assets, Opener opener);
+    ~Handler();
+
+    Handler(const Handler&) = delete;
+    Handler& operator=(const Handler&) = delete;
 
     const HandlerConfig& config() const { return config_; }
     const AssetGetter& assets() const { return assets_; }
     const Opener& opener() const { return opener_; }
+    ArtCache& art() const { return *art_; }
+    const std::shared_ptr<ArtCache>& art_ptr() const { return art_; }
+    // The legacy session file handed to delete_session.
+    const std::filesystem::path& session_file() const { return session_file_; }
+
+    // A copy of the signed-in session, taken under the read lock.
+    std::optional<Token> session() const;
+    // Replaces the session (a successful sign-in) under the write lock.
+    void replace_session(Token token);
+    // Drops the session in memory only; forget_session also clears the store.
+    void clear_session();
+
+    // A copy of the update control, taken under its read lock; null when
+    // updates do not run.
+    std::shared_ptr<UpdateControl> update_control() const;
+    // Calls `fn` with the update control while its read lock is held; false
+    // when there is none.
+    bool with_update_control(const std::function<void(UpdateControl&)>& fn) const;
+
+    LockedGameCache lock_game_cache() { return LockedGameCache(game_cache_mutex_, game_cache_); }
+
+    // Body bytes of forwarded answers.
+    std::atomic<std::uint64_t> proxied_bytes{0};
+    // Game-file GETs answered from the game cache after a 304.
+    std::atomic<std::uint64_t> game_revalidated{0};
+    // True while a desktop sign-in runs; changed only by exchange.
+    std::atomic<bool> sign_in_busy{false};
 
 private:
     Handler(HandlerConfig config, AssetGetter assets, Opener opener);
+    friend void set_update_control(Handler& handler, std::shared_ptr<UpdateControl> control);
 
     HandlerConfig config_;
     AssetGetter assets_;
     Opener opener_;
+    std::shared_ptr<ArtCache> art_;
+    std::filesystem::path session_file_;
+
+    mutable std::shared_mutex session_mutex_;
+    std::unique_ptr<Token> session_;  // null: signed out
+
+    mutable std::shared_mutex update_mutex_;
+    std::shared_ptr<UpdateControl> update_control_;
+
+    std::mutex game_cache_mutex_;
+    GameCache game_cache_;
 };
+
+// Stores the update control, replacing an earlier one.
+void set_update_control(Handler& handler, std::shared_ptr<UpdateControl> control);
+
+// A copy of the session's bearer token; nothing when signed out.
+std::optional<std::string> session_token(const Handler& handler);
+// Signs out locally: memory first, then the credential store and legacy file.
+void forget_session(Handler& handler);
+
+// --- Answer builders (pure).
+
+// Content-Type and X-Content-Type-Options "nosniff", in that order.
+HandlerResponse make_response(std::uint16_t status, std::string_view content_type, std::string body);
+// Compact JSON (object keys in byte-wise order) with "Cache-Control: no-store".
+HandlerResponse json_response(std::uint16_t status, const nlohmann::json& value);
+// {"error": message} as json_response.
+HandlerResponse error_json(std::uint16_t status, std::string_view message);
+
+// The first header whose name matches ignoring ASCII case.
+std::optional<std::string> header_value(const HandlerRequest& request, std::string_view name);
+
+// MIME type by the extension after the last "." (ASCII case folded).
+std::string mime_for_path(std::string_view path);
+
+// The outcome of a Range header over a body of known length.
+struct RangeAnswer {
+    std::uint16_t status = 200;              // 200, 206 or 416
+    std::string body;                        // the whole body, the slice, or empty
+    std::optional<std::string> content_range;  // 206 and 416 only
+};
+// One range at most; anything that cannot be served as one range is the
+// whole body with 200.
+RangeAnswer apply_range(const std::optional<std::string>& range, std::string body);
+
+// "wss://" for an https base URL, "ws://" for http, else unchanged.
+std::string ws_origin(std::string_view base_url);
+
+// The Content-Security-Policy of every HTML page, for a game-server base URL.
+std::string content_security_policy(std::string_view server_url);
+std::string content_security_policy(const Handler& handler);
+
+// Whether an Origin header value names the app's own origin: the web view's
+// "mwapp://localhost", or "http://mwapp.localhost" with or without a port.
+bool is_local_origin(std::string_view origin);
+
+// --- Routes.
 
 // Decides what answers one request; never fails.
 HandlerResponse route_request(Handler& handler, HandlerRequest request);
+
+// The game-server route for forwarded paths.
+HandlerResponse forward_request(Handler& handler, const HandlerRequest& request);
+// The JSON API under "/__desktop/"; `name` is the rest of the path.
+HandlerResponse desktop_api(Handler& handler, const HandlerRequest& request, std::string_view name);
+// Revokes the session on the server (outcome ignored) and forgets it locally.
+void sign_out(Handler& handler);
 
 // Starts the "art-index" thread; a failure to start it is ignored.
 void start_art_index_thread(const std::shared_ptr<Handler>& handler);

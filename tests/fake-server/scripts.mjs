@@ -4,7 +4,7 @@
 export function acceptSignIn({ username = 'alice', flags = 0, playerId = 7, build = 'build-1', token } = {}) {
   return (message, session) => {
     const out = [
-      { type: 'loginConnected', version: 0, username, flags },
+      { type: 'loginConnected', username, flags },
       { type: 'playerId', playerId },
       { type: 'serverHello', build },
     ];

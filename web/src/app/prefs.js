@@ -1,5 +1,6 @@
 // The shell's settings store: every key k lives in local storage as "vq.{k}".
-// Reading never fails (no storage gives empty text); writing ignores failures.
+// Reading never fails (no storage gives empty text); writing and removing
+// ignore failures.
 
 function storage() {
   try {
@@ -22,6 +23,13 @@ export const prefs = {
       storage()?.setItem(`vq.${key}`, String(value));
     } catch {
       // full or unavailable storage: the choice lasts for this page only
+    }
+  },
+  remove(key) {
+    try {
+      storage()?.removeItem(`vq.${key}`);
+    } catch {
+      // unavailable storage: nothing was stored
     }
   },
 };

@@ -312,6 +312,15 @@ function numberValue(name, value) {
   throw new ProtocolError(`field ${name}: expected a number, got ${typeof value}`);
 }
 
+// Raw bytes: a Uint8Array, or a plain array of byte values. Anything else
+// would silently go out as zeros, so it is refused.
+function bytesValue(name, value) {
+  if (value === undefined) return new Uint8Array(0);
+  if (value instanceof Uint8Array) return value;
+  if (Array.isArray(value) && value.every((b) => Number.isInteger(b) && b >= 0 && b <= 255)) return Uint8Array.from(value);
+  throw new ProtocolError(`field ${name}: expected bytes`);
+}
+
 function textValue(name, value) {
   if (value === undefined) return '';
   if (typeof value === 'string') return value;
@@ -372,7 +381,7 @@ export function writeFields(writer, fields, message) {
     } else if (type.str !== undefined) {
       writer.str(textValue(name, value), type.str);
     } else if (type.bytes !== undefined) {
-      const bytes = value instanceof Uint8Array ? value.subarray(0, type.bytes) : new Uint8Array(0);
+      const bytes = bytesValue(name, value).subarray(0, type.bytes);
       writer.bytes(bytes).fill(type.bytes - bytes.length);
     } else if (type.pad !== undefined) {
       writer.fill(type.pad, type.fill ?? 0);

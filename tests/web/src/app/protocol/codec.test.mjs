@@ -182,8 +182,13 @@ describe('bytes, pad and ignored properties', () => {
     const fields = [['b', { bytes: 4 }]];
     assert.equal(hex(encode(fields, { b: bytes(1, 2, 3, 4, 5) })), '01020304');
     assert.equal(hex(encode(fields, { b: bytes(1) })), '01000000');
-    // A plain list is not a byte array: it counts as empty.
-    assert.equal(hex(encode(fields, { b: [1, 2] })), '00000000');
+    // A plain list of byte values is taken as bytes; anything else is refused
+    // rather than sent as zeros.
+    assert.equal(hex(encode(fields, { b: [1, 2] })), '01020000');
+    assert.equal(hex(encode(fields, {})), '00000000');
+    for (const bad of [[1, 256], [-1], ['a'], 'abcd', 7, { 0: 1 }]) {
+      assert.throws(() => encode(fields, { b: bad }), protocolError('field b: expected bytes'), JSON.stringify(bad));
+    }
     assert.deepEqual(decode(fields, bytes(9, 8, 7, 6)), { b: bytes(9, 8, 7, 6) });
   });
 

@@ -1,0 +1,82 @@
+# The embedded asset table (from the front end's build output) and the
+# application record (from src/app.json), both generated into
+# ${CMAKE_BINARY_DIR}/src/generated/ and compiled into mwhost.
+
+set(MW_APP_CONFIG ${CMAKE_SOURCE_DIR}/src/app.json)
+set(MW_GENERATED_DIR ${CMAKE_BINARY_DIR}/src/generated)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${MW_APP_CONFIG})
+
+# The updater public key defaults to the one in the configuration file; a
+# build may set its own (for example one whose secret key a test holds).
+file(READ ${MW_APP_CONFIG} _mw_app_config)
+string(JSON _mw_config_pubkey GET "${_mw_app_config}" plugins updater pubkey)
+string(JSON _mw_config_version GET "${_mw_app_config}" version)
+if(NOT _mw_config_version STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "src/app.json has version ${_mw_config_version} but the project is ${PROJECT_VERSION}")
+endif()
+set(MW_UPDATER_PUBKEY "${_mw_config_pubkey}" CACHE STRING
+  "minisign public key (base64 of the key file) against which downloaded updates are checked")
+
+# The generator, built for and run on the build machine.
+set(MW_EMBED_SOURCES
+  ${CMAKE_SOURCE_DIR}/tools/embed-assets/table_builder.cpp
+  ${CMAKE_SOURCE_DIR}/tools/embed-assets/app_record.cpp)
+add_executable(embed-assets
+  ${CMAKE_SOURCE_DIR}/tools/embed-assets/main.cpp
+  ${MW_EMBED_SOURCES}
+  ${CMAKE_SOURCE_DIR}/src/assets.cpp
+  ${CMAKE_SOURCE_DIR}/src/semver.cpp)
+target_include_directories(embed-assets PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tools/embed-assets)
+target_compile_options(embed-assets PRIVATE -Wall -Wextra)
+target_link_libraries(embed-assets PRIVATE
+  PkgConfig::BROTLI PkgConfig::SODIUM nlohmann_json::nlohmann_json Threads::Threads)
+
+set(MW_ASSET_SOURCE ${MW_GENERATED_DIR}/embedded_assets.cpp)
+set(MW_ASSET_BLOB ${MW_GENERATED_DIR}/embedded_assets.bin)
+set(MW_APP_RECORD ${MW_GENERATED_DIR}/app_record.hpp)
+
+add_custom_command(
+  OUTPUT ${MW_ASSET_SOURCE} ${MW_ASSET_BLOB}
+  COMMAND embed-assets table ${MW_WEB_DIST} ${MW_GENERATED_DIR}
+  DEPENDS embed-assets ${MW_WEB_STAMP}
+  COMMENT "Embedding the front end"
+  VERBATIM)
+
+file(GLOB MW_APP_ICONS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/icons/*)
+add_custom_command(
+  OUTPUT ${MW_APP_RECORD}
+  COMMAND embed-assets record ${MW_APP_CONFIG} ${MW_APP_RECORD} ${MW_UPDATER_PUBKEY}
+  DEPENDS embed-assets ${MW_APP_CONFIG} ${MW_APP_ICONS}
+  COMMENT "Generating the application record"
+  VERBATIM)
+
+# The blob is pulled in by the assembler, so the object must be rebuilt
+# whenever the blob changes even if the descriptor's text does not.
+set_source_files_properties(${MW_ASSET_SOURCE} PROPERTIES OBJECT_DEPENDS ${MW_ASSET_BLOB})
+target_sources(mwhost PRIVATE ${MW_ASSET_SOURCE} ${MW_APP_RECORD})
+# The front end is built first so that its stamp is current when the table's
+# rule looks at it (and its rule never runs twice at once).
+add_dependencies(mwhost web_dist)
+
+# The generator's table and record builders, for the tests that exercise them.
+add_library(mw_embed_builder STATIC EXCLUDE_FROM_ALL ${MW_EMBED_SOURCES})
+target_include_directories(mw_embed_builder PUBLIC ${CMAKE_SOURCE_DIR}/tools/embed-assets)
+target_link_libraries(mw_embed_builder PUBLIC mwhost)
+
+function(mw_link_embed_builder_into_tests)
+  foreach(test_target assets_test app_context_test embed_assets_test)
+    if(TARGET ${test_target})
+      target_link_libraries(${test_target} PRIVATE mw_embed_builder)
+      target_compile_definitions(${test_target} PRIVATE
+        MW_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
+        MW_APP_CONFIG="${MW_APP_CONFIG}")
+    endif()
+  endforeach()
+endfunction()
+# The test programs are defined after this file is read.
+cmake_language(DEFER CALL mw_link_embed_builder_into_tests)
+
+# Decoding speed of the largest embedded script through the table and by
+# plain brotli; built only on request: cmake --build <dir> --target assets_bench
+add_executable(assets_bench EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/bench/assets_bench.cpp)
+target_link_libraries(assets_bench PRIVATE mwhost)

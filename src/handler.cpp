@@ -1,0 +1,226 @@
+#include "handler.hpp"
+
+#include <array>
+#include <chrono>
+#include <utility>
+
+#include "art.hpp"
+#include "auth.hpp"
+#include "platform/thread.hpp"
+#include "updates.hpp"
+
+namespace mw {
+
+namespace {
+
+// Paths answered by the game server. "/hall" has no slash on purpose: every
+// path that begins with it (the stylesheet /hall.css too) belongs to the server.
+constexpr std::array<std::string_view, 5> FORWARDED_PREFIXES{"/auth/", "/api/", "/game/", "/game-derived/", "/hall"};
+
+struct PageAlias {
+    std::string_view requested;
+    std::string_view served;
+};
+constexpr std::array<PageAlias, 3> PAGE_ALIASES{{
+    {"/how-to-play", "/how-to-play.html"},
+    {"/whats-new", "/whats-new.html"},
+    {"/", "/index.html"},
+}};
+
+constexpr std::string_view DESKTOP_PREFIX = "/__desktop/";
+constexpr std::string_view TEXT_PLAIN = "text/plain; charset=utf-8";
+constexpr auto REVOKE_TIMEOUT = std::chrono::seconds(5);
+
+bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+bool is_forwarded_path(std::string_view path) {
+    for (std::string_view prefix : FORWARDED_PREFIXES) {
+        if (starts_with(path, prefix)) return true;
+        std::string_view bare = prefix.back() == '/' ? prefix.substr(0, prefix.size() - 1) : prefix;
+        if (path == bare) return true;
+    }
+    return false;
+}
+
+// Only the app's own page may act with the player's session: a request that
+// names another origin is refused. Requests without an Origin header (plain
+// navigations and same-origin GETs of the web view) go through.
+bool foreign_origin(const HandlerRequest& request) {
+    auto origin = header_value(request, "origin");
+    return origin && !is_local_origin(*origin);
+}
+
+HandlerResponse serve_art_route(Handler& handler, const HandlerRequest& request) {
+    if (request.method != "GET" && request.method != "HEAD") return error_json(405, "method not allowed");
+    ArtResult result = serve_art(handler.art(), request.path);
+    if (auto* failure = std::get_if<ArtFailure>(&result)) {
+        return make_response(failure->status, TEXT_PLAIN, std::move(failure->text));
+    }
+    auto& file = std::get<ArtFile>(result);
+    RangeAnswer range = apply_range(header_value(request, "range"), std::move(file.bytes));
+    HandlerResponse response = make_response(range.status, mime_for_path(request.path), std::move(range.body));
+    if (range.content_range) response.headers.emplace_back("Content-Range", std::move(*range.content_range));
+    response.headers.emplace_back("Accept-Ranges", "bytes");
+    response.headers.emplace_back("X-MW-Art-Source", art_source_name(file.source));
+    if (request.method == "HEAD") response.body.clear();
+    return response;
+}
+
+HandlerResponse serve_embedded_page(Handler& handler, const HandlerRequest& request) {
+    if (request.method != "GET" && request.method != "HEAD") return error_json(405, "method not allowed");
+    std::string_view path = request.path;
+    for (const auto& alias : PAGE_ALIASES) {
+        if (path == alias.requested) {
+            path = alias.served;
+            break;
+        }
+    }
+    std::optional<Asset> asset = handler.assets() ? handler.assets()(path) : std::nullopt;
+    if (!asset) return make_response(404, TEXT_PLAIN, "not found");
+    const bool html = starts_with(asset->mime, "text/html");
+    HandlerResponse response = make_response(200, asset->mime, std::move(asset->bytes));
+    if (html) {
+        response.headers.emplace_back("Content-Security-Policy", content_security_policy(handler));
+        response.headers.emplace_back("Cache-Control", "no-cache");
+    }
+    // HEAD gets the page as GET does, body included; the web view drops it.
+    return response;
+}
+
+HandlerResponse desktop_info(const Handler& handler) {
+    std::optional<Token> session = handler.session();
+    std::optional<std::string> index = index_id(handler.art());
+    nlohmann::json answer = nlohmann::json::object();
+    answer["version"] = handler.config().app_version;
+    answer["server"] = handler.config().server_url;
+    answer["signedIn"] = session.has_value();
+    answer["name"] = session ? nlohmann::json(session->name) : nlohmann::json(nullptr);
+    answer["artIndex"] = index ? nlohmann::json(*index) : nlohmann::json(nullptr);
+    answer["bundled"] = installed_files(handler.art());
+    return json_response(200, answer);
+}
+
+}  // namespace
+
+Handler::Handler(HandlerConfig config, AssetGetter assets, Opener opener)
+    : config_(std::move(config)), assets_(std::move(assets)), opener_(std::move(opener)) {}
+
+Handler::~Handler() = default;
+
+std::shared_ptr<Handler> Handler::create(HandlerConfig config, AssetGetter assets, Opener opener) {
+    auto art = art_cache_new(config.server_url, config.installed_art_dir, config.art_cache_dir);
+    auto session_file = session_file_path(config.data_dir);
+    std::optional<Token> session = load_session(session_file, config.server_url);
+
+    std::shared_ptr<Handler> handler(new Handler(std::move(config), std::move(assets), std::move(opener)));
+    handler->art_ = std::move(art);
+    handler->session_file_ = std::move(session_file);
+    if (session) handler->session_ = std::make_unique<Token>(std::move(*session));
+    return handler;
+}
+
+std::optional<Token> Handler::session() const {
+    std::shared_lock lock(session_mutex_);
+    if (!session_) return std::nullopt;
+    return *session_;
+}
+
+void Handler::replace_session(Token token) {
+    auto fresh = std::make_unique<Token>(std::move(token));
+    std::unique_lock lock(session_mutex_);
+    session_ = std::move(fresh);
+}
+
+void Handler::clear_session() {
+    std::unique_ptr<Token> old;
+    std::unique_lock lock(session_mutex_);
+    old = std::move(session_);
+}
+
+std::shared_ptr<UpdateControl> Handler::update_control() const {
+    std::shared_lock lock(update_mutex_);
+    return update_control_;
+}
+
+bool Handler::with_update_control(const std::function<void(UpdateControl&)>& fn) const {
+    std::shared_lock lock(update_mutex_);
+    if (!update_control_) return false;
+    fn(*update_control_);
+    return true;
+}
+
+void set_update_control(Handler& handler, std::shared_ptr<UpdateControl> control) {
+    std::shared_ptr<UpdateControl> old;
+    std::unique_lock lock(handler.update_mutex_);
+    old = std::exchange(handler.update_control_, std::move(control));
+}
+
+std::optional<std::string> session_token(const Handler& handler) {
+    std::optional<Token> session = handler.session();
+    if (!session) return std::nullopt;
+    return std::move(session->token);
+}
+
+void forget_session(Handler& handler) {
+    // Memory first, so that the next request goes out signed out whatever the
+    // credential store does.
+    handler.clear_session();
+    delete_session(handler.session_file());
+}
+
+HandlerResponse route_request(Handler& handler, HandlerRequest request) {
+    const std::string_view path = request.path;
+
+    if (path.size() >= DESKTOP_PREFIX.size() && starts_with(path, DESKTOP_PREFIX)) {
+        if (foreign_origin(request)) return error_json(403, "forbidden origin");
+        return desktop_api(handler, request, path.substr(DESKTOP_PREFIX.size()));
+    }
+    if (is_art_path(path)) return serve_art_route(handler, request);
+    if (path == "/auth/discord") {
+        // The page starts the browser sign-in through the desktop API; a plain
+        // link here only brings the page back to its start.
+        HandlerResponse response;
+        response.status = 302;
+        response.headers.emplace_back("Location", "/");
+        return response;
+    }
+    if (is_forwarded_path(path)) {
+        if (foreign_origin(request)) return error_json(403, "forbidden origin");
+        if (path == "/auth/logout" && request.method == "POST") {
+            sign_out(handler);
+            return json_response(200, nlohmann::json{{"ok", true}});
+        }
+        return forward_request(handler, request);
+    }
+    return serve_embedded_page(handler, request);
+}
+
+HandlerResponse forward_request(Handler&, const HandlerRequest&) {
+    // Forwarding to the game server is not built yet; the page sees the same
+    // kind of answer as for an unreachable server.
+    return make_response(502, TEXT_PLAIN, "game server unavailable: not connected yet");
+}
+
+HandlerResponse desktop_api(Handler& handler, const HandlerRequest& request, std::string_view name) {
+    if (request.method == "GET" && name == "info") return desktop_info(handler);
+    return error_json(404, "not found");
+}
+
+void sign_out(Handler& handler) {
+    if (auto token = session_token(handler)) {
+        HeaderPairs headers{{"Authorization", "Bearer " + *token}};
+        // Whatever the server answers, the local session ends.
+        (void)call_server("POST", handler.config().server_url + "/auth/desktop/revoke", headers, std::string(),
+                          REVOKE_TIMEOUT);
+    }
+    forget_session(handler);
+}
+
+void start_art_index_thread(const std::shared_ptr<Handler>& handler) {
+    // The thread keeps the handler alive for the life of the process.
+    (void)platform::start_thread({"art-index", 0, true}, [handler]() {
+        art_index_loop(handler->art_ptr(), handler->config().prefetch);
+    });
+}
+
+}  // namespace mw

@@ -1,0 +1,125 @@
+#include "opener.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/folders.hpp"
+#include "platform/process.hpp"
+
+namespace mw {
+
+namespace {
+
+// Decodes one UTF-8 code point at `i`; false for a malformed sequence.
+bool next_code_point(std::string_view s, std::size_t& i, char32_t& cp) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (len == 0 || i + len > s.size()) return false;
+    cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+    for (int k = 1; k < len; ++k) {
+        unsigned char d = static_cast<unsigned char>(s[i + k]);
+        if ((d >> 6) != 0x2) return false;
+        cp = (cp << 6) | (d & 0x3F);
+    }
+    static constexpr char32_t min_for_len[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < min_for_len[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += len;
+    return true;
+}
+
+bool is_unicode_space(char32_t cp) {
+    return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
+           (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F ||
+           cp == 0x3000;
+}
+
+// The words of `s` between runs of white space; nothing when not valid UTF-8.
+std::optional<std::vector<std::string>> split_words(std::string_view s) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    std::size_t word_start = std::string_view::npos;
+    while (i < s.size()) {
+        std::size_t start = i;
+        char32_t cp = 0;
+        if (!next_code_point(s, i, cp)) return std::nullopt;
+        if (is_unicode_space(cp)) {
+            if (word_start != std::string_view::npos) words.emplace_back(s.substr(word_start, start - word_start));
+            word_start = std::string_view::npos;
+        } else if (word_start == std::string_view::npos) {
+            word_start = start;
+        }
+    }
+    if (word_start != std::string_view::npos) words.emplace_back(s.substr(word_start));
+    return words;
+}
+
+std::string os_error_text(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
+
+bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+Status append_line(const std::string& file, const std::string& url) {
+    int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return error(os_error_text(errno));
+    // One write call per line, so that concurrent opens never interleave
+    // inside a line of an O_APPEND file.
+    std::string line = url + "\n";
+    std::size_t done = 0;
+    while (done < line.size()) {
+        ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int code = errno;
+            ::close(fd);
+            return error(os_error_text(code));
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0 && errno != EINTR) return error(os_error_text(errno));
+    return ok();
+}
+
+}  // namespace
+
+std::optional<std::string> opener_setting(const std::optional<std::string>& value) {
+    if (!value) return std::nullopt;
+    const std::string_view s = *value;
+    std::size_t i = 0, first = std::string_view::npos, last_end = 0;
+    while (i < s.size()) {
+        std::size_t start = i;
+        char32_t cp = 0;
+        if (!next_code_point(s, i, cp)) return std::nullopt;
+        if (!is_unicode_space(cp)) {
+            if (first == std::string_view::npos) first = start;
+            last_end = i;
+        }
+    }
+    if (first == std::string_view::npos) return std::nullopt;
+    return std::string(s.substr(first, last_end - first));
+}
+
+std::vector<std::string> open_command_argv(std::string_view command, const std::string& url) {
+    std::vector<std::string> argv = split_words(command).value_or(std::vector<std::string>{});
+    argv.push_back(url);
+    return argv;
+}
+
+Status open_url(const std::string& url) {
+    if (!starts_with(url, "https://") && !starts_with(url, "http://")) return error("not a web link");
+
+    if (auto file = opener_setting(platform::env_var("MW_DESKTOP_OPEN_FILE"))) return append_line(*file, url);
+
+    if (auto command = opener_setting(platform::env_var("MW_DESKTOP_OPEN_CMD"))) {
+        auto started = platform::start_process(open_command_argv(*command, url));
+        if (!started) return error(started.message());
+        return ok();
+    }
+
+    auto started = platform::start_process({"xdg-open", url});
+    if (!started) return error("Could not open the browser: " + started.message());
+    return ok();
+}
+
+}  // namespace mw

@@ -1,0 +1,27 @@
+// Sends web links out of the app: to the system browser, or, for tests and
+// scripted runs, to a capture file (MW_DESKTOP_OPEN_FILE) or a command
+// (MW_DESKTOP_OPEN_CMD), both read afresh on every call.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "result.hpp"
+
+namespace mw {
+
+// Opens an http or https link; anything else is "not a web link". Never waits
+// for the browser or the command to finish.
+Status open_url(const std::string& url);
+
+// The value of an opener variable as it applies: trimmed of Unicode white
+// space; nothing when unset, not valid UTF-8, or blank.
+std::optional<std::string> opener_setting(const std::optional<std::string>& value);
+
+// The argument vector for MW_DESKTOP_OPEN_CMD: the value split at runs of
+// Unicode white space (no quoting), then the URL as one last argument.
+std::vector<std::string> open_command_argv(std::string_view command, const std::string& url);
+
+}  // namespace mw

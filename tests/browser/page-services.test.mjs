@@ -1,0 +1,148 @@
+// The page-wide services of the real front end, served by the host's router
+// with a small stand-in game server behind it.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { createServer } from 'node:http';
+import { readFileSync, existsSync } from 'node:fs';
+import { join } from 'node:path';
+import { launchBrowser, startOrigin } from './harness.mjs';
+
+let browser;
+let origin;
+let game;
+before(async () => {
+  // The game server answers only what the boot asks of it.
+  game = createServer((req, res) => {
+    res.setHeader('Content-Type', 'application/json');
+    if (req.url.startsWith('/api/lockdown')) res.end('{"on":false}');
+    else if (req.url.startsWith('/auth/session')) res.end('{"signedIn":false}');
+    else {
+      res.statusCode = 404;
+      res.end('{}');
+    }
+  });
+  await new Promise((r) => game.listen(0, '127.0.0.1', r));
+  browser = await launchBrowser();
+  origin = await startOrigin({ MW_DESKTOP_SERVER: `http://127.0.0.1:${game.address().port}` });
+});
+after(async () => {
+  await browser?.close();
+  await origin?.stop();
+  await new Promise((r) => game?.close(r));
+});
+
+async function openPage(routes = {}, options = {}) {
+  const context = await browser.newContext(options);
+  const page = await context.newPage();
+  for (const [pattern, handler] of Object.entries(routes)) await page.route(pattern, handler);
+  await page.goto(origin.url);
+  await page.waitForFunction(() => document.body.dataset.mwEdition === 'desktop');
+  return { context, page };
+}
+
+test('the index page boots its services with the build id of build.json', async () => {
+  const { context, page } = await openPage();
+  const meta = await page.getAttribute('meta[name="build-id"]', 'content');
+  assert.match(meta, /^[0-9a-f]{8}-\d{12}$/);
+  const build = await page.evaluate(() => fetch('/build.json').then((r) => r.json()));
+  assert.deepEqual(build, { build: meta });
+  assert.equal(await page.evaluate(() => document.documentElement.classList.contains('desktop-app')), true);
+  assert.equal(await page.locator('canvas#backdrop[aria-hidden="true"]').count(), 1);
+  assert.equal(await page.locator('canvas#view.hidden').count(), 1);
+  assert.equal(await page.locator('main#app').count(), 1);
+  assert.equal(typeof (await page.evaluate(() => typeof window.mwPerf.report)), 'string');
+  await context.close();
+});
+
+test('the design tokens follow the theme', async () => {
+  const { context, page } = await openPage({}, { colorScheme: 'dark' });
+  const token = (name) => page.evaluate((n) => getComputedStyle(document.documentElement).getPropertyValue(n).trim(), name);
+  assert.equal(await token('--vq-bg'), '#121923');
+  await page.evaluate(() => { document.documentElement.dataset.theme = 'light'; });
+  assert.equal(await token('--vq-bg'), '#eee3ca');
+  assert.equal(await token('--vq-text'), '#292c31');
+  await page.evaluate(() => {
+    document.documentElement.dataset.theme = 'dark';
+    document.documentElement.dataset.teamColours = 'allies';
+    document.documentElement.dataset.ally = '2';
+  });
+  assert.equal(await token('--vq-bg'), '#121923');
+  const team = await page.evaluate(() => {
+    const s = getComputedStyle(document.getElementById('app'));
+    return ['--vq-team-sable', '--vq-team-argent'].map((n) => s.getPropertyValue(n).trim());
+  });
+  assert.deepEqual(team, ['#ff9f1c', '#5cadff']);
+  await context.close();
+
+  // A system preference for light applies unless the page asked for dark.
+  const light = await openPage({}, { colorScheme: 'light' });
+  const lightToken = (n) => light.page.evaluate((x) => getComputedStyle(document.documentElement).getPropertyValue(x).trim(), n);
+  assert.equal(await lightToken('--vq-bg'), '#eee3ca');
+  await light.page.evaluate(() => { document.documentElement.dataset.theme = 'dark'; });
+  assert.equal(await lightToken('--vq-bg'), '#121923');
+  await light.context.close();
+});
+
+test('F8 opens and closes the performance overlay', async () => {
+  const { context, page } = await openPage();
+  await page.keyboard.press('F8');
+  const overlay = page.locator('pre.mw-perf-overlay');
+  await overlay.waitFor();
+  await page.waitForFunction(() => document.querySelector('pre.mw-perf-overlay').textContent.includes('art files since sign-in'));
+  const text = await overlay.textContent();
+  assert.match(text, /^APP {2}/);
+  assert.match(text, /art: disk \d+\.\d MB {2}cache \d+\.\d MB {2}net \d+\.\d MB/);
+  await page.keyboard.press('F8');
+  await overlay.waitFor({ state: 'detached' });
+  await context.close();
+});
+
+test('the update banner appears for a ready version, and not again for the same version', async () => {
+  const fastTimers = () => {
+    const slow = window.setTimeout;
+    const slowEvery = window.setInterval;
+    window.setTimeout = (fn, ms, ...a) => slow(fn, ms === 4000 ? 50 : ms, ...a);
+    window.setInterval = (fn, ms, ...a) => slowEvery(fn, ms === 60000 ? 100 : ms, ...a);
+  };
+  const context = await browser.newContext();
+  await context.addInitScript(fastTimers);
+  const page = await context.newPage();
+  let polls = 0;
+  await page.route('**/__desktop/update', (route) => {
+    polls += 1;
+    route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ state: 'ready', version: '1.2.3', deferred: false }) });
+  });
+  await page.goto(origin.url);
+  const banner = page.locator('.mw-update');
+  await banner.waitFor();
+  assert.equal(await page.locator('.mw-update-text').textContent(), 'Update 1.2.3 is ready');
+  await page.evaluate(() => document.querySelector('.mw-update').remove());
+  const seen = polls;
+  await new Promise((r) => setTimeout(r, 500));
+  assert.ok(polls > seen, 'the poll went on');
+  assert.equal(await banner.count(), 0);
+  await context.close();
+});
+
+test('a link with target _blank is handed to the host to open outside', async () => {
+  const { context, page } = await openPage();
+  const opened = [];
+  await page.route('**/__desktop/open', (route) => {
+    opened.push(route.request().postDataJSON());
+    route.fulfill({ status: 200, contentType: 'application/json', body: '{}' });
+  });
+  await page.evaluate(() => {
+    const a = document.createElement('a');
+    a.href = '/how-to-play';
+    a.target = '_blank';
+    a.textContent = 'How to play';
+    a.id = 'outside';
+    document.getElementById('app').appendChild(a);
+  });
+  const pages = context.pages().length;
+  await page.click('#outside');
+  await new Promise((r) => setTimeout(r, 200));
+  assert.deepEqual(opened, [{ url: '/how-to-play' }]);
+  assert.equal(context.pages().length, pages, 'no window opened in the web view');
+  await context.close();
+});

@@ -1,0 +1,192 @@
+// Minisign signature checks: files made by the minisign tool itself, and
+// signatures made at test time with each part spoiled in turn.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "minisign.hpp"
+#include "support/minisign_signer.hpp"
+
+using mw::MinisignKeyId;
+using mw::test::MinisignSigner;
+using mw::test::SignOptions;
+
+namespace {
+
+// Made once with `minisign -G -W`, `minisign -S` (prehashed) and `minisign -S -l`
+// (legacy) over MESSAGE; the secret key was thrown away.
+constexpr const char* PUBLIC_KEY_FILE =
+    "untrusted comment: minisign public key BD5A664EA99D6F47\n"
+    "RWRHb52pTmZavQZMc4xc73tVP3avxwsDdEu93FvW4RdHix6Kx7z9me+k\n";
+constexpr const char* MESSAGE = "installer bytes for a known-answer test\n";
+constexpr const char* PREHASHED_SIG =
+    "untrusted comment: signature from minisign secret key\n"
+    "RURHb52pTmZavZ0TKe+SV1+BVNFyL2tGNH4ytAMJblDO3mWZ8fWckfVVHE33BtQK/6sqjUXEloV8tUVAqDuI5MkRIiaj6dBR7gs=\n"
+    "trusted comment: file:msg.bin prehashed\n"
+    "1oCZ05hISe2Qc6QmNR1ZIDAgKRepvlHDGMBg5N9T8nUJcPzeWv8v3msqfUCbVzNTuBeFwcKHoWoTtLOoN2B/BQ==\n";
+constexpr const char* LEGACY_SIG =
+    "untrusted comment: signature from minisign secret key\n"
+    "RWRHb52pTmZavW3HvNObXPWwZidgp+Bdhuq7UCjRAHsmTQuGJqml2PsknVFkWM/lnew4W37UCgowuYvKOb4jLj/erZ73TSaayA0=\n"
+    "trusted comment: file:msg.bin legacy\n"
+    "K/Xz5zCOVbBMiRaNuKkS+WqZhp4w/jcqHdI7zf5++a2TpNofk6bXnlySxf+UiHb+vU2LTikR0aK/Dy/qSjzPDg==\n";
+
+mw::Status verify_files(const std::string& key_file, const std::string& sig_file, const std::string& message) {
+    auto key = mw::parse_minisign_public_key(key_file);
+    if (!key) return mw::Error{key.message()};
+    auto sig = mw::parse_minisign_signature(sig_file);
+    if (!sig) return mw::Error{sig.message()};
+    return mw::minisign_verify(*key, *sig, message);
+}
+
+std::string replace_once(std::string text, const std::string& from, const std::string& to) {
+    auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+}  // namespace
+
+TEST(Minisign, FilesFromTheMinisignToolVerify) {
+    auto key = mw::parse_minisign_public_key(PUBLIC_KEY_FILE);
+    ASSERT_TRUE(key) << key.message();
+    EXPECT_EQ(mw::minisign_key_id_text(key->key_id), "BD5A664EA99D6F47");
+
+    auto pre = mw::parse_minisign_signature(PREHASHED_SIG);
+    ASSERT_TRUE(pre) << pre.message();
+    EXPECT_TRUE(pre->prehashed);
+    EXPECT_EQ(pre->trusted_comment, "file:msg.bin prehashed");
+    auto pre_ok = mw::minisign_verify(*key, *pre, MESSAGE);
+    EXPECT_TRUE(pre_ok) << pre_ok.message();
+
+    auto legacy = mw::parse_minisign_signature(LEGACY_SIG);
+    ASSERT_TRUE(legacy) << legacy.message();
+    EXPECT_FALSE(legacy->prehashed);
+    auto legacy_ok = mw::minisign_verify(*key, *legacy, MESSAGE);
+    EXPECT_TRUE(legacy_ok) << legacy_ok.message();
+}
+
+TEST(Minisign, SpoiledToolFilesAreRefused) {
+    struct Case {
+        const char* name;
+        std::string sig;
+        std::string message;
+        const char* error_start;
+    } cases[] = {
+        {"one byte of the file changed", PREHASHED_SIG, "installer bytes for a known-answer test!",
+         "the signature does not match the file"},
+        {"legacy, file changed", LEGACY_SIG, "Installer bytes for a known-answer test\n",
+         "the signature does not match the file"},
+        {"trusted comment edited", replace_once(PREHASHED_SIG, "file:msg.bin prehashed", "file:msg.bin prehashed!"),
+         MESSAGE, "the signature's trusted comment does not verify"},
+        // Switching the algorithm tag makes the signature cover the other form of the file.
+        {"prehashed tag turned legacy", replace_once(PREHASHED_SIG, "RURHb52p", "RWRHb52p"), MESSAGE,
+         "the signature does not match the file"},
+    };
+    for (const auto& c : cases) {
+        auto result = verify_files(PUBLIC_KEY_FILE, c.sig, c.message);
+        ASSERT_FALSE(result) << c.name;
+        EXPECT_EQ(result.message().rfind(c.error_start, 0), 0u) << c.name << ": " << result.message();
+    }
+}
+
+TEST(Minisign, SignaturesMadeNowVerifyAndEachSpoiledPartIsNamed) {
+    MinisignSigner signer;
+    MinisignSigner stranger;
+    const std::string file = "#!/bin/sh\necho installing\n";
+    auto key = mw::decode_minisign_public_key(signer.settings_pubkey());
+    ASSERT_TRUE(key) << key.message();
+
+    MinisignKeyId other_id = signer.key_id();
+    other_id[0] ^= 0xFF;
+
+    struct Case {
+        const char* name;
+        std::string feed_signature;
+        std::string message;
+        const char* error_start;  // nullptr: verifies
+    } cases[] = {
+        {"prehashed", signer.feed_signature(file), file, nullptr},
+        {"legacy", signer.feed_signature(file, SignOptions{.prehashed = false}), file, nullptr},
+        {"empty file", signer.feed_signature(""), "", nullptr},
+        {"tampered file", signer.feed_signature(file), file + " ", "the signature does not match the file"},
+        {"another key id", signer.feed_signature(file, SignOptions{.claimed_key_id = other_id}), file,
+         "the signature was made with another key (key id "},
+        {"another key with our key id", stranger.feed_signature(file, SignOptions{.claimed_key_id = signer.key_id()}),
+         file, "the signature does not match the file"},
+        {"bad global signature", signer.feed_signature(file, SignOptions{.spoil_global_signature = true}), file,
+         "the signature's trusted comment does not verify"},
+    };
+    for (const auto& c : cases) {
+        auto sig = mw::decode_minisign_signature(c.feed_signature);
+        ASSERT_TRUE(sig) << c.name << ": " << sig.message();
+        auto result = mw::minisign_verify(*key, *sig, c.message);
+        if (c.error_start == nullptr) {
+            EXPECT_TRUE(result) << c.name << ": " << result.message();
+        } else {
+            ASSERT_FALSE(result) << c.name;
+            EXPECT_EQ(result.message().rfind(c.error_start, 0), 0u) << c.name << ": " << result.message();
+        }
+    }
+}
+
+TEST(Minisign, KeyIdNamesTheExpectedKey) {
+    MinisignSigner signer;
+    auto key = mw::decode_minisign_public_key(signer.settings_pubkey());
+    ASSERT_TRUE(key);
+    MinisignKeyId other{};
+    for (std::size_t i = 0; i < other.size(); ++i) other[i] = static_cast<std::uint8_t>(i + 1);
+    auto sig = mw::decode_minisign_signature(signer.feed_signature("x", SignOptions{.claimed_key_id = other}));
+    ASSERT_TRUE(sig);
+    auto result = mw::minisign_verify(*key, *sig, "x");
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.message(), "the signature was made with another key (key id 0807060504030201, expected " +
+                                    mw::minisign_key_id_text(signer.key_id()) + ")");
+}
+
+TEST(Minisign, MalformedFilesAreRefused) {
+    const std::string key_line = "RWRHb52pTmZavQZMc4xc73tVP3avxwsDdEu93FvW4RdHix6Kx7z9me+k";
+    struct KeyCase {
+        const char* name;
+        std::string text;
+        bool good;
+    } keys[] = {
+        {"with its comment", PUBLIC_KEY_FILE, true},
+        {"bare key line", key_line, true},
+        {"CRLF line ends", "untrusted comment: k\r\n" + key_line + "\r\n", true},
+        {"empty", "", false},
+        {"not base64", "untrusted comment: k\n" + key_line.substr(0, 40) + "!!!!" + key_line.substr(44) + "\n", false},
+        {"too short", "untrusted comment: k\nRWRHb52pTmZavQ==\n", false},
+        {"three lines", std::string(PUBLIC_KEY_FILE) + "extra\n", false},
+        {"not an Ed key", "untrusted comment: k\nQWRHb52pTmZavQZMc4xc73tVP3avxwsDdEu93FvW4RdHix6Kx7z9me+k\n", false},
+    };
+    for (const auto& c : keys) EXPECT_EQ(mw::parse_minisign_public_key(c.text).ok(), c.good) << c.name;
+
+    const std::string sig = PREHASHED_SIG;
+    struct SigCase {
+        const char* name;
+        std::string text;
+    } sigs[] = {
+        {"empty", ""},
+        {"three lines", sig.substr(0, sig.rfind("1oCZ"))},
+        {"no untrusted comment", replace_once(sig, "untrusted comment: ", "comment: ")},
+        {"no trusted comment", replace_once(sig, "trusted comment: file", "comment: file")},
+        {"unknown algorithm", replace_once(sig, "RURHb52p", "QURHb52p")},
+        {"short global signature", replace_once(sig, "1oCZ05hISe2Qc6Qm", "")},
+    };
+    for (const auto& c : sigs) EXPECT_FALSE(mw::parse_minisign_signature(c.text)) << c.name;
+
+    EXPECT_FALSE(mw::decode_minisign_public_key("not base64 at all"));
+    EXPECT_FALSE(mw::decode_minisign_signature(mw::base64_encode("untrusted comment: x\n")));
+}
+
+TEST(Minisign, Base64IsStrict) {
+    EXPECT_EQ(mw::base64_encode("Menhir"), "TWVuaGly");
+    auto back = mw::base64_decode("TWVuaGly");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, "Menhir");
+    EXPECT_EQ(*mw::base64_decode("TWVuaA=="), "Menh");
+    EXPECT_FALSE(mw::base64_decode("TWVuaA"));     // padding missing
+    EXPECT_FALSE(mw::base64_decode("TWVu aGly"));  // blank inside
+    EXPECT_FALSE(mw::base64_decode("TWVuaGly\n"));
+}

@@ -1,0 +1,188 @@
+// The browser opener and the program starter it uses.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "opener.hpp"
+#include "platform/process.hpp"
+
+namespace mw {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Polls for a file that a started program writes; the opener does not wait.
+bool wait_for(const fs::path& path) {
+    for (int i = 0; i < 500; ++i) {
+        if (fs::exists(path)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// Sets or clears an environment variable for one test, restoring it after.
+class EnvVar {
+public:
+    EnvVar(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~EnvVar() {
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+class OpenerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/mw-opener-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        // A command that records each argument on a line of the file named by
+        // its first argument, written whole at the end.
+        recorder_ = dir_ / "record.sh";
+        std::ofstream(recorder_) << "#!/bin/sh\nout=\"$1\"\nshift\n"
+                                    "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out.tmp\"\n"
+                                    "mv \"$out.tmp\" \"$out\"\n";
+        fs::permissions(recorder_, fs::perms::owner_all);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path dir_;
+    fs::path recorder_;
+    EnvVar file_{"MW_DESKTOP_OPEN_FILE", nullptr};
+    EnvVar cmd_{"MW_DESKTOP_OPEN_CMD", nullptr};
+};
+
+TEST_F(OpenerTest, RefusesWhatIsNotAWebLink) {
+    EnvVar file("MW_DESKTOP_OPEN_FILE", (dir_ / "links").c_str());
+    for (const char* url : {"HTTPS://example.com", "Http://example.com", "mailto:a@example.com", "file:///etc/passwd",
+                            "//example.com/x", "javascript:alert(1)", "", " https://example.com", "http:/x"}) {
+        Status s = open_url(url);
+        ASSERT_FALSE(s.ok()) << url;
+        EXPECT_EQ(s.message(), "not a web link") << url;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "links"));
+}
+
+TEST_F(OpenerTest, CaptureFileGetsOneLinePerCallInOrder) {
+    EnvVar file("MW_DESKTOP_OPEN_FILE", ("  " + (dir_ / "links").string() + "\t\n").c_str());
+    EnvVar cmd("MW_DESKTOP_OPEN_CMD", (recorder_.string() + " " + (dir_ / "never").string()).c_str());
+    ASSERT_TRUE(open_url("https://example.com/a?b=c").ok());
+    ASSERT_TRUE(open_url("http://").ok());
+    EXPECT_EQ(read_file(dir_ / "links"), "https://example.com/a?b=c\nhttp://\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(fs::exists(dir_ / "never"));  // the file wins over the command
+}
+
+TEST_F(OpenerTest, CaptureFileKeepsExistingContent) {
+    std::ofstream(dir_ / "links") << "earlier\n";
+    EnvVar file("MW_DESKTOP_OPEN_FILE", (dir_ / "links").c_str());
+    ASSERT_TRUE(open_url("https://example.com/").ok());
+    EXPECT_EQ(read_file(dir_ / "links"), "earlier\nhttps://example.com/\n");
+}
+
+TEST_F(OpenerTest, CaptureFileFailureIsTheSystemError) {
+    EnvVar file("MW_DESKTOP_OPEN_FILE", (dir_ / "missing-folder" / "links").c_str());
+    Status s = open_url("https://example.com/");
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.message().rfind("No such file or directory", 0), 0u) << s.message();
+}
+
+TEST_F(OpenerTest, CommandGetsItsWordsThenTheUrl) {
+    EnvVar file("MW_DESKTOP_OPEN_FILE", "   ");  // blank counts as unset
+    const fs::path out = dir_ / "args";
+    EnvVar cmd("MW_DESKTOP_OPEN_CMD", (" " + recorder_.string() + " \t " + out.string() + "\xC2\xA0" "second  ").c_str());
+    ASSERT_TRUE(open_url("https://example.com/x").ok());
+    ASSERT_TRUE(wait_for(out));
+    EXPECT_EQ(read_file(out), "second\nhttps://example.com/x\n");
+}
+
+TEST_F(OpenerTest, UrlWithShellMetacharactersIsOneArgumentAndRunsNothing) {
+    const fs::path out = dir_ / "args";
+    const fs::path marker = dir_ / "pwned";
+    const std::string url = "https://example.com/?a=1;touch " + marker.string() + "&b=$(touch " + marker.string() +
+                            ")|`touch " + marker.string() + "`'\"*\n";
+    EnvVar cmd("MW_DESKTOP_OPEN_CMD", (recorder_.string() + " " + out.string()).c_str());
+    ASSERT_TRUE(open_url(url).ok());
+    ASSERT_TRUE(wait_for(out));
+    EXPECT_EQ(read_file(out), url + "\n");
+    EXPECT_FALSE(fs::exists(marker));
+}
+
+TEST_F(OpenerTest, MissingCommandIsTheSystemError) {
+    EnvVar cmd("MW_DESKTOP_OPEN_CMD", (dir_ / "no-such-program").c_str());
+    Status s = open_url("https://example.com/");
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.message().rfind("No such file or directory", 0), 0u) << s.message();
+}
+
+TEST_F(OpenerTest, BrowserFailureIsReported) {
+    // An empty PATH: the system's link opener cannot be found.
+    EnvVar path("PATH", (dir_ / "empty").c_str());
+    Status s = open_url("https://example.com/");
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.message().rfind("Could not open the browser: ", 0), 0u) << s.message();
+}
+
+TEST(OpenerSetting, TrimsUnicodeSpaceAndDropsBlankOrInvalid) {
+    const std::pair<std::optional<std::string>, std::optional<std::string>> cases[] = {
+        {std::nullopt, std::nullopt},
+        {"", std::nullopt},
+        {" \t\n", std::nullopt},
+        {"\xE3\x80\x80\xC2\xA0", std::nullopt},  // ideographic space, no-break space
+        {"  /tmp/a b  ", "/tmp/a b"},
+        {"\xE2\x80\x83x\xE2\x80\x83", "x"},
+        {"/tmp/\xFF", std::nullopt},  // not UTF-8: counts as unset
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(opener_setting(in), out) << in.value_or("(unset)");
+}
+
+TEST(OpenerSetting, CommandSplitsAtWhiteSpaceRuns) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(open_command_argv("prog", "https://u"), (V{"prog", "https://u"}));
+    EXPECT_EQ(open_command_argv("prog  --new-tab\t\t-x", "https://u v"), (V{"prog", "--new-tab", "-x", "https://u v"}));
+    EXPECT_EQ(open_command_argv("\"/opt/my app/browser\" x", "https://u"),
+              (V{"\"/opt/my", "app/browser\"", "x", "https://u"}));  // no quoting
+}
+
+TEST(Process, StartedChildIsReaped) {
+    auto pid = platform::start_process({"true"});
+    ASSERT_TRUE(pid.ok()) << pid.message();
+    const fs::path proc = "/proc/" + std::to_string(*pid);
+    bool gone = false;
+    for (int i = 0; i < 500 && !gone; ++i) {
+        gone = !fs::exists(proc);
+        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone) << "child " << *pid << " left behind";
+}
+
+TEST(Process, EmptyArgumentVectorFails) {
+    EXPECT_FALSE(platform::start_process({}).ok());
+    EXPECT_FALSE(platform::start_process({""}).ok());
+}
+
+}  // namespace
+}  // namespace mw

@@ -1,0 +1,70 @@
+// Buff-icon sheets: the listing, the byte check and the cut cells.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { BuffIconSheets, iconKey, cellRect } from '../../../../web/src/app/buffIconSheets.js';
+
+const settle = () => new Promise((r) => setTimeout(r, 0));
+const DEF = { cellW: 2, cellH: 1, cols: 2, rows: 2, frames: 3 };
+
+function sheets({ bytes = 10, listFails = false } = {}) {
+  const pixels = { width: 16, height: 8, data: new Uint8ClampedArray(16 * 8 * 4).map((_, i) => i % 251) };
+  return new BuffIconSheets({
+    readList: async () => {
+      if (listFails) throw new Error('down');
+      return [{ key: 'Buff_Shield', url: '/art/sheets/shield.png', sha256: 'x', bytes: 10 }];
+    },
+    fetchBytes: async () => new Uint8Array(bytes),
+    decode: async () => pixels,
+  });
+}
+
+test('keys compare in lower case with "_" read as "-"', () => {
+  assert.equal(iconKey('Buff_Shield'), 'buff-shield');
+  assert.deepEqual(cellRect(3, DEF), { x: 8, y: 4, w: 8, h: 4 });
+  assert.equal(cellRect(4, DEF), undefined);
+});
+
+test('a sheet loads once it is asked for, and its cells are cut at four times the cell size', async () => {
+  const s = sheets();
+  const image = { name: 'buff-shield', bitW: 20, bitH: 10, width: 2, height: 1 };
+  assert.equal(s.stateOf('buff_shield'), 'loading');
+  await settle();
+  assert.equal(s.state(), 'ready');
+  assert.equal(s.stateOf('buff_shield'), 'loading');
+  assert.equal(s.stateOf('unknown'), undefined);
+  await settle();
+  assert.equal(s.stateOf('buff_shield'), 'ready');
+  assert.equal(s.fits(image, DEF), true);
+  assert.equal(s.fits(image, { ...DEF, cols: 3 }), false);
+  const look = s.look(image, DEF, { frame: 1, mirrored: true });
+  assert.equal(look.frame.width, 8);
+  assert.equal(look.frame.height, 4);
+  assert.equal(look.frame.scale, 0.25);
+  assert.equal(look.mirrored, true);
+  assert.equal(look.width, 20);
+  assert.equal(s.look(image, DEF, { frame: 1 }).frame, look.frame, 'cut once');
+  assert.equal(s.look(image, DEF, { frame: 9 }), undefined);
+  assert.ok(s.look(image, DEF, { frame: 9, single: true }), 'a single-view image is capped at its last frame');
+});
+
+test('a sheet one byte short fails and is not drawn until retried', async () => {
+  const s = sheets({ bytes: 9 });
+  s.stateOf('buff-shield');
+  await settle();
+  s.stateOf('buff-shield');
+  await settle();
+  assert.equal(s.stateOf('buff-shield'), 'failed');
+  assert.equal(s.look({ name: 'buff-shield' }, DEF, { frame: 0 }), undefined);
+  s.retry();
+  assert.equal(s.stateOf('buff-shield'), 'loading');
+});
+
+test('a failed listing gives no states until retried', async () => {
+  const s = sheets({ listFails: true });
+  s.load();
+  await settle();
+  assert.equal(s.state(), 'failed');
+  assert.equal(s.stateOf('buff-shield'), undefined);
+  s.retry();
+  assert.equal(s.stateOf('buff-shield'), 'loading');
+});

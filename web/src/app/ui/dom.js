@@ -1,0 +1,61 @@
+// The one element builder of the front end. Text is always set as text: no
+// value handed to `dom` is ever parsed as markup, so server and player text
+// can be passed straight through.
+
+const SELECTOR = /^([A-Za-z][A-Za-z0-9-]*)((?:[.#][A-Za-z0-9_-]+)*)$/;
+
+export function parseSelector(selector) {
+  const match = SELECTOR.exec(String(selector));
+  if (!match) throw new Error(`dom: not a tag with .class and #id parts: ${JSON.stringify(selector)}`);
+  const classes = [];
+  let id = '';
+  for (const part of match[2].match(/[.#][A-Za-z0-9_-]+/g) || []) {
+    if (part[0] === '.') classes.push(part.slice(1));
+    else id = part.slice(1);
+  }
+  return { tag: match[1], classes, id };
+}
+
+function append(el, child) {
+  if (child === null || child === undefined || child === false) return;
+  if (Array.isArray(child)) {
+    for (const inner of child) append(el, inner);
+    return;
+  }
+  if (typeof child === 'string' || typeof child === 'number' || typeof child === 'boolean' || typeof child === 'bigint') {
+    el.appendChild(el.ownerDocument.createTextNode(String(child)));
+    return;
+  }
+  el.appendChild(child);
+}
+
+export function dom(selector, attrs, ...children) {
+  const { tag, classes, id } = parseSelector(selector);
+  const doc = globalThis.document;
+  const el = doc.createElement(tag);
+  for (const name of classes) el.classList.add(name);
+  if (id) el.id = id;
+  for (const [key, value] of Object.entries(attrs || {})) {
+    if (value === undefined || value === false || value === null) continue;
+    if (key.startsWith('on') && typeof value === 'function') {
+      el.addEventListener(key.slice(2).toLowerCase(), value);
+    } else if (key === 'class') {
+      for (const name of String(value).split(/\s+/)) if (name) el.classList.add(name);
+    } else if (value === true) {
+      el.setAttribute(key, '');
+    } else {
+      el.setAttribute(key, String(value));
+    }
+  }
+  for (const child of children) append(el, child);
+  return el;
+}
+
+export function clear(el) {
+  while (el && el.firstChild) el.removeChild(el.firstChild);
+  return el;
+}
+
+export function byId(id) {
+  return globalThis.document.getElementById(id);
+}
