@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app_context.hpp"
+#include "auth.hpp"
 #include "platform/folders.hpp"
 #include "opener.hpp"
 #include "platform/thread.hpp"
@@ -201,6 +202,9 @@ Result<StartedHost> start_host(const AppContext& context) {
     config.data_dir = data_dir;
     config.installed_art_dir = installed_art;
 
+    // Every call to the game server carries the app version.
+    init_agent(config.app_version);
+
     // 7. The handler; it answers requests once published.
     const AppContext* ctx = &context;  // the record outlives the event loop
     AssetGetter assets = [ctx](std::string_view path) { return resolve_asset(*ctx, path); };
@@ -210,7 +214,7 @@ Result<StartedHost> start_host(const AppContext& context) {
 
     // 9. Self-update, only when it runs; its state is published before the handler.
     if (updates_enabled()) {
-        auto state = update_state_new(context.package.version.to_string(), data_dir);
+        auto state = update_state_new(context.package.version.to_string(), data_dir, context.config.plugin_settings);
         set_update_control(*handler, as_update_control(state));
         start_update_thread(state);
         UPDATES.set(state);
@@ -235,6 +239,7 @@ Status setup(platform::App& app, const AppContext& context) {
     window.min_width = 960;
     window.min_height = 600;
     window.data_dir = host->data_dir.string();
+    window.icon = context.default_window_icon;
     return app.create_window(window);
 }
 

@@ -261,6 +261,17 @@ Status App::create_window(const WindowOptions& options) {
         hints.min_height = options.min_height;
         gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
     }
+    if (options.icon && options.icon->width > 0 && options.icon->height > 0) {
+        // The pixbuf reads the caller's pixels only while it is set as the icon.
+        GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(options.icon->rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                                     static_cast<int>(options.icon->width),
+                                                     static_cast<int>(options.icon->height),
+                                                     static_cast<int>(options.icon->width * 4), nullptr, nullptr);
+        GdkPixbuf* copy = gdk_pixbuf_copy(pixbuf);
+        gtk_window_set_icon(GTK_WINDOW(window), copy);
+        g_object_unref(copy);
+        g_object_unref(pixbuf);
+    }
     GtkWidget* view = webkit_web_view_new_with_context(impl_->context);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), impl_.get());
     gtk_container_add(GTK_CONTAINER(window), view);

@@ -17,11 +17,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "../result.hpp"
+#include "icon.hpp"
 
 namespace mw::platform {
 
@@ -59,6 +61,7 @@ struct WindowOptions {
     int min_width = 0;
     int min_height = 0;
     std::string data_dir;  // where the web view keeps its own data and caches
+    std::optional<RgbaImage> icon;
 };
 
 class App {

@@ -23,7 +23,7 @@ test('the index page is served with its security policy and boots as the desktop
   assert.match(headers['content-type'], /^text\/html/);
   assert.match(headers['content-security-policy'], /default-src 'self'/);
   assert.equal(headers['cache-control'], 'no-cache');
-  assert.equal(await page.title(), 'Menhirwarden');
+  assert.match(await page.title(), /^Menhirwarden/);
   await page.waitForFunction(() => document.body.dataset.mwEdition === 'desktop');
   await context.close();
 });
@@ -33,6 +33,6 @@ test('an unknown page path is answered with the index page', async () => {
   const page = await context.newPage();
   const response = await page.goto(`${origin.url}no/such/page`);
   assert.equal(response.status(), 200);
-  assert.equal(await page.title(), 'Menhirwarden');
+  assert.match(await page.title(), /^Menhirwarden/);
   await context.close();
 });

@@ -22,7 +22,7 @@ pid=$!
 seen_window=no
 for _ in $(seq 1 100); do
   kill -0 "$pid" 2>/dev/null || break
-  xdotool search --name '^Menhirwarden$' >/dev/null 2>&1 && seen_window=yes
+  xdotool search --onlyvisible --name '^Menhirwarden$' >/dev/null 2>&1 && seen_window=yes
   sleep 0.1
 done
 wait "$pid"; code=$?
@@ -38,19 +38,24 @@ mkdir -p "$work/data"
 XDG_DATA_HOME="$work/data" MW_DESKTOP_UPDATES=0 MW_DESKTOP_PREFETCH=0 MW_DESKTOP_SERVER=http://127.0.0.1:9 \
   "$exe" 2>"$work/stderr" >/dev/null &
 pid=$!
-wid=$(timeout 60 xdotool search --sync --name '^Menhirwarden$' | head -n 1) || fail "no window titled Menhirwarden"
-geometry=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')
+wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Menhirwarden$' | head -n 1) || fail "no window titled Menhirwarden"
+# The window is found as soon as it exists; give it a moment to take its size.
+for _ in $(seq 1 50); do
+  geometry=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')
+  [ "$geometry" = "1280x800" ] && break
+  sleep 0.2
+done
 [ "$geometry" = "1280x800" ] || fail "window geometry is $geometry, expected 1280x800"
 echo "ok - window 'Menhirwarden' of 1280x800"
 
-# The placeholder page paints its dark background with light text.
+# A blank web view is one flat colour; the front end paints text and artwork.
 painted=no
 for _ in $(seq 1 60); do
   import -window "$wid" "$work/shot.png" 2>/dev/null || true
   if [ -f "$work/shot.png" ]; then
     histogram=$(convert "$work/shot.png" -format %c histogram:info:- 2>/dev/null || true)
     colours=$(printf '%s\n' "$histogram" | grep -c . || true)
-    if printf '%s\n' "$histogram" | grep -qi '#1B1410' && [ "$colours" -gt 8 ]; then painted=yes; break; fi
+    if [ "$colours" -gt 32 ]; then painted=yes; break; fi
   fi
   sleep 0.5
 done

@@ -122,11 +122,11 @@ std::string unreachable_url() {
     return url;
 }
 
-const mw::ArtFile& file_of(const mw::ArtResult& result) {
-    static const mw::ArtFile none{};
+// By value: callers often pass the temporary answer of serve_art.
+mw::ArtFile file_of(const mw::ArtResult& result) {
     EXPECT_TRUE(std::holds_alternative<mw::ArtFile>(result))
         << "failure " << std::get<mw::ArtFailure>(result).status << " " << std::get<mw::ArtFailure>(result).text;
-    return std::holds_alternative<mw::ArtFile>(result) ? std::get<mw::ArtFile>(result) : none;
+    return std::holds_alternative<mw::ArtFile>(result) ? std::get<mw::ArtFile>(result) : mw::ArtFile{};
 }
 
 mw::ArtFailure failure_of(const mw::ArtResult& result) {
