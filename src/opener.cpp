@@ -8,33 +8,11 @@
 
 #include "platform/folders.hpp"
 #include "platform/process.hpp"
+#include "text.hpp"
 
 namespace mw {
 
 namespace {
-
-// Decodes one UTF-8 code point at `i`; false for a malformed sequence.
-bool next_code_point(std::string_view s, std::size_t& i, char32_t& cp) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (len == 0 || i + len > s.size()) return false;
-    cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    for (int k = 1; k < len; ++k) {
-        unsigned char d = static_cast<unsigned char>(s[i + k]);
-        if ((d >> 6) != 0x2) return false;
-        cp = (cp << 6) | (d & 0x3F);
-    }
-    static constexpr char32_t min_for_len[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < min_for_len[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += len;
-    return true;
-}
-
-bool is_unicode_space(char32_t cp) {
-    return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
-           (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F ||
-           cp == 0x3000;
-}
 
 // The words of `s` between runs of white space; nothing when not valid UTF-8.
 std::optional<std::vector<std::string>> split_words(std::string_view s) {
@@ -85,19 +63,9 @@ Status append_line(const std::string& file, const std::string& url) {
 
 std::optional<std::string> opener_setting(const std::optional<std::string>& value) {
     if (!value) return std::nullopt;
-    const std::string_view s = *value;
-    std::size_t i = 0, first = std::string_view::npos, last_end = 0;
-    while (i < s.size()) {
-        std::size_t start = i;
-        char32_t cp = 0;
-        if (!next_code_point(s, i, cp)) return std::nullopt;
-        if (!is_unicode_space(cp)) {
-            if (first == std::string_view::npos) first = start;
-            last_end = i;
-        }
-    }
-    if (first == std::string_view::npos) return std::nullopt;
-    return std::string(s.substr(first, last_end - first));
+    auto trimmed = trim_unicode(*value);
+    if (!trimmed || trimmed->empty()) return std::nullopt;
+    return trimmed;
 }
 
 std::vector<std::string> open_command_argv(std::string_view command, const std::string& url) {

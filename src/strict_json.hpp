@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "result.hpp"
+#include "text.hpp"
 
 namespace mw::json {
 
@@ -34,8 +35,7 @@ using FieldValue = std::variant<std::string, std::uint64_t>;
 // order of `fields`. The error text names the fault for debugging only.
 Result<std::vector<FieldValue>> read_record(std::string_view text, const std::vector<FieldSpec>& fields);
 
-// Whether the bytes are well-formed UTF-8 (no overlongs, no surrogates).
-bool is_valid_utf8(std::string_view bytes);
+using mw::is_valid_utf8;
 
 // A JSON string literal with the quotes: `"` and `\` escaped, control
 // characters as \b \f \n \r \t or \u00XX, everything else as it is.

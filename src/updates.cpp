@@ -20,6 +20,7 @@
 #include "platform/installer.hpp"
 #include "platform/thread.hpp"
 #include "semver.hpp"
+#include "text.hpp"
 
 namespace mw {
 
@@ -31,28 +32,9 @@ constexpr std::chrono::milliseconds INSTALL_DELAY{400};
 constexpr std::chrono::seconds REQUEST_TIMEOUT{120};
 constexpr long MAX_REDIRECTS = 10;
 
-bool valid_utf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (len == 0 || i + len > s.size()) return false;
-        char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-        for (int k = 1; k < len; ++k) {
-            unsigned char d = static_cast<unsigned char>(s[i + k]);
-            if ((d >> 6) != 0x2) return false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        static constexpr char32_t min_for_len[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < min_for_len[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += len;
-    }
-    return true;
-}
-
 // An environment value that is set and valid text.
 std::optional<std::string> usable(const std::optional<std::string>& value) {
-    if (value && valid_utf8(*value)) return value;
+    if (value && is_valid_utf8(*value)) return value;
     return std::nullopt;
 }
 
