@@ -1,7 +1,6 @@
 #include "handler.hpp"
 
 #include <array>
-#include <chrono>
 #include <utility>
 
 #include "art.hpp"
@@ -29,7 +28,6 @@ constexpr std::array<PageAlias, 3> PAGE_ALIASES{{
 
 constexpr std::string_view DESKTOP_PREFIX = "/__desktop/";
 constexpr std::string_view TEXT_PLAIN = "text/plain; charset=utf-8";
-constexpr auto REVOKE_TIMEOUT = std::chrono::seconds(5);
 
 bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
@@ -87,19 +85,6 @@ HandlerResponse serve_embedded_page(Handler& handler, const HandlerRequest& requ
     return response;
 }
 
-HandlerResponse desktop_info(const Handler& handler) {
-    std::optional<Token> session = handler.session();
-    std::optional<std::string> index = index_id(handler.art());
-    nlohmann::json answer = nlohmann::json::object();
-    answer["version"] = handler.config().app_version;
-    answer["server"] = handler.config().server_url;
-    answer["signedIn"] = session.has_value();
-    answer["name"] = session ? nlohmann::json(session->name) : nlohmann::json(nullptr);
-    answer["artIndex"] = index ? nlohmann::json(*index) : nlohmann::json(nullptr);
-    answer["bundled"] = installed_files(handler.art());
-    return json_response(200, answer);
-}
-
 }  // namespace
 
 Handler::Handler(HandlerConfig config, AssetGetter assets, Opener opener)
@@ -137,6 +122,14 @@ void Handler::clear_session() {
     old = std::move(session_);
 }
 
+bool Handler::clear_session_if(const std::string& token_text) {
+    std::unique_ptr<Token> old;
+    std::unique_lock lock(session_mutex_);
+    if (!session_ || session_->token != token_text) return false;
+    old = std::move(session_);
+    return true;
+}
+
 std::shared_ptr<UpdateControl> Handler::update_control() const {
     std::shared_lock lock(update_mutex_);
     return update_control_;
@@ -168,6 +161,11 @@ void forget_session(Handler& handler) {
     delete_session(handler.session_file());
 }
 
+void forget_session_holding(Handler& handler, const std::string& token_text) {
+    handler.clear_session_if(token_text);
+    delete_session_holding(handler.session_file(), token_text);
+}
+
 HandlerResponse route_request(Handler& handler, HandlerRequest request) {
     const std::string_view path = request.path;
 
@@ -193,27 +191,6 @@ HandlerResponse route_request(Handler& handler, HandlerRequest request) {
         return forward_request(handler, request);
     }
     return serve_embedded_page(handler, request);
-}
-
-HandlerResponse forward_request(Handler&, const HandlerRequest&) {
-    // Forwarding to the game server is not built yet; the page sees the same
-    // kind of answer as for an unreachable server.
-    return make_response(502, TEXT_PLAIN, "game server unavailable: not connected yet");
-}
-
-HandlerResponse desktop_api(Handler& handler, const HandlerRequest& request, std::string_view name) {
-    if (request.method == "GET" && name == "info") return desktop_info(handler);
-    return error_json(404, "not found");
-}
-
-void sign_out(Handler& handler) {
-    if (auto token = session_token(handler)) {
-        HeaderPairs headers{{"Authorization", "Bearer " + *token}};
-        // Whatever the server answers, the local session ends.
-        (void)call_server("POST", handler.config().server_url + "/auth/desktop/revoke", headers, std::string(),
-                          REVOKE_TIMEOUT);
-    }
-    forget_session(handler);
 }
 
 void start_art_index_thread(const std::shared_ptr<Handler>& handler) {

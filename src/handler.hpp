@@ -86,6 +86,27 @@ struct GameCache {
 
 inline constexpr std::uint64_t GAME_CACHE_MAX_BYTES = 201326592;  // 192 MiB
 
+using GameCacheMap = std::unordered_map<std::string, CachedGameResponse>;
+
+// Whether a path names a game file or derived data ("/game/..." or
+// "/game-derived/..."); only those answers are cached.
+bool is_game_path(std::string_view path);
+// The cache key: path, "?", query (the "?" even when the query is empty).
+std::string game_cache_key(std::string_view path, std::string_view query);
+// Stores `entry` under `key`, giving back the entry it replaced, if any.
+std::optional<CachedGameResponse> game_cache_insert(GameCacheMap& entries, const std::string& key,
+                                                    CachedGameResponse entry);
+// Removes and gives back the entry under `key`, if any.
+std::optional<CachedGameResponse> game_cache_remove(GameCacheMap& entries, const std::string& key);
+// A copy of an entry, so that the cache's lock can be released before use.
+CachedGameResponse clone_cached_game_response(const CachedGameResponse& entry);
+// Puts an answer into the cache and evicts the oldest keys (first-insertion
+// order) until the total is within `max_bytes`. An answer larger than the
+// whole cap is not stored: it would only push every other entry out and then
+// itself. A replaced key keeps its place in the order.
+void game_cache_fill(GameCache& cache, const std::string& key, CachedGameResponse entry,
+                     std::uint64_t max_bytes = GAME_CACHE_MAX_BYTES);
+
 // The game cache, held locked for as long as this object lives.
 class LockedGameCache {
 public:
@@ -122,6 +143,10 @@ public:
     void replace_session(Token token);
     // Drops the session in memory only; forget_session also clears the store.
     void clear_session();
+    // Drops the session in memory only if it still holds `token_text`: a
+    // refusal of an older token must not end a sign-in made meanwhile. True
+    // when it dropped one.
+    bool clear_session_if(const std::string& token_text);
 
     // A copy of the update control, taken under its read lock; null when
     // updates do not run.
@@ -166,6 +191,9 @@ void set_update_control(Handler& handler, std::shared_ptr<UpdateControl> control
 std::optional<std::string> session_token(const Handler& handler);
 // Signs out locally: memory first, then the credential store and legacy file.
 void forget_session(Handler& handler);
+// Signs out locally after the server refused `token_text`: memory and store
+// are cleared only where they still hold that token; the legacy file goes.
+void forget_session_holding(Handler& handler, const std::string& token_text);
 
 // --- Answer builders (pure).
 
@@ -208,10 +236,22 @@ bool is_local_origin(std::string_view origin);
 // Decides what answers one request; never fails.
 HandlerResponse route_request(Handler& handler, HandlerRequest request);
 
-// The game-server route for forwarded paths.
+// The game-server route for forwarded paths (forwarding.cpp).
 HandlerResponse forward_request(Handler& handler, const HandlerRequest& request);
-// The JSON API under "/__desktop/"; `name` is the rest of the path.
+// A Location value with the game-server base URL taken off its front, so
+// that the page stays on its own origin; any other value unchanged.
+std::string relative_location(std::string_view location, std::string_view server_url);
+// Whether an answer body says that the server no longer knows the player.
+bool says_signed_out(std::string_view body);
+// The JSON API under "/__desktop/"; `name` is the rest of the path
+// (desktop_api.cpp).
 HandlerResponse desktop_api(Handler& handler, const HandlerRequest& request, std::string_view name);
+// The URL the desktop API's "open" hands to the opener for the page's `url`,
+// or the error text ("only web links") when it may not be opened.
+Result<std::string> open_target(std::string_view url, std::string_view server_url);
+// The game socket's URL for a socket ticket: the server's WebSocket origin,
+// "/ws?wst=" and the ticket as a query value.
+std::string ws_url_for(std::string_view server_url, std::string_view ticket);
 // Revokes the session on the server (outcome ignored) and forgets it locally.
 void sign_out(Handler& handler);
 

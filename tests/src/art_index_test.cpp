@@ -10,38 +10,19 @@
 #include <string>
 
 #include "art.hpp"
+#include "support/files.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
+using mw::test::read_file;
+using mw::test::write_file;
+
+class TempDir : public mw::test::TempDir {
 public:
-    TempDir() {
-        std::random_device random;
-        path_ = fs::temp_directory_path() / ("mw-art-test-" + std::to_string(random()) + std::to_string(random()));
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
+    TempDir() : mw::test::TempDir("mw-art-test") {}
 };
-
-void write_file(const fs::path& file, const std::string& bytes) {
-    fs::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary);
-    out << bytes;
-}
-
-std::string read_file(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 std::vector<std::string> names_in(const fs::path& dir) {
     std::vector<std::string> names;

@@ -17,6 +17,7 @@
 
 #include "art.hpp"
 #include "handler.hpp"
+#include "support/files.hpp"
 #include "support/test_server.hpp"
 
 namespace fs = std::filesystem;
@@ -26,33 +27,13 @@ using mw::test::TestServer;
 
 namespace {
 
-class TempDir {
+using mw::test::read_file;
+using mw::test::write_file;
+
+class TempDir : public mw::test::TempDir {
 public:
-    TempDir() {
-        std::random_device random;
-        path_ = fs::temp_directory_path() / ("mw-art-serve-" + std::to_string(random()) + std::to_string(random()));
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
+    TempDir() : mw::test::TempDir("mw-art-serve") {}
 };
-
-void write_file(const fs::path& file, const std::string& bytes) {
-    fs::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary);
-    out << bytes;
-}
-
-std::string read_file(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 std::vector<std::string> sorted(std::vector<std::string> names) {
     std::sort(names.begin(), names.end());

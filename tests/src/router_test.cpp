@@ -260,6 +260,19 @@ TEST_F(RouterTest, ForwardedPrefixesNeverReachThePages) {
     }
 }
 
+TEST_F(RouterTest, ForwardedPathsReachTheServerAsWritten) {
+    for (auto [path, query] : {std::pair{"/api/hall", "week=2&x=%20"}, std::pair{"/hall.css", ""},
+                               std::pair{"/game-derived/files/3.json", "v=1"}, std::pair{"/auth", ""}}) {
+        HandlerRequest request{"GET", path, query, pairs({{"origin", "mwapp://localhost"}}), ""};
+        HandlerResponse r = route_request(*handler_, std::move(request));
+        EXPECT_EQ(r.status, 404) << path;
+        EXPECT_EQ(r.body, "missing");
+        EXPECT_EQ(r.headers, pairs({{"X-Content-Type-Options", "nosniff"}, {"content-type", "text/plain"}}));
+        ASSERT_FALSE(server_.requests().empty());
+        EXPECT_EQ(server_.requests().back().target, std::string(path) + (*query ? "?" : "") + query);
+    }
+}
+
 TEST_F(RouterTest, LogoutSignsOutAndRevokesOnTheServer) {
     HandlerResponse out = route("POST", "/auth/logout");
     EXPECT_EQ(out.status, 200);

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "main.hpp"
+#include "support/files.hpp"
 #include "support/minisign_signer.hpp"
 #include "updates.hpp"
 
@@ -43,30 +44,14 @@ namespace {
 
 // --- Small helpers.
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "mw-updates-XXXXXX").string();
-        path = ::mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path, ec);
-    }
+using mw::test::read_file;
+using mw::test::write_file;
+
+class TempDir : public mw::test::TempDir {
+public:
+    TempDir() : mw::test::TempDir("mw-updates") {}
 };
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void write_file(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out << bytes;
-}
 
 // The messages of update.log, each checked for its "<seconds> " prefix.
 std::vector<std::string> log_messages(const fs::path& data_dir) {
@@ -156,7 +141,7 @@ constexpr const char* CURRENT = "0.1.12";
 class UpdateRun : public ::testing::Test {
 public:
     TempDir dir;
-    fs::path data_dir = dir.path / "data";
+    fs::path data_dir = dir.path() / "data";
     MinisignSigner signer;
     std::shared_ptr<FakeWorld> world = FakeWorld::make();
 
@@ -201,46 +186,46 @@ std::string verified(const std::string& v) { return v + " downloaded and its sig
 
 TEST(UpdatesEnabled, VariableFirstThenTheInstalledMark) {
     TempDir installed, portable;
-    write_file(installed.path / "uninstall", "");
+    write_file(installed.path() / "uninstall", "");
     struct Case {
         std::optional<std::string> env;
         std::optional<fs::path> folder;
         bool expected;
     } cases[] = {
-        {"0", installed.path, false},
-        {"1", portable.path, true},
+        {"0", installed.path(), false},
+        {"1", portable.path(), true},
         {"1", std::nullopt, true},
-        {" 1", portable.path, false},
-        {" 1", installed.path, true},
-        {"true", installed.path, true},
-        {"", installed.path, true},
-        {"", portable.path, false},
-        {std::nullopt, installed.path, true},
-        {std::nullopt, portable.path, false},
+        {" 1", portable.path(), false},
+        {" 1", installed.path(), true},
+        {"true", installed.path(), true},
+        {"", installed.path(), true},
+        {"", portable.path(), false},
+        {std::nullopt, installed.path(), true},
+        {std::nullopt, portable.path(), false},
         {std::nullopt, std::nullopt, false},
-        {std::string("\xff"), installed.path, true},
+        {std::string("\xff"), installed.path(), true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(mw::updates_enabled_from(c.env, c.folder), c.expected)
             << (c.env ? "'" + *c.env + "'" : "unset") << " in " << (c.folder ? c.folder->string() : "nowhere");
     }
     // Any entry of that name marks an installed copy.
-    fs::create_directory(portable.path / "uninstall");
-    EXPECT_TRUE(mw::updates_enabled_from(std::nullopt, portable.path));
+    fs::create_directory(portable.path() / "uninstall");
+    EXPECT_TRUE(mw::updates_enabled_from(std::nullopt, portable.path()));
 }
 
 // --- The record, its status and its log.
 
 TEST(UpdateRecord, FirstStatusIsIdleWithKeysInOrder) {
     TempDir dir;
-    auto state = mw::update_state_new(CURRENT, dir.path / "data", settings_with(FEED, "a2V5"));
+    auto state = mw::update_state_new(CURRENT, dir.path() / "data", settings_with(FEED, "a2V5"));
     EXPECT_EQ(state->status().dump(),
               R"({"current":"0.1.12","deferred":false,"downloaded":0,"error":null,"notes":null,)"
               R"("state":"idle","total":null,"version":null})");
     EXPECT_EQ(state->endpoints(), std::vector<std::string>{FEED});
     EXPECT_EQ(state->pubkey(), "a2V5");
-    EXPECT_EQ(state->log_path(), dir.path / "data" / "update.log");
-    EXPECT_FALSE(fs::exists(dir.path / "data")) << "building the record touches no file";
+    EXPECT_EQ(state->log_path(), dir.path() / "data" / "update.log");
+    EXPECT_FALSE(fs::exists(dir.path() / "data")) << "building the record touches no file";
 }
 
 TEST(UpdateRecord, AutoInstallOnlyForExactlyOne) {
@@ -252,7 +237,7 @@ TEST(UpdateRecord, AutoInstallOnlyForExactlyOne) {
     for (const auto& c : cases) {
         if (c.value) ::setenv("MW_DESKTOP_UPDATE_AUTO", c.value, 1);
         else ::unsetenv("MW_DESKTOP_UPDATE_AUTO");
-        EXPECT_EQ(mw::update_state_new(CURRENT, dir.path)->auto_install(), c.expected) << (c.value ? c.value : "unset");
+        EXPECT_EQ(mw::update_state_new(CURRENT, dir.path())->auto_install(), c.expected) << (c.value ? c.value : "unset");
     }
     ::unsetenv("MW_DESKTOP_UPDATE_AUTO");
 }
@@ -268,7 +253,7 @@ TEST(UpdateRecord, SettingsAreReadFromThePluginSettings) {
 
 TEST(UpdateRecord, LogCreatesTheFolderAndStampsEachLine) {
     TempDir dir;
-    auto state = mw::update_state_new(CURRENT, dir.path / "a" / "b");
+    auto state = mw::update_state_new(CURRENT, dir.path() / "a" / "b");
     auto before = std::chrono::duration_cast<std::chrono::seconds>(
                       std::chrono::system_clock::now().time_since_epoch()).count();
     testing::internal::CaptureStderr();
@@ -276,28 +261,28 @@ TEST(UpdateRecord, LogCreatesTheFolderAndStampsEachLine) {
     mw::update_log(*state, "second line");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "[mw-desktop] update: first\n[mw-desktop] update: second line\n");
-    std::string text = read_file(dir.path / "a" / "b" / "update.log");
+    std::string text = read_file(dir.path() / "a" / "b" / "update.log");
     long long stamp = std::stoll(text.substr(0, text.find(' ')));
     EXPECT_GE(stamp, before);
     EXPECT_LE(stamp, before + 5);
-    EXPECT_EQ(log_messages(dir.path / "a" / "b"), (std::vector<std::string>{"first", "second line"}));
+    EXPECT_EQ(log_messages(dir.path() / "a" / "b"), (std::vector<std::string>{"first", "second line"}));
 }
 
 TEST(UpdateRecord, UnopenableLogStillReachesStandardError) {
     TempDir dir;
-    auto state = mw::update_state_new(CURRENT, dir.path);
+    auto state = mw::update_state_new(CURRENT, dir.path());
     // A folder in the log's place cannot be opened for writing, not even by root.
-    fs::create_directory(dir.path / "update.log");
+    fs::create_directory(dir.path() / "update.log");
     testing::internal::CaptureStderr();
     mw::update_log(*state, "kept on stderr");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[mw-desktop] update: kept on stderr\n");
-    EXPECT_TRUE(fs::is_empty(dir.path / "update.log"));
+    EXPECT_TRUE(fs::is_empty(dir.path() / "update.log"));
 }
 
 TEST(UpdateRecord, LogIntoAFolderThatCannotBeMadeStillReachesStandardError) {
     TempDir dir;
-    write_file(dir.path / "blocker", "a file where the data folder should be");
-    auto state = mw::update_state_new(CURRENT, dir.path / "blocker" / "data");
+    write_file(dir.path() / "blocker", "a file where the data folder should be");
+    auto state = mw::update_state_new(CURRENT, dir.path() / "blocker" / "data");
     testing::internal::CaptureStderr();
     mw::update_log(*state, "still said");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[mw-desktop] update: still said\n");
@@ -405,7 +390,7 @@ TEST_F(UpdateRun, SingleRunOutcomes) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir run_dir;
-        data_dir = run_dir.path / "data";
+        data_dir = run_dir.path() / "data";
         world = FakeWorld::make();
         c.script(*this);
         auto state = make_state();
@@ -447,8 +432,8 @@ TEST_F(UpdateRun, EnvironmentIsReadAtEveryRun) {
     EXPECT_EQ(world->requests[0].url, "https://mirror.test/feed.json");
     EXPECT_FALSE(world->requests[0].extra_roots_pem);
 
-    write_file(dir.path / "ca.pem", "PEM TEXT");
-    world->env["MW_DESKTOP_UPDATE_CA"] = (dir.path / "ca.pem").string();
+    write_file(dir.path() / "ca.pem", "PEM TEXT");
+    world->env["MW_DESKTOP_UPDATE_CA"] = (dir.path() / "ca.pem").string();
     world->env.erase("MW_DESKTOP_UPDATE_URL");
     mw::check_for_update(state);
     ASSERT_EQ(world->requests.size(), 2u);
@@ -817,9 +802,9 @@ TEST(UpdateFeed, EndpointsMustBeHttpsUnlessLoopback) {
     EXPECT_EQ(relative.message().rfind("MW_DESKTOP_UPDATE_URL: ", 0), 0u) << relative.message();
 
     TempDir dir;
-    auto folder = mw::configure_updater({FEED}, std::nullopt, dir.path.string(), CURRENT);
+    auto folder = mw::configure_updater({FEED}, std::nullopt, dir.path().string(), CURRENT);
     ASSERT_FALSE(folder);
-    EXPECT_EQ(folder.message(), "MW_DESKTOP_UPDATE_CA " + dir.path.string() + ": Is a directory");
+    EXPECT_EQ(folder.message(), "MW_DESKTOP_UPDATE_CA " + dir.path().string() + ": Is a directory");
 }
 
 // --- The whole road: a local https feed, the real client, the real signature
@@ -947,15 +932,15 @@ private:
 class UpdateEndToEnd : public ::testing::Test {
 public:
     TempDir dir;
-    fs::path data_dir = dir.path / "data";
-    fs::path record = dir.path / "installer-ran.txt";
+    fs::path data_dir = dir.path() / "data";
+    fs::path record = dir.path() / "installer-ran.txt";
     MinisignSigner signer;
     std::unique_ptr<TestPki> pki;
     std::string installer;
 
     void SetUp() override {
-        fs::create_directories(dir.path / "pki");
-        pki = std::make_unique<TestPki>(dir.path / "pki");
+        fs::create_directories(dir.path() / "pki");
+        pki = std::make_unique<TestPki>(dir.path() / "pki");
         ASSERT_TRUE(pki->ok) << "the openssl command could not make the test certificates";
         // The installer notes where it ran from and with what, then goes.
         installer = "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$*\" > '" + record.string() + ".part' && mv '" +
@@ -1121,8 +1106,8 @@ TEST_F(UpdateEndToEnd, TheTestCaIsTrustedOnlyThroughTheVariable) {
     EXPECT_EQ(error.rfind("request to " + server->url("/latest.json") + " failed: ", 0), 0u) << error;
     EXPECT_NE(error.find("certificate"), std::string::npos) << error;
 
-    write_file(dir.path / "garbage.pem", "-----BEGIN CERTIFICATE-----\nnot a certificate\n-----END CERTIFICATE-----\n");
-    auto garbage = make_state(*server, dir.path / "garbage.pem");
+    write_file(dir.path() / "garbage.pem", "-----BEGIN CERTIFICATE-----\nnot a certificate\n-----END CERTIFICATE-----\n");
+    auto garbage = make_state(*server, dir.path() / "garbage.pem");
     mw::check_for_update(garbage);
     error = garbage->status()["error"];
     EXPECT_EQ(error.rfind("the extra root certificates could not be read: ", 0), 0u) << error;
@@ -1130,10 +1115,10 @@ TEST_F(UpdateEndToEnd, TheTestCaIsTrustedOnlyThroughTheVariable) {
     // The test CA beside the system's roots: a bundle whose first certificate
     // is unrelated still lets the test CA through.
     TempDir other_dir;
-    TestPki other(other_dir.path);
+    TestPki other(other_dir.path());
     ASSERT_TRUE(other.ok);
-    write_file(dir.path / "bundle.pem", read_file(other.ca) + read_file(pki->ca));
-    auto bundle = make_state(*server, dir.path / "bundle.pem");
+    write_file(dir.path() / "bundle.pem", read_file(other.ca) + read_file(pki->ca));
+    auto bundle = make_state(*server, dir.path() / "bundle.pem");
     mw::check_for_update(bundle);
     EXPECT_EQ(bundle->status()["state"], "ready") << bundle->status().dump();
 }

@@ -1,0 +1,503 @@
+// The desktop API over a real Handler, with a game server on 127.0.0.1 and
+// an opener that stands in for the system browser.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "auth.hpp"
+#include "handler.hpp"
+#include "support/test_server.hpp"
+#include "updates.hpp"
+
+namespace mw {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::Request;
+using test::Response;
+
+// No session bus: the credential store is absent (saving a session fails and
+// is only logged), and no real keyring is ever touched.
+const bool NO_KEYRING = [] {
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/mw-desktop-api-test", 1);
+    init_agent("0.1.12");
+    return true;
+}();
+
+HeaderPairs pairs(std::initializer_list<std::pair<const char*, std::string>> list) {
+    HeaderPairs out;
+    for (const auto& [k, v] : list) out.emplace_back(k, v);
+    return out;
+}
+
+const HeaderPairs JSON_HEADERS = pairs(
+    {{"Content-Type", "application/json"}, {"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-store"}});
+
+// An update component with a fixed status that records what is asked of it.
+class FakeControl : public UpdateControl {
+public:
+    explicit FakeControl(nlohmann::json status) : status_(std::move(status)) {}
+    nlohmann::json status() override { return status_; }
+    Status install() override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++installs_;
+        changed_.notify_all();
+        return ok();
+    }
+    void later() override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++laters_;
+    }
+    int laters() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return laters_;
+    }
+    int installs() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return installs_;
+    }
+    bool wait_for_install(std::chrono::milliseconds limit) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, limit, [this] { return installs_ > 0; });
+    }
+
+private:
+    nlohmann::json status_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int installs_ = 0;
+    int laters_ = 0;
+};
+
+class DesktopApiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device random;
+        root_ = fs::temp_directory_path() / ("mw-desktop-api-" + std::to_string(random()) + std::to_string(random()));
+        HandlerConfig config;
+        config.server_url = server_.url();
+        config.art_cache_dir = root_ / "art-cache";
+        config.data_dir = root_;
+        config.app_version = "0.1.12";
+        config.prefetch = false;
+        Opener opener = [this](const std::string& url) -> Status {
+            std::function<Status(const std::string&)> fn;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                opened_.push_back(url);
+                fn = open_;
+            }
+            return fn ? fn(url) : ok();
+        };
+        handler_ = Handler::create(std::move(config), nullptr, std::move(opener));
+    }
+    void TearDown() override {
+        if (browser_.joinable()) browser_.join();
+        server_.stop();
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+
+    void script(std::function<Response(const Request&)> fn) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        script_ = std::move(fn);
+    }
+    void on_open(std::function<Status(const std::string&)> fn) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        open_ = std::move(fn);
+    }
+    std::vector<std::string> opened() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return opened_;
+    }
+
+    HandlerResponse call(const std::string& method, const std::string& name, std::string body = "") {
+        HandlerRequest request{method, "/__desktop/" + name, "", {}, std::move(body)};
+        return route_request(*handler_, std::move(request));
+    }
+
+    void sign_in_as(const std::string& token) { handler_->replace_session(Token{token, 4102444800000, "Ada", server_.url()}); }
+
+    // Plays the system browser: follows the start page's port to the
+    // sign-in's loopback listener and comes back with `query`.
+    void browser_returns(const std::string& query) {
+        on_open([this, query](const std::string& url) -> Status {
+            const std::string port = query_value(url.substr(url.find('?') + 1), "port").value_or("0");
+            browser_ = std::thread([port, query] {
+                (void)call_server("GET", "http://127.0.0.1:" + port + "/captured?" + query, {}, std::nullopt, 5s);
+            });
+            return ok();
+        });
+    }
+
+    std::mutex mutex_;
+    std::function<Response(const Request&)> script_ = [](const Request&) { return Response::text(404, "no"); };
+    std::function<Status(const std::string&)> open_;
+    std::vector<std::string> opened_;
+    std::thread browser_;
+    test::TestServer server_{[this](const Request& r) {
+        std::function<Response(const Request&)> fn;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            fn = script_;
+        }
+        return fn(r);
+    }};
+    fs::path root_;
+    std::shared_ptr<Handler> handler_;
+};
+
+TEST_F(DesktopApiTest, NamesAndMethods) {
+    struct Case {
+        std::string method, name;
+        std::uint16_t status;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"GET", "update", 200, R"({"current":"0.1.12","state":"off"})"},
+        {"POST", "sign-out", 200, R"({"ok":true})"},
+        {"POST", "update/later", 200, R"({"ok":true})"},
+        {"POST", "update/restart", 404, R"({"error":"No update here."})"},
+        {"POST", "ws-url", 401, R"({"error":"Sign in with Discord first."})"},
+        {"GET", "open", 404, R"({"error":"not found"})"},
+        {"POST", "info", 404, R"({"error":"not found"})"},
+        {"POST", "stats", 404, R"({"error":"not found"})"},
+        {"GET", "ws-url", 404, R"({"error":"not found"})"},
+        {"GET", "sign-in", 404, R"({"error":"not found"})"},
+        {"GET", "sign-out", 404, R"({"error":"not found"})"},
+        {"GET", "update/later", 404, R"({"error":"not found"})"},
+        {"POST", "update", 404, R"({"error":"not found"})"},
+        {"PUT", "update", 404, R"({"error":"not found"})"},
+        {"DELETE", "sign-out", 404, R"({"error":"not found"})"},
+        {"post", "sign-out", 404, R"({"error":"not found"})"},
+        {"GET", "Stats", 404, R"({"error":"not found"})"},
+        {"POST", "update/", 404, R"({"error":"not found"})"},
+        {"POST", "update/Restart", 404, R"({"error":"not found"})"},
+        {"GET", "stats/", 404, R"({"error":"not found"})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method + " " + c.name);
+        HandlerResponse r = call(c.method, c.name);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.body, c.body);
+        EXPECT_EQ(r.headers, JSON_HEADERS);
+    }
+    // Signed out, nothing above needed the server.
+    EXPECT_TRUE(server_.requests().empty());
+    EXPECT_TRUE(opened().empty());
+}
+
+TEST_F(DesktopApiTest, StatsAddTheForwardingCounters) {
+    handler_->proxied_bytes = 12345;
+    handler_->game_revalidated = 6;
+    HandlerResponse r = call("GET", "stats");
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.headers, JSON_HEADERS);
+    auto body = nlohmann::ordered_json::parse(r.body);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : body.items()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"cache", "gameRevalidated", "index", "installed", "network", "prefetch",
+                                              "proxiedBytes"}));
+    EXPECT_EQ(body["proxiedBytes"], 12345);
+    EXPECT_EQ(body["gameRevalidated"], 6);
+    EXPECT_EQ(body["installed"]["files"], 0);
+}
+
+TEST_F(DesktopApiTest, UpdateRoutesUseTheControl) {
+    const nlohmann::json downloading = {{"current", "0.1.12"}, {"deferred", false}, {"downloaded", 10},
+                                        {"error", nullptr},    {"notes", nullptr},  {"state", "downloading"},
+                                        {"total", 100},        {"version", "0.2.0"}};
+    auto control = std::make_shared<FakeControl>(downloading);
+    set_update_control(*handler_, control);
+
+    HandlerResponse status = call("GET", "update");
+    EXPECT_EQ(status.status, 200);
+    EXPECT_EQ(status.body, R"({"current":"0.1.12","deferred":false,"downloaded":10,"error":null,"notes":null,)"
+                           R"("state":"downloading","total":100,"version":"0.2.0"})");
+
+    HandlerResponse later = call("POST", "update/later");
+    EXPECT_EQ(later.status, 200);
+    EXPECT_EQ(later.body, R"({"ok":true})");
+    EXPECT_EQ(control->laters(), 1);
+
+    HandlerResponse restart = call("POST", "update/restart");
+    EXPECT_EQ(restart.status, 409);
+    EXPECT_EQ(restart.body, R"({"error":"No update is ready yet."})");
+    EXPECT_EQ(control->installs(), 0);
+}
+
+TEST_F(DesktopApiTest, RestartInstallsAReadyUpdateAfterAnswering) {
+    auto control = std::make_shared<FakeControl>(nlohmann::json{{"state", "ready"}, {"version", "0.2.0"}});
+    set_update_control(*handler_, control);
+    HandlerResponse r = call("POST", "update/restart");
+    EXPECT_EQ(r.status, 202);
+    EXPECT_EQ(r.body, R"({"ok":true})");
+    EXPECT_EQ(r.headers, JSON_HEADERS);
+    EXPECT_TRUE(control->wait_for_install(10s));
+    EXPECT_EQ(control->installs(), 1);
+}
+
+TEST_F(DesktopApiTest, RestartNeedsAStateThatIsTheTextReady) {
+    for (const nlohmann::json& status : {nlohmann::json{{"state", "Ready"}}, nlohmann::json{{"state", nullptr}},
+                                         nlohmann::json::array({"ready"}), nlohmann::json("ready")}) {
+        set_update_control(*handler_, std::make_shared<FakeControl>(status));
+        HandlerResponse r = call("POST", "update/restart");
+        EXPECT_EQ(r.status, 409) << status.dump();
+        EXPECT_EQ(r.body, R"({"error":"No update is ready yet."})");
+    }
+}
+
+TEST_F(DesktopApiTest, OpenAllowsWebLinksAndGamePaths) {
+    const std::string base = server_.url();
+    struct Case {
+        std::string body;
+        std::uint16_t status;
+        std::string answer;
+        std::optional<std::string> opened;
+    };
+    const Case cases[] = {
+        {R"({"url":"/hall"})", 200, R"({"ok":true})", base + "/hall"},
+        {R"({"url":"/"})", 200, R"({"ok":true})", base + "/"},
+        {R"({"url":"https://elsewhere.example/a?b=1"})", 200, R"({"ok":true})", "https://elsewhere.example/a?b=1"},
+        {R"({"url":"https://"})", 200, R"({"ok":true})", "https://"},
+        {R"({"url":")" + base + R"(/privacy"})", 200, R"({"ok":true})", base + "/privacy"},
+        {R"(  {"x":[1,{"url":2}],"url":"/how-to-play","y":null} )", 200, R"({"ok":true})", base + "/how-to-play"},
+        {R"(["/whats-new"])", 200, R"({"ok":true})", base + "/whats-new"},
+        {R"({"url":"http://elsewhere.example/"})", 400, R"({"error":"only web links"})", std::nullopt},
+        {R"({"url":")" + base + R"("})", 400, R"({"error":"only web links"})", std::nullopt},
+        {R"({"url":")" + base + R"(.evil.example/"})", 400, R"({"error":"only web links"})", std::nullopt},
+        {R"({"url":"//evil.example/x"})", 400, R"({"error":"only web links"})", std::nullopt},
+        {R"({"url":"mailto:a@b.example"})", 400, R"({"error":"only web links"})", std::nullopt},
+        {R"({"url":"HTTPS://elsewhere.example/"})", 400, R"({"error":"only web links"})", std::nullopt},
+        {R"({"url":""})", 400, R"({"error":"only web links"})", std::nullopt},
+        {"", 400, R"({"error":"bad request"})", std::nullopt},
+        {"{}", 400, R"({"error":"bad request"})", std::nullopt},
+        {R"({"url":null})", 400, R"({"error":"bad request"})", std::nullopt},
+        {R"({"url":1})", 400, R"({"error":"bad request"})", std::nullopt},
+        {R"({"url":"/a","url":"/b"})", 400, R"({"error":"bad request"})", std::nullopt},
+        {R"({"url":"/a"} x)", 400, R"({"error":"bad request"})", std::nullopt},
+        {R"(["/a","/b"])", 400, R"({"error":"bad request"})", std::nullopt},
+        {"\xEF\xBB\xBF{\"url\":\"/a\"}", 400, R"({"error":"bad request"})", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        const std::size_t before = opened().size();
+        HandlerResponse r = call("POST", "open", c.body);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.body, c.answer);
+        EXPECT_EQ(r.headers, JSON_HEADERS);
+        auto now = opened();
+        if (c.opened) {
+            ASSERT_EQ(now.size(), before + 1);
+            EXPECT_EQ(now.back(), *c.opened);
+        } else {
+            EXPECT_EQ(now.size(), before);
+        }
+    }
+}
+
+TEST_F(DesktopApiTest, OpenerFailureIs500WithItsText) {
+    on_open([](const std::string&) -> Status { return error("Could not open the browser: no display"); });
+    HandlerResponse r = call("POST", "open", R"({"url":"https://elsewhere.example/"})");
+    EXPECT_EQ(r.status, 500);
+    EXPECT_EQ(r.body, R"({"error":"Could not open the browser: no display"})");
+}
+
+TEST_F(DesktopApiTest, WsUrlFromTheServersTicket) {
+    sign_in_as("tok-1");
+    script([](const Request& r) {
+        if (r.path == "/auth/desktop/ws-ticket") return Response::json(200, R"({"ticket":"abc-123_x.y~z"})");
+        return Response::text(404, "no");
+    });
+    HandlerResponse r = call("POST", "ws-url", "ignored body");
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.headers, JSON_HEADERS);
+    EXPECT_EQ(r.body, R"({"url":"ws://127.0.0.1:)" + std::to_string(server_.port()) + R"(/ws?wst=abc-123_x.y~z"})");
+    auto seen = server_.requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].method, "POST");
+    EXPECT_EQ(seen[0].target, "/auth/desktop/ws-ticket");
+    EXPECT_EQ(seen[0].header("authorization"), "Bearer tok-1");
+    EXPECT_EQ(seen[0].header("content-length"), "0");
+    EXPECT_EQ(seen[0].body, "");
+}
+
+TEST_F(DesktopApiTest, WsUrlAnswers) {
+    const std::string prefix = "ws://127.0.0.1:" + std::to_string(server_.port()) + "/ws?wst=";
+    struct Case {
+        Response reply;
+        std::uint16_t status;
+        std::string body;
+        bool still_signed_in;
+    };
+    const Case cases[] = {
+        // A ticket is one query value, whatever characters it holds.
+        {Response::json(200, R"({"ticket":"a&b=c#d e/f+g%h"})"), 200,
+         R"({"url":")" + prefix + R"(a%26b%3Dc%23d%20e%2Ff%2Bg%25h"})", true},
+        {Response::json(200, R"({"other":"x","ticket":"t1"})"), 200, R"({"url":")" + prefix + R"(t1"})", true},
+        {Response::json(200, R"({"ticket":5})"), 502, R"({"error":"The server's answer was not understood."})", true},
+        {Response::json(200, "not json"), 502, R"({"error":"The server's answer was not understood."})", true},
+        {Response::json(500, R"({"ticket":"t1"})"), 502, R"({"error":"The game server is not reachable (500)."})",
+         true},
+        {Response::json(403, "{}"), 502, R"({"error":"The game server is not reachable (403)."})", true},
+        {Response::json(401, "{}"), 401, R"({"error":"Your sign-in expired; sign in again."})", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        sign_in_as("tok-1");
+        script([&c](const Request&) { return c.reply; });
+        HandlerResponse r = call("POST", "ws-url");
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.body, c.body);
+        EXPECT_EQ(handler_->session().has_value(), c.still_signed_in);
+    }
+}
+
+TEST_F(DesktopApiTest, WsUrlWhenTheServerHangsUp) {
+    sign_in_as("tok-1");
+    script([](const Request&) {
+        Response r;
+        r.hang_up = true;
+        return r;
+    });
+    HandlerResponse r = call("POST", "ws-url");
+    EXPECT_EQ(r.status, 502);
+    const std::string error = nlohmann::json::parse(r.body)["error"];
+    const std::string head = "The game server is not reachable (";
+    EXPECT_EQ(error.substr(0, head.size()), head);
+    EXPECT_GT(error.size(), head.size() + 2);
+    EXPECT_EQ(error.substr(error.size() - 2), ").");
+    EXPECT_EQ(session_token(*handler_), "tok-1");
+}
+
+TEST_F(DesktopApiTest, SignOutRevokesAndForgets) {
+    sign_in_as("tok-9");
+    script([](const Request&) { return Response::text(500, "revoke failed"); });
+    HandlerResponse r = call("POST", "sign-out");
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, R"({"ok":true})");
+    EXPECT_EQ(handler_->session(), std::nullopt);
+    auto seen = server_.requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].method, "POST");
+    EXPECT_EQ(seen[0].target, "/auth/desktop/revoke");
+    EXPECT_EQ(seen[0].header("authorization"), "Bearer tok-9");
+    EXPECT_EQ(seen[0].body, "");
+}
+
+TEST_F(DesktopApiTest, OneSignInAtATime) {
+    // The first sign-in waits in the "browser" until the test lets it go.
+    std::promise<void> opened_once;
+    std::promise<void> let_go;
+    auto released = let_go.get_future().share();
+    on_open([&opened_once, released](const std::string&) -> Status {
+        opened_once.set_value();
+        released.wait();
+        return error("Could not open the browser: closed by the test");
+    });
+    auto first = std::async(std::launch::async, [this] { return call("POST", "sign-in"); });
+    ASSERT_EQ(opened_once.get_future().wait_for(10s), std::future_status::ready);
+    EXPECT_TRUE(handler_->sign_in_busy.load());
+
+    HandlerResponse second = call("POST", "sign-in");
+    EXPECT_EQ(second.status, 409);
+    EXPECT_EQ(second.body, R"({"error":"A sign-in is already open in your browser."})");
+    EXPECT_EQ(opened().size(), 1u);  // the running sign-in was not disturbed
+
+    let_go.set_value();
+    HandlerResponse failed = first.get();
+    EXPECT_EQ(failed.status, 400);
+    EXPECT_EQ(failed.body, R"({"error":"Could not open the browser: closed by the test"})");
+    EXPECT_FALSE(handler_->sign_in_busy.load());
+    EXPECT_EQ(handler_->session(), std::nullopt);
+    ASSERT_EQ(opened().size(), 1u);
+    EXPECT_EQ(opened()[0].rfind(server_.url() + "/auth/desktop/start?port=", 0), 0u) << opened()[0];
+
+    // The next one is accepted and, this time, completed in the browser.
+    script([](const Request& r) {
+        if (r.path == "/auth/desktop/token") {
+            return Response::json(200, R"({"token":"tok-new","expiresAt":4102444800000,"name":"Ada"})");
+        }
+        return Response::text(404, "no");
+    });
+    browser_returns("code=abc");
+    testing::internal::CaptureStderr();
+    HandlerResponse signed_in = call("POST", "sign-in");
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(signed_in.status, 200);
+    EXPECT_EQ(signed_in.body, R"({"name":"Ada"})");
+    EXPECT_FALSE(handler_->sign_in_busy.load());
+    auto session = handler_->session();
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->token, "tok-new");
+    EXPECT_EQ(session->server, server_.url());
+    // No credential store here: the session lasts until the app closes.
+    EXPECT_NE(log.find("[mw-desktop] token not kept: "), std::string::npos) << log;
+
+    HandlerResponse info = call("GET", "info");
+    EXPECT_NE(info.body.find(R"("name":"Ada")"), std::string::npos);
+    EXPECT_NE(info.body.find(R"("signedIn":true)"), std::string::npos);
+}
+
+TEST_F(DesktopApiTest, CancelledSignInKeepsTheSession) {
+    sign_in_as("tok-old");
+    browser_returns("error=cancelled");
+    HandlerResponse r = call("POST", "sign-in");
+    EXPECT_EQ(r.status, 400);
+    EXPECT_EQ(r.body, R"({"error":"Discord sign-in was cancelled."})");
+    EXPECT_EQ(session_token(*handler_), "tok-old");
+    EXPECT_FALSE(handler_->sign_in_busy.load());
+}
+
+TEST(OpenTarget, GamePathsBecomeServerLinks) {
+    const std::string base = "https://menhir.example";
+    struct Case {
+        std::string url;
+        std::optional<std::string> target;
+    };
+    const Case cases[] = {
+        {"/hall", base + "/hall"},
+        {"/", base + "/"},
+        {"/?x=1", base + "/?x=1"},
+        {"https://a.example", "https://a.example"},
+        {"https://menhir.example/x", "https://menhir.example/x"},
+        {"//a.example/x", std::nullopt},
+        {"http://a.example/", std::nullopt},
+        {"javascript:alert(1)", std::nullopt},
+        {"https:/", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        Result<std::string> target = open_target(c.url, base);
+        if (c.target) {
+            ASSERT_TRUE(target.ok()) << c.url;
+            EXPECT_EQ(*target, *c.target);
+        } else {
+            ASSERT_FALSE(target.ok()) << c.url;
+            EXPECT_EQ(target.message(), "only web links");
+        }
+    }
+    // An http server's own pages are allowed; other http links are not.
+    EXPECT_TRUE(open_target("/hall", "http://127.0.0.1:8080").ok());
+    EXPECT_FALSE(open_target("http://127.0.0.1:8081/hall", "http://127.0.0.1:8080").ok());
+}
+
+TEST(WsUrlFor, OriginAndEncodedTicket) {
+    EXPECT_EQ(ws_url_for("https://menhir.example", "t-1"), "wss://menhir.example/ws?wst=t-1");
+    EXPECT_EQ(ws_url_for("http://127.0.0.1:8080", "a b?c"), "ws://127.0.0.1:8080/ws?wst=a%20b%3Fc");
+    EXPECT_EQ(ws_url_for("http://h", "\xC3\xA9"), "ws://h/ws?wst=%C3%A9");
+}
+
+}  // namespace
+}  // namespace mw
