@@ -126,11 +126,6 @@ test('the update banner appears for a ready version, and not again for the same 
 
 test('a link with target _blank is handed to the host to open outside', async () => {
   const { context, page } = await openPage();
-  const opened = [];
-  await page.route('**/__desktop/open', (route) => {
-    opened.push(route.request().postDataJSON());
-    route.fulfill({ status: 200, contentType: 'application/json', body: '{}' });
-  });
   await page.evaluate(() => {
     const a = document.createElement('a');
     a.href = '/how-to-play';
@@ -140,9 +135,14 @@ test('a link with target _blank is handed to the host to open outside', async ()
     document.getElementById('app').appendChild(a);
   });
   const pages = context.pages().length;
+  const asked = page.waitForResponse((r) => r.url().endsWith('/__desktop/open'));
   await page.click('#outside');
-  await new Promise((r) => setTimeout(r, 200));
-  assert.deepEqual(opened, [{ url: '/how-to-play' }]);
+  const answer = await asked;
+  assert.equal(answer.status(), 200);
+  assert.deepEqual(answer.request().postDataJSON(), { url: '/how-to-play' });
+  // The host opens the path on the game server, here written to the opener's file.
+  const opened = readFileSync(join(origin.dataDir, 'opened.txt'), 'utf8');
+  assert.equal(opened, `http://127.0.0.1:${game.address().port}/how-to-play\n`);
   assert.equal(context.pages().length, pages, 'no window opened in the web view');
   await context.close();
 });
