@@ -27,3 +27,108 @@ export function playerEntry(playerId, worldId, extra = {}) {
     name: `p${playerId}`, playerId, worldId, team: 1, class: 0, level: 5, opLevel: 0, look: 1, skin: 0, ...extra,
   };
 }
+
+// Answers requestCharacterInSlot from `characters` (slot → {name, class,
+// level, …}); empty slots carry no record.
+export function characterSlots(characters = {}) {
+  return (m, session) => {
+    const c = characters[m.slot];
+    session.send(c
+      ? { type: 'characterInSlot', username: m.username, slot: m.slot, character: { class: 0, level: 1, ...c } }
+      : { type: 'characterInSlot', username: m.username, slot: m.slot });
+  };
+}
+
+// Answers enterWorld: the tavern (255) with `backlog()` tavern lines first,
+// the study (0) with nothing, an arena with `arena(m, session)` when given.
+export function worlds({ backlog = () => [], arena } = {}) {
+  return (m, session) => {
+    if (m.worldId === 255) {
+      const lines = backlog();
+      if (lines.length) session.send(...lines.map((l) => ({ type: 'tavernLine', class: 0, level: 1, flags: 0, rank: 0, ...l })));
+      session.send({ type: 'enteredWorld' });
+    } else if (m.worldId !== 0) {
+      arena?.(m, session);
+    }
+  };
+}
+
+// The HTTP side of a game server with accounts: the sign-in state, game
+// tickets (each ticket signs in once), the lockdown state, the desktop
+// sign-in and socket tickets, and the client-error reports it received.
+export function accountRoutes(state) {
+  state.tickets ??= new Set();
+  state.reports ??= [];
+  state.lockdown ??= { on: false, message: '', text: '' };
+  state.session ??= { enabled: false, smoke: false };
+  let issued = 0;
+  const issue = () => {
+    issued += 1;
+    const t = `ticket-${issued}`;
+    state.tickets.add(t);
+    return t;
+  };
+  return {
+    // The Discord user is the one the host signed in through the desktop
+    // sign-in (its bearer token), while Discord sign-in is enabled.
+    'GET /auth/session': (req) => ({
+      json: {
+        enabled: state.session.enabled, smoke: state.session.smoke,
+        ...(state.session.enabled && req.headers.authorization === 'Bearer desk-token' ? { user: { name: state.desktopName ?? 'Desk' } } : {}),
+      },
+    }),
+    'POST /auth/game-ticket': (req) => (req.headers.authorization === 'Bearer desk-token'
+      ? { json: { username: state.desktopAccount ?? 'desk', ticket: issue() } }
+      : { status: 401, json: { error: 'not signed in' } }),
+    'GET /api/lockdown': () => ({ json: state.lockdown }),
+    'POST /api/client-error': (req, body) => {
+      state.reports.push(JSON.parse(body));
+      return { status: 204, body: '' };
+    },
+    'GET /auth/desktop/start': (req) => {
+      const query = new URL(req.url, 'http://x').searchParams;
+      return { status: 302, headers: { location: `http://127.0.0.1:${query.get('port')}/captured?code=desk-code` }, body: '' };
+    },
+    'POST /auth/desktop/token': (req, body) => {
+      const { code } = JSON.parse(body);
+      if (code !== 'desk-code') return { status: 400, json: { error: 'bad code' } };
+      return { json: { token: 'desk-token', expiresAt: Math.floor(Date.now() / 1000) + 3600, name: state.desktopName ?? 'Desk' } };
+    },
+    'POST /auth/desktop/ws-ticket': (req) => {
+      if (state.wsDown) return { status: 503, json: { error: 'down' } };
+      if (req.headers.authorization !== 'Bearer desk-token') return { status: 401, json: { error: 'expired' } };
+      state.wsTickets = (state.wsTickets ?? 0) + 1;
+      return { json: { ticket: `ws${state.wsTickets}` } };
+    },
+  };
+}
+
+// Signs in a password that is a known game ticket, or any password when
+// `anyPassword`; a token resume with `token` (the last token issued).
+export function ticketSignIn(state, { username = 'alice', playerId = 7, anyPassword = false, token, extra = () => [] } = {}) {
+  let tokens = 0;
+  let live;
+  return (m, session) => {
+    let ok;
+    if (m.type === 'tokenResume') {
+      ok = live !== undefined && m.token === live;
+      if (!ok) {
+        session.send({ type: 'resumeToken', flags: 0, ttl: 0, token: '' });
+        return;
+      }
+    } else {
+      ok = anyPassword || state.tickets.delete(m.password);
+      if (!ok) {
+        session.send({ type: 'loginError', error: 1 });
+        return;
+      }
+    }
+    const out = [{ type: 'loginConnected', username, flags: 0 }, ...extra(session), { type: 'playerId', playerId }, { type: 'serverHello', build: 'build-1' }];
+    if (token) {
+      tokens += 1;
+      live = `${token}${String(tokens).padStart(4, '0')}`.slice(-24).padStart(24, 'x');
+      out.push({ type: 'resumeToken', flags: 1, ttl: 60, token: live });
+    }
+    session.send(...out);
+  };
+}

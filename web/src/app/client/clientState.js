@@ -262,7 +262,7 @@ export class ClientState {
   earlyLines = [];
   loadouts = new Map();
   rewardNames = [];
-  tavernLines = [];
+  tavernChat = [];
 
   #phaseListeners = new Set();
 

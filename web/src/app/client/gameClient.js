@@ -3,7 +3,7 @@
 // The state it keeps and the dispatcher are in ClientState.
 
 import { Connection, ConnectionClosed, Timeout } from './connection.js';
-import { ClientState } from './clientState.js';
+import { ChatState } from './chatState.js';
 import { RuleFlag, modeById, modeFromRules, titleWithMode } from '../../../engine/src/matchModes.js';
 import { normaliseChoice } from '../../../engine/src/ultimates.js';
 import { cleanLoadoutName, levelSyncAnswer, refusalOf } from './refusals.js';
@@ -121,7 +121,7 @@ export function arenaListing(entry, modes, state) {
   return listing;
 }
 
-export class GameClient extends ClientState {
+export class GameClient extends ChatState {
   conn;
   username = '';
   isAdmin = false;
@@ -138,8 +138,6 @@ export class GameClient extends ClientState {
   gl = undefined;
   botFill = true;
   deleted = false;
-  characters = new Map();
-  ignores = [];
   onLost = undefined;
   onServerBuild = undefined;
   onIdleNotice = undefined;
@@ -177,6 +175,7 @@ export class GameClient extends ClientState {
   }
 
   async signIn(message, { connect = false, resume = false, token = false } = {}) {
+    this.resetForSignIn();
     this.watchingTavern = false;
     this.heldPlace = undefined;
     if (connect) await this.conn.connect();
@@ -238,7 +237,7 @@ export class GameClient extends ClientState {
     }
     if (body) {
       batch.push({
-        type: 'resumeAt', status: body.status, speed: body.speed, z: Math.round(body.z), x: body.x, y: body.y,
+        type: 'resumeAt', status: body.status, speed: body.speed, z: Math.round(body.z), x: Math.round(body.x), y: Math.round(body.y),
         direction: body.direction & 4095, unknown: 0,
       });
     }
@@ -454,14 +453,18 @@ export class GameClient extends ClientState {
 
   async enterTavern(name, team = 0) {
     this.watchingTavern = false;
-    this.tavernLines = [];
+    this.tavernChat = [];
     await this.#askOrRefusal('enteredWorld', undefined, { type: 'enterWorld', worldId: 255, name, team });
   }
 
-  async rejoinTavern(name, team) {
+  // Re-enters the tavern after a reconnect; the lines the server sends
+  // meanwhile are merged into the kept ones.
+  async rejoinTavern(name, team, since = 0) {
     this.watchingTavern = false;
-    this.tavernLines = [];
-    await this.#askOrRefusal('enteredWorld', undefined, { type: 'enterWorld', worldId: 255, name, team });
+    await this.collectRejoin(
+      () => this.#askOrRefusal('enteredWorld', undefined, { type: 'enterWorld', worldId: 255, name, team }),
+      since,
+    );
   }
 
   async slots() {
@@ -616,9 +619,8 @@ export class GameClient extends ClientState {
   }
 
   async privateState() {
-    const m = await this.#ask('privateState', (p) => (p.flags & 2 && p.maps.length > 0) || (p.flags & 3) === 2,
+    await this.#ask('privateState', (p) => (p.flags & 2 && p.maps.length > 0) || (p.flags & 3) === 2,
       { type: 'privateAction', action: 0 }, 10000);
-    this.privateInfo = without(m);
     return this.privateInfo;
   }
 
@@ -776,7 +778,7 @@ export class GameClient extends ClientState {
   }
 
   leaveArena() {
-    this.tavernLines = [];
+    this.tavernChat = [];
     this.wildHotbar = undefined;
     const wrapup = this.conn.next('stayWrapup', (m) => !(m.flags & 1), 5000)
       .then((m) => ({ ...without(m), at: this.now() }), () => undefined);
@@ -794,7 +796,7 @@ export class GameClient extends ClientState {
   watchTavern(on) {
     if (on === this.watchingTavern || !this.conn.open) return;
     this.watchingTavern = on;
-    if (on) this.tavernLines = [];
+    if (on) this.tavernChat = [];
     this.conn.send({ type: 'watchTavern', on: on ? 1 : 0 });
   }
 
@@ -808,14 +810,19 @@ export class GameClient extends ClientState {
     const states = new Map();
     let modes;
     let progress = false;
-    let asked = false;
+    // requestAllArenas sent and not yet answered by an arenaModes.
+    let unanswered = 0;
     const off = this.conn.on((m) => {
       if (m.type === 'worldEnterLarge') {
         for (const a of m.arenas) entries.set(a.arenaId, a);
       } else if (m.type === 'arenaModes') {
         modes = new Map(m.arenas.map((a) => [a.arenaId, a]));
-        // Modes pushed by the server for an arena it has not described yet.
-        if (asked && m.arenas.some((a) => !states.has(a.arenaId)) && this.conn.open) this.conn.send({ type: 'requestArenaStatus' });
+        if (unanswered > 0) {
+          unanswered -= 1;
+        } else if (m.arenas.some((a) => !states.has(a.arenaId)) && this.conn.open) {
+          // Modes pushed by the server for an arena it has not described yet.
+          this.conn.send({ type: 'requestArenaStatus' });
+        }
       } else if (m.type === 'arenaState') {
         states.set(m.arenaId, m);
       } else {
@@ -832,7 +839,7 @@ export class GameClient extends ClientState {
     try {
       this.conn.send({ type: 'requestAllArenas' });
       this.conn.send({ type: 'requestArenaStatus' });
-      asked = true;
+      unanswered += 1;
       let deadline = this.now() + ARENA_LIST_MS;
       let last = this.now();
       let second = false;
@@ -853,6 +860,7 @@ export class GameClient extends ClientState {
           second = true;
           this.conn.send({ type: 'requestAllArenas' });
           this.conn.send({ type: 'requestArenaStatus' });
+          unanswered += 1;
           deadline = now + ARENA_LIST_MS;
         }
       }

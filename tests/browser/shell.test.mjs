@@ -1,0 +1,217 @@
+// The app shell end to end: the real front end served by mw-test-origin, the
+// desktop API of the host, and a scripted game server behind it.
+import { test, before, after, beforeEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { fileURLToPath } from 'node:url';
+import { launchBrowser, startOrigin } from './harness.mjs';
+import { startFakeServer } from '../fake-server/server.mjs';
+import { accountRoutes, characterSlots, ticketSignIn, worlds } from '../fake-server/scripts.mjs';
+
+const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
+const ELSEWHERE = 'Signed in elsewhere: your account was opened in another window or on another device, so this one was closed.';
+
+let browser;
+let origin;
+let game;
+let state;
+
+before(async () => {
+  state = {};
+  game = await startFakeServer({ routes: accountRoutes(state) });
+  browser = await launchBrowser();
+  origin = await startOrigin({
+    MW_DESKTOP_SERVER: game.url,
+    MW_DESKTOP_OPEN_FILE: '',
+    MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}`,
+  });
+});
+after(async () => {
+  await browser?.close();
+  await origin?.stop();
+  await game?.stop();
+});
+
+beforeEach(() => {
+  state.session = { enabled: false, smoke: false };
+  state.lockdown = { on: false, message: '', text: '' };
+  state.wsDown = false;
+  state.reports.length = 0;
+  const signIn = ticketSignIn(state, { username: 'alice', anyPassword: true, token: 'tok' });
+  game.handle('authenticate', signIn);
+  game.handle('tokenResume', signIn);
+  game.handle('requestCharacterInSlot', characterSlots({ 2: { name: 'Mira', class: 2, level: 7 } }));
+  game.handle('enterWorld', worlds({ backlog: () => [{ at: 1000, name: 'Bo', text: 'hello all' }] }));
+});
+
+async function openPage(t) {
+  const context = await browser.newContext();
+  t.after(() => context.close());
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(e.message));
+  t.after(() => assert.deepEqual(problems, []));
+  return page;
+}
+
+// The host keeps one desktop session; the socket address needs it.
+async function hostSignedIn(page) {
+  await page.goto(origin.url);
+  const ok = await page.evaluate(async () => (await fetch('/__desktop/sign-in', { method: 'POST' })).ok);
+  assert.ok(ok, 'the host signed in');
+}
+
+async function passwordSignIn(page, name = 'alice', password = 'pw') {
+  await page.waitForSelector('form.login-form input[name="username"]');
+  await page.fill('input[name="username"]', name);
+  await page.fill('input[name="password"]', password);
+  await page.click('form.login-form button[type="submit"]');
+  await page.waitForSelector('[data-place="study"]');
+}
+
+async function toTavern(page) {
+  await page.click('[data-place="study"] button[data-slot="2"]');
+  await page.waitForSelector('[data-place="tavern"]');
+}
+
+const place = (page) => page.evaluate(() => window.vqApp.place);
+
+test('signed out, the page boots to the Discord sign-in; the desktop sign-in signs it in and Enter reaches the study', async (t) => {
+  const page = await openPage(t);
+  await page.goto(origin.url);
+  await page.evaluate(() => fetch('/auth/logout', { method: 'POST' }));
+  state.session = { enabled: true, smoke: false };
+  await page.reload();
+  const link = page.locator('a.discord-signin');
+  await link.waitFor();
+  assert.equal(await page.evaluate(() => document.body.dataset.mwEdition), 'desktop');
+  assert.equal(await page.evaluate(() => window.vqApp.client), undefined);
+
+  const signIn = page.waitForRequest((r) => r.url().endsWith('/__desktop/sign-in') && r.method() === 'POST');
+  await link.click();
+  await signIn;
+  await page.getByText('Signed in with Discord as').waitFor();
+  assert.match(await page.textContent('.login-welcome'), /Signed in with Discord as Desk/);
+
+  const sessions = game.sessions.length;
+  await page.click('.panel.login button.primary');
+  await page.waitForSelector('[data-place="study"]');
+  const s = game.sessions[sessions];
+  assert.match(s.url, /^\/ws\?wst=ws\d+$/, 'the socket address came from the host');
+  const auth = s.of('authenticate')[0];
+  assert.equal(auth.username, 'desk');
+  assert.match(auth.password, /^ticket-\d+$/, 'the game ticket travels as the password');
+  assert.equal(await place(page), 'study');
+});
+
+test('a password sign-in reaches the study and then the tavern with the expected messages', async (t) => {
+  const page = await openPage(t);
+  await hostSignedIn(page);
+  await page.reload();
+  await passwordSignIn(page, 'alice', 'secret');
+  const s = game.session;
+  assert.deepEqual(s.received.filter((m) => m.type === 'authenticate').map((m) => [m.username, m.password]), [['alice', 'secret']]);
+  assert.deepEqual(s.of('requestCharacterInSlot').map((m) => m.slot), [0, 1, 2, 3, 4, 5, 6, 7]);
+  assert.deepEqual(await page.$$eval('[data-place="study"] button[data-slot]', (b) => b.map((x) => x.dataset.slot)), ['2']);
+
+  await toTavern(page);
+  const enter = s.of('enterWorld').at(-1);
+  assert.deepEqual([enter.worldId, enter.name, enter.team], [255, 'Mira', 1]);
+  assert.equal(await place(page), 'tavern');
+  await page.getByText('Bo: hello all').waitFor();
+
+  await page.fill('input.mw-place-chat-input', 'hi from Mira');
+  await page.press('input.mw-place-chat-input', 'Enter');
+  const chat = await s.next('chat', { seen: true });
+  assert.deepEqual([chat.text, chat.chatType, chat.target], ['hi from Mira', 0, 0]);
+  await page.getByText('Mira: hi from Mira').waitFor();
+
+  await page.click('button.mw-place-back');
+  await page.waitForSelector('[data-place="study"]');
+  const back = s.of('enterWorld').at(-1);
+  assert.deepEqual([back.worldId, back.team, back.name], [0, 0, '']);
+});
+
+test('a lost socket: no overlay at first, then the overlay, a token resume, "Reconnected." and the held chat sent', async (t) => {
+  const page = await openPage(t);
+  await hostSignedIn(page);
+  await page.reload();
+  await passwordSignIn(page);
+  await toTavern(page);
+  const first = game.session;
+  const sessions = game.sessions.length;
+
+  state.wsDown = true;
+  // The page notes when the loss began and when the overlay came up.
+  await page.evaluate(() => {
+    window.marks = {};
+    new MutationObserver(() => {
+      if (document.querySelector('.reconnect-overlay')) window.marks.overlay ??= performance.now();
+    }).observe(document.body, { childList: true });
+    const poll = setInterval(() => {
+      if (window.vqApp.reconnecting === 'idle') return;
+      window.marks.lost = performance.now();
+      clearInterval(poll);
+    }, 5);
+  });
+  first.drop();
+  await page.waitForFunction(() => window.marks.lost !== undefined);
+  await page.fill('input.mw-place-chat-input', 'typed while away');
+  await page.press('input.mw-place-chat-input', 'Enter');
+  await page.fill('input.mw-place-chat-input', 'half typed');
+  await page.locator('.reconnect-overlay .reconnect-title').waitFor({ timeout: 5000 });
+  const marks = await page.evaluate(() => window.marks);
+  assert.ok(marks.overlay - marks.lost >= 2450, `no overlay within the quiet period (${marks.overlay - marks.lost} ms)`);
+  assert.equal(await page.textContent('.reconnect-title'), 'Connection lost — reconnecting…');
+
+  state.wsDown = false;
+  await page.getByText('Reconnected.').waitFor({ timeout: 20000 });
+  assert.equal(await page.locator('.reconnect-overlay').count(), 0);
+  const s = game.sessions.at(-1);
+  assert.ok(game.sessions.length > sessions);
+  assert.equal(s.of('tokenResume').length, 1, 'resumed with the token');
+  assert.equal(s.of('authenticate').length, 0);
+  const again = s.of('enterWorld')[0];
+  assert.deepEqual([again.worldId, again.name], [255, 'Mira']);
+  const held = await s.next('chat', { seen: true });
+  assert.equal(held.text, 'typed while away');
+  assert.equal(first.of('chat').length, 0);
+  assert.equal(await page.inputValue('input.mw-place-chat-input'), 'half typed', 'the draft survived the rebuilt tavern');
+  assert.equal(await page.evaluate(() => window.vqApp.reconnecting), 'idle');
+
+  await new Promise((r) => setTimeout(r, 200));
+  assert.equal(state.reports.length, 1);
+  assert.equal(state.reports[0].source, 'reconnect-report');
+  assert.match(state.reports[0].message, /^\[reconnect\] close 1006 \(unclean, no reason\), the socket silent [\d.]+s before; tab visible, online; .* back after [\d.]+s, \d+ attempts?$/);
+});
+
+test('a close with "signed in elsewhere" shows its text and starts no reconnect', async (t) => {
+  const page = await openPage(t);
+  await hostSignedIn(page);
+  await page.reload();
+  await passwordSignIn(page);
+  const sessions = game.sessions.length;
+  game.session.close(4000, 'signed in elsewhere');
+  await page.getByText(ELSEWHERE).waitFor();
+  assert.equal(await page.evaluate(() => window.vqApp.reconnecting), 'idle');
+  assert.equal(await page.evaluate(() => window.vqApp.client), undefined);
+  await new Promise((r) => setTimeout(r, 500));
+  assert.equal(game.sessions.length, sessions, 'no new socket');
+});
+
+test('a lockdown shows its notice on the sign-in screen, and a closed sign-in its closed-game screen', async (t) => {
+  const page = await openPage(t);
+  await hostSignedIn(page);
+  state.lockdown = { on: true, message: 'patch', text: 'Closed for the patch.' };
+  await page.reload();
+  const line = page.locator('form.login-form [role="status"]');
+  await line.getByText('Closed for the patch. Only administrators and invited testers can sign in.').waitFor();
+  assert.equal(await line.getAttribute('class'), 'ok', 'a notice, not an error');
+
+  state.lockdown = { on: false, message: '', text: '' };
+  await passwordSignIn(page);
+  game.session.close(4000, 'Maintenance. Sign-in is closed. Back at six.');
+  await page.locator('.mw-closed').waitFor();
+  assert.equal(await page.textContent('.mw-closed-text'), 'Sign-in is closed. Back at six.');
+  await page.click('.mw-closed-back');
+  await page.waitForSelector('form.login-form');
+});

@@ -1,0 +1,281 @@
+// The game client as the chat hub: sending chat (or holding it while the
+// socket is being re-established), the local ignore commands, the tavern's
+// recent lines, and every incoming chat, tavern, direct and guild message
+// turned into a chat line for the open chat view.
+
+import { SocialState } from './socialState.js';
+import { IgnoreList } from './ignoreList.js';
+import { directCommand, guildCommand, heldTexts, ignoreTexts, isCommand, parseIgnoreCommand } from './chatText.js';
+import { TAVERN_KEEP, mergeTavernBacklog } from './tavernMerge.js';
+
+export const HELD_MAX = 20;
+export const EARLY_MAX = 20;
+const SYSTEM_PREFIX = /^\[System\]\s*/;
+const ADMIN_PREFIX = /^\[Admin[\],]/;
+
+export class ChatState extends SocialState {
+  tavernChat = [];
+  held = [];
+  rejoinBacklog = undefined;
+  ignoreList = new IgnoreList();
+  #tavernLineListeners = new Set();
+  #tavernResetListeners = new Set();
+
+  get heldChat() {
+    return this.held.length;
+  }
+
+  get ignores() {
+    return this.ignoreList.names;
+  }
+
+  set ignores(names) {
+    for (const n of this.ignoreList.names) this.ignoreList.remove(n);
+    for (const n of names) this.ignoreList.add(n);
+  }
+
+  get #inArena() {
+    return this.arenaId !== 0;
+  }
+
+  // --- Names -------------------------------------------------------------------
+
+  nameOf(id) {
+    if (id === 0) return 'System';
+    if (this.#inArena) {
+      if (id === this.arenaPlayerId) return 'you';
+      return this.players.get(id)?.name ?? `#${id}`;
+    }
+    return this.lobby.get(id)?.name ?? `#${id}`;
+  }
+
+  #onlineOf(name) {
+    const n = String(name).toLowerCase();
+    return this.online.find((p) => p.name.toLowerCase() === n);
+  }
+
+  // --- Local lines -------------------------------------------------------------
+
+  #toView(line) {
+    this.events.chat?.(line);
+    if (!this.#inArena) this.keepTavern(line);
+  }
+
+  localLine(text) {
+    const line = { from: 0, name: 'System', chatType: 3, text: String(text), system: true, at: this.now() };
+    this.#toView(line);
+    return line;
+  }
+
+  notice(text) {
+    return this.localLine(text);
+  }
+
+  commandEcho(text) {
+    const line = this.localLine(`> ${String(text).trim()}`);
+    line.echo = true;
+    return line;
+  }
+
+  takeEarlyLines() {
+    const lines = this.earlyLines;
+    this.earlyLines = [];
+    return lines;
+  }
+
+  // --- Sending -------------------------------------------------------------------
+
+  chat(text, chatType = 0, target = 0) {
+    const ignore = parseIgnoreCommand(text);
+    if (ignore) {
+      this.#ignoreCommand(ignore);
+      return true;
+    }
+    if (this.conn.quiet) this.hold({ text, chatType, target, arenaId: this.arenaId });
+    else this.conn.send({ type: 'chat', target, chatType, text });
+    if (guildCommand(text) !== undefined) return true;
+    if (directCommand(text, !this.#inArena)) return true;
+    if (isCommand(text)) {
+      this.commandEcho(text);
+      return true;
+    }
+    return false;
+  }
+
+  #ignoreCommand({ kind, name }) {
+    if (kind === 'list') {
+      this.localLine(ignoreTexts.list(this.ignoreList.names));
+      return;
+    }
+    if (kind === 'ignore') this.localLine(this.ignoreList.add(name) ? ignoreTexts.added(name) : ignoreTexts.notAdded(name));
+    else this.localLine(this.ignoreList.remove(name) ? ignoreTexts.removed(name) : ignoreTexts.notRemoved(name));
+    this.sendIgnores?.();
+  }
+
+  saidInTavern(name, text, cls, level) {
+    const line = { from: this.playerId, name, chatType: 0, text, class: cls, level, own: true, at: this.now() };
+    const last = this.held[this.held.length - 1];
+    if (last && !last.line && last.arenaId === 0 && last.text === text) {
+      last.line = line;
+      line.held = true;
+    }
+    this.keepTavern(line);
+    return line;
+  }
+
+  hold(entry) {
+    if (this.held.length >= HELD_MAX) {
+      this.localLine(heldTexts.refused(entry.text));
+      return false;
+    }
+    this.held.push({ ...entry });
+    return true;
+  }
+
+  flushHeld() {
+    if (!this.conn.open) return;
+    const entries = this.held;
+    this.held = [];
+    let unsent = false;
+    for (const e of entries) {
+      if (e.line) e.line.held = false;
+      const here = e.arenaId === this.arenaId;
+      const outside = e.arenaId === 0;
+      const addressedAnywhere = guildCommand(e.text) !== undefined || directCommand(e.text, outside) !== undefined;
+      if (here || addressedAnywhere) {
+        this.conn.send({ type: 'chat', target: e.target, chatType: e.chatType, text: e.text });
+      } else if (e.line) {
+        e.line.unsent = true;
+        unsent = true;
+      } else {
+        this.localLine(heldTexts.leftArena(e.text));
+      }
+    }
+    if (unsent) this.tavernReset();
+  }
+
+  resendUnsent() {
+    if (this.#inArena) return false;
+    const i = this.tavernChat.findIndex((l) => l.unsent);
+    if (i < 0) return false;
+    const [line] = this.tavernChat.splice(i, 1);
+    const command = this.chat(line.text, line.chatType, 0);
+    if (!command) this.saidInTavern(line.name, line.text, line.class, line.level);
+    this.tavernReset();
+    return true;
+  }
+
+  // --- The tavern lines ---------------------------------------------------------
+
+  keepTavern(line) {
+    this.tavernChat.push(line);
+    if (this.tavernChat.length > TAVERN_KEEP) this.tavernChat.splice(0, this.tavernChat.length - TAVERN_KEEP);
+    for (const listener of [...this.#tavernLineListeners]) listener(line);
+  }
+
+  tavernReset() {
+    for (const listener of [...this.#tavernResetListeners]) listener();
+  }
+
+  onTavernLine(listener) {
+    this.#tavernLineListeners.add(listener);
+    return () => this.#tavernLineListeners.delete(listener);
+  }
+
+  onTavernReset(listener) {
+    this.#tavernResetListeners.add(listener);
+    return () => this.#tavernResetListeners.delete(listener);
+  }
+
+  // Runs `enter` (the request that re-enters the tavern) while collecting the
+  // tavern lines it brings, then merges them into the kept ones.
+  async collectRejoin(enter, since) {
+    this.rejoinBacklog = [];
+    try {
+      await enter();
+    } finally {
+      const backlog = this.rejoinBacklog;
+      this.rejoinBacklog = undefined;
+      const { lines, changed } = mergeTavernBacklog(this.tavernChat, backlog, this.username, since);
+      this.tavernChat = lines;
+      if (changed) this.tavernReset();
+    }
+  }
+
+  // --- Incoming ---------------------------------------------------------------------
+
+  #chatLine(m) {
+    const system = m.from === 0;
+    const name = this.nameOf(m.from);
+    if (!system && this.ignoreList.has(name)) return;
+    const line = {
+      from: m.from, name, chatType: m.chatType, text: system ? m.text.replace(SYSTEM_PREFIX, '') : m.text,
+      system, at: this.now(),
+    };
+    if (this.events.chat) this.events.chat(line);
+    else if (system && this.#inArena && this.earlyLines.length < EARLY_MAX) this.earlyLines.push(line);
+    if (this.#inArena) return;
+    const tavern = { ...line };
+    if (system) {
+      if (ADMIN_PREFIX.test(m.text)) tavern.admin = true;
+    } else {
+      const who = this.#onlineOf(name);
+      if (who) {
+        tavern.class = who.class;
+        tavern.level = who.level;
+      }
+    }
+    this.keepTavern(tavern);
+  }
+
+  #tavernLine(m) {
+    const admin = (m.flags & 1) !== 0;
+    if (!admin && this.ignoreList.has(m.name)) return;
+    const at = m.at * 1000;
+    const line = admin
+      ? { from: 0, name: 'Admin', chatType: 0, text: `[Admin] ${m.text}`, system: true, admin: true, at }
+      : {
+        from: -1, name: m.name, chatType: 0, text: m.text, class: m.class, level: m.level, rank: m.rank || undefined,
+        dev: (m.flags & 2) !== 0, cm: (m.flags & 4) !== 0, at,
+      };
+    if (line.rank === undefined) delete line.rank;
+    if (this.rejoinBacklog) this.rejoinBacklog.push(line);
+    else this.keepTavern(line);
+  }
+
+  #moderation(m) {
+    if (m.action === 1) {
+      this.tavernChat = [];
+    } else if (m.action === 2) {
+      const name = m.name.toLowerCase();
+      let left = m.count;
+      for (let i = this.tavernChat.length - 1; i >= 0 && left > 0; i--) {
+        const l = this.tavernChat[i];
+        if (l.system || l.dm || String(l.name).toLowerCase() !== name) continue;
+        this.tavernChat.splice(i, 1);
+        left -= 1;
+      }
+    }
+    this.tavernReset();
+  }
+
+  #personal(m, kind) {
+    const dir = m.flags & 1 ? 'out' : 'in';
+    if (dir === 'in' && this.ignoreList.has(m.name)) return;
+    const line = { from: -1, name: m.name, chatType: kind === 'dm' ? 3 : 0, text: m.text, [kind]: dir, at: this.now() };
+    this.events.chat?.(line);
+    if (!this.#inArena) this.keepTavern(line);
+    if (kind === 'dm' && dir === 'in') this.onDirectMessage?.(m.name, m.text);
+  }
+
+  track(m) {
+    switch (m.type) {
+      case 'chat': return this.#chatLine(m);
+      case 'tavernLine': return this.#tavernLine(m);
+      case 'chatModeration': return this.#moderation(m);
+      case 'directMessage': return this.#personal(m, 'dm');
+      case 'guildChat': return this.#personal(m, 'guild');
+      default: return super.track(m);
+    }
+  }
+}

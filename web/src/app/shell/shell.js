@@ -1,0 +1,563 @@
+// The app shell: boots the page-wide services, asks whether the visitor is
+// signed in, shows the first screen, and from then on owns the current game
+// client, the current place (study, tavern or arena), the screen in #app and
+// the sign-in flow. Other screens are opened only through its place
+// operations.
+import { prefs } from '../prefs.js';
+import {
+  IS_DESKTOP, desktopSignIn, desktopSocketUrl, installDesktopFullscreenKeys, installLeaveGuard, installLinkInterception,
+  syncLeaveGuards, watchDesktopUpdates,
+} from '../desktopBridge.js';
+import { installPerf, perfMark } from '../perf.js';
+import { ErrorReporter } from '../errorReporter.js';
+import { BuildWatch, pageBuildId, watchServerBuild } from '../buildWatch.js';
+import { IdleWatch } from '../idleWatch.js';
+import { Announcements } from '../announcements.js';
+import { LockdownBanner, closedGameScreen, fetchLockdown } from '../lockdown.js';
+import { INTERFACE_STYLES, InterfaceReporter, cycleInterfaceStyle, interfaceStyle, onInterfaceStyle, setInterfaceStyle } from '../interfaceStyle.js';
+import { openDialog } from '../ui/dialog.js';
+import { frameArt, pagedPanelWatcher } from '../ui/overlay.js';
+import { TitleScreen } from '../screens/titleScreen.js';
+import { CREDITS_LINE, goLabelFor } from '../screens/signInTexts.js';
+import { discordSignInScreen, passwordSignInScreen } from '../screens/signInScreens.js';
+import { Connection, ConnectionClosed, closeText, inactiveMinutes, signInClosed } from '../client/connection.js';
+import { GameClient, LoginFailed, Refused } from '../client/gameClient.js';
+import {
+  DESKTOP_WAIT_TEXT, INVITED_TEXT, LOCKDOWN_SUFFIX, closedGameText, fetchGameTicket, fetchSession, signInMode, smokeSignIn,
+} from './session.js';
+import { PageTimerWatch, ReconnectMachine, SHELL_RECONNECT, backlogStart, reconnectReportText, reconnectReporter } from './reconnect.js';
+import { ReconnectOverlay } from './reconnectOverlay.js';
+import { saveChatDraft } from './chatDraft.js';
+import { arenaPlace, studyPlace, tavernPlace } from './places.js';
+
+const AWAY_TOO_LONG = 'You were away too long: your place in the arena was given up.';
+const noop = () => {};
+
+let app;
+let errors;
+let buildWatch;
+let idleWatch;
+let announcements;
+let reporter;
+let overlay;
+let timerWatch;
+let lockdownBanner;
+let sendReconnectReport;
+
+let client;
+let place = 'study';
+let screenGeneration = 0;
+let screenDisposers = [];
+let redoScreen = noop;
+let ticketSource;
+let currentCharacter;
+let currentSlot = 0;
+let reconnect;
+let sessionCheck;
+let invited = false;
+
+const team = () => {
+  const t = Number(prefs.get('team'));
+  return t >= 1 && t <= 3 ? t : 1;
+};
+const inMatch = () => document.body.classList.contains('playing');
+const account = () => (client?.playerId ? `session:${client.playerId}` : undefined);
+const restartSessionCheck = () => {
+  sessionCheck = fetchSession();
+  return sessionCheck;
+};
+
+// A rejection that is only a lost socket passes silently: the reconnect
+// machine deals with it. Anything else reaches the page's error reporting.
+export function ignoreConnectionClosed(promise) {
+  return Promise.resolve(promise).catch((error) => {
+    if (error instanceof ConnectionClosed) return undefined;
+    throw error;
+  });
+}
+
+// --- Screens -----------------------------------------------------------------
+
+export function replaceScreen(...elements) {
+  screenGeneration += 1;
+  buildWatch.safePoint();
+  syncLeaveGuards();
+  for (const dispose of screenDisposers.splice(0)) dispose();
+  app.classList.remove('mw-boot');
+  app.replaceChildren(...elements);
+  reporter.changed();
+}
+
+export function mountPaintedScreen(el, screen) {
+  replaceScreen(el);
+  pagedPanelWatcher();
+  frameArt();
+  document.body.classList.add('mw-screen');
+  screenDisposers.push(() => {
+    screen?.dispose?.();
+    document.body.classList.remove('mw-screen');
+  });
+}
+
+function mountPlace(screen) {
+  replaceScreen(screen.el);
+  screenDisposers.push(() => screen.dispose());
+}
+
+// --- Teardown and the sign-in screen ------------------------------------------
+
+function teardown() {
+  screenGeneration += 1;
+  reconnect?.cancel();
+  reconnect = undefined;
+  idleWatch.unbind();
+  ticketSource = undefined;
+  if (client) {
+    const old = client;
+    client = undefined;
+    old.events = {};
+    old.onLost = undefined;
+    old.onServerBuild = undefined;
+    old.onAnnouncement = undefined;
+    old.onDirectMessage = undefined;
+    old.close();
+  }
+  currentCharacter = undefined;
+  lockdownBanner.stop();
+}
+
+export async function showSignIn(message = '', error = true) {
+  teardown();
+  redoScreen = () => showSignIn(message, error);
+  const generation = screenGeneration;
+  const state = await sessionCheck;
+  const lock = message ? undefined : await fetchLockdown(1500);
+  if (generation !== screenGeneration) return;
+  if (lock?.on) {
+    message = `${lock.text}${LOCKDOWN_SUFFIX}`;
+    error = false;
+  }
+  if (invited) {
+    if (state.enabled && state.user) {
+      message = INVITED_TEXT;
+      error = false;
+    }
+    invited = false;
+    history.replaceState(history.state, '', location.pathname);
+  }
+  const mode = signInMode(state, location.search);
+  if (mode.discord) {
+    const params = new URLSearchParams(location.search);
+    if (params.has('login')) {
+      if (!message && params.get('login') === 'cancelled') {
+        message = 'Discord sign-in was cancelled.';
+        error = false;
+      }
+      params.delete('login');
+      const rest = params.toString();
+      history.replaceState(history.state, '', `${location.pathname}${rest ? `?${rest}` : ''}`);
+    }
+  }
+
+  const title = await TitleScreen({
+    mode: mode.title,
+    user: prefs.get('user'),
+    discordName: state.user?.name,
+    message,
+    error,
+    goLabel: goLabelFor(message),
+    credits: CREDITS_LINE,
+    ui: { styles: INTERFACE_STYLES, current: interfaceStyle(), set: setInterfaceStyle },
+    signIn: (name, password) => {
+      prefs.set('user', name);
+      return paintedFailure(passwordAction(mode)(name, password));
+    },
+    discord: discordAction,
+    discordEnter: () => paintedFailure(enterAsDiscordUser()),
+    discordSignOut,
+  }).catch(() => null);
+  if (generation !== screenGeneration) {
+    title?.dispose();
+    return;
+  }
+  if (title) {
+    mountPaintedScreen(title.el, title);
+    title.focus();
+    return;
+  }
+  const shell = {
+    replaceScreen: (...els) => replaceScreen(...els),
+    music: noop,
+    enter: enterAsDiscordUser,
+    signIn: (name, password) => passwordAction(mode)(name, password),
+    showSignIn: (m, e) => showSignIn(m, e),
+    restartSessionCheck,
+    parts: {},
+  };
+  if (mode.discord) discordSignInScreen(state, message, error, shell);
+  else passwordSignInScreen(state, message, error, shell);
+}
+
+export function showClosedGame(text) {
+  teardown();
+  redoScreen = () => showClosedGame(text);
+  replaceScreen(closedGameScreen(closedGameText(text), {
+    retry: () => showSignIn('Sign-in is open again.', false),
+    back: () => showSignIn(),
+  }));
+}
+
+// On the painted title: a fatal "expired" ticket goes back to sign-in, a
+// closed game opens its screen, anything else is the title's status line.
+async function paintedFailure(promise) {
+  try {
+    return await promise;
+  } catch (error) {
+    const text = error?.message ?? String(error);
+    if (error?.fatal && text.includes('expired')) {
+      showSignIn(text, true);
+      return undefined;
+    }
+    if ((error instanceof LoginFailed && error.code === 3) || text.includes('Sign-in is closed.')) {
+      const lock = await fetchLockdown(2500);
+      showClosedGame(lock.text || text);
+      return undefined;
+    }
+    throw error;
+  }
+}
+
+function passwordAction(mode) {
+  if (!mode.smoke) return (name, password) => signInWith(name, password);
+  return async (name, password) => {
+    await smokeSignIn(name, password);
+    restartSessionCheck();
+    await signInWith(name, password, async () => {
+      await smokeSignIn(name, password).catch(noop);
+      return { username: name, password };
+    });
+  };
+}
+
+const ticket = () => fetchGameTicket(undefined, restartSessionCheck);
+
+async function enterAsDiscordUser() {
+  const { username, password } = await ticket();
+  await signInWith(username, password, ticket);
+}
+
+function discordAction() {
+  if (IS_DESKTOP) desktopDiscordSignIn();
+  else location.assign('/auth/discord');
+}
+
+// The desktop edition signs in through the system browser, then asks the
+// game server again who is signed in.
+async function desktopDiscordSignIn() {
+  showSignIn(DESKTOP_WAIT_TEXT, false);
+  try {
+    await desktopSignIn();
+    restartSessionCheck();
+    showSignIn();
+  } catch (error) {
+    restartSessionCheck();
+    showSignIn(error?.message ?? String(error), true);
+  }
+}
+
+async function discordSignOut() {
+  try {
+    await fetch('/auth/logout', { method: 'POST', credentials: 'same-origin' });
+  } catch {
+    // the local sign-out goes on
+  }
+  restartSessionCheck();
+  showSignIn('Signed out.', false);
+}
+
+// --- Signing in ----------------------------------------------------------------
+
+function socketUrl() {
+  return `${location.protocol === 'https:' ? 'wss' : 'ws'}://${location.host}/ws`;
+}
+
+export async function signInWith(username, password, source) {
+  perfMark('login');
+  const fresh = new GameClient(socketUrl());
+  const unregister = reporter.signingIn(fresh);
+  try {
+    await fresh.login(username, password);
+  } catch (error) {
+    fresh.close();
+    if (error instanceof LoginFailed) throw error;
+    throw new Error(`Could not reach the game server (${error?.message ?? error}).`);
+  } finally {
+    unregister();
+  }
+  if (client && client !== fresh) teardown();
+  client = fresh;
+  idleWatch.bind(fresh);
+  fresh.botFill = prefs.get('botFill') !== '0';
+  ticketSource = source ?? (async () => ({ username, password }));
+  fresh.events.closed = (reason) => {
+    if (signInClosed(reason)) showClosedGame(reason);
+    else showSignIn(closeText(reason), inactiveMinutes(reason) === undefined);
+  };
+  fresh.onLost = (reason, code) => lost(fresh, reason, code);
+  if (!IS_DESKTOP) fresh.onServerBuild = (build) => buildWatch.server(build);
+  fresh.onAnnouncement = ({ text, at }) => announcements.show(text, at);
+  if (fresh.isAdmin) lockdownBanner.start();
+  else lockdownBanner.stop();
+  if (!IS_DESKTOP && fresh.serverBuild) buildWatch.server(fresh.serverBuild);
+  try {
+    if (fresh.heldPlace) {
+      const message = await resumeHeldPlace(fresh);
+      if (message === undefined) return;
+      await enterStudy(message);
+    } else {
+      await enterStudy();
+    }
+  } catch (error) {
+    if (!(error instanceof ConnectionClosed)) throw error;
+  }
+}
+
+// Gives undefined when the held arena place was re-entered, else the text
+// for the study.
+async function resumeHeldPlace(c) {
+  const held = c.heldPlace;
+  let slots;
+  let arenas;
+  try {
+    slots = await c.slots();
+    arenas = await c.arenas();
+  } catch (error) {
+    if (error instanceof ConnectionClosed) return '';
+    throw error;
+  }
+  const slot = slots.findIndex((ch) => ch?.name === held.name);
+  const arena = arenas.find((a) => a.id === held.arenaId);
+  if (slot < 0 || !arena) return '';
+  currentCharacter = slots[slot];
+  currentSlot = slot;
+  try {
+    await enterArena(arena, held.team, true);
+    return undefined;
+  } catch (error) {
+    currentCharacter = undefined;
+    if (error instanceof ConnectionClosed) return '';
+    if (error instanceof Refused) return error.message;
+    return `Could not go back to ${arena.title}: ${error?.message ?? error}`;
+  }
+}
+
+// --- Places ----------------------------------------------------------------------
+
+export async function enterStudy(message = '') {
+  const c = client;
+  if (!c) return;
+  place = 'study';
+  redoScreen = () => ignoreConnectionClosed(enterStudy(message));
+  const generation = screenGeneration;
+  const slots = await c.slots();
+  if (generation !== screenGeneration || client !== c) return;
+  mountPlace(studyPlace({
+    slots,
+    message,
+    onEnter: (slot) => ignoreConnectionClosed(openTavern(slots[slot], slot)),
+    onSignOut: () => showSignIn('Signed out.', false),
+  }));
+}
+
+export async function openTavern(character, slot) {
+  const c = client;
+  currentCharacter = character;
+  currentSlot = slot;
+  try {
+    await c.enterTavern(character.name, team());
+  } catch (error) {
+    if (error instanceof ConnectionClosed) throw error;
+    return enterStudy(error?.message ?? String(error));
+  }
+  return showLobby();
+}
+
+function buildTavern(message) {
+  if (place === 'tavern') saveChatDraft();
+  place = 'tavern';
+  redoScreen = () => showLobby(message);
+  mountPlace(tavernPlace({
+    client,
+    character: currentCharacter,
+    message,
+    onBack: () => {
+      if (client?.conn.open) client.conn.send({ type: 'enterWorld', worldId: 0, team: 0, name: '' });
+      ignoreConnectionClosed(enterStudy());
+    },
+  }));
+}
+
+export async function showLobby(message = '') {
+  const c = client;
+  let failure;
+  for (let attempt = 0; attempt < 2; attempt++) {
+    try {
+      buildTavern(message);
+      return;
+    } catch (error) {
+      if (error instanceof ConnectionClosed || !c?.conn.open) return;
+      failure = error;
+    }
+  }
+  const text = failure?.message ?? String(failure);
+  errors.report(errors.record({ message: `showLobby (handled): ${text}`, error: failure }, 'error'));
+  await enterStudy(`The tavern did not answer in time (${text}). Press Play to try again.`);
+}
+
+export async function enterArena(listing, arenaTeam, resume = false) {
+  const c = client;
+  const generation = screenGeneration;
+  if (resume) {
+    const at = await c.resumeInto();
+    if (!at) throw new Error('the server no longer holds the place');
+  } else {
+    await c.joinArena(listing.id, arenaTeam, currentCharacter.name);
+  }
+  if (generation !== screenGeneration || client !== c) return;
+  for (const dispose of screenDisposers.splice(0)) dispose();
+  redoScreen = noop;
+  place = 'arena';
+  mountPlace(arenaPlace({
+    listing,
+    onLeave: () => {
+      c.leaveArena();
+      showLobby();
+    },
+  }));
+}
+
+// --- Reconnecting ------------------------------------------------------------------
+
+function lost(c, reason, code) {
+  if (c !== client) return false;
+  if (reconnect) return true;
+  if (code === 4000 || reason === 'signed in elsewhere' || !ticketSource) return false;
+  c.conn.quiet = true;
+  const redo = redoScreen;
+  const lostPlace = place;
+  const lostAt = Date.now();
+  const last = c.conn.lastClose ?? { code, reason, clean: false, sinceDataMs: -1 };
+  const loss = {
+    code: last.code, reason: last.reason, clean: last.clean, sinceDataMs: last.sinceDataMs,
+    hidden: document.visibilityState === 'hidden', online: navigator.onLine !== false, pageLateMs: timerWatch.worst(),
+  };
+  if (last.byPage !== undefined) loss.byPage = last.byPage;
+  const since = backlogStart(lostAt, c.conn.lastDataAt);
+  let outcome = 'back';
+  const source = ticketSource;
+  const back = () => {
+    c.conn.quiet = false;
+    c.flushHeld();
+  };
+  const machine = new ReconnectMachine({
+    ...SHELL_RECONNECT,
+    ui: overlay,
+    attempt: async () => {
+      const arena = lostPlace === 'arena' && c.arenaId !== 0;
+      let result;
+      try {
+        result = await c.signInAgain(source, { resume: arena });
+      } catch (error) {
+        if (error instanceof LoginFailed && error.code !== 8) {
+          const fatal = new Error(error.message);
+          fatal.fatal = true;
+          throw fatal;
+        }
+        throw error;
+      }
+      if (arena) {
+        if (result.resumed) {
+          outcome = `back in the arena (${result.via})`;
+          back();
+          return;
+        }
+        outcome = 'arena place given up';
+        c.forgetArena();
+        await c.enterTavern(currentCharacter.name, team());
+        back();
+        showLobby(AWAY_TOO_LONG);
+        return;
+      }
+      if (lostPlace === 'tavern' && currentCharacter) await c.rejoinTavern(currentCharacter.name, team(), since);
+      back();
+      if (lostPlace === 'tavern') saveChatDraft();
+      redo();
+    },
+    onResumed: () => {
+      sendReconnectReport(reconnectReportText(loss, outcome, Date.now() - lostAt, machine.attempts), account());
+      if (reconnect === machine) reconnect = undefined;
+      c.conn.quiet = false;
+      if (!IS_DESKTOP) buildWatch.server(c.serverBuild);
+      c.notice('Reconnected.');
+    },
+    onGiveUp: (why) => {
+      sendReconnectReport(reconnectReportText(loss, `gave up (${why})`, Date.now() - lostAt, machine.attempts), account());
+    },
+  });
+  reconnect = machine;
+  machine.lost();
+  return true;
+}
+
+// --- Boot ----------------------------------------------------------------------------
+
+export function bootShell() {
+  const build = pageBuildId();
+  errors = new ErrorReporter({ build: build || 'dev', account });
+  buildWatch = new BuildWatch({ page: build, inMatch });
+  if (!IS_DESKTOP) watchServerBuild(buildWatch);
+  installPerf();
+  if (IS_DESKTOP) {
+    Connection.resolveUrl = () => desktopSocketUrl();
+    installLinkInterception(desktopDiscordSignIn);
+    watchDesktopUpdates(inMatch);
+  }
+  app = document.getElementById('app');
+  installLeaveGuard(() => inMatch() && client?.match?.state !== 1);
+  installDesktopFullscreenKeys(inMatch);
+  reporter = new InterfaceReporter({ current: () => client, place: () => place, touch: () => false });
+  sessionCheck = fetchSession();
+  invited = new URLSearchParams(location.search).get('invited') === '1';
+  overlay = new ReconnectOverlay(document.body, ['--vq-reconnect-bg', '--vq-text', '--vq-accent'], () => {
+    reconnect?.cancel();
+    reconnect = undefined;
+    showSignIn('Disconnected.', true);
+  });
+  timerWatch = new PageTimerWatch();
+  timerWatch.start();
+  sendReconnectReport = reconnectReporter();
+  lockdownBanner = new LockdownBanner();
+  announcements = new Announcements();
+  idleWatch = new IdleWatch();
+  onInterfaceStyle(() => {
+    reporter.changed();
+    if (place !== 'arena') redoScreen();
+  });
+  window.addEventListener('keydown', (event) => {
+    if (event.key !== 'F10' || event.repeat || event.ctrlKey || event.altKey || event.metaKey) return;
+    event.preventDefault();
+    cycleInterfaceStyle();
+  });
+  const theme = prefs.get('theme');
+  if (theme === 'light' || theme === 'dark') document.documentElement.dataset.theme = theme;
+  showSignIn('', false);
+  window.vqApp = {
+    get client() { return client; },
+    get place() { return place; },
+    audio: undefined,
+    buildWatch,
+    get reconnecting() { return reconnect?.state ?? 'idle'; },
+    idleWatch,
+    mwDialog: openDialog,
+  };
+}
