@@ -56,7 +56,7 @@ export function wordMark(w, h, { backdrop = false } = {}) {
     w,
     h,
     `${bg}<g transform="translate(6 10) scale(1.25)">${stone()}</g>
-    <text x="142" y="92" font-family="'Source Serif 4', serif" font-weight="700" font-size="56" fill="${SILVER_LIGHT}" textLength="324" lengthAdjust="spacingAndGlyphs">Menhirwarden</text>
+    <text x="142" y="92" font-family="'Source Serif 4', serif" font-weight="700" font-size="56" fill="${SILVER_LIGHT}" stroke="#2b3541" stroke-width="1.6" paint-order="stroke" textLength="324" lengthAdjust="spacingAndGlyphs">Menhirwarden</text>
     <path d="M144 110 H462" stroke="${MOON}" stroke-width="2" stroke-opacity=".7"/>
     <circle cx="303" cy="110" r="4" fill="${MOON}"/>`,
     '0 0 480 145',
@@ -130,7 +130,7 @@ export function backdrop(w, h, { withMark = false } = {}) {
 
 function wordMarkInner() {
   return `<g transform="scale(1.5)"><g transform="translate(6 10) scale(1.25)">${stone()}</g>
-    <text x="142" y="92" font-family="'Source Serif 4', serif" font-weight="700" font-size="56" fill="${SILVER_LIGHT}" textLength="324" lengthAdjust="spacingAndGlyphs">Menhirwarden</text></g>`;
+    <text x="142" y="92" font-family="'Source Serif 4', serif" font-weight="700" font-size="56" fill="${SILVER_LIGHT}" stroke="#2b3541" stroke-width="1.6" paint-order="stroke" textLength="324" lengthAdjust="spacingAndGlyphs">Menhirwarden</text></g>`;
 }
 
 // Every file to make: its path under web/public/, its size and its source.
