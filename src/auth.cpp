@@ -87,7 +87,10 @@ public:
     void give_back(const std::string& origin, CURL* handle) {
         {
             std::lock_guard<std::mutex> guard(pool_mutex_);
-            if (idle_.size() < MAX_IDLE_HANDLES) {
+            // At most one idle connection per origin, and a bounded number in all.
+            bool held = false;
+            for (const auto& entry : idle_) held = held || entry.first == origin;
+            if (!held && idle_.size() < MAX_IDLE_HANDLES) {
                 idle_.emplace_back(origin, handle);
                 return;
             }
@@ -202,23 +205,32 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     return total;
 }
 
+// The announced length is only a hint: memory is reserved for at most this
+// much before the bytes arrive, so a server cannot make many threads claim
+// the whole body limit each at once.
+constexpr std::uint64_t MAX_EARLY_RESERVE = 4u * 1024 * 1024;
+
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto* ex = static_cast<Exchange*>(user);
     const size_t total = size * count;
-    if (!ex->reserved) {
-        ex->reserved = true;
-        curl_off_t length = -1;
-        if (curl_easy_getinfo(ex->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0 &&
-            static_cast<std::uint64_t>(length) <= MAX_REPLY_BODY) {
-            ex->body.reserve(static_cast<std::size_t>(length));
+    // Nothing may unwind through libcurl's C frames: a failure aborts the transfer.
+    try {
+        if (!ex->reserved) {
+            ex->reserved = true;
+            curl_off_t length = -1;
+            if (curl_easy_getinfo(ex->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0) {
+                ex->body.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(length, MAX_EARLY_RESERVE)));
+            }
         }
+        if (total > MAX_REPLY_BODY - ex->body.size()) {
+            ex->too_large = true;
+            return 0;
+        }
+        ex->body.append(data, total);
+        return total;
+    } catch (const std::exception&) {
+        return 0;
     }
-    if (total > MAX_REPLY_BODY - ex->body.size()) {
-        ex->too_large = true;
-        return 0;  // aborts the transfer
-    }
-    ex->body.append(data, total);
-    return total;
 }
 
 HeaderPairs reply_headers(const std::vector<std::pair<std::string, std::string>>& lines) {

@@ -1,6 +1,8 @@
 #include "main.hpp"
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <string_view>
@@ -200,6 +202,10 @@ Status setup(platform::App& app, const AppContext& context) {
 }  // namespace
 
 int app_main() {
+    // A closed pipe on standard error must not end the app: its log lines are
+    // written from background threads at any time.
+    std::signal(SIGPIPE, SIG_IGN);
+
     // The application record is built on a thread of its own with a large stack.
     std::shared_ptr<AppContext> context;
     auto builder = platform::start_thread({"app-context", CONTEXT_THREAD_STACK, false}, [&context] {
@@ -219,7 +225,10 @@ int app_main() {
 
     Status run = (*app)->run(install_on_exit);
     if (!run) platform::fatal("Failed to setup app: " + run.message());
-    return 0;
+    // Request and background threads may still be at work and use the
+    // handler and the record: end without running static destructors.
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 }  // namespace mw

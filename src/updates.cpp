@@ -159,7 +159,12 @@ struct Transfer {
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     size_t n = size * count;
-    t->body.append(data, n);
+    // Nothing may unwind through libcurl's C frames: a failure aborts the transfer.
+    try {
+        t->body.append(data, n);
+    } catch (const std::exception&) {
+        return 0;
+    }
     long status = 0;
     curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
     if (t->on_chunk && *t->on_chunk && status >= 200 && status < 300) {

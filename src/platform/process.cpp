@@ -45,8 +45,14 @@ Result<int> start_process(const std::vector<std::string>& argv) {
 
     // glibc's posix_spawnp reports a failed exec (a missing program, no
     // permission) as its own result, so the caller learns of it at once.
+    // Only the standard streams go to the child: our sockets (libcurl's are
+    // not close-on-exec) and open files must not outlive us in a browser.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return error(std::string(std::strerror(rc)) + " (os error " + std::to_string(rc) + ")");
     reap_in_background(pid);
     return static_cast<int>(pid);

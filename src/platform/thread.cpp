@@ -32,15 +32,14 @@ void* thread_main(void* arg) {
         std::string name = start->name.substr(0, 15);
         pthread_setname_np(pthread_self(), name.c_str());
     }
+    // A failure ends only the thread that meets it; the report says which.
     try {
         start->body();
     } catch (const std::exception& e) {
-        if (start->detached) fatal(e.what());
-        std::fprintf(stderr, "thread '%s' failed: %s\n", current_thread_name().c_str(), e.what());
+        std::fprintf(stderr, "[mw-desktop] thread '%s' ended: %s\n", current_thread_name().c_str(), e.what());
         start->state->failed = true;
     } catch (...) {
-        if (start->detached) fatal("unknown exception");
-        std::fprintf(stderr, "thread '%s' failed\n", current_thread_name().c_str());
+        std::fprintf(stderr, "[mw-desktop] thread '%s' ended: unknown failure\n", current_thread_name().c_str());
         start->state->failed = true;
     }
     return nullptr;

@@ -32,8 +32,8 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// Starts `body` on a new thread. An exception that escapes the body is a fatal
-// error for a detached thread; a joinable thread reports it through join().
+// Starts `body` on a new thread. An exception that escapes the body ends that
+// thread alone, with a line on standard error; join() reports it as false.
 Result<JoinHandle> start_thread(ThreadOptions options, std::function<void()> body);
 
 // The standard report of an unrecoverable error: the current thread's name and

@@ -81,12 +81,15 @@ std::string header_of(const RawHeaders& headers, std::string_view name) {
 gboolean finish_on_main(gpointer data) {
     std::unique_ptr<Finish> f(static_cast<Finish*>(data));
     const std::string uri = webkit_uri_scheme_request_get_uri(f->request);
-    if (f->answer.status >= 300 && f->answer.status < 400) {
-        std::string location = header_of(f->answer.headers, "location");
-        if (!location.empty()) {
-            std::lock_guard<std::mutex> lock(f->impl->redirects_lock);
-            f->impl->redirects[uri] = location;
-        }
+    {
+        // Only the latest answer for an address counts; the entry is taken
+        // when the main frame receives it.
+        std::lock_guard<std::mutex> lock(f->impl->redirects_lock);
+        std::string location = f->answer.status >= 300 && f->answer.status < 400
+                                   ? header_of(f->answer.headers, "location")
+                                   : std::string();
+        if (!location.empty()) f->impl->redirects[uri] = location;
+        else f->impl->redirects.erase(uri);
     }
     std::string* body = new std::string(std::move(f->answer.body));
     GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),

@@ -1,32 +1,12 @@
 // The title, sign-in and loading screens in a real page: painted with the
 // screen art, plain without it.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, startOrigin } from './harness.mjs';
-import { startFakeGameServer, openKitPage } from './fixtures/screenArt.mjs';
+import { kitSuite, EVIL } from './kitPage.mjs';
 
-let browser;
-let origin;
-let game;
-before(async () => {
-  game = await startFakeGameServer();
-  browser = await launchBrowser();
-  origin = await startOrigin({ MW_DESKTOP_SERVER: game.url });
-});
-after(async () => {
-  await browser?.close();
-  await origin?.stop();
-  await game?.stop();
-});
+const suite = kitSuite();
 
-const EVIL = '<img src=x onerror="window.__pwned=1">';
-
-async function kit(t, art = true) {
-  game.state.art = art;
-  const opened = await openKitPage(browser, origin);
-  t.after(() => opened.context.close());
-  return opened.page;
-}
+const kit = (t, art = true) => suite.open(t, { art });
 
 // Opens the title screen in the page as window.title, with the calls it
 // makes recorded in window.calls.
@@ -270,8 +250,6 @@ test('a loading stage whose panel closed meanwhile closes at once; no art gives 
   });
   assert.equal(closed, true);
   await page.waitForFunction(() => !document.querySelector('.mw-loading-stage'));
-  game.state.art = false;
-  const other = await openKitPage(browser, origin);
-  t.after(() => other.context.close());
-  assert.equal(await openStage(other.page, { title: 'Moonfall' }), null);
+  const other = await kit(t, false);
+  assert.equal(await openStage(other, { title: 'Moonfall' }), null);
 });

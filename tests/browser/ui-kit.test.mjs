@@ -1,32 +1,12 @@
 // The interface kit in a real page: the painted stage, plates, dialogs, menus,
 // keyboard focus, text fitting, and text that must never become markup.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, startOrigin } from './harness.mjs';
-import { startFakeGameServer, openKitPage } from './fixtures/screenArt.mjs';
+import { kitSuite, EVIL } from './kitPage.mjs';
 
-let browser;
-let origin;
-let game;
-before(async () => {
-  game = await startFakeGameServer();
-  browser = await launchBrowser();
-  origin = await startOrigin({ MW_DESKTOP_SERVER: game.url });
-});
-after(async () => {
-  await browser?.close();
-  await origin?.stop();
-  await game?.stop();
-});
+const suite = kitSuite();
 
-const EVIL = '<img src=x onerror="window.__pwned=1">';
-
-async function kit(t, viewport) {
-  game.state.art = true;
-  const opened = await openKitPage(browser, origin, viewport);
-  t.after(() => opened.context.close());
-  return opened.page;
-}
+const kit = (t, viewport) => suite.open(t, viewport ? { viewport } : {});
 
 for (const [viewport, scale, left, top] of [[{ width: 1280, height: 960 }, 2, 0, 0], [{ width: 1920, height: 1080 }, 2.25, 240, 0], [{ width: 800, height: 800 }, 1.25, 0, 100]]) {
   test(`the stage scales the canvas by ${scale} in a ${viewport.width} × ${viewport.height} window`, async (t) => {
@@ -178,7 +158,7 @@ test('dialog keys: Escape cancels, Enter confirms, and a lone OK answers Escape 
 
 test('without dialog art the browser\'s own dialog asks', async (t) => {
   const page = await kit(t);
-  game.state.art = false;
+  suite.game.state.art = false;
   const seen = [];
   page.on('dialog', async (d) => {
     seen.push([d.type(), d.message()]);

@@ -1,6 +1,7 @@
 // The browser opener and the program starter it uses.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "opener.hpp"
 #include "platform/process.hpp"
@@ -177,6 +179,32 @@ TEST(Process, StartedChildIsReaped) {
         if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(gone) << "child " << *pid << " left behind";
+}
+
+TEST(Process, ChildGetsOnlyTheStandardStreams) {
+    // A descriptor of ours without close-on-exec, as libcurl's sockets are.
+    const std::string marker = (fs::temp_directory_path() / ("mw-fd-" + std::to_string(::getpid()))).string();
+    int fd = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(fd, 3);
+    auto pid = platform::start_process({"sh", "-c", "exec 1>\"$0\"; exec ls /proc/self/fd", marker});
+    ASSERT_TRUE(pid.ok()) << pid.message();
+    std::string listed;
+    for (int i = 0; i < 500; ++i) {
+        std::ifstream in(marker);
+        std::stringstream text;
+        text << in.rdbuf();
+        listed = text.str();
+        if (!listed.empty() && listed.back() == '\n') break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::close(fd);
+    fs::remove(marker);
+    // ls itself opens the folder it lists, at the lowest free number (3).
+    std::istringstream lines(listed);
+    std::vector<int> fds;
+    for (int n; lines >> n;) fds.push_back(n);
+    ASSERT_FALSE(fds.empty());
+    for (int n : fds) EXPECT_LE(n, 3) << "the child inherited descriptor " << n;
 }
 
 TEST(Process, EmptyArgumentVectorFails) {

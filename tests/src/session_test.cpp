@@ -152,7 +152,8 @@ protected:
     void SetUp() override {
         auto e = platform::credential_entry(CREDENTIAL_SERVICE, CREDENTIAL_USER);
         if (!e) GTEST_SKIP() << "no Secret Service reachable (" << e.message() << "); run under tests/support/with-keyring.sh";
-        lock_fd_ = ::open("/tmp/mw-session-store-test.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+        const std::string lock_file = "/tmp/mw-session-store-test-" + std::to_string(::getuid()) + ".lock";
+        lock_fd_ = ::open(lock_file.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
         if (lock_fd_ >= 0) ::flock(lock_fd_, LOCK_EX);
         before_ = stored_text();
         (void)e->remove();

@@ -713,7 +713,10 @@ TEST(UpdateInstallThread, InstallsAfterAPauseAndReportsFailure) {
     testing::internal::CaptureStderr();
     auto start = std::chrono::steady_clock::now();
     mw::spawn_update_install(control);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400)) << "does not wait for the pause";
+    {
+        std::lock_guard lock(control->mutex);
+        EXPECT_FALSE(control->installed_at.has_value()) << "the install waits for its pause on its own thread";
+    }
     ASSERT_TRUE(control->wait(std::chrono::seconds(10)));
     EXPECT_GE(*control->installed_at - start, std::chrono::milliseconds(400));
     // The thread writes the error line, then lets go of its reference.

@@ -387,7 +387,8 @@ export class GameClient extends ChatState {
   }
 
   ignoresMessage() {
-    const names = [...this.ignores].sort().filter((n) => n.length <= 12).slice(0, 200);
+    // The first 200 in sorted order, then without the names the wire cannot hold.
+    const names = [...this.ignores].sort().slice(0, 200).filter((n) => n.length <= 12);
     return { type: 'ignoreList', names: names.map((name) => ({ name })) };
   }
 
@@ -653,7 +654,7 @@ export class GameClient extends ChatState {
     try {
       const m = await this.#ask('voiceState', (s) => s.flags & 1, { type: 'voiceAction', action }, 15000);
       const json = parseJson(m.json);
-      this.voiceOn = json.on === true;
+      this.setVoiceOn(json.on === true);
       return json;
     } catch {
       return { on: this.voiceOn === true, ok: false, note: texts.noAnswerNote };

@@ -335,13 +335,15 @@ export class SocialState extends ClientState {
         this.#l.voicePresence.call();
       }
     }
-    if (m.flags & 4) {
-      const on = json?.on === true;
-      if (on !== this.voiceOn) {
-        this.voiceOn = on;
-        this.#l.voice.call(on);
-      }
-    }
+    if (m.flags & 4) this.setVoiceOn(json?.on === true);
+  }
+
+  // Keeps the voice switch and tells its listeners when it changes, whether a
+  // push or the answer to the player's own voice action changed it.
+  setVoiceOn(on) {
+    if (on === this.voiceOn) return;
+    this.voiceOn = on;
+    this.#l.voice.call(on);
   }
 
   #account(m) {

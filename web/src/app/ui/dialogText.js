@@ -36,7 +36,7 @@ export function nativeMessage(title, text) {
 // short enough; else a generic question over the whole text.
 export function confirmTitle(text) {
   const whole = String(text ?? '');
-  const sentence = /^[\s\S]{1,60}?[?!.](?=\s|$)/.exec(whole);
+  const sentence = /^[\s\S]{1,59}?[?!.](?=\s|$)/.exec(whole);
   if (sentence && sentence[0].length < whole.length) {
     return { title: sentence[0], text: whole.slice(sentence[0].length).trim() };
   }

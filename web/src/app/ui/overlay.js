@@ -135,14 +135,16 @@ async function pagePanel(overlay) {
     return;
   }
   const { stage } = opened;
-  const heading = headingText(panel);
-  const title = stageTitle(stage, opened.layout, heading.text);
+  const title = stageTitle(stage, opened.layout, headingText(panel).text);
   const watchers = [];
-  if (heading.el) {
-    const mo = new MutationObserver(() => { title.textContent = headingText(panel).text; });
-    mo.observe(heading.el, { characterData: true, childList: true, subtree: true });
-    watchers.push(() => mo.disconnect());
-  }
+  // The whole panel is watched: a heading may be re-rendered, replaced or
+  // only arrive later, and the aria-label may change.
+  const retitle = new MutationObserver(() => {
+    const text = headingText(panel).text;
+    if (title.textContent !== text) title.textContent = text;
+  });
+  retitle.observe(panel, { characterData: true, childList: true, subtree: true, attributes: true, attributeFilter: ['aria-label'] });
+  watchers.push(() => retitle.disconnect());
   backPlate(opened, 'Back (Esc)', () => closeOverlay(overlay, panel));
   const place = () => {
     const f = stage.fit();

@@ -136,23 +136,32 @@ export function tavernTopBar(options = {}) {
   };
 }
 
-// The account name as a link-styled button that opens the account panel.
+// The account name as a link-styled button that opens the account panel
+// (`options.open`). It follows the client's account record while it is in
+// the page; once it has been in the page and left, the next change lets go.
 export function accountButton(client, options = {}) {
   const button = dom('button.topbar-user.account-btn', { type: 'button', onclick: () => options.open?.(client) });
-  const update = () => {
-    const name = client?.username || '';
-    button.textContent = name;
-    button.title = `${name}: your account (rename it to your Discord name)`;
+  const show = (name) => {
+    const text = name === undefined || name === null ? '' : String(name);
+    button.textContent = text;
+    button.title = `${text}: your account (rename it to your Discord name)`;
   };
-  update();
+  show(client?.username);
+  let stop = null;
   let seen = false;
-  const stop = options.onRename?.(() => {
-    if (button.isConnected) {
-      seen = true;
-      update();
-    } else if (seen) {
+  let gone = false;
+  const follow = (record) => {
+    if (gone) return;
+    if (button.isConnected) seen = true;
+    else if (seen) {
+      gone = true;
       stop?.();
+      return;
     }
-  });
+    show(record?.username || client?.username);
+  };
+  const subscribe = options.onRename || (typeof client?.onAccount === 'function' ? (fn) => client.onAccount(fn) : null);
+  const unsubscribe = subscribe?.(follow);
+  stop = typeof unsubscribe === 'function' ? unsubscribe : null;
   return button;
 }

@@ -214,3 +214,16 @@ describe('chat text operations', () => {
     assert.equal(chatTarget(storage), 'all');
   });
 });
+
+describe('the ignore list on the wire', () => {
+  test('sends the first 200 names in sorted order, minus those longer than 12 characters', () => {
+    const names = Array.from({ length: 250 }, (_, i) => `n${String(i).padStart(3, '0')}`);
+    names.push('a-name-far-too-long', 'zz-name-far-too-long');
+    client.ignoreList = { names: names.reverse() };
+    const wire = client.ignoresMessage().names.map((n) => n.name);
+    // 'a-name-far-too-long' sorts first and takes one of the 200 places.
+    assert.equal(wire.length, 199);
+    assert.equal(wire[0], 'n000');
+    assert.equal(wire.at(-1), 'n198');
+  });
+});

@@ -316,14 +316,20 @@ describe('sharing and voice', () => {
     assert.deepEqual(await client.shareDo(1, 3), { ok: false, note: NO_ANSWER });
   });
 
-  test('voiceDo takes the voice state from the answer', async () => {
+  test('voiceDo takes the voice state from the answer and tells the voice listeners of a change', async () => {
+    const heard = [];
+    const off = client.onVoice((on) => heard.push(on));
     server.handle('voiceAction', (m, s) => s.send({ type: 'voiceState', flags: 1, json: JSON.stringify({ on: true, ok: true, room: 'r1' }) }));
     assert.deepEqual(await client.voiceDo(), { on: true, ok: true, room: 'r1' });
     assert.equal(client.voiceOn, true);
     assert.equal(server.session.of('voiceAction')[0].action, 1);
+    await client.voiceDo();
+    assert.deepEqual(heard, [true], 'no news when the state stays');
     server.handle('voiceAction', (m, s) => s.send({ type: 'voiceState', flags: 1, json: JSON.stringify({ on: false, ok: true }) }));
     await client.voiceDo(0);
     assert.equal(client.voiceOn, false);
+    assert.deepEqual(heard, [true, false]);
+    off();
   });
 
   test('voiceDo without an answer in 15000 ms keeps the current state', async () => {

@@ -32,4 +32,9 @@ test('a painted confirmation takes a short first sentence as title', () => {
   const lateQuestion = `${'y'.repeat(61)}? And more.`;
   assert.deepEqual(confirmTitle(lateQuestion), { title: 'Are you sure?', text: lateQuestion });
   assert.deepEqual(confirmTitle('Short text without stop'), { title: 'Short text without stop', text: '' });
+  // The title may hold 60 characters, its mark included.
+  const sixty = `${'x'.repeat(59)}?`;
+  assert.deepEqual(confirmTitle(`${sixty} Rest.`), { title: sixty, text: 'Rest.' });
+  const sixtyOne = `${'x'.repeat(60)}?`;
+  assert.deepEqual(confirmTitle(`${sixtyOne} Rest.`), { title: 'Are you sure?', text: `${sixtyOne} Rest.` });
 });

@@ -1,0 +1,40 @@
+// Shared set-up of the suites that build the interface in a bare page: one
+// fake game server serving the screen-art fixture, one browser and one
+// mw-test-origin per suite, and a fresh context per test.
+import { before, after } from 'node:test';
+import { launchBrowser, startOrigin } from './harness.mjs';
+import { startFakeGameServer, openKitPage } from './fixtures/screenArt.mjs';
+
+// Text that would run script if it were ever parsed as markup.
+export const EVIL = '<img src=x onerror="window.__pwned=1">';
+
+// Registers the suite's before/after hooks. The returned object's `game`,
+// `browser` and `origin` are set once the suite has started; `open` gives a
+// fresh kit page (closed when the test ends) with the screen art served or
+// not, art paths under the `hide` prefixes answered 404, and any further
+// context options (viewport, hasTouch…).
+export function kitSuite() {
+  const suite = {
+    game: null,
+    browser: null,
+    origin: null,
+    async open(t, { art = true, hide = [], ...contextOptions } = {}) {
+      suite.game.state.art = art;
+      suite.game.state.hidden = hide;
+      const opened = await openKitPage(suite.browser, suite.origin, contextOptions);
+      t.after(() => opened.context.close());
+      return opened.page;
+    },
+  };
+  before(async () => {
+    suite.game = await startFakeGameServer();
+    suite.browser = await launchBrowser();
+    suite.origin = await startOrigin({ MW_DESKTOP_SERVER: suite.game.url });
+  });
+  after(async () => {
+    await suite.browser?.close();
+    await suite.origin?.stop();
+    await suite.game?.stop();
+  });
+  return suite;
+}
