@@ -75,6 +75,29 @@ async function toTavern(page) {
 
 const place = (page) => page.evaluate(() => window.vqApp.place);
 
+// Resolves once `check` holds, polling; fails after `timeoutMs`.
+async function until(check, what, timeoutMs = 5000) {
+  const end = Date.now() + timeoutMs;
+  while (!check()) {
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 20));
+  }
+}
+
+// Notes in window.marks.lost the moment the first socket closes after
+// window.marks is set.
+function markSocketClose() {
+  const Native = window.WebSocket;
+  window.WebSocket = class extends Native {
+    constructor(...args) {
+      super(...args);
+      this.addEventListener('close', () => {
+        if (window.marks && window.marks.lost === undefined) window.marks.lost = performance.now();
+      });
+    }
+  };
+}
+
 test('signed out, the page boots to the Discord sign-in; the desktop sign-in signs it in and Enter reaches the study', async (t) => {
   const page = await openPage(t);
   await page.goto(origin.url);
@@ -133,6 +156,7 @@ test('a password sign-in reaches the study and then the tavern with the expected
 
 test('a lost socket: no overlay at first, then the overlay, a token resume, "Reconnected." and the held chat sent', async (t) => {
   const page = await openPage(t);
+  await page.addInitScript(markSocketClose);
   await hostSignedIn(page);
   await page.reload();
   await passwordSignIn(page);
@@ -141,17 +165,12 @@ test('a lost socket: no overlay at first, then the overlay, a token resume, "Rec
   const sessions = game.sessions.length;
 
   state.wsDown = true;
-  // The page notes when the loss began and when the overlay came up.
+  // The page notes when its socket closed and when the overlay came up.
   await page.evaluate(() => {
     window.marks = {};
     new MutationObserver(() => {
       if (document.querySelector('.reconnect-overlay')) window.marks.overlay ??= performance.now();
     }).observe(document.body, { childList: true });
-    const poll = setInterval(() => {
-      if (window.vqApp.reconnecting === 'idle') return;
-      window.marks.lost = performance.now();
-      clearInterval(poll);
-    }, 5);
   });
   first.drop();
   await page.waitForFunction(() => window.marks.lost !== undefined);
@@ -178,10 +197,49 @@ test('a lost socket: no overlay at first, then the overlay, a token resume, "Rec
   assert.equal(await page.inputValue('input.mw-place-chat-input'), 'half typed', 'the draft survived the rebuilt tavern');
   assert.equal(await page.evaluate(() => window.vqApp.reconnecting), 'idle');
 
-  await new Promise((r) => setTimeout(r, 200));
-  assert.equal(state.reports.length, 1);
+  await until(() => state.reports.length > 0, 'the reconnect report');
+  await new Promise((r) => setTimeout(r, 300));
+  assert.equal(state.reports.length, 1, 'one report for one loss');
   assert.equal(state.reports[0].source, 'reconnect-report');
   assert.match(state.reports[0].message, /^\[reconnect\] close 1006 \(unclean, no reason\), the socket silent [\d.]+s before; tab visible, online; .* back after [\d.]+s, \d+ attempts?$/);
+});
+
+test('signing out while a reconnect waits for its socket address ends it: no socket and no sign-in follow', async (t) => {
+  const page = await openPage(t);
+  await hostSignedIn(page);
+  await page.reload();
+  await passwordSignIn(page);
+  assert.equal(await page.evaluate(() => window.vqApp.client.hasResumeToken), true, 'the reconnect would resume with the token');
+
+  // The host's request for a socket ticket waits until the test lets it go.
+  const route = 'POST /auth/desktop/ws-ticket';
+  const original = game.routes[route];
+  t.after(() => { game.routes[route] = original; });
+  let release;
+  const held = new Promise((r) => { release = r; });
+  let asked = 0;
+  game.routes[route] = async (req, body) => {
+    asked += 1;
+    await held;
+    return original(req, body);
+  };
+  const sessions = game.sessions.length;
+  game.session.drop();
+  await until(() => asked === 1, 'the first attempt to ask for its socket address');
+
+  // The overlay may already cover the page: click the button itself.
+  await page.evaluate(() => document.querySelector('.mw-place-signout').click());
+  await page.getByText('Signed out.').waitFor();
+  assert.equal(await page.evaluate(() => window.vqApp.client), undefined);
+  assert.equal(await page.evaluate(() => window.vqApp.reconnecting), 'idle');
+
+  const answered = page.waitForResponse((r) => r.url().endsWith('/__desktop/ws-url'));
+  release();
+  await answered;
+  await new Promise((r) => setTimeout(r, 1000));
+  assert.equal(game.sessions.length, sessions, 'the dropped client opened no socket');
+  assert.equal(asked, 1, 'and tried no more');
+  assert.equal(await page.locator('form.login-form').count(), 1, 'the sign-in screen stays');
 });
 
 test('a close with "signed in elsewhere" shows its text and starts no reconnect', async (t) => {

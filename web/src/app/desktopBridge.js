@@ -307,31 +307,51 @@ export function keyboardLockSet(boundCodes = [], fixedCodes = []) {
 // key codes bound to actions (empty until bindings exist).
 export function createKeyboardLock(codes = () => []) {
   let locked = '';
+  async function syncOnce() {
+    if (!keyboardLockAvailable()) return false;
+    const wanted = document.fullscreenElement ? keyboardLockSet(codes()) : [];
+    const joined = wanted.join(',');
+    if (joined === locked) return false;
+    if (!wanted.length) {
+      navigator.keyboard.unlock();
+      locked = '';
+      return false;
+    }
+    const wasLocked = locked !== '';
+    try {
+      await navigator.keyboard.lock(wanted);
+      locked = joined;
+    } catch {
+      locked = '';
+      return false;
+    }
+    if (!wasLocked && wanted.includes('Escape')) showHoldEscHint();
+    return !wasLocked;
+  }
+  // Syncs run one at a time: two that overlapped would both see nothing
+  // locked and both report a new lock. Calls made while one runs share a
+  // single follow-up, which sees the state the running one left.
+  let running;
+  let queued;
+  function sync() {
+    if (running) {
+      const next = () => {
+        queued = undefined;
+        return sync();
+      };
+      queued ??= running.then(next, next);
+      return queued;
+    }
+    running = syncOnce().finally(() => {
+      running = undefined;
+    });
+    return running;
+  }
   return {
     get locked() {
       return locked;
     },
-    async sync() {
-      if (!keyboardLockAvailable()) return false;
-      const wanted = document.fullscreenElement ? keyboardLockSet(codes()) : [];
-      const joined = wanted.join(',');
-      if (joined === locked) return false;
-      if (!wanted.length) {
-        navigator.keyboard.unlock();
-        locked = '';
-        return false;
-      }
-      const wasLocked = locked !== '';
-      try {
-        await navigator.keyboard.lock(wanted);
-        locked = joined;
-      } catch {
-        locked = '';
-        return false;
-      }
-      if (!wasLocked && wanted.includes('Escape')) showHoldEscHint();
-      return !wasLocked;
-    },
+    sync,
   };
 }
 

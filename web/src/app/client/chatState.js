@@ -85,21 +85,32 @@ export class ChatState extends SocialState {
 
   // --- Sending -------------------------------------------------------------------
 
+  // True when the text was a command, or when it was answered with a local
+  // line instead of going out (a full hold while reconnecting): either way
+  // the caller must not show it as a line the player said.
   chat(text, chatType = 0, target = 0) {
+    return this.#chat(text, chatType, target) !== 'plain';
+  }
+
+  // 'command', 'plain', or 'refused' when the hold was full.
+  #chat(text, chatType, target) {
     const ignore = parseIgnoreCommand(text);
     if (ignore) {
       this.#ignoreCommand(ignore);
-      return true;
+      return 'command';
     }
-    if (this.conn.quiet) this.hold({ text, chatType, target, arenaId: this.arenaId });
-    else this.conn.send({ type: 'chat', target, chatType, text });
-    if (guildCommand(text) !== undefined) return true;
-    if (directCommand(text, !this.#inArena)) return true;
+    if (this.conn.quiet) {
+      if (!this.hold({ text, chatType, target, arenaId: this.arenaId })) return 'refused';
+    } else {
+      this.conn.send({ type: 'chat', target, chatType, text });
+    }
+    if (guildCommand(text) !== undefined) return 'command';
+    if (directCommand(text, !this.#inArena)) return 'command';
     if (isCommand(text)) {
       this.commandEcho(text);
-      return true;
+      return 'command';
     }
-    return false;
+    return 'plain';
   }
 
   #ignoreCommand({ kind, name }) {
@@ -159,8 +170,10 @@ export class ChatState extends SocialState {
     const i = this.tavernChat.findIndex((l) => l.unsent);
     if (i < 0) return false;
     const [line] = this.tavernChat.splice(i, 1);
-    const command = this.chat(line.text, line.chatType, 0);
-    if (!command) this.saidInTavern(line.name, line.text, line.class, line.level);
+    const outcome = this.#chat(line.text, line.chatType, 0);
+    // A refused line stays where it was, still unsent, to be tried again.
+    if (outcome === 'refused') this.tavernChat.splice(i, 0, line);
+    else if (outcome === 'plain') this.saidInTavern(line.name, line.text, line.class, line.level);
     this.tavernReset();
     return true;
   }

@@ -27,6 +27,8 @@ const DEFAULT_WAIT_MS = 5000;
 const OPEN = 1;
 const CONNECTING = 0;
 
+const CLOSED_WHILE_CONNECTING = 'closed while connecting';
+
 const INACTIVE = /^inactive (\d+) min$/;
 
 // N of an inactivity close ("inactive N min"), else undefined.
@@ -93,6 +95,9 @@ export class Connection {
 
   #WebSocket;
   #clock;
+  // Counts the calls of close(): a connect that was still waiting for its
+  // address when the page closed the connection must not open a socket.
+  #closes = 0;
 
   constructor(url, options = {}) {
     this.url = url;
@@ -113,10 +118,17 @@ export class Connection {
   }
 
   async connect(timeoutMs = DEFAULT_WAIT_MS) {
+    const closes = this.#closes;
     let address = this.url;
     const resolve = Connection.resolveUrl;
     if (typeof resolve === 'function') address = await resolve(this.url);
-    return this.#openSocket(address, timeoutMs);
+    if (closes !== this.#closes) throw new ConnectionClosed(CLOSED_WHILE_CONNECTING);
+    await this.#openSocket(address, timeoutMs);
+    if (closes !== this.#closes) {
+      // Closed while the socket was opening: that socket is not wanted either.
+      this.close();
+      throw new ConnectionClosed(CLOSED_WHILE_CONNECTING);
+    }
   }
 
   #socketClass() {
@@ -233,7 +245,18 @@ export class Connection {
   }
 
   #deliver(message) {
-    for (const listener of [...this.listeners]) listener(message);
+    for (const listener of [...this.listeners]) {
+      try {
+        listener(message);
+      } catch (error) {
+        // A failing listener must not cost the waiters, the other listeners
+        // or the later frames their message; the page's error reporting
+        // still gets the error.
+        queueMicrotask(() => {
+          throw error;
+        });
+      }
+    }
     const matched = [];
     this.waiters = this.waiters.filter((w) => {
       let accepts = false;
@@ -328,6 +351,7 @@ export class Connection {
   }
 
   close() {
+    this.#closes += 1;
     if (!this.ws) return;
     try {
       this.ws.close();

@@ -138,6 +138,9 @@ export class GameClient extends ChatState {
   gl = undefined;
   botFill = true;
   deleted = false;
+  // Set by close(): a sign-in still on its way must not bring this client
+  // back to life (a socket, a heartbeat) once the page has dropped it.
+  closed = false;
   onLost = undefined;
   onServerBuild = undefined;
   onIdleNotice = undefined;
@@ -174,11 +177,20 @@ export class GameClient extends ChatState {
     return { type: 'authenticate', version: PROTOCOL_VERSION.slice(), password, serial: SERIAL, username };
   }
 
+  // Fails with ConnectionClosed when close() ran while an await was pending.
+  #stillWanted() {
+    if (this.closed) throw new ConnectionClosed('the client was closed');
+  }
+
   async signIn(message, { connect = false, resume = false, token = false } = {}) {
+    this.#stillWanted();
     this.resetForSignIn();
     this.watchingTavern = false;
     this.heldPlace = undefined;
-    if (connect) await this.conn.connect();
+    if (connect) {
+      await this.conn.connect();
+      this.#stillWanted();
+    }
     const conn = this.conn;
     const reply = conn.nextOf(
       (m) => m.type === 'loginConnected' || m.type === 'loginError' || (token && m.type === 'resumeToken' && !(m.flags & 1)),
@@ -197,6 +209,7 @@ export class GameClient extends ChatState {
     }
     conn.sendAll(batch);
     const answer = await reply;
+    this.#stillWanted();
     if (answer.type === 'resumeToken') {
       this.pipeCancel?.();
       return false;
@@ -214,6 +227,7 @@ export class GameClient extends ChatState {
     this.mayCreateBard = (f & 16) !== 0;
     this.playerId = (await idWait).playerId;
     await helloWait.catch(() => undefined);
+    this.#stillWanted();
     this.startHeartbeat();
     if (!resume) for (const m of this.#reportMessages()) conn.send(m);
     return true;
@@ -310,8 +324,9 @@ export class GameClient extends ChatState {
     if (usable) {
       try {
         await this.conn.connect();
+        this.#stillWanted();
       } catch (error) {
-        if (this.resumeTok === undefined) this.resumeTok = held;
+        if (this.resumeTok === undefined && !this.closed) this.resumeTok = held;
         throw error;
       }
       connected = true;
@@ -319,14 +334,18 @@ export class GameClient extends ChatState {
         { type: 'tokenResume', version: PROTOCOL_VERSION.slice(), token: held.token, username: this.username },
         { resume, token: true },
       );
+      this.#stillWanted();
       if (ok) via = 'token';
     }
     if (via === 'ticket') {
       const { username, password } = await ticketSource();
+      this.#stillWanted();
       await this.signIn(this.#authenticate(username, password), { connect: !connected, resume });
+      this.#stillWanted();
     }
     if (!resume) return { via };
     const resumed = await this.pipedResume;
+    this.#stillWanted();
     return { resumed, via };
   }
 
@@ -397,6 +416,7 @@ export class GameClient extends ChatState {
   }
 
   close() {
+    this.closed = true;
     this.stopHeartbeat();
     this.dropResumeToken();
     if (this.conn.open) this.conn.send({ type: 'logoff' });

@@ -162,7 +162,10 @@ export class SocialState extends ClientState {
   // What a new sign-in starts without: the season banner, and the voice
   // presence of the earlier connection.
   resetForSignIn() {
-    this.season = emptySeason();
+    const empty = emptySeason();
+    const was = this.season;
+    this.season = empty;
+    if (Object.keys(empty).some((k) => was?.[k] !== empty[k])) this.#l.season.call(this.season);
     if (this.voicePresence.known) {
       this.voicePresence = unknownVoicePresence();
       this.#l.voicePresence.call();

@@ -25,6 +25,7 @@ export class ReconnectMachine {
   view = undefined;
   #timer;
   #quietTimer;
+  #dueAt = 0;
   #o;
 
   constructor(options = {}) {
@@ -54,7 +55,7 @@ export class ReconnectMachine {
       o.timers.clear(this.#quietTimer);
       this.#quietTimer = o.timers.set(() => {
         this.#quietTimer = undefined;
-        if (this.state !== 'idle' && this.view) o.ui.show(this.view);
+        if (this.state !== 'idle' && this.view) o.ui.show(this.#fresh(this.view));
       }, o.quietMs);
     }
     this.#schedule();
@@ -93,6 +94,7 @@ export class ReconnectMachine {
       return;
     }
     const ms = this.pauseMs();
+    this.#dueAt = o.now() + ms;
     this.state = 'waiting';
     this.#show({ state: 'waiting', attempt: this.attempts + 1, inMs: ms });
     this.#timer = o.timers.set(() => {
@@ -138,6 +140,14 @@ export class ReconnectMachine {
     this.view = full;
     if (!o.ui) return;
     if (force || o.quietMs === 0 || o.now() - this.lostAt >= o.quietMs) o.ui.show(full);
+  }
+
+  // A waiting view shown after it was made counts down from now, not from
+  // when the pause began.
+  #fresh(view) {
+    if (view.state !== 'waiting') return view;
+    this.view = { ...view, inMs: Math.max(0, this.#dueAt - this.#o.now()) };
+    return this.view;
   }
 
   #endQuiet() {

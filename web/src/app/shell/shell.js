@@ -459,6 +459,9 @@ function lost(c, reason, code) {
     c.conn.quiet = false;
     c.flushHeld();
   };
+  // After a sign-out (or a new sign-in) the attempt in flight belongs to a
+  // dropped client: it stops at its next step instead of rebuilding screens.
+  const current = () => reconnect === machine && client === c;
   const machine = new ReconnectMachine({
     ...SHELL_RECONNECT,
     ui: overlay,
@@ -475,6 +478,7 @@ function lost(c, reason, code) {
         }
         throw error;
       }
+      if (!current()) return;
       if (arena) {
         if (result.resumed) {
           outcome = `back in the arena (${result.via})`;
@@ -484,11 +488,15 @@ function lost(c, reason, code) {
         outcome = 'arena place given up';
         c.forgetArena();
         await c.enterTavern(currentCharacter.name, team());
+        if (!current()) return;
         back();
         showLobby(AWAY_TOO_LONG);
         return;
       }
-      if (lostPlace === 'tavern' && currentCharacter) await c.rejoinTavern(currentCharacter.name, team(), since);
+      if (lostPlace === 'tavern' && currentCharacter) {
+        await c.rejoinTavern(currentCharacter.name, team(), since);
+        if (!current()) return;
+      }
       back();
       if (lostPlace === 'tavern') saveChatDraft();
       redo();
