@@ -1,5 +1,6 @@
 // Shared set-up of the browser suites: one headless Chromium per suite, the
 // real front end served by mw-test-origin, and a fresh context per test.
+import { before, after } from 'node:test';
 import { spawn, execFileSync } from 'node:child_process';
 import { createRequire } from 'node:module';
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -65,4 +66,24 @@ export async function startOrigin(env = {}) {
       rmSync(dataDir, { recursive: true, force: true });
     },
   };
+}
+
+// Registers a suite's before/after hooks: the game server `startGame()`
+// resolves to (anything with `url` and `stop()`, such as the fake game
+// server), one browser, and mw-test-origin in front of that server, with
+// `env` for further settings. The returned object's `game`, `browser` and
+// `origin` are set once the suite has started.
+export function gameSuite(startGame, env = {}) {
+  const suite = { game: null, browser: null, origin: null };
+  before(async () => {
+    suite.game = await startGame();
+    suite.browser = await launchBrowser();
+    suite.origin = await startOrigin({ MW_DESKTOP_SERVER: suite.game.url, ...env });
+  });
+  after(async () => {
+    await suite.browser?.close();
+    await suite.origin?.stop();
+    await suite.game?.stop();
+  });
+  return suite;
 }

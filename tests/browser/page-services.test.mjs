@@ -1,41 +1,22 @@
 // The page-wide services of the real front end, served by the host's router
 // with a small stand-in game server behind it.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createServer } from 'node:http';
 import { readFileSync, existsSync } from 'node:fs';
 import { join } from 'node:path';
-import { launchBrowser, startOrigin } from './harness.mjs';
+import { gameSuite } from './harness.mjs';
+import { startFakeServer } from '../fake-server/server.mjs';
 
-let browser;
-let origin;
-let game;
-before(async () => {
-  // The game server answers only what the boot asks of it.
-  game = createServer((req, res) => {
-    res.setHeader('Content-Type', 'application/json');
-    if (req.url.startsWith('/api/lockdown')) res.end('{"on":false}');
-    else if (req.url.startsWith('/auth/session')) res.end('{"signedIn":false}');
-    else {
-      res.statusCode = 404;
-      res.end('{}');
-    }
-  });
-  await new Promise((r) => game.listen(0, '127.0.0.1', r));
-  browser = await launchBrowser();
-  origin = await startOrigin({ MW_DESKTOP_SERVER: `http://127.0.0.1:${game.address().port}` });
-});
-after(async () => {
-  await browser?.close();
-  await origin?.stop();
-  await new Promise((r) => game?.close(r));
-});
+// The game server answers only what the boot asks of it.
+const suite = gameSuite(() => startFakeServer({
+  routes: { 'GET /api/lockdown': { json: { on: false } }, 'GET /auth/session': { json: { signedIn: false } } },
+}));
 
 async function openPage(routes = {}, options = {}) {
-  const context = await browser.newContext(options);
+  const context = await suite.browser.newContext(options);
   const page = await context.newPage();
   for (const [pattern, handler] of Object.entries(routes)) await page.route(pattern, handler);
-  await page.goto(origin.url);
+  await page.goto(suite.origin.url);
   await page.waitForFunction(() => document.body.dataset.mwEdition === 'desktop');
   return { context, page };
 }
@@ -104,7 +85,7 @@ test('the update banner appears for a ready version, and not again for the same 
     window.setTimeout = (fn, ms, ...a) => slow(fn, ms === 4000 ? 50 : ms, ...a);
     window.setInterval = (fn, ms, ...a) => slowEvery(fn, ms === 60000 ? 100 : ms, ...a);
   };
-  const context = await browser.newContext();
+  const context = await suite.browser.newContext();
   await context.addInitScript(fastTimers);
   const page = await context.newPage();
   let polls = 0;
@@ -112,7 +93,7 @@ test('the update banner appears for a ready version, and not again for the same 
     polls += 1;
     route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ state: 'ready', version: '1.2.3', deferred: false }) });
   });
-  await page.goto(origin.url);
+  await page.goto(suite.origin.url);
   const banner = page.locator('.mw-update');
   await banner.waitFor();
   assert.equal(await page.locator('.mw-update-text').textContent(), 'Update 1.2.3 is ready');
@@ -132,7 +113,8 @@ test('a link with target _blank is handed to the host to open outside', async ()
     a.target = '_blank';
     a.textContent = 'How to play';
     a.id = 'outside';
-    document.getElementById('app').appendChild(a);
+    // Outside #app: the shell's first screen replaces what #app holds.
+    document.body.appendChild(a);
   });
   const pages = context.pages().length;
   const asked = page.waitForResponse((r) => r.url().endsWith('/__desktop/open'));
@@ -141,8 +123,8 @@ test('a link with target _blank is handed to the host to open outside', async ()
   assert.equal(answer.status(), 200);
   assert.deepEqual(answer.request().postDataJSON(), { url: '/how-to-play' });
   // The host opens the path on the game server, here written to the opener's file.
-  const opened = readFileSync(join(origin.dataDir, 'opened.txt'), 'utf8');
-  assert.equal(opened, `http://127.0.0.1:${game.address().port}/how-to-play\n`);
+  const opened = readFileSync(join(suite.origin.dataDir, 'opened.txt'), 'utf8');
+  assert.equal(opened, `${suite.game.url}/how-to-play\n`);
   assert.equal(context.pages().length, pages, 'no window opened in the web view');
   await context.close();
 });

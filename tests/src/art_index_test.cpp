@@ -10,39 +10,16 @@
 #include <string>
 
 #include "art.hpp"
+#include "support/art_fixture.hpp"
 #include "support/files.hpp"
 
 namespace fs = std::filesystem;
+using namespace mw::test;
 
 namespace {
 
-using mw::test::read_file;
-using mw::test::write_file;
-
-class TempDir : public mw::test::TempDir {
-public:
-    TempDir() : mw::test::TempDir("mw-art-test") {}
-};
-
-std::vector<std::string> names_in(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& item : fs::directory_iterator(dir)) names.push_back(item.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 const std::string SHA_EMPTY = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
 const std::string SHA_ABC = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
-
-std::string index_text(const std::string& id, const std::vector<mw::Entry>& entries) {
-    std::string text = R"({"version":1,"id":")" + id + R"(","entries":[)";
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (i > 0) text += ",";
-        text += R"({"path":")" + entries[i].path + R"(","sha256":")" + entries[i].sha256 +
-                R"(","bytes":)" + std::to_string(entries[i].bytes) + "}";
-    }
-    return text + "]}";
-}
 
 }  // namespace
 
@@ -232,7 +209,7 @@ TEST(ArtIndexReader, PathMapKeepsLastEntryPerPath) {
 
 class ArtRoots : public ::testing::Test {
 protected:
-    TempDir dir;
+    TempDir dir{"mw-art-test"};
     fs::path installed = dir.path() / "art";
     fs::path cache = dir.path() / "data" / "art-cache";
 
@@ -347,7 +324,7 @@ TEST_F(ArtRoots, ShaLockIsSharedPerName) {
 // --- Atomic writes and clean-up.
 
 TEST(ArtFiles, WriteAtomicallyReplacesAndLeavesNoTemporary) {
-    TempDir dir;
+    TempDir dir{"mw-art-test"};
     write_file(dir.path() / "index.json", "old");
     ASSERT_TRUE(mw::write_atomically(dir.path() / "index.json", "new text"));
     EXPECT_EQ(read_file(dir.path() / "index.json"), "new text");
@@ -357,7 +334,7 @@ TEST(ArtFiles, WriteAtomicallyReplacesAndLeavesNoTemporary) {
 }
 
 TEST(ArtFiles, WriteAtomicallyFailedRenameRemovesTheTemporary) {
-    TempDir dir;
+    TempDir dir{"mw-art-test"};
     write_file(dir.path() / "index.json" / "occupied", "a folder stands where the file should go");
     auto status = mw::write_atomically(dir.path() / "index.json", "bytes");
     EXPECT_FALSE(status);
@@ -366,12 +343,12 @@ TEST(ArtFiles, WriteAtomicallyFailedRenameRemovesTheTemporary) {
 }
 
 TEST(ArtFiles, WriteAtomicallyIntoMissingFolderFails) {
-    TempDir dir;
+    TempDir dir{"mw-art-test"};
     EXPECT_FALSE(mw::write_atomically(dir.path() / "missing" / "x", "bytes"));
 }
 
 TEST(ArtFiles, CleanBlobsDeletesOnlyUnkeptBlobFiles) {
-    TempDir dir;
+    TempDir dir{"mw-art-test"};
     std::string upper(64, 'A');
     std::string stale = std::string(64, 'c');
     std::string kept = std::string(64, 'd');
@@ -387,13 +364,13 @@ TEST(ArtFiles, CleanBlobsDeletesOnlyUnkeptBlobFiles) {
 }
 
 TEST(ArtFiles, CleanBlobsOfMissingFolderDoesNothing) {
-    TempDir dir;
+    TempDir dir{"mw-art-test"};
     mw::clean_blobs(dir.path() / "missing", [](const std::string&) { return false; });
     EXPECT_FALSE(fs::exists(dir.path() / "missing"));
 }
 
 TEST(ArtFiles, StaleTemporariesAreRemovedYoungOnesKept) {
-    TempDir dir;
+    TempDir dir{"mw-art-test"};
     auto old = fs::file_time_type::clock::now() - std::chrono::hours(2);
     const std::string names[] = {SHA_ABC + ".tmp1", "index.tmp2", SHA_EMPTY + ".tmp3", "other.tmp4", SHA_ABC};
     for (const auto& name : names) write_file(dir.path() / name, "x");

@@ -17,44 +17,18 @@
 
 #include "art.hpp"
 #include "handler.hpp"
+#include "support/art_fixture.hpp"
 #include "support/files.hpp"
 #include "support/test_server.hpp"
 
 namespace fs = std::filesystem;
-using mw::test::Request;
-using mw::test::Response;
-using mw::test::TestServer;
+using namespace mw::test;
 
 namespace {
-
-using mw::test::read_file;
-using mw::test::write_file;
-
-class TempDir : public mw::test::TempDir {
-public:
-    TempDir() : mw::test::TempDir("mw-art-serve") {}
-};
 
 std::vector<std::string> sorted(std::vector<std::string> names) {
     std::sort(names.begin(), names.end());
     return names;
-}
-
-std::vector<std::string> names_in(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& item : fs::directory_iterator(dir)) names.push_back(item.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string index_text(const std::string& id, const std::vector<mw::Entry>& entries) {
-    std::string text = R"({"version":1,"id":")" + id + R"(","entries":[)";
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (i > 0) text += ",";
-        text += R"({"path":")" + entries[i].path + R"(","sha256":")" + entries[i].sha256 +
-                R"(","bytes":)" + std::to_string(entries[i].bytes) + "}";
-    }
-    return text + "]}";
 }
 
 mw::Entry entry_for(const std::string& path, const std::string& body) {
@@ -126,7 +100,7 @@ bool eventually(const std::function<bool()>& condition) {
 
 class ArtNetwork : public ::testing::Test {
 protected:
-    TempDir dir;
+    TempDir dir{"mw-art-serve"};
     ArtServer server;
     fs::path installed = dir.path() / "art";
     fs::path cache = dir.path() / "art-cache";
@@ -184,7 +158,7 @@ TEST_F(ArtNetwork, RefreshOutcomesThatChangeNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir case_dir;
+        TempDir case_dir{"mw-art-serve"};
         const std::string cached = index_text("before", {{"/art/a.png", good_sha, 1}});
         write_file(case_dir.path() / "index.json", cached);
         write_file(case_dir.path() / "blobs" / std::string(64, 'f'), "stale but untouched");

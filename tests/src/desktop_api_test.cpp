@@ -4,45 +4,30 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <future>
 #include <mutex>
-#include <random>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "auth.hpp"
 #include "handler.hpp"
+#include "support/files.hpp"
+#include "support/handler_fixture.hpp"
 #include "support/test_server.hpp"
 #include "updates.hpp"
 
 namespace mw {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::JSON_HEADERS;
+using test::pairs;
 using test::Request;
 using test::Response;
 
-// No session bus: the credential store is absent (saving a session fails and
-// is only logged), and no real keyring is ever touched.
-const bool NO_KEYRING = [] {
-    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/mw-desktop-api-test", 1);
-    init_agent("0.1.12");
-    return true;
-}();
-
-HeaderPairs pairs(std::initializer_list<std::pair<const char*, std::string>> list) {
-    HeaderPairs out;
-    for (const auto& [k, v] : list) out.emplace_back(k, v);
-    return out;
-}
-
-const HeaderPairs JSON_HEADERS = pairs(
-    {{"Content-Type", "application/json"}, {"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-store"}});
+const bool NO_KEYRING = test::handler_test_environment("desktop-api-test");
 
 // An update component with a fixed status that records what is asked of it.
 class FakeControl : public UpdateControl {
@@ -83,14 +68,6 @@ private:
 class DesktopApiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::random_device random;
-        root_ = fs::temp_directory_path() / ("mw-desktop-api-" + std::to_string(random()) + std::to_string(random()));
-        HandlerConfig config;
-        config.server_url = server_.url();
-        config.art_cache_dir = root_ / "art-cache";
-        config.data_dir = root_;
-        config.app_version = "0.1.12";
-        config.prefetch = false;
         Opener opener = [this](const std::string& url) -> Status {
             std::function<Status(const std::string&)> fn;
             {
@@ -100,19 +77,14 @@ protected:
             }
             return fn ? fn(url) : ok();
         };
-        handler_ = Handler::create(std::move(config), nullptr, std::move(opener));
+        handler_ = Handler::create(test::handler_config(server_.url(), root_.path()), nullptr, std::move(opener));
     }
     void TearDown() override {
         if (browser_.joinable()) browser_.join();
         server_.stop();
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
 
-    void script(std::function<Response(const Request&)> fn) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        script_ = std::move(fn);
-    }
+    void script(std::function<Response(const Request&)> fn) { server_.script(std::move(fn)); }
     void on_open(std::function<Status(const std::string&)> fn) {
         std::lock_guard<std::mutex> lock(mutex_);
         open_ = std::move(fn);
@@ -142,19 +114,11 @@ protected:
     }
 
     std::mutex mutex_;
-    std::function<Response(const Request&)> script_ = [](const Request&) { return Response::text(404, "no"); };
     std::function<Status(const std::string&)> open_;
     std::vector<std::string> opened_;
     std::thread browser_;
-    test::TestServer server_{[this](const Request& r) {
-        std::function<Response(const Request&)> fn;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            fn = script_;
-        }
-        return fn(r);
-    }};
-    fs::path root_;
+    test::ScriptedServer server_{[](const Request&) { return Response::text(404, "no"); }};
+    test::TempDir root_{"mw-desktop-api"};
     std::shared_ptr<Handler> handler_;
 };
 

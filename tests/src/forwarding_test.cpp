@@ -6,68 +6,41 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
-#include <filesystem>
 #include <deque>
 #include <functional>
 #include <future>
 #include <map>
 #include <mutex>
-#include <random>
 #include <thread>
 
 #include "auth.hpp"
 #include "handler.hpp"
+#include "support/files.hpp"
+#include "support/handler_fixture.hpp"
 #include "support/test_server.hpp"
 
 namespace mw {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::pairs;
 using test::Request;
 using test::Response;
 
-// No session bus: the credential store is absent, so nothing here can touch
-// a real keyring.
-const bool NO_KEYRING = [] {
-    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/mw-forwarding-test", 1);
-    init_agent("0.1.12");
-    return true;
-}();
+const bool NO_KEYRING = test::handler_test_environment("forwarding-test");
 
 const Token SIGNED_IN{"tok-1", 4102444800000, "Ada", ""};
-
-HeaderPairs pairs(std::initializer_list<std::pair<const char*, std::string>> list) {
-    HeaderPairs out;
-    for (const auto& [k, v] : list) out.emplace_back(k, v);
-    return out;
-}
 
 class ForwardingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::random_device random;
-        root_ = fs::temp_directory_path() / ("mw-forwarding-" + std::to_string(random()) + std::to_string(random()));
-        HandlerConfig config;
-        config.server_url = server_.url();
-        config.art_cache_dir = root_ / "art-cache";
-        config.data_dir = root_;
-        config.app_version = "0.1.12";
-        config.prefetch = false;
-        handler_ = Handler::create(std::move(config), nullptr, [](const std::string&) -> Status { return ok(); });
+        handler_ = Handler::create(test::handler_config(server_.url(), root_.path()), nullptr,
+                                   [](const std::string&) -> Status { return ok(); });
     }
-    void TearDown() override {
-        server_.stop();
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
+    void TearDown() override { server_.stop(); }
 
     // What the game server answers; set by each test.
-    void script(std::function<Response(const Request&)> fn) {
-        std::lock_guard<std::mutex> lock(script_mutex_);
-        script_ = std::move(fn);
-    }
+    void script(std::function<Response(const Request&)> fn) { server_.script(std::move(fn)); }
 
     HandlerResponse forward(const std::string& method, const std::string& path, const std::string& query = "",
                             HeaderPairs headers = {}, std::string body = "") {
@@ -88,17 +61,8 @@ protected:
         return seen.empty() ? Request{} : seen.back();
     }
 
-    std::mutex script_mutex_;
-    std::function<Response(const Request&)> script_ = [](const Request&) { return Response::text(200, "ok"); };
-    test::TestServer server_{[this](const Request& r) {
-        std::function<Response(const Request&)> fn;
-        {
-            std::lock_guard<std::mutex> lock(script_mutex_);
-            fn = script_;
-        }
-        return fn(r);
-    }};
-    fs::path root_;
+    test::ScriptedServer server_{[](const Request&) { return Response::text(200, "ok"); }};
+    test::TempDir root_{"mw-forwarding"};
     std::shared_ptr<Handler> handler_;
 };
 
@@ -294,12 +258,7 @@ TEST_F(ForwardingTest, UnreachableServerIs502Text) {
         test::TestServer gone([](const Request&) { return Response::text(200, "x"); });
         url = gone.url();
     }
-    HandlerConfig config;
-    config.server_url = url;
-    config.art_cache_dir = root_ / "art-cache";
-    config.data_dir = root_;
-    config.app_version = "0.1.12";
-    auto handler = Handler::create(std::move(config), nullptr, nullptr);
+    auto handler = Handler::create(test::handler_config(url, root_.path()), nullptr, nullptr);
     Token t = SIGNED_IN;
     t.server = url;
     handler->replace_session(t);

@@ -4,14 +4,13 @@
 
 #include <openssl/sha.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
 
 #include "art.hpp"
 #include "auth.hpp"
 #include "handler.hpp"
+#include "support/files.hpp"
+#include "support/handler_fixture.hpp"
 #include "support/test_server.hpp"
 #include "updates.hpp"
 
@@ -20,12 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Keep every test away from the user's real keyring: with no session bus the
-// credential store is simply absent.
-const bool NO_KEYRING = [] {
-    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/mw-router-test", 1);
-    return true;
-}();
+using test::JSON_HEADERS;
+using test::pairs;
+using test::write_file;
+
+const bool NO_KEYRING = test::handler_test_environment("router-test");
 
 // Every request to the fake game server is answered 404 and recorded.
 test::Response not_found(const test::Request&) { return test::Response::text(404, "missing"); }
@@ -42,11 +40,6 @@ std::string sha256_of(const std::string& bytes) {
     return out;
 }
 
-void write_file(const fs::path& file, const std::string& bytes) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
-}
-
 // Art paths whose file names carry a content stamp, so serving them never
 // waits for the first index refresh (no art-index thread runs in these tests).
 const std::string ART_PNG = "/art/tex.0123456789ab.png";
@@ -60,28 +53,22 @@ const std::string STYLE = "body{}";
 class RouterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::random_device random;
-        root_ = fs::temp_directory_path() / ("mw-router-" + std::to_string(random()) + std::to_string(random()));
+        const fs::path root = root_.path();
         art_bytes_.resize(1000);
         for (std::size_t i = 0; i < art_bytes_.size(); ++i) art_bytes_[i] = static_cast<char>(i % 251);
         const std::string art_sha = sha256_of(art_bytes_);
         const std::string empty_sha = sha256_of("");
-        write_file(root_ / "installed" / "blobs" / art_sha, art_bytes_);
-        write_file(root_ / "installed" / "blobs" / empty_sha, "");
+        write_file(root / "installed" / "blobs" / art_sha, art_bytes_);
+        write_file(root / "installed" / "blobs" / empty_sha, "");
         // The same path twice counts once.
-        write_file(root_ / "installed" / "index.json",
+        write_file(root / "installed" / "index.json",
                    R"({"version":1,"id":"inst-7","entries":[)"
                    R"({"path":")" + ART_PNG + R"(","sha256":")" + art_sha + R"(","bytes":1000},)"
                    R"({"path":")" + ART_EMPTY + R"(","sha256":")" + empty_sha + R"(","bytes":0},)"
                    R"({"path":")" + ART_PNG + R"(","sha256":")" + art_sha + R"(","bytes":1000}]})");
 
-        HandlerConfig config;
-        config.server_url = server_.url();
-        config.art_cache_dir = root_ / "data" / "art-cache";
-        config.data_dir = root_ / "data";
-        config.app_version = "0.1.12";
-        config.installed_art_dir = root_ / "installed";
-        config.prefetch = false;
+        HandlerConfig config = test::handler_config(server_.url(), root / "data");
+        config.installed_art_dir = root / "installed";
         AssetGetter assets = [this](std::string_view path) -> std::optional<Asset> {
             asset_calls_.push_back(std::string(path));
             if (no_assets_) return std::nullopt;
@@ -95,10 +82,6 @@ protected:
         Opener opener = [](const std::string&) -> Status { return ok(); };
         handler_ = Handler::create(std::move(config), std::move(assets), std::move(opener));
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
 
     HandlerResponse route(const std::string& method, const std::string& path, HeaderPairs headers = {}) {
         HandlerRequest request;
@@ -109,21 +92,12 @@ protected:
     }
 
     test::TestServer server_{not_found};
-    fs::path root_;
+    test::TempDir root_{"mw-router"};
     std::string art_bytes_;
     std::vector<std::string> asset_calls_;
     bool no_assets_ = false;
     std::shared_ptr<Handler> handler_;
 };
-
-HeaderPairs pairs(std::initializer_list<std::pair<const char*, std::string>> list) {
-    HeaderPairs out;
-    for (const auto& [k, v] : list) out.emplace_back(k, v);
-    return out;
-}
-
-const HeaderPairs JSON_HEADERS = pairs(
-    {{"Content-Type", "application/json"}, {"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-store"}});
 
 TEST_F(RouterTest, ArtAnswersWithRangesAndSource) {
     struct Case {
@@ -357,7 +331,7 @@ TEST_F(RouterTest, ForgetSessionClearsMemoryEvenWithoutAStore) {
 
 TEST_F(RouterTest, StartsSignedOutWithoutAStoredSession) {
     EXPECT_EQ(session_token(*handler_), std::nullopt);
-    EXPECT_EQ(handler_->session_file(), root_ / "data" / "session.json");
+    EXPECT_EQ(handler_->session_file(), root_.path() / "data" / "session.json");
     EXPECT_EQ(handler_->proxied_bytes.load(), 0u);
     EXPECT_EQ(handler_->game_revalidated.load(), 0u);
     EXPECT_FALSE(handler_->sign_in_busy.load());

@@ -1,26 +1,19 @@
 import { test, describe, beforeEach, afterEach, mock } from 'node:test';
 import assert from 'node:assert/strict';
-import { startFakeServer, WebSocket } from '../../../../fake-server/server.mjs';
 import { acceptSignIn, refuseSignIn, refuseToken, playerEntry } from '../../../../fake-server/scripts.mjs';
-import { GameClient, LoginFailed, Refused, arenaListing } from '../../../../../web/src/app/client/gameClient.js';
+import { LoginFailed, Refused, arenaListing } from '../../../../../web/src/app/client/gameClient.js';
 import { ConnectionClosed, Timeout } from '../../../../../web/src/app/client/connection.js';
+import { clientOf, startClient, stopClient } from './clientFixture.mjs';
 
 const TOKEN = 'abcdefghijklmnopqrstuvwx';
 let server;
 let client;
 
 beforeEach(async () => {
-  server = await startFakeServer({ handlers: { authenticate: acceptSignIn() } });
-  client = new GameClient(server.wsUrl, { WebSocket });
+  ({ server, client } = await startClient());
 });
 
-afterEach(async () => {
-  mock.timers.reset();
-  client.stopHeartbeat();
-  client.conn.close();
-  await server.stop();
-  assert.deepEqual(server.faults, []);
-});
+afterEach(() => stopClient({ server, client }));
 
 describe('sign-in', () => {
   test('an accepted sign-in takes the flags, the player id and the server build', async () => {
@@ -81,7 +74,7 @@ describe('heartbeat', () => {
   test('a heartbeat every 4000 ms with the clock\'s low 32 bits, none after the socket closes', async () => {
     mock.timers.enable({ apis: ['setInterval'] });
     let now = 2 ** 32 + 1234;
-    client = new GameClient(server.wsUrl, { WebSocket, clock: () => now });
+    client = clientOf(server, { clock: () => now });
     await client.login('alice', 't');
     const s = server.session;
     mock.timers.tick(3999);
@@ -135,7 +128,7 @@ describe('resume', () => {
 
   test('a token past its time to live less one second is not used', async () => {
     let now = 1_000_000;
-    client = new GameClient(server.wsUrl, { WebSocket, clock: () => now });
+    client = clientOf(server, { clock: () => now });
     await signInWithToken(20);
     now += 19_000;
     const result = await client.signInAgain(async () => ({ username: 'alice', password: 'ticket-3' }));

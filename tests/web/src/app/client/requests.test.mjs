@@ -3,10 +3,9 @@
 // sharing and voice, and the teleport cast.
 import { test, describe, beforeEach, afterEach, mock } from 'node:test';
 import assert from 'node:assert/strict';
-import { startFakeServer, WebSocket } from '../../../../fake-server/server.mjs';
-import { acceptSignIn } from '../../../../fake-server/scripts.mjs';
-import { GameClient, Refused } from '../../../../../web/src/app/client/gameClient.js';
+import { Refused } from '../../../../../web/src/app/client/gameClient.js';
 import { ConnectionClosed, Timeout } from '../../../../../web/src/app/client/connection.js';
+import { arrival, flush, startClient, stopClient } from './clientFixture.mjs';
 
 const T0 = 5_000_000;
 const NO_ANSWER = "The server didn't answer. Try again in a moment.";
@@ -14,19 +13,6 @@ let server;
 let client;
 let now;
 let sent;
-
-const flush = () => new Promise((resolve) => setImmediate(resolve));
-
-function arrival(type, test = () => true) {
-  return new Promise((resolve) => {
-    const off = client.conn.on((m) => {
-      if (m.type === type && test(m)) {
-        off();
-        resolve(m);
-      }
-    });
-  });
-}
 
 // Moves the clock and the mocked timers together, one 20 ms poll at a time.
 async function advance(ms) {
@@ -45,9 +31,8 @@ function watch(promise) {
 }
 
 beforeEach(async () => {
-  server = await startFakeServer({ handlers: { authenticate: acceptSignIn() } });
   now = T0;
-  client = new GameClient(server.wsUrl, { WebSocket, clock: () => now });
+  ({ server, client } = await startClient({ clock: () => now }));
   await client.login('alice', 't');
   // What the client hands to its socket, in order (the server sees the same
   // frames, later).
@@ -59,13 +44,7 @@ beforeEach(async () => {
   };
 });
 
-afterEach(async () => {
-  mock.timers.reset();
-  client.stopHeartbeat();
-  client.conn.close();
-  await server.stop();
-  assert.deepEqual(server.faults, []);
-});
+afterEach(() => stopClient({ server, client }));
 
 describe('the arena list', () => {
   const entries = { type: 'worldEnterLarge', arenas: [{ arenaId: 1, gameName: 'Moor', gridName: 'grid3', shortName: 'M' }, { arenaId: 2, gameName: 'Fen', gridName: 'grid4', shortName: 'F' }] };
@@ -84,7 +63,7 @@ describe('the arena list', () => {
     const seen = watch(pending);
     await advance(6000);
     assert.equal(asks(), 1, 'not before the deadline has passed');
-    const answered = arrival('arenaState', (m) => m.arenaId === 2);
+    const answered = arrival(client, 'arenaState', (m) => m.arenaId === 2);
     await advance(20);
     assert.deepEqual(sent, ['requestAllArenas', 'requestArenaStatus', 'requestAllArenas', 'requestArenaStatus']);
     await answered;
@@ -130,7 +109,7 @@ describe('the arena list', () => {
     watch(pending);
     await advance(5000);
     // Entries without states: progress, but no answer yet.
-    const got = arrival('worldEnterLarge');
+    const got = arrival(client, 'worldEnterLarge');
     server.session.send(entries);
     await got;
     await advance(20);
@@ -146,7 +125,7 @@ describe('the arena list', () => {
     server.handle('requestAllArenas', (m, s) => s.send(entries, modes([1, 2])));
     server.handle('requestArenaStatus', (m, s) => s.send(...known.map(state)));
     const pending = client.arenas();
-    await arrival('arenaState');
+    await arrival(client, 'arenaState');
     await new Promise((r) => setTimeout(r, 60));
     assert.equal(sent.filter((t) => t === 'requestArenaStatus').length, 1, 'the answer to the own ask asks nothing more');
     // Arena 2 opens: the server pushes the modes again.

@@ -3,10 +3,9 @@
 // held place, and leaving or forgetting an arena.
 import { test, describe, beforeEach, afterEach, mock } from 'node:test';
 import assert from 'node:assert/strict';
-import { startFakeServer, WebSocket } from '../../../../fake-server/server.mjs';
 import { acceptSignIn, refuseToken, playerEntry } from '../../../../fake-server/scripts.mjs';
-import { GameClient } from '../../../../../web/src/app/client/gameClient.js';
 import { ConnectionClosed, Timeout } from '../../../../../web/src/app/client/connection.js';
+import { arrival, flush, startClient, stopClient } from './clientFixture.mjs';
 
 const TOKEN = 'abcdefghijklmnopqrstuvwx';
 const ARENA = 3;
@@ -14,20 +13,6 @@ const OWN = 9;
 let server;
 let client;
 let now;
-
-const flush = () => new Promise((resolve) => setImmediate(resolve));
-
-// The next message of that type the client receives (after the dispatcher).
-function arrival(type, test = () => true) {
-  return new Promise((resolve) => {
-    const off = client.conn.on((m) => {
-      if (m.type === type && test(m)) {
-        off();
-        resolve(m);
-      }
-    });
-  });
-}
 
 const resumedOk = { type: 'resumed', result: 1, arenaId: ARENA, team: 1, arenaPlayerId: OWN, playerId: 7 };
 
@@ -46,18 +31,11 @@ async function signedInThenLost({ ttl = 60 } = {}) {
 }
 
 beforeEach(async () => {
-  server = await startFakeServer({ handlers: { authenticate: acceptSignIn() } });
   now = 1_000_000;
-  client = new GameClient(server.wsUrl, { WebSocket, clock: () => now });
+  ({ server, client } = await startClient({ clock: () => now }));
 });
 
-afterEach(async () => {
-  mock.timers.reset();
-  client.stopHeartbeat();
-  client.conn.close();
-  await server.stop();
-  assert.deepEqual(server.faults, []);
-});
+afterEach(() => stopClient({ server, client }));
 
 describe('piped resume', () => {
   test('the batch carries the reports, the own body and the resume, in one run of sequence numbers', async () => {
@@ -106,7 +84,7 @@ describe('piped resume', () => {
     });
     const left = [];
     client.events.playerLeft = (p) => left.push(p.id);
-    const ownListing = arrival('playerEnterLarge', (m) => m.players.some((p) => p.playerId === OWN));
+    const ownListing = arrival(client, 'playerEnterLarge', (m) => m.players.some((p) => p.playerId === OWN));
     const result = await client.signInAgain(async () => ({}), { resume: true });
     assert.deepEqual(result, { resumed: true, via: 'token' });
     await ownListing;
@@ -118,7 +96,7 @@ describe('piped resume', () => {
     assert.equal(client.arenaPlayerId, OWN);
     // A later listing is the dispatcher's business only: nobody else is dropped.
     server.session.send({ type: 'playerEnterLarge', players: [playerEntry(16, ARENA)] });
-    await arrival('playerEnterLarge');
+    await arrival(client, 'playerEnterLarge');
     mock.timers.tick(5000);
     await flush();
     assert.deepEqual(left, [14]);
@@ -135,10 +113,10 @@ describe('piped resume', () => {
     assert.deepEqual(await client.signInAgain(async () => ({}), { resume: true }), { resumed: true, via: 'token' });
     const s = server.session;
     s.send({ type: 'playerEnterLarge', players: [playerEntry(12, ARENA)] });
-    await arrival('playerEnterLarge');
+    await arrival(client, 'playerEnterLarge');
     mock.timers.tick(300);
     s.send({ type: 'playerEnterLarge', players: [playerEntry(13, ARENA)] });
-    await arrival('playerEnterLarge');
+    await arrival(client, 'playerEnterLarge');
     mock.timers.tick(399);
     await flush();
     assert.deepEqual(left, [], 'the second listing re-armed the timer');
@@ -229,7 +207,7 @@ describe('piped resume', () => {
     await assert.rejects(pending, (e) => e instanceof Timeout && e.message === 'waiting for resumed');
     assert.equal(client.resumePiped, false);
     server.session.send({ type: 'playerEnterLarge', players: [playerEntry(OWN, ARENA)] });
-    await arrival('playerEnterLarge');
+    await arrival(client, 'playerEnterLarge');
     mock.timers.tick(5000);
     await flush();
     assert.deepEqual(left, []);
@@ -284,7 +262,7 @@ describe('resumeInto', () => {
       acceptSignIn()(m, s);
       s.send(place);
     });
-    const held = arrival('heldPlace');
+    const held = arrival(client, 'heldPlace');
     await client.login('alice', 't');
     await held;
     assert.deepEqual(client.heldPlace, { arenaId: 4, team: 2, name: 'Mira' });
