@@ -107,18 +107,21 @@ test('the update banner appears for a ready version, and not again for the same 
 
 test('a link with target _blank is handed to the host to open outside', async () => {
   const { context, page } = await openPage();
+  // The shell installs the link interception during boot; it marks the page.
+  await page.waitForFunction(() => document.documentElement.classList.contains('desktop-app'));
   await page.evaluate(() => {
     const a = document.createElement('a');
     a.href = '/how-to-play';
     a.target = '_blank';
     a.textContent = 'How to play';
     a.id = 'outside';
-    // Outside #app: the shell's first screen replaces what #app holds.
+    // Outside #app, which the shell's first screen replaces; the page's
+    // backdrop lies over the body, so the click is dispatched to the link.
     document.body.appendChild(a);
   });
   const pages = context.pages().length;
   const asked = page.waitForResponse((r) => r.url().endsWith('/__desktop/open'));
-  await page.click('#outside');
+  await page.evaluate(() => document.getElementById('outside').click());
   const answer = await asked;
   assert.equal(answer.status(), 200);
   assert.deepEqual(answer.request().postDataJSON(), { url: '/how-to-play' });
