@@ -391,7 +391,8 @@ export function installLeaveGuard(playing = () => false, boundCodes = () => []) 
     if (wanted && !guard.registered) window.addEventListener('beforeunload', preventUnload);
     if (!wanted && guard.registered) window.removeEventListener('beforeunload', preventUnload);
     guard.registered = wanted;
-    guard.lock.sync();
+    // A refused or failed lock only means the keys stay with the browser.
+    guard.lock.sync().catch(() => {});
   };
   guards.push(guard);
   document.addEventListener(
