@@ -216,3 +216,29 @@ test('the tavern backlog starts at the earlier of 30 s before the loss and 5 s b
   assert.equal(backlogStart(100000, 60000), 55000);
   assert.equal(backlogStart(100000, 0), 70000);
 });
+
+// The countdown the overlay shows when the quiet period ends counts from
+// then, not from when the pause began.
+test('the view shown when the quiet period ends gives the time left until the next try', async () => {
+  const time = fakeTime();
+  const shown = [];
+  const m = new ReconnectMachine({
+    ...SHELL_RECONNECT,
+    jitter: 0,
+    jitterMs: 0,
+    timers: time.timers,
+    now: time.now,
+    ui: { show: (v) => shown.push({ ...v, at: time.now() }), hide: () => {} },
+    attempt: async () => { throw new Error('no answer'); },
+  });
+  m.lost();
+  // Attempts at 0 and 1000 fail; the third is due at 3000.
+  await time.advance(2499);
+  assert.deepEqual(shown, [], 'nothing during the quiet period');
+  await time.advance(1);
+  assert.equal(shown.length, 1);
+  assert.deepEqual([shown[0].at, shown[0].state, shown[0].attempt, shown[0].inMs], [2500, 'waiting', 3, 500]);
+  assert.equal(m.view.inMs, 500);
+  shown[0].retry();
+  assert.equal(m.attempts, 3, 'the shown view still retries');
+});
