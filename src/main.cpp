@@ -118,14 +118,18 @@ void serve_scheme_request(const std::shared_ptr<Handler>& handler, platform::Sch
         responder(starting_answer());
         return;
     }
+    responder(answer_from([&] { return route_request(*handler, build_handler_request(request)); }));
+}
+
+platform::SchemeAnswer answer_from(const std::function<HandlerResponse()>& route) {
     std::optional<platform::SchemeAnswer> answer;
     try {
-        answer = build_scheme_answer(route_request(*handler, build_handler_request(request)));
+        answer = build_scheme_answer(route());
     } catch (const std::exception& e) {
         // The page must never wait forever for an answer.
         std::fprintf(stderr, "[mw-desktop] request failed: %s\n", e.what());
     }
-    responder(answer ? std::move(*answer) : platform::SchemeAnswer{500, {}, {}});
+    return answer ? std::move(*answer) : platform::SchemeAnswer{500, {}, {}};
 }
 
 void spawn_request_thread(platform::SchemeRequest request, platform::SchemeResponder responder) {

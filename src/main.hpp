@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,10 @@ HandlerRequest build_handler_request(const platform::SchemeRequest& request);
 // The router's answer as the web view's; nothing when it cannot be sent
 // (status out of range, a bad header name or value).
 std::optional<platform::SchemeAnswer> build_scheme_answer(HandlerResponse response);
+
+// The answer to send for what `route` gives: 500 with nothing when the route
+// fails or its answer cannot be sent.
+platform::SchemeAnswer answer_from(const std::function<HandlerResponse()>& route);
 
 // The answer given before the handler is published.
 platform::SchemeAnswer starting_answer();

@@ -20,6 +20,15 @@ struct SchemeEntry {
 
 }  // namespace
 
+bool main_view_may_open(std::string_view uri, const std::vector<std::string>& schemes) {
+    if (uri == "about:blank") return true;
+    for (const auto& scheme : schemes) {
+        const std::string prefix = scheme + "://";
+        if (uri.substr(0, prefix.size()) == prefix) return true;
+    }
+    return false;
+}
+
 struct App::Impl {
     App* owner = nullptr;
     std::vector<std::unique_ptr<SchemeEntry>> schemes;
@@ -35,13 +44,14 @@ struct App::Impl {
     std::mutex redirects_lock;
     std::map<std::string, std::string> redirects;
 
-    bool is_local(std::string_view uri) const {
-        for (const auto& s : schemes) {
-            std::string prefix = s->scheme + "://";
-            if (uri.substr(0, prefix.size()) == prefix) return true;
-        }
-        return false;
+    std::vector<std::string> scheme_names() const {
+        std::vector<std::string> names;
+        for (const auto& s : schemes) names.push_back(s->scheme);
+        return names;
     }
+
+    // An address of one of our schemes.
+    bool is_local(std::string_view uri) const { return uri != "about:blank" && main_view_may_open(uri, scheme_names()); }
 };
 
 namespace {
@@ -169,7 +179,7 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
         const char* uri = webkit_uri_request_get_uri(req);
         std::string_view u = uri ? uri : "";
         // The main view stays on the local origin; a new window is never opened.
-        if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION || !(impl->is_local(u) || u == "about:blank")) {
+        if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION || !main_view_may_open(u, impl->scheme_names())) {
             webkit_policy_decision_ignore(decision);
             return TRUE;
         }

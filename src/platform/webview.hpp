@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -63,6 +64,10 @@ struct WindowOptions {
     std::string data_dir;  // where the web view keeps its own data and caches
     std::optional<RgbaImage> icon;
 };
+
+// Whether the main view may go to `uri`: only addresses of the registered
+// schemes and the blank page. Everything else is cancelled.
+bool main_view_may_open(std::string_view uri, const std::vector<std::string>& schemes);
 
 class App {
 public:

@@ -1,8 +1,11 @@
 // The scheme bridge's conversions and the start-up settings read from the environment.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "main.hpp"
 #include "platform/folders.hpp"
@@ -108,7 +111,7 @@ TEST(Bridge, AnswerKeepsOrderAndSendsNamesInLowerCase) {
     EXPECT_EQ(answer->body, "body");
 }
 
-TEST(Bridge, StartingAndUnsendableAnswers) {
+TEST(Bridge, StartingAnswerBeforeTheHandlerExists) {
     std::optional<SchemeAnswer> got;
     mw::serve_scheme_request(nullptr, SchemeRequest{"GET", "mwapp://localhost/", {}, ""},
                              [&](SchemeAnswer a) { got = std::move(a); });
@@ -162,4 +165,43 @@ TEST(Settings, LocalDataFolder) {
     EXPECT_EQ(local_data_folder_from("relative/dir", "/home/p").value(), "/home/p/.local/share");
     EXPECT_FALSE(local_data_folder_from(std::nullopt, std::nullopt).ok());
     EXPECT_FALSE(local_data_folder_from("", "").ok());
+}
+
+TEST(Bridge, FailedOrUnsendableRoutesAnswer500WithNothing) {
+    struct Case {
+        const char* what;
+        std::function<HandlerResponse()> route;
+    } cases[] = {
+        {"a header value with a line feed", [] { return HandlerResponse{200, {{"X-A", "a\nb"}}, "body"}; }},
+        {"a status out of range", [] { return HandlerResponse{1000, {}, "body"}; }},
+        {"a route that throws", []() -> HandlerResponse { throw std::runtime_error("broken"); }},
+    };
+    for (const auto& c : cases) {
+        SchemeAnswer answer = mw::answer_from(c.route);
+        EXPECT_EQ(answer.status, 500) << c.what;
+        EXPECT_TRUE(answer.headers.empty()) << c.what;
+        EXPECT_TRUE(answer.body.empty()) << c.what;
+    }
+    SchemeAnswer fine = mw::answer_from([] { return HandlerResponse{204, {{"X-A", "1"}}, ""}; });
+    EXPECT_EQ(fine.status, 204);
+    EXPECT_EQ(fine.headers.size(), 1u);
+}
+
+TEST(WebView, MainViewStaysOnTheLocalOrigin) {
+    const std::vector<std::string> schemes{"mwapp"};
+    struct Case {
+        const char* uri;
+        bool allowed;
+    } cases[] = {
+        {"mwapp://localhost/", true},
+        {"mwapp://localhost/how-to-play", true},
+        {"about:blank", true},
+        {"https://play.menhirwarden.net/", false},
+        {"http://mwapp.localhost/", false},
+        {"file:///etc/passwd", false},
+        {"mwappx://localhost/", false},
+        {"javascript:alert(1)", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(mw::platform::main_view_may_open(c.uri, schemes), c.allowed) << c.uri;
 }

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "handler.hpp"
 #include "main.hpp"
 #include "support/files.hpp"
 #include "support/minisign_signer.hpp"
@@ -1001,10 +1002,11 @@ public:
 
 TEST_F(UpdateEndToEnd, GoodUpdateIsReadyAndRestartRunsTheInstaller) {
     GTEST_FLAG_SET(death_test_style, "fast");
-    // The child process plays the app: it checks, sees "ready", asks for the
-    // restart as the page's "Restart now" does, and must end with code 0.
+    // The child process plays the app: it checks, sees "ready", and the page's
+    // "Restart now" posts update/restart to the router; it must end with code 0.
     EXPECT_EXIT(
         {
+            ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/mw-no-bus", 1);  // no real keyring
             auto server = serve(installer);
             if (!server->ok()) std::_Exit(10);
             auto state = make_state(*server, pki->ca);
@@ -1014,7 +1016,18 @@ TEST_F(UpdateEndToEnd, GoodUpdateIsReadyAndRestartRunsTheInstaller) {
             for (const auto& head : server->heads()) {
                 if (head.find("\r\nX-MW-Desktop: 0.1.12\r\n") == std::string::npos) std::_Exit(12);
             }
-            mw::spawn_update_install(control);
+            mw::HandlerConfig config;
+            config.server_url = "http://127.0.0.1:9";
+            config.data_dir = data_dir.parent_path() / "handler";
+            config.art_cache_dir = config.data_dir / "art-cache";
+            config.app_version = CURRENT;
+            config.prefetch = false;
+            auto handler = mw::Handler::create(
+                config, [](std::string_view) { return std::optional<mw::Asset>(); },
+                [](const std::string&) { return mw::ok(); });
+            mw::set_update_control(*handler, control);
+            auto answer = mw::route_request(*handler, {"POST", "/__desktop/update/restart", "", {}, ""});
+            if (answer.status != 202) std::_Exit(14);
             std::this_thread::sleep_for(std::chrono::seconds(30));
             std::_Exit(13);
         },
