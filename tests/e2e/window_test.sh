@@ -25,6 +25,12 @@ for _ in $(seq 1 100); do
   xdotool search --onlyvisible --name '^Menhirwarden$' >/dev/null 2>&1 && seen_window=yes
   sleep 0.1
 done
+if kill -0 "$pid" 2>/dev/null; then
+  kill "$pid" 2>/dev/null
+  wait "$pid"
+  pid=
+  fail "the program kept running without a data folder"
+fi
 wait "$pid"; code=$?
 pid=
 set -e
