@@ -18,6 +18,7 @@
 #include "art.hpp"
 #include "handler.hpp"
 #include "support/art_fixture.hpp"
+#include "support/closed_port.hpp"
 #include "support/files.hpp"
 #include "support/test_server.hpp"
 
@@ -69,14 +70,6 @@ private:
     TestServer server_;
 };
 
-// The base URL of a server that is gone: connections are refused.
-std::string unreachable_url() {
-    TestServer gone([](const Request&) { return Response::text(200, ""); });
-    std::string url = gone.url();
-    gone.stop();
-    return url;
-}
-
 // By value: callers often pass the temporary answer of serve_art.
 mw::ArtFile file_of(const mw::ArtResult& result) {
     EXPECT_TRUE(std::holds_alternative<mw::ArtFile>(result))
@@ -102,6 +95,8 @@ class ArtNetwork : public ::testing::Test {
 protected:
     TempDir dir{"mw-art-serve"};
     ArtServer server;
+    // Held for the whole test, so no other server can take the port meanwhile.
+    ClosedPort closed;
     fs::path installed = dir.path() / "art";
     fs::path cache = dir.path() / "art-cache";
 
@@ -109,6 +104,8 @@ protected:
         return mw::art_cache_new(url.value_or(server.url()),
                                  with_installed ? std::optional<fs::path>(installed) : std::nullopt, cache);
     }
+    // The base URL of a server that is not there: connections are refused.
+    std::string unreachable_url() const { return closed.url(); }
     // Settles the cache with the given index answer.
     mw::IndexState refresh_with(const std::shared_ptr<mw::ArtCache>& art, Response index, bool prefetch = false) {
         server.set("/art/index.json", std::move(index));

@@ -99,12 +99,18 @@ TEST(TokenJson, StoredFormIsCompactInFieldOrder) {
 }
 
 TEST(ParseToken, AcceptedAndRefusedStoredTexts) {
+    struct Case {
+        std::string text;
+        bool ok;
+        Token want{};  // the record read, for an accepted text
+    };
     const std::string good = R"({"token":"t","expiresAt":9,"name":"n","server":"s"})";
-    const RecordCase cases[] = {
-        {good, true},
-        {" \n" + good + "\t\r ", true},
-        {R"({"server":"s","extra":{"a":[1]},"name":"n","expiresAt":9,"token":"t"})", true},
-        {R"(["t",9,"n","s"])", true},
+    const Token t_9_n_s{"t", 9, "n", "s"};
+    const Case cases[] = {
+        {good, true, t_9_n_s},
+        {" \n" + good + "\t\r ", true, t_9_n_s},
+        {R"({"server":"s","extra":{"a":[1]},"name":"n","expiresAt":9,"token":"t"})", true, t_9_n_s},
+        {R"(["t",9,"n","s"])", true, t_9_n_s},
         {R"(["t",9,"n"])", false},
         {R"(["t",9,"n","s","x"])", false},
         {R"({"token":"t","expiresAt":9,"server":"s"})", false},
@@ -116,7 +122,15 @@ TEST(ParseToken, AcceptedAndRefusedStoredTexts) {
         {R"({"token":null,"expiresAt":9,"name":"n","server":"s"})", false},
         {good + "x", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(parse_token(c.text).ok(), c.ok) << c.text;
+    for (const auto& c : cases) {
+        auto got = parse_token(c.text);
+        EXPECT_EQ(got.ok(), c.ok) << c.text;
+        if (!got.ok() || !c.ok) continue;
+        EXPECT_EQ(got->token, c.want.token) << c.text;
+        EXPECT_EQ(got->expires_at, c.want.expires_at) << c.text;
+        EXPECT_EQ(got->name, c.want.name) << c.text;
+        EXPECT_EQ(got->server, c.want.server) << c.text;
+    }
 }
 
 TEST(SessionFromStored, ServerMustMatchAndExpiryMustBeLater) {

@@ -1,10 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -13,6 +8,7 @@
 #include <vector>
 
 #include "auth.hpp"
+#include "support/closed_port.hpp"
 #include "support/test_server.hpp"
 
 namespace mw {
@@ -35,19 +31,6 @@ std::size_t line_index(const Request& r, std::string_view name) {
         if (r.headers[i].first == name) return i;
     }
     return std::string::npos;
-}
-
-// A port on 127.0.0.1 where nothing listens.
-std::uint16_t closed_port() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
 }
 
 TEST(CallServer, EveryStatusIsAReplyWithTheServersBody) {
@@ -140,7 +123,8 @@ TEST(CallServer, SilentServerEndsTheCallAtItsOwnTimeOut) {
 }
 
 TEST(CallServer, TransportFailuresAreErrorsWithTheClientsText) {
-    auto refused = get("http://127.0.0.1:" + std::to_string(closed_port()) + "/x", {}, 5s);
+    const test::ClosedPort closed;
+    auto refused = get(closed.url() + "/x", {}, 5s);
     ASSERT_FALSE(refused.ok());
     EXPECT_FALSE(refused.message().empty());
 
@@ -342,7 +326,8 @@ TEST(CallServer, HeadersThatCouldSplitTheRequestAreNeverSent) {
 
 TEST(CallServer, ProxyEnvironmentIsIgnored) {
     TestServer server([](const Request&) { return Response::text(200, "direct"); });
-    const std::string proxy = "http://127.0.0.1:" + std::to_string(closed_port());
+    const test::ClosedPort closed;
+    const std::string proxy = closed.url();
     for (const char* name : {"http_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"}) setenv(name, proxy.c_str(), 1);
     auto reply = get(server.url() + "/x");
     for (const char* name : {"http_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"}) unsetenv(name);

@@ -15,6 +15,7 @@
 
 #include "opener.hpp"
 #include "platform/process.hpp"
+#include "support/files.hpp"
 
 namespace mw {
 namespace {
@@ -58,23 +59,25 @@ private:
 class OpenerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/mw-opener-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         // A command that records each argument on a line of the file named by
-        // its first argument, written whole at the end.
+        // its first argument, written whole at the end. It finds its own tools:
+        // the tests run with an empty PATH.
         recorder_ = dir_ / "record.sh";
-        std::ofstream(recorder_) << "#!/bin/sh\nout=\"$1\"\nshift\n"
+        std::ofstream(recorder_) << "#!/bin/sh\nPATH=/usr/bin:/bin\nout=\"$1\"\nshift\n"
                                     "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out.tmp\"\n"
                                     "mv \"$out.tmp\" \"$out\"\n";
         fs::permissions(recorder_, fs::perms::owner_all);
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
-    fs::path dir_;
+    test::TempDir temp_{"mw-opener"};
+    const fs::path dir_ = temp_.path();
     fs::path recorder_;
     EnvVar file_{"MW_DESKTOP_OPEN_FILE", nullptr};
     EnvVar cmd_{"MW_DESKTOP_OPEN_CMD", nullptr};
+    // Nothing on PATH: should the opener fall through to the system's link
+    // opener by mistake, no real browser starts.
+    test::TempDir empty_path_{"mw-opener-path"};
+    EnvVar path_{"PATH", empty_path_.path().c_str()};
 };
 
 TEST_F(OpenerTest, RefusesWhatIsNotAWebLink) {
@@ -107,7 +110,7 @@ TEST_F(OpenerTest, CaptureFileKeepsExistingContent) {
 
 TEST_F(OpenerTest, CaptureFileFailureIsTheSystemError) {
     EnvVar file("MW_DESKTOP_OPEN_FILE", (dir_ / "missing-folder" / "links").c_str());
-    Status s = open_url("https://example.com/");
+    Status s = open_url("http://127.0.0.1:9/");
     ASSERT_FALSE(s.ok());
     EXPECT_EQ(s.message().rfind("No such file or directory", 0), 0u) << s.message();
 }
@@ -135,15 +138,14 @@ TEST_F(OpenerTest, UrlWithShellMetacharactersIsOneArgumentAndRunsNothing) {
 
 TEST_F(OpenerTest, MissingCommandIsTheSystemError) {
     EnvVar cmd("MW_DESKTOP_OPEN_CMD", (dir_ / "no-such-program").c_str());
-    Status s = open_url("https://example.com/");
+    Status s = open_url("http://127.0.0.1:9/");
     ASSERT_FALSE(s.ok());
     EXPECT_EQ(s.message().rfind("No such file or directory", 0), 0u) << s.message();
 }
 
 TEST_F(OpenerTest, BrowserFailureIsReported) {
-    // An empty PATH: the system's link opener cannot be found.
-    EnvVar path("PATH", (dir_ / "empty").c_str());
-    Status s = open_url("https://example.com/");
+    // The fixture's empty PATH: the system's link opener cannot be found.
+    Status s = open_url("http://127.0.0.1:9/");
     ASSERT_FALSE(s.ok());
     EXPECT_EQ(s.message().rfind("Could not open the browser: ", 0), 0u) << s.message();
 }
@@ -183,7 +185,8 @@ TEST(Process, StartedChildIsReaped) {
 
 TEST(Process, ChildGetsOnlyTheStandardStreams) {
     // A descriptor of ours without close-on-exec, as libcurl's sockets are.
-    const std::string marker = (fs::temp_directory_path() / ("mw-fd-" + std::to_string(::getpid()))).string();
+    const test::TempDir dir{"mw-fd"};
+    const std::string marker = (dir.path() / "listing").string();
     int fd = ::open("/dev/null", O_RDONLY);
     ASSERT_GE(fd, 3);
     auto pid = platform::start_process({"sh", "-c", "exec 1>\"$0\"; exec ls /proc/self/fd", marker});
@@ -198,7 +201,6 @@ TEST(Process, ChildGetsOnlyTheStandardStreams) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ::close(fd);
-    fs::remove(marker);
     // ls itself opens the folder it lists, at the lowest free number (3).
     std::istringstream lines(listed);
     std::vector<int> fds;

@@ -1,6 +1,7 @@
 // The session store against a real Secret Service. Run under
-// tests/support/with-keyring.sh, which provides a private, unlocked keyring;
-// without a reachable Secret Service the store tests skip.
+// tests/support/with-keyring.sh, which provides a private, unlocked keyring
+// and says so in MW_TEST_KEYRING; without it the store tests skip, so that
+// they never read or write the keyring of the person running them.
 //
 // Some checks run in a fresh process (this program again, in a child mode
 // picked by MW_SESSION_CHILD) to show that the session outlives the process
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "platform/credentials.hpp"
+#include "support/files.hpp"
 
 extern char** environ;
 
@@ -150,36 +152,42 @@ std::optional<std::string> stored_text() {
 class SessionStore : public ::testing::Test {
 protected:
     void SetUp() override {
+        const char* marker = std::getenv("MW_TEST_KEYRING");
+        if (!marker || !*marker) {
+            GTEST_SKIP() << "MW_TEST_KEYRING is not set: these tests write to the Secret Service, so they run only "
+                            "under tests/support/with-keyring.sh, which provides a private keyring";
+        }
         auto e = platform::credential_entry(CREDENTIAL_SERVICE, CREDENTIAL_USER);
         if (!e) GTEST_SKIP() << "no Secret Service reachable (" << e.message() << "); run under tests/support/with-keyring.sh";
-        const std::string lock_file = "/tmp/mw-session-store-test-" + std::to_string(::getuid()) + ".lock";
+        in_use_ = true;
+        const std::filesystem::path lock_file =
+            std::filesystem::temp_directory_path() / ("mw-session-store-test-" + std::to_string(::getuid()) + ".lock");
         lock_fd_ = ::open(lock_file.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
         if (lock_fd_ >= 0) ::flock(lock_fd_, LOCK_EX);
         before_ = stored_text();
         (void)e->remove();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("mw-session-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-        legacy_ = session_file_path(dir_);
+        dir_.emplace("mw-session");
+        legacy_ = session_file_path(dir_->path());
     }
 
     void TearDown() override {
+        // A skipped test must not reach for the entry here either.
+        if (!in_use_) return;
         if (auto e = entry()) {
             (void)e->remove();
             if (before_) (void)e->write(*before_, "Menhirwarden desktop session");
         }
-        std::error_code ignored;
-        if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+        dir_.reset();
         if (lock_fd_ >= 0) ::close(lock_fd_);
     }
 
     void write_legacy_file() { std::ofstream(legacy_) << R"({"token":"old"})"; }
 
     std::optional<std::string> before_;
-    std::filesystem::path dir_;
+    std::optional<test::TempDir> dir_;
     std::filesystem::path legacy_;
     int lock_fd_ = -1;
+    bool in_use_ = false;
 };
 
 Token fresh_token(std::string text = "tok-1") { return Token{std::move(text), now_millis() + 3'600'000, "Ann", kServer}; }
@@ -284,8 +292,8 @@ TEST_F(SessionStore, ForgettingAnOlderTokenKeepsANewerSignIn) {
 // With no bus at all the store fails at once with its message, loads nothing,
 // deletes the legacy file anyway and never falls back to a file.
 TEST(SessionStoreUnavailable, FailsCleanlyWithoutASecretService) {
-    const auto dir = std::filesystem::temp_directory_path() / ("mw-session-nobus-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const test::TempDir temp{"mw-session-nobus"};
+    const auto& dir = temp.path();
     const auto legacy = session_file_path(dir);
     std::ofstream(legacy) << "{}";
     auto child = run_child({"MW_SESSION_CHILD=no-store", "MW_SESSION_FILE=" + legacy.string(),
@@ -296,8 +304,6 @@ TEST(SessionStoreUnavailable, FailsCleanlyWithoutASecretService) {
     EXPECT_LT(child.took, 30s);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 0)
         << "nothing was written beside the legacy file";
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
 }
 
 }  // namespace

@@ -12,10 +12,17 @@ namespace {
 
 const std::vector<FieldSpec> kRecord = {{"s", FieldKind::String}, {"n", FieldKind::UInt64}};
 
+// The values of an accepted record, in the order of kRecord.
+struct Want {
+    std::string s;
+    std::uint64_t n = 0;
+};
+
 struct Case {
     const char* name;
     std::string text;
     bool ok;
+    Want want{};  // what an accepted text reads as
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -33,17 +40,23 @@ TEST_P(ReadRecord, AcceptsOrRefuses) {
     const Case& c = GetParam();
     auto got = read_record(c.text, kRecord);
     EXPECT_EQ(got.ok(), c.ok) << c.name << ": " << c.text << (got.ok() ? "" : " -> " + got.message());
+    if (!got.ok() || !c.ok) return;
+    ASSERT_EQ(got->size(), 2u);
+    ASSERT_TRUE(std::holds_alternative<std::string>((*got)[0]));
+    ASSERT_TRUE(std::holds_alternative<std::uint64_t>((*got)[1]));
+    EXPECT_EQ(std::get<std::string>((*got)[0]), c.want.s);
+    EXPECT_EQ(std::get<std::uint64_t>((*got)[1]), c.want.n);
 }
 
 // Whitespace, forms, keys, integers, strings and skipped values.
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadRecord,
     ::testing::Values(
-        Case{"object", R"({"s":"a","n":1})", true},
-        Case{"members in another order", R"({"n":1,"s":"a"})", true},
-        Case{"all four whitespace bytes around and inside", " \t\r\n{ \"s\" :\t\"a\" ,\n\"n\"\r: 1 }\n\t \r", true},
-        Case{"array form", R"(["a",1])", true},
-        Case{"array form with whitespace", "[ \"a\" , 1 ]", true},
+        Case{"object", R"({"s":"a","n":1})", true, {"a", 1}},
+        Case{"members in another order", R"({"n":1,"s":"a"})", true, {"a", 1}},
+        Case{"all four whitespace bytes around and inside", " \t\r\n{ \"s\" :\t\"a\" ,\n\"n\"\r: 1 }\n\t \r", true, {"a", 1}},
+        Case{"array form", R"(["a",1])", true, {"a", 1}},
+        Case{"array form with whitespace", "[ \"a\" , 1 ]", true, {"a", 1}},
         Case{"empty text", "", false},
         Case{"whitespace only", " \t\r\n", false},
         Case{"byte-order mark", "\xEF\xBB\xBF{\"s\":\"a\",\"n\":1}", false},
@@ -55,8 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"duplicate known key", R"({"s":"a","n":1,"s":"b"})", false},
         Case{"duplicate known key written with an escape", R"({"s":"a","n":1,"\u0073":"b"})", false},
         Case{"key differing in case only is unknown", R"({"S":"a","n":1})", false},
-        Case{"unknown keys of every kind skipped, repeated", R"({"x":null,"s":"a","x":[1,{"y":[true,false]},"z"],"n":2,"x":-1.5e+3,"x":{}})", true},
-        Case{"deeply nested unknown value", R"({"s":"a","n":1,"deep":)" + std::string(100000, '[') + std::string(100000, ']') + "}", true},
+        Case{"unknown keys of every kind skipped, repeated", R"({"x":null,"s":"a","x":[1,{"y":[true,false]},"z"],"n":2,"x":-1.5e+3,"x":{}})", true, {"a", 2}},
+        Case{"deeply nested unknown value", R"({"s":"a","n":1,"deep":)" + std::string(100000, '[') + std::string(100000, ']') + "}", true, {"a", 1}},
         Case{"unbalanced unknown value", R"({"s":"a","n":1,"x":[1,2})", false},
         Case{"bad number in unknown value", R"({"s":"a","n":1,"x":01})", false},
         Case{"trailing comma", R"({"s":"a","n":1,})", false},
@@ -65,8 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"array too short", R"(["a"])", false},
         Case{"array too long", R"(["a",1,2])", false},
         Case{"array in wrong order", R"([1,"a"])", false},
-        Case{"zero", R"({"s":"a","n":0})", true},
-        Case{"largest 64-bit value", R"({"s":"a","n":18446744073709551615})", true},
+        Case{"zero", R"({"s":"a","n":0})", true, {"a", 0}},
+        Case{"largest 64-bit value", R"({"s":"a","n":18446744073709551615})", true, {"a", 18446744073709551615u}},
         Case{"2^64", R"({"s":"a","n":18446744073709551616})", false},
         Case{"far beyond 64 bits", R"({"s":"a","n":99999999999999999999999})", false},
         Case{"minus one", R"({"s":"a","n":-1})", false},
@@ -86,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"lone high surrogate", R"({"s":"\ud800","n":1})", false},
         Case{"lone low surrogate", R"({"s":"\udc00","n":1})", false},
         Case{"high surrogate then non-surrogate", R"({"s":"\ud800\u0041","n":1})", false},
-        Case{"surrogate pair", R"({"s":"\ud83d\ude00","n":1})", true},
+        Case{"surrogate pair", R"({"s":"\ud83d\ude00","n":1})", true, {"\xF0\x9F\x98\x80", 1}},
         Case{"unknown escape", R"({"s":"\x","n":1})", false}),
     case_name);
 

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs its arguments inside a private D-Bus session that holds an unlocked
 # Secret Service (gnome-keyring with an empty password), so credential-store
-# tests never touch the user's own keyring.
+# tests never touch the user's own keyring. MW_TEST_KEYRING=1 in the
+# command's environment tells those tests that they may run.
 #
 #   tests/support/with-keyring.sh ctest --test-dir build --output-on-failure
 set -eu
@@ -28,4 +29,6 @@ chmod 700 "$scratch/run"
 printf '\n' | XDG_DATA_HOME="$scratch/data" XDG_RUNTIME_DIR="$scratch/run" \
     gnome-keyring-daemon --unlock --components=secrets >/dev/null
 
-"$@"
+# Tests that write to the Secret Service run only when this is set, so that
+# outside this script they never touch the user's own keyring.
+MW_TEST_KEYRING=1 "$@"
