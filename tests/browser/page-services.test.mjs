@@ -99,7 +99,12 @@ test('the update banner appears for a ready version, and not again for the same 
   assert.equal(await page.locator('.mw-update-text').textContent(), 'Update 1.2.3 is ready');
   await page.evaluate(() => document.querySelector('.mw-update').remove());
   const seen = polls;
-  await new Promise((r) => setTimeout(r, 500));
+  // Two more answered polls, 100 ms apart: the page has long handled the
+  // first answer (and would have shown the banner again) when the second
+  // comes back.
+  const answered = () => page.waitForResponse((r) => r.url().endsWith('/__desktop/update'), { timeout: 5000 });
+  await answered();
+  await answered();
   assert.ok(polls > seen, 'the poll went on');
   assert.equal(await banner.count(), 0);
   await context.close();
@@ -120,13 +125,17 @@ test('a link with target _blank is handed to the host to open outside', async ()
     document.body.appendChild(a);
   });
   const pages = context.pages().length;
+  // The opener's file is shared by the whole suite: only what this click
+  // adds counts.
+  const openedFile = join(suite.origin.dataDir, 'opened.txt');
+  const openedBefore = existsSync(openedFile) ? readFileSync(openedFile).length : 0;
   const asked = page.waitForResponse((r) => r.url().endsWith('/__desktop/open'));
   await page.evaluate(() => document.getElementById('outside').click());
   const answer = await asked;
   assert.equal(answer.status(), 200);
   assert.deepEqual(answer.request().postDataJSON(), { url: '/how-to-play' });
   // The host opens the path on the game server, here written to the opener's file.
-  const opened = readFileSync(join(suite.origin.dataDir, 'opened.txt'), 'utf8');
+  const opened = readFileSync(openedFile).subarray(openedBefore).toString('utf8');
   assert.equal(opened, `${suite.game.url}/how-to-play\n`);
   assert.equal(context.pages().length, pages, 'no window opened in the web view');
   await context.close();

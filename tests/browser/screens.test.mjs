@@ -223,18 +223,26 @@ test('the loading stage shows progress, the tip and its title', async (t) => {
 
 test('the loading stage offers the way back only after a stall during map or textures', async (t) => {
   const page = await kit(t);
+  // Playwright's clock, stopped before the stage's module loads (a minute
+  // ahead, so the pause never lands behind the running fake time): only
+  // runFor moves the stage's time and its checks.
+  await page.clock.install();
+  await page.clock.pauseAt(Date.now() + 60_000);
   await openStage(page, { title: 'Moonfall', stallMs: 1200, retry: true, initial: { stage: 'map', progress: 0.01 } });
   const links = () => page.evaluate(() => [document.querySelector('.mw-loading-back').hidden, document.querySelector('.mw-loading-retry').hidden]);
   assert.deepEqual(await links(), [true, true]);
-  await page.waitForFunction(() => !document.querySelector('.mw-loading-back').hidden, null, { timeout: 4000 });
+  // The checks at 500 and 1000 ms find no stall yet; the one at 1500 does.
+  await page.clock.runFor(1000);
+  assert.deepEqual(await links(), [true, true]);
+  await page.clock.runFor(500);
   assert.deepEqual(await links(), [false, false]);
   await page.click('.mw-loading-back');
   assert.equal(await page.evaluate(() => window.backs), 1);
   // During joining the way back never shows, however long it takes.
   await send(page, { stage: 'joining', progress: 0.9 });
-  await page.waitForTimeout(600);
+  await page.clock.runFor(600);
   assert.deepEqual(await links(), [true, true]);
-  await page.waitForTimeout(1500);
+  await page.clock.runFor(1500);
   assert.deepEqual(await links(), [true, true]);
 });
 

@@ -299,6 +299,7 @@ test('dom builds selector, attributes and children, and never parses text as mar
     const painted = stage.text([10, 10], evil);
     let refused = '';
     try { dom('div[onclick=x]', {}); } catch (e) { refused = e.message; }
+    // Text parsed into a detached element would fire its onerror with no event to wait on: a bounded wait is the only signal.
     await new Promise((r) => setTimeout(r, 200));
     const found = byId('main') === el;
     const result = {
@@ -336,10 +337,11 @@ test('a painted dialog shows a chat-like text as literal text', async (t) => {
     body: document.querySelector('.mw-dialog-body').textContent,
     imgs: document.querySelectorAll('img[src="x"]').length,
   }));
-  await page.waitForTimeout(100);
   assert.equal(got.title, EVIL);
   assert.equal(got.body, `Mira said:\n${EVIL}`);
   assert.equal(got.imgs, 0);
+  // Text parsed into a detached element would fire its onerror with no event to wait on: a bounded wait is the only signal.
+  await page.waitForTimeout(200);
   assert.equal(await page.evaluate(() => window.__pwned ?? null), null);
   await page.keyboard.press('Enter');
   assert.equal(await page.evaluate(() => window.answer), true);

@@ -9,9 +9,16 @@ const suite = kitSuite();
 
 // A painted stage at scale 2 (1280 × 960) holding a scroll box of 20 rows of
 // 25 canvas pixels at (100, 100, 200, 100) and a painted list at
-// (400, 100, 200, 200) that steps rows or flips pages.
-async function stagePage(t, contextOptions = {}) {
+// (400, 100, 200, 200) that steps rows or flips pages. With `stoppedClock`
+// the page's time is Playwright's, stopped before any module of ours loads:
+// only runFor moves it.
+async function stagePage(t, contextOptions = {}, { stoppedClock = false } = {}) {
   const page = await suite.open(t, contextOptions);
+  if (stoppedClock) {
+    await page.clock.install();
+    // A minute ahead, so the pause never lands behind the running fake time.
+    await page.clock.pauseAt(Date.now() + 60_000);
+  }
   await page.evaluate(async () => {
     const { openPaintedScreen, scrollBox } = await import('/__kit/src/app/ui/stage.js');
     const { stage } = await openPaintedScreen('kit');
@@ -162,12 +169,14 @@ test('a finger drag steps rows against its direction, and swallows the click tha
 });
 
 test('wheelPages flips at once for notches and at most once per 280 ms for pixels', async (t) => {
-  const page = await stagePage(t);
+  const page = await stagePage(t, {}, { stoppedClock: true });
   await page.evaluate(async () => {
     const { wheelPages } = await import('/__kit/src/app/ui/scrolling.js');
     window.flips = [];
     wheelPages(document.querySelector('.mw-test-list'), { scale: () => window.kitStage.scale, flip: (d) => window.flips.push(d) });
   });
+  // However slow the round trips, no time passes between the flips and the
+  // pixels below but what runFor gives.
   await page.mouse.move(1000, 400);
   await page.mouse.wheel(0, 120);
   await page.waitForFunction(() => window.flips.length === 1);
@@ -177,10 +186,10 @@ test('wheelPages flips at once for notches and at most once per 280 ms for pixel
   const early = await page.evaluate(() => {
     window.wheel('.mw-test-list', { deltaY: 200.5 });
     window.wheel('.mw-test-list', { deltaY: 200.5 });
-    return { flips: window.flips.slice(), at: performance.now() };
+    return { flips: window.flips.slice() };
   });
   assert.deepEqual(early.flips, [1, -1]);
-  await page.waitForFunction((at) => performance.now() - at > 300, early.at);
+  await page.clock.runFor(300);
   const late = await page.evaluate(() => {
     window.wheel('.mw-test-list', { deltaY: -200.5 });
     window.wheel('.mw-test-list', { deltaY: -200.5 });

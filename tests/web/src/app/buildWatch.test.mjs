@@ -1,5 +1,5 @@
 // The build watch: when the reload banner shows.
-import { test } from 'node:test';
+import { test, mock } from 'node:test';
 import assert from 'node:assert/strict';
 import { BuildWatch, watchServerBuild } from '../../../../web/src/app/buildWatch.js';
 
@@ -42,18 +42,38 @@ test('a newer build noticed in a match waits for the next screen swap after it',
   assert.equal(shown.length, 1);
 });
 
-test('the browser poll hands the server build to the watch and ignores failures', async () => {
+test('the browser poll hands the server build to the watch and ignores failures', async (t) => {
+  mock.timers.enable({ apis: ['setInterval'] });
+  t.after(() => mock.timers.reset());
   const seen = [];
-  const answers = [new Response('{"build":"bb-2"}', { status: 200 }), new Response('x', { status: 500 }), new Error('offline')];
+  const asked = [];
+  // Answers whose reading settles in microtasks, so one turn of the event
+  // loop after each tick sees a poll through. The failures come first: the
+  // poll goes on after them.
+  const answers = [
+    { ok: false, status: 500, json: async () => { throw new SyntaxError('x'); } },
+    new Error('offline'),
+    { ok: true, status: 200, json: async () => ({ build: 'bb-2' }) },
+  ];
   const fetch = async (url, init) => {
-    assert.equal(url, '/api/build');
-    assert.equal(init.cache, 'no-store');
+    // Thrown here, a failed assertion would be swallowed as a failed poll.
+    asked.push([url, init.cache]);
     const next = answers.shift();
     if (next instanceof Error) throw next;
     return next;
   };
   const stop = watchServerBuild({ server: (b) => seen.push(b) }, '/api/build', 5, fetch);
-  await new Promise((r) => setTimeout(r, 60));
+  const poll = async () => {
+    mock.timers.tick(5);
+    await new Promise((r) => setImmediate(r));
+  };
+  await poll();
+  await poll();
+  assert.deepEqual(seen, [], 'a 500 and a network error hand nothing over');
+  await poll();
+  assert.equal(answers.length, 0, 'every scripted answer was fetched');
   stop();
+  await poll();
   assert.deepEqual(seen, ['bb-2']);
+  assert.deepEqual(asked, [['/api/build', 'no-store'], ['/api/build', 'no-store'], ['/api/build', 'no-store']], 'nothing fetched after stop');
 });

@@ -124,13 +124,19 @@ describe('the arena list', () => {
     let known = [1];
     server.handle('requestAllArenas', (m, s) => s.send(entries, modes([1, 2])));
     server.handle('requestArenaStatus', (m, s) => s.send(...known.map(state)));
+    mock.timers.enable({ apis: ['setTimeout'] });
     const pending = client.arenas();
     await arrival(client, 'arenaState');
-    await new Promise((r) => setTimeout(r, 60));
+    // The modes came before the state; three turns of the list's poll give a
+    // late second ask every chance to be sent.
+    await advance(60);
     assert.equal(sent.filter((t) => t === 'requestArenaStatus').length, 1, 'the answer to the own ask asks nothing more');
     // Arena 2 opens: the server pushes the modes again.
     known = [1, 2];
+    const described = arrival(client, 'arenaState', (m) => m.arenaId === 2);
     server.session.send(modes([2, 1]));
+    await described;
+    await advance(20);
     const list = await pending;
     assert.deepEqual(list.map((a) => a.id), [2, 1], 'in the order of the latest modes');
     assert.equal(sent.filter((t) => t === 'requestArenaStatus').length, 2);
