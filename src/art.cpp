@@ -14,6 +14,7 @@
 #include <unordered_set>
 
 #include "platform/thread.hpp"
+#include "text.hpp"
 
 namespace mw {
 
@@ -625,7 +626,7 @@ nlohmann::json art_stats(ArtCache& art) {
         stats[key] = {{"files", counter.files.load()}, {"bytes", counter.bytes.load()}};
     }
     std::string state = index_state_name(index_state(art));
-    for (char& c : state) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    state = ascii_lower(state);
     auto id = index_id(art);
     stats["index"] = {{"state", state},
                       {"id", id ? nlohmann::json(*id) : nlohmann::json(nullptr)},

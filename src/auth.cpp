@@ -18,6 +18,7 @@
 #include "platform/credentials.hpp"
 #include "platform/loopback.hpp"
 #include "strict_json.hpp"
+#include "text.hpp"
 
 namespace mw {
 
@@ -125,24 +126,6 @@ Agent& the_agent() {
     return *agent;
 }
 
-bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 bool is_token_char(unsigned char c) {
     if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
@@ -150,7 +133,7 @@ bool is_token_char(unsigned char c) {
 }
 
 bool has_header(const HeaderPairs& headers, std::string_view name) {
-    return std::any_of(headers.begin(), headers.end(), [&](const auto& h) { return iequals(h.first, name); });
+    return std::any_of(headers.begin(), headers.end(), [&](const auto& h) { return iequals_ascii(h.first, name); });
 }
 
 // The scheme and authority of a URL, to pair calls with idle connections.
@@ -158,7 +141,7 @@ std::string origin_of(const std::string& url) {
     const auto scheme = url.find("://");
     if (scheme == std::string::npos) return url;
     const auto end = url.find_first_of("/?#", scheme + 3);
-    return lower(url.substr(0, end));
+    return ascii_lower(url.substr(0, end));
 }
 
 std::string_view trim_blanks(std::string_view s) {
@@ -236,10 +219,10 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 HeaderPairs reply_headers(const std::vector<std::pair<std::string, std::string>>& lines) {
     HeaderPairs out;
     for (const auto& [name, raw] : lines) {
-        const std::string key = lower(name);
+        const std::string key = ascii_lower(name);
         std::string_view first;
         for (const auto& [other, other_raw] : lines) {
-            if (lower(other) == key) {
+            if (ascii_lower(other) == key) {
                 first = trim_blanks(other_raw);
                 break;
             }
@@ -374,7 +357,7 @@ Result<ServerReply> call_server(std::string_view method, const std::string& url,
 
 std::optional<std::string> reply_header(const ServerReply& reply, std::string_view name) {
     for (const auto& [key, value] : reply.headers) {
-        if (iequals(key, name)) return value;
+        if (iequals_ascii(key, name)) return value;
     }
     return std::nullopt;
 }

@@ -19,7 +19,6 @@ namespace {
 constexpr auto WS_TICKET_TIMEOUT = std::chrono::seconds(10);
 constexpr auto REVOKE_TIMEOUT = std::chrono::seconds(5);
 
-bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 // Letters, digits and "-._~" stand as they are; every other byte is %XX.
 std::string percent_encode(std::string_view text) {
@@ -142,11 +141,11 @@ HandlerResponse desktop_update_restart(Handler& handler) {
 Result<std::string> open_target(std::string_view url, std::string_view server_url) {
     std::string target(url);
     // A path on the game server; "//host/..." is a link elsewhere and stays.
-    if (starts_with(target, "/") && (target == "/" || !starts_with(target, "//"))) {
+    if (target.starts_with("/") && (target == "/" || !target.starts_with("//"))) {
         target = std::string(server_url) + target;
     }
     const std::string own = std::string(server_url) + "/";
-    if (starts_with(target, "https://") || starts_with(target, own)) return target;
+    if (target.starts_with("https://") || target.starts_with(own)) return target;
     return error("only web links");
 }
 

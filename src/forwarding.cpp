@@ -6,6 +6,7 @@
 
 #include "auth.hpp"
 #include "handler.hpp"
+#include "text.hpp"
 
 namespace mw {
 
@@ -25,23 +26,13 @@ constexpr std::array<std::string_view, 2> CONDITIONAL_HEADERS{"If-None-Match", "
 constexpr std::array<std::string_view, 6> ANSWER_HEADERS{"content-type",  "cache-control", "etag",
                                                          "last-modified", "content-range", "accept-ranges"};
 
-bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool starts_with_ignoring_case(std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (ascii_lower(s[i]) != ascii_lower(prefix[i])) return false;
-    }
-    return true;
-}
 
 // HTML from the server runs on the app's own origin, so it gets the same
 // policy as the embedded pages. MIME types ignore case; so does the web view.
 void add_policy_to_html(HandlerResponse& response, const Handler& handler) {
     for (const auto& [name, value] : response.headers) {
-        if ((name == "content-type" || name == "Content-Type") && starts_with_ignoring_case(value, "text/html")) {
+        if ((name == "content-type" || name == "Content-Type") && istarts_with_ascii(value, "text/html")) {
             response.headers.emplace_back("Content-Security-Policy", content_security_policy(handler));
             return;
         }
@@ -50,7 +41,7 @@ void add_policy_to_html(HandlerResponse& response, const Handler& handler) {
 
 }  // namespace
 
-bool is_game_path(std::string_view path) { return starts_with(path, "/game/") || starts_with(path, "/game-derived/"); }
+bool is_game_path(std::string_view path) { return path.starts_with("/game/") || path.starts_with("/game-derived/"); }
 
 std::string game_cache_key(std::string_view path, std::string_view query) {
     std::string key(path);
@@ -95,7 +86,7 @@ void game_cache_fill(GameCache& cache, const std::string& key, CachedGameRespons
 }
 
 std::string relative_location(std::string_view location, std::string_view server_url) {
-    if (starts_with(location, server_url)) location.remove_prefix(server_url.size());
+    if (location.starts_with(server_url)) location.remove_prefix(server_url.size());
     return std::string(location);
 }
 

@@ -29,11 +29,10 @@ constexpr std::array<PageAlias, 3> PAGE_ALIASES{{
 constexpr std::string_view DESKTOP_PREFIX = "/__desktop/";
 constexpr std::string_view TEXT_PLAIN = "text/plain; charset=utf-8";
 
-bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 bool is_forwarded_path(std::string_view path) {
     for (std::string_view prefix : FORWARDED_PREFIXES) {
-        if (starts_with(path, prefix)) return true;
+        if (path.starts_with(prefix)) return true;
         std::string_view bare = prefix.back() == '/' ? prefix.substr(0, prefix.size() - 1) : prefix;
         if (path == bare) return true;
     }
@@ -75,7 +74,7 @@ HandlerResponse serve_embedded_page(Handler& handler, const HandlerRequest& requ
     }
     std::optional<Asset> asset = handler.assets() ? handler.assets()(path) : std::nullopt;
     if (!asset) return make_response(404, TEXT_PLAIN, "not found");
-    const bool html = starts_with(asset->mime, "text/html");
+    const bool html = asset->mime.starts_with("text/html");
     HandlerResponse response = make_response(200, asset->mime, std::move(asset->bytes));
     if (html) {
         response.headers.emplace_back("Content-Security-Policy", content_security_policy(handler));
@@ -169,7 +168,7 @@ void forget_session_holding(Handler& handler, const std::string& token_text) {
 HandlerResponse route_request(Handler& handler, HandlerRequest request) {
     const std::string_view path = request.path;
 
-    if (path.size() >= DESKTOP_PREFIX.size() && starts_with(path, DESKTOP_PREFIX)) {
+    if (path.size() >= DESKTOP_PREFIX.size() && path.starts_with(DESKTOP_PREFIX)) {
         if (foreign_origin(request)) return error_json(403, "forbidden origin");
         return desktop_api(handler, request, path.substr(DESKTOP_PREFIX.size()));
     }

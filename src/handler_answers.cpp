@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "handler.hpp"
+#include "text.hpp"
 
 namespace mw {
 
@@ -41,16 +42,6 @@ constexpr std::array<MimeRow, 18> MIME_TABLE{{
 
 constexpr std::string_view OCTET_STREAM = "application/octet-stream";
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    }
-    return true;
-}
-
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 std::string_view trim(std::string_view s) {
@@ -59,7 +50,6 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 // An optional "+" and one or more ASCII digits whose value fits 64 bits.
 std::optional<std::uint64_t> parse_range_number(std::string_view s) {
@@ -101,7 +91,7 @@ HandlerResponse error_json(std::uint16_t status, std::string_view message) {
 
 std::optional<std::string> header_value(const HandlerRequest& request, std::string_view name) {
     for (const auto& [key, value] : request.headers) {
-        if (equals_ignoring_ascii_case(key, name)) return value;
+        if (iequals_ascii(key, name)) return value;
     }
     return std::nullopt;
 }
@@ -126,7 +116,7 @@ RangeAnswer apply_range(const std::optional<std::string>& range, std::string bod
 
     if (!range) return whole();
     std::string_view value = trim(*range);
-    if (!starts_with(value, "bytes=")) return whole();
+    if (!value.starts_with("bytes=")) return whole();
     std::string_view spec = value.substr(6);
     auto dash = spec.find('-');
     if (dash == std::string_view::npos) return whole();
@@ -164,8 +154,8 @@ RangeAnswer apply_range(const std::optional<std::string>& range, std::string bod
 }
 
 std::string ws_origin(std::string_view base_url) {
-    if (starts_with(base_url, "https://")) return "wss://" + std::string(base_url.substr(8));
-    if (starts_with(base_url, "http://")) return "ws://" + std::string(base_url.substr(7));
+    if (base_url.starts_with("https://")) return "wss://" + std::string(base_url.substr(8));
+    if (base_url.starts_with("http://")) return "ws://" + std::string(base_url.substr(7));
     return std::string(base_url);
 }
 
@@ -203,7 +193,7 @@ std::string content_security_policy(const Handler& handler) {
 bool is_local_origin(std::string_view origin) {
     if (origin == "mwapp://localhost") return true;
     constexpr std::string_view test_origin = "http://mwapp.localhost";
-    if (!starts_with(origin, test_origin)) return false;
+    if (!origin.starts_with(test_origin)) return false;
     std::string_view rest = origin.substr(test_origin.size());
     if (rest.empty()) return true;
     if (rest.front() != ':' || rest.size() < 2 || rest.size() > 6) return false;

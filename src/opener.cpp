@@ -36,7 +36,6 @@ std::optional<std::vector<std::string>> split_words(std::string_view s) {
 
 std::string os_error_text(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
 
-bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 Status append_line(const std::string& file, const std::string& url) {
     int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
@@ -75,7 +74,7 @@ std::vector<std::string> open_command_argv(std::string_view command, const std::
 }
 
 Status open_url(const std::string& url) {
-    if (!starts_with(url, "https://") && !starts_with(url, "http://")) return error("not a web link");
+    if (!url.starts_with("https://") && !url.starts_with("http://")) return error("not a web link");
 
     if (auto file = opener_setting(platform::env_var("MW_DESKTOP_OPEN_FILE"))) return append_line(*file, url);
 

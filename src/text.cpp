@@ -54,4 +54,16 @@ std::string ascii_lower(std::string_view s) {
     return out;
 }
 
+bool iequals_ascii(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && istarts_with_ascii(a, b);
+}
+
+bool istarts_with_ascii(std::string_view s, std::string_view prefix) {
+    if (s.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (ascii_lower(s[i]) != ascii_lower(prefix[i])) return false;
+    }
+    return true;
+}
+
 }  // namespace mw

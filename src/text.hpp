@@ -26,4 +26,8 @@ std::optional<std::string> trim_unicode(std::string_view s);
 inline char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 std::string ascii_lower(std::string_view s);
 
+// Comparisons with ASCII letters folded to lower case, other bytes exact.
+bool iequals_ascii(std::string_view a, std::string_view b);
+bool istarts_with_ascii(std::string_view s, std::string_view prefix);
+
 }  // namespace mw

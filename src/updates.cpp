@@ -72,7 +72,7 @@ Result<UrlParts> parse_url(const std::string& text) {
 }
 
 bool is_loopback_host(std::string host) {
-    for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    host = ascii_lower(host);
     return host == "localhost" || host == "[::1]" || host.rfind("127.", 0) == 0;
 }
 
