@@ -30,6 +30,18 @@ async function signedInThenLost({ ttl = 60 } = {}) {
   await closed;
 }
 
+// Lost after sign-in, with fake timeouts; the server accepts the token and the
+// resume. Gives the ids of the players the client lets go, as they go.
+async function lostWithResumeAccepted() {
+  await signedInThenLost();
+  mock.timers.enable({ apis: ['setTimeout'] });
+  server.handle('tokenResume', acceptSignIn());
+  server.handle('resumeSession', (m, s) => s.send(resumedOk));
+  const left = [];
+  client.events.playerLeft = (p) => left.push(p.id);
+  return left;
+}
+
 beforeEach(async () => {
   now = 1_000_000;
   ({ server, client } = await startClient({ clock: () => now }));
@@ -74,16 +86,11 @@ describe('piped resume', () => {
   }
 
   test('on success the players no listing named are dropped once the own id is listed', async () => {
-    await signedInThenLost();
-    mock.timers.enable({ apis: ['setTimeout'] });
-    server.handle('tokenResume', acceptSignIn());
-    server.handle('resumeSession', (m, s) => s.send(resumedOk));
+    const left = await lostWithResumeAccepted();
     server.handle('requestAllPlayers', (m, s) => {
       s.send({ type: 'playerEnterLarge', players: [playerEntry(12, ARENA), playerEntry(15, ARENA)] });
       s.send({ type: 'playerEnterLarge', players: [playerEntry(OWN, ARENA), playerEntry(13, ARENA)] });
     });
-    const left = [];
-    client.events.playerLeft = (p) => left.push(p.id);
     const ownListing = arrival(client, 'playerEnterLarge', (m) => m.players.some((p) => p.playerId === OWN));
     const result = await client.signInAgain(async () => ({}), { resume: true });
     assert.deepEqual(result, { resumed: true, via: 'token' });
@@ -104,12 +111,7 @@ describe('piped resume', () => {
   });
 
   test('without the own id, the roster completes 400 ms after the last listing', async () => {
-    await signedInThenLost();
-    mock.timers.enable({ apis: ['setTimeout'] });
-    server.handle('tokenResume', acceptSignIn());
-    server.handle('resumeSession', (m, s) => s.send(resumedOk));
-    const left = [];
-    client.events.playerLeft = (p) => left.push(p.id);
+    const left = await lostWithResumeAccepted();
     assert.deepEqual(await client.signInAgain(async () => ({}), { resume: true }), { resumed: true, via: 'token' });
     const s = server.session;
     s.send({ type: 'playerEnterLarge', players: [playerEntry(12, ARENA)] });
@@ -127,12 +129,7 @@ describe('piped resume', () => {
   });
 
   test('without any listing, the roster is pruned 2000 ms after the answer', async () => {
-    await signedInThenLost();
-    mock.timers.enable({ apis: ['setTimeout'] });
-    server.handle('tokenResume', acceptSignIn());
-    server.handle('resumeSession', (m, s) => s.send(resumedOk));
-    const left = [];
-    client.events.playerLeft = (p) => left.push(p.id);
+    const left = await lostWithResumeAccepted();
     assert.deepEqual(await client.signInAgain(async () => ({}), { resume: true }), { resumed: true, via: 'token' });
     mock.timers.tick(1999);
     await flush();
