@@ -4,10 +4,12 @@
 // turned into a chat line for the open chat view.
 
 import { SocialState } from './socialState.js';
-import { IgnoreList } from './ignoreList.js';
-import { directCommand, guildCommand, heldTexts, ignoreTexts, isCommand, parseIgnoreCommand } from './chatText.js';
+import { IgnoreList, parseIgnoreCommand } from '../../../engine/src/rules/ignoreList.js';
+import { directCommand, guildCommand, heldTexts, ignoreTexts, isCommand } from './chatText.js';
 import { TAVERN_KEEP, mergeTavernBacklog } from './tavernMerge.js';
 
+// The ignore list's place in the browser's storage.
+export const IGNORE_KEY = 'vq.ignore';
 export const HELD_MAX = 20;
 export const EARLY_MAX = 20;
 const SYSTEM_PREFIX = /^\[System\]\s*/;
@@ -17,7 +19,7 @@ export class ChatState extends SocialState {
   tavernChat = [];
   held = [];
   rejoinBacklog = undefined;
-  ignoreList = new IgnoreList();
+  ignoreList = new IgnoreList(IGNORE_KEY);
   #tavernLineListeners = new Set();
   #tavernResetListeners = new Set();
 
@@ -26,11 +28,11 @@ export class ChatState extends SocialState {
   }
 
   get ignores() {
-    return this.ignoreList.names;
+    return this.ignoreList.list();
   }
 
   set ignores(names) {
-    for (const n of this.ignoreList.names) this.ignoreList.remove(n);
+    for (const n of this.ignoreList.list()) this.ignoreList.remove(n);
     for (const n of names) this.ignoreList.add(n);
   }
 
@@ -94,9 +96,10 @@ export class ChatState extends SocialState {
 
   // 'command', 'plain', or 'refused' when the hold was full.
   #chat(text, chatType, target) {
-    const ignore = parseIgnoreCommand(text);
-    if (ignore) {
-      this.#ignoreCommand(ignore);
+    const command = parseIgnoreCommand(text);
+    // A report goes on to the server as the chat line it was typed as.
+    if (command && command.cmd !== 'report') {
+      this.#ignoreCommand(command);
       return 'command';
     }
     if (this.conn.quiet) {
@@ -113,12 +116,12 @@ export class ChatState extends SocialState {
     return 'plain';
   }
 
-  #ignoreCommand({ kind, name }) {
-    if (kind === 'list') {
-      this.localLine(ignoreTexts.list(this.ignoreList.names));
+  #ignoreCommand({ cmd, name }) {
+    if (cmd === 'ignore-list') {
+      this.localLine(ignoreTexts.list(this.ignoreList.list()));
       return;
     }
-    if (kind === 'ignore') this.localLine(this.ignoreList.add(name) ? ignoreTexts.added(name) : ignoreTexts.notAdded(name));
+    if (cmd === 'ignore') this.localLine(this.ignoreList.add(name) ? ignoreTexts.added(name) : ignoreTexts.notAdded(name));
     else this.localLine(this.ignoreList.remove(name) ? ignoreTexts.removed(name) : ignoreTexts.notRemoved(name));
     this.sendIgnores?.();
   }

@@ -100,17 +100,6 @@ export function addressed(text, target, { teamOk = false, guildOk = false } = {}
   return t;
 }
 
-// The local ignore commands: {kind: 'list'|'ignore'|'unignore', name} or
-// undefined. "/report" goes to the server like any other chat.
-const IGNORE = /^\/(ignore|unignore)(?!\w)\s*([\s\S]*)$/i;
-export function parseIgnoreCommand(text) {
-  const m = IGNORE.exec(String(text ?? '').trim());
-  if (!m) return undefined;
-  const name = m[2].trim().split(/\s+/)[0] ?? '';
-  if (!name) return { kind: 'list' };
-  return { kind: m[1].toLowerCase(), name };
-}
-
 export const ignoreTexts = {
   list: (names) => (names.length
     ? `Ignoring: ${names.join(', ')}. /unignore <name> to hear them again.`

@@ -11,6 +11,7 @@ import { monsterByArt, monsterByCode } from '../../../engine/src/monsters.js';
 import { skinArtByWire } from '../../../engine/src/spellSkins.js';
 import { lookArtOfWire, lookModelOfWire, isNpcOnlyWire } from '../../../engine/src/lookRegistry.js';
 import { RemoteMotion } from '../../../engine/src/remoteMotion.js';
+import { isDefaultPhysics, physicsFromRules } from '../../../engine/src/rules/physics.js';
 import {
   defaultCastDelayMs, defaultLevelCap, defaultStatRules, matchExperience, statRulesFromServer,
 } from '../../../engine/src/progressionRules.js';
@@ -72,19 +73,6 @@ const without = (message) => {
 
 const highResNow = () => (globalThis.performance?.now ? globalThis.performance.now() : Date.now());
 
-// The physics factors of an arenaRules message, or undefined for default physics.
-export function physicsFromRules(m) {
-  const physics = { gravity: 1, jump: 1, projectileGravity: 1 };
-  if (m.gravityPm !== 0 && m.jumpPm !== 0) {
-    physics.gravity = m.gravityPm / 1000;
-    physics.jump = m.jumpPm / 1000;
-    physics.projectileGravity = m.projectileGravityPm / 1000;
-  }
-  if (m.speedPm !== 0 && m.speedPm !== 1000) physics.speed = m.speedPm / 1000;
-  const differs = physics.gravity !== 1 || physics.jump !== 1 || physics.projectileGravity !== 1 || physics.speed !== undefined;
-  return differs ? physics : undefined;
-}
-
 export function rulesFromMessage(m) {
   const f = m.flags;
   const rules = {
@@ -105,8 +93,9 @@ export function rulesFromMessage(m) {
     mindWalls1: m.mindWalls1,
     ffaRefillS: m.ffaRefillS,
   };
+  // Default physics leaves `physics` absent.
   const physics = physicsFromRules(m);
-  if (physics) rules.physics = physics;
+  if (!isDefaultPhysics(physics)) rules.physics = physics;
   if (m.hitRadius) rules.hitRadius = m.hitRadius;
   if (m.hitRadiusCrouch) rules.hitRadiusCrouch = m.hitRadiusCrouch;
   rules.feel = {

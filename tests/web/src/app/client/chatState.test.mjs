@@ -2,7 +2,7 @@ import { test, describe, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installMemoryStorage } from '../memoryStorage.mjs';
 import { GameClient } from '../../../../../web/src/app/client/gameClient.js';
-import { IgnoreList } from '../../../../../web/src/app/client/ignoreList.js';
+import { IgnoreList } from '../../../../../web/engine/src/rules/ignoreList.js';
 import { addressed, chatTarget, directCommand, guildCommand, setChatTarget } from '../../../../../web/src/app/client/chatText.js';
 
 let storage;
@@ -19,7 +19,7 @@ beforeEach(() => {
   storage = installMemoryStorage();
   client = new GameClient('ws://127.0.0.1:9/ws', { clock: () => 5000 });
   client.conn = fakeConn();
-  client.ignoreList = new IgnoreList(storage);
+  client.ignoreList = new IgnoreList('vq.ignore', storage);
   client.username = 'Mira';
   client.playerId = 7;
   views = [];
@@ -45,6 +45,16 @@ describe('sending chat', () => {
     client.chat('/unignore amy');
     assert.equal(lastText(), 'amy was not ignored.');
     assert.deepEqual(chats(), [], 'nothing went out as chat');
+  });
+
+  test('the name is the whole rest of the line; a report and a name broken over lines go out as chat', () => {
+    assert.equal(client.chat('  /Ignore  Sir Bob  '), true);
+    assert.equal(lastText(), 'Ignoring Sir Bob: their chat is hidden on this browser. /unignore Sir Bob to undo.');
+    assert.equal(client.ignoreList.has('sir bob'), true);
+    client.chat('/ignore Zed\nhello all');
+    client.chat('/report');
+    assert.deepEqual(chats(), ['/ignore Zed\nhello all', '/report']);
+    assert.equal(client.ignoreList.has('zed'), false);
   });
 
   test('the 201st name is refused; an empty list says so', () => {
@@ -216,10 +226,12 @@ describe('chat text operations', () => {
 });
 
 describe('the ignore list on the wire', () => {
-  test('sends the first 200 names in sorted order, minus those longer than 12 characters', () => {
+  test('a stored list over the limit stays whole; the wire takes the first 200 sorted, minus names over 12 characters', () => {
     const names = Array.from({ length: 250 }, (_, i) => `n${String(i).padStart(3, '0')}`);
     names.push('a-name-far-too-long', 'zz-name-far-too-long');
-    client.ignoreList = { names: names.reverse() };
+    storage.setItem('vq.ignore', JSON.stringify(names.reverse()));
+    client.ignoreList = new IgnoreList('vq.ignore', storage);
+    assert.equal(client.ignores.length, 252);
     const wire = client.ignoresMessage().names.map((n) => n.name);
     // 'a-name-far-too-long' sorts first and takes one of the 200 places.
     assert.equal(wire.length, 199);

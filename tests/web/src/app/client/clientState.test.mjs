@@ -46,6 +46,12 @@ const cases = [
     (s) => { assert.equal(s.rules.physics, undefined); assert.equal(s.rules.aimAssist, true); assert.equal(s.rules.lookPitchDeg, 30); assert.equal(s.rules.feel.supportRadius, 28); }],
   ['arenaRules with gravity and speed sets physics', (s) => s.track(rulesMsg({ gravityPm: 500, jumpPm: 1000, projectileGravityPm: 1000, speedPm: 1200 })),
     (s) => assert.deepEqual(s.rules.physics, { gravity: 0.5, jump: 1, projectileGravity: 1, speed: 1.2 })],
+  ['arenaRules whose factors all come out 1 leave physics absent, after non-default ones', (s) => {
+    s.track(rulesMsg({ gravityPm: 500, jumpPm: 1000, projectileGravityPm: 1000 }));
+    s.track(rulesMsg({ gravityPm: 1000, jumpPm: 1000, projectileGravityPm: 1000, speedPm: 1000 }));
+  }, (s) => assert.equal(s.rules.physics, undefined)],
+  ['arenaRules with only a speed set physics at default gravity', (s) => s.track(rulesMsg({ speedPm: 800 })),
+    (s) => assert.deepEqual(s.rules.physics, { gravity: 1, jump: 1, projectileGravity: 1, speed: 0.8 })],
   ['a status of 0 ms is purged by a later status', (s) => {
     s.track({ type: 'spellStatus', bodyId: 5, kind: 1, flags: 0, remainingMs: 0, heading: 0, sourceId: 0, x: 0, y: 0, z: 0 });
     s.tick(1001);

@@ -4,7 +4,7 @@ import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installMemoryStorage } from '../memoryStorage.mjs';
 import { GameClient } from '../../../../../web/src/app/client/gameClient.js';
-import { IgnoreList } from '../../../../../web/src/app/client/ignoreList.js';
+import { IgnoreList } from '../../../../../web/engine/src/rules/ignoreList.js';
 
 let client;
 let sent;
@@ -13,7 +13,7 @@ beforeEach(() => {
   client = new GameClient('ws://127.0.0.1:9/ws', { clock: () => 5000 });
   sent = [];
   client.conn = { quiet: true, open: true, send: (m) => sent.push(m), on: () => () => {} };
-  client.ignoreList = new IgnoreList(installMemoryStorage());
+  client.ignoreList = new IgnoreList('vq.ignore', installMemoryStorage());
   client.playerId = 7;
 });
 
