@@ -5,7 +5,7 @@
 // client's own requests) write them.
 
 import { arenaEventByCode, eventTheme, finaleByCode } from '../../../engine/src/arenaEvents.js';
-import { lightName } from '../../../engine/src/moodCodes.js';
+import { lightName } from '../../../engine/src/world/mood.js';
 import { RuleFlag, MatchMode, modeFromRules, modeById, titleWithMode } from '../../../engine/src/matchModes.js';
 import { monsterByArt, monsterByCode } from '../../../engine/src/monsters.js';
 import { skinArtByWire } from '../../../engine/src/spellSkins.js';
