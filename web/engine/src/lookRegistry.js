@@ -4,13 +4,15 @@
 // wire number on a remote player means.
 
 import { bodyModels, restrictedBodyModel } from './bodyModelsTable.js';
-import { looks as looksList } from './looksTable.js';
+import { looks as looksList, lookSizeFactors } from './looksTable.js';
 import { monsters } from './monstersTable.js';
 
 const KEY = /^[a-z0-9][a-z0-9-]{0,23}$/;
 const PRINTABLE = /^[\x20-\x7e]{1,24}$/;
 const isInt = (v, lo, hi) => Number.isInteger(v) && v >= lo && v <= hi;
 const isBool = (v) => v === undefined || typeof v === 'boolean';
+const given = (v) => v !== undefined && v !== null;
+const isModel = (v) => Number.isInteger(v) && v >= 0 && v < bodyModels.length;
 
 const testLooks = [
   { id: 'test-look', name: 'Test look', model: 6, wire: 250, art: 'test', rgba: true, access: { kind: 'unlock', key: 'test-look' }, testOnly: true },
@@ -100,8 +102,9 @@ export class LookRegistry {
     return wire === undefined ? undefined : this.#byWire.get(wire);
   }
 
+  // The base look of a body model; nothing for a number that is no model.
   baseOf(model) {
-    return this.looks[model];
+    return isModel(model) ? this.looks[model] : undefined;
   }
 
   of(character) {
@@ -110,6 +113,66 @@ export class LookRegistry {
 
   wireOf(character) {
     return this.of(character)?.wire ?? 0;
+  }
+
+  unlockables() {
+    return this.looks.filter((l) => l.access.kind === 'unlock');
+  }
+
+  byKey(key) {
+    return this.looks.filter((l) => l.access.kind === 'unlock' && l.access.key === key);
+  }
+
+  // Season rank → the unlock keys rewarded there in `season`: from the
+  // ranked looks, then from the rank list (entry i is rank i + 1 and may name
+  // a look key and its season).
+  rankRewards(ranks, season) {
+    const rewards = new Map();
+    if (!given(season)) return rewards;
+    const add = (rank, key) => {
+      const keys = rewards.get(rank) ?? [];
+      if (!keys.includes(key)) keys.push(key);
+      rewards.set(rank, keys);
+    };
+    for (const look of this.unlockables()) {
+      if (look.rank && look.season === season) add(look.rank, look.access.key);
+    }
+    (ranks ?? []).forEach((entry, i) => {
+      if (entry?.look && entry.season === season) add(i + 1, entry.look);
+    });
+    return rewards;
+  }
+
+  // Every key rewarded at ranks 1..`rank` of the season, each once.
+  keysUpTo(ranks, rank, season) {
+    const keys = new Set();
+    for (const [r, list] of this.rankRewards(ranks, season)) {
+      if (r <= rank) for (const key of list) keys.add(key);
+    }
+    return [...keys];
+  }
+
+  rankOfLook(look, ranks, season) {
+    if (look?.access?.kind !== 'unlock') return 0;
+    let lowest = 0;
+    for (const [rank, keys] of this.rankRewards(ranks, season)) {
+      if (keys.includes(look.access.key) && (lowest === 0 || rank < lowest)) lowest = rank;
+    }
+    return lowest;
+  }
+
+  rewardSeasons(look, ranks) {
+    if (look?.access?.kind !== 'unlock') return [];
+    const key = look.access.key;
+    const seasons = new Set();
+    for (const l of this.byKey(key)) if (l.rank && given(l.season)) seasons.add(l.season);
+    for (const entry of ranks ?? []) if (entry?.look === key && given(entry.season)) seasons.add(entry.season);
+    return [...seasons].sort((a, b) => a - b);
+  }
+
+  // Whether an art belongs to a full-colour look.
+  isRgbaArt(art) {
+    return art !== undefined && this.looks.some((l) => l.art === art && l.rgba === true);
   }
 }
 
@@ -127,4 +190,26 @@ export function lookArtOfWire(wire) {
 
 export function isNpcOnlyWire(wire) {
   return lookRegistry.byWire(wire)?.npcOnly === true;
+}
+
+export function isRgbaLookArt(art) {
+  return lookRegistry.isRgbaArt(art);
+}
+
+export function baseLookOf(model) {
+  return lookRegistry.baseOf(model);
+}
+
+// How large a look's art is drawn relative to its model.
+export function lookSizeFactor(art) {
+  return Object.hasOwn(lookSizeFactors, art ?? '') ? lookSizeFactors[art] : 1;
+}
+
+// What a look's access says to the player, given the rank it unlocks at.
+export function lookAccessText(look, rank) {
+  switch (look?.access?.kind) {
+    case 'restricted': return 'Game masters only';
+    case 'unlock': return rank ? `Unlocked at season rank ${rank}` : 'A reward: not unlocked yet';
+    default: return '';
+  }
 }

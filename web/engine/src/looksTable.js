@@ -39,3 +39,37 @@ export const looks = Object.freeze([
   look('pumpkin-witch-look', 'Pumpkin Witch', 1, 20, 'pumpkin-witch', true, null, true, adminOnly),
   look('scarecrow-look', 'Scarecrow', 5, 21, 'scarecrow', true, null, false, adminOnly),
 ]);
+
+// How large each look art is drawn relative to its model; any other art is
+// drawn at 1.
+export const lookSizeFactors = Object.freeze({
+  'jack-o-lantern': 0.88,
+  'halloween-may': 0.85,
+  'evil-op': 0.85,
+  'evil-may': 0.82,
+  'undead-op': 0.84,
+  'undead-may': 0.84,
+  'zombie-op': 0.85,
+  'zombie-dian': 0.81,
+  ghoul: 0.82,
+  banshee: 0.81,
+  'pumpkin-witch': 0.84,
+  scarecrow: 0.83,
+  'frost-op': 0.86,
+  'frost-may': 0.85,
+  'yule-op': 0.86,
+  'yule-dian': 0.83,
+  'wraith-op': 0.87,
+  'wraith-may': 0.84,
+  'snowking-op': 0.87,
+  'snowqueen-dian': 0.84,
+  'wild-turkey': 0.84,
+  gobbler: 0.84,
+  'pilgrim-musketeer': 0.84,
+  druid: 0.84,
+  'spirit-wolf': 1.3,
+  'ancient-guardian': 1.6,
+  'spirit-bear': 1.25,
+  'spirit-stag': 1.2,
+  'heartwood-colossus': 2.2,
+});

@@ -2,6 +2,8 @@
 // cut into cells drawn at four times the legacy image definitions' cell size.
 // A sheet that fails leaves its icons undrawn; `retry` lets them try again.
 
+import { readPackList, fetchListedPack, retryOnceFetch, stallWatchFetch } from '../../engine/src/art/packs.js';
+
 export const HUD_ICONS_MANIFEST = '/art/hudicons.json';
 export const HUD_ICONS_MAX_BYTES = 4194304;
 const SCALE = 4;
@@ -28,28 +30,21 @@ export function cutPixels(sheet, rect) {
   return { width: rect.w, height: rect.h, data: out };
 }
 
-async function defaultReadList(fetchFn) {
-  const answer = await fetchFn(HUD_ICONS_MANIFEST, { cache: 'no-cache' });
-  if (!answer.ok) throw new Error(`${HUD_ICONS_MANIFEST}: ${answer.status}`);
-  const text = await answer.text();
-  if (text.length > HUD_ICONS_MAX_BYTES) throw new Error(`${HUD_ICONS_MANIFEST}: too large`);
-  const doc = JSON.parse(text);
-  const list = Array.isArray(doc) ? doc : doc?.entries ?? doc?.packs;
-  if (!Array.isArray(list)) throw new Error(`${HUD_ICONS_MANIFEST}: no entries`);
-  return list.filter(
-    (e) => e && typeof e.key === 'string' && typeof e.url === 'string' && Number.isInteger(e.bytes) && e.bytes > 0,
-  );
+// The manifest goes through the strict art-manifest reader, each sheet
+// through the listed-pack checks (exact size, SHA-256 where the page can).
+function defaultReadList(fetchFn) {
+  return readPackList(undefined, fetchFn, HUD_ICONS_MANIFEST, HUD_ICONS_MAX_BYTES);
 }
 
-async function defaultFetchBytes(fetchFn, url) {
-  let answer;
-  try {
-    answer = await fetchFn(url);
-  } catch {
-    answer = await fetchFn(url);
-  }
-  if (!answer.ok) throw new Error(`${url}: ${answer.status}`);
-  return new Uint8Array(await answer.arrayBuffer());
+async function defaultFetchBytes(fetchFn, entry) {
+  const { pack } = await fetchListedPack({
+    entries: [entry],
+    key: entry.key,
+    limit: HUD_ICONS_MAX_BYTES,
+    read: (bytes) => bytes,
+    fetch: fetchFn,
+  });
+  return pack;
 }
 
 async function defaultDecode(bytes) {
@@ -69,11 +64,13 @@ export class BuffIconSheets {
   #entries = new Map();
   #sheets = new Map(); // key -> { state, width, height, data, frames }
 
-  // `readList` gives the manifest's entries, `fetchBytes` a sheet's bytes and
-  // `decode` its RGBA pixels; the defaults use the page's fetch and canvas.
+  // `readList` gives the manifest's entries, `fetchBytes` (entry) a sheet's
+  // bytes and `decode` its RGBA pixels; the defaults use the page's fetch
+  // (each sheet tried once more after a brief failure) and canvas.
   constructor({ fetch: fetchFn = (...a) => globalThis.fetch(...a), readList, fetchBytes, decode } = {}) {
+    const sheetFetch = retryOnceFetch(stallWatchFetch(fetchFn));
     this.#readList = readList ?? (() => defaultReadList(fetchFn));
-    this.#fetchBytes = fetchBytes ?? ((url) => defaultFetchBytes(fetchFn, url));
+    this.#fetchBytes = fetchBytes ?? ((entry) => defaultFetchBytes(sheetFetch, entry));
     this.#decode = decode ?? defaultDecode;
   }
 
@@ -121,7 +118,7 @@ export class BuffIconSheets {
 
   async #fetchSheet(entry, sheet) {
     try {
-      const bytes = await this.#fetchBytes(entry.url);
+      const bytes = await this.#fetchBytes(entry);
       if (bytes.length !== entry.bytes) throw new Error(`${entry.url}: ${bytes.length} bytes, not ${entry.bytes}`);
       const pixels = await this.#decode(bytes);
       Object.assign(sheet, { state: 'ready', width: pixels.width, height: pixels.height, data: pixels.data, frames: new Map() });

@@ -68,3 +68,26 @@ test('a failed listing gives no states until retried', async () => {
   s.retry();
   assert.equal(s.stateOf('buff-shield'), 'loading');
 });
+
+test('by default the manifest and the sheets go through the art pack checks', async () => {
+  const { siteFetch, manifestEntry } = await import('../../engine/src/fixtures/artPacks.js');
+  const png = new Uint8Array(40).map((_, i) => i);
+  const served = (bytes) => siteFetch({
+    '/art/hudicons.json': { packs: [manifestEntry('buff-shield', '/art/shield.png', png)] },
+    '/art/shield.png': bytes,
+  });
+  const pixels = { width: 16, height: 8, data: new Uint8ClampedArray(16 * 8 * 4) };
+  const settled = async (s) => {
+    for (let turn = 0; turn < 1000 && s.stateOf('Buff_Shield') === 'loading'; turn++) await new Promise((r) => setImmediate(r));
+    return s.stateOf('Buff_Shield');
+  };
+  const good = new BuffIconSheets({ fetch: served(png), decode: async () => pixels });
+  assert.equal(await settled(good), 'ready');
+  const fetch = served(png.subarray(1));
+  const short = new BuffIconSheets({ fetch, decode: async () => pixels });
+  assert.equal(await settled(short), 'failed', 'one byte shorter than the manifest says');
+  assert.equal(fetch.calls[0].init.cache, 'no-store');
+  const invalid = new BuffIconSheets({ fetch: siteFetch({ '/art/hudicons.json': { packs: [{ key: 'Bad Key' }] } }) });
+  await invalid.load();
+  assert.equal(invalid.state(), 'failed');
+});

@@ -1,0 +1,113 @@
+// Seeded, bounded fuzzing of the art pack readers: every mutated input gives
+// a pack or the format's own error, never another exception or a hang.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { seededRandom, mutate } from "../fixtures/fuzz.js";
+import {
+  bodyPackParts, bodyPackBytes, hdBodyPackBytes, header8Pack, header12Pack, header16Pack, gzip, gridNatives, imageNativesDoc,
+} from "../fixtures/artPacks.js";
+import { gunzipLimited, gunzipByTrailer, readHeader8, readHeader12, readHeader16 } from "../../../../../web/engine/src/art/packs.js";
+import { BodyPack, HdBodyPack, loadBodyPack, loadHdBodyPack, loadNatives, ImageNatives } from "../../../../../web/engine/src/art/bodyPacks.js";
+
+const ODD = [-1, 0, 1, 2, 7, 255, 256, 4097, 1e9, -0.5, 2.5, null, "x", true, [], {}, [0, 0], [1e9, 1e9]];
+
+// A copy of a JSON value with one value somewhere inside replaced by an odd one.
+function mutateJson(value, random) {
+  const copy = structuredClone(value);
+  const paths = [];
+  const walk = (node, path) => {
+    paths.push(path);
+    if (node && typeof node === "object") for (const key of Object.keys(node)) walk(node[key], [...path, key]);
+  };
+  walk(copy, []);
+  const path = paths[1 + Math.floor(random() * (paths.length - 1))];
+  let parent = copy;
+  for (const key of path.slice(0, -1)) parent = parent[key];
+  const last = path.at(-1);
+  if (random() < 0.15 && !Array.isArray(parent)) delete parent[last];
+  else parent[last] = ODD[Math.floor(random() * ODD.length)];
+  return copy;
+}
+
+// Runs `read` (sync or async) over `rounds` inputs; each must give a result
+// or an Error that `clear` accepts.
+async function survive(name, rounds, next, read, clear) {
+  let readable = 0;
+  for (let round = 0; round < rounds; round++) {
+    const input = next();
+    try {
+      await read(input);
+      readable += 1;
+    } catch (error) {
+      if (!(error instanceof Error) || !clear(error.message)) {
+        assert.fail(`${name}, round ${round}: unclear failure ${error?.stack ?? error}`);
+      }
+    }
+  }
+  return readable;
+}
+
+const prefixed = (prefix) => (message) => message.startsWith(`${prefix}: `);
+
+test("body packs: mutated bytes, headers and gzip give a pack or a body pack error", async () => {
+  const random = seededRandom(23);
+  const clear = prefixed("Body pack");
+  const base = bodyPackBytes();
+  await survive("bytes", 300, () => mutate(base, random, 64), (b) => new BodyPack(b), clear);
+  const { header, body } = bodyPackParts();
+  const readable = await survive("header", 600, () => header8Pack("MWB1", mutateJson(header, random), body), (b) => new BodyPack(b), clear);
+  assert.ok(readable > 0, "some mutations keep a valid pack");
+  const packed = gzip(base);
+  await survive("gzip", 60, () => mutate(packed, random, 32), loadBodyPack, clear);
+});
+
+test("HD body packs: mutated bytes, headers and gzip give a pack or an HD body pack error", async () => {
+  const random = seededRandom(46);
+  const clear = prefixed("HD body pack");
+  const base = hdBodyPackBytes();
+  await survive("bytes", 300, () => mutate(base, random, 64), (b) => new HdBodyPack(b), clear);
+  const n = new DataView(base.buffer).getUint32(4, true);
+  const header = JSON.parse(new TextDecoder().decode(base.subarray(8, 8 + n)));
+  const body = base.subarray(Math.ceil((8 + n) / 4) * 4);
+  await survive("header", 600, () => header8Pack("MWH1", mutateJson(header, random), body, { align: 4 }), (b) => new HdBodyPack(b), clear);
+  await survive("body", 200, () => {
+    const out = base.slice();
+    for (let i = 0; i < 6; i++) out[8 + n + Math.floor(random() * (out.length - 8 - n))] = Math.floor(random() * 256);
+    return out;
+  }, (b) => new HdBodyPack(b), clear);
+  await survive("gzip", 60, () => mutate(gzip(base), random, 32), loadHdBodyPack, clear);
+});
+
+test("gzip readers: a result or a prefixed error, within their limits", async () => {
+  const random = seededRandom(7);
+  const packed = gzip(new Uint8Array(4000).map((_, i) => (i * 13) % 256));
+  await survive("limited", 150, () => mutate(packed, random, 24), (b) => gunzipLimited(b, 8000, 5000, "Pack"), prefixed("Pack"));
+  await survive("trailer", 150, () => mutate(packed, random, 24), async (b) => {
+    const out = await gunzipByTrailer(b, 8000, 5000, "Pack");
+    assert.ok(out.length <= 5000);
+  }, prefixed("Pack"));
+});
+
+test("header families: a header or the family's error", async () => {
+  const random = seededRandom(12);
+  const data = new Uint8Array(40).fill(3);
+  const families = [
+    ["12", header12Pack("VSFX", { format: "VSFX", version: 1, blobs: [] }, data), (b) => readHeader12(b, { magic: "VSFX", prefix: "P", limit: 4096, indexLimit: 1024 })],
+    ["16", header16Pack("VTX1", { format: "VTX1", version: 1 }, data), (b) => readHeader16(b, { magic: "VTX1", prefix: "P", indexLimit: 1024 })],
+    ["8", header8Pack("MWB1", { v: 1 }, data), (b) => readHeader8(b, { magic: "MWB1", prefix: "P", limit: 4096, align: 4 })],
+  ];
+  for (const [name, base, read] of families) {
+    await survive(name, 400, () => mutate(base, random, 20), read, prefixed("P"));
+  }
+});
+
+test("natives: mutated records give natives, an invalid-natives error or an unreadable answer", async () => {
+  const random = seededRandom(99);
+  const clear = (m) => m.startsWith("natives: invalid") || m.endsWith(": unreadable answer");
+  const grid = new TextEncoder().encode(JSON.stringify(gridNatives()));
+  const images = imageNativesDoc();
+  const serve = (gridBytes, imagesDoc) => async (url) => (url.endsWith("images.json") ? Response.json(imagesDoc) : new Response(gridBytes));
+  await survive("grid bytes", 200, () => mutate(grid, random, 40), (b) => loadNatives(7, serve(b, images), new ImageNatives()), clear);
+  await survive("grid values", 300, () => JSON.stringify(mutateJson(gridNatives(), random)), (t) => loadNatives(7, serve(t, images), new ImageNatives()), clear);
+  await survive("image values", 200, () => mutateJson(images, random), (doc) => loadNatives(7, serve(grid, doc), new ImageNatives()), clear);
+});
