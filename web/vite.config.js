@@ -85,6 +85,7 @@ const MODULE_AREAS = [
   ['/web/src/app/shell/', 'shell'],
   ['/web/src/app/ui/', 'ui'],
   ['/web/src/app/screens/', 'screens'],
+  ['/web/src/app/audio/', 'audio'],
   ['/web/engine/', 'engine'],
 ];
 

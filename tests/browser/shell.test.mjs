@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { fileURLToPath } from 'node:url';
 import { launchBrowser, startOrigin } from './harness.mjs';
 import { startFakeServer } from '../fake-server/server.mjs';
-import { accountRoutes, characterSlots, ticketSignIn, worlds } from '../fake-server/scripts.mjs';
+import { accountRoutes, audioRoutes, characterSlots, ticketSignIn, worlds } from '../fake-server/scripts.mjs';
 
 const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
 const ELSEWHERE = 'Signed in elsewhere: your account was opened in another window or on another device, so this one was closed.';
@@ -17,7 +17,8 @@ let state;
 
 before(async () => {
   state = {};
-  game = await startFakeServer({ routes: accountRoutes(state) });
+  // The places' songs are there, so that sound never adds a report of its own.
+  game = await startFakeServer({ routes: { ...accountRoutes(state), ...audioRoutes({ music: { Menu: {}, Chat: {} } }) } });
   browser = await launchBrowser();
   origin = await startOrigin({
     MW_DESKTOP_SERVER: game.url,

@@ -1,4 +1,6 @@
 // Scripted answers of the fake game server, shared by the client tests.
+import { createHash } from 'node:crypto';
+import { wavTone } from '../web/engine/src/fixtures/wav.js';
 
 // Answers an authenticate (or tokenResume) with the sign-in batch.
 export function acceptSignIn({ username = 'alice', flags = 0, playerId = 7, build = 'build-1', token } = {}) {
@@ -131,4 +133,29 @@ export function ticketSignIn(state, { username = 'alice', playerId = 7, anyPassw
     }
     session.send(...out);
   };
+}
+
+// The sound side of a game server: the derived sound table (`table`, a list
+// of {id, file, volume, label}), the art lists of recordings, and the
+// recordings themselves, short tones written as WAV bytes at the lists'
+// stamped ".ogg" paths (the page decodes by content). `sounds` maps a sound
+// file name to tone options, `music` a music key to tone options.
+export function audioRoutes({ table = [], sounds = {}, music = {} } = {}) {
+  const routes = {};
+  const serve = (folder, name, tone) => {
+    const bytes = wavTone(tone);
+    const stamp = createHash('sha256').update(bytes).digest('hex').slice(0, 12);
+    const path = `/art/${folder}/${name}.${stamp}.ogg`;
+    routes[`GET ${path}`] = { body: Buffer.from(bytes), headers: { 'content-type': 'audio/ogg' } };
+    return { path, frames: Math.round((tone.seconds ?? 0.25) * (tone.rate ?? 22050)), rate: tone.rate ?? 22050 };
+  };
+  const soundEntries = Object.entries(sounds).map(([file, tone]) => ({ file, ogg: serve('sounds', file.replace(/\.wav$/i, ''), tone).path }));
+  const tracks = Object.entries(music).map(([key, tone]) => {
+    const { path, frames, rate } = serve('music', key, tone);
+    return { key, rate, loop: { frames, ogg: path } };
+  });
+  routes['GET /art/sounds.json'] = { json: { version: 1, sounds: soundEntries } };
+  routes['GET /art/music.json'] = { json: { version: 1, tracks } };
+  routes['GET /game-derived/data/sounds.json'] = { json: { count: table.length, dir: 'Sounds', sounds: table } };
+  return routes;
 }

@@ -7,3 +7,7 @@ export function druidSoundVolume(spell) {
 export function briarDartScale(spell, property) {
   return spell === briarDartSpriteScale.spell && briarDartSpriteScale.fields.includes(property) ? briarDartSpriteScale.scale : 1;
 }
+
+export function druidSoundFile(name) {
+  return `Druid-${name}.wav`;
+}

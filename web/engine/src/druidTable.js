@@ -305,3 +305,46 @@ export const briarDartSounds = Object.freeze({ cast: 28, impact: 91, impactGain:
 // Thornskin's effect spell (527) carries an effect kind the legacy table
 // does not name; the HUD lists it among the helping effects.
 export const thornskinEffectKind = 18;
+
+// The Druid effects' own sounds, ids 1100 to 1130 in this order. A loop's
+// `frames` is its length at 44,100 frames per second; `volume` is 1 unless
+// given. Each sound's file is "Druid-", the name and ".wav".
+const DRUID_SOUND_FIRST_ID = 1100;
+const druidSoundList = [
+  ['druid-cast-small'],
+  ['druid-cast-big'],
+  ['druid-summon'],
+  ['root-grab'],
+  ['root-hold-loop', { loop: true, frames: 70780, volume: 0.8 }],
+  ['heal-motes-loop', { loop: true, frames: 48276, volume: 0.7 }],
+  ['fire-burns-vines'],
+  ['thorn-shot-flight', { loop: true, frames: 31823 }],
+  ['thorn-shot-impact'],
+  ['snaring-roots-burst'],
+  ['briar-wall-rise'],
+  ['briar-wall-touch'],
+  ['grove-loop', { loop: true, frames: 114219 }],
+  ['briar-dart-flight', { loop: true, frames: 13561 }],
+  ['briar-dart-impact'],
+  ['companion-summon'],
+  ['barkskin-cast'],
+  ['strangling-vines-flight', { loop: true, frames: 25133 }],
+  ['strangling-vines-loop', { loop: true, frames: 59848 }],
+  ['living-wall-rise'],
+  ['thornskin-cast'],
+  ['thornstorm-loop', { loop: true, frames: 84231 }],
+  ['regrowth-pulse'],
+  ['swarm-loop', { loop: true, frames: 79159 }],
+  ['thorn-volley-flight'],
+  ['quagmire-land'],
+  ['quagmire-loop', { loop: true, frames: 98122 }],
+  ['spore-cloud-burst'],
+  ['spore-cloud-loop', { loop: true, frames: 86215 }],
+  ['thorn-shot-cast'],
+  ['thorn-shot-crunch'],
+];
+
+export const druidSounds = Object.freeze(Object.fromEntries(druidSoundList.map(([name, extra], i) => [
+  name,
+  Object.freeze({ id: DRUID_SOUND_FIRST_ID + i, loop: false, ...extra }),
+])));

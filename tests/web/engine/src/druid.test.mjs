@@ -1,9 +1,9 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { druidSoundVolume, briarDartScale } from '../../../../web/engine/src/druid.js';
+import { druidSoundVolume, briarDartScale, druidSoundFile } from '../../../../web/engine/src/druid.js';
 import {
   druidSpells, druidSpellNames, druidTuning, druidTuning2, druidSummons, summonSizes, druidArt, DruidSpell, DruidSpell2, DruidExtra,
-  druidUltimateTuning, swarmSwayDeg,
+  druidUltimateTuning, swarmSwayDeg, druidSounds,
 } from '../../../../web/engine/src/druidTable.js';
 
 test('druidSoundVolume', () => {
@@ -42,4 +42,15 @@ test('learnable spells, ids by name and art agree', () => {
   assert.equal(druidArt[505], 'druid-briarstorm');
   assert.equal(druidArt[529], 'druid-briar-dart');
   assert.equal(druidArt[441], undefined);
+});
+
+test('the Druid sounds take the ids 1100 to 1130 in order, loops with their lengths and volumes', () => {
+  const entries = Object.entries(druidSounds);
+  assert.deepEqual(entries.map(([, s]) => s.id), Array.from({ length: 31 }, (_, i) => 1100 + i));
+  assert.deepEqual(entries[0], ['druid-cast-small', { id: 1100, loop: false }]);
+  assert.deepEqual(druidSounds['root-hold-loop'], { id: 1104, loop: true, frames: 70780, volume: 0.8 });
+  assert.deepEqual(druidSounds['grove-loop'], { id: 1112, loop: true, frames: 114219 });
+  assert.deepEqual(entries.at(-1), ['thorn-shot-crunch', { id: 1130, loop: false }]);
+  assert.equal(entries.filter(([, s]) => s.loop).length, 11);
+  assert.equal(druidSoundFile('swarm-loop'), 'Druid-swarm-loop.wav');
 });

@@ -3,6 +3,7 @@
 import { FetchFailure, failureKind, fetchWithRetry, withAbort } from "./fetching.js";
 import { LoadCache } from "./loadCache.js";
 import { latin1Text } from "./latin1.js";
+import { customMapOf } from "../customMaps.js";
 
 const FILE_INDEX_URL = "/game-derived/files.json";
 const GRID_INDEX_URL = (n) => `/game-derived/files/${n}.json`;
@@ -10,7 +11,7 @@ const GRID_INDEX_URL = (n) => `/game-derived/files/${n}.json`;
 // The arena folders that the server rebuilds while it runs: their files are
 // never cached and their listings live in an index of their own.
 function isGridNumber(n) {
-  return (n >= 101 && n <= 170) || (n >= 181 && n <= 250);
+  return customMapOf(n) !== undefined;
 }
 
 const GRID_PREFIX = /^\/?grids\/grid(\d{3})(?:\/|$)/i;

@@ -29,6 +29,12 @@ import { PageTimerWatch, ReconnectMachine, SHELL_RECONNECT, backlogStart, reconn
 import { ReconnectOverlay } from './reconnectOverlay.js';
 import { saveChatDraft } from './chatDraft.js';
 import { arenaPlace, studyPlace, tavernPlace } from './places.js';
+import { GameFileStore } from '../../../engine/src/files/gameFileStore.js';
+import { notifyGameFileRetry } from '../../../engine/src/files/fetching.js';
+import { gameDerivedData } from '../../../engine/src/files/gameDerivedData.js';
+import { AudioEngine } from '../audio/audioEngine.js';
+import { audioListsLoader } from '../audio/loadAudioLists.js';
+import { musicFor } from '../audio/soundRules.js';
 
 const AWAY_TOO_LONG = 'You were away too long: your place in the arena was given up.';
 const noop = () => {};
@@ -43,6 +49,9 @@ let overlay;
 let timerWatch;
 let lockdownBanner;
 let sendReconnectReport;
+let gameFiles;
+let audio;
+let audioLists;
 
 let client;
 let place = 'study';
@@ -62,6 +71,8 @@ const team = () => {
 };
 const inMatch = () => document.body.classList.contains('playing');
 const account = () => (client?.playerId ? `session:${client.playerId}` : undefined);
+// The music of a place; asking again for the song that plays keeps it going.
+const placeMusic = (name) => audio.music(musicFor(name));
 const restartSessionCheck = () => {
   sessionCheck = fetchSession();
   return sessionCheck;
@@ -74,6 +85,11 @@ export function ignoreConnectionClosed(promise) {
     if (error instanceof ConnectionClosed) return undefined;
     throw error;
   });
+}
+
+// The audio engine's sound table, loaded once (retried in the background).
+export function loadAudioLists() {
+  return audioLists();
 }
 
 // --- Screens -----------------------------------------------------------------
@@ -133,6 +149,7 @@ export async function showSignIn(message = '', error = true) {
   const state = await sessionCheck;
   const lock = message ? undefined : await fetchLockdown(1500);
   if (generation !== screenGeneration) return;
+  placeMusic('login');
   if (lock?.on) {
     message = `${lock.text}${LOCKDOWN_SUFFIX}`;
     error = false;
@@ -187,7 +204,7 @@ export async function showSignIn(message = '', error = true) {
   }
   const shell = {
     replaceScreen: (...els) => replaceScreen(...els),
-    music: noop,
+    music: placeMusic,
     enter: enterAsDiscordUser,
     signIn: (name, password) => passwordAction(mode)(name, password),
     showSignIn: (m, e) => showSignIn(m, e),
@@ -201,6 +218,7 @@ export async function showSignIn(message = '', error = true) {
 export function showClosedGame(text) {
   teardown();
   redoScreen = () => showClosedGame(text);
+  placeMusic('login');
   replaceScreen(closedGameScreen(closedGameText(text), {
     retry: () => showSignIn('Sign-in is open again.', false),
     back: () => showSignIn(),
@@ -294,6 +312,7 @@ export async function signInWith(username, password, source) {
   } finally {
     unregister();
   }
+  loadAudioLists();
   if (client && client !== fresh) teardown();
   client = fresh;
   idleWatch.bind(fresh);
@@ -358,6 +377,7 @@ export async function enterStudy(message = '') {
   if (!c) return;
   place = 'study';
   redoScreen = () => ignoreConnectionClosed(enterStudy(message));
+  placeMusic('characters');
   const generation = screenGeneration;
   const slots = await c.slots();
   if (generation !== screenGeneration || client !== c) return;
@@ -386,6 +406,7 @@ function buildTavern(message) {
   if (place === 'tavern') saveChatDraft();
   place = 'tavern';
   redoScreen = () => showLobby(message);
+  placeMusic('lobby');
   mountPlace(tavernPlace({
     client,
     character: currentCharacter,
@@ -524,6 +545,10 @@ export function bootShell() {
   errors = new ErrorReporter({ build: build || 'dev', account });
   buildWatch = new BuildWatch({ page: build, inMatch });
   if (!IS_DESKTOP) watchServerBuild(buildWatch);
+  gameFiles = new GameFileStore('/game', 'manifest', { onRetry: notifyGameFileRetry });
+  audio = new AudioEngine(gameFiles, () => gameDerivedData.sounds());
+  audio.onAudioError = (text) => errors.report(errors.record({ message: text }, 'error'));
+  audioLists = audioListsLoader(audio);
   installPerf();
   if (IS_DESKTOP) {
     Connection.resolveUrl = () => desktopSocketUrl();
@@ -556,13 +581,17 @@ export function bootShell() {
     event.preventDefault();
     cycleInterfaceStyle();
   });
+  audio.install(document);
+  sessionCheck.then((state) => {
+    if (!state.enabled || state.user) loadAudioLists();
+  });
   const theme = prefs.get('theme');
   if (theme === 'light' || theme === 'dark') document.documentElement.dataset.theme = theme;
   showSignIn('', false);
   window.vqApp = {
     get client() { return client; },
     get place() { return place; },
-    audio: undefined,
+    audio,
     buildWatch,
     get reconnecting() { return reconnect?.state ?? 'idle'; },
     idleWatch,
