@@ -49,7 +49,7 @@ function findPalette(bytes, dataEnd) {
     return bytes.slice(dataEnd + 1, dataEnd + 1 + PALETTE_BYTES);
   }
   if (len - dataEnd === PALETTE_BYTES) return bytes.slice(dataEnd);
-  return greyRamp();
+  return null;
 }
 
 export function readPcx(bytes) {
@@ -69,6 +69,12 @@ export function readPcx(bytes) {
   }
   const bytesPerLine = u16(bytes, 66);
   if (bytesPerLine < width) throw new Error(`PCX: ${bytesPerLine} bytes per line cannot hold ${width} pixels`);
+  // Lines are padded to an even length and no more. A header that claims far
+  // longer lines would size the decoded data by them, not by the picture:
+  // a 1-pixel-wide picture of 65535-byte lines.
+  if (bytesPerLine > width + (width % 2)) {
+    throw new Error(`PCX: ${bytesPerLine} bytes per line is too long for a width of ${width}`);
+  }
 
   const total = height * planes * bytesPerLine;
   // Each two bytes of data give at most 63 decoded ones; a header that asks for
@@ -82,8 +88,11 @@ export function readPcx(bytes) {
   const indices = new Uint8Array(width * height);
   let rgb;
   let palette;
+  let ownPalette = false;
   if (planes === 1) {
     palette = findPalette(bytes, dataEnd);
+    ownPalette = palette !== null;
+    palette ??= greyRamp();
     for (let y = 0; y < height; y++) indices.set(lines.subarray(y * bytesPerLine, y * bytesPerLine + width), y * width);
   } else {
     palette = greyRamp();
@@ -98,7 +107,9 @@ export function readPcx(bytes) {
       }
     }
   }
-  const image = { width, height, indices, palette, planes };
+  // `ownPalette`: the file carried its colours (an indexed picture without a
+  // palette is given the grey ramp, which says nothing about its colours).
+  const image = { width, height, indices, palette, planes, ownPalette };
   if (rgb) image.rgb = rgb;
   return image;
 }

@@ -45,6 +45,7 @@ describe("readPcx: indexed pictures", () => {
     ];
     for (const [name, bytes, expected] of cases) {
       const image = readPcx(bytes);
+      assert.equal(image.ownPalette, !!expected, name);
       if (expected) assert.deepEqual(image.palette, expected, name);
       else {
         assert.deepEqual([...image.palette.subarray(0, 3)], grey(0), name);
@@ -109,14 +110,25 @@ describe("readPcx: refusals", () => {
     ["run overrun", buildPcx({ ...small, data: [0xc9, 1] }), "PCX: run overruns the image"],
     ["too large", buildPcx({ width: 5000, height: 4000, data: [] }), `PCX: 5000x4000 is too large (at most ${PCX_MAX_PIXELS} pixels)`],
     ["line too short", buildPcx({ ...small, bytesPerLine: 2 }), "PCX: 2 bytes per line cannot hold 3 pixels"],
+    // Only the padding to an even length is allowed: these lines would size
+    // the decoded data at 268 MB for a picture of 4096 pixels.
+    ["lines far too long", buildPcx({ width: 1, height: 4096, bytesPerLine: 65535, data: [] }), "PCX: 65535 bytes per line is too long for a width of 1"],
+    ["line padded past even", buildPcx({ ...small, bytesPerLine: 6 }), "PCX: 6 bytes per line is too long for a width of 3"],
+    ["even line padded", buildPcx({ width: 4, height: 1, bytesPerLine: 6, data: [] }), "PCX: 6 bytes per line is too long for a width of 4"],
   ];
   for (const [name, bytes, message] of cases) {
     test(name, () => assert.throws(() => readPcx(bytes), { message }));
   }
 
   test("a header claiming far more than the file holds fails where its data ends, allocating nothing big", () => {
-    const bytes = buildPcx({ width: 4096, height: 4096, bytesPerLine: 65535, data: [0xff, 1, 2] });
-    assert.throws(() => readPcx(bytes), { message: `PCX: data ended early at byte 64 of ${4096 * 65535}` });
+    const bytes = buildPcx({ width: 4096, height: 4096, planes: 3, data: [0xff, 1, 2] });
+    assert.throws(() => readPcx(bytes), { message: `PCX: data ended early at byte 64 of ${4096 * 4096 * 3}` });
+  });
+
+  test("an odd width may or may not pad its lines", () => {
+    const rows = (bytesPerLine) => readPcx(buildPcx({ ...small, bytesPerLine })).indices;
+    assert.deepEqual([...rows(3)], [200, 200, 200, 1, 2, 3]);
+    assert.deepEqual([...rows(4)], [200, 200, 200, 1, 2, 3]);
   });
 });
 

@@ -1,0 +1,160 @@
+// Benchmark, not a test: the software view on one thread, as the app runs it
+// (transposed layout, an explicit buffer, the field of view of that buffer),
+// over a 64 x 64-cell arena along a fixed 300-frame camera path, at 1280 x 800
+// and at 50 % (640 x 400). Its yardstick is GridMap.surfaceAt calls per second
+// on the same arena, measured in the same run, the rounds interleaved; the
+// heap is measured once the buffers are sized.
+//
+//   node --expose-gc tests/bench/columnRenderer.bench.mjs
+//
+// Goals, as ratios in one run: frames per second at 640 x 400 at least
+// 1/250,000 of the yardstick (the ratio printed last is that speed over the
+// goal: 1 or more meets it); no heap growth per frame.
+
+import { performance } from "node:perf_hooks";
+
+import { ColumnRenderer, fovForAspect } from "../../web/engine/src/render/column/columnRenderer.js";
+import { TEX, renderArena } from "../web/engine/src/fixtures/renderArena.js";
+import { stubCanvas } from "../web/engine/src/fixtures/canvas.js";
+import { seededRandom } from "../web/engine/src/fixtures/fuzz.js";
+
+const SIZE = 64;
+const FRAMES = 300;
+const ROUNDS = 3;
+const YARDSTICK_CALLS = 2000000;
+const GOAL_DIVISOR = 250000;
+
+// Blocks of 8 x 8 cells, walled, with doorways into their neighbours: rooms
+// with pillars, courtyards open to the sky with a roofed building, halls with
+// steps and ramps.
+function arenaCells() {
+  const random = seededRandom(22);
+  const base = { wallTex: TEX.wall, floorTex: TEX.floor, ceilTex: TEX.ceiling, floorH: 0, ceilH: 0, roofH: 32767 };
+  const cells = {};
+  const put = (x, y, desc) => {
+    cells[`${x},${y}`] = { ...base, ...desc };
+  };
+  for (let y = 0; y < SIZE; y++) for (let x = 0; x < SIZE; x++) put(x, y, {});
+  for (let by = 0; by < SIZE / 8; by++) {
+    for (let bx = 0; bx < SIZE / 8; bx++) {
+      const kind = Math.floor(random() * 3);
+      const x0 = bx * 8;
+      const y0 = by * 8;
+      for (let y = y0 + 1; y < y0 + 8; y++) {
+        for (let x = x0 + 1; x < x0 + 8; x++) {
+          if (kind === 0) put(x, y, { ceilH: 128 + 32 * Math.floor(random() * 3) });
+          else if (kind === 1) put(x, y, { floorTex: TEX.yard, ceilH: 32767 });
+          else put(x, y, { ceilH: 256, floorH: 16 * Math.floor(random() * 3) });
+        }
+      }
+      if (kind === 0) {
+        put(x0 + 3, y0 + 3, { wallTex: TEX.pillar });
+        put(x0 + 5, y0 + 5, { wallTex: TEX.pillar });
+      } else if (kind === 1) {
+        for (let y = y0 + 3; y < y0 + 6; y++) {
+          for (let x = x0 + 3; x < x0 + 6; x++) {
+            put(x, y, { ceilH: 128, roofH: 160, upperCeilH: 320, roofTex: TEX.roof, upperCeilTex: TEX.upperCeiling, upperWallTex: TEX.upperWall });
+          }
+        }
+      } else {
+        put(x0 + 2, y0 + 4, { ceilH: 256, floorTex: TEX.ramp, floorSlope: 1 });
+        put(x0 + 3, y0 + 4, { ceilH: 256, floorTex: TEX.ramp, floorH: 32, floorSlope: 1 });
+      }
+      // Doorways east and south.
+      if (bx < SIZE / 8 - 1) put(x0 + 8, y0 + 4, { ceilH: 112 });
+      if (by < SIZE / 8 - 1) put(x0 + 4, y0 + 8, { ceilH: 112 });
+    }
+  }
+  return cells;
+}
+
+// Eastward along the row of doorways between the blocks (through rooms,
+// courtyard buildings and over ramps), turning and looking up and down.
+function cameraPath(grid) {
+  const path = [];
+  const probe = {};
+  const y = (8 * 3 + 4.5) * 64 + 0.37;
+  for (let i = 0; i < FRAMES; i++) {
+    const a = (i / FRAMES) * 2 * Math.PI;
+    const x = 100.61 + (i / FRAMES) * (SIZE - 3) * 64;
+    const floor = grid.surfaceAt(x, y, probe).floorH;
+    path.push({ x, y, z: floor + 54, yaw: 1.2 * Math.sin(a * 3), pitch: 0.3 * Math.sin(a * 7) });
+  }
+  return path;
+}
+
+function viewAt(world, width, height) {
+  const renderer = new ColumnRenderer(stubCanvas(height, width));
+  renderer.transposed = true;
+  renderer.resolutionScale = 1;
+  renderer.bufferSize = { width, height };
+  renderer.fov = fovForAspect(width, height);
+  renderer.setWorld(world.grid, world.textures);
+  renderer.setDoors(world.doors);
+  renderer.setLighting(world.lighting);
+  renderer.sky = world.sky;
+  renderer.translucency = world.translucency;
+  return renderer;
+}
+
+function framesPerSecond(renderer, path) {
+  const start = performance.now();
+  for (let i = 0; i < path.length; i++) renderer.render(path[i], [], i * 16);
+  return (path.length * 1000) / (performance.now() - start);
+}
+
+let sink = 0;
+function surfaceCallsPerSecond(grid) {
+  const probe = {};
+  const span = SIZE * 64;
+  const start = performance.now();
+  for (let i = 0; i < YARDSTICK_CALLS; i++) {
+    sink += grid.surfaceAt((i * 37.3) % span, (i * 91.7) % span, probe).floorH;
+  }
+  return (YARDSTICK_CALLS * 1000) / (performance.now() - start);
+}
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+const world = await renderArena({ width: SIZE, height: SIZE, cells: arenaCells(), thins: [] });
+const path = cameraPath(world.grid);
+const half = viewAt(world, 640, 400);
+const full = viewAt(world, 1280, 800);
+
+const yardstick = [];
+const halfFps = [];
+const fullFps = [];
+for (let round = 0; round < ROUNDS; round++) {
+  yardstick.push(surfaceCallsPerSecond(world.grid));
+  halfFps.push(framesPerSecond(half, path));
+  fullFps.push(framesPerSecond(full, path));
+}
+
+// Once sized and warm, a frame must leave nothing behind on the heap: three
+// laps of the path in a row (what the engine still compiles or caches in the
+// first ones shrinks lap by lap; what a frame kept would not).
+let growth = "unmeasured (run with --expose-gc)";
+if (globalThis.gc) {
+  const laps = [];
+  for (let lap = 0; lap < 3; lap++) {
+    globalThis.gc();
+    const before = process.memoryUsage().heapUsed;
+    framesPerSecond(half, path);
+    globalThis.gc();
+    laps.push(((process.memoryUsage().heapUsed - before) / FRAMES).toFixed(1));
+  }
+  growth = `${laps.join(", ")} bytes in successive laps`;
+}
+
+const stick = median(yardstick);
+const goal = stick / GOAL_DIVISOR;
+console.log(`arena ${SIZE} x ${SIZE} cells, ${FRAMES} frames per round, ${ROUNDS} rounds (median)`);
+console.log(`yardstick: GridMap.surfaceAt ${(stick / 1e6).toFixed(2)} million calls/s (sink ${sink > 0 ? "used" : "empty"})`);
+console.log(`1280 x 800: ${median(fullFps).toFixed(1)} frames/s`);
+console.log(`640 x 400: ${median(halfFps).toFixed(1)} frames/s (goal ${goal.toFixed(1)})`);
+console.log(`heap growth per frame once sized: ${growth} (goal 0)`);
+console.log(`cell steps per frame at 640 x 400: ${half.stats.cellSteps}`);
+console.log(`ratio (640 x 400 frames/s over goal): ${(median(halfFps) / goal).toFixed(2)}`);
