@@ -34,3 +34,39 @@ export const finales = Object.freeze([
 
 export const HARVEST_EVENT_CODE = 15;
 export const HARVEST_FINALE_CODE = 4;
+
+// A phase of an event; the warning comes before it starts.
+export const EventPhase = Object.freeze({ Warning: 1 });
+
+// What a finale's light adds to its description.
+export const finaleLightWords = Object.freeze({ night: 'a short night', halloween: 'a short blackout' });
+
+// The categories of personal match records ("bests"): bit code - 1 of a
+// record mask names one.
+const category = (code, id, label, lowerIsBetter = false) => Object.freeze({ code, id, label, lowerIsBetter });
+
+export const recordCategoryTable = Object.freeze([
+  category(1, 'kills', 'Kills'),
+  category(2, 'raises', 'Raises'),
+  category(3, 'damage', 'Damage'),
+  category(4, 'healing', 'Healing'),
+  category(5, 'pools', 'Pools taken'),
+  category(6, 'shrine', 'Shrine bias'),
+  category(7, 'captures', 'Orbs captured'),
+  category(8, 'score', 'Score'),
+  category(9, 'exp', 'Experience'),
+  category(10, 'fastestWin', 'Fastest win', true),
+  category(11, 'deaths', 'Most deaths (ouch)'),
+]);
+
+// Results of a personal match entry; any other code is a draw.
+export const resultWords = Object.freeze({ 1: 'won', 2: 'lost' });
+export const DRAWN = 'drawn';
+export const resultTexts = Object.freeze({ won: 'Won', lost: 'Lost', drawn: 'Draw', ffa: 'Finished' });
+export const NO_PLACE = '-';
+
+// Flags of a player entry in a match record.
+export const MatchPlayerFlag = Object.freeze({ Bot: 1, God: 32 });
+
+// How many of the last matches the stats screen counts when not told.
+export const DEFAULT_COUNTED_MATCHES = 50;

@@ -1,0 +1,13 @@
+// The tag after the name of a god-class character, whose matches count for
+// nothing.
+
+import { dom } from './dom.js';
+import { godTag } from '../../../engine/src/matchModesTable.js';
+import { ARCH_MAGUS } from '../../../engine/src/classesTable.js';
+import { archTag } from '../../../engine/src/characterConstants.js';
+
+// Undefined for every other class.
+export function godTagAfter(cls) {
+  if (cls !== ARCH_MAGUS) return undefined;
+  return dom('span', { class: godTag.classes.join(' '), title: godTag.title }, ` ${archTag}`);
+}
