@@ -11,8 +11,9 @@
 import { clockText } from '../../../engine/src/clockText.js';
 import { MatchMode, RuleFlag, modeById } from '../../../engine/src/matchModes.js';
 import { arenaEventByCode, finaleByCode } from '../../../engine/src/arenaEvents.js';
+import { EventPhase } from '../../../engine/src/arenaEventsTable.js';
 import {
-  DEFAULT_NEXT_MAP, DEFAULT_ROTATION_NAME, EVENT_WARNING_PHASE, PLAYER_MADE_BOTS_OFF, RotationFlag,
+  DEFAULT_NEXT_MAP, DEFAULT_ROTATION_NAME, PLAYER_MADE_BOTS_OFF, RotationFlag,
   RotationPhase, rotationTexts as texts,
 } from './rotationTable.js';
 
@@ -52,7 +53,7 @@ export function rotationEventLine(state, now) {
   const left = secondsLeft(state.eventLeft, elapsed);
   if ((event || finale) && left > 0) {
     const label = finale ? texts.finaleLabel(finale.name) : texts.eventLabel(event.name);
-    return state.eventPhase === EVENT_WARNING_PHASE ? texts.eventWarning(label, clockText(left)) : texts.eventRunning(label, clockText(left));
+    return state.eventPhase === EventPhase.Warning ? texts.eventWarning(label, clockText(left)) : texts.eventRunning(label, clockText(left));
   }
   const next = Math.ceil((state.nextEvent ?? 0) - elapsed);
   if (flagged(state, RotationFlag.EventsLater) || !(next > 0)) return texts.eventsLater;

@@ -10,8 +10,6 @@ export const RotationFlag = Object.freeze({
   Warfront: 8,
 });
 
-export const EVENT_WARNING_PHASE = 1;
-
 export const DEFAULT_ROTATION_NAME = 'Battlegrounds';
 export const DEFAULT_NEXT_MAP = '?';
 
