@@ -36,3 +36,20 @@ test('an unknown page path is answered with the index page', async () => {
   assert.match(await page.title(), /^Menhirwarden/);
   await context.close();
 });
+
+test('with the game server out of reach, the sign-in card shows after a single try of its art', async () => {
+  // This origin's game server address has nothing listening: the host answers
+  // every forwarded request at once with a gateway error. The painted title's
+  // art is then tried once; waiting to try it again would only hold the
+  // plain card back.
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  const artIndex = [];
+  page.on('request', (request) => {
+    if (new URL(request.url()).pathname === '/mw-art/index.json') artIndex.push(request.url());
+  });
+  await page.goto(origin.url);
+  await page.waitForSelector('form.login-form input[name="username"]');
+  assert.equal(artIndex.length, 1);
+  await context.close();
+});

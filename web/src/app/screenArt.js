@@ -130,12 +130,15 @@ export class ScreenArtLoader {
     this.#retry = retry ?? {};
   }
 
-  async #json(path) {
+  // With `retry` false a failure is not tried again after a pause: for a
+  // screen that a player is waiting for, and that has a plain version.
+  async #json(path, retry = true) {
+    const tries = retry ? {} : { tries: 1 };
     try {
       return await fetchWithRetry(
         `${ROOT}${path}`,
         async (answer) => ((answer.headers.get('content-type') ?? '').includes('json') ? answer.json() : undefined),
-        { ...this.#retry, fetch: this.#fetch, init: { cache: 'no-cache' } },
+        { ...this.#retry, ...tries, fetch: this.#fetch, init: { cache: 'no-cache' } },
       );
     } catch (error) {
       if (failureKind(error) !== 'missing') this.#transient += 1;
@@ -154,19 +157,21 @@ export class ScreenArtLoader {
     return promise;
   }
 
-  index() {
+  index({ retry = true } = {}) {
     return this.#once('index', async () => {
-      const doc = await this.#json('index.json');
+      const doc = await this.#json('index.json', retry);
       return isObject(doc) ? doc : undefined;
     });
   }
 
-  screenArt(name) {
+  // `retry` false: one try of each document (see #json); a failure is
+  // forgotten as any passing one is, so the next call asks again.
+  screenArt(name, { retry = true } = {}) {
     return this.#once(`screen:${name}`, async () => {
-      const entry = (await this.index())?.screens?.[name];
+      const entry = (await this.index({ retry }))?.screens?.[name];
       if (!isObject(entry) || typeof entry.layout !== 'string' || typeof entry.images !== 'string') return undefined;
       const q = revisionQuery(entry.rev);
-      const [layout, images] = await Promise.all([this.#json(entry.layout + q), this.#json(entry.images + q)]);
+      const [layout, images] = await Promise.all([this.#json(entry.layout + q, retry), this.#json(entry.images + q, retry)]);
       if (!isObject(layout) || !isObject(images)) return undefined;
       const art = makeScreenArt(name, layout, images, entry.rev);
       this.#loaded.set(name, art);
@@ -225,7 +230,7 @@ function loader() {
   return pageLoader;
 }
 
-export const screenArt = (name) => loader().screenArt(name);
+export const screenArt = (name, options) => loader().screenArt(name, options);
 export const loadedScreenArt = (name) => loader().loadedScreenArt(name);
 export const preloadScreenArt = (name) => loader().preloadScreenArt(name);
 export const mageFigures = () => loader().mageFigures();

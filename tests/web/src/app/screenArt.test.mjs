@@ -96,6 +96,26 @@ test('a load that failed for a passing reason is tried again', async () => {
   assert.ok(await loader.screenArt('tavern'));
 });
 
+test('a screen asked for without retries tries once, waits for nothing, and is asked for again later', async () => {
+  let down = true;
+  const net = fakeNetwork();
+  const asked = [];
+  const fetch = async (url, init) => {
+    asked.push(url);
+    return down ? new Response('bad gateway', { status: 502 }) : net.fetch(url, init);
+  };
+  const pauses = [];
+  const loader = new ScreenArtLoader({ fetch, retry: { sleep: async (ms) => { pauses.push(ms); } } });
+  assert.equal(await loader.screenArt('tavern', { retry: false }), undefined);
+  assert.deepEqual(asked, ['/mw-art/index.json']);
+  assert.deepEqual(pauses, [], 'no pause before giving up');
+  down = false;
+  assert.ok(await loader.screenArt('tavern', { retry: false }));
+  down = true;
+  assert.equal(await loader.screenArt('hall'), undefined, 'other callers keep their retries');
+  assert.equal(pauses.length, 4, 'its two documents, each tried three times');
+});
+
 test('mage figures: names, views wrapping both ways and the tone fallback', async () => {
   const loader = new ScreenArtLoader({ fetch: fakeNetwork().fetch, retry: noWait });
   const figures = await loader.mageFigures();

@@ -866,9 +866,13 @@ export class GameClient extends ChatState {
       let second = false;
       while (!complete()) {
         await sleep(ARENA_LIST_POLL_MS);
-        if (!this.conn.open || this.conn.sockets !== socket) {
+        if (this.conn.sockets !== socket) {
           throw new ConnectionClosed(this.conn.closeReason ?? 'the connection was replaced');
         }
+        if (this.conn.closeReason !== undefined) throw new ConnectionClosed(this.conn.closeReason);
+        // Not open and not yet closed: the server's close frame has arrived
+        // but its close event, which brings the reason, has not run yet.
+        const closing = !this.conn.open;
         const now = this.now();
         if (now - last > PAUSE_GAP_MS) deadline += now - last;
         last = now;
@@ -877,7 +881,7 @@ export class GameClient extends ChatState {
           deadline = Math.max(deadline, now + ARENA_LIST_PROGRESS_MS);
         }
         if (now > deadline && !complete()) {
-          if (second) throw new Timeout('waiting for the arena list');
+          if (second || closing) throw new Timeout('waiting for the arena list');
           second = true;
           this.conn.send({ type: 'requestAllArenas' });
           this.conn.send({ type: 'requestArenaStatus' });

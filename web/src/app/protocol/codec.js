@@ -398,86 +398,316 @@ export function writeFields(writer, fields, message) {
 
 // ---------------------------------------------------------------------------
 // Reading
+//
+// Each field list is prepared once, when it is first read: consecutive fields
+// of fixed size become a run whose offsets are known in advance, so a run
+// costs one bounds check however many fields it holds; the variable fields
+// (text, open arrays, optional parts) stand between runs. No code is made at
+// run time (the page's security policy forbids it): a run is data, read by
+// readRun.
 
-function isZeroRecord(reader, size) {
-  const { buf, pos } = reader;
-  for (let i = pos; i < pos + size; i++) if (buf[i] !== 0) return false;
+// Field codes within a run. SMALL covers u8, u16, i16, u16le and i16le: two
+// bytes placed in bits 24..31 and 16..23, shifted down and masked, which
+// reads all five without a branch on the type.
+const SMALL = 0;
+const U32 = 1;
+const I32 = 2;
+const Z12 = 3;
+const Z12C = 4;
+const STR = 5;
+const BYTES = 6;
+const RECORDS = 7;
+// Steps between runs.
+const TEXT = 8;
+const OPEN = 9;
+const OPT = 10;
+// A field the codec cannot read: fails when the read gets there.
+const BROKEN = 11;
+
+// Of the small types: [byte to bits 24..31, byte to bits 16..23, shift,
+// mask]; a u8 reads its one byte twice.
+const SMALL_READS = {
+  u8: [0, 0, 24, 0xff],
+  u16: [0, 1, 16, 0xffff],
+  i16: [0, 1, 16, -1],
+  u16le: [1, 0, 16, 0xffff],
+  i16le: [1, 0, 16, -1],
+};
+const OTHER_CODES = { u32: U32, i32: I32, z12: Z12, z12c: Z12C };
+
+// Words per field in Run.layout: code, then for a small number the offsets of
+// its two bytes, the shift and the mask, for any other field its offset.
+const LAYOUT = 5;
+
+// Fixed-size fields read from known offsets. Per field that gives a value:
+// its name, its words in `layout`, its width (str and bytes widths, record
+// counts) and, for a counted array, the run of its records.
+class Run {
+  names = [];
+  layout = null;
+  widths = [];
+  subs = [];
+  size = 0;
+  // Every read of the run in order, filler and record fields included, as
+  // [offset, size]: only for the message of a read past the end.
+  reads = [];
+  // The layout's words while fields are added; `seal` packs them.
+  words = [];
+
+  add(name, code, size, { small, width = 0, sub = null } = {}) {
+    const at = this.size;
+    if (small) this.words.push(code, at + small[0], at + small[1], small[2], small[3]);
+    else this.words.push(code, at, 0, 0, 0);
+    this.names.push(name);
+    this.widths.push(width);
+    this.subs.push(sub);
+    if (code !== RECORDS) this.reads.push([at, size]);
+    this.size += size;
+  }
+
+  // Once every field is in.
+  seal() {
+    this.layout = Int32Array.from(this.words);
+    this.words = null;
+    return this;
+  }
+}
+
+// A field list as runs and variable steps, in order.
+class Plan {
+  steps = [];
+}
+
+const plans = new WeakMap();
+
+function planOf(fields) {
+  let plan = plans.get(fields);
+  if (plan === undefined) {
+    plan = preparePlan(fields);
+    plans.set(fields, plan);
+  }
+  return plan;
+}
+
+// The fixed-size run of a record's fields, or null when a field has no fixed
+// size.
+function runOf(fields) {
+  if (fields.length === 0) return new Run().seal();
+  const { steps } = planOf(fields);
+  return steps.length === 1 && steps[0] instanceof Run ? steps[0] : null;
+}
+
+function variableStep(name, type) {
+  if (type === 'text' || type === 'zstr') return { code: TEXT, name };
+  if (type.array !== undefined) {
+    const run = runOf(type.array);
+    if (run === null) return { code: BROKEN, error: `array ${name} needs fixed-size records` };
+    return { code: OPEN, name, run };
+  }
+  if (type.opt !== undefined) return { code: OPT, name, plan: planOf(type.opt) };
+  const error = typeof type === 'string' ? `field ${name}: unknown field type ${type}` : `field ${name}: unknown field type`;
+  return { code: BROKEN, error };
+}
+
+// Adds a fixed-size field to the run; false when it has no fixed size.
+function addFixed(run, name, type) {
+  if (typeof type === 'string') {
+    if (Object.hasOwn(SMALL_READS, type)) run.add(name, SMALL, FIXED_SIZES[type], { small: SMALL_READS[type] });
+    else if (Object.hasOwn(OTHER_CODES, type)) run.add(name, OTHER_CODES[type], FIXED_SIZES[type]);
+    else return false;
+  } else if (type.str !== undefined) {
+    run.add(name, STR, type.str, { width: type.str });
+  } else if (type.bytes !== undefined) {
+    run.add(name, BYTES, type.bytes, { width: type.bytes });
+  } else if (type.pad !== undefined) {
+    run.reads.push([run.size, type.pad]);
+    run.size += type.pad;
+  } else if (type.array !== undefined && type.count !== undefined) {
+    const sub = runOf(type.array);
+    if (sub === null) return false;
+    for (let i = 0; i < type.count; i++) {
+      for (const [offset, n] of sub.reads) run.reads.push([run.size + i * sub.size + offset, n]);
+    }
+    run.add(name, RECORDS, sub.size * type.count, { width: type.count, sub });
+  } else {
+    return false;
+  }
   return true;
 }
 
-function readRecords(reader, name, type) {
-  const size = arrayRecordSize(name, type);
-  const list = [];
-  if (type.count !== undefined) {
-    for (let i = 0; i < type.count; i++) list.push(readFieldsInto(reader, type.array, {}));
-    return list;
+function preparePlan(fields) {
+  const plan = new Plan();
+  // Stored before the fields are walked, so a record list that names itself
+  // cannot recurse without end.
+  plans.set(fields, plan);
+  let run = null;
+  for (const [name, type] of fields) {
+    if (run === null) run = new Run();
+    if (addFixed(run, name, type)) continue;
+    if (run.size > 0 || run.names.length > 0) plan.steps.push(run.seal());
+    run = null;
+    plan.steps.push(variableStep(name, type));
   }
-  // Open arrays run to the end of the payload: a trailing partial record is
-  // ignored and all-zero records are the sender's padding.
-  while (size > 0 && reader.remaining >= size) {
-    if (isZeroRecord(reader, size)) reader.skip(size);
-    else list.push(readFieldsInto(reader, type.array, {}));
-  }
-  return list;
+  if (run !== null) plan.steps.push(run.seal());
+  return plan;
 }
 
-function readFieldsInto(reader, fields, out) {
-  for (const [name, type] of fields) {
-    if (typeof type === 'string') {
-      switch (type) {
-        case 'u8':
-          out[name] = reader.u8();
-          break;
-        case 'u16':
-          out[name] = reader.u16();
-          break;
-        case 'i16':
-          out[name] = (reader.u16() << 16) >> 16;
-          break;
-        case 'u16le':
-          out[name] = reader.u16le();
-          break;
-        case 'i16le':
-          out[name] = (reader.u16le() << 16) >> 16;
-          break;
-        case 'u32':
-          out[name] = reader.u32();
-          break;
-        case 'i32':
-          out[name] = reader.u32() | 0;
-          break;
-        case 'z12':
-          out[name] = unpackZ12(reader.u16());
-          break;
-        case 'z12c':
-          out[name] = unpackZ12c(reader.u16());
-          break;
-        case 'text':
-        case 'zstr':
-          out[name] = reader.rest();
-          break;
-        default:
-          throw new ProtocolError(`field ${name}: unknown field type ${type}`);
-      }
-    } else if (type.str !== undefined) {
-      out[name] = reader.str(type.str);
-    } else if (type.bytes !== undefined) {
-      out[name] = reader.bytes(type.bytes);
-    } else if (type.pad !== undefined) {
-      reader.skip(type.pad);
-    } else if (type.array !== undefined) {
-      out[name] = readRecords(reader, name, type);
-    } else if (type.opt !== undefined) {
-      out[name] = reader.remaining > 0 ? readFieldsInto(reader, type.opt, {}) : null;
-    } else {
-      throw new ProtocolError(`field ${name}: unknown field type`);
+function pastEnd(run, pos, start, end) {
+  for (const [offset, n] of run.reads) {
+    if (end - (pos + offset) < n) {
+      return new ProtocolError(`read past end: need ${n} at ${pos + offset - start}, have ${end - (pos + offset)}`);
     }
   }
+  return new ProtocolError('read past end');
+}
+
+// Text from `from` up to the first zero byte before `limit`.
+function textAt(bytes, from, limit) {
+  let to = from;
+  while (to < limit && bytes[to] !== 0) to++;
+  return latin1(bytes, from, to);
+}
+
+// The value of the run's field i, for the run starting at `at`. Small enough
+// for the engine to inline into each store of readRun.
+function fieldValue(run, i, bytes, at) {
+  const layout = run.layout;
+  const k = i * LAYOUT;
+  if (layout[k] === SMALL) {
+    const word = (bytes[at + layout[k + 1]] << 24) | (bytes[at + layout[k + 2]] << 16);
+    return (word >> layout[k + 3]) & layout[k + 4];
+  }
+  return otherValue(run, i, bytes, at + layout[k + 1]);
+}
+
+function otherValue(run, i, bytes, p) {
+  switch (run.layout[i * LAYOUT]) {
+    case U32:
+      return ((bytes[p] << 24) | (bytes[p + 1] << 16) | (bytes[p + 2] << 8) | bytes[p + 3]) >>> 0;
+    case I32:
+      return (bytes[p] << 24) | (bytes[p + 1] << 16) | (bytes[p + 2] << 8) | bytes[p + 3];
+    case Z12:
+      return unpackZ12((bytes[p] << 8) | bytes[p + 1]);
+    case Z12C:
+      return unpackZ12c((bytes[p] << 8) | bytes[p + 1]);
+    case STR:
+      return textAt(bytes, p, p + run.widths[i]);
+    case BYTES:
+      return bytes.slice(p, p + run.widths[i]);
+    default: {
+      const sub = run.subs[i];
+      const records = [];
+      for (let k = 0; k < run.widths[i]; k++) records.push(readRun(sub, bytes, p + k * sub.size, {}));
+      return records;
+    }
+  }
+}
+
+// The first fields are stored one line each on purpose: a store that only
+// ever sees the n-th field of the few frequent messages stays cached in the
+// page's engine, where one store shared by every field of every message does
+// not, and costs several times as much.
+function readRun(run, bytes, at, out) {
+  const { names } = run;
+  const n = names.length;
+  if (n === 0) return out;
+  out[names[0]] = fieldValue(run, 0, bytes, at);
+  if (n === 1) return out;
+  out[names[1]] = fieldValue(run, 1, bytes, at);
+  if (n === 2) return out;
+  out[names[2]] = fieldValue(run, 2, bytes, at);
+  if (n === 3) return out;
+  out[names[3]] = fieldValue(run, 3, bytes, at);
+  if (n === 4) return out;
+  out[names[4]] = fieldValue(run, 4, bytes, at);
+  if (n === 5) return out;
+  out[names[5]] = fieldValue(run, 5, bytes, at);
+  if (n === 6) return out;
+  out[names[6]] = fieldValue(run, 6, bytes, at);
+  if (n === 7) return out;
+  out[names[7]] = fieldValue(run, 7, bytes, at);
+  if (n === 8) return out;
+  out[names[8]] = fieldValue(run, 8, bytes, at);
+  if (n === 9) return out;
+  out[names[9]] = fieldValue(run, 9, bytes, at);
+  for (let i = 10; i < n; i++) out[names[i]] = fieldValue(run, i, bytes, at);
   return out;
+}
+
+function isZeroAt(bytes, at, size) {
+  for (let i = at; i < at + size; i++) if (bytes[i] !== 0) return false;
+  return true;
+}
+
+// Reads the plan's fields from bytes [pos, end) into `out`; `start` is where
+// the window begins, for error positions. Gives the position after the last
+// field read.
+function readPlan(plan, bytes, pos, end, start, out) {
+  const { steps } = plan;
+  for (let s = 0; s < steps.length; s++) {
+    const step = steps[s];
+    if (step instanceof Run) {
+      if (end - pos < step.size) throw pastEnd(step, pos, start, end);
+      readRun(step, bytes, pos, out);
+      pos += step.size;
+      continue;
+    }
+    switch (step.code) {
+      case TEXT:
+        out[step.name] = textAt(bytes, pos, end);
+        pos = end;
+        break;
+      case OPEN: {
+        // Open arrays run to the end of the payload: a trailing partial
+        // record is ignored and all-zero records are the sender's padding.
+        const { run } = step;
+        const list = [];
+        while (run.size > 0 && end - pos >= run.size) {
+          if (!isZeroAt(bytes, pos, run.size)) list.push(readRun(run, bytes, pos, {}));
+          pos += run.size;
+        }
+        out[step.name] = list;
+        break;
+      }
+      case OPT:
+        if (end > pos) {
+          const part = {};
+          pos = readPlan(step.plan, bytes, pos, end, start, part);
+          out[step.name] = part;
+        } else {
+          out[step.name] = null;
+        }
+        break;
+      default:
+        throw new ProtocolError(step.error);
+    }
+  }
+  return pos;
 }
 
 // Decodes one record of the fields; filler fields produce nothing. The fields
 // go into `into` when given (the message decoders start it with the type).
 export function readFields(reader, fields, into = {}) {
-  return readFieldsInto(reader, fields, into);
+  reader.pos = readPlan(planOf(fields), reader.buf, reader.pos, reader.end, reader.start, into);
+  return into;
+}
+
+// The fields prepared for reading whole payloads with readPayload; prepare
+// once per field list.
+export function payloadReader(fields) {
+  return planOf(fields);
+}
+
+// Reads the payload held in bytes [start, end) with a prepared reader into
+// `into` and returns it.
+export function readPayload(reader, bytes, start, end, into) {
+  const { steps } = reader;
+  if (steps.length === 1 && steps[0] instanceof Run) {
+    // Most messages: fixed-size fields only.
+    const only = steps[0];
+    if (end - start < only.size) throw pastEnd(only, start, start, end);
+    return readRun(only, bytes, start, into);
+  }
+  readPlan(reader, bytes, start, end, start, into);
+  return into;
 }

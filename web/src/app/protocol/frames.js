@@ -83,36 +83,122 @@ export class SequenceCounter {
   }
 }
 
-// Reassembles server frames from socket messages of any size. A failing push
-// keeps the bytes held before it; the connection drops the socket anyway.
+// A decoded server frame: `head`, `func` and `payload`. The payload stays
+// where it arrived, as bytes [start, end) of `bytes`: the message decoder reads
+// it there, and `payload` makes a view of it each time it is read (making one
+// costs as much as decoding a small message, so the decoder does without).
+export class ServerFrame {
+  constructor(bytes, start, end) {
+    this.head = bytes[start - 2];
+    this.func = bytes[start - 1];
+    this.bytes = bytes;
+    this.start = start;
+    this.end = end;
+  }
+
+  get payload() {
+    return this.bytes.subarray(this.start, this.end);
+  }
+}
+
+// Reassembles server frames from socket messages of any size. A frame that
+// arrives whole stays in the pushed bytes, so the caller must not change them
+// afterwards (a WebSocket gives every message its own buffer). Only a frame
+// split over several messages is copied: into a buffer of its own size,
+// allocated once its length is known and filled as its pieces arrive, so each
+// push costs its own bytes, not all the held ones. No buffer is written again
+// once a frame in it was handed out.
+//
+// A failing push keeps the bytes held before it; the connection drops the
+// socket anyway.
 export class FrameDecoder {
-  #held = new Uint8Array(0);
+  // The first bytes of a frame whose marker byte has not arrived yet.
+  #start = new Uint8Array(2);
+  // The frame being completed, once its length is known; its first #have
+  // bytes are held.
+  #frame = null;
+  #have = 0;
 
   get buffered() {
-    return this.#held.length;
+    return this.#have;
   }
 
   push(data) {
-    const bytes = concat(this.#held, toBytes(data));
+    const bytes = toBytes(data);
+    const end = bytes.length;
+    const held = this.#have;
     const frames = [];
-    let cursor = 0;
-    while (bytes.length - cursor >= 3) {
-      const length = (bytes[cursor] << 8) | bytes[cursor + 1];
-      // Checked before the frame is complete, so a stream that lost its
-      // framing fails at once instead of waiting for up to 64 KiB.
-      if (bytes[cursor + 2] !== 0) throw new ProtocolError(`bad server frame marker at ${cursor}`);
-      if (length < 2) throw new ProtocolError(`server frame too short: ${length}`);
-      if (bytes.length - cursor < length + SERVER_HEADER) break;
-      frames.push({
-        head: bytes[cursor + 3],
-        func: bytes[cursor + 4],
-        payload: bytes.slice(cursor + 5, cursor + 3 + length),
-      });
-      cursor += length + SERVER_HEADER;
+    let frame = this.#frame;
+    let have = held;
+    let pos = 0;
+
+    if (have > 0 && frame === null) {
+      // Up to two bytes of a frame: complete its first three, then size it.
+      if (have + end < 3) {
+        this.#start.set(bytes, have);
+        this.#have = have + end;
+        return frames;
+      }
+      const first = this.#start;
+      const b0 = first[0];
+      const b1 = have > 1 ? first[1] : bytes[1 - have];
+      const marker = bytes[2 - have];
+      frame = new Uint8Array(checkedSize(b0, b1, marker, 0));
+      frame.set(first.subarray(0, have));
     }
-    this.#held = bytes.slice(cursor);
+    if (frame !== null) {
+      const take = Math.min(frame.length - have, end);
+      frame.set(take === end ? bytes : bytes.subarray(0, take), have);
+      have += take;
+      if (have < frame.length) {
+        this.#frame = frame;
+        this.#have = have;
+        return frames;
+      }
+      frames.push(frameOf(frame, 0, frame.length));
+      pos = take;
+    }
+
+    // Whole frames, left where they are in the pushed bytes.
+    while (end - pos >= 3) {
+      const size = checkedSize(bytes[pos], bytes[pos + 1], bytes[pos + 2], pos + held);
+      if (end - pos < size) break;
+      frames.push(frameOf(bytes, pos, size));
+      pos += size;
+    }
+
+    // The start of the next frame stays held.
+    const rest = end - pos;
+    if (rest === 0) {
+      this.#frame = null;
+    } else if (rest < 3) {
+      this.#start.set(bytes.subarray(pos), 0);
+      this.#frame = null;
+    } else {
+      const next = new Uint8Array(((bytes[pos] << 8) | bytes[pos + 1]) + SERVER_HEADER);
+      next.set(bytes.subarray(pos));
+      this.#frame = next;
+    }
+    this.#have = rest;
     return frames;
   }
+}
+
+// The whole size of a server frame from its first three bytes; `at` is where
+// it starts, counted from the first held byte.
+function checkedSize(b0, b1, marker, at) {
+  // Checked before the frame is complete, so a stream that lost its framing
+  // fails at once instead of waiting for up to 64 KiB.
+  if (marker !== 0) throw new ProtocolError(`bad server frame marker at ${at}`);
+  const length = (b0 << 8) | b1;
+  if (length < 2) throw new ProtocolError(`server frame too short: ${length}`);
+  return length + SERVER_HEADER;
+}
+
+// The frame of `size` bytes at `at`; the two trailer bytes are not part of
+// the payload.
+function frameOf(bytes, at, size) {
+  return new ServerFrame(bytes, at + SERVER_HEADER, at + size - 2);
 }
 
 // The server side of the wire, spoken by the tests' fake game server.

@@ -5,18 +5,19 @@
 // server-side functions at the end do the reverse for the tests' fake game
 // server.
 
-import { ByteReader, ByteWriter, ProtocolError, minimumPayload, readFields, writeFields } from './codec.js';
+import { ByteWriter, ProtocolError, minimumPayload, payloadReader, readPayload, writeFields } from './codec.js';
 import { clientMessages } from './clientMessages.js';
 import { serverMessages } from './serverMessages.js';
-import { encodeFrame, encodeServerFrame } from './frames.js';
+import { ServerFrame, encodeFrame, encodeServerFrame } from './frames.js';
 
-// Function code to {type, entry, min}; a client alias decodes as its message.
+// Function code (the index) to {type, head, min, read}; a client alias
+// decodes as its message. Each entry's reader is prepared here, once.
 function indexByOp(table, withAliases) {
-  const index = new Map();
+  const index = new Array(256).fill(undefined);
   for (const [type, entry] of Object.entries(table)) {
-    const decoding = { type, entry, min: minimumPayload(entry.fields) };
-    index.set(entry.op, decoding);
-    if (withAliases && entry.alias !== undefined) index.set(entry.alias, decoding);
+    const decoding = { type, head: entry.head, min: minimumPayload(entry.fields), read: payloadReader(entry.fields) };
+    index[entry.op] = decoding;
+    if (withAliases && entry.alias !== undefined) index[entry.alias] = decoding;
   }
   return index;
 }
@@ -34,16 +35,25 @@ function encodeWith(entry, message) {
 }
 
 function decodeWith(byOp, side, frame) {
-  const decoding = byOp.get(frame.func);
+  const decoding = typeof frame.func === 'number' ? byOp[frame.func] : undefined;
   if (decoding === undefined) {
     throw new ProtocolError(`unknown ${side} opcode 0x${Number(frame.func).toString(16)}`);
   }
-  const { type, entry, min } = decoding;
-  const { payload } = frame;
-  if (payload.length < min) throw new ProtocolError(`${type}: payload ${payload.length} < ${min}`);
+  const { type, head, min, read } = decoding;
+  // A frame from FrameDecoder is read where it arrived; any other record
+  // {head, func, payload} through its payload.
+  let bytes = frame.bytes;
+  let start = frame.start;
+  let end = frame.end;
+  if (!(frame instanceof ServerFrame)) {
+    bytes = frame.payload;
+    start = 0;
+    end = bytes.length;
+  }
+  if (end - start < min) throw new ProtocolError(`${type}: payload ${end - start} < ${min}`);
   const message = { type };
-  if (entry.head !== undefined) message[entry.head] = frame.head;
-  return readFields(new ByteReader(payload), entry.fields, message);
+  if (head !== undefined) message[head] = frame.head;
+  return readPayload(read, bytes, start, end, message);
 }
 
 // A client message to {func, payload}.

@@ -48,7 +48,9 @@ function sameAnchor(item, at) {
 }
 
 export async function TitleScreen(options = {}) {
-  const art = await screenArt('title-signin');
+  // The sign-in card waits for this art: with the game server out of reach,
+  // retries after a pause would only hold the plain card back.
+  const art = await screenArt('title-signin', { retry: false });
   const layout = art?.layout;
   if (!layout || !Array.isArray(layout.controls) || layout.controls.length === 0) return null;
   await preloadImages([art.background?.url, art.backgroundWide?.url].filter(Boolean));

@@ -157,11 +157,39 @@ describe('the arena list', () => {
   for (const [name, act, reason] of breaks) {
     test(`fails with ConnectionClosed when ${name}`, async () => {
       const pending = client.arenas();
+      // Handled from the start: the list may fail while act() is still running.
+      const failed = assert.rejects(pending, (e) => e instanceof ConnectionClosed && e.message === reason);
       await server.session.next('requestArenaStatus');
       await act();
-      await assert.rejects(pending, (e) => e instanceof ConnectionClosed && e.message === reason);
+      await failed;
     });
   }
+
+  test('a poll between the server\'s close frame and the close event still gives the server\'s reason', async () => {
+    mock.timers.enable({ apis: ['setTimeout'] });
+    // The socket calls its own close() when the server's close frame arrives:
+    // from then on it is closing, and its close event comes later.
+    const socket = client.conn.ws;
+    const closeSocket = socket.close.bind(socket);
+    const closing = new Promise((resolve) => {
+      socket.close = (...args) => {
+        closeSocket(...args);
+        resolve();
+      };
+    });
+    const closed = new Promise((resolve) => { client.events.closed = resolve; });
+    const pending = client.arenas();
+    const failed = assert.rejects(pending, (e) => e instanceof ConnectionClosed && e.message === 'maintenance');
+    await server.session.next('requestArenaStatus');
+    server.session.close(1000, 'maintenance');
+    await closing;
+    assert.equal(client.conn.open, false);
+    assert.equal(client.conn.closeReason, undefined, 'the close event has not run yet');
+    await advance(20);
+    await closed;
+    await advance(20);
+    await failed;
+  });
 
   test('fails at once without an open socket', async () => {
     const closed = new Promise((resolve) => { client.events.closed = resolve; });

@@ -27,6 +27,11 @@ function concat(...parts) {
   return Uint8Array.from(parts.flatMap((p) => [...p]));
 }
 
+// The frames of one push as plain {head, func, payload} records.
+function pushed(decoder, data) {
+  return decoder.push(data).map(({ head, func, payload }) => ({ head, func, payload }));
+}
+
 describe('client frames', () => {
   it('match the two worked checksum examples byte for byte', () => {
     const allPlayers = encodeFrame({ seq: 0, func: 51, payload: bytes() });
@@ -78,14 +83,14 @@ describe('FrameDecoder', () => {
 
   it('returns several frames of one chunk in order', () => {
     const decoder = new FrameDecoder();
-    assert.deepEqual(decoder.push(stream), decoded);
+    assert.deepEqual(pushed(decoder, stream), decoded);
     assert.equal(decoder.buffered, 0);
   });
 
   it('reassembles the stream split at every byte position', () => {
     for (let cut = 0; cut <= stream.length; cut++) {
       const decoder = new FrameDecoder();
-      const got = [...decoder.push(stream.slice(0, cut)), ...decoder.push(stream.slice(cut))];
+      const got = [...pushed(decoder, stream.slice(0, cut)), ...pushed(decoder, stream.slice(cut))];
       assert.deepEqual(got, decoded, `split at ${cut}`);
       assert.equal(decoder.buffered, 0);
     }
@@ -95,19 +100,47 @@ describe('FrameDecoder', () => {
     const decoder = new FrameDecoder();
     const frame = frames[2];
     for (let i = 0; i < frame.length - 1; i++) {
-      assert.deepEqual(decoder.push(frame.subarray(i, i + 1)), [], `byte ${i}`);
+      assert.deepEqual(pushed(decoder, frame.subarray(i, i + 1)), [], `byte ${i}`);
       assert.equal(decoder.buffered, i + 1);
     }
-    assert.deepEqual(decoder.push(frame.subarray(frame.length - 1)), [decoded[2]]);
+    assert.deepEqual(pushed(decoder, frame.subarray(frame.length - 1)), [decoded[2]]);
   });
 
-  it('accepts an ArrayBuffer and hands out payloads that later pushes cannot change', () => {
+  it('accepts an ArrayBuffer', () => {
     const decoder = new FrameDecoder();
     const chunk = stream.slice(0, frames[0].length + 3);
-    const [first] = decoder.push(chunk.buffer);
-    chunk.fill(0xee);
-    assert.deepEqual(first.payload, bytes(0x34, 0x12));
-    assert.deepEqual(decoder.push(stream.slice(frames[0].length + 3)), decoded.slice(1));
+    assert.deepEqual(pushed(decoder, chunk.buffer), decoded.slice(0, 1));
+    assert.deepEqual(pushed(decoder, stream.slice(frames[0].length + 3).buffer), decoded.slice(1));
+  });
+
+  it('hands out payloads that later pushes cannot change', () => {
+    // Two frames of one size, each split in two: both are put together in
+    // held bytes, so a decoder that reused its held buffer for the second
+    // would overwrite the first one's payload.
+    const one = serverFrame(1, 7, 1, 2, 3, 4, 5, 6);
+    const two = serverFrame(2, 7, 9, 9, 9, 9, 9, 9);
+    const decoder = new FrameDecoder();
+    const got = [];
+    for (const frame of [one, two]) {
+      for (const cut of [1, 4]) got.push(...decoder.push(frame.slice(0, cut)), ...decoder.push(frame.slice(cut)));
+    }
+    assert.deepEqual(got.map((f) => [f.head, [...f.payload]]), [
+      [1, [1, 2, 3, 4, 5, 6]], [1, [1, 2, 3, 4, 5, 6]], [2, [9, 9, 9, 9, 9, 9]], [2, [9, 9, 9, 9, 9, 9]],
+    ]);
+  });
+
+  it('puts a frame of the largest size together from single bytes', () => {
+    const payload = Uint8Array.from({ length: 65533 }, (_, i) => (i * 31) & 255);
+    const frame = encodeServerFrame({ head: 4, func: 9, payload });
+    const decoder = new FrameDecoder();
+    let got = [];
+    let at = 0;
+    while (got.length === 0 && at < frame.length) got = decoder.push(frame.subarray(at, ++at));
+    assert.equal(at, frame.length, 'nothing before the last byte');
+    assert.equal(decoder.buffered, 0);
+    assert.equal(got.length, 1);
+    assert.deepEqual([got[0].head, got[0].func], [4, 9]);
+    assert.deepEqual(got[0].payload, payload);
   });
 
   it('fails on a bad marker as soon as three bytes are there', () => {
@@ -121,7 +154,7 @@ describe('FrameDecoder', () => {
   it('fails on a length below 2 and takes a length of 2 as an empty payload', () => {
     assert.throws(() => new FrameDecoder().push(bytes(0, 1, 0)), protocolError('server frame too short: 1'));
     assert.throws(() => new FrameDecoder().push(bytes(0, 0, 0, 1, 2)), protocolError('server frame too short: 0'));
-    assert.deepEqual(new FrameDecoder().push(bytes(0, 2, 0, 1, 2, 0, 0)), [{ head: 1, func: 2, payload: bytes() }]);
+    assert.deepEqual(pushed(new FrameDecoder(), bytes(0, 2, 0, 1, 2, 0, 0)), [{ head: 1, func: 2, payload: bytes() }]);
   });
 
   it('keeps the held bytes of before a failing push', () => {
@@ -129,7 +162,7 @@ describe('FrameDecoder', () => {
     decoder.push(frames[0].subarray(0, 4));
     assert.throws(() => decoder.push(concat(frames[0].subarray(4), bytes(0, 2, 7))), ProtocolError);
     assert.equal(decoder.buffered, 4);
-    assert.deepEqual(decoder.push(frames[0].subarray(4)), [decoded[0]]);
+    assert.deepEqual(pushed(decoder, frames[0].subarray(4)), [decoded[0]]);
   });
 });
 
@@ -137,7 +170,7 @@ describe('server side of the wire', () => {
   it('encodeServerFrame writes the server layout that FrameDecoder reads', () => {
     const frame = encodeServerFrame({ head: 9, func: 192, payload: bytes(1, 2, 3) });
     assert.equal(hex(frame), '000500' + '09c0' + '010203' + '0000');
-    assert.deepEqual(new FrameDecoder().push(frame), [{ head: 9, func: 192, payload: bytes(1, 2, 3) }]);
+    assert.deepEqual(pushed(new FrameDecoder(), frame), [{ head: 9, func: 192, payload: bytes(1, 2, 3) }]);
     assert.equal(encodeServerFrame({ func: 1, payload: new Uint8Array(65533) }).length, 65540);
     assert.throws(() => encodeServerFrame({ func: 1, payload: new Uint8Array(65534) }), protocolError('payload too long: 65534'));
   });

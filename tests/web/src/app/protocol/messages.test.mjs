@@ -189,6 +189,29 @@ describe('server messages from the wire', () => {
     assert.throws(() => decodeClientMessage({ seq: 0, func: 0xfe, payload: bytes() }), protocolError('unknown client opcode 0xfe'));
   });
 
+  it('reads each frame of one socket message within its own bytes', () => {
+    // Fields that run to the end of the payload (text, an open array, an
+    // optional part) stop at the frame's end, though more bytes follow it.
+    const player = { name: 'Ann', playerId: 5, worldId: 1, team: 2, class: 3, level: 4, opLevel: 0, look: 1, skin: 2 };
+    const join = { ...player, type: 'playerJoin', id: 8, mage: 1, tone: 2 };
+    const messages = [
+      { type: 'chat', from: 3, target: 0, chatType: 1, text: 'hi' },
+      { type: 'playerEnterLarge', players: [player] },
+      join,
+      { type: 'chat', from: 4, target: 0, chatType: 1, text: 'ok' },
+    ];
+    // Trailer bytes that are not zero: the client ignores them, and a text
+    // read past its frame would take them.
+    const wire = messages.map((m) => serverMessageFrame(m).map((b, i, f) => (i >= f.length - 2 ? 0x41 : b)));
+    const frames = new FrameDecoder().push(concat(...wire));
+    assert.deepEqual(frames.map(decodeMessage), [
+      messages[0],
+      messages[1],
+      { ...join, sync: null },
+      messages[3],
+    ]);
+  });
+
   it('ignores bytes after the last field', () => {
     assert.deepEqual(decodeMessage(serverFrame(0, 129, [0, 0, 0, 5, 9, 9])), { type: 'heartbeatReply', time: 5 });
   });
