@@ -3,6 +3,7 @@
 import '../../engine/src/config.js';
 import './styles/tokens.css';
 import './styles/main.css';
+import './styles/character.css';
 import { IS_DESKTOP } from './desktopBridge.js';
 import { bootShell } from './shell/shell.js';
 

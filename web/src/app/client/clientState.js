@@ -15,6 +15,7 @@ import { isDefaultPhysics, physicsFromRules } from '../../../engine/src/rules/ph
 import {
   defaultCastDelayMs, defaultLevelCap, defaultStatRules, matchExperience, statRulesFromServer,
 } from '../../../engine/src/progressionRules.js';
+import { defaultFeatTiming } from '../../../engine/src/feats/featsTable.js';
 import {
   bloomSettingsFromMessage, rebirthSettingsFromMessage, setBloomSettings, setRebirthSettings,
 } from '../../../engine/src/spellRanks.js';
@@ -247,7 +248,7 @@ export class ClientState {
   maxLevel = defaultLevelCap;
   respecRules = { enabled: false, free: false };
   spellCosts = defaultSpellCosts();
-  featTiming = { toastSec: 4, levelUpSec: 7, maxStacked: 3 };
+  featTiming = { ...defaultFeatTiming };
   earlyLines = [];
   loadouts = new Map();
   rewardNames = [];
@@ -729,9 +730,9 @@ export class ClientState {
       fatigue: this.spellCosts.fatigue,
     };
     this.featTiming = {
-      toastSec: m.featToastSec || 4,
-      levelUpSec: m.featLevelUpSec || 7,
-      maxStacked: m.featMaxStacked || 3,
+      toastSec: m.featToastSec || defaultFeatTiming.toastSec,
+      levelUpSec: m.featLevelUpSec || defaultFeatTiming.levelUpSec,
+      maxStacked: m.featMaxStacked || defaultFeatTiming.maxStacked,
     };
   }
 
