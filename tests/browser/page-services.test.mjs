@@ -101,8 +101,9 @@ test('the update banner appears for a ready version, and not again for the same 
   const seen = polls;
   // Two more answered polls, 100 ms apart: the page has long handled the
   // first answer (and would have shown the banner again) when the second
-  // comes back.
-  const answered = () => page.waitForResponse((r) => r.url().endsWith('/__desktop/update'), { timeout: 5000 });
+  // comes back. A busy machine can stretch the 100 ms a long way: the wait is
+  // for the answers themselves, with only a hang guard as its limit.
+  const answered = () => page.waitForResponse((r) => r.url().endsWith('/__desktop/update'), { timeout: 60000 });
   await answered();
   await answered();
   assert.ok(polls > seen, 'the poll went on');
