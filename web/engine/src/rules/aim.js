@@ -7,6 +7,7 @@
 import { SpellType, EffectKind, Friendliness } from '../spellBookTable.js';
 import { spellProp } from '../spellBook.js';
 import { cellLocation } from '../world/worldInfo.js';
+import { clearLine as arenaLine } from '../spells/flight.js';
 import {
   ADMIN_COMMAND, ANGLE_EPSILON, BELOW_TOP, BOX_SAMPLES, DEFAULT_HEAL_CONE_DEG, ECHO_RAISE, FULL_TURN,
   HEALER_CLASSES, MIND_WALL_CLASS, MOD_COMMAND, NEEDS_HEALING_BIT, NO_PLAYER_RAISERS, ORDER_TRANSLUCENCY,
@@ -147,10 +148,10 @@ function offAngle(o, v, lo, hi) {
 // (cos yaw, sin yaw)); `pitchDeg` up positive; `bodies` [{id, x, y, z (feet),
 // height, half (half the box's side)}]; `maxOffDeg` the widest off-angle.
 // With an arena, a body counts only when `clearLine` (arena, x0, y0, z0, x1,
-// y1, z1) → boolean, the arena's line-of-sight test, finds a clear line from
-// the eye to its centre or to 4 units below its top.
-export function stickyTarget(arena, eye, yaw, pitchDeg, range, bodies, maxOffDeg, clearLine) {
-  if (arena && typeof clearLine !== 'function') throw new TypeError('stickyTarget needs a clearLine test with an arena');
+// y1, z1) → boolean, the arena's line-of-sight test unless a test gives
+// another, finds a clear line from the eye to its centre or to 4 units below
+// its top.
+export function stickyTarget(arena, eye, yaw, pitchDeg, range, bodies, maxOffDeg, clearLine = arenaLine) {
   const pitch = pitchDeg / DEG;
   const v = { x: Math.cos(yaw) * Math.cos(pitch), y: Math.sin(yaw) * Math.cos(pitch), z: Math.sin(pitch) };
   let best;

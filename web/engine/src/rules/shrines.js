@@ -3,6 +3,7 @@
 // the HUD shows for them.
 
 import { orderNames } from '../ordersTable.js';
+import { clearLine as arenaLine } from '../spells/flight.js';
 import {
   BODY_RADIUS, DESTROYED_AMOUNT, FLOOR_REACH, SHRINE_RANGE, SIGHT_INSET, SIGHT_RISE,
   shrineEventTexts, shrineStatusTexts,
@@ -20,10 +21,11 @@ const scratch = {};
 //   body: {x, y, z (feet), eye (eye height above the feet)}.
 //   clearLine (arena, x0, y0, z0, x1, y1, z1) → whether the segment is clear
 //     of solid walls and obstacles, not passing operable doors: the arena's
-//     line-of-sight test. It is asked only for cells the body does not stand
-//     over; a shrine out of sight is out of reach.
+//     line-of-sight test unless a test gives another. It is asked only for
+//     cells the body does not stand over; a shrine out of sight is out of
+//     reach.
 // A cell counts only while its floor is within 64 units of the feet.
-export function shrineGap(arena, shrine, body, range = SHRINE_RANGE, clearLine = undefined) {
+export function shrineGap(arena, shrine, body, range = SHRINE_RANGE, clearLine = arenaLine) {
   let best;
   const eyeZ = body.z + body.eye;
   for (const { x: cx, y: cy } of shrine.cells) {
@@ -37,7 +39,6 @@ export function shrineGap(arena, shrine, body, range = SHRINE_RANGE, clearLine =
     const floor = arena.grid.cell(cx, cy, scratch).floorH;
     if (Math.abs(body.z - floor) > FLOOR_REACH) continue;
     if (d > 0) {
-      if (typeof clearLine !== 'function') throw new TypeError('shrineGap needs a clearLine test for cells not underfoot');
       const tx = px + ((body.x - px) / d) * SIGHT_INSET;
       const ty = py + ((body.y - py) / d) * SIGHT_INSET;
       const low = Math.max(floor, body.z) + SIGHT_RISE;

@@ -201,8 +201,11 @@ describe('sticky target', () => {
     assert.deepEqual(asked, [[96, 96, 54, 400, 96, 40], [96, 96, 54, 400, 96, 66]]);
   });
 
-  test('an arena without a line test is refused', () => {
-    assert.throws(() => stickyTarget(pillared(), eye, 0, 0, 1000, [hidden], 15), TypeError);
+  test('without a line test of its own, the arena\'s line of sight decides', () => {
+    const arena = pillared();
+    assert.equal(stickyTarget(arena, eye, 0, 0, 1000, [hidden, seen], 15).id, 2);
+    assert.equal(stickyTarget(arena, eye, 0, 0, 1000, [hidden], 15), undefined);
+    assert.equal(stickyTarget(arena, eye, 0, 0, 1000, [seen], 15).id, 2);
   });
 });
 

@@ -37,7 +37,10 @@ describe('shrine reach', () => {
       { '3,1': { ...ROOM, floorH: 40 }, '4,1': { ...ROOM, floorH: 60, ceilH: 90 } }, body(236, 40), 56, 56],
   ];
   for (const [what, cells, b, range, gap] of cases) {
-    test(what, () => assert.equal(shrineGap(arenaWith(cells), SHRINE, b, range, gridLine), gap));
+    test(what, () => {
+      assert.equal(shrineGap(arenaWith(cells), SHRINE, b, range, gridLine), gap);
+      assert.equal(shrineGap(arenaWith(cells), SHRINE, b, range), gap, 'the arena\'s own line of sight');
+    });
   }
 
   test('the range defaults to 56', () => {
@@ -60,9 +63,12 @@ describe('shrine reach', () => {
   });
 
   test('a body over a cell needs no sight test; others need the line test', () => {
-    assert.equal(shrineGap(arenaWith(), SHRINE, { x: 330, y: 70, z: 0, eye: 54 }, 56), 0);
-    assert.equal(shrineGap(arenaWith(), SHRINE, body(236), 56, () => false), undefined);
-    assert.throws(() => shrineGap(arenaWith(), SHRINE, body(236), 56), TypeError);
+    const asked = [];
+    const never = (...args) => asked.push(args) && false;
+    assert.equal(shrineGap(arenaWith(), SHRINE, { x: 330, y: 70, z: 0, eye: 54 }, 56, never), 0);
+    assert.deepEqual(asked, []);
+    assert.equal(shrineGap(arenaWith(), SHRINE, body(236), 56, never), undefined);
+    assert.equal(asked.length, 2);
   });
 
   test('the sight lines aim 2 units in front of the nearest point, low then at the eye', () => {
