@@ -164,14 +164,16 @@ export function bodyFrameAt(set, sector, step, dying) {
 
 // Column-major indices of a cell, with each column's first and last
 // non-zero row (-1 for an empty column); `empty` when no pixel shows.
-function columnsOfCell(atlas, stride, x0, y0, w, h) {
+export function columnsOfCell(atlas, stride, x0, y0, w, h) {
   const columns = new Uint8Array(w * h);
   const top = new Int16Array(w).fill(-1);
   const bottom = new Int16Array(w).fill(-1);
   let empty = true;
-  for (let x = 0; x < w; x++) {
-    for (let y = 0; y < h; y++) {
-      const index = atlas[(y0 + y) * stride + x0 + x];
+  // Row by row, so the atlas is read in its own order.
+  for (let y = 0; y < h; y++) {
+    const row = (y0 + y) * stride + x0;
+    for (let x = 0; x < w; x++) {
+      const index = atlas[row + x];
       if (index === 0) continue;
       columns[x * h + y] = index;
       if (top[x] < 0) top[x] = y;
@@ -313,6 +315,36 @@ export async function loadBodyPack(bytes) {
 
 // ------------------------------------------------------------------ HD packs
 
+// One HD crop [x, y, w, h, offset] inside a cw × ch cell: w × h column-major
+// indices at `offset` in the body (then a zero byte when w × h is odd), then w
+// first rows and w last rows as signed 16-bit (-1 and -1 for an empty
+// column). `fail` (reason) makes the format's error; a crop with nothing to
+// show fails unless `mayBeEmpty`.
+export function readCrop(crop, cw, ch, body, fail, mayBeEmpty = false) {
+  const ok = Array.isArray(crop) && crop.length === 5 && crop.every((v) => isInt(v, 0, 2 ** 32))
+    && crop[2] >= 1 && crop[3] >= 1 && crop[0] + crop[2] <= cw && crop[1] + crop[3] <= ch && crop[4] % 2 === 0;
+  if (!ok) throw fail('bad crop');
+  const [x, y, w, h, offset] = crop;
+  const pixels = w * h;
+  const rows = offset + pixels + (pixels % 2);
+  if (rows + 4 * w > body.byteLength) throw fail('crop past the end');
+  const view = new DataView(body.buffer, body.byteOffset, body.byteLength);
+  const top = new Int16Array(w);
+  const bottom = new Int16Array(w);
+  let shown = false;
+  for (let c = 0; c < w; c++) {
+    const first = view.getInt16(rows + 2 * c, true);
+    const last = view.getInt16(rows + 2 * (w + c), true);
+    const emptyColumn = first === -1 && last === -1;
+    if (!emptyColumn && !(first >= 0 && first <= last && last < h)) throw fail('bad column span');
+    top[c] = first;
+    bottom[c] = last;
+    if (!emptyColumn) shown = true;
+  }
+  if (!shown && !mayBeEmpty) throw fail('an empty frame');
+  return Object.freeze({ width: w, height: h, columns: body.subarray(offset, offset + pixels), top, bottom, cell: { w: cw, h: ch, x, y } });
+}
+
 function readHdSet(action, set, body, density) {
   const fail = (reason) => new Error(`HD body pack: ${action}: ${reason}`);
   if (!isRecord(set)) throw new Error(`HD body pack: no ${action}`);
@@ -326,31 +358,10 @@ function readHdSet(action, set, body, density) {
   if (!Array.isArray(playback) || playback.length === 0 || !playback.every((f) => isInt(f, 0, set.frames - 1))) throw fail('bad playback');
   const count = set.views * set.frames;
   if (!Array.isArray(set.cells) || set.cells.length !== count) throw fail(`${set.cells?.length ?? 0} cells, expected views x frames`);
-  const view = new DataView(body.buffer, body.byteOffset, body.byteLength);
   const cells = set.cells.map((crop, i) => {
     if (crop === null) return null;
-    const ok = Array.isArray(crop) && crop.length === 5 && crop.every((v) => isInt(v, 0, 2 ** 32))
-      && crop[2] >= 1 && crop[3] >= 1 && crop[0] + crop[2] <= cw && crop[1] + crop[3] <= ch && crop[4] % 2 === 0;
-    if (!ok) throw fail('bad crop');
-    const [x, y, w, h, offset] = crop;
-    const pixels = w * h;
-    const rows = offset + pixels + (pixels % 2);
-    if (rows + 4 * w > body.byteLength) throw fail('crop past the end');
-    const top = new Int16Array(w);
-    const bottom = new Int16Array(w);
-    let shown = false;
-    for (let c = 0; c < w; c++) {
-      const first = view.getInt16(rows + 2 * c, true);
-      const last = view.getInt16(rows + 2 * (w + c), true);
-      const emptyColumn = first === -1 && last === -1;
-      if (!emptyColumn && !(first >= 0 && first <= last && last < h)) throw fail('bad column span');
-      top[c] = first;
-      bottom[c] = last;
-      if (!emptyColumn) shown = true;
-    }
     const lastOfDeath = action === 'death' && i % set.frames === set.frames - 1;
-    if (!shown && !lastOfDeath) throw fail('an empty frame');
-    return Object.freeze({ width: w, height: h, columns: body.subarray(offset, offset + pixels), top, bottom, cell: { w: cw, h: ch, x, y } });
+    return readCrop(crop, cw, ch, body, fail, lastOfDeath);
   });
   return Object.freeze({
     action, cellW: cw, cellH: ch, worldW: set.world[0], worldH: set.world[1],

@@ -5,9 +5,13 @@ import assert from "node:assert/strict";
 import { seededRandom, mutate } from "../fixtures/fuzz.js";
 import {
   bodyPackParts, bodyPackBytes, hdBodyPackBytes, header8Pack, header12Pack, header16Pack, gzip, gridNatives, imageNativesDoc,
+  shrinePackBytes, waystonePackBytes, cradlePackBytes, hdObjectPackBytes,
 } from "../fixtures/artPacks.js";
 import { gunzipLimited, gunzipByTrailer, readHeader8, readHeader12, readHeader16 } from "../../../../../web/engine/src/art/packs.js";
 import { BodyPack, HdBodyPack, loadBodyPack, loadHdBodyPack, loadNatives, ImageNatives } from "../../../../../web/engine/src/art/bodyPacks.js";
+import {
+  ShrinePack, WaystonePack, CradlePack, HdObjectPack, loadShrinePack, loadWaystonePack, loadCradlePack, loadHdObjectPack,
+} from "../../../../../web/engine/src/art/objectivePacks.js";
 
 const ODD = [-1, 0, 1, 2, 7, 255, 256, 4097, 1e9, -0.5, 2.5, null, "x", true, [], {}, [0, 0], [1e9, 1e9]];
 
@@ -110,4 +114,49 @@ test("natives: mutated records give natives, an invalid-natives error or an unre
   await survive("grid bytes", 200, () => mutate(grid, random, 40), (b) => loadNatives(7, serve(b, images), new ImageNatives()), clear);
   await survive("grid values", 300, () => JSON.stringify(mutateJson(gridNatives(), random)), (t) => loadNatives(7, serve(t, images), new ImageNatives()), clear);
   await survive("image values", 200, () => mutateJson(images, random), (doc) => loadNatives(7, serve(grid, doc), new ImageNatives()), clear);
+});
+
+// The header and body of an 8-byte-family pack, to mutate the header alone.
+function split8(bytes, align = 1) {
+  const n = new DataView(bytes.buffer, bytes.byteOffset).getUint32(4, true);
+  const header = JSON.parse(new TextDecoder().decode(bytes.subarray(8, 8 + n)));
+  return { header, body: bytes.subarray(Math.ceil((8 + n) / align) * align) };
+}
+
+test("objective packs: mutated shrine, waystone and Cradle packs give a pack or their own error", async () => {
+  const readers = [
+    ["Shrine pack", "MWS1", shrinePackBytes(), ShrinePack, loadShrinePack, 30, 80, 10],
+    ["Waystone pack", "MWS1", waystonePackBytes(), WaystonePack, loadWaystonePack, 15, 50, 10],
+    ["Escort pack", "MWE1", cradlePackBytes(), CradlePack, loadCradlePack, 200, 300, 40],
+  ];
+  let seed = 61;
+  for (const [prefix, magic, base, Pack, load, byteRounds, headerRounds, gzipRounds] of readers) {
+    const random = seededRandom(seed++);
+    const clear = prefixed(prefix);
+    await survive(`${prefix} bytes`, byteRounds, () => mutate(base, random, 64), (b) => new Pack(b), clear);
+    const { header, body } = split8(base);
+    const readable = await survive(`${prefix} header`, headerRounds, () => header8Pack(magic, mutateJson(header, random), body), (b) => new Pack(b), clear);
+    assert.ok(readable > 0, `${prefix}: some mutations keep a valid pack`);
+    const packed = gzip(base);
+    await survive(`${prefix} gzip`, gzipRounds, () => mutate(packed, random, 32), load, clear);
+  }
+});
+
+test("HD object packs: mutated bytes, headers, crops and gzip trailers give a pack or an HD object pack error", async () => {
+  const random = seededRandom(88);
+  const clear = prefixed("HD object pack");
+  for (const object of ["shrine", "waystone", "cradle"]) {
+    const base = hdObjectPackBytes({ object, density: 4 });
+    await survive(`${object} bytes`, 150, () => mutate(base, random, 64), (b) => new HdObjectPack(b), clear);
+    const { header, body } = split8(base, 4);
+    await survive(`${object} header`, 200, () => header8Pack("MWO1", mutateJson(header, random), body, { align: 4 }), (b) => new HdObjectPack(b), clear);
+    const start = base.length - body.length;
+    await survive(`${object} body`, 100, () => {
+      const out = base.slice();
+      for (let i = 0; i < 6; i++) out[start + Math.floor(random() * body.length)] = Math.floor(random() * 256);
+      return out;
+    }, (b) => new HdObjectPack(b), clear);
+    const packed = gzip(base);
+    await survive(`${object} gzip`, 40, () => mutate(packed, random, 32), loadHdObjectPack, clear);
+  }
 });

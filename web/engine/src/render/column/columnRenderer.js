@@ -18,6 +18,8 @@ import { shapeHeight } from "../../world/cellShapes.js";
 import { moodBase, moodColorTable, moodSkyPixel, moodSkyPixels } from "../../world/mood.js";
 import { rgb565 } from "../../data/colourTables.js";
 import { BLOCK, CELL, FULL, HeightBounds, PLAIN, SHAPED, SKY_WALL, buildCellFlags, buildVoidSkip, upperTop } from "./cellTables.js";
+import { BillboardPass } from "../billboards.js";
+import { drawNameplates } from "../nameplates.js";
 
 export const STEEP_LOOK_MAX = 65;
 const ORDINARY_LOOK = 30;
@@ -148,6 +150,10 @@ export class ColumnRenderer {
   sky = null;
   translucency = null;
   steepness = 0;
+  spellWalls = [];
+  nameCanvas = null;
+  nameScale = 1;
+  nameShadow = "#000";
   stats = {
     columns: 0, cellSteps: 0, walls: 0, sprites: 0, fxSprites: 0, skinSprites: 0, fxWalls: 0,
     frameMs: 0, skyMs: 0, worldMs: 0, spritesMs: 0, presentMs: 0,
@@ -241,6 +247,18 @@ export class ColumnRenderer {
   #ncx = 0;
   #ncy = 0;
   #edge = 0;
+
+  // What the billboard pass draws through; its buffers and camera are
+  // refreshed by #spriteView at the end of each frame.
+  #view = {
+    rowAt: (dz, t) => this.#rowAt(dz, t),
+    levelFor: (distance, x, y, bonus) => this.levelFor(distance, x, y, bonus),
+    shade: (table) => this.#shadeFor(table),
+    plainShade: (table) => this.#plainShade(table),
+    colourTable: (id) => this.#bank?.colById(id) ?? null,
+    texture: (id) => this.#texture(id),
+  };
+  #billboards = new BillboardPass(this.#view);
 
   constructor(canvas) {
     const ctx = canvas?.getContext?.("2d", { alpha: false });
@@ -518,12 +536,23 @@ export class ColumnRenderer {
   finish(billboards = [], tStart = clock(), tPrepared = tStart, tColumns = tStart) {
     if (!this.#prepared) return;
     const W = this.#oW;
+    const pass = this.#billboards;
+    this.#spriteView();
+    // Translucent spell walls only register their columns here; they are
+    // drawn among the billboards by distance.
+    pass.paintSpellWalls(this.spellWalls);
+    for (const b of billboards ?? []) if (b?.decal) pass.paintDecal(b);
     let least = Infinity;
     for (let x = 0; x < W; x++) if (this.#depth[x] < least) least = this.#depth[x];
     this.stats.minDistance = least;
     this.stats.centreDistance = this.#depth[this.#aimCol];
+    const plates = pass.renderBillboards(billboards);
+    pass.flushWallColumns(-Infinity);
     const tPresent = clock();
     this.#present();
+    drawNameplates(plates, {
+      overlay: this.nameCanvas, canvas: this.canvas, outputWidth: this.#oW, transposed: this.transposed, nameScale: this.nameScale, shadow: this.nameShadow,
+    });
     const tEnd = clock();
     const s = this.stats;
     s.frameMs = tEnd - tStart;
@@ -531,6 +560,33 @@ export class ColumnRenderer {
     s.worldMs = tColumns - tPrepared;
     s.spritesMs = tPresent - tColumns;
     s.presentMs = tEnd - tPresent;
+  }
+
+  #spriteView() {
+    const v = this.#view;
+    const c = this.#cam;
+    v.W = this.#oW;
+    v.H = this.#oH;
+    v.cols = this.#cols;
+    v.depth = this.#surfaceDepth;
+    v.transCol = this.#transCol;
+    v.rowSlope = this.#rowSlope;
+    v.ex = c.x;
+    v.ey = c.y;
+    v.ez = c.z;
+    v.dx = this.#dx;
+    v.dy = this.#dy;
+    v.px = this.#px;
+    v.py = this.#py;
+    v.P = this.#P;
+    v.h0 = this.#h0;
+    v.persp = this.#persp;
+    v.now = this.#now;
+    v.mood = this.#mood;
+    v.sprites = this.#sprites;
+    v.translucency = this.translucency;
+    v.stats = this.stats;
+    return v;
   }
 
   #present() {
