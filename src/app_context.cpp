@@ -4,6 +4,7 @@
 
 #include "asset_mime.hpp"
 #include "generated/app_record.hpp"
+#include "text.hpp"
 
 namespace mw {
 
@@ -75,31 +76,6 @@ int utf8_sequence(std::string_view s, std::size_t i) {
         if (d < min || d > max) return -k;
     }
     return len;
-}
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// "%XY" with two hex digits becomes that byte; any other "%" stays as it is.
-std::string percent_decode(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size()) {
-            int hi = hex_value(s[i + 1]), lo = hex_value(s[i + 2]);
-            if (hi >= 0 && lo >= 0) {
-                out += static_cast<char>(hi * 16 + lo);
-                i += 2;
-                continue;
-            }
-        }
-        out += s[i];
-    }
-    return out;
 }
 
 bool is_sep(char c) { return c == '/' || c == '\\'; }

@@ -1,8 +1,12 @@
 #include "art.hpp"
 
+#include <fcntl.h>
 #include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -48,6 +52,40 @@ std::optional<std::string> read_whole_file(const fs::path& file) {
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return std::nullopt;
     return bytes;
+}
+
+// A blob file's bytes, only when the name itself is a regular file: the
+// check and the read are made on one open file, so a link (never followed)
+// or a folder, pipe or device put in its place is refused, and a pipe cannot
+// block the read.
+std::optional<std::string> read_blob_file(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    std::optional<std::string> bytes;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        bytes.emplace();
+        bytes->reserve(static_cast<std::size_t>(st.st_size));
+        char buffer[65536];
+        while (true) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                bytes.reset();
+                break;
+            }
+            if (n == 0) break;
+            bytes->append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    return bytes;
+}
+
+// Whether the name is a regular file itself (a link to one is not).
+bool is_plain_file(const fs::path& file) {
+    std::error_code ec;
+    return fs::symlink_status(file, ec).type() == fs::file_type::regular;
 }
 
 // --- Strict index reading.
@@ -365,10 +403,10 @@ bool is_temporary_name(std::string_view file_name) {
 std::optional<Blob> read_blob(ArtCache& art, std::string_view name) {
     if (!is_blob_name(name)) return std::nullopt;
     if (art.installed_dir) {
-        if (auto bytes = read_whole_file(*art.installed_dir / "blobs" / name))
+        if (auto bytes = read_blob_file(*art.installed_dir / "blobs" / name))
             return Blob{std::move(*bytes), ArtSource::Installed};
     }
-    if (auto bytes = read_whole_file(art.cache_dir / "blobs" / name)) return Blob{std::move(*bytes), ArtSource::Cache};
+    if (auto bytes = read_blob_file(art.cache_dir / "blobs" / name)) return Blob{std::move(*bytes), ArtSource::Cache};
     return std::nullopt;
 }
 
@@ -379,9 +417,8 @@ void store_blob(ArtCache& art, std::string_view name, std::string_view bytes) {
 
 bool has_blob(ArtCache& art, std::string_view name) {
     if (!is_blob_name(name)) return false;
-    std::error_code ec;
-    if (art.installed_dir && fs::is_regular_file(*art.installed_dir / "blobs" / name, ec)) return true;
-    return fs::is_regular_file(art.cache_dir / "blobs" / name, ec);
+    if (art.installed_dir && is_plain_file(*art.installed_dir / "blobs" / name)) return true;
+    return is_plain_file(art.cache_dir / "blobs" / name);
 }
 
 std::shared_ptr<std::mutex> sha_lock(ArtCache& art, std::string_view name) {
@@ -495,6 +532,7 @@ IndexState refresh_index(const std::shared_ptr<ArtCache>& art, bool prefetch) {
         (void)write_atomically(art->cache_dir / "index.json", reply->body);
 
         auto list = prefetch_list(*index, [&](std::string_view sha) { return has_blob(*art, sha); });
+        auto unchecked = prefetch ? unchecked_cached(*art, *index) : std::vector<Entry>();
 
         std::unordered_set<std::string> keep;
         for (const Entry& entry : index->entries) keep.insert(entry.sha256);
@@ -514,12 +552,13 @@ IndexState refresh_index(const std::shared_ptr<ArtCache>& art, bool prefetch) {
         remove_stale_temporaries(art->cache_dir / "blobs", STALE_TEMPORARY);
         remove_stale_temporaries(art->cache_dir, STALE_TEMPORARY);
 
-        if (prefetch && !list.empty()) {
-            art->prefetch_pending.store(list.size());
-            (void)platform::start_thread({"art-prefetch", 0, true},
-                                         [list = std::move(list), art]() mutable {
-                                             art_prefetch_thread_main(std::move(list), std::move(art));
-                                         });
+        if (prefetch && (!list.empty() || !unchecked.empty())) {
+            if (!list.empty()) art->prefetch_pending.store(list.size());
+            (void)platform::start_thread(
+                {"art-prefetch", 0, true},
+                [list = std::move(list), unchecked = std::move(unchecked), art]() mutable {
+                    art_prefetch_thread_main(std::move(list), std::move(unchecked), std::move(art));
+                });
         }
         return IndexState::Live;
     }();
@@ -544,8 +583,49 @@ void prefetch_missing(ArtCache& art, const std::vector<Entry>& list) {
     }
 }
 
-void art_prefetch_thread_main(std::vector<Entry> list, std::shared_ptr<ArtCache> art) {
-    prefetch_missing(*art, list);
+std::vector<Entry> unchecked_cached(ArtCache& art, const Index& index) {
+    std::unordered_set<std::string> seen;
+    {
+        std::lock_guard lock(art.checked_lock);
+        seen = art.checked;
+    }
+    std::vector<Entry> list;
+    for (const Entry& entry : index.entries) {
+        // A damaged blob is fetched again by its path, which goes straight
+        // after the server's base URL: only plain art paths qualify.
+        if (!is_art_path(entry.path) || !is_blob_name(entry.sha256)) continue;
+        if (!seen.insert(entry.sha256).second) continue;
+        if (art.installed_dir && is_plain_file(*art.installed_dir / "blobs" / entry.sha256)) continue;
+        if (!is_plain_file(art.cache_dir / "blobs" / entry.sha256)) continue;
+        list.push_back(entry);
+    }
+    return list;
+}
+
+void check_cached_blobs(ArtCache& art, const std::vector<Entry>& list) {
+    for (const Entry& entry : list) {
+        auto download = sha_lock(art, entry.sha256);
+        std::lock_guard hold(*download);
+        const fs::path file = art.cache_dir / "blobs" / entry.sha256;
+        auto bytes = read_blob_file(file);
+        if (!bytes) continue;  // gone meanwhile, or no longer a plain file
+        if (sha256_hex(*bytes) != entry.sha256) {
+            // Damaged on disk: served from the network until fetched again.
+            std::error_code ignored;
+            fs::remove(file, ignored);
+            auto reply = fetch_art(art, entry.path, PREFETCH_TIMEOUT_SECONDS);
+            if (!reply || reply->status != 200 || sha256_hex(reply->body) != entry.sha256) continue;
+            store_blob(art, entry.sha256, reply->body);
+            art.prefetch_bytes.fetch_add(reply->body.size());
+        }
+        std::lock_guard lock(art.checked_lock);
+        art.checked.insert(entry.sha256);
+    }
+}
+
+void art_prefetch_thread_main(std::vector<Entry> missing, std::vector<Entry> unchecked, std::shared_ptr<ArtCache> art) {
+    prefetch_missing(*art, missing);
+    check_cached_blobs(*art, unchecked);
     art.reset();
 }
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -97,6 +98,11 @@ public:
     std::mutex download_locks_lock;
     std::unordered_map<std::string, std::shared_ptr<std::mutex>> download_locks;  // never shrinks
 
+    std::mutex checked_lock;
+    // Cache-root blobs whose bytes a prefetch pass of this process has found
+    // to match their name; guarded by checked_lock; never shrinks.
+    std::unordered_set<std::string> checked;
+
     std::array<Served, 3> served;  // indexed by ArtSource
     std::atomic<std::uint64_t> prefetch_pending{0};
     std::atomic<std::uint64_t> prefetch_done{0};
@@ -151,6 +157,8 @@ struct Blob {
     std::string bytes;
     ArtSource source = ArtSource::Cache;
 };
+// A blob is a regular file: a link or anything else of that name in `blobs`
+// is never read (a link could point anywhere on the disk).
 std::optional<Blob> read_blob(ArtCache& art, std::string_view name);
 void store_blob(ArtCache& art, std::string_view name, std::string_view bytes);
 bool has_blob(ArtCache& art, std::string_view name);
@@ -173,7 +181,16 @@ void remove_stale_temporaries(const std::filesystem::path& dir, std::filesystem:
 // One refresh of the index from the server; gives the state it stored.
 IndexState refresh_index(const std::shared_ptr<ArtCache>& art, bool prefetch);
 void prefetch_missing(ArtCache& art, const std::vector<Entry>& list);
-void art_prefetch_thread_main(std::vector<Entry> list, std::shared_ptr<ArtCache> art);
+// The entries whose blobs sit in the cache root and no prefetch pass of this
+// process has checked yet: one entry per blob, in index order. Blobs of the
+// installed root are shipped with the app and are not checked.
+std::vector<Entry> unchecked_cached(ArtCache& art, const Index& index);
+// Hashes each listed cache-root blob (under its download lock); a blob whose
+// bytes do not match its name is removed and fetched again. Serving never
+// hashes: this background pass is what finds a damaged cache.
+void check_cached_blobs(ArtCache& art, const std::vector<Entry>& list);
+// Fetches the missing blobs, then checks the cached ones.
+void art_prefetch_thread_main(std::vector<Entry> missing, std::vector<Entry> unchecked, std::shared_ptr<ArtCache> art);
 IndexState index_state(ArtCache& art);
 
 }  // namespace mw

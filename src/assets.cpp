@@ -2,6 +2,7 @@
 
 #include <brotli/decode.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -74,13 +75,13 @@ std::optional<std::size_t> perfect_hash_slot(std::uint64_t hash_key, std::span<c
     return static_cast<std::size_t>(mixed % len);
 }
 
-std::optional<std::string> decompress_stream(std::string_view stored) {
+std::optional<std::string> decompress_stream(std::string_view stored, std::size_t decoded_size) {
     std::unique_ptr<BrotliDecoderState, decltype(&BrotliDecoderDestroyInstance)> dec(
         BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), BrotliDecoderDestroyInstance);
     if (!dec) return std::nullopt;
 
     std::string out;
-    out.resize(stored.size() < 64 ? 64 : stored.size());
+    out.resize(decoded_size != 0 ? decoded_size : std::max<std::size_t>(stored.size(), 64));
     std::size_t written = 0;
     std::size_t avail_in = stored.size();
     const auto* next_in = reinterpret_cast<const std::uint8_t*>(stored.data());
@@ -134,7 +135,7 @@ std::string_view EmbeddedAssetTable::stored(const AssetEntry& entry) const {
 std::optional<std::string> EmbeddedAssetTable::get(std::string_view key) const {
     auto index = find(key);
     if (!index) return std::nullopt;
-    return decompress_stream(stored(entries_[*index]));
+    return decompress_stream(stored(entries_[*index]), entries_[*index].size);
 }
 
 std::vector<std::pair<std::string_view, std::string_view>> EmbeddedAssetTable::iter() const {

@@ -36,12 +36,14 @@ struct DisplacementPair {
 std::optional<std::size_t> perfect_hash_slot(std::uint64_t hash_key, std::span<const DisplacementPair> pairs,
                                              std::size_t len, std::string_view key);
 
-// One file of the table: its key and the place of its stream in the blob.
-// Files with identical contents point at the same stream.
+// One file of the table: its key, the place of its stream in the blob and the
+// file's own (decoded) size. Files with identical contents point at the same
+// stream.
 struct AssetEntry {
     std::string_view key;
     std::uint32_t offset = 0;
     std::uint32_t length = 0;
+    std::uint32_t size = 0;  // 0 when not known
 };
 
 // The per-page digests of inline scripts and styles (none in this build).
@@ -51,8 +53,10 @@ struct PageDigests {
 };
 
 // Decodes one brotli stream; nothing when it is truncated, corrupt or
-// followed by stray bytes. The buffer starts at the stored length and grows.
-std::optional<std::string> decompress_stream(std::string_view stored);
+// followed by stray bytes. The buffer starts at `decoded_size` (when known,
+// so that it never has to grow), else at the stored length, and grows as
+// needed.
+std::optional<std::string> decompress_stream(std::string_view stored, std::size_t decoded_size = 0);
 
 class EmbeddedAssetTable {
 public:

@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
@@ -15,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "content_coding.hpp"
 #include "platform/credentials.hpp"
 #include "platform/loopback.hpp"
 #include "strict_json.hpp"
@@ -32,7 +36,9 @@ constexpr const char* PRODUCT_NAME = "Menhirwarden";
 constexpr long CONNECT_TIMEOUT_MS = 10'000;
 // Without a time-out of its own a call gives up after this long without data.
 constexpr long STALL_TIMEOUT_S = 30;
-// Idle handles kept for reuse; each keeps at most one connection.
+// Idle handles kept for reuse, in all; each keeps at most one connection.
+// Many may belong to one server: the page asks it dozens of things at once,
+// and a call that finds no idle connection pays for a new one.
 constexpr std::size_t MAX_IDLE_HANDLES = 100;
 
 // The version set by init_agent. Function-local so that it can be set from
@@ -88,10 +94,7 @@ public:
     void give_back(const std::string& origin, CURL* handle) {
         {
             std::lock_guard<std::mutex> guard(pool_mutex_);
-            // At most one idle connection per origin, and a bounded number in all.
-            bool held = false;
-            for (const auto& entry : idle_) held = held || entry.first == origin;
-            if (!held && idle_.size() < MAX_IDLE_HANDLES) {
+            if (idle_.size() < MAX_IDLE_HANDLES) {
                 idle_.emplace_back(origin, handle);
                 return;
             }
@@ -164,7 +167,26 @@ struct Exchange {
     std::string body;
     bool too_large = false;
     bool reserved = false;
+    std::unique_ptr<ContentDecoder> decoder;  // made at the first body byte
+    std::optional<std::string> coding_error;
 };
+
+// The answer's content coding, from its Content-Encoding lines.
+Result<ContentCoding> answer_coding(const Exchange& ex) {
+    std::vector<std::string> values;
+    for (const auto& [name, raw] : ex.lines) {
+        if (iequals_ascii(name, "content-encoding")) values.push_back(raw);
+    }
+    return content_coding_of(values);
+}
+
+// Whether the body, if coded, reached the end of its coded stream; a coded
+// answer without a single body byte has not.
+bool coded_body_complete(const Exchange& ex) {
+    if (ex.decoder) return ex.decoder->finished();
+    auto coding = answer_coding(ex);
+    return !coding || *coding == ContentCoding::Identity;
+}
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
     auto* ex = static_cast<Exchange*>(user);
@@ -205,11 +227,28 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
                 ex->body.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(length, MAX_EARLY_RESERVE)));
             }
         }
-        if (total > MAX_REPLY_BODY - ex->body.size()) {
-            ex->too_large = true;
+        if (!ex->decoder) {
+            auto coding = answer_coding(*ex);
+            if (!coding) {
+                ex->coding_error = coding.message();
+                return 0;
+            }
+            ex->decoder = std::make_unique<ContentDecoder>(*coding);
+        }
+        // The limit holds for the decoded body, so a small coded answer cannot
+        // grow past it either.
+        Status decoded = ex->decoder->push(std::string_view(data, total), [ex](std::string_view piece) {
+            if (piece.size() > MAX_REPLY_BODY - ex->body.size()) {
+                ex->too_large = true;
+                return false;
+            }
+            ex->body.append(piece);
+            return true;
+        });
+        if (!decoded) {
+            if (!ex->too_large) ex->coding_error = decoded.message();
             return 0;
         }
-        ex->body.append(data, total);
         return total;
     } catch (const std::exception&) {
         return 0;
@@ -310,6 +349,9 @@ Result<ServerReply> call_server(std::string_view method, const std::string& url,
     curl_easy_setopt(handle, CURLOPT_USERAGENT, agent.user_agent().c_str());
     curl_easy_setopt(handle, CURLOPT_MAXCONNECTS, 1L);
     curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "gzip");
+    // The coding is undone by on_body, which also knows when a coded stream
+    // stops short.
+    curl_easy_setopt(handle, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, request_headers.list);
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_buffer);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &on_header);
@@ -346,7 +388,12 @@ Result<ServerReply> call_server(std::string_view method, const std::string& url,
     agent.give_back(origin, handle);
 
     if (ex.too_large) return error("response too large");
+    if (ex.coding_error) return error(*ex.coding_error);
     if (rc != CURLE_OK) return error(error_buffer[0] ? std::string(error_buffer) : std::string(curl_easy_strerror(rc)));
+    // A coded body that ends before its stream does was cut short, even when
+    // the transfer itself looked complete.
+    const bool has_body = method != "HEAD" && status >= 200 && status != 204 && status != 304;
+    if (has_body && !coded_body_complete(ex)) return error("the answer's body ends before its coded stream does");
 
     ServerReply reply;
     reply.status = static_cast<std::uint16_t>(status);
@@ -563,29 +610,21 @@ std::optional<std::string> query_value(std::string_view query, std::string_view 
     }
 }
 
-std::optional<std::string> captured_query(std::string_view line) {
-    while (!line.empty() && std::string_view(" \t\r\n\v\f").find(line.back()) != std::string_view::npos) {
-        line.remove_suffix(1);
-    }
-    const auto first_space = line.find(' ');
-    if (first_space == std::string_view::npos || line.substr(0, first_space) != "GET") return std::nullopt;
-    std::string_view target = line.substr(first_space + 1);
-    target = target.substr(0, target.find(' '));
+std::optional<std::string> captured_query(std::string_view method, std::string_view target) {
+    if (method != "GET") return std::nullopt;
     const auto q = target.find('?');
-    const std::string_view path = target.substr(0, q);
-    if (path != "/captured") return std::nullopt;
+    if (target.substr(0, q) != "/captured") return std::nullopt;
     return q == std::string_view::npos ? std::string() : std::string(target.substr(q + 1));
 }
 
-std::string loopback_page(std::string_view status, std::string_view body) {
-    std::string out = "HTTP/1.1 " + std::string(status) + "\r\n";
-    out += "Content-Type: text/html; charset=utf-8\r\n";
-    out += "Content-Length: " + std::to_string(body.size()) + "\r\n";
-    out += "Cache-Control: no-store\r\n";
-    out += "Referrer-Policy: no-referrer\r\n";
-    out += "Connection: close\r\n\r\n";
-    out += body;
-    return out;
+platform::LoopbackAnswer loopback_page(int status, std::string_view body) {
+    // The listener adds Content-Length and "Connection: close".
+    return platform::LoopbackAnswer{status,
+                                    {{"Content-Type", "text/html; charset=utf-8"},
+                                     {"Cache-Control", "no-store"},
+                                     {"Referrer-Policy", "no-referrer"}},
+                                    std::string(body),
+                                    {}};
 }
 
 std::string token_exchange_body(std::string_view code, std::string_view verifier) {
@@ -594,53 +633,61 @@ std::string token_exchange_body(std::string_view code, std::string_view verifier
 
 namespace {
 
-// Waits on the listener for "GET /captured" and answers the browser; gives
-// the query of that request, or the message that ends the sign-in.
-Result<std::string> wait_for_browser(platform::LoopbackListener& listener, const SignInTimes& times) {
-    const auto deadline = std::chrono::steady_clock::now() + times.wait;
-    while (true) {
-        if (std::chrono::steady_clock::now() > deadline) return error("Sign-in timed out. Try again.");
-        auto accepted = listener.accept();
-        if (!accepted) return Error{accepted.message()};
-        if (!*accepted) {
-            std::this_thread::sleep_for(times.poll);
-            continue;
-        }
-        platform::LoopbackConnection connection = std::move(**accepted);
-        (void)connection.set_blocking_with_read_timeout(times.read);
-        auto line = connection.read_line();
-        if (!line || !json::is_valid_utf8(*line)) continue;  // dropped without an answer
-        auto query = captured_query(*line);
-        if (!query) {
-            (void)connection.write_all(loopback_page("404 Not Found", ""));
-            connection.finish();
-            continue;
-        }
-        const bool has_code = query_value(*query, "code").has_value();
-        (void)connection.write_all(loopback_page("200 OK", has_code ? SIGNED_IN_PAGE : NOT_FINISHED_PAGE));
-        connection.finish();
-        return std::move(*query);
-    }
+// Browser connections served side by side.
+constexpr std::size_t BROWSER_WORKERS = 4;
+
+// Where the browser's "GET /captured" is handed from the listener's workers
+// to the waiting sign-in.
+struct BrowserWait {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::optional<std::string> query;
+    std::atomic<bool> claimed{false};
+};
+
+// The listener's answer to one request. Requests are served side by side, so
+// a stray or hostile connection never holds up the browser; only the first
+// "GET /captured" gets its page and ends the wait, once that page is sent.
+std::optional<platform::LoopbackAnswer> answer_browser(BrowserWait& wait, const platform::LoopbackRequest& request) {
+    // A request line that is not UTF-8 is dropped without an answer.
+    if (!is_valid_utf8(request.method) || !is_valid_utf8(request.target)) return std::nullopt;
+    auto query = captured_query(request.method, request.target);
+    if (!query || wait.claimed.exchange(true)) return loopback_page(404, "");
+    platform::LoopbackAnswer page =
+        loopback_page(200, query_value(*query, "code") ? SIGNED_IN_PAGE : NOT_FINISHED_PAGE);
+    page.on_done = [&wait, query = std::move(*query)]() mutable {
+        std::lock_guard<std::mutex> lock(wait.mutex);
+        wait.query = std::move(query);
+        wait.arrived.notify_all();
+    };
+    return page;
 }
 
 Result<Token> run_sign_in(const std::string& server_url, const Opener& opener, const SignInTimes& times) {
     Pkce pkce;
     std::string query;
     {
-        auto listener = platform::LoopbackListener::bind();
+        // Declared before the listener, so that it outlives the listener's workers.
+        BrowserWait wait;
+        platform::LoopbackOptions options;
+        options.connection_deadline = times.connection;
+        options.read_timeout = times.connection;
+        options.max_request_bytes = MAX_BROWSER_REQUEST_BYTES;
+        options.workers = BROWSER_WORKERS;
+        auto listener = platform::LoopbackServer::start(
+            options, [&wait](const platform::LoopbackRequest& request) { return answer_browser(wait, request); });
         if (!listener) return error("Could not listen for the sign-in: " + listener.message());
-        auto port = listener->port();
-        if (!port) return Error{port.message()};
 
         pkce = make_pkce();
-        const std::string start_url =
-            server_url + "/auth/desktop/start?port=" + std::to_string(*port) + "&challenge=" + pkce.challenge;
+        const std::string start_url = server_url + "/auth/desktop/start?port=" + std::to_string((*listener)->port()) +
+                                      "&challenge=" + pkce.challenge;
         if (auto opened = opener(start_url); !opened) return Error{opened.message()};
 
-        if (auto nonblocking = listener->set_nonblocking(); !nonblocking) return Error{nonblocking.message()};
-        auto waited = wait_for_browser(*listener, times);
-        if (!waited) return Error{waited.message()};
-        query = std::move(*waited);
+        std::unique_lock<std::mutex> lock(wait.mutex);
+        if (!wait.arrived.wait_for(lock, times.wait, [&wait] { return wait.query.has_value(); })) {
+            return error("Sign-in timed out. Try again.");
+        }
+        query = std::move(*wait.query);
     }  // the listener is closed before the exchange
 
     if (auto failure = query_value(query, "error")) {
@@ -655,6 +702,14 @@ Result<Token> run_sign_in(const std::string& server_url, const Opener& opener, c
     if (reply->status != 200) return error("Sign-in refused by the server (" + std::to_string(reply->status) + ").");
     auto parsed = parse_reply(reply->body);
     if (!parsed) return error(not_understood_text());
+    // The token goes out in an Authorization header on every later call; one
+    // holding control bytes (CR, LF, NUL, …) could never be sent, or would
+    // split the request, so it is neither kept nor stored.
+    const bool control = std::any_of(parsed->token.begin(), parsed->token.end(), [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return c < 0x20 || c == 0x7F;
+    });
+    if (control) return error("Sign-in failed: the server sent a token with control characters, which cannot be used.");
     return Token{std::move(parsed->token), parsed->expires_at, std::move(parsed->name), server_url};
 }
 

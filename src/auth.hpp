@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "handler.hpp"
+#include "platform/loopback.hpp"
 #include "result.hpp"
 
 namespace mw {
@@ -121,12 +122,15 @@ std::string base64url(std::string_view bytes);
 // The value of the first `name=` parameter of a query, as written.
 std::optional<std::string> query_value(std::string_view query, std::string_view name);
 
-// The browser's request line, as far as the sign-in looks at it: the query
-// when it is "GET /captured", nothing for any other request.
-std::optional<std::string> captured_query(std::string_view request_line);
+// The browser's request, as far as the sign-in looks at it (the method and
+// the target as written): the query when it is "GET /captured", nothing for
+// any other request.
+std::optional<std::string> captured_query(std::string_view method, std::string_view target);
 
-// The whole answer written to the browser: status line, five headers, body.
-std::string loopback_page(std::string_view status, std::string_view body);
+// The answer to the browser: the status, Content-Type, Cache-Control,
+// Referrer-Policy and the body; the listener adds Content-Length and
+// "Connection: close".
+platform::LoopbackAnswer loopback_page(int status, std::string_view body);
 extern const std::string SIGNED_IN_PAGE;
 extern const std::string NOT_FINISHED_PAGE;
 
@@ -135,10 +139,13 @@ std::string token_exchange_body(std::string_view code, std::string_view verifier
 
 // How long the sign-in waits; tests shorten these.
 struct SignInTimes {
-    std::chrono::milliseconds wait{300'000};  // for the browser to come back
-    std::chrono::milliseconds read{5'000};    // for one browser connection's request line
-    std::chrono::milliseconds poll{50};       // between looks at the listener
+    std::chrono::milliseconds wait{300'000};      // for the browser to come back
+    std::chrono::milliseconds connection{5'000};  // for one browser connection's whole request, all reads together
 };
+
+// The most a browser connection may send: its request line and headers (a
+// browser's are well under this); a connection that sends more is dropped.
+inline constexpr std::size_t MAX_BROWSER_REQUEST_BYTES = 16 * 1024;
 
 // Signs the player in through the system browser; blocks up to 300 seconds.
 // Never throws: every way out is a Token or a message.

@@ -28,6 +28,23 @@ constexpr std::array<std::string_view, 6> ANSWER_HEADERS{"content-type",  "cache
 
 
 
+// Whether a path holds a "." or ".." segment, written plainly or
+// percent-encoded in either case ("%2e", "%2F"), with a backslash counted as
+// a separator as some servers count it. The server would resolve such a
+// segment and so carry the session's token outside the prefix the page
+// asked for ("/game/x/../../auth/...").
+bool has_dot_segment(std::string_view path) {
+    const std::string decoded = percent_decode(path);
+    std::string_view rest = decoded;
+    while (true) {
+        const auto end = rest.find_first_of("/\\");
+        const std::string_view segment = rest.substr(0, end);
+        if (segment == "." || segment == "..") return true;
+        if (end == std::string_view::npos) return false;
+        rest.remove_prefix(end + 1);
+    }
+}
+
 // HTML from the server runs on the app's own origin, so it gets the same
 // policy as the embedded pages. MIME types ignore case; so does the web view.
 void add_policy_to_html(HandlerResponse& response, const Handler& handler) {
@@ -93,6 +110,7 @@ std::string relative_location(std::string_view location, std::string_view server
 bool says_signed_out(std::string_view body) { return body.find(R"("user":null)") != std::string_view::npos; }
 
 HandlerResponse forward_request(Handler& handler, const HandlerRequest& request) {
+    if (has_dot_segment(request.path)) return make_response(400, TEXT_PLAIN, "bad request: the path has a dot segment");
     const std::string& server_url = handler.config().server_url;
     std::string url = server_url + request.path;
     if (!request.query.empty()) url += "?" + request.query;

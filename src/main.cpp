@@ -6,6 +6,8 @@
 #include <exception>
 #include <filesystem>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "app_context.hpp"
 #include "auth.hpp"
@@ -24,6 +26,11 @@ namespace {
 
 constexpr std::size_t CONTEXT_THREAD_STACK = 8 * 1024 * 1024;
 constexpr std::size_t REQUEST_THREAD_STACK = 2 * 1024 * 1024;
+// Request threads kept waiting for the next request once theirs is answered:
+// a page load's burst is served without starting threads, while a request
+// that takes long (a sign-in, a slow forward) never holds up another, since a
+// new thread starts whenever every one is busy.
+constexpr std::size_t IDLE_REQUEST_THREADS = 4;
 
 bool is_token_char(unsigned char c) {
     if (c >= '0' && c <= '9') return true;
@@ -74,19 +81,30 @@ HandlerRequest build_handler_request(const platform::SchemeRequest& request) {
     out.path = path.empty() ? "/" : std::string(path);
     out.query = q == std::string_view::npos ? std::string() : std::string(rest.substr(q + 1));
 
-    // Distinct names in order of first appearance, each with all its values.
-    std::vector<std::string> names;
-    for (const auto& [name, value] : request.headers) {
-        std::string lower = ascii_lower(name);
-        bool seen = false;
-        for (const auto& n : names) seen = seen || n == lower;
-        if (!seen) names.push_back(std::move(lower));
-    }
-    for (const auto& n : names) {
-        for (const auto& [name, value] : request.headers) {
-            if (ascii_lower(name) != n) continue;
-            out.headers.emplace_back(n, printable_value(value) ? value : std::string());
+    // Distinct names in order of first appearance, each with all its values:
+    // every field is numbered with its name's group, then the fields are laid
+    // out group by group, in one pass each (a request may carry many fields).
+    const std::size_t count = request.headers.size();
+    std::unordered_map<std::string, std::size_t> group_of_name;
+    std::vector<std::string> names;  // by group
+    std::vector<std::size_t> group(count);
+    std::vector<std::size_t> group_size;
+    group_of_name.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        auto [it, fresh] = group_of_name.try_emplace(ascii_lower(request.headers[i].first), names.size());
+        if (fresh) {
+            names.push_back(it->first);
+            group_size.push_back(0);
         }
+        group[i] = it->second;
+        ++group_size[it->second];
+    }
+    std::vector<std::size_t> next(names.size());  // where each group's next field goes
+    for (std::size_t g = 1; g < names.size(); ++g) next[g] = next[g - 1] + group_size[g - 1];
+    out.headers.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string& value = request.headers[i].second;
+        out.headers[next[group[i]]++] = {names[group[i]], printable_value(value) ? value : std::string()};
     }
     out.body = request.body;
     return out;
@@ -133,11 +151,12 @@ platform::SchemeAnswer answer_from(const std::function<HandlerResponse()>& route
 }
 
 void spawn_request_thread(platform::SchemeRequest request, platform::SchemeResponder responder) {
-    auto started = platform::start_thread(
-        {"", REQUEST_THREAD_STACK, true},
-        [request = std::move(request), responder = std::move(responder)]() mutable {
-            serve_scheme_request(HANDLER.get(), std::move(request), responder);
-        });
+    // Never destroyed: request threads may still be at work when the process ends.
+    static platform::WorkerPool* const pool =
+        new platform::WorkerPool({"", REQUEST_THREAD_STACK, true}, IDLE_REQUEST_THREADS);
+    auto started = pool->run([request = std::move(request), responder = std::move(responder)]() mutable {
+        serve_scheme_request(HANDLER.get(), std::move(request), responder);
+    });
     if (!started) platform::fatal("failed to spawn thread: " + started.message());
 }
 

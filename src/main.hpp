@@ -50,7 +50,8 @@ platform::SchemeAnswer starting_answer();
 void serve_scheme_request(const std::shared_ptr<Handler>& handler, platform::SchemeRequest request,
                           const platform::SchemeResponder& responder);
 
-// The scheme callback: moves the request onto a new detached thread.
+// The scheme callback: moves the request onto a request thread of its own (a
+// long-lived one that is idle, or a new one when every one is busy).
 void spawn_request_thread(platform::SchemeRequest request, platform::SchemeResponder responder);
 
 struct AppContext;

@@ -1,5 +1,5 @@
-// Small text helpers shared by the host: UTF-8 checks, Unicode white space
-// and ASCII case folding.
+// Small text helpers shared by the host: UTF-8 checks, Unicode white space,
+// ASCII case folding and percent-decoding.
 #pragma once
 
 #include <cstddef>
@@ -29,5 +29,8 @@ std::string ascii_lower(std::string_view s);
 // Comparisons with ASCII letters folded to lower case, other bytes exact.
 bool iequals_ascii(std::string_view a, std::string_view b);
 bool istarts_with_ascii(std::string_view s, std::string_view prefix);
+
+// "%XY" with two hex digits becomes that byte; any other "%" stays as it is.
+std::string percent_decode(std::string_view s);
 
 }  // namespace mw

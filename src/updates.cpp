@@ -1,5 +1,6 @@
 #include "updates.hpp"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <openssl/err.h>
@@ -71,9 +72,18 @@ Result<UrlParts> parse_url(const std::string& text) {
     return parts;
 }
 
-bool is_loopback_host(std::string host) {
-    host = ascii_lower(host);
-    return host == "localhost" || host == "[::1]" || host.rfind("127.", 0) == 0;
+// This machine, by address: 127.0.0.0/8, ::1, or the name "localhost". A
+// name that merely begins with "127." is someone else's host.
+bool is_loopback_host(const std::string& host) {
+    if (ascii_lower(host) == "localhost") return true;
+    in_addr v4{};
+    if (::inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        in6_addr v6{};
+        const std::string literal = host.substr(1, host.size() - 2);
+        return ::inet_pton(AF_INET6, literal.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+    }
+    return false;
 }
 
 // The updater talks https, and plain http only to this machine (test feeds).
@@ -154,11 +164,17 @@ struct Transfer {
     CURL* curl = nullptr;
     std::string body;
     const ChunkCallback* on_chunk = nullptr;
+    std::uint64_t max_bytes = 0;
+    bool too_large = false;
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     size_t n = size * count;
+    if (n > t->max_bytes - t->body.size()) {
+        t->too_large = true;
+        return 0;
+    }
     // Nothing may unwind through libcurl's C frames: a failure aborts the transfer.
     try {
         t->body.append(data, n);
@@ -216,6 +232,13 @@ std::string updater_pubkey(const nlohmann::ordered_json& plugin_settings) {
     return key != updater->end() && key->is_string() ? key->get<std::string>() : std::string();
 }
 
+bool updater_require_signed_version(const nlohmann::ordered_json& plugin_settings) {
+    const auto* updater = updater_object(plugin_settings);
+    if (updater == nullptr) return true;
+    auto required = updater->find("requireSignedVersion");
+    return !(required != updater->end() && required->is_boolean() && !required->get<bool>());
+}
+
 Result<UpdaterOptions> configure_updater(const std::vector<std::string>& endpoints,
                                          const std::optional<std::string>& url_env,
                                          const std::optional<std::string>& ca_env, const std::string& current) {
@@ -257,6 +280,7 @@ Result<UpdateAnswer> fetch_for_update(const UpdateRequest& request, const ChunkC
     Transfer transfer;
     transfer.curl = curl;
     transfer.on_chunk = &on_chunk;
+    transfer.max_bytes = request.max_bytes;
     char errbuf[CURL_ERROR_SIZE] = {0};
     curl_slist* headers = nullptr;
     for (const auto& [name, value] : request.headers) headers = curl_slist_append(headers, (name + ": " + value).c_str());
@@ -273,6 +297,8 @@ Result<UpdateAnswer> fetch_for_update(const UpdateRequest& request, const ChunkC
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    // An announced length over the limit is refused before the body comes.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_bytes));
     if (!roots.certs.empty()) {
         curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, add_roots);
         curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &roots);
@@ -283,6 +309,9 @@ Result<UpdateAnswer> fetch_for_update(const UpdateRequest& request, const ChunkC
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
+    if (transfer.too_large || rc == CURLE_FILESIZE_EXCEEDED)
+        return error("request to " + request.url + " failed: the answer is larger than the limit of " +
+                     std::to_string(request.max_bytes) + " bytes");
     if (rc != CURLE_OK) {
         std::string detail = errbuf[0] ? errbuf : curl_easy_strerror(rc);
         return error("request to " + request.url + " failed: " + detail);
@@ -336,7 +365,8 @@ Result<std::optional<UpdateOffer>> check_feed(const UpdaterOptions& options, con
                                               const UpdateIo& io) {
     std::string last_error = "no update endpoint is configured";
     for (const auto& endpoint : options.endpoints) {
-        auto answer = io.fetch(UpdateRequest{endpoint, options.headers, options.extra_roots_pem, options.timeout}, {});
+        auto answer = io.fetch(
+            UpdateRequest{endpoint, options.headers, options.extra_roots_pem, options.timeout, MAX_FEED_BYTES}, {});
         if (!answer) {
             last_error = answer.message();
             continue;
@@ -353,29 +383,55 @@ Result<std::optional<UpdateOffer>> check_feed(const UpdaterOptions& options, con
 
 namespace {
 
-Status verify_installer(const UpdateOffer& offer, std::string_view bytes, const std::string& pubkey) {
-    auto key = decode_minisign_public_key(pubkey);
+// The signature must hold, and, when the trust asks for it, its trusted
+// comment (covered by the signature) must name the offered version: a
+// genuine older installer offered under a newer version is refused, so a
+// feed cannot roll the app back.
+Status verify_installer(const UpdateOffer& offer, std::string_view bytes, const UpdateTrust& trust) {
+    auto key = decode_minisign_public_key(trust.pubkey);
     if (!key) return error("the update key is not usable: " + key.message());
     auto signature = decode_minisign_signature(offer.signature);
     if (!signature) return Error{signature.message()};
-    return minisign_verify(*key, *signature, bytes);
+    if (Status verified = minisign_verify(*key, *signature, bytes); !verified) return verified;
+    if (!trust.require_signed_version) return ok();
+    auto version = signed_version(signature->trusted_comment);
+    if (!version) return Error{version.message()};
+    if (*version != offer.version)
+        return error("the installer's signature names version " + *version + ", not " + offer.version);
+    return ok();
 }
 
 }  // namespace
 
-Result<std::string> download_update(const UpdaterOptions& options, const UpdateOffer& offer, const std::string& pubkey,
+Result<std::string> signed_version(std::string_view trusted_comment) {
+    std::optional<std::string_view> found;
+    while (!trusted_comment.empty()) {
+        const auto end = trusted_comment.find_first_of(" \t");
+        const std::string_view field = trusted_comment.substr(0, end);
+        trusted_comment.remove_prefix(end == std::string_view::npos ? trusted_comment.size() : end + 1);
+        if (!field.starts_with("version:")) continue;
+        if (found) return error("the signature's trusted comment names more than one version");
+        found = field.substr(8);
+    }
+    if (!found || found->empty()) return error("the signature's trusted comment names no version");
+    return std::string(*found);
+}
+
+Result<std::string> download_update(const UpdaterOptions& options, const UpdateOffer& offer, const UpdateTrust& trust,
                                     const UpdateIo& io, const ChunkCallback& on_chunk) {
-    auto answer = io.fetch(UpdateRequest{offer.url, options.headers, options.extra_roots_pem, options.timeout}, on_chunk);
+    auto answer = io.fetch(
+        UpdateRequest{offer.url, options.headers, options.extra_roots_pem, options.timeout, MAX_INSTALLER_BYTES},
+        on_chunk);
     if (!answer) return Error{answer.message()};
     if (answer->status < 200 || answer->status >= 300)
         return error("the download answered " + std::to_string(answer->status));
     // Nothing is done with the bytes before their signature holds.
-    if (Status verified = verify_installer(offer, answer->body, pubkey); !verified) return Error{verified.message()};
+    if (Status verified = verify_installer(offer, answer->body, trust); !verified) return Error{verified.message()};
     return std::move(answer->body);
 }
 
-Status install_update(const UpdateOffer& offer, std::string_view bytes, const std::string& pubkey, const UpdateIo& io) {
-    if (Status verified = verify_installer(offer, bytes, pubkey); !verified) return verified;
+Status install_update(const UpdateOffer& offer, std::string_view bytes, const UpdateTrust& trust, const UpdateIo& io) {
+    if (Status verified = verify_installer(offer, bytes, trust); !verified) return verified;
     std::vector<std::string> args{"--passive"};
     if (offer.relaunch) args.emplace_back("--relaunch");
     return io.start_installer(bytes, args);
@@ -398,6 +454,7 @@ std::shared_ptr<UpdateState> update_state_new(std::string current_version, std::
     config.data_dir = std::move(data_dir);
     config.endpoints = updater_endpoints(plugin_settings);
     config.pubkey = updater_pubkey(plugin_settings);
+    config.require_signed_version = updater_require_signed_version(plugin_settings);
     config.auto_install = platform::env_var("MW_DESKTOP_UPDATE_AUTO") == std::optional<std::string>("1");
     return make_update_state(std::move(config));
 }
@@ -428,7 +485,7 @@ Status UpdateState::install() {
     auto pending = take_pending();
     if (!pending) return error("no update is ready");
     update_log(*this, "installing " + pending->offer.version + " and restarting");
-    Status installed = install_update(pending->offer, pending->bytes, config_.pubkey, config_.io);
+    Status installed = install_update(pending->offer, pending->bytes, trust(), config_.io);
     if (installed) return installed;  // only a stand-in installer comes back
     {
         std::lock_guard lock(mutex_);
@@ -527,7 +584,7 @@ void check_for_update(const std::shared_ptr<UpdateState>& state) {
         s.total_.reset();
         s.error_.reset();
     }
-    auto bytes = download_update(*options, offer, s.pubkey(), io,
+    auto bytes = download_update(*options, offer, s.trust(), io,
                                  [&s](std::uint64_t chunk, std::optional<std::uint64_t> total) {
                                      std::lock_guard lock(s.mutex_);
                                      s.downloaded_ += chunk;
@@ -595,7 +652,7 @@ void install_on_exit_of(const std::shared_ptr<UpdateState>& state) {
     if (!pending) return;
     update_log(*state, "installing " + pending->offer.version + " as the app closes");
     pending->offer.relaunch = false;  // the player closed the app
-    Status installed = install_update(pending->offer, pending->bytes, state->pubkey(), state->io());
+    Status installed = install_update(pending->offer, pending->bytes, state->trust(), state->io());
     if (!installed) update_log(*state, "not installed: " + installed.message());
 }
 

@@ -49,6 +49,14 @@ inline constexpr const char* INSTALLED_MARK = "uninstall";
 // Whatever is missing stays empty, and every check then fails saying so.
 std::vector<std::string> updater_endpoints(const nlohmann::ordered_json& plugin_settings);
 std::string updater_pubkey(const nlohmann::ordered_json& plugin_settings);
+// Whether an installer's signature must name the version the feed offers:
+// true unless the settings say exactly false.
+bool updater_require_signed_version(const nlohmann::ordered_json& plugin_settings);
+
+// The largest feed and installer the updater takes; a longer answer is
+// refused while it streams in, before it is held in memory.
+inline constexpr std::uint64_t MAX_FEED_BYTES = 4u * 1024 * 1024;
+inline constexpr std::uint64_t MAX_INSTALLER_BYTES = 512u * 1024 * 1024;
 
 using UpdateHeaders = std::vector<std::pair<std::string, std::string>>;
 
@@ -66,6 +74,7 @@ struct UpdateRequest {
     UpdateHeaders headers;
     std::optional<std::string> extra_roots_pem;
     std::chrono::seconds timeout{120};
+    std::uint64_t max_bytes = MAX_FEED_BYTES;  // a longer body fails the request
 };
 struct UpdateAnswer {
     long status = 0;
@@ -87,7 +96,8 @@ struct UpdateOffer {
 
 // The outside world of the updater, replaceable in tests.
 struct UpdateIo {
-    // One GET; an error text when no complete answer arrived.
+    // One GET; an error text when no complete answer arrived or its body
+    // would pass the request's `max_bytes`.
     std::function<Result<UpdateAnswer>(const UpdateRequest&, const ChunkCallback&)> fetch;
     // Starts the verified installer with these arguments. The real one ends
     // the process on success and returns only an error.
@@ -116,18 +126,30 @@ Result<UpdaterOptions> configure_updater(const std::vector<std::string>& endpoin
 Result<std::optional<UpdateOffer>> read_release_feed(std::string_view body, const std::string& current,
                                                      std::string_view platform_key);
 
+// The version a verified signature's trusted comment names: the value of its
+// one "version:" field (fields are separated by tabs or blanks, as the
+// minisign tool writes them: "timestamp:…<TAB>file:…<TAB>version:0.2.0").
+Result<std::string> signed_version(std::string_view trusted_comment);
+
 // Asks the feed (each endpoint in turn until one answers).
 Result<std::optional<UpdateOffer>> check_feed(const UpdaterOptions& options, const std::string& current,
                                               const UpdateIo& io);
 
-// Downloads the offered installer and verifies it against `pubkey`; gives
-// the bytes only when the signature holds.
-Result<std::string> download_update(const UpdaterOptions& options, const UpdateOffer& offer, const std::string& pubkey,
+// What an installer's signature must satisfy: the key, and whether its
+// trusted comment must name the offered version.
+struct UpdateTrust {
+    std::string pubkey;  // base64 of a minisign public key file
+    bool require_signed_version = true;
+};
+
+// Downloads the offered installer and verifies it; gives the bytes only when
+// the signature holds (and, when required, names the offered version).
+Result<std::string> download_update(const UpdaterOptions& options, const UpdateOffer& offer, const UpdateTrust& trust,
                                     const UpdateIo& io, const ChunkCallback& on_chunk);
 
 // Verifies the bytes once more and starts the installer with "--passive",
 // and "--relaunch" when the offer asks for it.
-Status install_update(const UpdateOffer& offer, std::string_view bytes, const std::string& pubkey, const UpdateIo& io);
+Status install_update(const UpdateOffer& offer, std::string_view bytes, const UpdateTrust& trust, const UpdateIo& io);
 
 // --- The shared update record.
 
@@ -136,6 +158,7 @@ struct UpdateConfig {
     std::filesystem::path data_dir;
     std::vector<std::string> endpoints;  // the configured release feed
     std::string pubkey;                  // base64 of a minisign public key file
+    bool require_signed_version = true;  // the signature must name the offered version
     bool auto_install = false;
     UpdateIo io;
 };
@@ -153,6 +176,7 @@ public:
     bool auto_install() const { return config_.auto_install; }
     const std::vector<std::string>& endpoints() const { return config_.endpoints; }
     const std::string& pubkey() const { return config_.pubkey; }
+    UpdateTrust trust() const { return {config_.pubkey, config_.require_signed_version}; }
     const UpdateIo& io() const { return config_.io; }
 
     struct Pending {

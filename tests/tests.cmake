@@ -30,3 +30,16 @@ set_tests_properties(e2e.window PROPERTIES TIMEOUT 180)
 add_executable(mw-test-origin ${CMAKE_SOURCE_DIR}/tests/origin/mw_test_origin.cpp)
 target_link_libraries(mw-test-origin PRIVATE mwhost)
 set_target_properties(mw-test-origin PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# mw-test-origin's own tests run the built program.
+add_executable(mw_test_origin_test ${CMAKE_SOURCE_DIR}/tests/origin/mw_test_origin_test.cpp)
+target_link_libraries(mw_test_origin_test PRIVATE mw_test_support GTest::gtest GTest::gtest_main)
+target_compile_definitions(mw_test_origin_test PRIVATE MW_TEST_ORIGIN="$<TARGET_FILE:mw-test-origin>")
+add_dependencies(mw_test_origin_test mw-test-origin)
+gtest_discover_tests(mw_test_origin_test DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+
+# Forwarding speed: the host's request path against plain libcurl, both to
+# one local keep-alive server; built only on request:
+# cmake --build <dir> --target forwarding_bench
+add_executable(forwarding_bench EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/bench/forwarding_bench.cpp)
+target_link_libraries(forwarding_bench PRIVATE mwhost)

@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <mutex>
+#include <vector>
 
 namespace mw::platform {
 
@@ -75,6 +78,107 @@ bool JoinHandle::join() {
     pthread_join(state_->thread, nullptr);
     state_->joined = true;
     return !state_->failed;
+}
+
+// A worker waiting for its next task. Shared, so that whoever hands it a task
+// can wake it after letting go of the pool's lock (a worker woken under the
+// lock would only wake to wait for it).
+struct ParkedWorker {
+    std::condition_variable wake;
+    std::function<void()> task;
+    bool has_task = false;
+    bool stop = false;
+};
+
+struct WorkerPool::Shared {
+    ThreadOptions options;
+    std::size_t keep_idle = 0;
+    std::mutex mutex;
+    // Most recently parked last: it is the one handed the next task, while
+    // its stack and caches are still warm.
+    std::vector<std::shared_ptr<ParkedWorker>> parked;
+    std::size_t live = 0;
+    bool stopping = false;
+    std::condition_variable all_ended;
+};
+
+namespace {
+
+void run_task(std::function<void()>& task) {
+    try {
+        task();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "[mw-desktop] task on thread '%s' failed: %s\n", current_thread_name().c_str(), e.what());
+    } catch (...) {
+        std::fprintf(stderr, "[mw-desktop] task on thread '%s' failed\n", current_thread_name().c_str());
+    }
+    // The task's captures go now, not when the next task comes.
+    task = nullptr;
+}
+
+void worker_loop(const std::shared_ptr<WorkerPool::Shared>& shared, std::function<void()> task) {
+    const auto self = std::make_shared<ParkedWorker>();
+    std::unique_lock<std::mutex> lock(shared->mutex, std::defer_lock);
+    while (true) {
+        run_task(task);
+        lock.lock();
+        if (shared->stopping || shared->parked.size() >= shared->keep_idle) break;
+        shared->parked.push_back(self);
+        self->wake.wait(lock, [&] { return self->has_task || self->stop; });
+        if (!self->has_task) break;  // the pool is going away; it has unparked us
+        task = std::move(self->task);
+        self->task = nullptr;
+        self->has_task = false;
+        lock.unlock();
+    }
+    if (--shared->live == 0) shared->all_ended.notify_all();
+}
+
+}  // namespace
+
+WorkerPool::WorkerPool(ThreadOptions options, std::size_t keep_idle) : shared_(std::make_shared<Shared>()) {
+    shared_->options = std::move(options);
+    shared_->options.detached = true;
+    shared_->keep_idle = keep_idle;
+}
+
+WorkerPool::~WorkerPool() {
+    std::unique_lock<std::mutex> lock(shared_->mutex);
+    shared_->stopping = true;
+    for (const auto& worker : shared_->parked) {
+        worker->stop = true;
+        worker->wake.notify_one();
+    }
+    shared_->parked.clear();
+    shared_->all_ended.wait(lock, [&] { return shared_->live == 0; });
+}
+
+Status WorkerPool::run(std::function<void()> task) {
+    std::shared_ptr<ParkedWorker> worker;
+    {
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        if (!shared_->parked.empty()) {
+            worker = std::move(shared_->parked.back());
+            shared_->parked.pop_back();
+            worker->task = std::move(task);
+            worker->has_task = true;
+        } else {
+            ++shared_->live;
+        }
+    }
+    if (worker) {
+        worker->wake.notify_one();
+        return ok();
+    }
+    auto started = start_thread(shared_->options, [shared = shared_, task = std::move(task)]() mutable {
+        worker_loop(shared, std::move(task));
+    });
+    if (!started) {
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        if (--shared_->live == 0) shared_->all_ended.notify_all();
+        return Error{started.message()};
+    }
+    return ok();
 }
 
 std::string current_thread_name() {

@@ -2,10 +2,12 @@
 // index reader, the roots and blobs, atomic writes, clean-up and statistics.
 // Nothing here talks to a server.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -301,6 +303,41 @@ TEST_F(ArtRoots, StoreReplacesAndHasBlobWantsAFile) {
     fs::create_directories(cache / "blobs" / SHA_EMPTY);
     EXPECT_FALSE(mw::has_blob(*art, SHA_EMPTY));
     EXPECT_FALSE(mw::read_blob(*art, SHA_EMPTY));
+}
+
+// A link under a blob's name could point at any file on the disk (and would
+// be served to the page); only a regular file of that name is a blob, in
+// either root.
+TEST_F(ArtRoots, OnlyARegularFileIsABlob) {
+    write_file(dir.path() / "secret.txt", "not art");
+    write_file(dir.path() / "abc.txt", "abc");
+    fs::create_directories(installed / "blobs");
+    auto art = make();
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    } cases[] = {
+        {"a link to a file elsewhere", [&](const fs::path& p) { fs::create_symlink(dir.path() / "secret.txt", p); }},
+        {"a link to the right bytes", [&](const fs::path& p) { fs::create_symlink(dir.path() / "abc.txt", p); }},
+        {"a link to a folder", [&](const fs::path& p) { fs::create_directory_symlink(dir.path(), p); }},
+        {"a dangling link", [&](const fs::path& p) { fs::create_symlink(dir.path() / "nowhere", p); }},
+        {"a named pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }},
+    };
+    for (const auto& root : {installed, cache}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in " + root.filename().string());
+            const fs::path blob = root / "blobs" / SHA_ABC;
+            c.make(blob);
+            EXPECT_FALSE(mw::has_blob(*art, SHA_ABC));
+            EXPECT_FALSE(mw::read_blob(*art, SHA_ABC));  // a pipe must not block this either
+            fs::remove(blob);
+        }
+    }
+    // The same name as a file is a blob again.
+    write_file(cache / "blobs" / SHA_ABC, "abc");
+    EXPECT_TRUE(mw::has_blob(*art, SHA_ABC));
+    EXPECT_EQ(mw::read_blob(*art, SHA_ABC)->bytes, "abc");
 }
 
 TEST_F(ArtRoots, StoreNeverWritesTheInstalledRootNorRecreatesBlobs) {

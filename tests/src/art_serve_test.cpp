@@ -77,6 +77,12 @@ mw::ArtFile file_of(const mw::ArtResult& result) {
     return std::holds_alternative<mw::ArtFile>(result) ? std::get<mw::ArtFile>(result) : mw::ArtFile{};
 }
 
+std::vector<std::string> art_paths(const std::vector<mw::Entry>& entries) {
+    std::vector<std::string> paths;
+    for (const auto& entry : entries) paths.push_back(entry.path);
+    return paths;
+}
+
 mw::ArtFailure failure_of(const mw::ArtResult& result) {
     EXPECT_TRUE(std::holds_alternative<mw::ArtFailure>(result));
     return std::holds_alternative<mw::ArtFailure>(result) ? std::get<mw::ArtFailure>(result) : mw::ArtFailure{0, ""};
@@ -278,6 +284,64 @@ TEST_F(ArtNetwork, PrefetchFetchesMissingBlobsOnceAndChecksThem) {
     EXPECT_EQ(art->prefetch_pending.load(), 1u);
     ASSERT_TRUE(eventually([&] { return art->prefetch_done.load() == 6; }));
     EXPECT_EQ(server.hits("/art/bad.png"), 2u);
+}
+
+// Serving trusts the bytes on disk; the background pass hashes each cached
+// blob once per run and fetches again the ones whose bytes are not their name.
+TEST_F(ArtNetwork, CachedBlobsAreCheckedOncePerRunAndDamagedOnesFetchedAgain) {
+    const std::string good = "good bytes", fixed = "right bytes", gone = "gone bytes", shipped = "shipped bytes";
+    server.set_file("/art/good.png", good);
+    server.set_file("/art/fixed.png", fixed);
+    server.set_file("/art/twin.png", fixed);
+    server.set_file("/art/shipped.png", shipped);
+    write_file(cache / "blobs" / mw::sha256_hex(good), good);
+    write_file(cache / "blobs" / mw::sha256_hex(fixed), "damaged on disk");
+    write_file(cache / "blobs" / mw::sha256_hex(gone), "damaged, and the server has it no more");
+    write_file(installed / "blobs" / mw::sha256_hex(shipped), "the installed root is not checked");
+    const mw::Index index{1,
+                          "chk",
+                          {entry_for("/art/good.png", good), entry_for("/art/fixed.png", fixed),
+                           entry_for("/art/twin.png", fixed), entry_for("/art/gone.png", gone),
+                           entry_for("/art/shipped.png", shipped), entry_for("/art/missing.png", "not on disk")}};
+    auto art = make(true);
+    ASSERT_EQ(refresh_with(art, Response::json(200, index_text(index.id, index.entries))), mw::IndexState::Live);
+    EXPECT_EQ(file_of(mw::serve_art(*art, "/art/fixed.png")).bytes, "damaged on disk") << "serving never hashes";
+
+    auto unchecked = art_paths(mw::unchecked_cached(*art, index));
+    EXPECT_EQ(unchecked, (std::vector<std::string>{"/art/good.png", "/art/fixed.png", "/art/gone.png"}));
+    mw::check_cached_blobs(*art, mw::unchecked_cached(*art, index));
+
+    EXPECT_EQ(server.hits("/art/good.png"), 0u);
+    EXPECT_EQ(server.hits("/art/fixed.png"), 1u);
+    EXPECT_EQ(server.hits("/art/twin.png"), 0u);
+    EXPECT_EQ(server.hits("/art/gone.png"), 1u);
+    EXPECT_EQ(read_file(cache / "blobs" / mw::sha256_hex(fixed)), fixed);
+    EXPECT_FALSE(fs::exists(cache / "blobs" / mw::sha256_hex(gone))) << "a damaged blob is not kept";
+    EXPECT_EQ(art->prefetch_bytes.load(), fixed.size());
+    auto served = file_of(mw::serve_art(*art, "/art/fixed.png"));
+    EXPECT_EQ(served.bytes, fixed);
+    EXPECT_EQ(served.source, mw::ArtSource::Cache);
+
+    // Once per run: a blob damaged after its check is not hashed again.
+    write_file(cache / "blobs" / mw::sha256_hex(good), "damaged later");
+    EXPECT_EQ(art_paths(mw::unchecked_cached(*art, index)), std::vector<std::string>{});
+    EXPECT_EQ(file_of(mw::serve_art(*art, "/art/good.png")).bytes, "damaged later");
+    // A new run (a new process) checks again.
+    auto next_run = make(true);
+    EXPECT_EQ(art_paths(mw::unchecked_cached(*next_run, index)),
+              (std::vector<std::string>{"/art/good.png", "/art/fixed.png"}));
+}
+
+TEST_F(ArtNetwork, RefreshStartsTheCheckEvenWithNothingMissing) {
+    const std::string body = "the real bytes";
+    server.set_file("/art/a.png", body);
+    write_file(cache / "blobs" / mw::sha256_hex(body), "damaged");
+    auto art = make();
+    EXPECT_EQ(refresh_with(art, Response::json(200, index_text("r", {entry_for("/art/a.png", body)})), true),
+              mw::IndexState::Live);
+    ASSERT_TRUE(eventually([&] { return read_file(cache / "blobs" / mw::sha256_hex(body)) == body; }));
+    EXPECT_EQ(art->prefetch_pending.load(), 0u) << "nothing was missing";
+    EXPECT_EQ(art->prefetch_done.load(), 0u);
 }
 
 TEST_F(ArtNetwork, PrefetchNeverFetchesAForeignPath) {

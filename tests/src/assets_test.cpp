@@ -225,6 +225,20 @@ TEST(DecompressStream, RefusesDamagedStreams) {
     EXPECT_EQ(decompress_stream(embed::brotli_compress("")), std::optional<std::string>(""));
 }
 
+TEST(EmbeddedAssetTable, DecodesIntoABufferOfTheFilesOwnSize) {
+    const std::string file(100'000, 'z');  // a few bytes once stored
+    auto built = embed::build_table({{"/index.html", "<!doctype html>"}, {"/big.txt", file}});
+    ASSERT_TRUE(built) << built.message();
+    for (const auto& e : built->entries) EXPECT_EQ(e.size, e.key == "/big.txt" ? file.size() : 15u) << e.key;
+    embed::TableView view(*built);
+    auto got = view.table().get("/big.txt");
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, file);
+    // Decoded into a buffer of exactly that size: one that starts small and
+    // grows copies the file each time and ends up to twice as large.
+    EXPECT_EQ(got->capacity(), file.size());
+}
+
 TEST(EmbeddedAssetTable, AnEmptyTableHoldsNothing) {
     EmbeddedAssetTable empty;
     EXPECT_FALSE(empty.get("/index.html"));

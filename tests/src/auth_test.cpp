@@ -211,34 +211,40 @@ TEST(QueryValue, FirstParameterOfThatNameAsWritten) {
 
 TEST(CapturedQuery, OnlyGetOfCapturedEndsTheWait) {
     struct Case {
-        const char* line;
+        const char* method;
+        const char* target;
         std::optional<std::string> want;
     };
     const Case cases[] = {
-        {"GET /captured?code=abc HTTP/1.1\r\n", "code=abc"},
-        {"GET /captured HTTP/1.1\r\n", ""},
-        {"GET /captured?code=abc\r\n", "code=abc"},
-        {"GET /captured?a?b HTTP/1.1 \t\r\n", "a?b"},
-        {"GET /captured?code=abc", "code=abc"},
-        {"get /captured?code=abc HTTP/1.1\r\n", std::nullopt},
-        {"POST /captured?code=abc HTTP/1.1\r\n", std::nullopt},
-        {"GET /captured/ HTTP/1.1\r\n", std::nullopt},
-        {"GET /Captured HTTP/1.1\r\n", std::nullopt},
-        {"GET /favicon.ico HTTP/1.1\r\n", std::nullopt},
-        {"GET  /captured HTTP/1.1\r\n", std::nullopt},
-        {"GET\r\n", std::nullopt},
-        {"", std::nullopt},
+        {"GET", "/captured?code=abc", "code=abc"},
+        {"GET", "/captured", ""},
+        {"GET", "/captured?", ""},
+        {"GET", "/captured?a?b", "a?b"},
+        {"get", "/captured?code=abc", std::nullopt},
+        {"POST", "/captured?code=abc", std::nullopt},
+        {"HEAD", "/captured?code=abc", std::nullopt},
+        {"GET", "/captured/", std::nullopt},
+        {"GET", "/Captured", std::nullopt},
+        {"GET", "/%63aptured?code=abc", std::nullopt},  // the path as written, not decoded
+        {"GET", "/favicon.ico", std::nullopt},
+        {"GET", "", std::nullopt},
+        {"", "", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(captured_query(c.line), c.want) << c.line;
+    for (const auto& c : cases) EXPECT_EQ(captured_query(c.method, c.target), c.want) << c.method << " " << c.target;
 }
 
-TEST(LoopbackPage, StatusFiveHeadersAndTheBodyExactly) {
-    EXPECT_EQ(loopback_page("404 Not Found", ""),
-              "HTTP/1.1 404 Not Found\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: 0\r\n"
-              "Cache-Control: no-store\r\nReferrer-Policy: no-referrer\r\nConnection: close\r\n\r\n");
-    const std::string page = loopback_page("200 OK", SIGNED_IN_PAGE);
-    EXPECT_EQ(page.substr(page.size() - SIGNED_IN_PAGE.size()), SIGNED_IN_PAGE);
-    EXPECT_NE(page.find("Content-Length: " + std::to_string(SIGNED_IN_PAGE.size()) + "\r\n"), std::string::npos);
+TEST(LoopbackPage, StatusHeadersAndTheBodyExactly) {
+    const HeaderPairs headers = {{"Content-Type", "text/html; charset=utf-8"},
+                                 {"Cache-Control", "no-store"},
+                                 {"Referrer-Policy", "no-referrer"}};
+    const auto not_found = loopback_page(404, "");
+    EXPECT_EQ(not_found.status, 404);
+    EXPECT_EQ(not_found.headers, headers);
+    EXPECT_EQ(not_found.body, "");
+    const auto page = loopback_page(200, SIGNED_IN_PAGE);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_EQ(page.headers, headers);
+    EXPECT_EQ(page.body, SIGNED_IN_PAGE);
 }
 
 TEST(LoopbackPage, TheTwoPagesDifferOnlyInHeadingAndSentence) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 #include <functional>
+#include <regex>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -102,6 +103,9 @@ TEST(BuildTable, VerifiesAgainstItsFilesAndEmitsTheDescriptor) {
     EXPECT_NE(source.find(".incbin \\\"/out/embedded_assets.bin\\\""), std::string::npos);
     EXPECT_NE(source.find("EmbeddedAssetTable embedded_asset_table()"), std::string::npos);
     for (const auto& f : files) EXPECT_NE(source.find("\"" + f.key + "\""), std::string::npos);
+    // Each entry: key, offset and length of its stream, and the file's own size.
+    EXPECT_TRUE(std::regex_search(source, std::regex(R"(\{"/index\.html", \d+u, \d+u, 15u\},)"))) << source;
+    EXPECT_TRUE(std::regex_search(source, std::regex(R"(\{"/a\.js", \d+u, \d+u, 6u\},)"))) << source;
 }
 
 TEST(CppLiteral, EscapesWhatCouldEndOrBendTheLiteral) {

@@ -285,6 +285,56 @@ TEST_F(ForwardingTest, HangUpIs502) {
     EXPECT_EQ(r.body.rfind("game server unavailable: ", 0), 0u) << r.body;
 }
 
+TEST_F(ForwardingTest, AnswerCutShortIs502AndNeverCached) {
+    const std::string data = "grid data, " + std::string(5000, 'g');
+    bool cut = true;
+    std::mutex mutex;
+    script([&](const Request&) {
+        Response r = Response::text(200, data, "application/octet-stream");
+        r.headers.emplace_back("ETag", "\"v1\"");
+        r.gzip = true;
+        std::lock_guard<std::mutex> lock(mutex);
+        if (cut) r.truncate = test::gzip_stored(data).size() / 2;  // a length that matches the cut
+        return r;
+    });
+    HandlerResponse broken = forward("GET", "/game/X.DAT");
+    EXPECT_EQ(broken.status, 502);
+    EXPECT_EQ(broken.body.rfind("game server unavailable: ", 0), 0u) << broken.body;
+    EXPECT_EQ(handler_->lock_game_cache()->entries.size(), 0u);
+    EXPECT_EQ(handler_->proxied_bytes.load(), 0u);
+
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        cut = false;
+    }
+    HandlerResponse whole = forward("GET", "/game/X.DAT");
+    EXPECT_EQ(last_request().header("if-none-match"), std::nullopt) << "nothing was cached to revalidate";
+    EXPECT_EQ(whole.status, 200);
+    EXPECT_EQ(whole.body, data);
+}
+
+// A "." or ".." segment would let the server resolve the path outside the
+// prefix the page asked for, with the session's token on it.
+TEST_F(ForwardingTest, DotSegmentsAreRefusedAndNeverSent) {
+    sign_in_as("tok-1");
+    for (const char* path : {"/game/x/../../auth/desktop/revoke", "/api/..", "/api/./hall", "/api/.",
+                             "/game/%2e%2e/%2E%2E/auth/session", "/game/.%2e/auth", "/game/%2E./auth",
+                             "/api/x/%2e", "/game/x%2f..%2f..%2fauth", "/game/x%2F..%2Fauth", "/api/x\\..\\auth",
+                             "/hall/../auth/session"}) {
+        HandlerResponse r = route_request(*handler_, HandlerRequest{"GET", path, "", {}, ""});
+        EXPECT_EQ(r.status, 400) << path;
+        EXPECT_EQ(r.body, "bad request: the path has a dot segment") << path;
+    }
+    EXPECT_EQ(server_.requests().size(), 0u);
+
+    // Dots that are not whole segments are the server's own business.
+    for (const char* path : {"/api/a..b", "/game/X.DAT", "/api/.well-known", "/game/...", "/api/%2e%2ex", "/hall.css"}) {
+        HandlerResponse r = route_request(*handler_, HandlerRequest{"GET", path, "", {}, ""});
+        EXPECT_EQ(r.status, 200) << path;
+        EXPECT_EQ(last_request().target, path);
+    }
+}
+
 TEST_F(ForwardingTest, RefusedTokenEndsTheSession) {
     sign_in_as("tok-1");
     script([](const Request&) { return Response::json(401, R"({"error":"expired"})"); });

@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -242,6 +245,81 @@ TEST(CallServer, GzipIsAskedForAndDecodedUnlessARangeIsAsked) {
     EXPECT_EQ(server.requests().at(2).header("Accept-Encoding"), "identity");
 }
 
+// An answer is whole only when its framing and its coding both end: one cut
+// short either way is an error, never a short body.
+TEST(CallServer, AnswersCutShortAreErrors) {
+    const std::string text = "the whole file; " + std::string(100000, 'w');
+    const std::size_t coded = test::gzip_stored(text).size();
+    struct Case {
+        const char* name;
+        std::function<void(Response&)> shape;
+        bool whole;
+    } cases[] = {
+        {"gzip, by length", [](Response&) {}, true},
+        {"gzip, chunked", [](Response& r) { r.chunked = true; }, true},
+        {"gzip, to the close", [](Response& r) { r.no_length = true; }, true},
+        {"gzip cut, with a length that matches the cut", [&](Response& r) { r.truncate = coded / 2; }, false},
+        {"gzip cut in its trailer, length matching", [&](Response& r) { r.truncate = coded - 3; }, false},
+        {"gzip cut, chunks ended properly", [&](Response& r) { r.truncate = coded / 2, r.chunked = true; }, false},
+        {"gzip cut, then closed", [&](Response& r) { r.truncate = coded / 2, r.no_length = true; }, false},
+        {"gzip announced, no body at all", [](Response& r) { r.truncate = 0; }, false},
+        {"closed mid-body, by length", [&](Response& r) { r.close_after = coded / 2; }, false},
+        {"closed mid-body, chunked", [&](Response& r) { r.close_after = coded / 2, r.chunked = true; }, false},
+        {"closed mid-body, not coded", [&](Response& r) { r.gzip = false, r.close_after = 1000; }, false},
+    };
+    for (const auto& c : cases) {
+        TestServer server([&](const Request&) {
+            Response res = Response::text(200, text);
+            res.gzip = true;
+            c.shape(res);
+            return res;
+        });
+        auto reply = get(server.url() + "/game/file");
+        if (c.whole) {
+            ASSERT_TRUE(reply.ok()) << c.name << ": " << reply.message();
+            EXPECT_EQ(reply->body, text) << c.name;
+        } else {
+            ASSERT_FALSE(reply.ok()) << c.name << ": a body of " << reply->body.size() << " bytes came back";
+            EXPECT_FALSE(reply.message().empty()) << c.name;
+        }
+    }
+}
+
+TEST(CallServer, CodedAnswersThatCannotBeDecodedAreErrors) {
+    struct Case {
+        const char* name;
+        std::string encoding;
+        std::string body;
+    } cases[] = {
+        {"junk after the gzip stream", "gzip", test::gzip_stored("file") + "junk"},
+        {"not gzip at all", "gzip", "plain text"},
+        {"a coding this client does not know", "zstd", "whatever"},
+        {"two codings", "gzip, br", test::gzip_stored("file")},
+    };
+    for (const auto& c : cases) {
+        TestServer server([&](const Request&) {
+            Response res = Response::text(200, c.body);
+            res.headers.emplace_back("Content-Encoding", c.encoding);
+            return res;
+        });
+        auto reply = get(server.url() + "/x");
+        EXPECT_FALSE(reply.ok()) << c.name;
+    }
+    // Answers without a body carry their coding harmlessly.
+    TestServer empty([](const Request& r) {
+        Response res = Response::text(r.path == "/same" ? 304 : 204, "");
+        res.headers.emplace_back("Content-Encoding", "gzip");
+        return res;
+    });
+    for (const char* path : {"/same", "/none"}) {
+        auto reply = get(empty.url() + path);
+        ASSERT_TRUE(reply.ok()) << path << ": " << reply.message();
+        EXPECT_EQ(reply->body, "") << path;
+    }
+    auto head = call_server("HEAD", empty.url() + "/none", {}, std::nullopt, 10s);
+    EXPECT_TRUE(head.ok()) << head.message();
+}
+
 TEST(CallServer, ChunkedBodyIsJoined) {
     TestServer server([](const Request&) {
         Response res = Response::text(200, std::string(300000, 'c'));
@@ -340,6 +418,36 @@ TEST(CallServer, ConnectionsAreReusedBetweenCalls) {
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(get(server.url() + "/x").ok());
     EXPECT_EQ(server.request_count(), 4u);
     EXPECT_EQ(server.connection_count(), 1u);
+}
+
+// The page asks the server many things at once; every connection of such a
+// burst is kept, so the next burst opens none.
+TEST(CallServer, ConnectionsOfABurstAreAllKept) {
+    constexpr int kBurst = 8;
+    std::mutex mutex;
+    std::condition_variable all_in;
+    int arrived = 0;
+    TestServer server([&](const Request&) {
+        // Each answer waits until the whole burst is in, so the calls overlap.
+        std::unique_lock<std::mutex> lock(mutex);
+        const int round = arrived++ / kBurst;
+        all_in.notify_all();
+        all_in.wait_for(lock, 20s, [&] { return arrived >= (round + 1) * kBurst; });
+        return Response::text(200, "ok");
+    });
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::thread> callers;
+        std::atomic<int> good{0};
+        for (int i = 0; i < kBurst; ++i) {
+            callers.emplace_back([&] {
+                if (auto reply = get(server.url() + "/api/x"); reply.ok() && reply->status == 200) ++good;
+            });
+        }
+        for (auto& t : callers) t.join();
+        ASSERT_EQ(good.load(), kBurst) << "round " << round;
+    }
+    EXPECT_EQ(server.request_count(), 3u * kBurst);
+    EXPECT_EQ(server.connection_count(), std::size_t{kBurst});
 }
 
 TEST(CallServer, ManyThreadsCallAtOnce) {

@@ -56,6 +56,24 @@ TEST(Bridge, HeadersGroupedByFirstAppearanceInLowerCase) {
     EXPECT_EQ(r.headers[3], (std::pair<std::string, std::string>{"range", "bytes=0-1"}));
 }
 
+TEST(Bridge, TensOfThousandsOfHeadersAreGroupedInOnePass) {
+    // Grouping by comparing every field with every other took minutes here.
+    constexpr std::size_t kNames = 100'000;
+    mw::platform::RawHeaders headers;
+    for (std::size_t i = 0; i < kNames; ++i) headers.emplace_back("X-Field-" + std::to_string(i), std::to_string(i));
+    // Every name once more, backwards and in capitals: each joins its first appearance.
+    for (std::size_t i = kNames; i-- > 0;) headers.emplace_back("X-FIELD-" + std::to_string(i), "again");
+    HandlerRequest r = convert("mwapp://localhost/", std::move(headers));
+    ASSERT_EQ(r.headers.size(), 2 * kNames);
+    std::size_t misplaced = 0;
+    for (std::size_t i = 0; i < kNames; ++i) {
+        const std::string name = "x-field-" + std::to_string(i);
+        misplaced += r.headers[2 * i] != std::pair<std::string, std::string>{name, std::to_string(i)};
+        misplaced += r.headers[2 * i + 1] != std::pair<std::string, std::string>{name, "again"};
+    }
+    EXPECT_EQ(misplaced, 0u);
+}
+
 TEST(Bridge, UnprintableHeaderValuesArriveEmpty) {
     HandlerRequest r = convert("mwapp://localhost/", {{"X-Name", "R\xc3\xbcne"},
                                                      {"X-Tab", "a\tb"},

@@ -180,6 +180,49 @@ TEST(Minisign, MalformedFilesAreRefused) {
     EXPECT_FALSE(mw::decode_minisign_signature(mw::base64_encode("untrusted comment: x\n")));
 }
 
+// Each signature line as the minisign tool reads it: the tool refuses every
+// byte that is not base64 (blanks, tabs, NUL, non-ASCII) anywhere in the two
+// base64 lines, and so does the reader; a CR before a line end is allowed.
+TEST(Minisign, SignatureLinesHoldOnlyBase64) {
+    const std::string sig = PREHASHED_SIG;
+    const std::string sig_line = "RURHb52pTmZavZ0TKe+SV1+BVNFyL2tGNH4ytAMJblDO3mWZ8fWckfVVHE33BtQK/6sqjUXEloV8tUVAqDuI5MkRIiaj6dBR7gs=";
+    const std::string global_line = "1oCZ05hISe2Qc6QmNR1ZIDAgKRepvlHDGMBg5N9T8nUJcPzeWv8v3msqfUCbVzNTuBeFwcKHoWoTtLOoN2B/BQ==";
+    auto with_line = [&](const std::string& line, const std::string& replacement) {
+        return replace_once(sig, line + "\n", replacement + "\n");
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        bool good;
+    } cases[] = {
+        {"as the tool wrote it", sig, true},
+        {"CR line ends", with_line(sig_line, sig_line + "\r"), true},
+        {"non-ASCII in the untrusted comment", replace_once(sig, "secret key", "secret k\xc3\xa9y"), true},
+        {"signature line, trailing blank", with_line(sig_line, sig_line + " "), false},
+        {"signature line, leading tab", with_line(sig_line, "\t" + sig_line), false},
+        {"signature line, blank inside", with_line(sig_line, sig_line.substr(0, 20) + " " + sig_line.substr(20)), false},
+        {"signature line, NUL inside", with_line(sig_line, sig_line.substr(0, 10) + std::string(1, '\0') + sig_line.substr(10)), false},
+        {"signature line, trailing NUL", with_line(sig_line, sig_line + std::string(1, '\0')), false},
+        {"signature line, non-ASCII", with_line(sig_line, sig_line + "\xc3\xa9"), false},
+        {"signature line, leading non-ASCII", with_line(sig_line, "\xc3\xa9" + sig_line), false},
+        {"signature line, no padding", with_line(sig_line, sig_line.substr(0, sig_line.size() - 1)), false},
+        {"global line, trailing non-ASCII", with_line(global_line, global_line + "\xff"), false},
+        {"global line, trailing base64", with_line(global_line, global_line + "AAAA"), false},
+        {"global line, trailing blank", with_line(global_line, global_line + " "), false},
+        {"global line, NUL then more", with_line(global_line, global_line + std::string(1, '\0') + "\xff"), false},
+        {"global line, no padding", with_line(global_line, global_line.substr(0, global_line.size() - 2)), false},
+    };
+    for (const auto& c : cases) {
+        auto parsed = mw::parse_minisign_signature(c.text);
+        EXPECT_EQ(parsed.ok(), c.good) << c.name;
+        if (c.good && parsed) {
+            auto key = mw::parse_minisign_public_key(PUBLIC_KEY_FILE);
+            ASSERT_TRUE(key);
+            EXPECT_TRUE(mw::minisign_verify(*key, *parsed, MESSAGE)) << c.name;
+        }
+    }
+}
+
 TEST(Minisign, Base64IsStrict) {
     EXPECT_EQ(mw::base64_encode("Menhir"), "TWVuaGly");
     auto back = mw::base64_decode("TWVuaGly");

@@ -12,6 +12,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <mutex>
 #include <regex>
@@ -32,7 +34,7 @@ using test::TestServer;
 
 const bool agent_version_set = (init_agent("0.1.12"), true);
 
-const SignInTimes kQuick{5s, 300ms, 10ms};
+const SignInTimes kQuick{5s, 1s};
 
 // base64url(SHA-256(text)) computed apart from the code under test.
 std::string s256(const std::string& text) {
@@ -154,6 +156,67 @@ bool port_accepts(std::uint16_t port) {
     return ok;
 }
 
+// What a hostile local client achieved against the listener.
+struct Flood {
+    std::size_t sent = 0;      // bytes after the head
+    bool cut_off = false;      // the listener closed (or reset) the connection
+    std::string answer;        // what the listener wrote back
+};
+
+// Sends `head`, then `unit` again and again until the listener closes the
+// connection or `limit` bytes have gone. With a `pace`, each unit waits that
+// long for the close first (a slow trickle); without, units go as fast as the
+// listener takes them (a flood), and a listener that stops taking them for
+// ten seconds ends the flood.
+Flood flood(std::uint16_t port, const std::string& head, const std::string& unit, std::chrono::milliseconds pace,
+            std::size_t limit) {
+    Flood out;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(port);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    pollfd connected{fd, POLLOUT, 0};
+    if (::poll(&connected, 1, 10000) != 1) {
+        ::close(fd);
+        return out;
+    }
+    std::size_t head_sent = 0;
+    while (out.sent < limit) {
+        const bool paced = pace.count() > 0 && head_sent == head.size();
+        pollfd p{fd, static_cast<short>(POLLIN | (paced ? 0 : POLLOUT)), 0};
+        const int ready = ::poll(&p, 1, paced ? static_cast<int>(pace.count()) : 10000);
+        if (ready < 0) break;
+        if (ready == 0 && !paced) break;  // the listener neither reads nor closes
+        if (p.revents & (POLLIN | POLLHUP | POLLERR)) {
+            char buffer[4096];
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n > 0) {
+                out.answer.append(buffer, static_cast<std::size_t>(n));
+                continue;
+            }
+            if (n < 0 && errno == EAGAIN) continue;
+            out.cut_off = true;
+            break;
+        }
+        const std::string_view next = head_sent < head.size() ? std::string_view(head).substr(head_sent) : unit;
+        const ssize_t n = ::send(fd, next.data(), next.size(), MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EAGAIN) continue;
+            out.cut_off = true;
+            break;
+        }
+        if (head_sent < head.size()) {
+            head_sent += static_cast<std::size_t>(n);
+        } else {
+            out.sent += static_cast<std::size_t>(n);
+        }
+    }
+    ::close(fd);
+    return out;
+}
+
 // Plays the system browser: `before` runs first against the listener's port
 // (stray requests), then the start page is opened and its redirect followed.
 class TestBrowser {
@@ -210,12 +273,16 @@ private:
 void expect_page(const ServerReply& page, const std::string& body) {
     EXPECT_EQ(page.status, 200);
     EXPECT_EQ(page.body, body);
-    const HeaderPairs want = {{"content-type", "text/html; charset=utf-8"},
-                              {"content-length", std::to_string(body.size())},
-                              {"cache-control", "no-store"},
-                              {"referrer-policy", "no-referrer"},
-                              {"connection", "close"}};
-    EXPECT_EQ(page.headers, want);
+    // These five headers and no others (their order is the server library's).
+    HeaderPairs want = {{"content-type", "text/html; charset=utf-8"},
+                        {"content-length", std::to_string(body.size())},
+                        {"cache-control", "no-store"},
+                        {"referrer-policy", "no-referrer"},
+                        {"connection", "close"}};
+    HeaderPairs got = page.headers;
+    std::sort(want.begin(), want.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, want);
 }
 
 TEST(SignIn, CodeIsTradedWithTheVerifierOfTheChallenge) {
@@ -364,9 +431,50 @@ TEST(SignIn, SilentAndGarbledConnectionsAreDroppedWithoutAnAnswer) {
     ASSERT_EQ(browser.log.loopback_answers.size(), 1u);
 }
 
+TEST(SignIn, HostileConnectionsAreCutOffAndTheBrowserIsStillServed) {
+    const std::string line_start = "GET /captured?code=";
+    const std::string header_lines = [] {
+        std::string lines;
+        while (lines.size() < 64 * 1024) lines += "X-Filler: " + std::string(90, 'b') + "\r\n";
+        return lines;
+    }();
+    struct Case {
+        const char* what;
+        std::string head;
+        std::string unit;
+        std::chrono::milliseconds pace;
+        std::size_t limit;
+    };
+    const Case cases[] = {
+        // Each byte comes well within any read time-out; only the one deadline
+        // for the whole connection ends it.
+        {"a slow trickle", "GET /captured?code=trickle", "b", 20ms, 1000},
+        {"an endless request line", line_start, std::string(64 * 1024, 'a'), 0ms, 64u << 20},
+        {"endless headers", "GET /captured?code=flood HTTP/1.1\r\n", header_lines, 0ms, 64u << 20},
+    };
+    for (const auto& c : cases) {
+        Flood hostile;
+        FakeGameServer game("code=abc");
+        TestBrowser browser([&](std::uint16_t port, BrowserLog&) { hostile = flood(port, c.head, c.unit, c.pace, c.limit); });
+        auto token = sign_in(game.url(), browser.opener(), kQuick);
+        browser.join();
+        EXPECT_TRUE(hostile.cut_off) << c.what << ": " << hostile.sent << " bytes taken";
+        EXPECT_LT(hostile.sent, c.limit) << c.what;
+        EXPECT_EQ(hostile.answer, "") << c.what;
+        if (!token.ok()) {
+            ADD_FAILURE() << c.what << ": " << token.message();
+            continue;
+        }
+        ASSERT_EQ(browser.log.loopback_answers.size(), 1u) << c.what;
+        expect_page(browser.log.loopback_answers[0], SIGNED_IN_PAGE);
+        ASSERT_EQ(game.token_requests().size(), 1u) << c.what;
+        EXPECT_EQ(nlohmann::json::parse(game.token_requests()[0].body)["code"], "abc") << c.what;
+    }
+}
+
 TEST(SignIn, NoBrowserTimesOutAndReleasesThePort) {
     TestBrowser browser({}, false);
-    const SignInTimes times{400ms, 300ms, 10ms};
+    const SignInTimes times{400ms, 300ms};
     auto token = sign_in("http://127.0.0.1:9", browser.opener(), times);
     browser.join();
     ASSERT_FALSE(token.ok());
@@ -421,6 +529,32 @@ TEST(SignIn, ExchangeFailures) {
         ASSERT_FALSE(token.ok()) << body;
         EXPECT_EQ(token.message(), "The server's answer was not understood.") << body;
     }
+}
+
+// The token goes out as a header on every later call: one holding control
+// bytes could never be sent (or would split the request), so it is refused.
+TEST(SignIn, TokenWithControlBytesIsRefused) {
+    // JSON escapes that the reader decodes to CR LF, LF, NUL, TAB, ESC and DEL.
+    for (const std::string escaped : {R"(tok\r\nX-Evil: 1)", R"(tok\n)", R"(tok\u0000)", R"(\ttok)", R"(tok\u001b)",
+                                      R"(tok\u007f)"}) {
+        FakeGameServer game("code=abc");
+        game.reply_body = R"({"token":")" + escaped + R"(","expiresAt":4102444800000,"name":"Ann"})";
+        TestBrowser browser;
+        auto token = sign_in(game.url(), browser.opener(), kQuick);
+        browser.join();
+        ASSERT_FALSE(token.ok()) << escaped;
+        EXPECT_EQ(token.message(),
+                  "Sign-in failed: the server sent a token with control characters, which cannot be used.")
+            << escaped;
+    }
+    // Any other text is the server's own choice of token.
+    FakeGameServer game("code=abc");
+    game.reply_body = R"({"token":"t\u00f6k-~!= /+","expiresAt":4102444800000,"name":"Ann"})";
+    TestBrowser browser;
+    auto token = sign_in(game.url(), browser.opener(), kQuick);
+    browser.join();
+    ASSERT_TRUE(token.ok()) << token.message();
+    EXPECT_EQ(token->token, "t\xc3\xb6k-~!= /+");
 }
 
 TEST(SignIn, UnreachableServerAtTheExchange) {

@@ -30,6 +30,7 @@
 #include "main.hpp"
 #include "support/files.hpp"
 #include "support/minisign_signer.hpp"
+#include "support/test_server.hpp"
 #include "updates.hpp"
 
 namespace fs = std::filesystem;
@@ -164,9 +165,14 @@ public:
         return "#!/bin/sh\n# installs " + version + "\nexit 0\n";
     }
 
-    // The feed offers `version`, with an installer signed as `options` say.
-    void offer(const std::string& version, SignOptions options = {}, bool tamper = false) {
+    // The feed offers `version`, with an installer signed as `options` say,
+    // whose trusted comment names `signed_as` (by default the offered
+    // version; an empty text names none).
+    void offer(const std::string& version, SignOptions options = {}, bool tamper = false,
+               std::optional<std::string> signed_as = std::nullopt) {
         std::string bytes = installer_bytes(version);
+        const std::string named = signed_as.value_or(version);
+        if (!named.empty()) options.trusted_comment += "\tversion:" + named;
         std::string signature = signer.feed_signature(bytes, options);
         world->replies[FEED] = {200, feed_json(version, installer_url(version), signature)};
         world->replies[installer_url(version)] = {200, tamper ? bytes + "rm -rf ~\n" : bytes};
@@ -250,6 +256,53 @@ TEST(UpdateRecord, SettingsAreReadFromThePluginSettings) {
     EXPECT_EQ(mw::updater_pubkey(settings), "cHVi");
     EXPECT_TRUE(mw::updater_endpoints(json::object()).empty());
     EXPECT_EQ(mw::updater_pubkey(json::parse(R"({"updater":{"pubkey":7}})")), "");
+
+    // Only an explicit false turns the signed-version rule off.
+    struct Case {
+        const char* settings;
+        bool required;
+    } cases[] = {
+        {R"({"updater":{"requireSignedVersion":true}})", true},
+        {R"({"updater":{"requireSignedVersion":false}})", false},
+        {R"({"updater":{"requireSignedVersion":"false"}})", true},
+        {R"({"updater":{"requireSignedVersion":0}})", true},
+        {R"({"updater":{}})", true},
+        {R"({})", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(mw::updater_require_signed_version(nlohmann::ordered_json::parse(c.settings)), c.required)
+            << c.settings;
+    }
+    TempDir dir;
+    auto off = nlohmann::ordered_json::parse(R"({"updater":{"requireSignedVersion":false}})");
+    EXPECT_FALSE(mw::update_state_new(CURRENT, dir.path(), off)->trust().require_signed_version);
+    EXPECT_TRUE(mw::update_state_new(CURRENT, dir.path(), settings_with(FEED, "a2V5"))->trust().require_signed_version);
+}
+
+TEST(UpdateSignature, VersionIsTheOneVersionFieldOfTheTrustedComment) {
+    struct Case {
+        const char* comment;
+        std::optional<std::string> version;  // none: refused
+    } cases[] = {
+        {"timestamp:1700000000\tfile:menhirwarden.run\tversion:0.2.0", "0.2.0"},
+        {"version:1.0.0-rc.1+build.5", "1.0.0-rc.1+build.5"},
+        {"timestamp:1700000000\tfile:menhirwarden.run\thashed\tversion:0.2.0", "0.2.0"},
+        {"timestamp:1 version:0.3.0 file:x", "0.3.0"},
+        {"timestamp:1700000000\tfile:menhirwarden-0.2.0.run", std::nullopt},
+        {"subversion:0.2.0", std::nullopt},
+        {"version: 0.2.0", std::nullopt},
+        {"version:", std::nullopt},
+        {"version:0.2.0\tversion:0.1.0", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        auto version = mw::signed_version(c.comment);
+        ASSERT_EQ(version.ok(), c.version.has_value()) << c.comment;
+        if (version) EXPECT_EQ(*version, *c.version) << c.comment;
+    }
+    EXPECT_EQ(mw::signed_version("file:x").message(), "the signature's trusted comment names no version");
+    EXPECT_EQ(mw::signed_version("version:1 version:2").message(),
+              "the signature's trusted comment names more than one version");
 }
 
 TEST(UpdateRecord, LogCreatesTheFolderAndStampsEachLine) {
@@ -370,6 +423,17 @@ TEST_F(UpdateRun, SingleRunOutcomes) {
          "error", "0.2.0", "0.2.0 refused: the signature's trusted comment does not verify",
          {checking(), available("0.2.0"),
           "check failed: 0.2.0 refused: the signature's trusted comment does not verify"}},
+        // A genuine older installer offered as a newer version would roll the app back.
+        {"installer signed as another version",
+         [](UpdateRun& t) { t.offer("9.9.9", {}, false, "0.1.0"); },
+         "error", "9.9.9", "9.9.9 refused: the installer's signature names version 0.1.0, not 9.9.9",
+         {checking(), available("9.9.9"),
+          "check failed: 9.9.9 refused: the installer's signature names version 0.1.0, not 9.9.9"}},
+        {"signature naming no version",
+         [](UpdateRun& t) { t.offer("0.2.0", {}, false, ""); },
+         "error", "0.2.0", "0.2.0 refused: the signature's trusted comment names no version",
+         {checking(), available("0.2.0"),
+          "check failed: 0.2.0 refused: the signature's trusted comment names no version"}},
         {"empty MW_DESKTOP_UPDATE_URL",
          [](UpdateRun& t) {
              t.offer("0.2.0");
@@ -423,6 +487,88 @@ TEST_F(UpdateRun, SingleRunOutcomes) {
             EXPECT_EQ(status["total"], installer_bytes(*c.version).size());
         }
     }
+}
+
+// Made once with the minisign tool (`minisign -G -W`, then `minisign -S` in its
+// default, prehashed form and `minisign -S -l` in its legacy form, each with
+// -t naming the version, and once with the tool's own trusted comment) over
+// the installer bytes of 0.2.0; the secret key was thrown away.
+TEST_F(UpdateRun, InstallersSignedByTheMinisignToolAreReadyWhenTheyNameTheirVersion) {
+    const std::string key_file =
+        "untrusted comment: minisign public key 9A775D966AA204E5\n"
+        "RWTlBKJqll13mpaSU167Qpni20T/Ldol5t36ww4/VvfMIH0if2uEZSMS\n";
+    const std::string prehashed =
+        "untrusted comment: signature from minisign secret key\n"
+        "RUTlBKJqll13mptcEmmJ6EDFJooHZai3Rfe8ubgxz4U6Lcr09lSv1yFkUXlyNDGaURbZ4I+2bYOCIQBgAKLDnqCchlVIn9irkwE=\n"
+        "trusted comment: timestamp:1700000000\tfile:menhirwarden-0.2.0.run\tversion:0.2.0\n"
+        "EA9OKgb2xg81a17TDL2tREw9E0FumhRGxxlg0YFq78R4w6oefgUUutWZktHOET3JleJ+poVE2YJEfWF1Rlu9Aw==\n";
+    const std::string legacy =
+        "untrusted comment: signature from minisign secret key\n"
+        "RWTlBKJqll13mq5EMkf8HLjRG9/NEAOKnNF7LpcDltijXbXIYfcWR9osNSzcuMBV4a4NWazfqUUSV7evChlMyFaWSlce3yu1dwo=\n"
+        "trusted comment: timestamp:1700000000\tfile:menhirwarden-0.2.0.run\tversion:0.2.0\n"
+        "tqxs/hfJJkzH+EnYpjGrHLDfQiavDFErrtTLq66obti5q792SqysH/srKdSgcQgsw3G+z6WxAHbdgQirkvPWDg==\n";
+    const std::string tool_comment =
+        "untrusted comment: signature from minisign secret key\n"
+        "RUTlBKJqll13mptcEmmJ6EDFJooHZai3Rfe8ubgxz4U6Lcr09lSv1yFkUXlyNDGaURbZ4I+2bYOCIQBgAKLDnqCchlVIn9irkwE=\n"
+        "trusted comment: timestamp:1797182255\tfile:inst.run\thashed\n"
+        "fWz+XWNkPw4zlm3UUBQ8caPBB/EzpenO4L1zbBvjjsBM7B+OYYD3nABI2oleCjgT9MjoGjlvAufYyWORiGocAg==\n";
+    struct Case {
+        const char* name;
+        std::string signature_file;
+        std::string offered;
+        const char* state;
+        std::optional<std::string> error;
+    } cases[] = {
+        {"default form", prehashed, "0.2.0", "ready", std::nullopt},
+        {"legacy form", legacy, "0.2.0", "ready", std::nullopt},
+        {"offered as another version", prehashed, "0.3.0", "error",
+         "0.3.0 refused: the installer's signature names version 0.2.0, not 0.3.0"},
+        {"the tool's own trusted comment", tool_comment, "0.2.0", "error",
+         "0.2.0 refused: the signature's trusted comment names no version"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        world = FakeWorld::make();
+        world->replies[FEED] = {200, feed_json(c.offered, installer_url(c.offered), mw::base64_encode(c.signature_file))};
+        world->replies[installer_url(c.offered)] = {200, "#!/bin/sh\n# installs 0.2.0\nexit 0\n"};
+        mw::UpdateConfig config;
+        config.current = CURRENT;
+        config.data_dir = data_dir;
+        config.endpoints = {FEED};
+        config.pubkey = mw::base64_encode(key_file);
+        config.io = FakeWorld::io(world);
+        auto state = mw::make_update_state(std::move(config));
+        mw::check_for_update(state);
+        EXPECT_EQ(state->status()["state"], c.state);
+        EXPECT_EQ(state->status()["error"], c.error ? json(*c.error) : json());
+    }
+}
+
+TEST_F(UpdateRun, SignedVersionIsNotAskedForWhenTheSettingsSayFalse) {
+    offer("0.2.0", {}, false, "");
+    mw::UpdateConfig config;
+    config.current = CURRENT;
+    config.data_dir = data_dir;
+    config.endpoints = {FEED};
+    config.pubkey = signer.settings_pubkey();
+    config.require_signed_version = false;
+    config.io = FakeWorld::io(world);
+    auto state = mw::make_update_state(std::move(config));
+    mw::check_for_update(state);
+    EXPECT_EQ(state->status()["state"], "ready") << state->status().dump();
+}
+
+TEST_F(UpdateRun, FeedAndInstallerAreFetchedUnderTheirSizeCaps) {
+    auto state = make_state();
+    offer("0.2.0");
+    mw::check_for_update(state);
+    ASSERT_EQ(world->requests.size(), 2u);
+    EXPECT_EQ(world->requests[0].url, FEED);
+    EXPECT_EQ(world->requests[0].max_bytes, mw::MAX_FEED_BYTES);
+    EXPECT_EQ(world->requests[1].url, installer_url("0.2.0"));
+    EXPECT_EQ(world->requests[1].max_bytes, mw::MAX_INSTALLER_BYTES);
+    EXPECT_EQ(mw::MAX_FEED_BYTES, 4u << 20);
+    EXPECT_EQ(mw::MAX_INSTALLER_BYTES, 512u << 20);
 }
 
 TEST_F(UpdateRun, EnvironmentIsReadAtEveryRun) {
@@ -789,6 +935,14 @@ TEST(UpdateFeed, EndpointsMustBeHttpsUnlessLoopback) {
         {{"https://downloads.test/latest.json"}, "http://127.0.0.1:8080/f.json", "http://127.0.0.1:8080/f.json"},
         {{"https://downloads.test/latest.json"}, "http://localhost:8080/f.json", "http://localhost:8080/f.json"},
         {{"https://downloads.test/latest.json"}, "http://[::1]:8080/f.json", "http://[::1]:8080/f.json"},
+        {{"https://downloads.test/latest.json"}, "http://127.8.9.10/f.json", "http://127.8.9.10/f.json"},
+        {{"https://downloads.test/latest.json"}, "http://[0:0::1]/f.json", "http://[::1]/f.json"},
+        // Loopback means the addresses themselves, not names that look like them.
+        {{"https://downloads.test/latest.json"}, "http://127.evil.example/f.json", std::nullopt},
+        {{"https://downloads.test/latest.json"}, "http://127.0.0.1.evil.example/f.json", std::nullopt},
+        {{"https://downloads.test/latest.json"}, "http://localhost.evil.example/f.json", std::nullopt},
+        {{"https://downloads.test/latest.json"}, "http://128.0.0.1/f.json", std::nullopt},
+        {{"https://downloads.test/latest.json"}, "http://[::2]/f.json", std::nullopt},
         {{"https://downloads.test/latest.json"}, "http://mirror.test/f.json", std::nullopt},
         {{"https://downloads.test/latest.json"}, "ftp://mirror.test/f.json", std::nullopt},
         {{"https://downloads.test/latest.json"}, "file:///etc/passwd", std::nullopt},
@@ -809,6 +963,38 @@ TEST(UpdateFeed, EndpointsMustBeHttpsUnlessLoopback) {
     auto folder = mw::configure_updater({FEED}, std::nullopt, dir.path().string(), CURRENT);
     ASSERT_FALSE(folder);
     EXPECT_EQ(folder.message(), "MW_DESKTOP_UPDATE_CA " + dir.path().string() + ": Is a directory");
+}
+
+// --- The updater's own client on a loopback http server.
+
+TEST(UpdateClient, BodiesOverTheCapAreRefusedWhileTheyStream) {
+    constexpr std::uint64_t cap = 64 * 1024;
+    mw::test::TestServer server([](const mw::test::Request& r) {
+        mw::test::Response res;
+        res.fill_size = r.path == "/exact" ? cap : r.path == "/endless" ? std::size_t{256} << 20 : cap + 1;
+        res.no_length = r.path == "/endless" || r.path == "/unannounced";
+        res.chunked = r.path == "/chunked";
+        return res;
+    });
+    auto fetch = [&](const std::string& path) {
+        mw::UpdateRequest request;
+        request.url = server.url() + path;
+        request.timeout = std::chrono::seconds(60);
+        request.max_bytes = cap;
+        return mw::fetch_for_update(request, {});
+    };
+    auto exact = fetch("/exact");
+    ASSERT_TRUE(exact) << exact.message();
+    EXPECT_EQ(exact->body.size(), cap);
+    // An announced length over the cap, one without a length, chunks, and a
+    // stream far larger than the cap that the client stops reading.
+    for (const char* path : {"/announced", "/unannounced", "/chunked", "/endless"}) {
+        auto over = fetch(path);
+        ASSERT_FALSE(over) << path;
+        EXPECT_EQ(over.message(), "request to " + server.url() + path +
+                                      " failed: the answer is larger than the limit of 65536 bytes")
+            << path;
+    }
 }
 
 // --- The whole road: a local https feed, the real client, the real signature
@@ -970,8 +1156,9 @@ public:
     }
 
     // Serves a feed offering 0.2.0 whose installer is `served`, with a
-    // signature made over the real installer as `options` say.
+    // signature made over the real installer as `options` say, naming 0.2.0.
     std::unique_ptr<TlsServer> serve(const std::string& served, SignOptions options = {}) {
+        options.trusted_comment += "\tversion:0.2.0";
         auto server = std::make_unique<TlsServer>(*pki);
         if (!server->ok()) return server;
         server->set("/installer.run", {200, served});

@@ -223,7 +223,9 @@ Result<BuiltTable> build_table(const std::vector<SourceFile>& files, std::uint64
     std::vector<std::string> digests;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const std::size_t s = stream_of_file[i];
-        built.entries[phf->slot_of[i]] = {files[i].key, offsets[s], static_cast<std::uint32_t>(streams[s].size())};
+        if (files[i].bytes.size() > UINT32_MAX) return error("the front end is too large to embed");
+        built.entries[phf->slot_of[i]] = {files[i].key, offsets[s], static_cast<std::uint32_t>(streams[s].size()),
+                                          static_cast<std::uint32_t>(files[i].bytes.size())};
         if (files[i].key.ends_with(".js")) digests.push_back(script_digest(files[i].bytes));
     }
     std::sort(digests.begin(), digests.end());
@@ -233,7 +235,7 @@ Result<BuiltTable> build_table(const std::vector<SourceFile>& files, std::uint64
 }
 
 TableView::TableView(const BuiltTable& built) {
-    for (const auto& e : built.entries) entries_.push_back({e.key, e.offset, e.length});
+    for (const auto& e : built.entries) entries_.push_back({e.key, e.offset, e.length, e.size});
     for (const auto& d : built.script_digests) digests_.push_back(d);
     table_ = EmbeddedAssetTable(built.hash_key, built.pairs, entries_, built.blob, digests_);
 }
@@ -241,7 +243,9 @@ TableView::TableView(const BuiltTable& built) {
 Status verify_table(const BuiltTable& built, const std::vector<SourceFile>& files) {
     TableView view(built);
     for (const auto& f : files) {
-        if (!view.table().find(f.key)) return error("key " + f.key + " is not found in its own table");
+        const auto index = view.table().find(f.key);
+        if (!index) return error("key " + f.key + " is not found in its own table");
+        if (built.entries[*index].size != f.bytes.size()) return error("key " + f.key + " has the wrong size in its table");
         auto bytes = view.table().get(f.key);
         if (!bytes || *bytes != f.bytes) return error("key " + f.key + " does not read back its file");
     }
@@ -286,7 +290,7 @@ std::string emit_table_source(const BuiltTable& built, const std::filesystem::pa
     o << "}};\n\n";
     o << "constexpr std::array<AssetEntry, " << built.entries.size() << "> ENTRIES{{\n";
     for (const auto& e : built.entries) {
-        o << "    {" << cpp_literal(e.key) << ", " << e.offset << "u, " << e.length << "u},\n";
+        o << "    {" << cpp_literal(e.key) << ", " << e.offset << "u, " << e.length << "u, " << e.size << "u},\n";
     }
     o << "}};\n\n";
     o << "constexpr std::array<std::string_view, " << built.script_digests.size() << "> SCRIPT_DIGESTS{{\n";

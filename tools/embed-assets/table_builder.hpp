@@ -47,6 +47,7 @@ struct BuiltEntry {
     std::string key;
     std::uint32_t offset = 0;
     std::uint32_t length = 0;
+    std::uint32_t size = 0;  // the file's own size, which its stream decodes to
 };
 
 struct BuiltTable {

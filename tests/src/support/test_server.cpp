@@ -268,6 +268,7 @@ void TestServer::serve(int fd, std::size_t connection) {
 
         std::string body = res.fill_size ? std::string() : res.body;
         if (res.gzip) body = gzip_stored(res.fill_size ? std::string(*res.fill_size, res.fill_byte) : body);
+        if (res.truncate && *res.truncate < body.size()) body.resize(*res.truncate);
         const bool streamed = res.fill_size && !res.gzip;
         const std::size_t body_size = streamed ? *res.fill_size : body.size();
 
@@ -295,6 +296,14 @@ void TestServer::serve(int fd, std::size_t connection) {
                 return send_all(fd, size_line) && send_all(fd, piece) && send_all(fd, "\r\n");
             };
             bool sent = true;
+            if (res.close_after) {
+                // Part of the body, then the connection goes: no end of the
+                // chunks, fewer bytes than announced.
+                const std::string whole = streamed ? std::string(*res.fill_size, res.fill_byte) : body;
+                sent = write_piece(std::string_view(whole).substr(0, std::min(*res.close_after, whole.size())));
+                if (sent) ::shutdown(fd, SHUT_WR);
+                return finish();
+            }
             if (streamed) {
                 const std::string block(std::min<std::size_t>(1 << 20, body_size), res.fill_byte);
                 for (std::size_t left = body_size; sent && left > 0 && !stopping_;) {

@@ -1,7 +1,8 @@
 // A tiny real HTTP/1.1 server on 127.0.0.1 for tests, answering on threads of
 // its own. Each test scripts it with a handler that turns a request into a
 // response: status, headers written exactly as given, body (or a generated
-// body of any size), gzip coding, chunked coding, delays and hang-ups.
+// body of any size), gzip coding, chunked coding, delays, hang-ups and
+// answers cut short.
 // Requests are recorded, in order, for the test to inspect. Each connection
 // is served on its own thread (keep-alive included), so the handler may be
 // called from several threads at once and must guard what it shares.
@@ -64,6 +65,13 @@ struct Response {
     std::chrono::milliseconds delay_body{0};  // silence between the head and the body
     bool close = false;    // close the connection after this answer
     bool hang_up = false;  // close the connection without answering
+    // The body as sent (after gzip coding) is cut to this many bytes before
+    // it is framed: the Content-Length or the chunks match the cut, so only
+    // the content coding can tell that the answer is incomplete.
+    std::optional<std::size_t> truncate;
+    // The framing announces the whole body, but the connection is closed
+    // after this many of its bytes.
+    std::optional<std::size_t> close_after;
 
     static Response text(int status, std::string body, std::string content_type = "text/plain");
     static Response json(int status, std::string body);
