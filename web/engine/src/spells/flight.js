@@ -70,7 +70,7 @@ function directionOf(dx, dy) {
 }
 
 // Every flight record is made here, so that all have one shape.
-function makeFlight(group, index, spellId, owner, team, x, y, z, vx, vy, vz, gravity, maxStep, rh, rv, lifeMs, ethereal, ox, oy, oz) {
+export function makeFlight(group, index, spellId, owner, team, x, y, z, vx, vy, vz, gravity, maxStep, rh, rv, lifeMs, ethereal, ox, oy, oz) {
   return {
     group, index, spellId, owner, team,
     x, y, z, vx, vy, vz,
