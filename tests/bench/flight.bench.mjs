@@ -20,6 +20,7 @@
 // console.log and performance.now, so that it runs in either engine.
 
 import './webShims.mjs';
+import { measureInterleaved, printRates, printShares, surfaceAtWorkload } from './interleaved.mjs';
 import { clearLine, flightPattern, launchSweep, stepFlight } from '../../web/engine/src/spells/flight.js';
 import { SpellWalls, cutWall, sealWall } from '../../web/engine/src/spells/spellWalls.js';
 import { SpellBook } from '../../web/engine/src/spellBook.js';
@@ -172,54 +173,26 @@ function runLines() {
   sink += clearCount;
 }
 
-const scratch = {};
-function runSurfaces() {
-  const n = openPoints.length;
-  for (let i = 0; i < SURFACES; i++) {
-    const p = openPoints[i % n];
-    sink += grid.surfaceAt(p.x, p.y, scratch).floorH;
-  }
-}
-
+// Every round flies the same casts, so each counts the same sub-steps.
 const workloads = [
   { name: 'flight sub-steps', calls: () => subSteps, run: runFlights, times: [] },
-  { name: 'clearLine', calls: () => LINES, run: runLines, times: [] },
-  { name: 'GridMap.surfaceAt', calls: () => SURFACES, run: runSurfaces, times: [] },
+  { name: 'clearLine', calls: LINES, run: runLines, times: [] },
+  surfaceAtWorkload(grid, openPoints, SURFACES),
 ];
-
-// Warm up long enough for the engines' optimising tiers, which compile in the
-// background and lag on a busy machine.
-for (let i = 0; i < 10; i++) for (const w of workloads) w.run();
-for (let r = 0; r < ROUNDS; r++) {
-  for (let k = 0; k < workloads.length; k++) {
-    const w = workloads[(r + k) % workloads.length];
-    const t0 = performance.now();
-    w.run();
-    w.times.push(performance.now() - t0);
-  }
-}
-if (!Number.isFinite(sink) || subSteps === 0 || stops === 0 || clearCount !== LINES / 2) {
+measureInterleaved(workloads, ROUNDS);
+if (!Number.isFinite(sink + workloads[2].sink) || subSteps === 0 || stops === 0 || clearCount !== LINES / 2) {
   throw new Error('the workloads did nothing');
 }
 
-// Every round flies the same casts, so each counts the same sub-steps.
-const rate = (w) => (w.calls() * 1000) / Math.min(...w.times);
-const yardstick = rate(workloads[2]);
-const pad = (text, n) => text + ' '.repeat(Math.max(0, n - text.length));
 const flightsMs = Math.min(...workloads[0].times) / FRAMES;
 console.log(
   `arena ${grid.width}x${grid.height}, ${arena.doors.thinCount()} thin walls, ${walls.size} spell walls, ` +
     `${bodies.length} bodies; ${FLIGHTS} flights over ${FRAMES} frames: ${subSteps} sub-steps, ${stops} stops ` +
     `(${[...kinds].map(([k, n]) => `${k} ${n}`).join(', ')}); ${clearCount} of ${LINES} lines clear`,
 );
-for (const w of workloads) console.log(`${pad(w.name, 20)} ${Math.round(rate(w)).toLocaleString('en-US')} per second`);
+printRates(workloads);
 console.log(`${FLIGHTS} flights take ${flightsMs.toFixed(3)} ms a frame (a quarter of a 60 Hz frame is 4.167 ms)`);
-const goals = [
+printShares(workloads, [
   ['flight sub-steps', 50],
   ['clearLine', 200],
-];
-const shares = goals.map(([name, goal]) => {
-  const share = yardstick / rate(workloads.find((w) => w.name === name));
-  return `${name} 1/${share.toFixed(1)} (goal 1/${goal}${share <= goal ? '' : ', MISSED'})`;
-});
-console.log(`ratio to surfaceAt: ${shares.join(', ')}`);
+]);

@@ -18,6 +18,7 @@
 // either engine.
 
 import './webShims.mjs';
+import { measureInterleaved, printRates, printShares, surfaceAtWorkload } from './interleaved.mjs';
 import { probe, propSegmentHit, obstacleSegmentHit, walkerStep } from '../../web/engine/src/world/walker.js';
 import { arenaFiles, assembleArena, ARENA_WORLD, ARENA_TRIGGERS } from '../web/engine/src/fixtures/arena.js';
 import { ROOM } from '../web/engine/src/fixtures/grid.js';
@@ -214,53 +215,24 @@ function runObstacles() {
   }
 }
 
-const scratch = {};
-function runSurfaces() {
-  const n = openPoints.length;
-  for (let i = 0; i < SURFACES; i++) {
-    const p = openPoints[i % n];
-    sink += grid.surfaceAt(p.x, p.y, scratch).floorH;
-  }
-}
-
 const workloads = [
   { name: 'walkerStep', calls: FRAMES, run: () => runLap(FRAMES), times: [] },
   { name: 'probe', calls: PROBES, run: runProbes, times: [] },
   { name: 'propSegmentHit', calls: SEGMENTS, run: runProps, times: [] },
   { name: 'obstacleSegmentHit', calls: SEGMENTS, run: runObstacles, times: [] },
-  { name: 'GridMap.surfaceAt', calls: SURFACES, run: runSurfaces, times: [] },
+  surfaceAtWorkload(grid, openPoints, SURFACES),
 ];
+measureInterleaved(workloads, ROUNDS);
+if (!Number.isFinite(sink + workloads[4].sink) || jumps === 0 || travelled < FRAMES) throw new Error('the workloads did nothing');
 
-
-// Warm up long enough for the engines' optimising tiers, which compile in the
-// background and lag on a busy machine.
-for (let i = 0; i < 10; i++) for (const w of workloads) w.run();
-for (let r = 0; r < ROUNDS; r++) {
-  for (let k = 0; k < workloads.length; k++) {
-    const w = workloads[(r + k) % workloads.length];
-    const t0 = performance.now();
-    w.run();
-    w.times.push(performance.now() - t0);
-  }
-}
-if (!Number.isFinite(sink) || jumps === 0 || travelled < FRAMES) throw new Error('the workloads did nothing');
-
-const rate = (w) => (w.calls * 1000) / Math.min(...w.times);
-const yardstick = rate(workloads[4]);
-const pad = (text, n) => text + ' '.repeat(Math.max(0, n - text.length));
 console.log(
   `arena ${SIZE}x${SIZE}, ${arena.props.props.length} props, ${arena.doors.thinCount()} thin walls; ` +
     `a lap of ${frame} frames: ${Math.round(travelled)} units run, ${jumps} jumps, ${restarts} restarts`,
 );
-for (const w of workloads) console.log(`${pad(w.name, 20)} ${Math.round(rate(w)).toLocaleString('en-US')} per second`);
-const goals = [
+printRates(workloads);
+printShares(workloads, [
   ['walkerStep', 200],
   ['probe', 30],
   ['propSegmentHit', 10],
   ['obstacleSegmentHit', 10],
-];
-const shares = goals.map(([name, goal]) => {
-  const share = yardstick / rate(workloads.find((w) => w.name === name));
-  return `${name} 1/${share.toFixed(1)} (goal 1/${goal}${share <= goal ? '' : ', MISSED'})`;
-});
-console.log(`ratio to surfaceAt: ${shares.join(', ')}`);
+]);

@@ -6,12 +6,12 @@
 import { bodyModels, restrictedBodyModel } from './bodyModelsTable.js';
 import { looks as looksList, lookSizeFactors } from './looksTable.js';
 import { monsters } from './monstersTable.js';
+import { lowestRank, rankRewards, rewardSeasons } from './rankRewards.js';
 
 const KEY = /^[a-z0-9][a-z0-9-]{0,23}$/;
 const PRINTABLE = /^[\x20-\x7e]{1,24}$/;
 const isInt = (v, lo, hi) => Number.isInteger(v) && v >= lo && v <= hi;
 const isBool = (v) => v === undefined || typeof v === 'boolean';
-const given = (v) => v !== undefined && v !== null;
 const isModel = (v) => Number.isInteger(v) && v >= 0 && v < bodyModels.length;
 
 const testLooks = [
@@ -127,20 +127,7 @@ export class LookRegistry {
   // ranked looks, then from the rank list (entry i is rank i + 1 and may name
   // a look key and its season).
   rankRewards(ranks, season) {
-    const rewards = new Map();
-    if (!given(season)) return rewards;
-    const add = (rank, key) => {
-      const keys = rewards.get(rank) ?? [];
-      if (!keys.includes(key)) keys.push(key);
-      rewards.set(rank, keys);
-    };
-    for (const look of this.unlockables()) {
-      if (look.rank && look.season === season) add(look.rank, look.access.key);
-    }
-    (ranks ?? []).forEach((entry, i) => {
-      if (entry?.look && entry.season === season) add(i + 1, entry.look);
-    });
-    return rewards;
+    return rankRewards(this.unlockables(), ranks, 'look', season);
   }
 
   // Every key rewarded at ranks 1..`rank` of the season, each once.
@@ -153,21 +140,11 @@ export class LookRegistry {
   }
 
   rankOfLook(look, ranks, season) {
-    if (look?.access?.kind !== 'unlock') return 0;
-    let lowest = 0;
-    for (const [rank, keys] of this.rankRewards(ranks, season)) {
-      if (keys.includes(look.access.key) && (lowest === 0 || rank < lowest)) lowest = rank;
-    }
-    return lowest;
+    return lowestRank(look, this.unlockables(), ranks, 'look', season);
   }
 
   rewardSeasons(look, ranks) {
-    if (look?.access?.kind !== 'unlock') return [];
-    const key = look.access.key;
-    const seasons = new Set();
-    for (const l of this.byKey(key)) if (l.rank && given(l.season)) seasons.add(l.season);
-    for (const entry of ranks ?? []) if (entry?.look === key && given(entry.season)) seasons.add(entry.season);
-    return [...seasons].sort((a, b) => a - b);
+    return rewardSeasons(look, this.unlockables(), ranks, 'look');
   }
 
   // Whether an art belongs to a full-colour look.

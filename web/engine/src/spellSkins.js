@@ -1,5 +1,6 @@
 import { spellSkins } from './spellSkinsTable.js';
 import { monsters, monsterSpawn, reservedMonsterSkinWires } from './monstersTable.js';
+import { lowestRank, rankRewards, rewardSeasons } from './rankRewards.js';
 
 const KEY_PATTERN = /^[a-z0-9][a-z0-9-]{0,23}$/;
 const PRINTABLE_ASCII = /^[\x20-\x7e]+$/;
@@ -90,38 +91,15 @@ export class SpellSkinRegistry {
   // Season rank -> the unlock keys rewarded at that rank. `rankTable` row i
   // is rank i + 1 and may name a skin key and its season.
   rankRewards(rankTable, season) {
-    const rewards = new Map();
-    if (!given(season)) return rewards;
-    const add = (rank, key) => {
-      const keys = rewards.get(rank) ?? [];
-      if (!keys.includes(key)) keys.push(key);
-      rewards.set(rank, keys);
-    };
-    for (const s of this.unlockables()) {
-      if (s.season === season && s.rank) add(s.rank, s.access.key);
-    }
-    (rankTable ?? []).forEach((row, i) => {
-      if (row?.skin && row.season === season) add(i + 1, row.skin);
-    });
-    return rewards;
+    return rankRewards(this.unlockables(), rankTable, 'skin', season);
   }
 
   rankOf(skin, rankTable, season = skin?.season) {
-    if (skin?.access?.kind !== 'unlock') return 0;
-    let lowest = 0;
-    for (const [rank, keys] of this.rankRewards(rankTable, season)) {
-      if (keys.includes(skin.access.key) && (lowest === 0 || rank < lowest)) lowest = rank;
-    }
-    return lowest;
+    return lowestRank(skin, this.unlockables(), rankTable, 'skin', season);
   }
 
   rewardSeasons(skin, rankTable) {
-    if (skin?.access?.kind !== 'unlock') return [];
-    const key = skin.access.key;
-    const seasons = new Set();
-    for (const s of this.byKey(key)) if (s.rank && s.season) seasons.add(s.season);
-    for (const row of rankTable ?? []) if (row?.skin === key && given(row.season)) seasons.add(row.season);
-    return [...seasons].sort((a, b) => a - b);
+    return rewardSeasons(skin, this.unlockables(), rankTable, 'skin');
   }
 }
 

@@ -12,9 +12,9 @@ import { MIB, lenientManifests } from './artManifestsTable.js';
 import {
   gunzipLimited, readHeader8, readLenientList, fetchListedPack, keptRead, retryOnceFetch,
 } from './packs.js';
+import { HdPackSet, tell, tierDensities } from './hdPackSet.js';
 
 const platformFetch = (...args) => globalThis.fetch(...args);
-const clock = () => (globalThis.performance ? performance.now() : Date.now());
 const warnConsole = (text) => console.warn(text);
 
 export const BODY_PACK_LIMITS = Object.freeze({ compressed: 4 * MIB, inflated: 8 * MIB });
@@ -571,152 +571,38 @@ export class BodyPackSet {
   }
 }
 
-// Calls a listener; its faults are its own and never fail the load.
-function tell(listener, ...args) {
-  try {
-    listener?.(...args);
-  } catch {
-    // ignored
-  }
-}
-
-// The densities each body-detail tier draws beyond 1×.
-export function tierDensities(tier) {
-  if (tier === 4) return [2, 4];
-  if (tier === 2) return [2];
-  return [];
-}
-
-const normalTier = (tier) => (tier === 4 || tier === 2 ? tier : 1);
+// What sets the HD arena bodies apart: one warning for them all.
+const HD_BODY_KIND = Object.freeze({
+  field: 'mage',
+  manifest: lenientManifests.hdBodies,
+  limit: HD_BODY_PACK_LIMITS.compressed,
+  read: loadHdBodyPack,
+  is: (p, job) => (p.density === job.density ? undefined : `${p.density}x`),
+  warnScope: () => 'bodies',
+  warning: (job, message) => `[bodies] HD arena pack ${job.key} did not load (${message}): its mage is drawn from the 1x pack; docs/BODIES.md "HD arena bodies"`,
+});
 
 // The HD arena bodies of `/art/bodies-arena.json`, fetched one at a time for
 // the densities the body-detail tier wants.
-export class HdBodyPackSet {
-  onLoaded = undefined;
-  onFailed = undefined;
-  loads = 0;
-  #tier = 1;
-  #fetch;
-  #manifest;
-  #warn;
-  #now;
-  #packs = new Map();
-  #queue = [];
-  #current;
-  #failed = new Map();
-  #warned = false;
-
-  constructor(fetchFn = platformFetch, manifestPath = lenientManifests.hdBodies.path, warn = warnConsole, { now = clock } = {}) {
-    this.#fetch = fetchFn;
-    this.#warn = warn;
-    this.#now = now;
-    this.#manifest = keptRead(() => readLenientList(undefined, fetchFn, lenientManifests.hdBodies, manifestPath));
-  }
-
-  get tier() {
-    return this.#tier;
-  }
-
-  // Drops at once the packs and queued requests of densities no longer wanted.
-  setTier(tier) {
-    this.#tier = normalTier(tier);
-    const wanted = tierDensities(this.#tier);
-    for (const [key, pack] of this.#packs) if (!wanted.includes(pack.density)) this.#packs.delete(key);
-    this.#queue = this.#queue.filter((job) => wanted.includes(job.density));
-  }
-
-  get state() {
-    let residentBytes = 0;
-    for (const pack of this.#packs.values()) residentBytes += pack.bytes;
-    return {
-      tier: this.#tier,
-      ready: [...this.#packs.keys()].sort(),
-      loading: this.#current ?? null,
-      queued: this.#queue.map((job) => job.key),
-      failed: Object.fromEntries(this.#failed),
-      residentBytes,
-    };
-  }
-
-  pack(mage, density) {
-    return this.#packs.get(`${mage}-${density}x`);
+export class HdBodyPackSet extends HdPackSet {
+  constructor(fetchFn = platformFetch, manifestPath = lenientManifests.hdBodies.path, warn = warnConsole, { now } = {}) {
+    super(HD_BODY_KIND, fetchFn, manifestPath, warn, now);
   }
 
   // Asks for the HD packs of a 1× pack at the densities wanted now.
   want(oneX) {
-    for (const density of tierDensities(this.#tier)) {
-      const key = `${oneX.mage}-${density}x`;
-      if (this.#packs.has(key) || this.#current === key || this.#failed.has(key)) continue;
-      if (this.#queue.some((job) => job.key === key)) continue;
-      this.#queue.push({ key, mage: oneX.mage, density, oneX });
-    }
-    this.#pump();
-  }
-
-  retry() {
-    const had = this.#failed.size > 0;
-    this.#failed.clear();
-    return had;
+    super.want(oneX.mage, oneX);
   }
 
   // The 1× look refined by the loaded HD cells (`mips`, densest as `frame`),
   // or nothing when no HD cell is at hand (the caller draws 1×).
   look(oneX, action, facing, step, dying, team, tone) {
-    const wanted = tierDensities(this.#tier);
-    if (wanted.length === 0) return undefined;
+    if (tierDensities(this.tier).length === 0) return undefined;
     const base = oneX.look(action, facing, step, dying, team, tone);
     if (!base) return undefined;
     const { view, frame } = oneX.frameChoice(action, facing, step, dying);
-    const mips = [base.frame];
-    let missing = false;
-    for (const density of wanted) {
-      const pack = this.pack(oneX.mage, density);
-      if (!pack) {
-        missing = true;
-        continue;
-      }
-      const cell = pack.cell(action, view, frame);
-      if (cell) mips.push(cell);
-    }
-    if (missing) this.want(oneX);
-    if (mips.length === 1) return undefined;
-    return { ...base, frame: mips[mips.length - 1], mips };
-  }
-
-  async #pump() {
-    if (this.#current !== undefined) return;
-    const job = this.#queue.shift();
-    if (!job) return;
-    this.#current = job.key;
-    try {
-      const { pack, downloadBytes, fetchMs, decodeMs } = await fetchListedPack({
-        entries: this.#manifest(),
-        key: job.key,
-        limit: HD_BODY_PACK_LIMITS.compressed,
-        read: loadHdBodyPack,
-        is: (p) => (p.density === job.density ? undefined : `${p.density}x`),
-        fetch: this.#fetch,
-        now: this.#now,
-      });
-      const misfit = pack.fits(job.oneX);
-      if (misfit) throw new Error(misfit);
-      this.loads += 1;
-      if (tierDensities(this.#tier).includes(job.density)) {
-        this.#packs.set(job.key, pack);
-        tell(this.onLoaded, { key: job.key, mage: job.mage, density: job.density, downloadBytes, residentBytes: pack.bytes, fetchMs, decodeMs });
-      }
-    } catch (error) {
-      const message = error?.message ?? String(error);
-      this.#failed.set(job.key, message);
-      if (!this.#warned) {
-        this.#warned = true;
-        this.#warn(`[bodies] HD arena pack ${job.key} did not load (${message}): its mage is drawn from the 1x pack; docs/BODIES.md "HD arena bodies"`);
-      }
-      tell(this.onFailed, job.key, message, error instanceof RangeError);
-    } finally {
-      this.#current = undefined;
-    }
-    this.#pump();
+    const mips = this.mips(oneX.mage, oneX, action, view, frame, base.frame);
+    return mips ? { ...base, frame: mips.at(-1), mips } : undefined;
   }
 }
 

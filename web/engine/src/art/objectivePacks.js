@@ -9,10 +9,11 @@
 // not load leaves the renderers' simpler markers.
 
 import {
-  ORDER_NAMES, columnsOfCell, orderOfTeam, orderRamp, paletteRecord, paletteSignature, readCrop, tierDensities,
+  ORDER_NAMES, columnsOfCell, orderOfTeam, orderRamp, paletteRecord, paletteSignature, readCrop,
 } from './bodyPacks.js';
+import { HdPackSet, tell } from './hdPackSet.js';
 import {
-  fetchListedPack, gunzipByTrailer, gunzipLimited, keptRead, readHeader8, readLenientList, readSingleEntry, retryOnceFetch,
+  fetchListedPack, gunzipByTrailer, gunzipLimited, readHeader8, readSingleEntry, retryOnceFetch,
 } from './packs.js';
 import { lenientManifests, singleManifests } from './artManifestsTable.js';
 import {
@@ -24,7 +25,6 @@ import {
 } from './objectivePacksTable.js';
 
 const platformFetch = (...args) => globalThis.fetch(...args);
-const clock = () => (globalThis.performance ? performance.now() : Date.now());
 const warnConsole = (text) => console.warn(text);
 
 const isRecord = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
@@ -755,146 +755,26 @@ export async function loadHdObjectPack(bytes) {
   return new HdObjectPack(await gunzipByTrailer(bytes, HD_OBJECT_LIMITS.compressed, HD_OBJECT_LIMITS.inflated, 'HD object pack'));
 }
 
-// Calls a listener; its faults are its own.
-function tell(listener, ...args) {
-  try {
-    listener?.(...args);
-  } catch {
-    // ignored
-  }
-}
-
-const normalTier = (tier) => (tier === 4 || tier === 2 ? tier : 1);
+// What sets the HD object packs apart: a warning for each object, in its area's words.
+const HD_OBJECT_KIND = Object.freeze({
+  field: 'object',
+  manifest: lenientManifests.hdObjects,
+  limit: HD_OBJECT_LIMITS.compressed,
+  read: loadHdObjectPack,
+  is: (p, job) => (p.object === job.name && p.density === job.density ? undefined : `${p.object} ${p.density}x`),
+  warnScope: (job) => job.name,
+  warning: (job, message) => {
+    const { area, drawn, doc } = HD_OBJECTS[job.name];
+    return `[${area}] HD pack ${job.key} did not load (${message}): ${drawn}; ${doc}`;
+  },
+});
 
 // The HD object packs of `/art/objects-hd.json`, fetched one at a time for
-// the densities the body-detail tier wants.
-export class HdObjectPackSet {
-  onLoaded = undefined;
-  onFailed = undefined;
-  #tier = 1;
-  #fetch;
-  #manifest;
-  #warn;
-  #now;
-  #packs = new Map();
-  #queue = [];
-  #current;
-  #failed = new Map();
-  #warned = new Set();
-
-  constructor(fetchFn = platformFetch, manifestPath = lenientManifests.hdObjects.path, warn = warnConsole, { now = clock } = {}) {
-    this.#fetch = fetchFn;
-    this.#warn = warn;
-    this.#now = now;
-    this.#manifest = keptRead(() => readLenientList(undefined, fetchFn, lenientManifests.hdObjects, manifestPath));
-  }
-
-  get tier() {
-    return this.#tier;
-  }
-
-  setTier(tier) {
-    this.#tier = normalTier(tier);
-    const wanted = tierDensities(this.#tier);
-    for (const [key, pack] of this.#packs) if (!wanted.includes(pack.density)) this.#packs.delete(key);
-    this.#queue = this.#queue.filter((job) => wanted.includes(job.density));
-  }
-
-  // Drops an object's packs and queued requests, or everyone's.
-  release(object) {
-    for (const [key, pack] of this.#packs) if (object === undefined || pack.object === object) this.#packs.delete(key);
-    this.#queue = this.#queue.filter((job) => object !== undefined && job.object !== object);
-  }
-
-  get state() {
-    let residentBytes = 0;
-    for (const pack of this.#packs.values()) residentBytes += pack.bytes;
-    return {
-      tier: this.#tier,
-      ready: [...this.#packs.keys()].sort(),
-      loading: this.#current ?? null,
-      queued: this.#queue.map((job) => job.key),
-      failed: Object.fromEntries(this.#failed),
-      residentBytes,
-    };
-  }
-
-  pack(object, density) {
-    return this.#packs.get(`${object}-${density}x`);
-  }
-
-  want(object, oneX) {
-    for (const density of tierDensities(this.#tier)) {
-      const key = `${object}-${density}x`;
-      if (this.#packs.has(key) || this.#current === key || this.#failed.has(key)) continue;
-      if (this.#queue.some((job) => job.key === key)) continue;
-      this.#queue.push({ key, object, density, oneX });
-    }
-    this.#pump();
-  }
-
-  retry() {
-    const had = this.#failed.size > 0;
-    this.#failed.clear();
-    return had;
-  }
-
-  // [1x frame, HD frames…] for a set, view and frame, or nothing at tier 1
-  // or while no HD frame is at hand; missing densities are asked for.
-  mips(object, oneX, set, view, frame, oneXFrame) {
-    const wanted = tierDensities(this.#tier);
-    if (wanted.length === 0 || !oneXFrame) return undefined;
-    const mips = [oneXFrame];
-    let missing = false;
-    for (const density of wanted) {
-      const pack = this.pack(object, density);
-      if (!pack) {
-        missing = true;
-        continue;
-      }
-      const cell = pack.cell(set, view, frame);
-      if (cell) mips.push(cell);
-    }
-    if (missing) this.want(object, oneX);
-    return mips.length > 1 ? mips : undefined;
-  }
-
-  async #pump() {
-    if (this.#current !== undefined) return;
-    const job = this.#queue.shift();
-    if (!job) return;
-    this.#current = job.key;
-    try {
-      const { pack, downloadBytes, fetchMs, decodeMs } = await fetchListedPack({
-        entries: this.#manifest(),
-        key: job.key,
-        limit: HD_OBJECT_LIMITS.compressed,
-        read: loadHdObjectPack,
-        is: (p) => (p.object === job.object && p.density === job.density ? undefined : `${p.object} ${p.density}x`),
-        fetch: this.#fetch,
-        now: this.#now,
-      });
-      const misfit = pack.fits(job.oneX);
-      if (misfit) throw new Error(misfit);
-      if (tierDensities(this.#tier).includes(job.density)) {
-        this.#packs.set(job.key, pack);
-        tell(this.onLoaded, {
-          key: job.key, object: job.object, density: job.density, downloadBytes, residentBytes: pack.bytes, fetchMs, decodeMs,
-        });
-      }
-    } catch (error) {
-      const message = error?.message ?? String(error);
-      this.#failed.set(job.key, message);
-      if (!this.#warned.has(job.object)) {
-        this.#warned.add(job.object);
-        const { area, drawn, doc } = HD_OBJECTS[job.object];
-        this.#warn(`[${area}] HD pack ${job.key} did not load (${message}): ${drawn}; ${doc}`);
-      }
-      tell(this.onFailed, job.key, message, error instanceof RangeError);
-    } finally {
-      this.#current = undefined;
-    }
-    this.#pump();
+// the densities the body-detail tier wants; `want`, `mips` and `release`
+// take the object's name.
+export class HdObjectPackSet extends HdPackSet {
+  constructor(fetchFn = platformFetch, manifestPath = lenientManifests.hdObjects.path, warn = warnConsole, { now } = {}) {
+    super(HD_OBJECT_KIND, fetchFn, manifestPath, warn, now);
   }
 }
 

@@ -465,12 +465,7 @@ export class AutoScale {
     const back = Math.max(this.floor, trial.from);
     const changed = back !== this.scale;
     this.scale = back;
-    this.#window = [];
-    this.#lateSince = undefined;
-    this.#roomSince = undefined;
-    this.#lastChange = now;
-    this.#skipFrames = SKIP_FRAMES;
-    this.#skipUntil = now + SKIP_MS;
+    this.#restart(now);
     return changed;
   }
 }

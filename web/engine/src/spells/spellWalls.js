@@ -510,6 +510,7 @@ export class SpellWalls {
   #clock;
   #walls = new Map();
   #boxes = NO_WALLS;
+  #near = [];
 
   constructor(clock = () => performance.now()) {
     this.#clock = clock;
@@ -569,12 +570,15 @@ export class SpellWalls {
     return wall.z + wallHeight(wall, now) - feet > STEP_OVER && wall.z < feet + bodyHeight;
   }
 
-  // Whether a solid wall stops a body of radius r moving from (x0, y0) to
-  // (x1, y1). A body already touching a wall may move away from it or along
-  // it, but not into it; nor across a wall's seals.
-  blocksStep(x0, y0, x1, y1, feet, bodyHeight, r = QUERY_RADIUS) {
+  // The boxes of the solid walls, and of those `filter` accepts, that come
+  // within reach of a body of radius r moving from (x0, y0) to (x1, y1) (of
+  // their seals too, where they have some) and stand in its way between
+  // `feet` and the head. The list is reused by the next query.
+  #inWay(x0, y0, x1, y1, feet, bodyHeight, r, filter) {
     const boxes = this.#boxes;
-    if (boxes.length === 0) return false;
+    const near = this.#near;
+    near.length = 0;
+    if (boxes.length === 0) return near;
     const margin = bodyMargin(r);
     const qx0 = Math.min(x0, x1);
     const qx1 = Math.max(x0, x1);
@@ -584,13 +588,24 @@ export class SpellWalls {
     for (let i = 0; i < boxes.length; i++) {
       const box = boxes[i];
       const wall = box.wall;
-      if (wall.cv !== 0) continue;
+      if (wall.cv !== 0 && !filter?.(wall)) continue;
       box.refresh();
-      const hasSeals = sealed(wall);
-      if (box.misses(qx0, qy0, qx1, qy1, hasSeals ? Math.max(margin, SEAL_MARGIN) : margin)) continue;
+      if (box.misses(qx0, qy0, qx1, qy1, sealed(wall) ? Math.max(margin, SEAL_MARGIN) : margin)) continue;
       now ??= this.#clock();
-      if (!this.#overlaps(wall, now, feet, bodyHeight)) continue;
-      if (hasSeals && crossesSeal(wall.seals, x0, y0, x1, y1)) return true;
+      if (this.#overlaps(wall, now, feet, bodyHeight)) near.push(box);
+    }
+    return near;
+  }
+
+  // Whether a solid wall stops a body of radius r moving from (x0, y0) to
+  // (x1, y1). A body already touching a wall may move away from it or along
+  // it, but not into it; nor across a wall's seals.
+  blocksStep(x0, y0, x1, y1, feet, bodyHeight, r = QUERY_RADIUS) {
+    const near = this.#inWay(x0, y0, x1, y1, feet, bodyHeight, r, undefined);
+    for (let i = 0; i < near.length; i++) {
+      const box = near[i];
+      const wall = box.wall;
+      if (sealed(wall) && crossesSeal(wall.seals, x0, y0, x1, y1)) return true;
       const d1 = box.distance(x1, y1);
       const d0 = box.distance(x0, y0);
       if (d1 >= r) {
@@ -666,25 +681,13 @@ export class SpellWalls {
   // a body of radius r moving from (x0, y0) to (x1, y1) would touch on its
   // way (or cross a seal of), or nothing.
   acrossWall(x0, y0, x1, y1, feet, bodyHeight, r = QUERY_RADIUS, filter) {
-    const boxes = this.#boxes;
-    const margin = bodyMargin(r);
-    const qx0 = Math.min(x0, x1);
-    const qx1 = Math.max(x0, x1);
-    const qy0 = Math.min(y0, y1);
-    const qy1 = Math.max(y0, y1);
-    let now;
-    for (let i = 0; i < boxes.length; i++) {
-      const box = boxes[i];
+    const near = this.#inWay(x0, y0, x1, y1, feet, bodyHeight, r, filter);
+    for (let i = 0; i < near.length; i++) {
+      const box = near[i];
       const wall = box.wall;
-      if (wall.cv !== 0 && !filter?.(wall)) continue;
-      box.refresh();
-      const hasSeals = sealed(wall);
-      if (box.misses(qx0, qy0, qx1, qy1, hasSeals ? Math.max(margin, SEAL_MARGIN) : margin)) continue;
-      now ??= this.#clock();
-      if (!this.#overlaps(wall, now, feet, bodyHeight)) continue;
       // The swept circle covers the destination too.
       if (box.segmentDistance(x0, y0, x1, y1) < r) return wall;
-      if (hasSeals && crossesSeal(wall.seals, x0, y0, x1, y1)) return wall;
+      if (sealed(wall) && crossesSeal(wall.seals, x0, y0, x1, y1)) return wall;
     }
     return undefined;
   }
@@ -726,23 +729,15 @@ export class SpellWalls {
   // its seals) within radius r towards the body at (x, y), or nothing: the
   // walker slides along it.
   slideNormal(x, y, feet, bodyHeight, r = QUERY_RADIUS) {
-    const boxes = this.#boxes;
-    const margin = bodyMargin(r);
+    const near = this.#inWay(x, y, x, y, feet, bodyHeight, r, undefined);
     nearest = Infinity;
-    let now;
-    for (let i = 0; i < boxes.length; i++) {
-      const box = boxes[i];
+    for (let i = 0; i < near.length; i++) {
+      const box = near[i];
       const wall = box.wall;
-      if (wall.cv !== 0) continue;
-      box.refresh();
-      const hasSeals = sealed(wall);
-      if (box.misses(x, y, x, y, hasSeals ? Math.max(margin, SEAL_MARGIN) : margin)) continue;
-      now ??= this.#clock();
-      if (!this.#overlaps(wall, now, feet, bodyHeight)) continue;
       const u = clamp(box.u(x, y), -box.hl, box.hl);
       const v = clamp(box.v(x, y), -box.ht, box.ht);
       consider(x, y, wall.x + box.lx * u + box.fx * v, wall.y + box.ly * u + box.fy * v, r);
-      if (!hasSeals) continue;
+      if (!sealed(wall)) continue;
       for (const seal of wall.seals) {
         const sx = seal.x2 - seal.x1;
         const sy = seal.y2 - seal.y1;

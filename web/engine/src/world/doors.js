@@ -255,9 +255,14 @@ export class DoorSet {
     return !door.managed && door.openness >= PASSABLE;
   }
 
-  // Collects every wall of the cells cx0..cx1, cy0..cy1 once, into this
-  // depth's buffer; gives the count.
-  #collect(cx0, cy0, cx1, cy1) {
+  // Collects every wall of the cells under the box with corners (ax, ay) and
+  // (bx, by) grown by `reach` cells, and of one cell more round them, once,
+  // into this depth's buffer; gives the count.
+  #collect(ax, ay, bx, by, reach = 0) {
+    const cx0 = Math.floor(Math.min(ax, bx) / CELL - reach) - 1;
+    const cy0 = Math.floor(Math.min(ay, by) / CELL - reach) - 1;
+    const cx1 = Math.floor(Math.max(ax, bx) / CELL + reach) + 1;
+    const cy1 = Math.floor(Math.max(ay, by) / CELL + reach) + 1;
     const depth = this.#depth;
     let found = this.#found[depth];
     if (!found) {
@@ -310,23 +315,16 @@ export class DoorSet {
     let bestD = far;
     for (const slot of this.#buckets[k]) {
       const thin = this.thins[slot];
-      const wx = thin.x2 - thin.x1;
-      const wy = thin.y2 - thin.y1;
-      const denom = rx * wy - ry * wx;
-      if (denom === 0) continue;
-      const px = thin.x1 - ox;
-      const py = thin.y1 - oy;
-      const d = (px * wy - py * wx) / denom;
+      if (!crossLines(thin, ox, oy, rx, ry)) continue;
+      const d = crossing.t;
       if (d <= 0 || d < near - EPSILON) continue;
       if (d >= (hits ? far : bestD)) continue;
-      let u = (px * ry - py * rx) / denom;
       const cap = this.capU[slot];
-      if (u < -cap || u > 1 + cap) continue;
-      u = Math.min(1, Math.max(0, u));
+      if (crossing.u < -cap || crossing.u > 1 + cap) continue;
+      const u = Math.min(1, Math.max(0, crossing.u));
       const open = this.#openFor(slot);
       if (open > 0 && u > 1 - open) continue;
-      const door = this.doors[slot];
-      const hit = { thin, distance: d, u, openness: door && !door.managed ? door.openness : 0 };
+      const hit = { thin, distance: d, u, openness: open };
       if (hits && hits.length < maxHits && !hits.some((h) => h.thin === thin)) hits.push(hit);
       if (d < bestD) {
         best = hit;
@@ -340,12 +338,7 @@ export class DoorSet {
   // (`pad` reaching below its start height). With a callback, it is called
   // with every such wall and the segment's fraction at it instead.
   blocksSegment(x0, y0, x1, y1, z0, pad = 0, z1 = z0, skipOperable = false, callback) {
-    const count = this.#collect(
-      Math.floor(Math.min(x0, x1) / CELL) - 1,
-      Math.floor(Math.min(y0, y1) / CELL) - 1,
-      Math.floor(Math.max(x0, x1) / CELL) + 1,
-      Math.floor(Math.max(y0, y1) / CELL) + 1,
-    );
+    const count = this.#collect(x0, y0, x1, y1);
     const found = this.#found[this.#depth];
     this.#depth++;
     try {
@@ -356,14 +349,8 @@ export class DoorSet {
         const slot = found[i];
         if (this.#passes(slot, skipOperable)) continue;
         const thin = this.thins[slot];
-        const wx = thin.x2 - thin.x1;
-        const wy = thin.y2 - thin.y1;
-        const denom = sx * wy - sy * wx;
-        if (denom === 0) continue;
-        const px = thin.x1 - x0;
-        const py = thin.y1 - y0;
-        const t = (px * wy - py * wx) / denom;
-        const u = (px * sy - py * sx) / denom;
+        if (!crossLines(thin, x0, y0, sx, sy)) continue;
+        const { t, u } = crossing;
         if (!(t > 0 && t <= 1 && u >= 0 && u <= 1)) continue;
         const open = this.#openFor(slot);
         if (open > 0 && u > 1 - open) continue;
@@ -382,9 +369,7 @@ export class DoorSet {
   // Whether a body of `radius` at (x, y) and height z touches a wall. With a
   // previous point, a door lets a body move away from it.
   blocksAt(x, y, z, radius, prev, skipOperable = false) {
-    const cx = Math.floor(x / CELL);
-    const cy = Math.floor(y / CELL);
-    const count = this.#collect(cx - 1, cy - 1, cx + 1, cy + 1);
+    const count = this.#collect(x, y, x, y);
     const found = this.#found[this.#depth];
     for (let i = 0; i < count; i++) {
       const slot = found[i];
@@ -408,13 +393,7 @@ export class DoorSet {
   // `bodyHeight` tall, is stopped by a wall. `legacy` keeps the old rules: the
   // wall's extent is its texture length and its ends have no caps.
   bodyStops(x0, y0, x1, y1, z, bodyHeight, skipOperable = false, legacy = false) {
-    const reach = BODY_MARGIN / CELL;
-    const count = this.#collect(
-      Math.floor(Math.min(x0, x1) / CELL - reach) - 1,
-      Math.floor(Math.min(y0, y1) / CELL - reach) - 1,
-      Math.floor(Math.max(x0, x1) / CELL + reach) + 1,
-      Math.floor(Math.max(y0, y1) / CELL + reach) + 1,
-    );
+    const count = this.#collect(x0, y0, x1, y1, BODY_MARGIN / CELL);
     const found = this.#found[this.#depth];
     for (let i = 0; i < count; i++) {
       const slot = found[i];
@@ -463,9 +442,7 @@ export class DoorSet {
   // and `bodyHeight` tall; a move that gets no closer to the leaf than `prev`
   // is let through.
   movingLeafAt(x, y, z, bodyHeight, skipOperable = false, prev) {
-    const cx = Math.floor(x / CELL);
-    const cy = Math.floor(y / CELL);
-    const count = this.#collect(cx - 1, cy - 1, cx + 1, cy + 1);
+    const count = this.#collect(x, y, x, y);
     const found = this.#found[this.#depth];
     for (let i = 0; i < count; i++) {
       const slot = found[i];
@@ -530,6 +507,22 @@ export class DoorSet {
 }
 
 const EMPTY = Object.freeze([]);
+
+// Where the line from (ox, oy) along (dx, dy) meets a wall's line, left in
+// `crossing`: t, the multiple of (dx, dy), and u, the fraction of the way from
+// the wall's first end to its second. False when the lines are parallel.
+const crossing = { t: 0, u: 0 };
+function crossLines(thin, ox, oy, dx, dy) {
+  const wx = thin.x2 - thin.x1;
+  const wy = thin.y2 - thin.y1;
+  const denom = dx * wy - dy * wx;
+  if (denom === 0) return false;
+  const px = thin.x1 - ox;
+  const py = thin.y1 - oy;
+  crossing.t = (px * wy - py * wx) / denom;
+  crossing.u = (px * dy - py * dx) / denom;
+  return true;
+}
 
 // Distance from (x, y) to the part of a wall from its first end to `leaf`
 // (a fraction of the way to its second end).

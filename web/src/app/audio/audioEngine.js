@@ -168,8 +168,7 @@ export class AudioEngine {
   }
 
   #listeners = new Set();
-  #soundList;
-  #musicList;
+  #lists = new Map(); // list URL → its pending {entries, lost}
   #musicTry = 0;
   #delayedMusic;
   #reportedSounds = new Set();
@@ -392,28 +391,26 @@ export class AudioEngine {
     return load;
   }
 
-  #listFetch(url) {
-    return fetchWithRetry(url, (answer) => answer.json(), {
-      ...this.retry,
-      fetch: (u, init) => fetchNoStore(u, init, this.fetch),
-    });
-  }
-
   // {entries, lost}: a list the server does not have stays empty for the
   // page's life; any other failure is forgotten so that the next use asks again.
-  #sounds() {
-    if (!this.#soundList) {
-      const load = this.#listFetch(SOUND_LIST_URL).then(
-        (doc) => ({ entries: parseSoundList(doc), lost: false }),
+  #list(url, parse) {
+    let load = this.#lists.get(url);
+    if (!load) {
+      const fetched = fetchWithRetry(url, (answer) => answer.json(), {
+        ...this.retry,
+        fetch: (u, init) => fetchNoStore(u, init, this.fetch),
+      });
+      load = fetched.then(
+        (doc) => ({ entries: parse(doc), lost: false }),
         (error) => {
           if (failureKind(error) === 'missing') return { entries: new Map(), lost: false };
-          if (this.#soundList === load) this.#soundList = undefined;
+          if (this.#lists.get(url) === load) this.#lists.delete(url);
           return { entries: new Map(), lost: true };
         },
       );
-      this.#soundList = load;
+      this.#lists.set(url, load);
     }
-    return this.#soundList;
+    return load;
   }
 
   async #download(url) {
@@ -455,7 +452,7 @@ export class AudioEngine {
 
   async #overrideBuffer(def) {
     const key = def.file.toLowerCase();
-    const list = await this.#sounds();
+    const list = await this.#list(SOUND_LIST_URL, parseSoundList);
     const entry = list.entries.get(key);
     let downloadLost = false;
     if (entry && this.ctx) {
@@ -696,11 +693,10 @@ export class AudioEngine {
     }
   }
 
-  loop(id, gain = 1, fadeIn = 0.3, region) {
-    if (!this.#running() || !this.#usable(id)) return NO_SOUND;
-    const fader = this.ctx.createGain();
-    fader.gain.value = 0;
-    fader.connect(this.nodes.effects);
+  // A looping sound's handle: once its buffer is at hand the sound starts
+  // into `input` while `fader` rises from 0 to `peak` over `fadeIn` seconds;
+  // `stop` fades it out.
+  #looping(id, input, fader, peak, fadeIn, region, rate) {
     const handle = {
       stopped: false,
       source: undefined,
@@ -712,15 +708,23 @@ export class AudioEngine {
     };
     this.#buffer(id).then((buffer) => {
       if (!buffer || handle.stopped || !this.ctx) return;
-      const { source, start } = this.#loopSource(buffer, region);
-      source.connect(fader);
+      const { source, start } = this.#loopSource(buffer, region, rate);
+      source.connect(input);
       const now = this.#now();
       source.start(now, start);
       fader.gain.setValueAtTime(0, now);
-      fader.gain.linearRampToValueAtTime(BASE_GAIN * gain, now + Math.max(0.01, fadeIn));
+      fader.gain.linearRampToValueAtTime(peak, now + Math.max(0.01, fadeIn));
       handle.source = source;
     }).catch(() => {});
     return handle;
+  }
+
+  loop(id, gain = 1, fadeIn = 0.3, region) {
+    if (!this.#running() || !this.#usable(id)) return NO_SOUND;
+    const fader = this.ctx.createGain();
+    fader.gain.value = 0;
+    fader.connect(this.nodes.effects);
+    return this.#looping(id, fader, fader, BASE_GAIN * gain, fadeIn, region, 1);
   }
 
   loopAt(id, position, gain = 1, region, rate = 1, fadeIn = 0.15) {
@@ -737,32 +741,14 @@ export class AudioEngine {
     fader.gain.value = 0;
     const panner = this.#chain(level, first.pan, fader);
     fader.connect(this.nodes.effects);
-    const handle = {
-      stopped: false,
-      source: undefined,
-      move: (at) => {
-        if (handle.stopped || !this.ctx) return;
-        const next = placed(at);
-        const now = this.#now();
-        level.gain.setTargetAtTime(next.level, now, 0.05);
-        panner?.pan.setTargetAtTime(next.pan, now, 0.05);
-      },
-      stop: (fade = 0.25) => {
-        if (handle.stopped || !this.ctx) return;
-        handle.stopped = true;
-        this.#rampOut(fader.gain, handle.source, fade);
-      },
-    };
-    this.#buffer(id).then((buffer) => {
-      if (!buffer || handle.stopped || !this.ctx) return;
-      const { source, start } = this.#loopSource(buffer, region, rate);
-      source.connect(level);
+    const handle = this.#looping(id, level, fader, 1, fadeIn, region, rate);
+    handle.move = (at) => {
+      if (handle.stopped || !this.ctx) return;
+      const next = placed(at);
       const now = this.#now();
-      source.start(now, start);
-      fader.gain.setValueAtTime(0, now);
-      fader.gain.linearRampToValueAtTime(1, now + Math.max(0.01, fadeIn));
-      handle.source = source;
-    }).catch(() => {});
+      level.gain.setTargetAtTime(next.level, now, 0.05);
+      panner?.pan.setTargetAtTime(next.pan, now, 0.05);
+    };
     return handle;
   }
 
@@ -883,27 +869,12 @@ export class AudioEngine {
     this.#startOverride(effective.name, this.#musicTry).catch(() => {});
   }
 
-  #musicListLoad() {
-    if (!this.#musicList) {
-      const load = this.#listFetch(MUSIC_LIST_URL).then(
-        (doc) => ({ tracks: parseMusicList(doc), lost: false }),
-        (error) => {
-          if (failureKind(error) === 'missing') return { tracks: new Map(), lost: false };
-          if (this.#musicList === load) this.#musicList = undefined;
-          return { tracks: new Map(), lost: true };
-        },
-      );
-      this.#musicList = load;
-    }
-    return this.#musicList;
-  }
-
   async #startOverride(key, attempt) {
     const current = () => attempt === this.#musicTry && this.ctx;
-    const list = await this.#musicListLoad();
+    const list = await this.#list(MUSIC_LIST_URL, parseMusicList);
     if (!current()) return;
     // A key the catalogue names as an alias is served by its track's entry.
-    const track = list.tracks.get(key) ?? list.tracks.get(musicTrackKey(key));
+    const track = list.entries.get(key) ?? list.entries.get(musicTrackKey(key));
     if (!track) {
       this.#overrideSilent(key, `not in ${MUSIC_LIST_URL}`, list.lost);
       return;
