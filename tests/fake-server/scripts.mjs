@@ -159,3 +159,98 @@ export function audioRoutes({ table = [], sounds = {}, music = {} } = {}) {
   routes['GET /game-derived/data/sounds.json'] = { json: { count: table.length, dir: 'Sounds', sounds: table } };
   return routes;
 }
+
+const systemLine = (text) => ({ type: 'chat', from: 0, target: 0, chatType: 0, text: `[System] ${text}` });
+
+// An account's characters as the server keeps them, changed by creation,
+// deletion, looks and level sync. `characters`: slot → record; `refuse`:
+// message type → a refusal text, or a function of the message giving one
+// (or nothing to let it through), answered as a "[System] …" line; `stats`:
+// the rows of characterStats; `mages`: mage id → wire and `tones`: tone key →
+// wire, for the looks. The handlers go to `startFakeServer` (or
+// `server.handle`); `characters` is live.
+export function characterStore(characters = {}, { refuse = {}, stats = [], keepDays = 7, mages = {}, tones = {} } = {}) {
+  const store = { characters: { ...characters }, refuse, stats, received: [] };
+  const refused = (m, session) => {
+    const rule = store.refuse[m.type];
+    const text = typeof rule === 'function' ? rule(m, store) : rule;
+    if (text) session.send(systemLine(text));
+    return Boolean(text);
+  };
+  const update = (slot, session) => session.send({
+    type: 'characterUpdate', reason: 0, newSpells: 0, slot, levelFrom: 0, character: { class: 0, level: 1, ...store.characters[slot] },
+  });
+  store.handlers = {
+    requestCharacterInSlot: characterSlots(store.characters),
+    saveCharacter: (m, session) => {
+      store.received.push(m);
+      if (refused(m, session)) return;
+      const taken = Object.entries(store.characters).some(([slot, c]) => Number(slot) !== m.slot && c.name.toLowerCase() === m.name.toLowerCase());
+      if (taken) {
+        session.send(systemLine(`The name ${m.name} is taken.`));
+        return;
+      }
+      store.characters[m.slot] = { name: m.name, class: m.class, level: m.level, model: m.model, experience: 0 };
+      session.send({ type: 'saveSuccess', username: m.username, slot: m.slot });
+    },
+    deleteOwnCharacter: (m, session) => {
+      store.received.push(m);
+      if (refused(m, session)) return;
+      const c = store.characters[m.slot];
+      if (!c || c.name.toLowerCase() !== m.name.toLowerCase()) {
+        session.send(systemLine('Type the name of the character to delete it.'));
+        return;
+      }
+      delete store.characters[m.slot];
+      session.send({ type: 'characterDeleted', slot: m.slot, keepDays, name: c.name });
+    },
+    appearanceAction: (m, session) => {
+      store.received.push(m);
+      if (refused(m, session)) return;
+      const c = store.characters[m.slot];
+      if (c && m.action === 2) c.mage = mages[m.id] ?? 0;
+      if (c && m.action === 3) c.tone = tones[m.id] ?? 0;
+      session.send({ type: 'appearances', slot: m.slot, flags: 0, current: m.id, note: '', rows: [] });
+    },
+    requestMyStats: (m, session) => session.send({ type: 'characterStats', rows: store.stats }),
+    // "/sync {level} {slot}" and "/sync off {slot}": a level below the real
+    // one plays as that level, off returns; anything else is not changed.
+    chat: (m, session) => {
+      const sync = /^\/sync (off|\d+) (\d+)$/.exec(m.text);
+      if (!sync) return;
+      store.received.push(m);
+      const slot = Number(sync[2]);
+      const c = store.characters[slot];
+      if (refused(m, session) || !c) return;
+      const real = c.realLevel > c.level ? c.realLevel : c.level;
+      const answer = (text) => session.send({ type: 'chat', from: 0, target: 0, chatType: 0, text: `[Level sync] ${text}` });
+      if (sync[1] === 'off') {
+        if (real === c.level) {
+          answer(`Not changed: ${c.name} already plays at level ${real}.`);
+          return;
+        }
+        Object.assign(c, { level: real, realLevel: 0 });
+      } else {
+        const level = Number(sync[1]);
+        if (level < 1 || level >= real) {
+          answer(`Not changed: ${c.name} can only play below level ${real}.`);
+          return;
+        }
+        Object.assign(c, { level, realLevel: real });
+      }
+      update(slot, session);
+      answer(`Done: ${c.name} plays as level ${c.level}.`);
+    },
+  };
+  return store;
+}
+
+// A characterStats row with the given fields; the rest 0.
+export function statsRow(fields) {
+  const zero = [
+    'slot', 'class', 'level', 'team', 'rank', 'classRank', 'since', 'experience', 'kills', 'deaths', 'botKills', 'botDeaths', 'raises',
+    'botRaises', 'damage', 'healing', 'shrineBias', 'shrinesDestroyed', 'pools', 'matches', 'wins', 'losses', 'draws', 'left', 'sable',
+    'argent', 'vert', 'bestKills', 'seconds',
+  ];
+  return { ...Object.fromEntries(zero.map((k) => [k, 0])), name: '', ...fields };
+}

@@ -76,6 +76,9 @@ export function makeMageFigures(doc, rev) {
     if (!isObject(entry) || !Array.isArray(entry.views) || entry.views.length === 0) continue;
     const views = entry.views;
     const files = isObject(entry.files) ? entry.files : {};
+    // An optional mask per view: where the skin shows, in shades of grey, so
+    // that the page can paint a chosen skin tone over the figure.
+    const skins = isObject(entry.skin) ? entry.skin : {};
     const mage = FIGURE_MAGE[key];
     figures.set(key, {
       name: mage ? legacyMageNames[mage] : entry.name,
@@ -87,7 +90,9 @@ export function makeMageFigures(doc, rev) {
         const view = views[at];
         const byTone = isObject(files[view?.view]) ? files[view.view] : {};
         const path = byTone[tone] ?? byTone.neutral;
-        return { url: path === undefined ? undefined : `${ROOT}${path}${q}`, mirror: !!view?.mirror };
+        const out = { url: path === undefined ? undefined : `${ROOT}${path}${q}`, mirror: !!view?.mirror };
+        if (typeof skins[view?.view] === 'string') out.skin = `${ROOT}${skins[view.view]}${q}`;
+        return out;
       },
     });
   }

@@ -130,6 +130,19 @@ test('mage figures: names, views wrapping both ways and the tone fallback', asyn
   assert.deepEqual(figureKeys(figures), ['male', 'female', 'warden', 'seer', 'ember', 'tide', 'goblin']);
 });
 
+test('a figure view with a skin mask gives its address beside the image', async () => {
+  const files = {
+    '/mw-art/index.json': { screens: {}, mages: { index: 'mages/index.json' } },
+    '/mw-art/mages/index.json': {
+      mages: { seer: { views: [{ view: 'front' }, { view: 'back' }], files: { front: { neutral: 'mages/seer-front.png' }, back: { neutral: 'mages/seer-back.png' } }, skin: { front: 'mages/seer-front-skin.png' } } },
+    },
+  };
+  const loader = new ScreenArtLoader({ fetch: fakeNetwork(files).fetch, retry: noWait });
+  const seer = (await loader.mageFigures()).get('seer');
+  assert.deepEqual(seer.frame(0, 'neutral'), { url: '/mw-art/mages/seer-front.png', mirror: false, skin: '/mw-art/mages/seer-front-skin.png' });
+  assert.deepEqual(seer.frame(1, 'neutral'), { url: '/mw-art/mages/seer-back.png', mirror: false }, 'a view without a mask');
+});
+
 test('runes and order banners', async () => {
   const loader = new ScreenArtLoader({ fetch: fakeNetwork().fetch, retry: noWait });
   assert.deepEqual(await loader.runeTable(), [['ka', ['0,0;6,6'], [3, 3]]]);

@@ -1,0 +1,494 @@
+// The SVG sources and layouts of the painted screens' art: the Sanctum
+// ("sanctum"), character creation ("new-mage"), the mage figures and the
+// rune table. render-screens.mjs turns them into the screen-art tree (index,
+// layouts, image lists and pictures) that the game server serves under
+// /mw-art/. Everything here is drawn from scratch.
+import { runeRows } from '../engine/src/feats/runesTable.js';
+import { mages } from '../engine/src/magesTable.js';
+
+// Every picture is drawn at twice the stage's units.
+export const SCALE = 2;
+
+const NIGHT = '#121923';
+const DEEP = '#0b1017';
+const SLATE = '#2b3b50';
+const STONE = '#41566b';
+const STONE_LIGHT = '#657c8b';
+const MIST = '#91a4ab';
+const SILVER = '#b4c3c7';
+const SILVER_LIGHT = '#e2e9e6';
+const MOON = '#90d9dd';
+const MOON_LIGHT = '#daf8ef';
+const EMBER = '#eca875';
+const VELLUM = '#d5c8ad';
+
+const svg = (w, h, body) =>
+  `<svg xmlns="http://www.w3.org/2000/svg" width="${w * SCALE}" height="${h * SCALE}" viewBox="0 0 ${w} ${h}">${body}</svg>`;
+const serif = (size, weight = 700) => `font-family="'Source Serif 4', serif" font-weight="${weight}" font-size="${size}"`;
+
+// --- Shared pieces.
+
+// A stone plate with a bevel, for buttons; `state` rest, hover, pressed or
+// disabled; `glyph` the outline (path data) of an optional sign on it.
+function plate(w, h, state, { glyph = '', accent = MOON } = {}) {
+  const top = { rest: '#3a4e63', hover: '#46607a', pressed: '#2b3b50', disabled: '#2e3844' }[state];
+  const bottom = { rest: '#243244', hover: '#2d3f55', pressed: '#1d2938', disabled: '#232b35' }[state];
+  const rim = { rest: STONE_LIGHT, hover: accent, pressed: MOON_LIGHT, disabled: '#4a5561' }[state];
+  const ink = state === 'disabled' ? '#6d7880' : state === 'hover' ? MOON_LIGHT : SILVER_LIGHT;
+  const r = Math.min(6, h / 4);
+  return svg(w, h, `
+    <defs><linearGradient id="g" x1="0" x2="0" y1="0" y2="1"><stop offset="0" stop-color="${top}"/><stop offset="1" stop-color="${bottom}"/></linearGradient></defs>
+    <rect x="1" y="1" width="${w - 2}" height="${h - 2}" rx="${r}" fill="url(#g)" stroke="${rim}" stroke-width="1.4"/>
+    <rect x="3" y="3" width="${w - 6}" height="${h - 6}" rx="${Math.max(1, r - 2)}" fill="none" stroke="${DEEP}" stroke-opacity=".55" stroke-width=".8"/>
+    ${state === 'hover' ? `<rect x="1" y="1" width="${w - 2}" height="${h - 2}" rx="${r}" fill="${accent}" fill-opacity=".08"/>` : ''}
+    ${glyph ? `<path d="${glyph}" fill="none" stroke="${ink}" stroke-width="2.4" stroke-linecap="round" stroke-linejoin="round"/>` : ''}`);
+}
+
+const STATES = ['rest', 'hover', 'pressed', 'disabled'];
+
+// A control: its layout entry and its four pictures.
+function controlOf(id, label, rect, options = {}) {
+  const [x, y, w, h] = rect;
+  if (options.bare) return { spec: { id, label, hitRect: [x, y, w, h] }, files: [] };
+  const states = {};
+  const files = [];
+  for (const state of STATES) {
+    const file = `controls/${id}-${state}.png`;
+    states[state] = { full: file };
+    files.push({ file, rect, src: plate(w, h, state, options) });
+  }
+  const spec = { id, label, hitRect: [x, y, w, h], states };
+  if (options.text) spec.text = options.text;
+  if (options.group) spec.group = options.group;
+  return { spec, files };
+}
+
+// --- The Sanctum.
+
+const ALCOVES = [0, 1, 2, 3].map((i) => ({ id: String(i + 1), x: 60 + i * 135, y: 74, w: 115, h: 214 }));
+const alcoveCentre = (a) => a.x + a.w / 2;
+// Where the figures stand, and the name plaques below them.
+const FLOOR_Y = 236;
+const PANEL_Y = 248;
+
+function archPath(a, inset = 0) {
+  const x0 = a.x + inset;
+  const x1 = a.x + a.w - inset;
+  const top = a.y + inset;
+  const spring = a.y + a.w / 2;
+  const bottom = a.y + a.h - inset;
+  return `M${x0} ${bottom} L${x0} ${spring} A${(x1 - x0) / 2} ${spring - top} 0 0 1 ${x1} ${spring} L${x1} ${bottom} Z`;
+}
+
+function sanctumBackground(w = 640) {
+  const shift = (w - 640) / 2;
+  const stones = [];
+  for (let row = 0; row < 12; row++) {
+    const y = row * 30;
+    for (let col = -2; col < 16; col++) {
+      const x = col * 56 + (row % 2 ? 28 : 0) - shift;
+      stones.push(`<rect x="${x + 1}" y="${y + 1}" width="54" height="28" rx="3" fill="${(row * 7 + col * 3) % 5 === 0 ? '#1f2b3a' : '#1b2533'}" stroke="${DEEP}" stroke-width="1"/>`);
+    }
+  }
+  const niches = ALCOVES.map((a) => `
+    <path d="${archPath(a, -6)}" fill="#2a3746" stroke="${STONE}" stroke-width="2"/>
+    <path d="${archPath(a)}" fill="url(#niche)"/>
+    <path d="${archPath(a)}" fill="none" stroke="${DEEP}" stroke-width="2"/>
+    <ellipse cx="${alcoveCentre(a)}" cy="${FLOOR_Y}" rx="44" ry="8" fill="#31465a" stroke="${STONE_LIGHT}" stroke-width="1"/>
+    <path d="M${a.x - 8} ${a.y + a.h + 2} H${a.x + a.w + 8}" stroke="${STONE_LIGHT}" stroke-width="3"/>`).join('');
+  return svg(w, 480, `
+    <defs>
+      <linearGradient id="wall" x1="0" x2="0" y1="0" y2="1"><stop offset="0" stop-color="${DEEP}"/><stop offset=".6" stop-color="${NIGHT}"/><stop offset="1" stop-color="#0e141c"/></linearGradient>
+      <linearGradient id="niche" x1="0" x2="0" y1="0" y2="1"><stop offset="0" stop-color="#0d131b"/><stop offset=".7" stop-color="#16212d"/><stop offset="1" stop-color="#1e2c3b"/></linearGradient>
+      <radialGradient id="glow" cx=".5" cy=".25" r=".6"><stop offset="0" stop-color="${MOON}" stop-opacity=".16"/><stop offset="1" stop-color="${MOON}" stop-opacity="0"/></radialGradient>
+      <linearGradient id="ledge" x1="0" x2="0" y1="0" y2="1"><stop offset="0" stop-color="#2b3b50"/><stop offset="1" stop-color="#151e29"/></linearGradient>
+    </defs>
+    <rect width="${w}" height="480" fill="url(#wall)"/>
+    <g opacity=".55">${stones.join('')}</g>
+    <rect width="${w}" height="480" fill="url(#glow)"/>
+    <g transform="translate(${shift} 0)">
+      ${niches}
+      <path d="M-200 340 H840 V480 H-200 Z" fill="url(#ledge)"/>
+      <path d="M-200 340 H840" stroke="${STONE_LIGHT}" stroke-width="2"/>
+      <path d="M-200 344 H840" stroke="${DEEP}" stroke-width="2"/>
+      <path d="M24 410 H616" stroke="${STONE}" stroke-width="1" stroke-dasharray="2 6"/>
+    </g>`);
+}
+
+function candles() {
+  const flame = (x, y) => `
+    <ellipse cx="${x}" cy="${y + 4}" rx="26" ry="30" fill="url(#halo)"/>
+    <rect x="${x - 3}" y="${y + 4}" width="6" height="16" rx="1.5" fill="${VELLUM}"/>
+    <path d="M${x} ${y - 6} C${x + 4} ${y - 1} ${x + 3} ${y + 3} ${x} ${y + 4} C${x - 3} ${y + 3} ${x - 4} ${y - 1} ${x} ${y - 6} Z" fill="${EMBER}"/>`;
+  const spots = [[38, 110], [602, 110], [195, 60], [445, 60]];
+  return svg(640, 480, `<defs><radialGradient id="halo"><stop offset="0" stop-color="${EMBER}" stop-opacity=".45"/><stop offset="1" stop-color="${EMBER}" stop-opacity="0"/></radialGradient></defs>${spots.map(([x, y]) => flame(x, y)).join('')}`);
+}
+
+function namePanels() {
+  const panels = ALCOVES.map((a) => `<rect x="${a.x + 2}" y="${PANEL_Y}" width="${a.w - 4}" height="34" rx="4" fill="${NIGHT}" fill-opacity=".82" stroke="${STONE_LIGHT}" stroke-width="1"/>`).join('');
+  return svg(640, 480, panels);
+}
+
+function titlePlaque() {
+  return svg(200, 36, `
+    <path d="M10 2 H190 L198 18 L190 34 H10 L2 18 Z" fill="${SLATE}" stroke="${STONE_LIGHT}" stroke-width="1.5"/>
+    <path d="M16 6 H184 L190 18 L184 30 H16 L10 18 Z" fill="none" stroke="${DEEP}" stroke-width="1"/>
+    <text x="100" y="25" text-anchor="middle" ${serif(18)} fill="${SILVER_LIGHT}" letter-spacing="2">Sanctum</text>`);
+}
+
+function pageIndicator() {
+  return svg(104, 18, `<rect x="1" y="1" width="102" height="16" rx="8" fill="${NIGHT}" fill-opacity=".85" stroke="${STONE}" stroke-width="1"/>`);
+}
+
+function contextStrip() {
+  return svg(580, 40, `<rect x="0" y="0" width="580" height="40" rx="6" fill="${NIGHT}" fill-opacity=".55"/>`);
+}
+
+function alcoveState(a, state) {
+  const local = { ...a, x: 0, y: 0 };
+  const path = archPath(local, 1);
+  const cx = a.w / 2;
+  let body = '';
+  if (state === 'empty') {
+    body = `<path d="${path}" fill="${DEEP}" fill-opacity=".35"/>
+      <g transform="translate(${cx} ${FLOOR_Y - a.y})" fill="none" stroke="${MOON}" stroke-opacity=".55" stroke-width="1.2">
+        <ellipse rx="30" ry="6"/><ellipse rx="20" ry="4" stroke-dasharray="3 3"/>
+      </g>
+      <path d="M${cx} ${FLOOR_Y - a.y - 62} V${FLOOR_Y - a.y - 38} M${cx - 12} ${FLOOR_Y - a.y - 50} H${cx + 12}" stroke="${MOON}" stroke-opacity=".6" stroke-width="2.4" stroke-linecap="round"/>`;
+  } else if (state === 'hover') {
+    body = `<path d="${path}" fill="${MOON}" fill-opacity=".06" stroke="${MOON}" stroke-opacity=".7" stroke-width="2"/>`;
+  } else {
+    body = `<defs><linearGradient id="beam" x1="0" x2="0" y1="0" y2="1"><stop offset="0" stop-color="${MOON_LIGHT}" stop-opacity=".28"/><stop offset="1" stop-color="${MOON}" stop-opacity=".04"/></linearGradient></defs>
+      <path d="${path}" fill="url(#beam)" stroke="${MOON_LIGHT}" stroke-width="2.6"/>
+      <ellipse cx="${cx}" cy="${FLOOR_Y - a.y}" rx="40" ry="8" fill="${MOON}" fill-opacity=".3"/>`;
+  }
+  return svg(a.w, a.h, body);
+}
+
+function hoverMark() {
+  return svg(40, 14, `<path d="M2 7 H14 M26 7 H38" stroke="${MOON}" stroke-width="1.5"/><path d="M20 1 L26 7 L20 13 L14 7 Z" fill="${MOON_LIGHT}"/>`);
+}
+
+function modalPanel() {
+  return svg(300, 200, `
+    <rect x="1" y="1" width="298" height="198" rx="8" fill="${NIGHT}" fill-opacity=".97" stroke="${EMBER}" stroke-width="2"/>
+    <rect x="6" y="6" width="288" height="188" rx="6" fill="none" stroke="${STONE}" stroke-width="1"/>`);
+}
+
+// --- Figures: a robed mage drawn at an angle (0 the front, 180 the back).
+
+const FIGURE_W = 96;
+const FIGURE_H = 128;
+const MAGE_LOOKS = {
+  male: { robe: '#3d5a80', trim: '#e0b75a', head: 'hat', staff: 'orb', own: '#d9a77e' },
+  female: { robe: '#6b4a8a', trim: '#c9d1da', head: 'hair', staff: 'rune', own: '#e1b792' },
+  warden: { robe: '#4a5a3c', trim: '#b7d08a', head: 'hood', staff: 'crook', own: '#c68e64' },
+  seer: { robe: '#5e5e68', trim: '#eca875', head: 'veil', staff: 'orb', own: '#b98560' },
+  ember: { robe: '#8a3b2a', trim: '#ffc9a0', head: 'circlet', staff: 'flame', own: '#a86b48' },
+  tide: { robe: '#2d6b73', trim: '#90d9dd', head: 'hair', staff: 'crook', own: '#8a5a3e' },
+  'harvest-mage': { robe: '#7a6a2e', trim: '#e8c048', head: 'hat', staff: 'crook', own: '#c99870' },
+  'frostveil-oracle': { robe: '#8fb3c9', trim: '#f5f1dd', head: 'veil', staff: 'rune', own: '#efd2bd' },
+};
+export const FIGURE_MAGES = Object.keys(MAGE_LOOKS);
+const DRAWN_VIEWS = [['front', 0], ['front-right', 45], ['right', 90], ['back-right', 135], ['back', 180]];
+export const FIGURE_VIEWS = [
+  { view: 'front' }, { view: 'front-right' }, { view: 'right' }, { view: 'back-right' }, { view: 'back' },
+  { view: 'back-right', mirror: true }, { view: 'right', mirror: true }, { view: 'front-right', mirror: true },
+];
+// Views in which skin shows, and so have a skin mask.
+const SKIN_VIEWS = new Set(['front', 'front-right', 'right']);
+
+const shade = (hex, f) => {
+  const n = parseInt(hex.slice(1), 16);
+  const c = [n >> 16, (n >> 8) & 255, n & 255].map((v) => Math.max(0, Math.min(255, Math.round(v * f))));
+  return `#${c.map((v) => v.toString(16).padStart(2, '0')).join('')}`;
+};
+
+// The figure's parts; `skinOnly` draws only the skin in shades of grey (the
+// mask a chosen tone is painted through), `tone` the skin's own colour.
+function figureBody(look, angle, { female, skinOnly = false }) {
+  const rad = (angle * Math.PI) / 180;
+  const facing = Math.cos(rad);
+  const side = Math.sin(rad);
+  const cx = FIGURE_W / 2;
+  const skin = skinOnly ? '#f2f2f2' : look.own;
+  const skinShade = skinOnly ? '#c4c4c4' : shade(look.own, 0.82);
+  const hide = skinOnly ? 'opacity="0"' : '';
+  const shoulder = (female ? 15 : 18) * (0.7 + 0.3 * Math.abs(facing));
+  const hem = 30 * (0.72 + 0.28 * Math.abs(facing));
+  const robeDark = shade(look.robe, 0.7);
+  const staffX = cx + 24 * facing - 4 * side;
+  const freeX = cx - 20 * facing;
+  const leftHand = Math.min(staffX, freeX);
+  const rightHand = Math.max(staffX, freeX);
+  const behind = facing < -0.2;
+  const headX = cx + 2 * side;
+  const faceX = headX + 5 * side;
+
+  const staff = () => {
+    const top = { orb: `<circle cx="${staffX}" cy="20" r="5" fill="${look.trim}" stroke="${DEEP}" stroke-width="1"/>`,
+      rune: `<path d="M${staffX - 5} 22 L${staffX} 12 L${staffX + 5} 22 Z" fill="${MOON}" stroke="${DEEP}" stroke-width="1"/>`,
+      crook: `<path d="M${staffX} 30 V18 Q${staffX} 10 ${staffX + 7} 12 Q${staffX + 10} 18 ${staffX + 5} 20" fill="none" stroke="#6b4f36" stroke-width="3"/>`,
+      flame: `<path d="M${staffX} 10 C${staffX + 6} 18 ${staffX + 4} 24 ${staffX} 26 C${staffX - 4} 24 ${staffX - 6} 18 ${staffX} 10 Z" fill="${EMBER}"/>` }[look.staff];
+    return `<g ${hide}><path d="M${staffX} 24 V122" stroke="#5a4330" stroke-width="3" stroke-linecap="round"/>${top}</g>`;
+  };
+  const hand = (x) => `<ellipse cx="${x}" cy="72" rx="4" ry="4.5" fill="${skin}" stroke="${skinOnly ? 'none' : DEEP}" stroke-width=".8"/>`;
+  const hands = facing > -0.2 ? `${hand(staffX)}${Math.abs(side) < 0.8 ? hand(freeX) : ''}` : '';
+
+  const robe = `<g ${hide}>
+    <path d="M${cx - shoulder} 44 Q${cx} 36 ${cx + shoulder} 44 L${cx + hem} 122 Q${cx} 127 ${cx - hem} 122 Z" fill="${look.robe}" stroke="${DEEP}" stroke-width="1.4"/>
+    <path d="M${cx + side * 10} 44 L${cx + side * 14} 122" stroke="${facing > 0 ? look.trim : robeDark}" stroke-width="${facing > 0 ? 3 : 1.5}"/>
+    <path d="M${cx - hem} 122 Q${cx} 127 ${cx + hem} 122" fill="none" stroke="${look.trim}" stroke-width="2.4"/>
+    <path d="M${cx - shoulder} 46 Q${cx - shoulder - 8} 60 ${leftHand - 3} 70 M${cx + shoulder} 46 Q${cx + shoulder + 8} 60 ${rightHand + 3} 70" fill="none" stroke="${robeDark}" stroke-width="7" stroke-linecap="round"/>
+    <path d="M${cx - 8} 62 H${cx + 8}" stroke="${look.trim}" stroke-width="2" opacity="${facing > 0 ? 1 : 0.3}"/>
+  </g>`;
+
+  const face = facing > -0.1 ? `
+    <ellipse cx="${faceX}" cy="30" rx="${8.5 * (0.75 + 0.25 * Math.abs(facing))}" ry="10" fill="${skin}" stroke="${skinOnly ? 'none' : DEEP}" stroke-width="1"/>
+    <path d="M${faceX - 6 * facing} 30 q2 6 6 8" fill="none" stroke="${skinShade}" stroke-width="2" opacity=".8"/>
+    <circle cx="${faceX - 3.2 * facing + 2 * side}" cy="29" r="1.2" fill="#262a30"/>
+    ${facing > 0.3 ? `<circle cx="${faceX + 3.2 * facing + 2 * side}" cy="29" r="1.2" fill="#262a30"/>` : ''}
+    <path d="M${faceX - 2 + 2 * side} 35 h4" stroke="#6b3f35" stroke-width="1" stroke-linecap="round"/>` : '';
+  const backHead = `<ellipse cx="${headX}" cy="29" rx="9" ry="10.5" fill="${shade(look.robe, 0.55)}" stroke="${DEEP}" stroke-width="1"/>`;
+
+  const headwear = {
+    hat: `<path d="M${headX - 16} 22 Q${headX} 18 ${headX + 16} 22 L${headX + 12} 24 Q${headX} 21 ${headX - 12} 24 Z" fill="${look.robe}" stroke="${DEEP}" stroke-width="1"/>
+      <path d="M${headX - 9} 21 L${headX + 6 * side - 2} -2 L${headX + 9} 21 Z" fill="${look.robe}" stroke="${DEEP}" stroke-width="1"/>
+      <path d="M${headX - 9} 20 Q${headX} 18 ${headX + 9} 20" stroke="${look.trim}" stroke-width="2" fill="none"/>`,
+    hood: `<path d="M${headX - 13} 44 Q${headX - 15} 16 ${headX - 4 * side} 14 Q${headX + 15} 16 ${headX + 13} 44" fill="none" stroke="${look.robe}" stroke-width="6"/>
+      <path d="M${headX - 13} 44 Q${headX - 15} 16 ${headX - 4 * side} 14 Q${headX + 15} 16 ${headX + 13} 44" fill="none" stroke="${DEEP}" stroke-width="1"/>`,
+    hair: `<path d="M${headX - 10} 28 Q${headX - 11} 16 ${headX} 17 Q${headX + 11} 16 ${headX + 10} 28 L${headX + 11 - 4 * side} 50 M${headX - 10} 28 L${headX - 11 - 4 * side} 50" fill="none" stroke="#3b2a22" stroke-width="5" stroke-linecap="round"/>`,
+    veil: `<path d="M${headX - 12} 22 Q${headX} 12 ${headX + 12} 22 L${headX + 15} 48 L${headX - 15} 48 Z" fill="${look.trim}" fill-opacity=".35" stroke="${look.trim}" stroke-width="1"/>`,
+    circlet: `<path d="M${headX - 9} 22 Q${headX} 18 ${headX + 9} 22" stroke="${look.trim}" stroke-width="2.4" fill="none"/><circle cx="${headX + 3 * side}" cy="20" r="1.8" fill="${MOON}"/>`,
+  }[look.head];
+
+  const head = facing > -0.1 ? face : backHead;
+  const wear = `<g ${hide}>${headwear}</g>`;
+  const backHair = look.head === 'hair' && !skinOnly ? `<path d="M${headX - 10} 24 Q${headX} 12 ${headX + 10} 24 L${headX + 10} 48 L${headX - 10} 48 Z" fill="#3b2a22"/>` : '';
+  return `${behind ? staff() : ''}${backHair}${robe}${head}${wear}${hands}${behind ? '' : staff()}`;
+}
+
+function figure(mage, angle, skinOnly = false) {
+  const look = MAGE_LOOKS[mage];
+  const female = Boolean(mages.find((m) => m.id === mage)?.female);
+  const groundShadow = skinOnly ? '' : `<ellipse cx="48" cy="123" rx="26" ry="4" fill="#000" fill-opacity=".35"/>`;
+  return svg(FIGURE_W, FIGURE_H, `${groundShadow}${figureBody(look, angle, { female, skinOnly })}`);
+}
+
+// A placeholder figure: a mage carved in stone, dim, for slots whose mage
+// figure is not there.
+function placeholder(key) {
+  const heads = { archmage: 'hat', 'rune-weaver': 'hair', warden: 'hood', seer: 'veil' };
+  const look = { robe: '#4b5d70', trim: '#8097a8', head: heads[key], staff: key === 'warden' ? 'crook' : 'orb', own: '#7d8f9e' };
+  return svg(FIGURE_W, FIGURE_H, `<g opacity=".9" filter="url(#stone)">${figureBody(look, 10, { female: key === 'rune-weaver' || key === 'seer' })}</g>
+    <defs><filter id="stone"><feColorMatrix type="saturate" values=".15"/></filter></defs>`);
+}
+
+// --- Character creation.
+
+function newMageBackground(w = 640) {
+  const shift = (w - 640) / 2;
+  const shelves = [0, 1, 2, 3, 4].map((i) => `<rect x="${-shift - 60 + i * 10}" y="${80 + i * 70}" width="${w + 120}" height="6" fill="#1d2938"/>`).join('');
+  return svg(w, 480, `
+    <defs>
+      <linearGradient id="wall" x1="0" x2="0" y1="0" y2="1"><stop offset="0" stop-color="${DEEP}"/><stop offset="1" stop-color="${NIGHT}"/></linearGradient>
+      <radialGradient id="lamp" cx=".78" cy=".3" r=".5"><stop offset="0" stop-color="${MOON}" stop-opacity=".18"/><stop offset="1" stop-color="${MOON}" stop-opacity="0"/></radialGradient>
+    </defs>
+    <rect width="${w}" height="480" fill="url(#wall)"/>
+    <g opacity=".45">${shelves}</g>
+    <rect width="${w}" height="480" fill="url(#lamp)"/>
+    <g transform="translate(${shift} 0)">
+      <path d="M0 468 H640" stroke="${STONE}" stroke-width="2"/>
+    </g>`);
+}
+
+function panel(w, h, { fill = NIGHT, opacity = 0.88, rim = STONE_LIGHT } = {}) {
+  return svg(w, h, `<rect x="1" y="1" width="${w - 2}" height="${h - 2}" rx="8" fill="${fill}" fill-opacity="${opacity}" stroke="${rim}" stroke-width="1.5"/>
+    <rect x="5" y="5" width="${w - 10}" height="${h - 10}" rx="6" fill="none" stroke="${DEEP}" stroke-width="1"/>`);
+}
+
+function nameField() {
+  return svg(308, 27, `<rect x="1" y="1" width="306" height="25" rx="4" fill="${DEEP}" stroke="${STONE_LIGHT}" stroke-width="1.2"/>
+    <path d="M4 24 H304" stroke="${MOON}" stroke-opacity=".5" stroke-width="1"/>`);
+}
+
+function figurePlinth() {
+  return svg(140, 140, `<defs><radialGradient id="p" cx=".5" cy=".85" r=".6"><stop offset="0" stop-color="${MOON}" stop-opacity=".25"/><stop offset="1" stop-color="${MOON}" stop-opacity="0"/></radialGradient></defs>
+    <rect width="140" height="140" rx="10" fill="url(#p)"/>
+    <ellipse cx="70" cy="126" rx="46" ry="8" fill="${SLATE}" stroke="${STONE_LIGHT}" stroke-width="1"/>`);
+}
+
+const ARROW_LEFT = 'M20 14 L12 30 L20 46';
+const ARROW_RIGHT = 'M14 14 L22 30 L14 46';
+
+// --- The screens.
+
+function image(images, files, file, rect, src) {
+  images[file] = { src: file, rect };
+  files.push({ file, rect, src });
+}
+
+function controls(images, files, list) {
+  return list.map(([id, label, rect, options]) => {
+    const c = controlOf(id, label, rect, options);
+    for (const f of c.files) image(images, files, f.file, f.rect, f.src);
+    return c.spec;
+  });
+}
+
+function backgrounds(images, files, draw) {
+  images['background.png'] = { src: 'background.png', rect: [0, 0, 640, 480] };
+  files.push({ file: 'background.png', rect: [0, 0, 640, 480], src: draw(640) });
+  images['background-16x9.png'] = { src: 'background-16x9.png', size: [854, 480] };
+  files.push({ file: 'background-16x9.png', rect: [0, 0, 854, 480], src: draw(854) });
+}
+
+export function sanctumScreen() {
+  const images = {};
+  const files = [];
+  backgrounds(images, files, sanctumBackground);
+  const layers = [];
+  const layer = (kind, file, rect, src, z) => {
+    image(images, files, file, rect, src);
+    layers.push({ kind, file, rect, ...(z ? { z } : {}) });
+  };
+  layer('lighting', 'layers/candles.png', [0, 0, 640, 480], candles(), 12);
+  layer('name-panels', 'layers/name-panels.png', [0, 0, 640, 480], namePanels(), 14);
+  layer('title', 'layers/title.png', [220, 6, 200, 36], titlePlaque(), 16);
+  layer('page-indicator', 'layers/page-indicator.png', [268, 289, 104, 18], pageIndicator(), 16);
+  layer('character-context', 'layers/context.png', [30, 302, 580, 40], contextStrip(), 11);
+  const slots = ALCOVES.map((a) => {
+    const rect = [a.x, a.y, a.w, a.h];
+    const states = {};
+    for (const state of ['empty', 'hover', 'selected']) {
+      const file = `alcoves/${a.id}-${state}.png`;
+      image(images, files, file, rect, alcoveState(a, state));
+      states[state] = file;
+    }
+    const cx = alcoveCentre(a);
+    layer('hover-label', `layers/hover-slot-${a.id}-label.png`, [cx - 20, a.y - 14, 40, 14], hoverMark(), 55);
+    return {
+      id: a.id,
+      states,
+      characterCellLogical: [FIGURE_W, FIGURE_H],
+      characterCellAnchorLogical: [48, 124],
+      characterScale: 1.1,
+      characterAnchor: [cx, FLOOR_Y + 2],
+      labelAnchors: { name: [cx, PANEL_Y + 10], classLevel: [cx, PANEL_Y + 25] },
+      labelFontSize: { name: 12, classLevel: 9.5 },
+      textColour: SILVER_LIGHT,
+      textMaxWidth: { name: a.w - 10, classLevel: a.w - 8 },
+      hitRect: rect,
+      hoverLabel: `Alcove ${a.id}`,
+    };
+  });
+  layer('modal', 'layers/modal-delete.png', [170, 140, 300, 200], modalPanel());
+  for (const key of ['archmage', 'rune-weaver', 'warden', 'seer']) {
+    image(images, files, `characters/character-placeholder-${key}.png`, [0, 0, FIGURE_W, FIGURE_H], placeholder(key));
+  }
+  const specs = controls(images, files, [
+    ['prev', 'Previous alcoves', [14, 150, 34, 60], { glyph: ARROW_LEFT }],
+    ['next', 'Next alcoves', [592, 150, 34, 60], { glyph: ARROW_RIGHT }],
+    ['create', 'Create a mage in the first empty alcove', [40, 356, 150, 36], { text: 'Create a mage' }],
+    ['delete', 'Delete the chosen mage', [200, 356, 110, 36], { text: 'Delete' }],
+    ['enter', 'Enter the tavern', [430, 350, 170, 46], { text: 'Enter the Tavern', accent: EMBER }],
+    ['settings', 'Settings', [40, 424, 96, 24], { text: 'Settings' }],
+    ['hall', 'Hall of Honours', [146, 424, 120, 24], { text: 'Hall of Honours' }],
+    ['credits', 'Credits', [276, 424, 90, 24], { text: 'Credits' }],
+    ['sign-out', 'Sign out', [510, 424, 90, 24], { text: 'Sign out' }],
+    ['confirm-delete', 'Delete this mage for good', [330, 300, 110, 28], { text: 'Delete', accent: EMBER }],
+    ['cancel', 'Keep this mage', [200, 300, 110, 28], { text: 'Cancel' }],
+  ]);
+  const layout = {
+    controls: specs,
+    layers,
+    text: [{ text: 'Sanctum', anchor: [332, 24], size: 17, color: SILVER_LIGHT }],
+    slots,
+    paging: { visibleSlots: 4, accountSlots: 8, numeralAnchors: [[302, 298], [338, 298], [374, 298], [410, 298]] },
+    characterActionBar: { contextAnchor: [320, 312] },
+  };
+  return { name: 'sanctum', layout, images, files };
+}
+
+export function newMageScreen() {
+  const images = {};
+  const files = [];
+  backgrounds(images, files, newMageBackground);
+  const layers = [];
+  const layer = (kind, file, rect, src, z) => {
+    image(images, files, file, rect, src);
+    layers.push({ kind, file, rect, ...(z ? { z } : {}) });
+  };
+  layer('panel', 'layers/title.png', [220, 6, 224, 36], panel(224, 36, { fill: SLATE, opacity: 1 }), 12);
+  layer('panel', 'layers/form-panel.png', [18, 52, 406, 290], panel(406, 290), 11);
+  layer('panel', 'layers/look-panel.png', [432, 52, 194, 254], panel(194, 254), 11);
+  layer('panel', 'layers/about-panel.png', [432, 316, 194, 108], panel(194, 108, { opacity: 0.8 }), 11);
+  layer('field', 'layers/name-field.png', [84, 80, 308, 27], nameField(), 20);
+  layer('plinth', 'layers/figure-plinth.png', [458, 82, 140, 140], figurePlinth(), 15);
+  const specs = controls(images, files, [
+    ['input-name', 'Name', [84, 80, 308, 27], { bare: true }],
+    ['class-invoker', 'Elementalist', [32, 156, 86, 46], {}],
+    ['class-scholar', 'Mindweaver', [124, 156, 86, 46], {}],
+    ['class-keeper', 'Runewright', [216, 156, 86, 46], {}],
+    ['class-warden', 'Warden', [308, 156, 86, 46], {}],
+    ['male', 'Show the male mages only', [446, 276, 76, 22], { text: 'Male' }],
+    ['female', 'Show the female mages only', [532, 276, 76, 22], { text: 'Female' }],
+    ['create', 'Create this mage', [440, 430, 176, 38], { text: 'Create mage', accent: EMBER }],
+    ['back', 'Back to the Sanctum', [14, 10, 96, 26], { text: 'Back' }],
+  ]);
+  const layout = {
+    controls: specs,
+    layers,
+    text: [
+      { text: 'New mage', anchor: [332, 24], size: 17, color: SILVER_LIGHT },
+      { text: 'Create your mage', anchor: [30, 70], size: 15, color: SILVER_LIGHT },
+      { text: 'Appearance', anchor: [444, 73], size: 12, color: MOON_LIGHT },
+      { text: 'Name', anchor: [32, 94], size: 11, color: SILVER },
+      { text: 'Discipline', anchor: [32, 140], size: 11, color: SILVER },
+      { text: 'Choose your order in the Tavern before each match.', anchor: [32, 322], size: 9.5, color: MIST },
+      { text: '', anchor: [32, 251], size: 10.5, color: SILVER_LIGHT },
+      { text: '', anchor: [32, 259], size: 10.5, color: SILVER_LIGHT },
+      { text: '', anchor: [444, 346], size: 9.5, color: MIST },
+      { text: '', anchor: [32, 296], size: 10, color: MOON_LIGHT },
+      { text: '', anchor: [32, 305], size: 10, color: MOON_LIGHT },
+      { text: '', anchor: [444, 337], size: 12, color: SILVER_LIGHT },
+      { text: '', anchor: [528, 233], size: 9.5, color: SILVER_LIGHT },
+      { text: '', anchor: [20, 457], size: 10, color: SILVER_LIGHT },
+    ],
+  };
+  return { name: 'new-mage', layout, images, files };
+}
+
+// The mage figures: every drawn view, and a skin mask where skin shows.
+export function mageFigureSet() {
+  const files = [];
+  const doc = { bbox: [0, 0, FIGURE_W, FIGURE_H], mages: {} };
+  for (const mage of FIGURE_MAGES) {
+    const entry = { name: mages.find((m) => m.id === mage)?.name ?? mage, views: FIGURE_VIEWS, files: {}, skin: {} };
+    for (const [view, angle] of DRAWN_VIEWS) {
+      const file = `mages/${mage}-${view}.png`;
+      files.push({ file, rect: [0, 0, FIGURE_W, FIGURE_H], src: figure(mage, angle) });
+      entry.files[view] = { neutral: file };
+      if (SKIN_VIEWS.has(view)) {
+        const mask = `mages/${mage}-${view}-skin.png`;
+        files.push({ file: mask, rect: [0, 0, FIGURE_W, FIGURE_H], src: figure(mage, angle, true) });
+        entry.skin[view] = mask;
+      }
+    }
+    doc.mages[mage] = entry;
+  }
+  return { doc, files };
+}
+
+// The rune table: the sixteen runes of the spell alphabet, then the glyphs
+// of the crown, the branch and the lyre.
+export function runeTableRows() {
+  return [
+    ...runeRows.map(([name, , strokes, dot]) => [name.toLowerCase(), strokes, dot]),
+    ['crown', '1,5 5,5 5,2 4,3 3,1 2,3 1,2 1,5', '3,0'],
+    ['branch', '3,5 3,1; 3,3 1,2; 3,2 5,1', '1,2'],
+    ['lyre', '1,1 1,4 3,5 5,4 5,1; 2,2 2,4; 3,2 3,4; 4,2 4,4', '3,0'],
+  ];
+}
+
+export const SCREENS = [sanctumScreen, newMageScreen];

@@ -1,0 +1,244 @@
+// The place study: the Sanctum and character creation. The shell hands each
+// screen a host: the game client, the interface style, whether the screen
+// is still wanted, how to mount it, and the shell's own moves (enter the
+// tavern, show the Sanctum again, start creating, sign out).
+import { screenArt, mageFigures } from '../screenArt.js';
+import { usableLayout } from '../ui/layout.js';
+import { paintedSanctum } from './paintedSanctum.js';
+import { plainSanctum } from './plainSanctum.js';
+import { paintedNewMage } from './paintedNewMage.js';
+import { plainNewCharacter } from './plainNewCharacter.js';
+import { levelSyncPanel } from './levelSyncPanel.js';
+import { levelSyncLabel } from './levelSyncRules.js';
+import { deleteCharacterDialog } from './deleteCharacterDialog.js';
+import { figureView } from './figures.js';
+import { firstSelection, mageOf, slotDescriptor, toneOf } from './slotRules.js';
+import { classListsLine, classOffers, nameRefusal } from './creationRules.js';
+import { CHARACTER_ACTIONS, SLOT_COUNT, creationTexts, sanctumTexts as T } from './sanctumTable.js';
+import { classById } from '../../../engine/src/classes.js';
+
+// The selection kept for this page's life: the slot last chosen or
+// created, and the slot last entered.
+let remembered;
+let lastEntered;
+
+const forget = (slot) => {
+  if (remembered === slot) remembered = undefined;
+  if (lastEntered === slot) lastEntered = undefined;
+};
+
+const eventRunning = (event) => event?.phase === 1 || event?.phase === 2;
+
+// What each character action does, by id; an action without a `run` is not
+// offered. The screens of the other actions add theirs here.
+const ACTION_PARTS = {
+  'play-as': {
+    run: (ctx, slot) => levelSyncPanel(ctx.client, slot, { classic: ctx.painted, where: 'sanctum', onClose: ctx.levelSyncClosed }),
+    text: (ctx, slot) => {
+      const label = levelSyncLabel(ctx.client.characters.get(slot));
+      return { text: label.text, title: label.title, lit: label.synced };
+    },
+  },
+};
+
+// The character actions for one form ("painted" or "plain") in their order.
+function characterActions(ctx, form) {
+  return CHARACTER_ACTIONS
+    .filter((a) => ACTION_PARTS[a.id]?.run && (form === 'painted' ? a.painted : a.plain))
+    .map((a) => {
+      const parts = ACTION_PARTS[a.id];
+      return {
+        ...a,
+        run: (slot, opener) => ctx.keep(parts.run(ctx, slot, opener)),
+        badge: parts.badge && ((slot) => parts.badge(ctx, slot)),
+        text: parts.text && ((slot) => parts.text(ctx, slot)),
+      };
+    });
+}
+
+// What a Sanctum's actions need: the client, the form, and the panels it
+// opened, which close when the screen goes.
+function actionContext(host, painted) {
+  const open = new Set();
+  return {
+    client: host.client,
+    painted,
+    keep: (panel) => {
+      if (panel?.close) open.add(panel);
+      return panel;
+    },
+    closeAll: () => {
+      for (const panel of open) if (panel.open !== false) panel.close();
+      open.clear();
+    },
+  };
+}
+
+// The figure view of a character's mage in its skin tone.
+const figureOf = (figures, character) => figureView(figures, mageOf(character)?.id, 0, toneOf(character));
+
+function enterWith(host, slots, slot) {
+  remembered = slot;
+  lastEntered = slot;
+  const character = host.client.characters?.get(slot) ?? slots[slot];
+  if (character) host.enter(slot, character);
+}
+
+// Reloads the Sanctum when an Arch Magus Arena event starts or ends.
+function watchGodEvent(host, message) {
+  host.onDispose(host.client.onGodEvent?.((now, before) => {
+    if (eventRunning(now) !== eventRunning(before) && !host.stale()) host.showSanctum(message);
+  }));
+}
+
+async function openPainted(host, message) {
+  const { client } = host;
+  const art = await screenArt('sanctum');
+  if (host.stale()) return true;
+  if (!art || !usableLayout(art.layout) || !Array.isArray(art.layout.slots) || art.layout.slots.length === 0) return false;
+  const slots = await client.slots();
+  if (host.stale()) return true;
+  const figures = mageFigures();
+  client.watchTavern?.(false);
+  const ctx = actionContext(host, true);
+  // The level lines follow the character updates; a changed level sync
+  // shows the Sanctum again in case the server sent none.
+  ctx.levelSyncClosed = ({ changed } = {}) => {
+    if (changed && !host.stale()) host.showSanctum(message);
+  };
+  const screen = await paintedSanctum({
+    slots: slots.map((c) => slotDescriptor(c, client)),
+    slotCount: SLOT_COUNT,
+    selected: firstSelection(slots, remembered, lastEntered),
+    message,
+    enter: (slot) => enterWith(host, slots, slot),
+    create: (slot) => host.create(slot),
+    remove: async (slot, typed) => {
+      const { name } = await client.deleteCharacter(slot, typed);
+      forget(slot);
+      host.showSanctum(T.deleted(name || slots[slot]?.name || ''));
+    },
+    signOut: () => host.signOut(T.signedOut),
+    onSelect: (slot) => { remembered = slot; },
+    actions: characterActions(ctx, 'painted'),
+  });
+  if (!screen) return false;
+  if (host.stale()) {
+    screen.dispose();
+    return true;
+  }
+  host.mount(screen, true);
+  host.onDispose(ctx.closeAll);
+  host.onDispose(client.onCharacterUpdate?.(({ slot, character }) => {
+    if (character) screen.setLevel(slot, character.level, character.realLevel);
+  }));
+  watchGodEvent(host, message);
+  figures.then((found) => {
+    slots.forEach((character, slot) => {
+      if (!character) return;
+      figureOf(found, character).then((view) => {
+        if (view && !host.stale()) screen.setFigure(slot, view.url, view.name);
+      });
+    });
+  }).catch(() => {});
+  return true;
+}
+
+async function openPlain(host, message) {
+  const { client } = host;
+  const ctx = actionContext(host, false);
+  ctx.levelSyncClosed = ({ changed } = {}) => {
+    if (changed && !host.stale()) host.showSanctum(message);
+  };
+  const screen = await plainSanctum(message, {
+    client,
+    actions: characterActions(ctx, 'plain'),
+    enter: (slot, character) => {
+      remembered = slot;
+      lastEntered = slot;
+      host.enter(slot, client.characters?.get(slot) ?? character);
+    },
+    create: (slot) => host.create(slot),
+    remove: (slot, character, opener) => ctx.keep(deleteCharacterDialog(client, {
+      slot, name: character.name, discipline: classById(character.class)?.name ?? '', level: character.level,
+    }, (name) => {
+      forget(slot);
+      host.showSanctum(T.deleted(name));
+    }, opener)),
+    signOut: () => host.signOut(T.loggedOut),
+    figures: () => mageFigures(),
+    figureOf,
+  });
+  if (host.stale()) {
+    screen.dispose();
+    return;
+  }
+  host.mount(screen, false);
+  host.onDispose(ctx.closeAll);
+  watchGodEvent(host, message);
+}
+
+// Shows the Sanctum: painted unless the style is modern or its art is
+// missing, else the plain list.
+export async function openSanctum(host, message = '') {
+  if (host.style !== 'modern' && (await openPainted(host, message))) return;
+  if (host.stale()) return;
+  await openPlain(host, message);
+}
+
+// Creates the character, then gives it the chosen look; the Sanctum follows
+// with the looks' notes or why the look could not be set.
+async function createMage(host, slot, name, cls, choice) {
+  const clean = String(name ?? '').trim();
+  const refusal = nameRefusal(clean);
+  if (refusal) throw new Error(refusal);
+  await host.client.createCharacter(slot, clean, cls, choice.model);
+  let message;
+  try {
+    message = await choice.apply(host.client, slot);
+  } catch (error) {
+    message = creationTexts.defaultLook(clean, error?.message || String(error));
+  }
+  remembered = slot;
+  host.showSanctum(message);
+}
+
+function creationOptions(host, slot) {
+  const { client } = host;
+  const rules = { maxLevel: client.maxLevel, statRules: client.statRules, castDelayMs: client.castDelayMs };
+  const book = host.spellBook?.() ?? Promise.resolve(undefined);
+  return {
+    slot,
+    client,
+    rules,
+    classes: classOffers(client, rules).map((c) => ({ ...c, lists: book.then((b) => classListsLine(c.id, b)).catch(() => '') })),
+    plainLists: (cls) => book.then((b) => classListsLine(cls, b, true)).catch(() => ''),
+    checkName: nameRefusal,
+    create: (name, cls, choice) => createMage(host, slot, name, cls, choice),
+    back: () => host.showSanctum(''),
+    isAdmin: Boolean(client.isAdmin),
+    unlockedMages: client.unlockedMages ?? [],
+    figures: () => mageFigures(),
+  };
+}
+
+// Opens character creation for a slot: painted unless the style is modern
+// or its art is missing, else the plain form.
+export async function openCreation(host, slot) {
+  const options = creationOptions(host, slot);
+  if (host.style !== 'modern') {
+    const form = await paintedNewMage(options);
+    if (host.stale()) {
+      form?.dispose();
+      return;
+    }
+    if (form) {
+      host.mount(form, true);
+      form.focus();
+      return;
+    }
+  }
+  const form = plainNewCharacter(slot, options);
+  host.mount(form, false);
+  form.focus();
+}
