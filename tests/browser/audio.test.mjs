@@ -7,6 +7,7 @@ import { fileURLToPath } from 'node:url';
 import { gameSuite } from './harness.mjs';
 import { startFakeServer } from '../fake-server/server.mjs';
 import { accountRoutes, audioRoutes, characterSlots, ticketSignIn, worlds } from '../fake-server/scripts.mjs';
+import { tavernHandlers, tavernState } from '../fake-server/tavern.mjs';
 
 const HINT = 'Click anywhere to enable sound';
 const ODDITY_REPORT = 'sound: Oddity.wav plays silence (no replacement; the original is never played)';
@@ -37,6 +38,10 @@ const suite = gameSuite(async () => {
   game.handle('authenticate', signIn);
   game.handle('requestCharacterInSlot', characterSlots({ 2: { name: 'Mira', class: 2, level: 7 } }));
   game.handle('enterWorld', worlds());
+  // The tavern is built on the arena list: this server has no arena open.
+  const list = tavernHandlers(tavernState());
+  game.handle('requestAllArenas', list.requestAllArenas);
+  game.handle('requestArenaStatus', list.requestArenaStatus);
   return game;
 }, { MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` });
 
@@ -135,7 +140,7 @@ test('the lobby song starts with the first click; a results song crossfades in o
   await page.$eval('input[name="password"]', (el) => { el.value = 'pw'; });
   await page.$eval('form.login-form', (form) => form.requestSubmit());
   await page.waitForSelector('[data-place="study"]');
-  await page.$eval('[data-place="study"] button[data-slot="2"]', (button) => button.click());
+  await page.$eval('[data-place="study"] .mw-card[data-slot="2"] button.mw-card-play', (button) => button.click());
   await page.waitForSelector('[data-place="tavern"]');
   await page.locator('.audio-hint').waitFor({ state: 'visible' });
   assert.deepEqual(await audio(page, () => [window.vqApp.audio.state(), window.vqApp.audio.song()]), ['none', '']);

@@ -6,6 +6,7 @@ import { fileURLToPath } from 'node:url';
 import { launchBrowser, startOrigin } from './harness.mjs';
 import { startFakeServer } from '../fake-server/server.mjs';
 import { accountRoutes, audioRoutes, characterSlots, ticketSignIn, worlds } from '../fake-server/scripts.mjs';
+import { tavernHandlers, tavernState } from '../fake-server/tavern.mjs';
 
 const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
 const ELSEWHERE = 'Signed in elsewhere: your account was opened in another window or on another device, so this one was closed.';
@@ -42,6 +43,10 @@ beforeEach(() => {
   game.handle('tokenResume', signIn);
   game.handle('requestCharacterInSlot', characterSlots({ 2: { name: 'Mira', class: 2, level: 7 } }));
   game.handle('enterWorld', worlds({ backlog: () => [{ at: 1000, name: 'Bo', text: 'hello all' }] }));
+  // The tavern is built on the arena list: this server has no arena open.
+  const list = tavernHandlers(tavernState());
+  game.handle('requestAllArenas', list.requestAllArenas);
+  game.handle('requestArenaStatus', list.requestArenaStatus);
 });
 
 async function openPage(t) {
@@ -70,7 +75,7 @@ async function passwordSignIn(page, name = 'alice', password = 'pw') {
 }
 
 async function toTavern(page) {
-  await page.click('[data-place="study"] button[data-slot="2"]');
+  await page.click('[data-place="study"] .mw-card[data-slot="2"] button.mw-card-play');
   await page.waitForSelector('[data-place="tavern"]');
 }
 
@@ -135,21 +140,22 @@ test('a password sign-in reaches the study and then the tavern with the expected
   const s = game.session;
   assert.deepEqual(s.received.filter((m) => m.type === 'authenticate').map((m) => [m.username, m.password]), [['alice', 'secret']]);
   assert.deepEqual(s.of('requestCharacterInSlot').map((m) => m.slot), [0, 1, 2, 3, 4, 5, 6, 7]);
-  assert.deepEqual(await page.$$eval('[data-place="study"] button[data-slot]', (b) => b.map((x) => x.dataset.slot)), ['2']);
+  assert.deepEqual(await page.$$eval('[data-place="study"] .mw-card', (b) => b.map((x) => x.dataset.slot)), ['2']);
 
   await toTavern(page);
   const enter = s.of('enterWorld').at(-1);
   assert.deepEqual([enter.worldId, enter.name, enter.team], [255, 'Mira', 1]);
   assert.equal(await place(page), 'tavern');
-  await page.getByText('Bo: hello all').waitFor();
+  assert.equal(await page.locator('.tavern-lines .line', { hasText: 'hello all' }).locator('.name').textContent(), 'Bo');
 
-  await page.fill('input.mw-place-chat-input', 'hi from Mira');
-  await page.press('input.mw-place-chat-input', 'Enter');
+  await page.fill('input.chat-input', 'hi from Mira');
+  await page.press('input.chat-input', 'Enter');
   const chat = await s.next('chat', { seen: true });
   assert.deepEqual([chat.text, chat.chatType, chat.target], ['hi from Mira', 0, 0]);
-  await page.getByText('Mira: hi from Mira').waitFor();
+  await page.locator('.tavern-lines .line.own .text', { hasText: 'hi from Mira' }).waitFor();
 
-  await page.click('button.mw-place-back');
+  await page.click('[data-menu="account"] .tb-menu-btn');
+  await page.click('[data-menu="account"] .tb-item:text-is("Change character")');
   await page.waitForSelector('[data-place="study"]');
   const back = s.of('enterWorld').at(-1);
   assert.deepEqual([back.worldId, back.team, back.name], [0, 0, '']);
@@ -175,9 +181,9 @@ test('a lost socket: no overlay at first, then the overlay, a token resume, "Rec
   });
   first.drop();
   await page.waitForFunction(() => window.marks.lost !== undefined);
-  await page.fill('input.mw-place-chat-input', 'typed while away');
-  await page.press('input.mw-place-chat-input', 'Enter');
-  await page.fill('input.mw-place-chat-input', 'half typed');
+  await page.fill('input.chat-input', 'typed while away');
+  await page.press('input.chat-input', 'Enter');
+  await page.fill('input.chat-input', 'half typed');
   await page.locator('.reconnect-overlay .reconnect-title').waitFor({ timeout: 5000 });
   const marks = await page.evaluate(() => window.marks);
   assert.ok(marks.overlay - marks.lost >= 2450, `no overlay within the quiet period (${marks.overlay - marks.lost} ms)`);
@@ -195,7 +201,7 @@ test('a lost socket: no overlay at first, then the overlay, a token resume, "Rec
   const held = await s.next('chat', { seen: true });
   assert.equal(held.text, 'typed while away');
   assert.equal(first.of('chat').length, 0);
-  assert.equal(await page.inputValue('input.mw-place-chat-input'), 'half typed', 'the draft survived the rebuilt tavern');
+  assert.equal(await page.inputValue('input.chat-input'), 'half typed', 'the draft survived the rebuilt tavern');
   assert.equal(await page.evaluate(() => window.vqApp.reconnecting), 'idle');
 
   await until(() => state.reports.length > 0, 'the reconnect report');
@@ -229,8 +235,8 @@ test('signing out while a reconnect waits for its socket address ends it: no soc
   await until(() => asked === 1, 'the first attempt to ask for its socket address');
 
   // The overlay may already cover the page: click the button itself.
-  await page.evaluate(() => document.querySelector('.mw-place-signout').click());
-  await page.getByText('Signed out.').waitFor();
+  await page.evaluate(() => document.querySelector('.mw-log-out').click());
+  await page.getByText('Logged out.').waitFor();
   assert.equal(await page.evaluate(() => window.vqApp.client), undefined);
   assert.equal(await page.evaluate(() => window.vqApp.reconnecting), 'idle');
 

@@ -42,6 +42,8 @@ export async function desktopSocketUrl() {
   return (await callDesktop('ws-url', { method: 'POST' })).url;
 }
 
+// Answers whether the host opened the link; callers that need not tell the
+// player may ignore it.
 export async function openExternal(url) {
   try {
     await callDesktop('open', {
@@ -49,8 +51,10 @@ export async function openExternal(url) {
       headers: { 'Content-Type': 'application/json' },
       body: JSON.stringify({ url: String(url) }),
     });
+    return true;
   } catch {
     // a link that cannot be opened is not worth an error on screen
+    return false;
   }
 }
 
@@ -409,6 +413,13 @@ export function installLeaveGuard(playing = () => false, boundCodes = () => []) 
   setInterval(guard.sync, 500);
   guard.sync();
   return guard;
+}
+
+// The key codes the page's keyboard locks hold now.
+export function keyboardLockedCodes() {
+  const codes = new Set();
+  for (const g of guards) for (const code of g.lock.locked.split(',')) if (code) codes.add(code);
+  return [...codes];
 }
 
 // Syncs every guard; the shell calls this on every screen swap.

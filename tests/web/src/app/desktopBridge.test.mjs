@@ -59,15 +59,17 @@ test('an unreadable 2xx body counts as an empty object', async () => {
   assert.deepEqual(await callDesktop('info'), {});
 });
 
-test('openExternal posts the link as JSON text and swallows failures', async () => {
+test('openExternal posts the link as JSON text, swallows failures and tells whether the host opened it', async () => {
+  fakeFetch({ status: 200, body: '{}' });
+  assert.equal(await openExternal('https://example.org/ok'), true);
   const calls = fakeFetch({ status: 400, body: '{"error":"refused"}' });
-  await openExternal('https://example.org/x');
+  assert.equal(await openExternal('https://example.org/x'), false);
   assert.equal(calls[0].url, '/__desktop/open');
   assert.equal(calls[0].options.headers['Content-Type'], 'application/json');
   assert.equal(typeof calls[0].options.body, 'string');
   assert.deepEqual(JSON.parse(calls[0].options.body), { url: 'https://example.org/x' });
   fakeFetch({ status: 'network' });
-  await openExternal('https://example.org/y');
+  assert.equal(await openExternal('https://example.org/y'), false);
 });
 
 test('postDesktop tells whether the host said yes', async () => {

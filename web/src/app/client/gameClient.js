@@ -854,7 +854,9 @@ export class GameClient extends ChatState {
     const shown = () => (modes ? [...modes.keys()].filter((id) => entries.has(id)) : [...entries.keys()]);
     const complete = () => {
       const ids = shown();
-      return ids.length > 0 && ids.every((id) => states.has(id));
+      if (!ids.every((id) => states.has(id))) return false;
+      // A server with no arena open answers the ask with empty modes.
+      return ids.length > 0 || (modes !== undefined && unanswered === 0);
     };
     const socket = this.conn.sockets;
     try {

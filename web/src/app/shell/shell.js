@@ -14,7 +14,10 @@ import { BuildWatch, pageBuildId, watchServerBuild } from '../buildWatch.js';
 import { IdleWatch } from '../idleWatch.js';
 import { Announcements } from '../announcements.js';
 import { LockdownBanner, closedGameScreen, fetchLockdown } from '../lockdown.js';
-import { INTERFACE_STYLES, InterfaceReporter, cycleInterfaceStyle, interfaceStyle, onInterfaceStyle, setInterfaceStyle } from '../interfaceStyle.js';
+import {
+  INTERFACE_STYLES, InterfaceReporter, cycleInterfaceStyle, interfaceStyle, isClassic, onInterfaceStyle, setInterfaceStyle,
+} from '../interfaceStyle.js';
+import { paintedHudSkin } from '../screenArt.js';
 import { openDialog } from '../ui/dialog.js';
 import { frameArt, pagedPanelWatcher } from '../ui/overlay.js';
 import { TitleScreen } from '../screens/titleScreen.js';
@@ -28,7 +31,10 @@ import {
 import { PageTimerWatch, ReconnectMachine, SHELL_RECONNECT, backlogStart, reconnectReportText, reconnectReporter } from './reconnect.js';
 import { ReconnectOverlay } from './reconnectOverlay.js';
 import { saveChatDraft } from './chatDraft.js';
-import { arenaPlace, studyPlace, tavernPlace } from './places.js';
+import { bindVoiceClient } from '../chat/voice.js';
+import { tavernPage } from '../tavern/tavernPage.js';
+import { openCreation, openSanctum } from '../sanctum/sanctum.js';
+import { createArenaEntry } from './arenaEntry.js';
 import { GameFileStore } from '../../../engine/src/files/gameFileStore.js';
 import { notifyGameFileRetry } from '../../../engine/src/files/fetching.js';
 import { gameDerivedData } from '../../../engine/src/files/gameDerivedData.js';
@@ -52,6 +58,7 @@ let sendReconnectReport;
 let gameFiles;
 let audio;
 let audioLists;
+let arenaEntry;
 
 let client;
 let place = 'study';
@@ -62,6 +69,7 @@ let ticketSource;
 let currentCharacter;
 let currentSlot = 0;
 let reconnect;
+let arenaController;
 let sessionCheck;
 let invited = false;
 
@@ -126,7 +134,15 @@ function teardown() {
   screenGeneration += 1;
   reconnect?.cancel();
   reconnect = undefined;
+  // A match still running would go on drawing over the next screen.
+  if (arenaController) {
+    const running = arenaController;
+    arenaController = undefined;
+    running.handOff();
+    paintedHudSkin(false);
+  }
   idleWatch.unbind();
+  bindVoiceClient(undefined);
   ticketSource = undefined;
   if (client) {
     const old = client;
@@ -316,6 +332,7 @@ export async function signInWith(username, password, source) {
   if (client && client !== fresh) teardown();
   client = fresh;
   idleWatch.bind(fresh);
+  bindVoiceClient(fresh);
   fresh.botFill = prefs.get('botFill') !== '0';
   ticketSource = source ?? (async () => ({ username, password }));
   fresh.events.closed = (reason) => {
@@ -372,21 +389,44 @@ async function resumeHeldPlace(c) {
 
 // --- Places ----------------------------------------------------------------------
 
-export async function enterStudy(message = '') {
+// The place study's screens (the Sanctum and character creation) reach the
+// shell through this host; a screen change while one loads leaves it stale.
+function studyHost(redo) {
   const c = client;
-  if (!c) return;
   place = 'study';
-  redoScreen = () => ignoreConnectionClosed(enterStudy(message));
+  redoScreen = redo;
   placeMusic('characters');
-  const generation = screenGeneration;
-  const slots = await c.slots();
-  if (generation !== screenGeneration || client !== c) return;
-  mountPlace(studyPlace({
-    slots,
-    message,
-    onEnter: (slot) => ignoreConnectionClosed(openTavern(slots[slot], slot)),
-    onSignOut: () => showSignIn('Signed out.', false),
-  }));
+  let generation = screenGeneration;
+  return {
+    client: c,
+    style: interfaceStyle(),
+    stale: () => generation !== screenGeneration || client !== c,
+    // Mounting is itself a change of screen: from then on the mounted one
+    // is the screen that must still be shown.
+    mount: (screen, painted) => {
+      if (painted) mountPaintedScreen(screen.el, screen);
+      else mountPlace(screen);
+      generation = screenGeneration;
+    },
+    onDispose: (dispose) => {
+      if (typeof dispose === 'function') screenDisposers.push(dispose);
+    },
+    enter: (slot, character) => ignoreConnectionClosed(openTavern(character, slot)),
+    showSanctum: (message) => ignoreConnectionClosed(enterStudy(message)),
+    create: (slot) => ignoreConnectionClosed(startCreation(slot)),
+    signOut: (message) => showSignIn(message, false),
+    spellBook: () => arenaEntry.loadSpellBook(),
+  };
+}
+
+export async function enterStudy(message = '') {
+  if (!client) return;
+  await openSanctum(studyHost(() => ignoreConnectionClosed(enterStudy(message))), message);
+}
+
+export async function startCreation(slot) {
+  if (!client) return;
+  await openCreation(studyHost(() => ignoreConnectionClosed(startCreation(slot))), slot);
 }
 
 export async function openTavern(character, slot) {
@@ -402,20 +442,35 @@ export async function openTavern(character, slot) {
   return showLobby();
 }
 
-function buildTavern(message) {
+// The tavern page, built on a fresh arena list; nothing is shown when the
+// screen moved on while the list was on its way.
+async function buildTavern(message) {
+  const c = client;
+  const generation = screenGeneration;
+  const listings = await c.arenas();
+  if (generation !== screenGeneration || client !== c) return;
   if (place === 'tavern') saveChatDraft();
   place = 'tavern';
   redoScreen = () => showLobby(message);
   placeMusic('lobby');
-  mountPlace(tavernPlace({
-    client,
+  const page = tavernPage({
+    client: c,
     character: currentCharacter,
+    slot: currentSlot,
     message,
-    onBack: () => {
-      if (client?.conn.open) client.conn.send({ type: 'enterWorld', worldId: 0, team: 0, name: '' });
+    listings,
+    sounds: audio,
+    enter: (listing, arenaTeam) => enterArena(listing, arenaTeam),
+    prefetch: (listing) => prefetchArenaWorld(listing),
+    rebuild: () => ignoreConnectionClosed(showLobby(message)),
+    back: () => {
+      if (c.conn.open) c.conn.send({ type: 'enterWorld', worldId: 0, team: 0, name: '' });
       ignoreConnectionClosed(enterStudy());
     },
-  }));
+    logOut: (text) => showSignIn(text, false),
+  });
+  mountPlace(page);
+  page.start();
 }
 
 export async function showLobby(message = '') {
@@ -423,7 +478,7 @@ export async function showLobby(message = '') {
   let failure;
   for (let attempt = 0; attempt < 2; attempt++) {
     try {
-      buildTavern(message);
+      await buildTavern(message);
       return;
     } catch (error) {
       if (error instanceof ConnectionClosed || !c?.conn.open) return;
@@ -435,26 +490,28 @@ export async function showLobby(message = '') {
   await enterStudy(`The tavern did not answer in time (${text}). Press Play to try again.`);
 }
 
-export async function enterArena(listing, arenaTeam, resume = false) {
+// The place `arena`: resolves once the match has the page; fails with a
+// `Refused` whose text the caller shows, or with another error.
+export function enterArena(listing, arenaTeam, resume = false) {
+  return arenaEntry.enterArena(listing, arenaTeam, { resume });
+}
+
+// The tavern's selection: the arena's world starts loading in the background.
+export function prefetchArenaWorld(listing) {
+  arenaEntry.prefetchArenaWorld(listing, client?.rotationOf(listing.id));
+}
+
+// Where a left match goes: with the socket closed to the sign-in (or the
+// closed-game screen), else back to the tavern with the reason.
+function afterArena(reason) {
   const c = client;
-  const generation = screenGeneration;
-  if (resume) {
-    const at = await c.resumeInto();
-    if (!at) throw new Error('the server no longer holds the place');
-  } else {
-    await c.joinArena(listing.id, arenaTeam, currentCharacter.name);
+  if (!c) return;
+  if (!c.conn.open) {
+    if (reason.includes('Sign-in is closed.')) showClosedGame(reason);
+    else showSignIn(reason || 'Disconnected.', !reason.startsWith('Signed out after'));
+    return;
   }
-  if (generation !== screenGeneration || client !== c) return;
-  for (const dispose of screenDisposers.splice(0)) dispose();
-  redoScreen = noop;
-  place = 'arena';
-  mountPlace(arenaPlace({
-    listing,
-    onLeave: () => {
-      c.leaveArena();
-      showLobby();
-    },
-  }));
+  showLobby(reason);
 }
 
 // --- Reconnecting ------------------------------------------------------------------
@@ -464,6 +521,7 @@ function lost(c, reason, code) {
   if (reconnect) return true;
   if (code === 4000 || reason === 'signed in elsewhere' || !ticketSource) return false;
   c.conn.quiet = true;
+  arenaController?.suspend();
   const redo = redoScreen;
   const lostPlace = place;
   const lostAt = Date.now();
@@ -511,7 +569,8 @@ function lost(c, reason, code) {
         await c.enterTavern(currentCharacter.name, team());
         if (!current()) return;
         back();
-        showLobby(AWAY_TOO_LONG);
+        if (arenaController) arenaController.end(AWAY_TOO_LONG);
+        else showLobby(AWAY_TOO_LONG);
         return;
       }
       if (lostPlace === 'tavern' && currentCharacter) {
@@ -549,6 +608,27 @@ export function bootShell() {
   audio = new AudioEngine(gameFiles, () => gameDerivedData.sounds());
   audio.onAudioError = (text) => errors.report(errors.record({ message: text }, 'error'));
   audioLists = audioListsLoader(audio);
+  arenaEntry = createArenaEntry({
+    client: () => client,
+    character: () => currentCharacter,
+    slot: () => currentSlot,
+    audio,
+    gameFiles,
+    loadAudioLists,
+    reportMode: () => reporter.changed(),
+    beginArena: () => {
+      for (const dispose of screenDisposers.splice(0)) dispose();
+      redoScreen = noop;
+      place = 'arena';
+    },
+    arenaController: () => arenaController,
+    setArenaController: (controller) => {
+      arenaController = controller;
+    },
+    replaceScreen: (...elements) => replaceScreen(...elements),
+    showLobby: (message) => showLobby(message),
+    afterArena,
+  });
   installPerf();
   if (IS_DESKTOP) {
     Connection.resolveUrl = () => desktopSocketUrl();
@@ -564,7 +644,8 @@ export function bootShell() {
   overlay = new ReconnectOverlay(document.body, ['--vq-reconnect-bg', '--vq-text', '--vq-accent'], () => {
     reconnect?.cancel();
     reconnect = undefined;
-    showSignIn('Disconnected.', true);
+    if (arenaController && inMatch()) arenaController.end('Disconnected.');
+    else showSignIn('Disconnected.', true);
   });
   timerWatch = new PageTimerWatch();
   timerWatch.start();
@@ -575,6 +656,7 @@ export function bootShell() {
   onInterfaceStyle(() => {
     reporter.changed();
     if (place !== 'arena') redoScreen();
+    else if (arenaController) paintedHudSkin(isClassic());
   });
   window.addEventListener('keydown', (event) => {
     if (event.key !== 'F10' || event.repeat || event.ctrlKey || event.altKey || event.metaKey) return;

@@ -142,6 +142,23 @@ describe('the arena list', () => {
     assert.equal(sent.filter((t) => t === 'requestArenaStatus').length, 2);
   });
 
+  test('an empty list is complete once the modes answer the ask, not before', async () => {
+    mock.timers.enable({ apis: ['setTimeout'] });
+    let answer;
+    server.handle('requestAllArenas', (m, s) => { answer = () => s.send({ type: 'worldEnterLarge', arenas: [] }, modes([])); });
+    const pending = client.arenas();
+    const seen = watch(pending);
+    await server.session.next('requestArenaStatus');
+    await advance(100);
+    assert.equal(seen.settled, false);
+    const answered = arrival(client, 'arenaModes');
+    answer();
+    await answered;
+    await advance(20);
+    assert.deepEqual(await pending, []);
+    assert.equal(asks(), 1);
+  });
+
   test('arenas that arenaModes does not name come last', async () => {
     const three = { type: 'worldEnterLarge', arenas: [...entries.arenas, { arenaId: 5, gameName: 'Keep', gridName: 'g5', shortName: 'K' }] };
     server.handle('requestAllArenas', (m, s) => s.send(three, modes([2, 1])));

@@ -1,0 +1,257 @@
+// The plain tavern end to end: the real front end served by mw-test-origin
+// and a scripted game server with an arena list, summaries, a rotation, the
+// online list and tavern lines. The shared test arena's files let "Enter
+// arena" go all the way into a match.
+import { test, before, after, beforeEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { fileURLToPath } from 'node:url';
+import { launchBrowser, startOrigin } from './harness.mjs';
+import { EVIL } from './kitPage.mjs';
+import { startFakeServer } from '../fake-server/server.mjs';
+import { accountRoutes, audioRoutes, characterSlots, ticketSignIn } from '../fake-server/scripts.mjs';
+import { arenaHandlers, arenaSite, rotationState } from '../fake-server/arena.mjs';
+import {
+  arenaSummary, guildStateMessage, onlinePlayer, summaryTeam, tavernArena, tavernHandlers, tavernLine, tavernState,
+} from '../fake-server/tavern.mjs';
+
+const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
+
+let browser;
+let origin;
+let game;
+let state;
+let tavern;
+const site = arenaSite();
+
+const RING = 'Ring of Stones (Conquest)';
+
+function world() {
+  return tavernState({
+    arenas: [
+      tavernArena(5, 'Ring of Stones', 7, { players: 2 }),
+      tavernArena(6, 'Stone Rounds', 7, { flags: 4, players: 0 }),
+      tavernArena(185, "Player-made: Ann's Pit", 7, { flags: 128, flags2: 2, about: 'Player-made by Ann - bots off', players: 1 }),
+      tavernArena(9, 'Arch Arena', 7, { flags: 64 }),
+    ],
+    summaries: [
+      arenaSummary(5, {
+        remaining: 600,
+        teams: [summaryTeam({ players: 1, bots: 2, levels: 12, bias: 80 }), summaryTeam({ players: 1, levels: 10, bias: 0 }), summaryTeam({ levels: 20 })],
+      }),
+    ],
+    rotations: [rotationState(6)],
+    online: [
+      onlinePlayer(7, 'Mira', 255, { class: 2, level: 7 }),
+      onlinePlayer(8, 'Ann', 185, { team: 1, level: 12 }),
+      onlinePlayer(9, 'Bot', 5, { team: 1, flags: 1 }),
+      onlinePlayer(10, 'Kai', 0),
+      onlinePlayer(11, 'Zed', 5, { team: 2, class: 3, level: 9 }),
+    ],
+    backlog: [tavernLine('Bo', 'hello all')],
+  });
+}
+
+before(async () => {
+  state = {};
+  game = await startFakeServer({ routes: { ...accountRoutes(state), ...audioRoutes({ music: { Menu: {}, Chat: {}, Play: {} } }), ...site.routes } });
+  browser = await launchBrowser();
+  // The desktop sign-in's browser is a fetch that follows the redirects.
+  origin = await startOrigin({ MW_DESKTOP_SERVER: game.url, MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` });
+});
+after(async () => {
+  await browser?.close();
+  await origin?.stop();
+  await game?.stop();
+});
+
+beforeEach(() => {
+  state.session = { enabled: false, smoke: false };
+  state.wsDown = false;
+  site.reset();
+  tavern = world();
+  const signIn = ticketSignIn(state, { username: 'alice', anyPassword: true, token: 'tok' });
+  game.handle('authenticate', signIn);
+  game.handle('tokenResume', signIn);
+  game.handle('requestCharacterInSlot', characterSlots({ 2: { name: 'Mira', class: 2, level: 7 } }));
+  const arena = arenaHandlers({});
+  for (const [type, fn] of Object.entries(tavernHandlers(tavern, { arena: arena.enterWorld }))) game.handle(type, fn);
+});
+
+// A fresh page in the given interface style; page errors fail the test.
+async function openPage(t, { style = 'modern', init } = {}) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+  t.after(() => context.close());
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(e.message));
+  t.after(() => assert.deepEqual(problems, []));
+  await page.addInitScript(([ui, extra]) => {
+    if (ui) localStorage.setItem('vq.ui', ui);
+    for (const [k, v] of Object.entries(extra ?? {})) localStorage.setItem(k, v);
+  }, [style === 'classic' ? '' : style, init]);
+  return page;
+}
+
+// Signs in through the host and the password form, then plays slot 2.
+async function toTavern(page) {
+  await page.goto(origin.url);
+  assert.ok(await page.evaluate(async () => (await fetch('/__desktop/sign-in', { method: 'POST' })).ok));
+  await page.reload();
+  await page.waitForSelector('form.login-form input[name="username"]');
+  await page.fill('input[name="username"]', 'alice');
+  await page.fill('input[name="password"]', 'pw');
+  await page.click('form.login-form button[type="submit"]');
+  await page.click('[data-place="study"] [data-slot="2"] button.mw-card-play');
+  await page.waitForSelector('[data-place="tavern"] .panel.arena');
+  return game.session;
+}
+
+const texts = (page, selector) => page.$$eval(selector, (els) => els.map((e) => e.textContent));
+
+test('Play opens the plain tavern: a card per listing with its match line, and who is online without bots', async (t) => {
+  const page = await openPage(t);
+  const s = await toTavern(page);
+  const enter = s.of('enterWorld').at(-1);
+  assert.deepEqual([enter.worldId, enter.name, enter.team], [255, 'Mira', 1]);
+  assert.deepEqual(await page.$$eval('.panel.arena', (els) => els.map((e) => e.dataset.arena)), ['5', '6', '185', '9']);
+  assert.equal(await page.evaluate(() => window.vqApp.place), 'tavern');
+
+  const ring = '.panel.arena[data-arena="5"]';
+  assert.match(await page.textContent(`${ring} .match-line .am-state`), /^Match 1 in progress$/);
+  assert.match(await page.textContent(`${ring} .match-line .am-clock`), /^(10:00|9:5\d) left$/);
+  assert.deepEqual(await texts(page, `${ring} .team-chip`), ['Cinder Vow 1+2 80%', 'Moon Veil 1 down', 'Reed Vigil 0 100%']);
+  assert.equal(await page.textContent(`${ring} .counts`), 'Ring of St · 2 / 12 players (Lv 10–20)');
+  assert.equal(await page.textContent(`${ring} .who-is-here`), 'Zed +2 bots');
+  assert.equal(await page.getAttribute(`${ring} .who-is-here .who-name`, 'class'), 'who-name t2');
+
+  const made = '.panel.arena[data-arena="185"]';
+  assert.equal(await page.textContent(`${made} .arena-name`), "Ann's Pit");
+  assert.deepEqual(await texts(page, `${made} .tag`), ['Conquest', 'Player-made', 'No bots']);
+  assert.equal(await page.textContent(`${made} .about`), 'Made by Ann - bots off');
+  assert.match(await page.getAttribute(made, 'class'), /\bvariant player-made\b/);
+  assert.equal(await page.textContent('.panel.arena[data-arena="6"] .rotation-tag'), 'Rotation');
+  assert.match(await page.textContent('.panel.arena[data-arena="6"] .rotation-line'), /left on Ring of Stones$/);
+  assert.match(await page.getAttribute('.panel.arena[data-arena="9"]', 'class'), /\bgod-blocked\b/);
+
+  assert.equal(await page.textContent('.online-heading'), 'Online (4)');
+  assert.deepEqual(await texts(page, '.online-list .person-name'), ['Mira', 'Ann', 'Zed', 'Kai']);
+  assert.deepEqual(await texts(page, '.online-list .person-where'), [' Tavern', " Player-made: Ann's Pit (Conquest) · Cinder Vow", ` ${RING} · Moon Veil`, ' Sanctum']);
+  assert.equal(await s.next('requestAllPlayers', { seen: true }).then((m) => m.type), 'requestAllPlayers', 'the page asks for every player');
+  await page.getByText('hello all').waitFor();
+});
+
+test('while the tavern shows the summaries are watched and the states asked every 4 s; "Change character" goes back', async (t) => {
+  const page = await openPage(t);
+  await page.clock.install();
+  const s = await toTavern(page);
+  await s.next((m) => m.type === 'watchArenas' && m.on === 1, { seen: true });
+  const now = await page.evaluate(() => Date.now());
+  await page.clock.pauseAt(now + 100);
+  const asked = () => s.of('requestArenaStatus').length;
+  // A message sent after the clock ran shows that everything before it arrived.
+  const settle = async () => {
+    const marker = page.evaluate(() => window.vqApp.client.conn.send({ type: 'requestAllPlayers' }));
+    const seen = s.of('requestAllPlayers').length;
+    await marker;
+    await s.next(() => s.of('requestAllPlayers').length > seen, { seen: true });
+  };
+  await settle();
+  const before = asked();
+  await page.clock.runFor(40_000);
+  await settle();
+  assert.equal(asked() - before, 10, 'ten asks in forty seconds');
+
+  await page.click('[data-menu="account"] .tb-menu-btn');
+  await page.click('[data-menu="account"] .tb-item:text-is("Change character")');
+  await page.waitForSelector('[data-place="study"]');
+  const back = s.of('enterWorld').at(-1);
+  assert.deepEqual([back.worldId, back.team, back.name], [0, 0, '']);
+  assert.deepEqual(s.of('watchArenas').map((m) => m.on), [1, 0], 'watching ends with the tavern');
+  await settle();
+  const after = asked();
+  await page.clock.runFor(8000);
+  await settle();
+  assert.equal(asked(), after, 'no asking once gone');
+});
+
+test('a chat line shows as the player\'s own; the "Chat to" target; markup in chat is only text', async (t) => {
+  tavern.backlog.push(tavernLine('<b>Eve</b>', EVIL));
+  const page = await openPage(t);
+  const s = await toTavern(page);
+  assert.equal(await page.isHidden('select.chat-to'), true, 'no guild: only All, hidden');
+  await page.fill('input.chat-input', 'hi all');
+  await page.press('input.chat-input', 'Enter');
+  const chat = await s.next('chat', { seen: true });
+  assert.deepEqual([chat.text, chat.chatType], ['hi all', 0]);
+  const own = page.locator('.tavern-lines .line.own');
+  await own.waitFor();
+  assert.equal(await own.locator('.name').textContent(), 'Mira');
+  assert.equal(await own.locator('.who').textContent(), ' Mindweaver 7');
+  assert.equal(await own.locator('.text').textContent(), 'hi all');
+
+  const evil = page.locator('.tavern-lines .line', { hasText: '<b>Eve</b>' });
+  assert.equal(await evil.locator('.text').textContent(), EVIL);
+  assert.equal(await page.locator('.tavern-lines img, .tavern-lines b').count(), 0);
+  assert.equal(await page.evaluate(() => window.__pwned), undefined);
+
+  s.send(guildStateMessage());
+  await page.waitForSelector('select.chat-to:not([hidden])');
+  assert.deepEqual(await texts(page, 'select.chat-to option'), ['All', 'Guild']);
+  await page.selectOption('select.chat-to', 'guild');
+  assert.equal(await page.getAttribute('input.chat-input', 'placeholder'), 'Say something to your guild');
+  assert.equal(await page.evaluate(() => document.activeElement?.classList.contains('chat-input')), true, 'the field takes the focus');
+  assert.equal(await page.evaluate(() => localStorage.getItem('vq.chat.to')), 'guild');
+  await page.fill('input.chat-input', 'hello');
+  await page.press('input.chat-input', 'Enter');
+  await page.fill('input.chat-input', '/dm Ann hi');
+  await page.press('input.chat-input', 'Enter');
+  await s.next((m) => m.type === 'chat' && m.text === '/dm Ann hi', { seen: true });
+  assert.deepEqual(s.of('chat').map((m) => m.text), ['hi all', '/g hello', '/dm Ann hi']);
+  assert.equal(await page.locator('.tavern-lines .line.own').count(), 1, 'commands are not shown as said lines');
+
+  s.send(guildStateMessage({ archived: true }));
+  await page.waitForSelector('select.chat-to[hidden]', { state: 'attached' });
+  assert.equal(await page.getAttribute('input.chat-input', 'placeholder'), 'Say something, or /dm name message');
+});
+
+test('the team and bots choices are stored, and "Enter arena" takes the chosen order into the arena', async (t) => {
+  const page = await openPage(t);
+  const s = await toTavern(page);
+  await page.click('.panel.arena[data-arena="5"]');
+  assert.equal(await page.evaluate(() => localStorage.getItem('vq.arena')), '5');
+  assert.deepEqual(await texts(page, '.team-button'), ['Cinder  3/4', 'Veil  1/4', 'Reed  0/4']);
+  await page.click('.team-button[data-team="2"]');
+  assert.deepEqual(await page.evaluate(() => [localStorage.getItem('vq.team'), localStorage.getItem('vq.teamAuto')]), ['2', '']);
+  assert.equal(await page.textContent('.join-status'), `${RING} · Moon Veil`);
+  await page.uncheck('input[name="bot-fill"]');
+  assert.deepEqual(await page.evaluate(() => [localStorage.getItem('vq.botFill'), window.vqApp.client.botFill]), ['0', false]);
+
+  await page.click('button.enter-arena');
+  await page.waitForFunction(() => window.vqApp.place === 'arena', undefined, { timeout: 20_000 });
+  const enter = s.of('enterWorld').at(-1);
+  assert.deepEqual([enter.worldId, enter.team, enter.name], [5, 2, 'Mira']);
+  assert.equal(s.of('botPreference').at(-1).fill, 0);
+});
+
+test('refusals show in the error line: the Arch Magus arena before anything is sent, the server\'s in its words', async (t) => {
+  tavern.refuse[5] = 'That arena is full.';
+  const page = await openPage(t);
+  const s = await toTavern(page);
+  await page.click('.panel.arena[data-arena="9"]');
+  await page.click('button.enter-arena');
+  assert.equal(await page.textContent('.join-error'), 'Only Arch Magus characters can enter the Arch Magus Arena.');
+  assert.equal(s.of('enterWorld').some((m) => m.worldId === 9), false);
+
+  await page.click('.panel.arena[data-arena="5"]');
+  await page.click('button.enter-arena');
+  await page.waitForFunction(() => document.querySelector('.join-error')?.textContent === 'That arena is full.', undefined, { timeout: 20_000 });
+  assert.equal(await page.isEnabled('button.enter-arena'), true, 'the player may try again');
+  assert.equal(await page.evaluate(() => window.vqApp.place), 'tavern');
+});
+
+test('in the classic style without tavern art the plain page shows, with the remembered arena selected', async (t) => {
+  const page = await openPage(t, { style: 'classic', init: { 'vq.arena': '6' } });
+  await toTavern(page);
+  assert.equal(await page.getAttribute('.panel.arena.selected', 'data-arena'), '6');
+  assert.match(await page.textContent('.join-status'), /^Stone Rounds · /);
+});

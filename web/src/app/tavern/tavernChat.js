@@ -1,0 +1,304 @@
+// The tavern's shared chat and its list of who is online, drawn by the plain
+// tavern page and by the Sanctum's tavern panel: the kept lines and their
+// filter, what the player types and how it is sent, and the online list with
+// its order and whereabouts. Every name, line and note is set as text.
+
+import { dom, clear } from '../ui/dom.js';
+import { classById } from '../../../engine/src/classes.js';
+import { orderNames } from '../../../engine/src/ordersTable.js';
+import { addressed, chatTarget, chatTargets, directLine, setChatTarget } from '../client/chatText.js';
+import { categoryOf, fullTime, loadChatSettings, onChatSettings, saveChatSettings, shortTime, shownInTavern } from '../chat/chatModel.js';
+import { jumpButton } from '../chat/jumpButton.js';
+import { voiceMark } from '../chat/voice.js';
+import { VoiceScope } from '../chat/voiceTable.js';
+import { Where } from './joiningTable.js';
+import { CHAT_FIELD_MAX, TAVERN_LINES_KEPT, WHISPER, chatTexts as ct, filterTabs, onlineTexts as ot, studyTexts } from './tavernChatTable.js';
+
+const GOD_CLASS = 4;
+const className = (cls) => classById(cls)?.name ?? '';
+
+function guildTag(client, name) {
+  const g = client?.guildOf?.(name);
+  return g?.tag ? dom('span.guild-tag', { title: g.name || undefined }, ` [${g.tag}]`) : null;
+}
+
+function lineTime(at) {
+  const when = new Date(at);
+  return dom('time.line-time', { datetime: Number.isFinite(when.getTime()) ? when.toISOString() : undefined, title: fullTime(at) }, shortTime(at, '2-digit'));
+}
+
+// One tavern chat line as an element.
+export function tavernLineElement(line, client, parts = {}) {
+  const badges = () => parts.badges?.(line.name) ?? null;
+  const time = lineTime(line.at);
+  if (line.dm) return dom('div.line.dm', null, time, ' ', directLine(line));
+  if (line.guild) {
+    return dom('div.line.guild', null, time, ' ', ct.guildPrefix, badges(), dom('span.name', null, line.name), guildTag(client, line.name), ': ', dom('span.text', null, line.text));
+  }
+  if (line.system) {
+    return dom(`div.line.sys${line.admin ? '.admin' : ''}`, null, time, ' ', dom('span.sys-mark', { 'aria-hidden': 'true' }, ct.systemMark), ' ', dom('span.text', null, line.text));
+  }
+  const who = line.class !== undefined && line.level > 0 ? ` ${className(line.class)} ${line.level}` : '';
+  const el = dom(`div.line.player${line.own ? '.own' : ''}`, null, time, ' ', badges(),
+    dom('span.name', null, line.name), guildTag(client, line.name),
+    line.chatType === WHISPER ? ct.whisper : null,
+    who ? dom('span.who', null, who) : null,
+    ': ', dom('span.text', null, line.text),
+    line.unsent ? dom('span.unsent-note', null, ct.unsent) : null);
+  if (line.unsent) el.classList.add('unsent-line');
+  return el;
+}
+
+// --- The lines -----------------------------------------------------------------------------
+
+// options: client, guildTab (offer the Guild filter), character (whose chat
+// settings hold the filter), parts.badges (name → badge elements).
+export function tavernLines({ client, guildTab = false, character, parts = {} } = {}) {
+  const tabs = filterTabs.filter((t) => t.id !== 'guild' || guildTab);
+  const offered = (id) => tabs.some((t) => t.id === id);
+  const stored = () => loadChatSettings(character).tavern;
+  let filter = offered(stored()) ? stored() : 'chat';
+  let kept = [];
+  const lines = dom('div.tavern-lines', { role: 'log', 'aria-live': 'polite', tabindex: '0' });
+  const jump = jumpButton(lines);
+  const buttons = tabs.map((t) => dom('button.chat-filter-tab', {
+    type: 'button', role: 'tab', title: t.title, 'data-filter': t.id, onclick: () => choose(t.id),
+  }, t.name));
+  const tablist = dom('div.chat-filter', { role: 'tablist', 'aria-label': ct.filterLabel }, ...buttons);
+  tablist.addEventListener('keydown', (e) => {
+    if (e.key !== 'ArrowLeft' && e.key !== 'ArrowRight') return;
+    e.preventDefault();
+    const at = tabs.findIndex((t) => t.id === filter);
+    const next = tabs[(at + (e.key === 'ArrowRight' ? 1 : -1) + tabs.length) % tabs.length];
+    choose(next.id);
+    buttons[tabs.indexOf(next)].focus();
+  });
+
+  const shown = (line) => shownInTavern(filter, categoryOf(line));
+  const trimShown = () => {
+    while (lines.childElementCount > TAVERN_LINES_KEPT) lines.firstElementChild.remove();
+  };
+  const markTabs = () => {
+    buttons.forEach((b, i) => {
+      const on = tabs[i].id === filter;
+      b.setAttribute('aria-selected', on ? 'true' : 'false');
+      b.tabIndex = on ? 0 : -1;
+      b.classList.toggle('selected', on);
+    });
+  };
+  const redraw = () => {
+    markTabs();
+    clear(lines);
+    for (const line of kept) if (shown(line)) lines.appendChild(tavernLineElement(line, client, parts));
+    trimShown();
+    jump.toEnd();
+  };
+  function choose(id) {
+    if (!offered(id)) return;
+    if (id !== filter) {
+      filter = id;
+      saveChatSettings({ tavern: id }, character);
+    }
+    redraw();
+  }
+  const add = (line) => {
+    kept.push(line);
+    if (kept.length > TAVERN_LINES_KEPT) kept.splice(0, kept.length - TAVERN_LINES_KEPT);
+    if (!shown(line)) return;
+    jump.follow(() => {
+      lines.appendChild(tavernLineElement(line, client, parts));
+      trimShown();
+    });
+  };
+  const reset = (all) => {
+    kept = all.slice(-TAVERN_LINES_KEPT);
+    redraw();
+  };
+  const offSettings = onChatSettings((settings) => {
+    if (offered(settings.tavern)) filter = settings.tavern;
+    redraw();
+  });
+  markTabs();
+  return {
+    lines,
+    add,
+    reset,
+    filter: tablist,
+    jump: jump.el,
+    get current() {
+      return filter;
+    },
+    dispose: offSettings,
+  };
+}
+
+// Follows the client's kept tavern lines into a tavernLines view; gives its
+// remover.
+export function followTavernLines(client, view) {
+  view.reset(client.tavernChat);
+  const offs = [client.onTavernLine((line) => view.add(line)), client.onTavernReset(() => view.reset(client.tavernChat))];
+  return () => {
+    for (const off of offs) off();
+  };
+}
+
+// --- Typing ----------------------------------------------------------------------------------
+
+const guildOffered = (client) => Boolean(client?.guildInfo?.mine) && !client.guildInfo.mine.archived;
+
+// Sends one typed line from the tavern. An empty line resends the first
+// unsent one; a plain line is shown as the player's own, since the server
+// does not send it back.
+export function sayInTavern(client, character, text, target) {
+  const t = addressed(text, target, { guildOk: guildOffered(client) });
+  if (!t) {
+    client.resendUnsent();
+    return;
+  }
+  if (!client.chat(t)) client.saidInTavern(character.name, t, character.class, character.level);
+}
+
+// The plain page's chat field with its "Chat to" select.
+export function tavernChatForm(client, character) {
+  const select = dom('select.chat-to', { 'aria-label': ct.chatTo, title: ct.chatToTitle });
+  const input = dom('input.chat-input', { type: 'text', name: 'chat', maxlength: String(CHAT_FIELD_MAX), autocomplete: 'off', 'aria-label': ct.fieldLabel });
+  const target = () => (select.value === 'guild' && guildOffered(client) ? 'guild' : 'all');
+  const place = () => {
+    input.placeholder = target() === 'guild' ? ct.placeholderGuild : ct.placeholder;
+  };
+  const offer = () => {
+    const targets = chatTargets({ guildOk: guildOffered(client) });
+    const wanted = targets.includes(chatTarget()) ? chatTarget() : 'all';
+    select.replaceChildren(...targets.map((t) => dom('option', { value: t }, t === 'guild' ? 'Guild' : 'All')));
+    select.value = wanted;
+    select.hidden = targets.length < 2;
+    place();
+  };
+  select.addEventListener('change', () => {
+    setChatTarget(select.value);
+    place();
+    input.focus();
+  });
+  const send = () => {
+    const text = input.value;
+    input.value = '';
+    sayInTavern(client, character, text, target());
+  };
+  input.addEventListener('keydown', (e) => {
+    if (e.key !== 'Enter' || e.isComposing) return;
+    e.preventDefault();
+    send();
+  });
+  const button = dom('button.chat-send', { type: 'button', onclick: () => { send(); input.focus(); } }, ct.send);
+  offer();
+  const off = client.onGuild?.(offer);
+  return { el: dom('div.chat-form', null, select, input, button), input, select, dispose: () => off?.() };
+}
+
+// --- The online list ----------------------------------------------------------------------------
+
+const GROUP_TAVERN = 0;
+const GROUP_ARENA = 1;
+const GROUP_SANCTUM = 2;
+
+function groupOf(where) {
+  if (where === Where.Tavern) return GROUP_TAVERN;
+  if (where === Where.Sanctum) return GROUP_SANCTUM;
+  return GROUP_ARENA;
+}
+
+// The online players shown: no bots; the tavern first, then the arenas,
+// then the Sanctum, each by name.
+export function onlineOrder(online) {
+  return (online ?? []).filter((p) => !p.bot)
+    .sort((a, b) => groupOf(a.where) - groupOf(b.where) || String(a.name).localeCompare(String(b.name)));
+}
+
+export function whereText(player, listings) {
+  if (player.where === Where.Tavern) return ot.tavern;
+  if (player.where === Where.Sanctum) return ot.sanctum;
+  if (player.where === Where.PrivateMatch) return ot.privateMatch;
+  if (player.where === Where.TournamentMatch) return ot.tournamentMatch;
+  const listing = listings?.find((l) => l.id === player.where);
+  return ot.arena(listing?.title ?? ot.arenaId(player.where), orderNames[player.team] ?? orderNames[0]);
+}
+
+const inArena = (where) => groupOf(where) === GROUP_ARENA;
+
+// client, listings (a getter), openFeats (name), voiceAction (opens the
+// tavern's voice channel), parts.badges (name → badge elements).
+export function onlineList(client, listings, openFeats, voiceAction, parts = {}) {
+  const heading = dom('h2.online-heading');
+  const list = dom('ul.online-list');
+  const panel = dom('section.panel.online-panel', { 'aria-label': 'Online' }, heading, list);
+  const render = (online = client.online) => {
+    const players = onlineOrder(online);
+    heading.textContent = ot.heading(players.length);
+    list.replaceChildren(...players.map((p) => personRow(p)));
+    return players;
+  };
+  function personRow(p) {
+    const title = client.seasonTitleOf?.(p.name);
+    const arenaClass = inArena(p.where) && p.team >= 1 && p.team <= 3 ? `t${p.team}` : undefined;
+    const name = p.level > 0 && openFeats
+      ? dom('button.person-name.link-button', { type: 'button', title: ot.feats(p.name), onclick: () => openFeats(p.name) }, p.name)
+      : dom('span.person-name', null, p.name);
+    if (title?.dev) name.classList.add('dev-name');
+    const cls = className(p.class);
+    const levelText = p.class === GOD_CLASS ? ot.godLevel(cls, p.level) : ot.level(cls, p.level);
+    return dom('li.person', { class: arenaClass, 'data-player': String(p.playerId) },
+      parts.badges?.(p.name) ?? null,
+      name,
+      guildTag(client, p.name),
+      title?.tester ? dom('span.tester-badge', { title: ot.testerTitle }, ` ${ot.tester}`) : null,
+      voiceMark(client.voiceMarkOf?.(VoiceScope.Tavern, p.playerId) ?? 0, voiceAction),
+      p.level > 0 ? dom('span.person-level', { title: p.realLevel ? ot.synced(p.level, p.realLevel) : undefined }, ` ${levelText}`) : null,
+      dom('span.person-where', null, ` ${whereText(p, listings?.())}`));
+  }
+  const offs = [client.onOnline?.(() => render()), client.onTitles?.(() => render()), client.onVoicePresence?.(() => render()), client.onGuildTags?.(() => render())];
+  render();
+  return {
+    panel,
+    render,
+    dispose() {
+      for (const off of offs) off?.();
+    },
+  };
+}
+
+// --- The Sanctum's tavern panel --------------------------------------------------------------------
+
+// The tavern beside the Sanctum's slots: who is online and the tavern's
+// chat, read only. `start` watches the tavern and fetches the arena list
+// once so that arena names can be written; `dispose` lets go of it all.
+export function studyTavern(client, hasCharacters, { openFeats, parts = {} } = {}) {
+  let listings = [];
+  const online = onlineList(client, () => listings, openFeats, undefined, parts);
+  const view = tavernLines({ client, guildTab: false, parts });
+  const side = dom('aside.study-tavern', { 'aria-label': studyTexts.label },
+    parts.banners ?? null,
+    online.panel,
+    dom('section.panel.study-chat', null,
+      dom('h2', null, studyTexts.chat), view.filter, view.lines, view.jump,
+      dom('p.study-chat-hint.muted', null, hasCharacters ? studyTexts.hintPlay : studyTexts.hintCreate)));
+  let stopLines;
+  let disposed = false;
+  return {
+    side,
+    start() {
+      client.watchTavern(true);
+      stopLines = followTavernLines(client, view);
+      client.arenas().then((list) => {
+        if (disposed) return;
+        listings = list;
+        online.render();
+      }, () => {});
+    },
+    dispose() {
+      disposed = true;
+      stopLines?.();
+      view.dispose();
+      online.dispose();
+    },
+  };
+}
