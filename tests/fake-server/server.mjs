@@ -111,6 +111,25 @@ export class FakeSession {
     return this.received.filter((m) => m.type === type);
   }
 
+  // The client messages of that type (or matching the test), in order, once
+  // at least `count` of them have arrived, those already received included.
+  atLeast(typeOrTest, count, { timeoutMs = 3000 } = {}) {
+    const test = typeof typeOrTest === 'function' ? typeOrTest : (m) => m.type === typeOrTest;
+    const matching = () => this.received.filter(test);
+    if (matching().length >= count) return Promise.resolve(matching());
+    return new Promise((resolve, reject) => {
+      const entry = {
+        test: (m) => test(m) && matching().length >= count,
+        resolve: () => resolve(matching()),
+      };
+      this.#waiters.push(entry);
+      setTimeout(() => {
+        this.#waiters = this.#waiters.filter((w) => w !== entry);
+        reject(new Error(`fake server: fewer than ${count} ${typeof typeOrTest === 'string' ? typeOrTest : 'matching messages'}`));
+      }, timeoutMs).unref?.();
+    });
+  }
+
   close(code = 1000, reason = '') {
     this.#socket.close(code, reason);
   }
@@ -188,6 +207,12 @@ async function answerHttp(server, req, res) {
   const path = req.url.split('?')[0];
   server.requests.push({ method: req.method, url: req.url, headers: req.headers, body });
   let route = server.routes[`${req.method} ${path}`];
+  // A route marked `caseless` (under its lower-case path) answers any letter
+  // case, as the game files are served.
+  if (!route) {
+    const folded = server.routes[`${req.method} ${path.toLowerCase()}`];
+    if (folded?.caseless) route = folded;
+  }
   if (typeof route === 'function') route = await route(req, body);
   if (!route) {
     res.writeHead(404, { 'content-type': 'text/plain; charset=utf-8' });

@@ -4,6 +4,10 @@ import '../../engine/src/config.js';
 import './styles/tokens.css';
 import './styles/main.css';
 import './styles/character.css';
+import './styles/sanctum.css';
+import './styles/arena.css';
+import './styles/songBar.css';
+import './styles/tavern.css';
 import { IS_DESKTOP } from './desktopBridge.js';
 import { bootShell } from './shell/shell.js';
 

@@ -1,0 +1,221 @@
+// Entering an arena end to end: the real front end served by mw-test-origin,
+// the fake game server holding the test arena's files, derived data, native
+// records and body packs. The arena is picked in the plain tavern; the entry
+// loads its world under the loading panel, joins, and hands the page to the
+// arena controller.
+import { test, before, after, beforeEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { fileURLToPath } from 'node:url';
+import { launchBrowser, startOrigin } from './harness.mjs';
+import { startFakeServer } from '../fake-server/server.mjs';
+import { accountRoutes, audioRoutes, characterSlots, ticketSignIn } from '../fake-server/scripts.mjs';
+import { SECOND_GRID, arenaHandlers, arenaSite, gameFileUrl, rotationState } from '../fake-server/arena.mjs';
+import { arenaSummary, summaryTeam, tavernArena, tavernHandlers, tavernState } from '../fake-server/tavern.mjs';
+
+const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
+const TITLE = 'Ring of Stones (Conquest)';
+const GRID = gameFileUrl(7, 'Grid.dat');
+
+let browser;
+let origin;
+let game;
+let state;
+const site = arenaSite();
+
+before(async () => {
+  state = {};
+  game = await startFakeServer({
+    routes: { ...accountRoutes(state), ...audioRoutes({ music: { Menu: {}, Chat: {}, Play: {} } }), ...site.routes },
+  });
+  browser = await launchBrowser();
+  origin = await startOrigin({
+    MW_DESKTOP_SERVER: game.url,
+    MW_DESKTOP_OPEN_FILE: '',
+    MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}`,
+  });
+});
+after(async () => {
+  await browser?.close();
+  await origin?.stop();
+  await game?.stop();
+});
+
+beforeEach(() => {
+  state.session = { enabled: false, smoke: false };
+  state.wsDown = false;
+  site.reset();
+  const signIn = ticketSignIn(state, { username: 'alice', anyPassword: true, token: 'tok' });
+  game.handle('authenticate', signIn);
+  game.handle('tokenResume', signIn);
+  game.handle('requestCharacterInSlot', characterSlots({ 2: { name: 'Mira', class: 2, level: 7 } }));
+  const tavern = tavernHandlers(tavernState({
+    arenas: [tavernArena(5, 'Ring of Stones', 7, { players: 1 }), tavernArena(6, 'Stone Rounds', 7, { flags: 4, players: 1 })],
+    summaries: [arenaSummary(5, { teams: [summaryTeam({ players: 1, bots: 2 }), summaryTeam({ bots: 3 }), summaryTeam()] })],
+    rotations: [rotationState(6)],
+  }));
+  for (const [type, fn] of Object.entries({ ...tavern, ...arenaHandlers({ tavern }) })) game.handle(type, fn);
+});
+
+// A fresh page that records every loading snapshot; page errors fail the test.
+async function openPage(t) {
+  const context = await browser.newContext();
+  t.after(() => context.close());
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(e.message));
+  t.after(() => assert.deepEqual(problems, []));
+  await page.addInitScript(() => {
+    localStorage.setItem('vq.ui', 'modern');
+    window.loadingSeen = [];
+    addEventListener('vq-loading', (e) => {
+      window.loadingSeen.push(e.detail);
+      if (e.detail.closed) window.presentedAtClose = window.vqGame?.presented;
+    });
+  });
+  return page;
+}
+
+// Signs in through the host and the password form, then goes to the tavern.
+async function toTavern(page) {
+  await page.goto(origin.url);
+  assert.ok(await page.evaluate(async () => (await fetch('/__desktop/sign-in', { method: 'POST' })).ok));
+  await page.reload();
+  await page.waitForSelector('form.login-form input[name="username"]');
+  await page.fill('input[name="username"]', 'alice');
+  await page.fill('input[name="password"]', 'pw');
+  await page.click('form.login-form button[type="submit"]');
+  await page.click('[data-place="study"] [data-slot="2"] button.mw-card-play');
+  await page.waitForSelector('[data-place="tavern"] .panel.arena');
+}
+
+async function enterAndWait(page, arenaId = 5) {
+  await page.click(`.panel.arena[data-arena="${arenaId}"]`);
+  await page.click('button.enter-arena');
+  await page.waitForFunction(() => window.vqGame?.presented > 0);
+  await page.waitForSelector('.arena-loading', { state: 'detached' });
+}
+
+test('a selected arena starts loading; entering shows map, textures and joining, then the arena draws', async (t) => {
+  const page = await openPage(t);
+  await toTavern(page);
+  const release = site.hold(GRID);
+  t.after(release);
+  await page.click('.panel.arena[data-arena="5"]');
+  await site.asked(GRID);
+  await page.click('button.enter-arena');
+  await page.waitForSelector('.arena-loading .al-title');
+  assert.equal(await page.textContent('.arena-loading .al-title'), TITLE);
+  release();
+  await page.waitForFunction(() => window.vqGame?.presented > 0);
+  await page.waitForSelector('.arena-loading', { state: 'detached' });
+
+  const seen = await page.evaluate(() => window.loadingSeen);
+  const stages = seen.map((s) => s.stage).filter((s, i, all) => s && s !== all[i - 1]);
+  assert.deepEqual(stages, ['map', 'textures', 'joining']);
+  for (let i = 1; i < seen.length; i++) assert.ok(seen[i].progress >= seen[i - 1].progress, `progress fell at snapshot ${i}`);
+  assert.deepEqual([seen.at(-1).closed, seen.at(-1).finished, seen.at(-1).progress], [true, true, 1]);
+  assert.equal(seen.filter((s) => s.closed).length, 1);
+  assert.equal(await page.evaluate(() => window.presentedAtClose), 1, 'the first drawn frame closed it');
+
+  const enter = game.session.of('enterWorld').at(-1);
+  assert.deepEqual([enter.worldId, enter.name, enter.team], [5, 'Mira', 1]);
+  assert.equal(await page.evaluate(() => window.vqApp.place), 'arena');
+
+  const colours = await page.evaluate(() => {
+    const view = document.getElementById('view');
+    const data = view.getContext('2d').getImageData(0, 0, view.width, view.height).data;
+    const seenColours = new Set();
+    for (let i = 0; i < data.length; i += 4) seenColours.add((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
+    return { size: seenColours.size, width: view.width, height: view.height, shown: !view.classList.contains('hidden') };
+  });
+  assert.ok(colours.shown);
+  assert.ok(colours.size > 3, `the view holds a picture (${colours.size} colours in ${colours.width}x${colours.height})`);
+  await page.waitForFunction(() => /cell 2,3/.test(document.getElementById('hud-top-text')?.textContent ?? ''));
+  const top = await page.textContent('#hud-top-text');
+  assert.ok(top.startsWith(`${TITLE}  Cinder Vow #11`), top);
+  assert.match(top, /x 160 y 224 z 0 cell 2,3/);
+});
+
+test('cancelling while a file is held back ends the entry with its words and sends no enterWorld', async (t) => {
+  const page = await openPage(t);
+  await toTavern(page);
+  const release = site.hold(GRID);
+  t.after(release);
+  await page.click('.panel.arena[data-arena="5"]');
+  await page.click('button.enter-arena');
+  // The way back shows once nothing has moved for ten seconds.
+  await page.locator('.arena-loading .al-back').waitFor({ state: 'visible', timeout: 20000 });
+  assert.equal(await page.textContent('.arena-loading .al-slow-text'), 'Still loading…');
+  await page.click('.arena-loading .al-back');
+  await page.waitForFunction((title) => document.querySelector('.join-error')?.textContent === `Not entered: loading ${title} was cancelled.`, TITLE);
+  await page.waitForSelector('.arena-loading', { state: 'detached' });
+  assert.equal(await page.evaluate(() => window.vqApp.place), 'tavern');
+  assert.equal(game.session.of('enterWorld').filter((m) => m.worldId === 5).length, 0, 'no join was asked for');
+  const last = await page.evaluate(() => window.loadingSeen.at(-1));
+  assert.deepEqual([last.closed, last.finished], [true, false]);
+});
+
+test('a refused game file shows its failure text in the tavern', async (t) => {
+  const page = await openPage(t);
+  site.refuse(gameFileUrl(7, 'Misc.dat'), 404);
+  await toTavern(page);
+  await page.click('.panel.arena[data-arena="5"]');
+  await page.click('button.enter-arena');
+  const text = "The server is missing part of the game's files. Reload the page; if it happens again, please tell us on Discord.";
+  await page.waitForFunction((want) => document.querySelector('.join-error')?.textContent === want, text);
+  assert.equal(await page.evaluate(() => window.vqApp.place), 'tavern');
+  assert.equal(await page.locator('.arena-loading').count(), 0);
+  assert.equal(game.session.of('enterWorld').filter((m) => m.worldId === 5).length, 0);
+  assert.equal(await page.isEnabled('button.enter-arena'), true, 'the player may try again');
+});
+
+test('"Leave arena" in the gear menu sends exitWorld and returns to the tavern', async (t) => {
+  const page = await openPage(t);
+  await toTavern(page);
+  await enterAndWait(page);
+  await page.click('button.arena-gear');
+  await page.click('.arena-menu button.arena-leave');
+  await game.session.next('exitWorld', { seen: true });
+  await page.waitForSelector('[data-place="tavern"]');
+  assert.equal(await page.evaluate(() => window.vqApp.place), 'tavern');
+  assert.equal(await page.evaluate(() => document.body.classList.contains('playing')), false);
+  assert.equal(await page.evaluate(() => document.getElementById('view').classList.contains('hidden')), true);
+});
+
+test('a dropped socket leaves the loop drawing', async (t) => {
+  const page = await openPage(t);
+  await toTavern(page);
+  await enterAndWait(page);
+  state.wsDown = true;
+  game.session.drop();
+  await page.waitForFunction(() => window.vqApp.reconnecting !== 'idle');
+  const before = await page.evaluate(() => window.vqGame.presented);
+  await page.waitForFunction((n) => window.vqGame.presented >= n + 10, before);
+  assert.equal(await page.evaluate(() => window.vqApp.place), 'arena');
+  assert.equal(await page.evaluate(() => document.body.classList.contains('playing')), true);
+  assert.notEqual(await page.evaluate(() => window.vqApp.reconnecting), 'idle', 'still reconnecting while it draws');
+});
+
+test('a rotation that rotates enters the next map without the tavern', async (t) => {
+  const page = await openPage(t);
+  await toTavern(page);
+  await enterAndWait(page, 6);
+  assert.equal(await page.evaluate(() => window.vqGame.gridId), 7);
+  await page.evaluate(() => {
+    window.handOff = { tavern: false, panel: [] };
+    new MutationObserver(() => {
+      if (document.querySelector('[data-place="tavern"]')) window.handOff.tavern = true;
+      const panel = document.querySelector('.rotation-loading');
+      if (panel) window.handOff.panel.push(panel.textContent);
+    }).observe(document.getElementById('app'), { childList: true, subtree: true });
+  });
+  const joins = game.session.of('enterWorld').filter((m) => m.worldId === 6).length;
+  game.session.send(rotationState(6, { phase: 2, currentId: 2, currentGrid: SECOND_GRID, current: 'Elsewhere', nextGrid: 7, next: 'Ring of Stones' }));
+  await page.waitForFunction((grid) => window.vqGame?.gridId === grid && window.vqGame.presented > 0, SECOND_GRID);
+  const seen = await page.evaluate(() => window.handOff);
+  assert.equal(seen.tavern, false, 'the tavern never showed');
+  assert.equal(seen.panel[0], 'Stones RotationNext map: Elsewhere - loading…');
+  assert.equal(game.session.of('enterWorld').filter((m) => m.worldId === 6).length, joins + 1);
+  assert.ok(site.wasAsked(gameFileUrl(SECOND_GRID, 'Grid.dat')));
+  assert.equal(await page.evaluate(() => window.vqApp.place), 'arena');
+});

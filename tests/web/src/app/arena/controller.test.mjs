@@ -1,0 +1,491 @@
+import { describe, test, before, beforeEach, afterEach } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { installFakeDom, FakeEvent } from '../fakeDom.mjs';
+import { installMemoryStorage } from '../memoryStorage.mjs';
+import {
+  ArenaController, ambientSounds, clockText, matchClockLine, orderStartYaw, readiedSlots, rendererReportLine, rotationNoticeText,
+} from '../../../../../web/src/app/arena/controller.js';
+import { arenaExpMultiplier, expEventLine } from '../../../../../web/src/app/arena/expEvent.js';
+import { saveHudScaleChoice } from '../../../../../web/src/app/arena/hudScale.js';
+import { loadArena } from '../../../../../web/engine/src/world/arena.js';
+import { MatchMode } from '../../../../../web/engine/src/matchModes.js';
+import { arenaSource } from '../../../engine/src/fixtures/gameFiles.js';
+import { ARENA_GRID_ID, buildArena } from '../../../engine/src/fixtures/arena.js';
+
+// A game client as far as the controller reads and writes it.
+function fakeClient(changes = {}) {
+  const listeners = { rotation: new Set(), exp: new Set() };
+  const on = (set) => (fn) => {
+    set.add(fn);
+    return () => set.delete(fn);
+  };
+  const closed = () => {};
+  return {
+    events: { closed, match: () => {} },
+    originalClosed: closed,
+    arenaId: 3,
+    arenaPlayerId: 11,
+    playerId: 7,
+    isAdmin: false,
+    players: new Map(),
+    monsters: new Map(),
+    spellObjects: new Map(),
+    motion: {},
+    effects: [],
+    rules: {},
+    expEvent: { multiplier: 1, arenaId: 0, endsAt: 0, also: { multiplier: 1, arenaId: 0, endsAt: 0 } },
+    match: undefined,
+    frames: [],
+    left: 0,
+    rotations: new Map(),
+    now: () => Date.now(),
+    arenaLight: () => 'normal',
+    rotationOf(id) { return this.rotations.get(id); },
+    onRotation: on(listeners.rotation),
+    onExpEvent: on(listeners.exp),
+    tellRotation(state) { for (const fn of [...listeners.rotation]) fn(state); },
+    tellExp(event) { for (const fn of [...listeners.exp]) fn(event); },
+    listenerCount: () => listeners.rotation.size + listeners.exp.size,
+    reportFrames(summary) { this.frames.push(summary); },
+    leaveArena() {
+      this.left += 1;
+      if (this.leaveThrows) throw new Error('socket gone');
+    },
+    ...changes,
+  };
+}
+
+function fakeSounds() {
+  const calls = [];
+  const record = (name) => (...args) => calls.push([name, ...args]);
+  return { calls, music: record('music'), setListener: record('setListener'), ambient: record('ambient'), stopAmbient: record('stopAmbient') };
+}
+
+let fullArena;
+before(async () => {
+  fullArena = await loadArena(arenaSource(), ARENA_GRID_ID);
+});
+
+let page;
+let clock;
+let savedFetch;
+let posted;
+beforeEach(() => {
+  installMemoryStorage();
+  page = installFakeDom({ width: 1280, height: 720 });
+  const view = page.document.createElement('canvas');
+  view.id = 'view';
+  view.classList.add('hidden');
+  const app = page.document.createElement('main');
+  app.id = 'app';
+  page.document.body.append(view, app);
+  clock = { t: 1000 };
+  Object.defineProperty(globalThis, 'performance', { value: { now: () => clock.t }, configurable: true, writable: true });
+  savedFetch = globalThis.fetch;
+  posted = [];
+  globalThis.fetch = async (url, init = {}) => {
+    if (init.method === 'POST') posted.push({ url, init });
+    return new Response('', { status: 404 });
+  };
+});
+afterEach(() => {
+  delete globalThis.vqGame;
+  page.remove();
+  globalThis.fetch = savedFetch;
+  delete globalThis.localStorage;
+});
+
+function start(changes = {}) {
+  const client = changes.client ?? fakeClient();
+  const sounds = fakeSounds();
+  const seen = { first: 0, left: [] };
+  const controller = new ArenaController({
+    client,
+    arena: changes.arena ?? fullArena,
+    listing: { id: 3, gridId: ARENA_GRID_ID, title: 'Ring of Stones (Conquest)' },
+    team: 1,
+    character: { name: 'Mira', spellKeys: [10, 0, 70000, 12], statPoints: 2 },
+    slot: 0,
+    spawn: { x: 160, y: 224, z: 0 },
+    sounds,
+    onFirstFrame: () => { seen.first += 1; },
+    onLeave: (reason) => seen.left.push(reason),
+    ...changes.options,
+  });
+  return { controller, client, sounds, seen };
+}
+
+describe('construction', () => {
+  test('the page: the root in #app, the body playing, the view shown and transposed, the gear menu closed', () => {
+    const { controller, sounds } = start();
+    const doc = page.document;
+    assert.equal(doc.getElementById('app').children[0], controller.root);
+    assert.ok(doc.body.classList.contains('playing'));
+    const view = doc.getElementById('view');
+    assert.ok(!view.classList.contains('hidden'));
+    assert.ok(view.classList.contains('transposed'));
+    assert.ok(controller.root.querySelector('canvas.view-names'));
+    const gear = controller.root.querySelector('button.arena-gear');
+    assert.equal(gear.getAttribute('aria-label'), 'Menu');
+    assert.equal(gear.getAttribute('title'), 'Menu: Config, Fullscreen, Leave arena (F1 Config, L leave)');
+    assert.equal(controller.menu.hidden, true);
+    assert.equal(sounds.calls.filter((c) => c[0] === 'music').length, 1);
+    assert.deepEqual(controller.spellKeys, [10, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]);
+    assert.equal(controller.yaw, orderStartYaw(fullArena, 1));
+    assert.equal(controller.statPointsAtEntry, 2);
+    assert.equal(typeof globalThis.vqGame.pos, 'object');
+    assert.equal(page.frames.size, 1, 'the first frame is asked for');
+    controller.stop('');
+  });
+
+  test('the buffer follows the window, at least 320 x 200', () => {
+    const { controller } = start();
+    const wide = { ...controller.renderer.bufferSize };
+    assert.ok(wide.width > wide.height);
+    page.resize(100, 100);
+    assert.equal(controller.names.width, 320);
+    assert.equal(controller.names.height, 200);
+    controller.stop('');
+  });
+});
+
+describe('the frame step', () => {
+  test('a 10-second gap after the page was hidden steps once with dt 0.1 and the sampler skips it; onFirstFrame once', () => {
+    const { controller, seen } = start();
+    const sampler = controller.frameSampler;
+    page.runFrame(1016);
+    assert.equal(seen.first, 1, 'the first drawn frame calls it');
+    assert.ok(Math.abs(controller.dt - 0.016) < 1e-9);
+    assert.equal(controller.presented, 1);
+    assert.equal(page.document.getElementById('view').puts, 1, 'pixels reached the canvas');
+    page.runFrame(1032);
+    assert.equal(sampler.count, 1, 'the first interval counts nothing, the second counts');
+
+    page.document.visibilityState = 'hidden';
+    page.document.dispatchEvent(new FakeEvent('visibilitychange'));
+    page.document.visibilityState = 'visible';
+    page.document.dispatchEvent(new FakeEvent('visibilitychange'));
+    assert.equal(page.runFrame(11032), 1, 'one step for the whole gap');
+    assert.equal(controller.dt, 0.1);
+    assert.equal(sampler.count, 1, 'the gap is not a frame time');
+    page.runFrame(11048);
+    assert.equal(sampler.count, 2);
+    assert.equal(seen.first, 1, 'called once');
+    assert.equal(controller.presented, 4);
+    controller.stop('');
+  });
+
+  test('an arena the renderer cannot draw presents nothing, and onFirstFrame waits', () => {
+    const { controller, seen } = start({ arena: buildArena() });
+    page.runFrame(1016);
+    page.runFrame(1032);
+    assert.equal(controller.presented, 0);
+    assert.equal(seen.first, 0);
+    controller.stop('');
+  });
+
+  test('the camera sits at eye height over the body, or over the view of an administrator', () => {
+    const client = fakeClient();
+    const { controller, sounds } = start({ client });
+    page.runFrame(1016);
+    assert.deepEqual(controller.camera, { x: 160, y: 224, z: 54, yaw: controller.yaw, pitch: 0 });
+    assert.deepEqual(sounds.calls.filter((c) => c[0] === 'setListener').at(-1), ['setListener', 160, 224, controller.yaw]);
+    assert.equal(globalThis.vqGame.viewFrom(300, 300, 10), false, 'not an administrator');
+    client.isAdmin = true;
+    assert.equal(globalThis.vqGame.viewFrom(300, 320, 10), true);
+    page.runFrame(1032);
+    assert.deepEqual([controller.camera.x, controller.camera.y, controller.camera.z], [300, 320, 64]);
+    assert.deepEqual(globalThis.vqGame.pos, { x: 160, y: 224, z: 0 }, 'the body stays');
+    controller.stop('');
+  });
+
+  test('twice a second the top bar shows the arena, the order, the cell and the rate', () => {
+    const client = fakeClient({ match: { state: 0, timeLimit: 900, remaining: 600, match: 4, at: Date.now() } });
+    const { controller } = start({ client });
+    page.runFrame(1016);
+    assert.equal(controller.topBar.textContent, '', 'not yet');
+    page.runFrame(1600);
+    const text = controller.topBar.textContent;
+    assert.match(text, /^Ring of Stones \(Conquest\) {2}Cinder Vow #11x 160 y 224 z 0 cell 2,3Time Left 00:(10:00|09:59) match 4\d+ fps {2}\d+\.\d ms {2}\d+x\d+ auto \d+%/);
+    assert.equal(controller.topBar.querySelector('b').textContent, 'Ring of Stones (Conquest)');
+    controller.stop('');
+  });
+
+  test('a slow fake frame cost lowers the drawing size, and the one renderer report goes out after 30 seconds', () => {
+    const { controller } = start();
+    const before = controller.autoScale.scale;
+    globalThis.vqGame.fakeFrameCost({ slowMs: 60, slowForMs: 1e9, quickMs: 4, quickForMs: 0 });
+    let t = 1000;
+    for (let i = 0; i < 2000 && controller.autoScale.scale >= before; i++) {
+      t += 16;
+      page.runFrame(t);
+    }
+    assert.ok(controller.autoScale.scale < before, `${controller.autoScale.scale} < ${before}`);
+    assert.equal(posted.length, 0);
+    t = 1000 + 30000;
+    for (let i = 0; i < 40; i++) {
+      t += 16;
+      page.runFrame(t);
+    }
+    return Promise.resolve().then(() => Promise.resolve()).then(() => {
+      assert.equal(posted.length, 1, 'one report');
+      const body = JSON.parse(posted[0].init.body);
+      assert.deepEqual(Object.keys(body).sort(), ['account', 'kind', 'message', 'page', 'source', 'stack']);
+      assert.equal(body.source, 'renderer-report');
+      assert.equal(body.account, 'session:7');
+      assert.match(body.message, /^\[renderer\] cpu \(-\); \d+ fps, frame \d+\.\d ms, draw \d+\.\d ms, \d+x\d+; webgl2 \?: -; \? cores, 1280x720@1\.00$/);
+      assert.equal(posted[0].init.keepalive, true);
+      controller.stop('');
+    });
+  });
+});
+
+describe('ending', () => {
+  test('stop runs the clean-ups in order, restores the client and the page, and tells onLeave once', () => {
+    const { controller, client, seen } = start();
+    const order = [];
+    controller.cleanups.push(() => order.push('a'), () => {
+      order.push('b');
+      throw new Error('a broken clean-up');
+    }, () => order.push('c'));
+    const error = console.error;
+    console.error = () => {};
+    try {
+      controller.stop('Disconnected.');
+      controller.stop('again');
+    } finally {
+      console.error = error;
+    }
+    assert.deepEqual(order, ['a', 'b', 'c']);
+    assert.equal(controller.running, false);
+    assert.deepEqual(seen.left, ['Disconnected.']);
+    assert.equal(client.events.closed, client.originalClosed, 'the client has its own events back');
+    assert.equal(client.listenerCount(), 0);
+    const doc = page.document;
+    assert.ok(!doc.body.classList.contains('playing'));
+    assert.ok(doc.getElementById('view').classList.contains('hidden'));
+    assert.ok(!doc.getElementById('view').classList.contains('transposed'));
+    assert.equal(doc.getElementById('app').children.length, 0);
+    assert.equal(page.frames.size, 0, 'no frame is waiting');
+    assert.equal(page.runFrame(2000), 0);
+  });
+
+  test('handOff restores the client events without onLeave', () => {
+    const { controller, client, seen } = start();
+    controller.handOff();
+    assert.equal(controller.running, false);
+    assert.deepEqual(seen.left, []);
+    assert.equal(client.events.closed, client.originalClosed);
+    assert.equal(client.left, 0, 'the match is not left');
+  });
+
+  test('leave sends leaveArena, even failing, and stops', () => {
+    const client = fakeClient({ leaveThrows: true });
+    const { controller, seen } = start({ client });
+    controller.leave();
+    controller.leave();
+    assert.equal(client.left, 1);
+    assert.equal(controller.leaving, true);
+    assert.deepEqual(seen.left, ['']);
+  });
+
+  test('the client closing the socket ends the match with its close text', () => {
+    const { controller, client, seen } = start();
+    client.events.closed('signed in elsewhere');
+    assert.equal(controller.running, false);
+    assert.deepEqual(seen.left, ['Signed in elsewhere: your account was opened in another window or on another device, so this one was closed.']);
+  });
+
+  test('suspend lets go of every held key and the loop goes on', () => {
+    const { controller } = start();
+    controller.keys.add('KeyW');
+    controller.touchKeys.add('forward');
+    controller.suspend();
+    assert.equal(controller.keys.size + controller.touchKeys.size, 0);
+    page.runFrame(1016);
+    assert.equal(controller.presented, 1);
+    assert.equal(page.frames.size, 1);
+    controller.stop('');
+  });
+});
+
+describe('the gear menu', () => {
+  test('opens with its first button focused, closes on Escape back to the gear, and Leave arena leaves', () => {
+    const { controller, client, seen } = start();
+    controller.keys.add('KeyW');
+    page.document.pointerLockElement = page.document.getElementById('view');
+    controller.gear.click();
+    assert.equal(controller.menu.hidden, false);
+    assert.equal(controller.gear.getAttribute('aria-expanded'), 'true');
+    assert.equal(controller.keys.size, 0, 'held keys are let go');
+    assert.equal(page.document.pointerLockElement, null, 'the pointer is released');
+    const leave = controller.menu.querySelector('button.arena-leave');
+    assert.equal(page.document.activeElement, leave);
+    page.document.dispatchEvent(new FakeEvent('keydown', { key: 'Escape' }));
+    assert.equal(controller.menu.hidden, true);
+    assert.equal(page.document.activeElement, controller.gear);
+    controller.gear.click();
+    leave.click();
+    assert.equal(client.left, 1);
+    assert.deepEqual(seen.left, ['']);
+  });
+
+  test('a press outside closes it', () => {
+    const { controller } = start();
+    controller.openMenu();
+    const outside = page.document.createElement('div');
+    page.document.body.append(outside);
+    const press = new FakeEvent('mousedown');
+    press.target = controller.menu;
+    page.document.dispatchEvent(press);
+    assert.equal(controller.menuOpen, true, 'a press inside keeps it');
+    const away = new FakeEvent('mousedown');
+    away.target = outside;
+    page.document.dispatchEvent(away);
+    assert.equal(controller.menuOpen, false);
+    controller.stop('');
+  });
+});
+
+describe('the HUD scale and compact mode', () => {
+  test('applied from the stored size at the start, following the window and the choice, reset at the end', () => {
+    page.resize(1920, 1080);
+    saveHudScaleChoice(3);
+    const { controller } = start();
+    const body = page.document.body;
+    assert.equal(body.style.getPropertyValue('--hud-scale'), '1.9');
+    page.resize(1600, 900);
+    assert.equal(body.style.getPropertyValue('--hud-scale'), '1.6');
+    saveHudScaleChoice(1.25);
+    assert.equal(body.style.getPropertyValue('--hud-scale'), '1.25');
+    controller.stop('');
+    assert.equal(body.style.getPropertyValue('--hud-scale'), '');
+    assert.ok(!body.classList.contains('hud-scaled'));
+  });
+
+  test('touch play on a small screen is compact, with the touch scale and no HUD scale above 1', () => {
+    page.resize(900, 500);
+    saveHudScaleChoice(2);
+    page.document.body.classList.add('touch-play');
+    const { controller } = start();
+    const body = page.document.body;
+    assert.equal(controller.compact, true);
+    assert.ok(body.classList.contains('hud-compact'));
+    assert.equal(body.style.getPropertyValue('--tc-hud-scale'), '1.5');
+    assert.equal(body.style.getPropertyValue('--hud-scale'), '');
+    page.resize(900, 600);
+    assert.equal(controller.compact, false);
+    assert.ok(!body.classList.contains('hud-compact'));
+    assert.equal(body.style.getPropertyValue('--tc-hud-scale'), '');
+    controller.stop('');
+  });
+});
+
+describe('notices', () => {
+  function withBanners() {
+    const client = fakeClient();
+    const { controller } = start({ client });
+    const shown = [];
+    const logged = [];
+    controller.banners = { show: (item) => shown.push(item.text) };
+    controller.logLine = (text, how) => logged.push([text, how]);
+    return { controller, client, shown, logged };
+  }
+
+  test('a rotation going into its cooldown shows the next map once', () => {
+    const { controller, client, shown, logged } = withBanners();
+    const state = { arenaId: 3, phase: 0, next: 'Fen', nextMode: 0, teamSize: 4, teams: 3, nextTeams: 3, remaining: 30, name: '' };
+    client.tellRotation(state);
+    client.tellRotation({ ...state, phase: 1 });
+    client.tellRotation({ ...state, phase: 1, remaining: 20 });
+    client.tellRotation({ ...state, arenaId: 9, phase: 0 });
+    client.tellRotation({ ...state, arenaId: 9, phase: 1 });
+    assert.deepEqual(shown, ['Next map: Fen (4v4v4) in 30 s']);
+    assert.deepEqual(logged, [['[Battlegrounds] Next map: Fen (4v4v4) in 30 s.', { tone: 'good', category: 'objectives' }]]);
+    controller.stop('');
+  });
+
+  test('an experience event here is announced when its multiplier changes', () => {
+    const { controller, client, shown } = withBanners();
+    const none = { multiplier: 1, arenaId: 0, endsAt: 0, also: { multiplier: 1, arenaId: 0, endsAt: 0 } };
+    client.tellExp({ ...none, multiplier: 2, arenaId: 4 });
+    client.tellExp({ ...none, multiplier: 2, arenaId: 3 });
+    client.tellExp({ ...none, multiplier: 2, arenaId: 0 });
+    client.tellExp(none);
+    assert.deepEqual(shown, ['Experience event: 2x experience here!', 'The experience event is over']);
+    controller.stop('');
+  });
+
+  test('announce shows an administrator banner while running', () => {
+    const { controller, shown } = withBanners();
+    controller.announce('Restart in 5 minutes');
+    controller.stop('');
+    controller.announce('too late');
+    assert.deepEqual(shown, ['Restart in 5 minutes']);
+  });
+});
+
+describe('the pieces', () => {
+  test('the readied slots keep spell ids only', () => {
+    assert.deepEqual(readiedSlots([1, 65535, 65536, -1, 2.5, '3']).slice(0, 6), [1, 65535, 0, 0, 0, 0]);
+    assert.equal(readiedSlots(undefined).length, 14);
+  });
+
+  test('the start yaw of an order, 0 without a start', () => {
+    const arena = { world: { teams: { noteam: { startA: 90 }, sable: { startA: 180 }, argent: { startA: -5 } } } };
+    assert.equal(orderStartYaw(arena, 0), 0);
+    assert.equal(orderStartYaw(arena, 1), Math.PI / 2);
+    assert.equal(orderStartYaw(arena, 2), -Math.PI / 2);
+    assert.equal(orderStartYaw(arena, 3), 0);
+  });
+
+  test('the ambient sounds of the arena: objects whose type has a sound and a range', () => {
+    assert.deepEqual(ambientSounds(fullArena), [{ id: 7, x: 416, y: 288, range: 320 }]);
+  });
+
+  test('the match clock line', () => {
+    assert.equal(clockText(3725), '01:02:05');
+    assert.equal(matchClockLine(undefined, 0), undefined);
+    assert.equal(matchClockLine({ timeLimit: 0, remaining: 10 }, 0), undefined);
+    assert.equal(matchClockLine({ state: 0, timeLimit: 600, remaining: 125, match: 2, at: 1000 }, 6000), 'Time Left 00:02:00 match 2');
+    assert.equal(matchClockLine({ state: 0, timeLimit: 600, remaining: 1, match: 2, at: 0 }, 9000), 'Time Left 00:00:00 match 2');
+    assert.equal(matchClockLine({ state: 1, timeLimit: 600, remaining: 0, match: 2, at: 0 }, 0), 'Match over match 2');
+  });
+
+  test('the rotation notice', () => {
+    const cases = [
+      [{ next: 'Fen', teamSize: 0, remaining: 12.2 }, 'Next map: Fen in 13 s'],
+      [{ next: 'Fen', nextTeamSize: 5, nextTeams: 2, remaining: 30 }, 'Next map: Fen (5v5) in 30 s'],
+      [{ flags: 1, next: 'Moor (FFA)', nextMode: MatchMode.FreeForAll, nextTeamSize: 6, remaining: 30 }, 'Next round: Free for all on Moor (6 FFA) in 30 s'],
+    ];
+    for (const [state, text] of cases) assert.equal(rotationNoticeText(state), text);
+  });
+
+  test('the renderer report line is cut to 480 characters', () => {
+    const r = {
+      gpu: false, why: 'chosen', fps: 59.6, frameMs: 3.25, drawMs: 2.04, width: 640, height: 360, workers: 3, webgl: 'hardware',
+      glRenderer: 'Fast chip', maxTexture: 8192, cores: 8, windowWidth: 1280, windowHeight: 720, dpr: 1.5,
+    };
+    assert.equal(rendererReportLine(r), '[renderer] cpu (chosen); 60 fps, frame 3.3 ms, draw 2.0 ms, 640x360, 3 workers; webgl2 hardware: Fast chip, max texture 8192; 8 cores, 1280x720@1.50');
+    assert.equal(rendererReportLine({ ...r, glRenderer: 'x'.repeat(600) }).length, 480);
+  });
+
+  test('the experience event in one arena', () => {
+    const now = 1_000_000;
+    const event = (main, also = {}) => ({ multiplier: 1, arenaId: 0, endsAt: 0, ...main, also: { multiplier: 1, arenaId: 0, endsAt: 0, ...also } });
+    const cases = [
+      // [event, arena, multiplier, line]
+      [event({ multiplier: 2, arenaId: 3 }), 4, 1, undefined],
+      [event({ multiplier: 2, arenaId: 3 }), 3, 2, 'Experience event: 2x'],
+      [event({}, { multiplier: 1.15 }), 4, 1.15, 'Bonus XP +15%'],
+      [event({ multiplier: 1.5 }, { multiplier: 3, arenaId: 4 }), 4, 3, 'Experience event: 3x'],
+      [event({ multiplier: 2, endsAt: 999 }), 4, 1, undefined],
+      [event({ multiplier: 2, endsAt: 2000 }), 4, 2, 'Experience event: 2x (ends 2000000)'],
+    ];
+    for (const [e, arena, m, line] of cases) {
+      assert.equal(arenaExpMultiplier(e, arena, now), m);
+      assert.equal(expEventLine(e, arena, now, (ms) => String(ms)), line);
+    }
+  });
+});

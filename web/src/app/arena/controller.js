@@ -1,0 +1,764 @@
+// One match on the client: the `ArenaController`. The shell builds it when
+// the player enters an arena and drops it when the arena ends; exactly one
+// exists at a time. It owns the player's own body and view, the renderer
+// chosen for the arena and the objects of the HUD, and runs the
+// requestAnimationFrame loop whose step keeps a fixed order: panels, time,
+// governors, input and movement, world, mood, camera, sound, drawing, the
+// once-a-half-second lines, the HUD, and the next frame.
+//
+// Every object the controller makes registers its disposal in `cleanups`;
+// `stop`, the only way a controller ends, runs them in the order added, so
+// nothing of a match outlives it.
+
+import { dom } from '../ui/dom.js';
+import { ColumnRenderer, fovForAspect } from '../../../engine/src/render/column/columnRenderer.js';
+import {
+  AutoScale, BodyDetail, FrameSampler, SCALE_MODES, SETTLE_MODES, autoFloor, readScaleMode, readSettleMode, saveBodyDetail,
+  saveScaleMode, saveSettleMode, viewSize,
+} from '../../../engine/src/render/viewScale.js';
+import { MoodController } from '../../../engine/src/world/mood.js';
+import { startYaw } from '../../../engine/src/world/arena.js';
+import { TEAM_KEYS } from '../../../engine/src/world/worldInfo.js';
+import { CROUCH_EYE_HEIGHT, EYE_HEIGHT } from '../../../engine/src/world/walker.js';
+import { moodSpots } from '../../../engine/src/rules/aim.js';
+import { bodyPacks, hdArenaBodies } from '../../../engine/src/art/bodyPacks.js';
+import { artAuditMode } from '../../../engine/src/art/spriteBank.js';
+import { orderNames } from '../../../engine/src/ordersTable.js';
+import { closeText } from '../client/connection.js';
+import { fullscreenButton } from '../desktopBridge.js';
+import { prefs } from '../prefs.js';
+import { musicFor } from '../audio/soundRules.js';
+import { prefersReducedMotion, reduceDarkSetting } from './hudSettings.js';
+import { applyHudScale, hudScale, hudScaleChoice, onHudScaleChoice } from './hudScale.js';
+import { modeOnMap, teamSizeText } from './rotation.js';
+import { RotationFlag, RotationPhase } from './rotationTable.js';
+import { arenaExpMultiplier, expEventLine } from './expEvent.js';
+import {
+  CONTROLLER_TIMES, HEAP_PRESSURE, QUICK_INTERVAL_MS, controllerTexts as texts, gearTexts, reportTexts, scaleRowTexts,
+  topBarTexts,
+} from './controllerTable.js';
+
+const SPELL_SLOTS = 14;
+const LOOK_KEY = 'mw.view.look';
+const MIN_WINDOW = Object.freeze({ width: 320, height: 200 });
+
+const clock = () => globalThis.performance.now();
+
+// The first renderer report of the page is the only one.
+let rendererReported = false;
+// The first settling of the automatic render scale in a page is told once.
+let settleTold = false;
+
+function stored(key) {
+  try {
+    return globalThis.localStorage?.getItem(key) ?? null;
+  } catch {
+    return null;
+  }
+}
+
+// The yaw an order starts with: its start angle in the arena's world, 0
+// without one.
+export function orderStartYaw(arena, team) {
+  const start = arena?.world?.teams?.[TEAM_KEYS[team]];
+  return start ? startYaw(start.startA) : 0;
+}
+
+// The 14 readied spell slots: spell ids 1 to 65,535, anything else 0.
+export function readiedSlots(keys) {
+  const out = [];
+  for (let i = 0; i < SPELL_SLOTS; i++) {
+    const k = Array.isArray(keys) ? keys[i] : undefined;
+    out.push(Number.isInteger(k) && k >= 1 && k <= 65535 ? k : 0);
+  }
+  return out;
+}
+
+// Every grid object whose type has an ambient sound with a range, as a
+// candidate for the audio engine's one ambient sound.
+export function ambientSounds(arena) {
+  const out = [];
+  for (const object of arena?.grid?.objects ?? []) {
+    const def = arena.olist?.byType(object.type);
+    if (def && def.ambientSound > 0 && def.soundRange > 0) out.push({ id: def.ambientSound, x: object.x, y: object.y, range: def.soundRange });
+  }
+  return out;
+}
+
+const two = (n) => String(n).padStart(2, '0');
+
+// "hh:mm:ss" of a whole number of seconds.
+export function clockText(seconds) {
+  const s = Math.max(0, Math.floor(seconds));
+  return `${two(Math.floor(s / 3600))}:${two(Math.floor((s % 3600) / 60))}:${two(s % 60)}`;
+}
+
+// The match line of the top bar, or nothing when the match has no clock.
+export function matchClockLine(match, now) {
+  if (!match || !(match.timeLimit > 0)) return undefined;
+  if (match.state === 1) return topBarTexts.matchOver(match.match);
+  const left = (match.remaining ?? 0) - (now - (match.at ?? now)) / 1000;
+  return topBarTexts.timeLeft(clockText(Math.ceil(left)), match.match);
+}
+
+// The rotation notice when a rotation goes into its cooldown.
+export function rotationNoticeText(state) {
+  const skirmish = ((state.flags ?? 0) & RotationFlag.Skirmish) !== 0;
+  const next = state.next ?? '';
+  let text = skirmish ? texts.nextRound(modeOnMap(next, state.nextMode)) : texts.nextMap(next);
+  const size = teamSizeText(state.nextTeamSize || state.teamSize, state.nextTeams, state.nextMode);
+  if (size) text += texts.rotationSize(size);
+  return text + texts.rotationIn(Math.max(0, Math.ceil(state.remaining ?? 0)));
+}
+
+// The renderer report's line.
+export function rendererReportLine(r) {
+  const ms = (v) => `${(Number(v) || 0).toFixed(1)} ms`;
+  let line = `[renderer] ${r.gpu ? 'gpu' : 'cpu'} (${r.why ?? reportTexts.unknown}); `;
+  line += `${Math.round(r.fps)} fps, frame ${ms(r.frameMs)}, draw ${ms(r.drawMs)}, ${r.width}x${r.height}`;
+  if (r.workers > 0) line += `, ${r.workers} workers`;
+  line += `; webgl2 ${r.webgl ?? '?'}: ${r.glRenderer || reportTexts.unknown}`;
+  if (r.maxTexture > 0) line += `, max texture ${r.maxTexture}`;
+  line += `; ${r.cores > 0 ? r.cores : '?'} cores, ${r.windowWidth}x${r.windowHeight}@${(Number(r.dpr) || 1).toFixed(2)}`;
+  return line.slice(0, reportTexts.limit);
+}
+
+function scaleRow(label, title, modes, read, save, onChange) {
+  const select = dom('select.hud-opt-select', {
+    'aria-label': label,
+    onchange: () => {
+      save(select.value);
+      onChange();
+    },
+  }, modes.map((m) => dom('option', { value: m.value }, m.label)));
+  select.value = read();
+  return dom('div.hud-opt-row', { title }, dom('span.hud-opt-label', null, label), select);
+}
+
+export class ArenaController {
+  running = true;
+  pitch = 0;
+  crouching = false;
+  keys = new Set();
+  touchKeys = new Set();
+  shown = new Map();
+  gpu = undefined;
+  gpuDrew = false;
+  parallel = undefined;
+  renderDecision = undefined;
+  frames = 0;
+  fps = 0;
+  frameMs = 0;
+  presented = 0;
+  dt = 0;
+  hudAt = 0;
+  matchHudAt = 0;
+  helpAt = -Infinity;
+  boardAt = 0;
+  coloursAt = 0;
+  aimTarget = undefined;
+  corrections = 0;
+  viewOverride = undefined;
+  cleanups = [];
+  compact = false;
+  menuOpen = false;
+  #handingOff = false;
+  #leaving = false;
+  #rafId = 0;
+  #placeDue = true;
+  #heapAt = -Infinity;
+  #fakeCost = undefined;
+  #fakeHeap = undefined;
+  #startedAt;
+  #rotationPhase;
+  #expMultiplier;
+
+  constructor(o) {
+    this.o = o;
+    const { client, arena, spawn, listing } = o;
+    const now = clock();
+    this.#startedAt = now;
+    this.lastFrame = now;
+    this.fpsSince = now;
+
+    // 1. The own body where the server put it.
+    this.body = { x: spawn?.x ?? 0, y: spawn?.y ?? 0, z: spawn?.z ?? 0, vz: 0, grounded: true };
+
+    // 2. Facing the order's start; the readied spells.
+    this.yaw = orderStartYaw(arena, o.team);
+    this.spellKeys = readiedSlots(o.character?.spellKeys);
+
+    // 3. The names canvas and the render-scale rows of the Config panel.
+    this.view = document.getElementById('view');
+    this.names = dom('canvas.view-names', { 'aria-hidden': 'true' });
+    this.autoScale = new AutoScale({ renderer: 'cpu' });
+    this.configRows = [
+      scaleRow(scaleRowTexts.scaleLabel, scaleRowTexts.scaleTitle, SCALE_MODES, readScaleMode, saveScaleMode, () => this.fit()),
+      scaleRow(scaleRowTexts.settleLabel, scaleRowTexts.settleTitle, SETTLE_MODES, readSettleMode, (v) => {
+        saveSettleMode(v);
+        this.autoScale.settle = readSettleMode();
+      }, () => {}),
+    ];
+
+    // 4. The world, the doors, the light and its moods, the sky.
+    this.renderer = new ColumnRenderer(this.view);
+    this.renderer.setWorld(arena.grid, arena.textures, arena.sprites);
+    this.renderer.setDoors(arena.doors);
+    this.renderer.setLighting(arena.lighting);
+    const mood = moodSpots(arena);
+    arena.lighting?.setMoodSpots(mood.spots, mood.seed);
+    this.mood = new MoodController();
+    this.mood.reduce = Boolean(reduceDarkSetting.read());
+    this.mood.reducedMotion = prefersReducedMotion();
+    this.mood.snap(client.arenaLight());
+    this.renderer.sky = arena.sky ?? null;
+    this.renderer.perspective = stored(LOOK_KEY) === 'retail';
+
+    // 6. Body art, its packs warmed, and strict sprites: missing art is not
+    // replaced by the original art.
+    arena.sprites?.setBodyArt(bodyPacks);
+    bodyPacks.warm().catch(() => {});
+    this.bodyDetail = new BodyDetail(hdArenaBodies);
+    this.bodyDetail.onChange = (tier, old, why) => console.info(texts.bodies(old, tier, why));
+    this.cleanups.push(() => hdArenaBodies.setTier(1));
+    if (arena.sprites && !artAuditMode().lenient) arena.sprites.strict = true;
+    this.frameSampler = new FrameSampler(now);
+
+    // 10. The see-through surfaces and the ambient sounds.
+    this.renderer.translucency = arena.translucency ?? null;
+    this.ambient = ambientSounds(arena);
+
+    // 11. The rotation notice and the experience-event watcher.
+    this.#rotationPhase = client.rotationOf?.(listing?.id)?.phase;
+    this.cleanups.push(client.onRotation((state) => this.#rotationChanged(state)));
+    this.#expMultiplier = arenaExpMultiplier(client.expEvent, listing?.id);
+    this.cleanups.push(client.onExpEvent((event) => this.#expEventChanged(event)));
+
+    // 12. The root of the arena's page.
+    this.#buildRoot();
+
+    // 13. The client's events and the arena's music.
+    this.bindClient();
+    o.sounds?.music(musicFor('arena', arena.gridId));
+
+    // 17. Fit the view, note the stat points, and start the loop.
+    this.#watchPage();
+    this.syncHudScale();
+    this.fit();
+    this.statPointsAtEntry = o.character?.statPoints ?? 0;
+    this.#rafId = requestAnimationFrame((t) => this.frame(t));
+    globalThis.window.vqGame = this.#debugView();
+  }
+
+  // ---- The page ----
+
+  #buildRoot() {
+    this.topBar = dom('div.hud-top-text#hud-top-text', { role: 'status' });
+    const leave = dom('button.arena-leave', { type: 'button', role: 'menuitem', onclick: () => this.leave() }, gearTexts.leave);
+    const full = fullscreenButton('button.arena-fullscreen');
+    if (full) {
+      full.setAttribute('role', 'menuitem');
+      full.addEventListener('click', () => this.closeMenu());
+    }
+    this.menu = dom('div.arena-menu', { role: 'menu', 'aria-label': gearTexts.label, hidden: true }, full, leave);
+    this.gear = dom('button.arena-gear', {
+      type: 'button', title: gearTexts.title, 'aria-label': gearTexts.label, 'aria-haspopup': 'menu', 'aria-expanded': 'false',
+      onclick: () => (this.menuOpen ? this.closeMenu() : this.openMenu()),
+    }, gearTexts.glyph);
+    this.root = dom('div.arena-root', null, this.names, this.topBar, this.gear, this.menu);
+    const app = document.getElementById('app');
+    app?.replaceChildren(this.root);
+    document.body.classList.add('playing');
+    this.view?.classList.remove('hidden');
+    const outside = (event) => {
+      if (this.menuOpen && !this.menu.contains(event.target) && !this.gear.contains(event.target)) this.closeMenu();
+    };
+    const escape = (event) => {
+      if (!this.menuOpen || event.key !== 'Escape' || this.configOpen) return;
+      event.preventDefault();
+      this.closeMenu();
+      this.gear.focus();
+    };
+    document.addEventListener('mousedown', outside, true);
+    document.addEventListener('keydown', escape, true);
+    this.cleanups.push(() => {
+      document.removeEventListener('mousedown', outside, true);
+      document.removeEventListener('keydown', escape, true);
+      this.root.remove();
+    });
+  }
+
+  #watchPage() {
+    const resized = () => {
+      this.fit();
+      this.syncHudScale();
+      this.#placeDue = true;
+    };
+    const visibility = () => this.frameSampler.gap();
+    addEventListener('resize', resized);
+    document.addEventListener('visibilitychange', visibility);
+    const offChoice = onHudScaleChoice(() => this.syncHudScale());
+    this.cleanups.push(() => {
+      removeEventListener('resize', resized);
+      document.removeEventListener('visibilitychange', visibility);
+      offChoice();
+    });
+  }
+
+  #releasePointer() {
+    if (document.pointerLockElement) document.exitPointerLock?.();
+  }
+
+  #clearHeld() {
+    this.keys.clear();
+    this.touchKeys.clear();
+  }
+
+  openMenu() {
+    if (!this.running || this.menuOpen) return;
+    this.#releasePointer();
+    this.#clearHeld();
+    this.menuOpen = true;
+    this.menu.hidden = false;
+    this.gear.setAttribute('aria-expanded', 'true');
+    this.menu.querySelector('button')?.focus();
+  }
+
+  closeMenu() {
+    if (!this.menuOpen) return;
+    this.menuOpen = false;
+    this.menu.hidden = true;
+    this.menu.classList.remove('cfg-open');
+    this.gear.setAttribute('aria-expanded', 'false');
+  }
+
+  // F1: the Config panel, through its own button once the panel is there.
+  toggleOptions() {
+    this.#releasePointer();
+    this.#clearHeld();
+    this.configButton?.click();
+  }
+
+  // ---- The game client ----
+
+  bindClient() {
+    const client = this.o.client;
+    const saved = { ...client.events };
+    client.events.closed = (reason) => this.stop(closeText(reason));
+    if (typeof this.resumePlace === 'function') client.resumePlace = () => this.resumePlace();
+    this.cleanups.push(() => {
+      client.events = saved;
+      client.resumePlace = undefined;
+    });
+  }
+
+  // The socket is down: nothing stays held. The loop goes on drawing.
+  suspend() {
+    this.#clearHeld();
+  }
+
+  leave() {
+    if (!this.running) return;
+    this.#leaving = true;
+    try {
+      this.o.client.leaveArena();
+    } catch {
+      // leaving always stops the match here
+    }
+    this.stop('');
+  }
+
+  get leaving() {
+    return this.#leaving;
+  }
+
+  end(reason) {
+    this.stop(reason);
+  }
+
+  // The next rotation map takes over: stop without leaving the match.
+  handOff() {
+    if (!this.running) return;
+    this.#handingOff = true;
+    this.stop('');
+  }
+
+  announce(text) {
+    if (!this.running) return;
+    this.banners?.show({ text: String(text), team: 0, mine: false, admin: true }, Date.now());
+  }
+
+  stop(reason) {
+    if (!this.running) return;
+    this.running = false;
+    cancelAnimationFrame(this.#rafId);
+    for (const cleanup of this.cleanups.splice(0)) {
+      try {
+        cleanup();
+      } catch (error) {
+        console.error(error);
+      }
+    }
+    this.o.sounds?.stopAmbient();
+    this.#releasePointer();
+    applyHudScale(false);
+    document.body.classList.remove('playing', 'ghost', 'hud-compact');
+    document.body.style.removeProperty('--tc-hud-scale');
+    if (this.view) {
+      this.view.style.removeProperty('filter');
+      this.view.classList.add('hidden');
+      this.view.classList.remove('transposed');
+    }
+    if (!this.#handingOff) this.o.onLeave?.(reason);
+  }
+
+  // ---- Notices ----
+
+  // A banner when banners show, else a toast, through the HUD's pieces.
+  #notice(text, tone) {
+    if (this.banners && prefs.get('hud.banners') !== '0') this.banners.show({ text, team: 0, mine: false }, Date.now());
+    else this.toast?.(text, tone);
+  }
+
+  #rotationChanged(state) {
+    if (!this.running || state.arenaId !== this.o.listing?.id) return;
+    const before = this.#rotationPhase;
+    this.#rotationPhase = state.phase;
+    if (state.phase !== RotationPhase.Cooldown || before === RotationPhase.Cooldown) return;
+    const text = rotationNoticeText(state);
+    this.#notice(text, 'good');
+    this.logLine?.(texts.rotationLog(state.name || texts.rotationDefaultName, text), { tone: 'good', category: 'objectives' });
+  }
+
+  #expEventChanged(event) {
+    if (!this.running) return;
+    const id = this.o.listing?.id;
+    const m = arenaExpMultiplier(event, id);
+    if (m === this.#expMultiplier) return;
+    this.#expMultiplier = m;
+    const line = expEventLine(event, id);
+    this.#notice(line ? texts.expHere(line) : texts.expOver, 'good');
+  }
+
+  // ---- The view ----
+
+  fit() {
+    const width = Math.max(MIN_WINDOW.width, Number(globalThis.innerWidth) || 0);
+    const height = Math.max(MIN_WINDOW.height, Number(globalThis.innerHeight) || 0);
+    this.autoScale.setRenderer('cpu');
+    this.autoScale.setFloor(autoFloor(width, height));
+    const size = viewSize(readScaleMode(), width, height, this.autoScale.scale);
+    const r = this.renderer;
+    r.transposed = true;
+    r.resolutionScale = 1;
+    r.bufferSize = { width: size.width, height: size.height };
+    r.fov = fovForAspect(size.width, size.height);
+    this.view?.classList.add('transposed');
+    const k = Math.min(2, Number(globalThis.devicePixelRatio) || 1);
+    this.names.width = Math.round(width * k);
+    this.names.height = Math.round(height * k);
+    this.nameScale = k;
+  }
+
+  // Compact on a small touch screen; then the HUD scale for the window.
+  syncHudScale() {
+    const body = document.body;
+    const touch = body.classList.contains('touch-play');
+    const side = Math.min(Number(globalThis.innerWidth) || 0, Number(globalThis.innerHeight) || 0);
+    const compact = touch && side > 0 && side < 560;
+    if (compact !== this.compact) {
+      this.compact = compact;
+      body.classList.toggle('hud-compact', compact);
+    }
+    const choice = hudScaleChoice();
+    const small = compact ? Math.min(1.5, Math.max(1, choice)) : 1;
+    if (small > 1) body.style.setProperty('--tc-hud-scale', String(small));
+    else body.style.removeProperty('--tc-hud-scale');
+    const before = hudScale();
+    if (applyHudScale(true, touch ? 1 : choice) !== before) this.#placeDue = true;
+  }
+
+  placePanels(now) {
+    if (!this.#placeDue && now - this.helpAt < CONTROLLER_TIMES.placeMs) return;
+    this.#placeDue = false;
+    this.helpAt = now;
+    // Nothing stands right of the gear yet but the window's edge.
+    this.root.style.setProperty('--gear-right', `${12 / hudScale()}px`);
+  }
+
+  // ---- The loop ----
+
+  frame(time) {
+    if (!this.running) return;
+    const started = clock();
+    const { arena, client } = this.o;
+
+    // 2. Panels.
+    this.placePanels(time);
+
+    // 3. Time: whatever passed, at most a tenth of a second is simulated.
+    const delta = time - this.lastFrame;
+    this.dt = Math.min(CONTROLLER_TIMES.maxStepS, Math.max(0, delta / 1000));
+    this.lastFrame = time;
+    this.frameSampler.frame(delta);
+    if (this.frameSampler.due(time)) this.#sendFrameStats(time);
+
+    // 4-5. What the frame cost, for the governors.
+    const { interval, cost } = this.#governorCosts(delta, time);
+    this.bodyDetail.frame(interval, cost, this.#scaleSpent(), time);
+    if (time - this.#heapAt >= CONTROLLER_TIMES.heapMs) this.#checkHeap(time);
+
+    // 6. The render scale.
+    this.#stepScale(interval, cost, time);
+
+    // 8. The world.
+    arena.doors?.update(time);
+    arena.lighting?.update(time);
+
+    // 9. The mood of the light.
+    const mood = this.mood.update(client.arenaLight(), time);
+    arena.lighting?.setMood(mood);
+    this.renderer.setMood(mood);
+
+    // 10. The camera.
+    const eye = this.viewOverride ?? this.body;
+    const cam = { x: eye.x, y: eye.y, z: eye.z + (this.crouching ? CROUCH_EYE_HEIGHT : EYE_HEIGHT), yaw: this.yaw, pitch: this.pitch };
+    this.camera = cam;
+
+    // 11. Sound.
+    this.o.sounds?.setListener(cam.x, cam.y, cam.yaw);
+    this.o.sounds?.ambient(this.ambient);
+
+    // 12-15. This frame's billboards and the drawing.
+    const billboards = [];
+    if (this.renderer.ready) {
+      this.renderer.render(cam, billboards, time);
+      this.frames += 1;
+      this.presented += 1;
+    }
+
+    // 16. The body under the crosshair.
+    this.aimTarget = this.renderer.hitscan(billboards.filter((b) => b.bodyId !== undefined), cam)?.bodyId;
+
+    // 17. Twice a second: the rate, the one renderer report, the top bar.
+    if (time - this.fpsSince > CONTROLLER_TIMES.fpsMs) {
+      this.fps = (this.frames * 1000) / (time - this.fpsSince);
+      this.frames = 0;
+      this.fpsSince = time;
+      if (!rendererReported && time - this.#startedAt >= CONTROLLER_TIMES.reportAfterMs) this.#reportRenderer();
+      this.#drawTopBar();
+    }
+
+    this.frameMs = clock() - started;
+
+    // 20. The first frame on screen.
+    if (this.presented > 0 && this.o.onFirstFrame) {
+      const first = this.o.onFirstFrame;
+      this.o.onFirstFrame = undefined;
+      first();
+    }
+
+    // 21. The next frame.
+    if (this.running) this.#rafId = requestAnimationFrame((t) => this.frame(t));
+  }
+
+  #governorCosts(delta, time) {
+    const fake = this.#fakeCost;
+    if (!fake) return { interval: delta, cost: this.frameMs };
+    const cycle = fake.slowForMs + fake.quickForMs;
+    const at = cycle > 0 ? (time - fake.since) % cycle : 0;
+    if (at < fake.slowForMs) {
+      const scale = readScaleMode() === 'auto' ? 0.5 + 0.5 * this.autoScale.scale ** 1.5 : 1;
+      const interval = fake.slowMs * scale;
+      return { interval, cost: 0.9 * interval };
+    }
+    return { interval: QUICK_INTERVAL_MS, cost: fake.quickMs };
+  }
+
+  #scaleSpent() {
+    return readScaleMode() !== 'auto' || this.autoScale.spent;
+  }
+
+  #checkHeap(time) {
+    this.#heapAt = time;
+    let share = this.#fakeHeap;
+    if (share === undefined) {
+      const memory = globalThis.performance?.memory;
+      if (!(memory?.jsHeapSizeLimit > 0)) return;
+      share = memory.usedJSHeapSize / memory.jsHeapSizeLimit;
+    }
+    if (share > HEAP_PRESSURE) this.bodyDetail.memoryPressure(time, texts.heap(Math.round(share * 100)));
+  }
+
+  #stepScale(interval, cost, time) {
+    if (this.autoScale.renderer !== 'cpu') this.fit();
+    if (readScaleMode() !== 'auto') return;
+    const settles = this.autoScale.settles;
+    if (this.autoScale.update(interval, this.renderer.stats.frameMs, cost, time)) this.fit();
+    if (!settleTold && settles === 0 && this.autoScale.settles > 0) {
+      settleTold = true;
+      this.logLine?.(texts.autoSettled(Math.round(this.autoScale.scale * 100)), { cls: texts.autoSettledClass });
+    }
+  }
+
+  #scaleNumber() {
+    const mode = readScaleMode();
+    if (mode === 'auto') return Math.round(this.autoScale.scale * 100);
+    if (mode === 'retail') return 0;
+    return Number(mode);
+  }
+
+  #sendFrameStats(time) {
+    const size = this.renderer.size;
+    const summary = this.frameSampler.take(time, {
+      renderer: this.gpuDrew ? 'gpu' : 'cpu',
+      scale: this.#scaleNumber(),
+      width: size.width,
+      height: size.height,
+      cores: globalThis.navigator?.hardwareConcurrency,
+      dpr: globalThis.devicePixelRatio,
+      gpu: '',
+      workers: 0,
+    });
+    if (summary) this.o.client.reportFrames(summary);
+  }
+
+  #reportRenderer() {
+    rendererReported = true;
+    const size = this.renderer.size;
+    const line = rendererReportLine({
+      gpu: this.gpuDrew,
+      why: this.renderDecision?.why,
+      fps: this.fps,
+      frameMs: this.frameMs,
+      drawMs: this.renderer.stats.frameMs,
+      width: size.width,
+      height: size.height,
+      workers: 0,
+      cores: globalThis.navigator?.hardwareConcurrency,
+      windowWidth: globalThis.innerWidth,
+      windowHeight: globalThis.innerHeight,
+      dpr: globalThis.devicePixelRatio,
+    });
+    const record = { kind: 'other', message: line, source: reportTexts.source, stack: '', page: '/' };
+    const id = this.o.client.playerId;
+    if (id) record.account = `session:${id}`;
+    Promise.resolve()
+      .then(() => fetch('/api/client-error', {
+        method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(record), keepalive: true, credentials: 'same-origin',
+      }))
+      .catch(() => {});
+  }
+
+  // The arena, the order and id, the place, the clock and the frame rate.
+  topBarLines(now = Date.now()) {
+    const { client, listing } = this.o;
+    const b = this.body;
+    const lines = [
+      topBarTexts.where(Math.round(b.x), Math.round(b.y), Math.round(b.z), Math.floor(b.x / 64), Math.floor(b.y / 64)),
+    ];
+    const match = matchClockLine(client.match, now);
+    if (match) lines.push(match);
+    const size = this.renderer.size;
+    const mode = readScaleMode();
+    let scale;
+    if (mode === 'auto') scale = topBarTexts.auto(Math.round(this.autoScale.scale * 100), this.autoScale.isHeld(this.lastFrame));
+    else if (mode === 'retail') scale = topBarTexts.retail;
+    else scale = topBarTexts.fixed(mode);
+    let rate = topBarTexts.fps(Math.round(this.fps), (Number(this.renderer.stats.frameMs) || 0).toFixed(1)) + topBarTexts.size(size.width, size.height) + scale;
+    rate += topBarTexts.mages(this.bodyDetail.tier);
+    if (this.corrections > 0) rate += topBarTexts.corrections(this.corrections);
+    lines.push(rate);
+    return {
+      title: listing?.title ?? '',
+      who: topBarTexts.who(orderNames[this.o.team] ?? orderNames[0], client.arenaPlayerId),
+      lines,
+    };
+  }
+
+  #drawTopBar() {
+    const { title, who, lines } = this.topBarLines(this.o.client.now?.() ?? Date.now());
+    const parts = [dom('b', null, title), who];
+    for (const line of lines) parts.push(dom('br'), line);
+    this.topBar.replaceChildren(...parts);
+  }
+
+  // ---- The debug view ----
+
+  #debugView() {
+    const c = this;
+    const { client, arena } = this.o;
+    return {
+      get pos() { return { x: c.body.x, y: c.body.y, z: c.body.z }; },
+      get remoteMotion() { return client.motion; },
+      get remoteShown() { return c.shown; },
+      get yaw() { return c.yaw; },
+      get pitch() { return c.pitch; },
+      get players() { return [...client.players.values()]; },
+      get corrections() { return c.corrections; },
+      get effects() { return client.effects; },
+      get held() { return [...c.keys]; },
+      get rules() { return client.rules; },
+      get epic() { return client.epic; },
+      get matchInfo() { return client.match; },
+      get myTeam() { return c.o.team; },
+      get escort() { return client.escort; },
+      get fps() { return c.fps; },
+      get bodies() { return bodyPacks.state; },
+      get arenaEvents() { return client.arenaEvents; },
+      get arenaFx() { return client.arenaFx; },
+      get eventMarks() { return client.eventMarks; },
+      get monsters() { return [...client.monsters.values()]; },
+      get render() { return { ...c.renderer.stats }; },
+      get gpu() { return c.gpu; },
+      get renderDecision() { return c.renderDecision; },
+      get frameMs() { return c.frameMs; },
+      get presented() { return c.presented; },
+      get workers() { return 0; },
+      get renderBuffer() { return c.renderer.size; },
+      get renderScale() { return { mode: readScaleMode(), auto: c.autoScale.scale }; },
+      get autoScaleState() { return c.autoScale.state(c.lastFrame); },
+      get bodyDetail() { return c.bodyDetail.state(c.lastFrame); },
+      setBodyDetail(detail) {
+        saveBodyDetail(detail);
+        c.bodyDetail.setDetail(detail);
+      },
+      resetBodyDetail() { c.bodyDetail.reset(); },
+      // A pretend share of the heap in use (0..1), or nothing to measure it.
+      fakeHeapUse(share) { c.#fakeHeap = Number.isFinite(share) ? share : undefined; },
+      setScale(mode) {
+        saveScaleMode(mode);
+        c.fit();
+      },
+      // {slowMs, slowForMs, quickMs, quickForMs}, or nothing to stop it.
+      fakeFrameCost(spec) {
+        c.#fakeCost = spec ? {
+          slowMs: Number(spec.slowMs) || 0, slowForMs: Number(spec.slowForMs) || 0,
+          quickMs: Number(spec.quickMs) || 0, quickForMs: Number(spec.quickForMs) || 0, since: c.lastFrame,
+        } : undefined;
+      },
+      // A free camera, for administrators only; nothing goes back to the body.
+      viewFrom(x, y, z) {
+        if (!client.isAdmin) return false;
+        c.viewOverride = Number.isFinite(x) && Number.isFinite(y) ? { x, y, z: Number(z) || 0 } : undefined;
+        return true;
+      },
+      get arenaPlayerId() { return client.arenaPlayerId; },
+      get client() { return client; },
+      get team() { return c.o.team; },
+      get gridId() { return arena.gridId; },
+      get arenaId() { return client.arenaId; },
+      get vitals() { return client.vitals; },
+      get selected() { return c.selected; },
+      get spellKeys() { return [...c.spellKeys]; },
+      get shown() { return c.shown; },
+      get aimTarget() { return c.aimTarget; },
+      lightAt(x, y) { return arena.lighting?.level(x, y); },
+      get mood() { return c.mood.value(); },
+      get spellObjects() { return [...client.spellObjects.values()]; },
+      get crouching() { return c.crouching; },
+      get keys() { return [...c.keys]; },
+      get doorNear() { return arena.doors?.nearest(c.body.x, c.body.y); },
+    };
+  }
+}

@@ -1,0 +1,250 @@
+// Entering an arena: the place switch to `arena`. Before the server is asked
+// to let the player in, the entry loads the arena's world, the spell book and
+// the sound lists under a loading panel that can be cancelled until the join
+// begins; then it hands the page to a new `ArenaController`, follows a
+// rotating arena from map to map, and brings the player back to the tavern
+// (or the sign-in) when the match is left.
+//
+// The shell hands in what it owns (`shell`): `client`, `character`, `slot`,
+// `audio`, `gameFiles`, `loadAudioLists`, `reportMode`, `beginArena` (runs
+// the screen's clean-ups and makes the place `arena`), `arenaController` and
+// `setArenaController`, `replaceScreen`, `showLobby` and `afterArena` (where
+// a left match goes).
+
+import { dom } from '../ui/dom.js';
+import { confirmAction } from '../ui/dialog.js';
+import { perfMark } from '../perf.js';
+import { interfaceStyle, isClassic, isPainted } from '../interfaceStyle.js';
+import { orderBanners, paintedHudSkin, preloadScreenArt } from '../screenArt.js';
+import { openLoadingStage } from '../screens/loadingStage.js';
+import { ConnectionClosed, Refused } from '../client/gameClient.js';
+import { gameFileMessage, gameFileMessageIfKnown, onGameFileRetry } from '../../../engine/src/files/fetching.js';
+import { modeById } from '../../../engine/src/matchModes.js';
+import { ArenaController } from '../arena/controller.js';
+import { archMagusEnterQuestion, archMagusListing } from '../arena/archMagus.js';
+import { isFreeForAllListing, modeOnMap, teamSizeText } from '../arena/rotation.js';
+import { RotationFlag, RotationPhase } from '../arena/rotationTable.js';
+import { ArenaLoadingPanel } from './arenaLoading.js';
+import {
+  arenaLoadsInFlight, arenaWorldCache, assembleArenaWorld, currentGridOf, networkAllowsPrefetch, spellBookLoader, worldPrefetcher,
+} from './arenaWorld.js';
+import { resultsHost } from './resultsHost.js';
+import { FEATS_KEPT, LOADING_TIMES, OPENING_FLAGS, entryTexts, rotationHandOffTexts as handOffTexts } from './arenaEntryTable.js';
+
+const messageOf = (error) => error?.message ?? String(error);
+
+// Whether the arena opens afresh: not a rotation, and its tavern summary is
+// missing, flagged to open, or shows nobody on any team.
+export function opensAfresh(listing, summary) {
+  if (listing?.rotation) return false;
+  if (!summary || ((summary.flags ?? 0) & OPENING_FLAGS) !== 0) return true;
+  return (summary.teams ?? []).every((t) => !(t?.players > 0) && !(t?.bots > 0));
+}
+
+// The heading and line of the panel shown while the next map of a rotation
+// loads.
+export function handOffText(state) {
+  const skirmish = ((state.flags ?? 0) & RotationFlag.Skirmish) !== 0;
+  const map = state.current || handOffTexts.noMap;
+  let line = skirmish ? handOffTexts.nextRound(modeOnMap(map, state.mode)) : handOffTexts.nextMap(map);
+  const size = teamSizeText(state.teamSize, state.teams, state.mode);
+  if (size) line += handOffTexts.size(size);
+  line += handOffTexts.loading;
+  return { heading: state.name || handOffTexts.defaultName, line, tip: skirmish ? modeById(state.mode).tip : undefined };
+}
+
+export function createArenaEntry(shell, {
+  worlds = arenaWorldCache({ assemble: (gridId, progress) => assembleArenaWorld(shell.gameFiles, gridId, progress) }),
+  books = spellBookLoader(),
+} = {}) {
+  const prefetchArenaWorld = worldPrefetcher({ loadArenaWorld: worlds.loadArenaWorld });
+
+  async function enterArena(listing, team, { resume = false } = {}) {
+    perfMark('arenaStart');
+    const client = shell.client();
+    const character = shell.character();
+    const rotation = listing.rotation ? client.rotationOf(listing.id) : undefined;
+    const gridId = currentGridOf(listing, rotation);
+    if (gridId !== listing.gridId) listing = { ...listing, gridId };
+    const rotationId = rotation && rotation.phase !== RotationPhase.Closed ? rotation.currentId : undefined;
+    const title = listing.title;
+
+    if (!resume) {
+      const question = archMagusEnterQuestion(archMagusListing(client.arenaSummaries?.get(listing.id), character?.level ?? 0), title);
+      if (question && !(await confirmAction(question, { primary: entryTexts.enter }))) throw new Refused(entryTexts.archMagus(title));
+    }
+
+    let cancel;
+    const cancelled = new Promise((_, reject) => {
+      cancel = () => reject(new Refused(entryTexts.cancelled(title)));
+    });
+    cancelled.catch(() => {});
+
+    const panel = new ArenaLoadingPanel({ title, onCancel: () => cancel() });
+    if (isPainted(interfaceStyle())) {
+      preloadScreenArt('results');
+      orderBanners();
+      openLoadingStage(panel, title, () => panel.cancel()).catch(() => {});
+    }
+
+    let textures = 0;
+    const ticker = setInterval(() => {
+      if (panel.isClosed) clearInterval(ticker);
+      else if (textures > 0) panel.stage('textures', textures);
+    }, LOADING_TIMES.tickMs);
+    const offRetry = onGameFileRetry(() => panel.retrying(LOADING_TIMES.retryShowMs));
+    arenaLoadsInFlight.add(1);
+    shell.reportMode();
+    try {
+      const progress = (event) => {
+        if (event.stage === 'map') {
+          panel.files('map', event.done, event.total);
+          return;
+        }
+        textures = Math.max(textures, event.total > 0 ? event.done / event.total : 0);
+        panel.stage('textures', textures);
+      };
+      const [world, book] = await Promise.race([
+        cancelled,
+        Promise.all([worlds.loadArenaWorld(listing.gridId, progress), books.loadSpellBook(), shell.loadAudioLists()]),
+      ]);
+      if (!book) throw new Refused(gameFileMessage(books.error));
+      textures = 1;
+      panel.stage('textures', 1);
+
+      panel.stage(opensAfresh(listing, client.arenaSummaries?.get(listing.id)) ? 'opening' : 'joining', 0);
+      panel.joining = true;
+      const spawn = resume ? await client.resumeInto() : await client.joinArena(listing.id, team, character.name);
+      if (!spawn) throw new Refused(entryTexts.placeGone(title));
+      panel.stage('joining', 0.4);
+      const controller = startArena({ listing, team: spawn.team ?? team, spawn, world, book, panel, rotationId });
+      panel.stage('joining', 0.8);
+      setTimeout(() => panel.close(), LOADING_TIMES.closeAfterStartMs);
+      return controller;
+    } catch (error) {
+      panel.close(false);
+      const text = gameFileMessageIfKnown(error);
+      if (text === undefined) throw error;
+      console.warn(entryTexts.filesLog(messageOf(error)));
+      throw new Refused(text);
+    } finally {
+      clearInterval(ticker);
+      offRetry();
+      arenaLoadsInFlight.add(-1);
+      shell.reportMode();
+    }
+  }
+
+  function startArena({ listing, team, spawn, world, book, panel, rotationId }) {
+    const client = shell.client();
+    shell.beginArena();
+    if (isClassic(interfaceStyle())) paintedHudSkin(true);
+    const feats = [];
+    const ends = [];
+    const finish = () => {
+      for (const end of ends.splice(0)) end();
+    };
+    let controller;
+    const options = {
+      client,
+      arena: world,
+      listing,
+      team,
+      character: shell.character(),
+      slot: shell.slot(),
+      spawn,
+      book,
+      sounds: shell.audio,
+      src: shell.gameFiles,
+      onFirstFrame: () => {
+        perfMark('arenaReady');
+        panel.close();
+      },
+      mwResults: resultsHost({ style: () => interfaceStyle(), feats: () => feats }),
+      onLeave: (reason) => {
+        finish();
+        paintedHudSkin(false);
+        if (shell.arenaController() === controller) shell.setArenaController(undefined);
+        shell.afterArena(reason);
+      },
+    };
+    try {
+      controller = new ArenaController(options);
+    } catch (error) {
+      // The tavern's screen is gone already: the player lands in a fresh one.
+      paintedHudSkin(false);
+      shell.showLobby(entryTexts.couldNot(messageOf(error)));
+      throw error;
+    }
+    shell.setArenaController(controller);
+    // Feats the client kept back for a listener arrived before this match;
+    // only the ones earned from now on are collected.
+    let live = false;
+    ends.push(client.onFeatEarned((feat) => {
+      if (!live) return;
+      feats.push({ name: feat.name, text: feat.goal, at: Date.now() });
+      if (feats.length > FEATS_KEPT) feats.shift();
+    }));
+    live = true;
+    if (listing.rotation) ends.push(watchRotation({ listing, team, controller, rotationId, finish }));
+    return controller;
+  }
+
+  // Follows a rotating arena while this controller is the current one.
+  function watchRotation({ listing, team, controller, rotationId, finish }) {
+    const client = shell.client();
+    let remembered = rotationId;
+    const off = client.onRotation((state) => {
+      if (state.arenaId !== listing.id) return;
+      if (shell.arenaController() !== controller || !controller.running) {
+        off();
+        return;
+      }
+      if (state.phase === RotationPhase.Closed) {
+        off();
+        controller.end(listing.godArena ? handOffTexts.archMagusEnded : handOffTexts.closed(state.name || handOffTexts.defaultName));
+        return;
+      }
+      if (state.phase === RotationPhase.Cooldown && state.nextGrid && state.nextGrid !== listing.gridId && networkAllowsPrefetch()) {
+        worlds.loadArenaWorld(state.nextGrid).catch(() => {});
+      }
+      // Entered before the rotation said where it was: the map entered is
+      // the current one unless its grid differs.
+      if (remembered === undefined && state.phase === RotationPhase.Playing && state.currentGrid === listing.gridId) remembered = state.currentId;
+      if (state.phase === RotationPhase.Rotated || (state.phase === RotationPhase.Playing && state.currentId !== remembered)) {
+        off();
+        finish();
+        handOff(listing, team, controller, state);
+      }
+    });
+    return off;
+  }
+
+  function handOff(listing, team, controller, state) {
+    controller.handOff();
+    shell.setArenaController(undefined);
+    paintedHudSkin(false);
+    const text = handOffText(state);
+    shell.replaceScreen(dom('div.rotation-loading', { role: 'status' },
+      dom('h2.rl-heading', null, text.heading),
+      dom('p.rl-line', null, text.line),
+      text.tip ? dom('p.rl-tip', null, text.tip) : null));
+    const next = { ...listing, gridId: state.currentGrid || listing.gridId };
+    if (((state.flags ?? 0) & RotationFlag.Skirmish) !== 0) {
+      next.mode = state.mode;
+      next.modeName = modeById(state.mode).short;
+    }
+    const nextTeam = isFreeForAllListing(next, state) ? 0 : state.team || team || 1;
+    enterArena(next, nextTeam).catch((error) => {
+      if (error instanceof ConnectionClosed) return;
+      shell.showLobby(entryTexts.nextMapFailed(messageOf(error)));
+    });
+  }
+
+  return {
+    enterArena,
+    prefetchArenaWorld,
+    loadArenaWorld: worlds.loadArenaWorld,
+    loadSpellBook: () => books.loadSpellBook(),
+  };
+}
