@@ -157,6 +157,20 @@ function bodyAt(body, x, y, z) {
   return makeBody(x, y, z, body.vz ?? 0, !!body.grounded, body.peak ?? z, !!body.air, body.ladder);
 }
 
+// --- headings -------------------------------------------------------------------
+
+const FULL_TURN = 4096;
+
+// The wire's heading (4096 units to a turn, 0 along +y) of a yaw.
+export function yawToDirection(yaw) {
+  const d = Math.round(((yaw - Math.PI / 2) / (2 * Math.PI)) * FULL_TURN) % FULL_TURN;
+  return (d + FULL_TURN) % FULL_TURN;
+}
+
+export function directionToYaw(direction) {
+  return ((direction & (FULL_TURN - 1)) / FULL_TURN) * 2 * Math.PI + Math.PI / 2;
+}
+
 // --- stats and speeds --------------------------------------------------------
 
 // What a stat adds to a base: nothing at 50, 30 % of the base at 200.

@@ -32,6 +32,8 @@ import {
   verticalStep,
   walkerStep,
   waterSpeedFactor,
+  yawToDirection,
+  directionToYaw,
 } from "../../../../../web/engine/src/world/walker.js";
 import { SpellBook } from "../../../../../web/engine/src/spellBook.js";
 import { EffectKind } from "../../../../../web/engine/src/spellBookTable.js";
@@ -906,5 +908,23 @@ describe("movement modifiers and speed helpers", () => {
       const answer = walkerStep(arena, walker, { forward: true, fast: true }, 0, DT, { mods, agility: 50 });
       assert.equal(answer.running, running, JSON.stringify([physics, mods]));
     }
+  });
+});
+
+describe("headings", () => {
+  test("a yaw becomes the wire's direction, 0 along +y, and back", () => {
+    const cases = [
+      [Math.PI / 2, 0],
+      [Math.PI, 1024],
+      [0, 3072],
+      [-Math.PI / 2, 2048],
+      [Math.PI / 2 - 1e-9, 0],
+      [Math.PI / 2 + 2 * Math.PI * 5, 0],
+      [Math.PI / 2 + (2 * Math.PI * 4095.6) / 4096, 0],
+    ];
+    for (const [yaw, direction] of cases) assert.equal(yawToDirection(yaw), direction, String(yaw));
+    assert.ok(Math.abs(directionToYaw(1024) - Math.PI) < 1e-12);
+    assert.ok(Math.abs(directionToYaw(4096 + 2048) - 1.5 * Math.PI) < 1e-12, "masked to a turn");
+    for (const d of [0, 1, 1000, 4095]) assert.equal(yawToDirection(directionToYaw(d)), d);
   });
 });

@@ -1,0 +1,355 @@
+// The player's own body: each frame the view turns, the body steps through
+// the arena with the walker (ladders, crouching, flying, levitation, rune
+// launches, footsteps, moving floors), and then the controller decides
+// whether to tell the server where it is. Reports carry whole-unit points
+// the walker can reach and go out through the `MoveOutbox`; the server stays
+// the authority and corrects the body with `playerYank`.
+//
+// `movementMethods` are installed on the `ArenaController` and work on its
+// state (`body`, `gait`, `crouching`, `yaw`, `pitch`, `lastSent`, …), which
+// `initMovement` sets up. The launch prediction uses the controller's
+// `launchRunes` (the rune launcher of the spell objects) when there is one.
+
+import {
+  CROUCH_HIT_HEIGHT, HIT_HEIGHT, LADDER_REGRAB_MS, TURN_ACCELERATION, TURN_SPEED, adoptReported, arenaSpeedMods, canStandUp,
+  climbLadder, directionToYaw, footstep, gaitSpeed, jumpFactor, ladderAhead, launchSpeed, levitatePush, maxWalkDistance,
+  moveMods, ownSpeedFactor, reachablePoint, walkerStep, waterSpeedFactor, yawToDirection,
+} from '../../../engine/src/world/walker.js';
+import { liftBody } from '../../../engine/src/world/triggers.js';
+import { cellLocation } from '../../../engine/src/world/worldInfo.js';
+import { inSwarm, swarmSway } from '../../../engine/src/render/viewScale.js';
+import { spellProp } from '../../../engine/src/spellBook.js';
+import { EffectKind } from '../../../engine/src/spellBookTable.js';
+import { statValue } from '../../../engine/src/rules/vitals.js';
+import { MoveOutbox } from './moveOutbox.js';
+import { fearOf, frozenAtStart, isConfused } from './input.js';
+
+export const MOVEMENT = Object.freeze({
+  reportMs: 66,
+  slowCap: 16,
+  runeSpareMs: 5500,
+  launchMs: 1000,
+  fullTurn: 4096,
+  crouched: 16,
+  backwards: 8,
+  signKind: 2,
+  canRunFatigue: 100,
+  ladderToast: 'On Ladder: Space climbs, C climbs down, E (or Forward away from it) lets go',
+});
+
+const TURN = 2 * Math.PI;
+const STOPPED = Object.freeze({ forward: 0 });
+
+const sameXY = (a, b) => a.x === b.x && a.y === b.y;
+
+// The own body's state, as the controller starts it: the spawn, nothing
+// reported yet (so the first frame reports), an outbox over the client's
+// move link.
+export function initMovement(c) {
+  const spawn = c.o.spawn ?? {};
+  c.body ??= { x: spawn.x ?? 0, y: spawn.y ?? 0, z: spawn.z ?? 0, vz: 0, grounded: true };
+  c.gait = { forward: 0 };
+  c.crouching ??= false;
+  c.turnVel = 0;
+  c.swayWas = { yaw: 0, pitch: 0 };
+  c.ownSpeed = 1;
+  c.slow = false;
+  c.flyingNow = false;
+  c.forwardHeld = false;
+  c.ladderUse = false;
+  c.ladderLeftAt = -Infinity;
+  c.lastStep = { dx: 0, dy: 0 };
+  c.stepTex = undefined;
+  c.pendingLaunch = undefined;
+  c.runeSparedUntil = 0;
+  c.spent = [];
+  c.lastSent = { x: NaN, y: NaN, z: NaN, direction: -1, status: -1, speed: -1, at: -Infinity };
+  c.sentBody = { x: NaN, y: NaN };
+  c.corrections ??= 0;
+  c.moveOut = new MoveOutbox(c.o.client.moveLink());
+  c.cleanups?.push(() => c.moveOut.clear());
+}
+
+function walkerOptions(rules, crouching) {
+  return {
+    passOperable: false,
+    retailSteps: Boolean(rules?.retailSteps),
+    waterStepOut: Boolean(rules?.waterStepOut),
+    retailThins: !rules?.solidThins,
+    crouching,
+    autoCrouch: true,
+  };
+}
+
+const effectIds = (client) => (client.effects ?? []).map((e) => e.spellId);
+const bodyHeight = (crouching) => (crouching ? CROUCH_HIT_HEIGHT : HIT_HEIGHT);
+
+function inElysium(arena, body) {
+  const cx = Math.floor(body.x / 64);
+  const cy = Math.floor(body.y / 64);
+  const raw = arena.grid?.fields?.(cx, cy);
+  return raw ? cellLocation(raw[8]).kind === 'elysium' : false;
+}
+
+export const movementMethods = {
+  // The record a report would carry for the body now.
+  moveRecord() {
+    const status = (this.crouching ? MOVEMENT.crouched : 0) + ((this.gait?.forward ?? 0) < 0 ? MOVEMENT.backwards : 0);
+    const speed = Math.min(255, Math.max(0, Math.round(Math.max(0, gaitSpeed(this.gait)) / 2)));
+    return { direction: yawToDirection(this.yaw), status, speed };
+  },
+
+  // Decides and makes a move report; with `capture` the record goes there
+  // instead of the outbox. Gives the record reported, or nothing.
+  report(now, force = false, capture = undefined) {
+    const { arena, client } = this.o;
+    const { direction, status, speed } = this.moveRecord();
+    const last = this.lastSent;
+    if (!force) {
+      const same =
+        sameXY(this.body, this.sentBody) &&
+        Math.round(this.body.z) === last.z &&
+        direction === last.direction &&
+        status === last.status &&
+        speed > 0 === last.speed > 0;
+      if (same || now - last.at < MOVEMENT.reportMs) return undefined;
+    }
+    const opts = walkerOptions(client.rules, this.crouching);
+    const point = reachablePoint(arena, this.body, opts, last);
+    if (!point) return undefined;
+    this.body = adoptReported(arena, this.body, point, last, this.slow, opts);
+    this.sentBody = { x: this.body.x, y: this.body.y };
+    const move = { x: point.x, y: point.y, z: point.z, direction, status, speed };
+    if (capture) capture(move);
+    else this.moveOut.offer(move, now, force);
+    this.lastSent = { ...move, z: Math.round(point.z), at: now };
+    if (!capture) this.launchRunes?.reported(this.runeRows(), this.lastSent, bodyHeight(this.crouching));
+    return move;
+  },
+
+  // The server's correction: the body goes where it says, and nothing is
+  // sent back (not even the next unforced report of the same place).
+  yanked(x, y, z) {
+    this.corrections += 1;
+    this.body = { x, y, z, vz: 0, grounded: true, air: false, peak: z };
+    this.gait = { ...STOPPED };
+    this.lastSent = { ...this.lastSent, x, y, z, at: globalThis.performance.now() };
+    this.sentBody = { x, y };
+    this.moveOut.clear();
+    this.pendingLaunch = undefined;
+  },
+
+  // After a reconnect the client asks where to resume the player's place.
+  resumePlace() {
+    if (!this.running) return undefined;
+    this.moveOut.clear();
+    let captured;
+    this.report(globalThis.performance.now(), true, (move) => {
+      captured = move;
+    });
+    return captured;
+  },
+
+  // Uses up the own movement effects of a kind (and a predicted launch).
+  spendEffect(kind) {
+    const { client, book } = this.o;
+    const ids = effectIds(client).filter((id) => spellProp(book?.get(id), 'effect') === kind);
+    let predicted = false;
+    if (kind === EffectKind.Expulse && this.pendingLaunch) {
+      ids.push(this.pendingLaunch.effectId);
+      this.pendingLaunch = undefined;
+      predicted = true;
+    }
+    if (ids.length === 0) return;
+    this.spent.push(...ids);
+    client.useEffect?.(kind, ids, predicted);
+  },
+
+  // The signs a rune could launch the body from.
+  runeRows(now = globalThis.performance.now()) {
+    const client = this.o.client;
+    const me = client.arenaPlayerId;
+    const spared = this.runeSparedUntil > now;
+    const setup = Boolean(client.escort?.on) && client.escort.setupS > 0;
+    const rows = [];
+    for (const row of client.spellObjects?.values?.() ?? []) {
+      if (row.kind !== MOVEMENT.signKind) continue;
+      if (spared && row.ownerId !== me) continue;
+      if (setup && row.team !== this.o.team) continue;
+      rows.push(row);
+    }
+    return rows;
+  },
+
+  // A launching rune the body walked into throws it before the server says
+  // so; the server's own launch then finds the effect already used.
+  predictLaunch(now) {
+    const runes = this.launchRunes;
+    const { client, book, arena } = this.o;
+    if (!runes || !Number.isFinite(this.lastSent.at) || frozenAtStart(client) || this.pendingLaunch) return;
+    const rows = this.runeRows(now);
+    if (rows.length === 0) return;
+    let level = 0;
+    for (const id of effectIds(client)) {
+      const spell = book?.get(id);
+      if (spellProp(spell, 'effect') === EffectKind.Expulse) level = Math.max(level, spellProp(spell, 'level'));
+    }
+    const at = { x: Math.round(this.body.x), y: Math.round(this.body.y), z: Math.round(this.body.z) };
+    const hit = runes.hit(rows, client.arenaPlayerId, this.lastSent, at, bodyHeight(this.crouching), level);
+    if (!hit) return;
+    runes.take(hit.rune.id);
+    this.report(now, true);
+    const speed = launchSpeed(hit.level);
+    this.pendingLaunch = {
+      speed,
+      effectId: hit.effect.id,
+      runeId: hit.rune.id,
+      until: now + (spellProp(hit.effect, 'duration') || MOVEMENT.launchMs),
+    };
+    if (this.body.grounded && !this.crouching) {
+      this.body = { ...this.body, vz: speed * jumpFactor(arena), grounded: false, air: true };
+      this.spendEffect(EffectKind.Expulse);
+    }
+  },
+
+  // One movement step of `dt` seconds (at most a tenth).
+  move(dt, now) {
+    const { arena, client, book, character } = this.o;
+    const rules = client.rules ?? {};
+    const vitals = client.vitals ?? {};
+    const dead = Boolean(vitals.dead);
+
+    // 1. The arena's rules of motion.
+    arena.physics = rules.physics;
+    arena.feel = rules.feel;
+    if (arena.props) {
+      arena.props.on = rules.propCollision !== false;
+      arena.props.projectiles = rules.propBlocksProjectiles !== false;
+    }
+
+    // 2. What the effects, death and strength do to moving.
+    const mods = arenaSpeedMods(arena, moveMods(book, effectIds(client), dead, statValue(character, 'strength'), rules.ghostSpeed));
+    this.ownSpeed = ownSpeedFactor(mods, arena.physics);
+
+    // 3. Input.
+    const input = this.input();
+    const confused = isConfused(client);
+    let turn = (this.held('turnRight') ? 1 : 0) - (this.held('turnLeft') ? 1 : 0);
+    if (confused) turn = -turn;
+    const water = waterSpeedFactor(arena, this.body);
+    this.slow = maxWalkDistance(mods, water) < MOVEMENT.slowCap;
+
+    // 4. Turning keys, with their acceleration.
+    const target = ((turn * TURN_SPEED) / MOVEMENT.fullTurn) * TURN * (mods.speed ?? 1) * water;
+    const accel = (TURN_ACCELERATION / MOVEMENT.fullTurn) * TURN * water * dt;
+    this.turnVel += Math.max(-accel, Math.min(accel, target - this.turnVel));
+    this.yaw += this.turnVel * dt;
+
+    // 5. The Druid swarm sways the view; only the change is applied.
+    const sway = inSwarm(effectIds(client)) ? swarmSway(now) : { yaw: 0, pitch: 0 };
+    this.yaw += sway.yaw - this.swayWas.yaw;
+    this.pitch += sway.pitch - this.swayWas.pitch;
+    this.swayWas = sway;
+
+    // 6. Key look.
+    const look = this.keyLook?.frame(
+      { lookUp: this.held('lookUp'), lookDown: this.held('lookDown') }, now, this.lookSettings.rate, this.lookSettings.step, dt,
+    );
+    if (look) this.lookBy((look * Math.PI) / 180);
+
+    // 7-8. Ladders.
+    const opts = walkerOptions(rules, this.crouching);
+    if (this.body.ladder !== undefined && !dead) {
+      const climbed = climbLadder(arena, this.body, dt, {
+        up: this.held('jump'), down: input.crouch, forward: input.forward, back: input.back, use: this.ladderUse,
+      }, this.yaw);
+      this.ladderUse = false;
+      this.crouching = false;
+      this.body = climbed.body;
+      this.gait = { forward: climbed.left ?? 0 };
+      if (climbed.left !== undefined) this.ladderLeftAt = now;
+      this.forwardHeld = input.forward;
+      this.report(now, false);
+      return;
+    }
+    this.ladderUse = false;
+    if (this.body.ladder !== undefined) {
+      const { ladder, ...rest } = this.body;
+      this.body = rest;
+    }
+
+    // 9. Crouching and flight.
+    const flying = (mods.fly ?? 0) > 0;
+    this.flyingNow = flying;
+    if (flying) this.crouching = false;
+    else if (!this.body.air && input.crouch) this.crouching = true;
+    else if (this.crouching && !input.crouch && canStandUp(arena, this.body, opts, this.lastStep.dx, this.lastStep.dy)) {
+      this.crouching = false;
+    }
+
+    // 10. Levitation: each fresh push forward.
+    if (mods.levitate && input.forward && !this.forwardHeld) {
+      this.gait = levitatePush(this.gait, mods, water);
+      this.spendEffect(EffectKind.Levitate);
+    }
+    this.forwardHeld = input.forward;
+
+    // 11-12. A predicted launch, and the heading.
+    if (this.pendingLaunch && (dead || now > this.pendingLaunch.until)) this.pendingLaunch = undefined;
+    const launch = Math.max(mods.launch ?? 0, this.pendingLaunch?.speed ?? 0);
+    const fear = fearOf(client);
+    const heading = fear ? directionToYaw(fear.heading) : this.yaw;
+
+    // 13-14. The walker.
+    const frozen = frozenAtStart(client);
+    const stepped = walkerStep(
+      arena,
+      { body: this.body, gait: this.gait, crouching: this.crouching },
+      { ...input, jump: this.held('jump') && !fear && !frozen, down: flying && input.crouch && !frozen },
+      heading,
+      dt,
+      {
+        agility: statValue(character, 'agility'),
+        mods,
+        canRun: (vitals.fatigue ?? 0) >= MOVEMENT.canRunFatigue || !vitals.maxFatigue,
+        opts: walkerOptions(rules, this.crouching),
+        launch,
+      },
+    );
+    const next = stepped.walker;
+    this.lastStep = { dx: next.body.x - this.body.x, dy: next.body.y - this.body.y };
+    this.body = next.body;
+    this.gait = next.gait;
+    this.crouching = next.crouching;
+    if (dead || inElysium(arena, this.body)) this.runeSparedUntil = now + MOVEMENT.runeSpareMs;
+
+    // 15. Effects the step used up, and a rune underfoot.
+    if (stepped.launched) this.spendEffect(EffectKind.Expulse);
+    else if (!flying && !dead) this.predictLaunch(now);
+    if (stepped.jumped && mods.leap !== undefined) this.spendEffect(EffectKind.Leaping);
+
+    // 16. Walking into a ladder takes it.
+    const moving = input.forward || input.back || input.left || input.right;
+    if (!flying && !dead && moving && now - this.ladderLeftAt > LADDER_REGRAB_MS) {
+      const slot = ladderAhead(arena, this.body, this.yaw);
+      if (slot !== undefined) {
+        this.body = { ...this.body, ladder: slot, vz: 0 };
+        this.gait = { ...STOPPED };
+        this.crouching = false;
+        this.toast?.(MOVEMENT.ladderToast);
+      }
+    }
+
+    // 17. Footsteps.
+    const step = footstep(arena.grid, arena.misc, this.body, this.body.grounded, this.stepTex);
+    this.stepTex = step.tex;
+    if (step.sound && !dead) this.o.sounds?.play?.(step.sound);
+
+    // 18. Moving floors carry the body.
+    const moves = arena.mechanics?.update(dt, false);
+    if (moves?.length) liftBody(this.body, moves);
+
+    // 19. The report, forced on landing.
+    this.report(now, stepped.fell !== undefined && !flying);
+  },
+};
