@@ -1,0 +1,107 @@
+// Casting in the fixture arena against the fake game server, with a mage of
+// another order standing ahead: the cast goes out right after a forced move
+// report, the server's refusal frees the next cast, running refuses with one
+// toast and one log line, the spell bar shows the readied spells, and a
+// held cast key repeats the cast. Each step waits on the server's messages,
+// the page's state or its animation frames, never on a clock.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { hudArenaHandlers, progress, vitals } from '../fake-server/hud.mjs';
+import { OTHER_ID, walkPath } from '../fake-server/remotes.mjs';
+import { castAnswers } from '../fake-server/casting.mjs';
+import { arenaSuite, framesPass } from './arenaPage.mjs';
+
+const WAIT = { timeout: 30000 };
+const MSGS = { timeoutMs: 30000 };
+// Straight ahead of a player of the first order at the spawn.
+const AHEAD = Object.freeze({ x: 160, y: 400 });
+// The fixture's spell 10 is a projectile at the first place of list 1.
+const KEYS = [10, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0].map((spell) => ({ spell }));
+
+let casts;
+const arena = arenaSuite({
+  character: { spellKeys: KEYS },
+  handlers: ({ tavern }) => {
+    casts = castAnswers();
+    const answers = hudArenaHandlers({
+      tavern,
+      greet: () => [vitals({ mana: 2500, maxMana: 5000, fatigue: 10000 }), progress()],
+      others: [{ playerId: OTHER_ID, name: 'Oren', team: 2 }],
+    });
+    return { ...answers, ...casts.handlers };
+  },
+});
+
+async function playing(t) {
+  const page = await arena.playing(t);
+  // The other mage stands ahead, and the page has it placed.
+  await walkPath(arena.game.session, { id: OTHER_ID, path: [AHEAD] }).done;
+  await page.waitForFunction((id) => window.vqGame.shown?.get?.(id) !== undefined, OTHER_ID, WAIT);
+  await page.waitForFunction(() => window.vqGame.vitals.mana > 0, null, WAIT);
+  return page;
+}
+
+const received = () => arena.game.session.received;
+const casted = () => arena.game.session.of('castProjectile');
+
+test('casting at the other mage: a move report, then the cast; a refusal for line of sight frees the next cast', async (t) => {
+  const page = await playing(t);
+  casts.refuseNext(7);
+  await page.keyboard.press('KeyF');
+  const [first] = await arena.game.session.atLeast('castProjectile', 1, MSGS);
+  const i = received().indexOf(first);
+  assert.equal(received()[i - 1].type, 'moveState', 'a forced move report goes just before the cast');
+  assert.equal(first.spellId, 10);
+
+  // The refusal shows and gives back the cast's time at once.
+  await page.waitForSelector('.vq-toast:text-is("No line of sight.")', WAIT);
+  await page.waitForFunction(() => window.vqGame.lastCastAt === -Infinity, null, WAIT);
+  await page.keyboard.press('KeyF');
+  const both = await arena.game.session.atLeast('castProjectile', 2, MSGS);
+  assert.equal(received()[received().indexOf(both[1]) - 1].type, 'moveState');
+});
+
+test('running and casting: one toast and one log line, nothing sent', async (t) => {
+  const page = await playing(t);
+  await page.keyboard.down('Shift');
+  await page.keyboard.down('KeyW');
+  await page.waitForSelector('.cast-block:text-is("Running - no casting")', WAIT);
+  await page.keyboard.press('KeyF');
+  await page.keyboard.press('KeyF');
+  await page.waitForSelector('.vq-toast:text-is("Can\'t cast while running - release Shift")', WAIT);
+  await framesPass(page, 5);
+  const shown = await page.evaluate(() => ({
+    toasts: [...document.querySelectorAll('.vq-toast')].filter((e) => e.textContent === 'Can\'t cast while running - release Shift').length,
+    // A line starts with its time and shows " x2" when it repeats.
+    lines: [...document.querySelectorAll('#chat-lines > div')].filter((e) => e.textContent.endsWith(' You cannot cast while running.')).length,
+  }));
+  await page.keyboard.up('KeyW');
+  await page.keyboard.up('Shift');
+  assert.deepEqual(shown, { toasts: 1, lines: 1 });
+  assert.equal(casted().length, 0);
+});
+
+test('the spell bar shows the readied spells with their costs, and the recovery after a cast', async (t) => {
+  const page = await playing(t);
+  await page.waitForSelector('.spellbar [data-slot="1"] .cost', WAIT);
+  const bar = await page.evaluate(() => [...document.querySelectorAll('.spellbar [data-slot]')].slice(0, 3).map((el) => ({
+    selected: el.classList.contains('selected'),
+    empty: el.classList.contains('empty'),
+    cost: el.querySelector('.cost')?.textContent ?? '',
+    title: el.title,
+  })));
+  assert.deepEqual(bar.map((s) => [s.selected, s.empty, s.cost]), [[true, false, '1'], [false, false, '2'], [false, true, '']]);
+  assert.ok(bar[0].title.includes('Cost: 1 spell point'), bar[0].title);
+  await page.keyboard.press('KeyF');
+  await arena.game.session.atLeast('castProjectile', 1, MSGS);
+  await page.waitForSelector('.spellbar [data-slot="0"] .cool', WAIT);
+});
+
+test('holding the cast key repeats a projectile', async (t) => {
+  const page = await playing(t);
+  await page.keyboard.down('KeyF');
+  await arena.game.session.atLeast('castProjectile', 3, MSGS);
+  await page.keyboard.up('KeyF');
+  assert.ok(await page.evaluate(() => window.vqGame.autoCasts) >= 2);
+  await page.waitForFunction(() => window.vqGame.autocast.stopped === 'release', null, WAIT);
+});
