@@ -1,0 +1,94 @@
+// Another player in the fixture arena: the fake game server walks a second
+// mage along a path with time-stamped moves; the page draws its body where
+// the moves put it, with its name plate, and drops it when it leaves. Every
+// step waits on the page's state or its animation frames, never on a clock.
+import { test, beforeEach } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  OTHER_ID, OTHER_NAME, OTHER_PATH, clientConfigRoute, joinArena, leaveArena, offPath, walkPath,
+} from '../fake-server/remotes.mjs';
+import { arenaSuite, framesPass } from './arenaPage.mjs';
+
+const WAIT = { timeout: 30000 };
+
+const config = { answer: clientConfigRoute()['GET /api/client-config'] };
+const arena = arenaSuite({ routes: { 'GET /api/client-config': () => config.answer } });
+
+beforeEach(() => {
+  config.answer = clientConfigRoute()['GET /api/client-config'];
+});
+
+// Records every text drawn on the name-plate canvas, so a test can ask
+// whether a name was drawn since the record was last emptied.
+function recordPlates() {
+  window.plateTexts = [];
+  const fill = CanvasRenderingContext2D.prototype.fillText;
+  CanvasRenderingContext2D.prototype.fillText = function recorded(text, ...rest) {
+    if (this.canvas?.classList?.contains('view-names')) window.plateTexts.push(String(text));
+    return fill.call(this, text, ...rest);
+  };
+}
+
+const playing = (t) => arena.playing(t, { init: recordPlates, firstMove: false });
+
+const shownOther = (page) => page.evaluate((id) => {
+  const s = window.vqGame.shown.get(id);
+  return s ? { x: s.x, y: s.y } : undefined;
+}, OTHER_ID);
+
+// Samples the other body's shown place on every frame until it has stood
+// near `end` for a few frames.
+function followUntil(page, end) {
+  return page.evaluate(({ id, end }) => new Promise((resolve) => {
+    const seen = [];
+    let near = 0;
+    const step = () => {
+      const s = window.vqGame.shown.get(id);
+      if (s) seen.push({ x: s.x, y: s.y });
+      near = s && Math.hypot(s.x - end.x, s.y - end.y) < 0.5 ? near + 1 : 0;
+      if (near >= 5) resolve(seen);
+      else requestAnimationFrame(step);
+    };
+    requestAnimationFrame(step);
+  }), { id: OTHER_ID, end });
+}
+
+const cases = [
+  ['interpolated', true],
+  ['eased (interpolation off)', false],
+];
+for (const [name, interp] of cases) {
+  test(`the other mage's body follows its path, ${name}, with its plate; it goes when the player leaves`, async (t) => {
+    if (!interp) config.answer = { status: 404, body: 'not found' };
+    const page = await playing(t);
+    await page.waitForFunction((on) => window.vqGame.remoteMotion.enabled === on, interp, WAIT);
+    const session = arena.game.session;
+    joinArena(session, { name: OTHER_NAME });
+    const walk = walkPath(session);
+    t.after(() => walk.stop());
+    await page.waitForFunction((id) => window.vqGame.shown.has(id), OTHER_ID, WAIT);
+    const first = await shownOther(page);
+    assert.ok(offPath(OTHER_PATH, first) < 2, `first drawn on the path: ${JSON.stringify(first)}`);
+    const end = OTHER_PATH.at(-1);
+    const seen = await followUntil(page, end);
+    await walk.done;
+    const worst = Math.max(...seen.map((p) => offPath(OTHER_PATH, p)));
+    // Moves come 8 units apart: drawn between two of them, the body cuts a
+    // corner by at most 3 units and runs on past the last by at most 4.
+    assert.ok(worst < (interp ? 5 : 12), `drawn along the path (${worst.toFixed(2)} off at most)`);
+    assert.ok(seen.some((p) => Math.abs(p.y - 380) < 1 && p.x > 150 && p.x < 200), 'it went along the first leg');
+    const stats = await page.evaluate(() => window.vqGame.remoteMotion.stats());
+    assert.equal(stats.bodies, interp ? 1 : 0);
+    assert.equal(stats.synced, interp);
+    if (interp) assert.ok(stats.frames.interp > 0);
+
+    await page.waitForFunction((text) => window.plateTexts.includes(text), OTHER_NAME, WAIT);
+
+    leaveArena(session, OTHER_ID);
+    await page.waitForFunction((id) => !window.vqGame.shown.has(id) && !window.vqGame.players.some((p) => p.id === id), OTHER_ID, WAIT);
+    await page.evaluate(() => { window.plateTexts.length = 0; });
+    await framesPass(page, 10);
+    assert.equal(await page.evaluate((text) => window.plateTexts.includes(text), OTHER_NAME), false, 'no plate once gone');
+    assert.equal((await page.evaluate(() => window.vqGame.remoteMotion.stats())).bodies, 0);
+  });
+}

@@ -1,0 +1,107 @@
+// Other players in the fake game server's arena: the client configuration
+// that switches remote interpolation on, a second player joining the arena,
+// walking a path with `moveState`s stamped with the server time word, and
+// leaving.
+//
+//   startFakeServer({ routes: { ...site.routes, ...clientConfigRoute({ remoteInterp: true }) } });
+//   joinArena(game.session, { id: OTHER_ID, name: 'Oren' });
+//   const walk = walkPath(game.session, { id: OTHER_ID, path: OTHER_PATH });
+//   await walk.done; leaveArena(game.session, OTHER_ID);
+
+export const OTHER_ID = 12;
+export const OTHER_NAME = 'Oren';
+// Across the fixture arena's courtyard, in view of a player of the first
+// order standing at the spawn.
+export const OTHER_PATH = Object.freeze([
+  Object.freeze({ x: 96, y: 380 }),
+  Object.freeze({ x: 260, y: 380 }),
+  Object.freeze({ x: 260, y: 430 }),
+]);
+
+const VALID = 0x8000;
+const TIME_MASK = 0x1fff;
+
+export function clientConfigRoute(config = {}) {
+  return { 'GET /api/client-config': { json: { gpuDefault: 'off', remoteInterp: true, remoteInterpMinMs: 80, remoteInterpMaxMs: 150, ...config } } };
+}
+
+export function joinArena(session, { id = OTHER_ID, name = OTHER_NAME, team = 1, cls = 0, level = 5, look = 1 } = {}) {
+  session.send({ type: 'playerJoin', id: 0, playerId: id, worldId: session.arenaId, team, name, class: cls, level, look });
+}
+
+export function leaveArena(session, id = OTHER_ID) {
+  session.send({ type: 'playerLeave', playerId: id });
+}
+
+// The point `d` units along the path (the last point past its end).
+export function pointAlong(path, d) {
+  let left = Math.max(0, d);
+  for (let i = 1; i < path.length; i++) {
+    const a = path[i - 1];
+    const b = path[i];
+    const length = Math.hypot(b.x - a.x, b.y - a.y);
+    if (left <= length) return { x: a.x + ((b.x - a.x) * left) / length, y: a.y + ((b.y - a.y) * left) / length };
+    left -= length;
+  }
+  return { ...path[path.length - 1] };
+}
+
+// The distance from a point to the path.
+export function offPath(path, p) {
+  let best = Infinity;
+  for (let i = 1; i < path.length; i++) {
+    const a = path[i - 1];
+    const b = path[i];
+    const vx = b.x - a.x;
+    const vy = b.y - a.y;
+    const k = Math.max(0, Math.min(1, ((p.x - a.x) * vx + (p.y - a.y) * vy) / (vx * vx + vy * vy)));
+    best = Math.min(best, Math.hypot(p.x - (a.x + vx * k), p.y - (a.y + vy * k)));
+  }
+  return best;
+}
+
+const pathLength = (path) => path.slice(1).reduce((sum, b, i) => sum + Math.hypot(b.x - path[i].x, b.y - path[i].y), 0);
+
+// Walks the player along `path` at `speed` units a second, one `moveState`
+// every `everyMs` on the server's clock, each stamped with the time word
+// (valid bit, 13 bits of milliseconds); at the end one report with speed 0.
+// `done` resolves after that report; `stop` ends the walk early.
+export function walkPath(session, { id = OTHER_ID, path = OTHER_PATH, speed = 120, everyMs = 66, z = 0, clock = () => performance.now() } = {}) {
+  const started = clock();
+  const total = pathLength(path);
+  const sent = [];
+  let timer;
+  let finish;
+  const done = new Promise((resolve) => {
+    finish = resolve;
+  });
+  const report = (at, moving) => {
+    const serverMs = Math.round(clock() - started) + 1000;
+    const p = pointAlong(path, at);
+    const move = {
+      type: 'moveState', id, x: Math.round(p.x), y: Math.round(p.y), z, direction: 0, status: 0, speed: moving ? 2 : 0,
+      unknown: VALID | (serverMs & TIME_MASK),
+    };
+    sent.push(move);
+    if (session.open) session.send(move);
+  };
+  const step = () => {
+    const at = ((clock() - started) / 1000) * speed;
+    if (at >= total) {
+      report(total, false);
+      finish(sent);
+      return;
+    }
+    report(at, true);
+    timer = setTimeout(step, everyMs);
+  };
+  step();
+  return {
+    sent,
+    done,
+    stop() {
+      clearTimeout(timer);
+      finish(sent);
+    },
+  };
+}

@@ -1,0 +1,309 @@
+import { test, describe, beforeEach, afterEach, mock } from 'node:test';
+import assert from 'node:assert/strict';
+import { installMemoryStorage } from '../memoryStorage.mjs';
+import {
+  bodyState, frameBillboardsMethods, initFrameBillboards, readViewColours, statusMark,
+} from '../../../../../web/src/app/arena/frameBillboards.js';
+import { initRemotePlayers, remotePlayersMethods } from '../../../../../web/src/app/arena/remotePlayers.js';
+import { applyTeamColours, saveTeamLook } from '../../../../../web/src/app/arena/hudSettings.js';
+import { RemoteMotion } from '../../../../../web/engine/src/remoteMotion.js';
+import { bodyFrameSet } from '../../../../../web/engine/src/bodies.js';
+import { monsterByCode } from '../../../../../web/engine/src/monsters.js';
+import { ControlKind } from '../../../../../web/engine/src/spells/ultimateFxTable.js';
+import { buildArena } from '../../../engine/src/fixtures/arena.js';
+
+const WALL = 1_800_000_000_000;
+const NOW = 50_000;
+const FFA_ENEMY = '#ffa94d';
+
+let savedFetch;
+beforeEach(() => {
+  installMemoryStorage();
+  mock.timers.enable({ apis: ['Date'], now: WALL });
+  savedFetch = globalThis.fetch;
+  globalThis.fetch = async () => new Response('', { status: 404 });
+});
+afterEach(() => {
+  mock.timers.reset();
+  globalThis.fetch = savedFetch;
+  delete globalThis.localStorage;
+});
+
+function fakeClient(changes = {}) {
+  return {
+    arenaPlayerId: 11,
+    players: new Map(),
+    motion: new RemoteMotion(),
+    motionNow: () => NOW,
+    now: () => WALL,
+    arenaEvents: { bountyId: 0, goblin: undefined },
+    monsters: new Map(),
+    monsterOf(id) {
+      const m = this.monsters.get(id);
+      return m ? monsterByCode(m.kind) : undefined;
+    },
+    statuses: new Map(),
+    status(id, kind) { return this.statuses.get(id)?.includes(kind) ? { kind } : undefined; },
+    teamHealth: new Map(),
+    pools: [],
+    shrines: [],
+    ...changes,
+  };
+}
+
+function controllerWith({ client = fakeClient(), team = 1, character = { class: 0 }, arena = buildArena(), body = { x: 100, y: 100, z: 0 } } = {}) {
+  const c = Object.create({ ...remotePlayersMethods, ...frameBillboardsMethods });
+  Object.assign(c, { o: { client, arena, team, character }, running: true, cleanups: [], shown: new Map(), body });
+  initRemotePlayers(c, NOW, async () => 'off');
+  initFrameBillboards(c);
+  return c;
+}
+
+const remote = (id, changes = {}) => ({
+  id, name: `p${id}`, team: 1, class: 0, model: 0, mage: 0, tone: 0, x: 200, y: 200, z: 0, direction: 1024, status: 0, speed: 0,
+  seenAt: WALL, placed: true, dead: false, deadSince: 0, npc: false, art: undefined, ...changes,
+});
+
+function bodiesOf(c, now = NOW) {
+  return c.billboards(now, 0.016).filter((b) => b.bodyId !== undefined);
+}
+
+describe('dying and ghosts', () => {
+  test('one second after a death the dying animation is at step 7; after 1.6 s a translucent ghost with its plate', () => {
+    const client = fakeClient();
+    const p = remote(5, { name: 'Ash', dead: true, deadSince: WALL - 1000, status: 0x70 });
+    client.players.set(5, p);
+    const arena = buildArena();
+    arena.translucency = { has: (t) => t === 0 };
+    const c = controllerWith({ client, arena });
+    let [b] = bodiesOf(c);
+    assert.equal(b.dying, true);
+    assert.equal(b.step, 7);
+    assert.equal(b.height, 0);
+    assert.equal(b.imagenum, bodyFrameSet(0, 0, 'dying'));
+    assert.equal(b.translucencyTable, undefined);
+
+    mock.timers.tick(700);
+    [b] = bodiesOf(c);
+    assert.equal(b.dying, false);
+    assert.equal(b.imagenum, bodyFrameSet(0, 0, 'float'));
+    assert.equal(b.translucencyTable, 0);
+    assert.equal(b.dither, undefined);
+    assert.deepEqual(b.nameplate, { text: 'Ash (ghost)', color: '#999', minor: true });
+  });
+
+  test('without a translucency table the ghost is dithered', () => {
+    const client = fakeClient();
+    client.players.set(5, remote(5, { dead: true, deadSince: WALL - 5000 }));
+    const [b] = bodiesOf(controllerWith({ client }));
+    assert.equal(b.dither, true);
+    assert.equal(b.translucencyTable, undefined);
+  });
+});
+
+describe('plates and marks', () => {
+  test('in a free for all every plate is in the ffa-enemy colour and no team marks or bars show', () => {
+    saveTeamLook({ marks: true, allyBars: 'always' });
+    const client = fakeClient();
+    for (const [id, team] of [[5, 1], [6, 2], [7, 0]]) {
+      client.players.set(id, remote(id, { team }));
+      client.teamHealth.set(id, 50);
+    }
+    const bodies = bodiesOf(controllerWith({ client, team: 0 }));
+    assert.equal(bodies.length, 3);
+    for (const b of bodies) {
+      assert.equal(b.nameplate.color, FFA_ENEMY);
+      assert.equal(b.nameplate.mark, undefined);
+      assert.equal(b.nameplate.bar, undefined);
+      assert.equal(b.body.team, 0, 'bodies wear no order in a free for all');
+    }
+  });
+
+  test('between orders: marks on everyone, the health bar over living teammates only', () => {
+    saveTeamLook({ marks: true, allyBars: 'always' });
+    const client = fakeClient();
+    client.players.set(5, remote(5, { team: 1 }));
+    client.players.set(6, remote(6, { team: 2 }));
+    client.teamHealth.set(5, 40);
+    client.teamHealth.set(6, 70);
+    const [mate, enemy] = bodiesOf(controllerWith({ client, team: 1 }));
+    assert.equal(mate.nameplate.mark, 'C');
+    assert.equal(mate.nameplate.bar, 0.4);
+    assert.equal(enemy.nameplate.mark, 'V');
+    assert.equal(enemy.nameplate.bar, undefined);
+    assert.equal(enemy.body.team, 2);
+  });
+
+  test('a bounty glows with its starred plate; a Warden sees a hurt body outlined', () => {
+    const client = fakeClient();
+    client.arenaEvents.bountyId = 5;
+    client.players.set(5, remote(5, { name: 'Rook', status: 64 }));
+    const [b] = bodiesOf(controllerWith({ client, character: { class: 3 } }));
+    assert.equal(b.glow, 31);
+    assert.equal(b.nameplate.text, '★ Rook ★');
+    assert.equal(b.nameplate.color, '#ffd54f');
+    assert.equal(b.nameplate.outline, '#fff');
+  });
+
+  test('a floating monster bobs, is tinted and dithered while its art is missing, and shows its health', () => {
+    const client = fakeClient();
+    client.players.set(9, remote(9, { name: 'x', npc: true, art: 'banshee', z: 0 }));
+    client.monsters.set(9, { id: 9, kind: 2, hpPct: 50, winding: true });
+    const [b] = bodiesOf(controllerWith({ client }));
+    const bob = 10 + 4 * Math.sin(NOW / 420);
+    assert.ok(Math.abs(b.z - bob) < 1e-9);
+    assert.equal(b.tint, 'banshee');
+    assert.equal(b.dither, true);
+    assert.equal(b.imagenum, bodyFrameSet(0, 0, 'float'), 'a floating monster alive flies');
+    assert.deepEqual(b.nameplate, { text: 'Banshee 50% !', color: FFA_ENEMY });
+  });
+
+  test('the goblin shows its health in its colour; an orb carrier says what it carries', () => {
+    const client = fakeClient({ orbs: [{ team: 3, carrier: 6 }] });
+    client.arenaEvents.goblin = { id: 5, hp: 30, maxHp: 120 };
+    client.players.set(5, remote(5, { name: 'Gob', npc: true }));
+    client.players.set(6, remote(6, { name: 'Carrier', team: 2 }));
+    const [goblin, carrier] = bodiesOf(controllerWith({ client }));
+    assert.equal(goblin.tint, 'goblin');
+    assert.deepEqual([goblin.nameplate.text, goblin.nameplate.color], ['Gob 25%', '#b8ff5a']);
+    assert.equal(carrier.nameplate.text, 'Carrier ● Reed Vigil orb');
+  });
+});
+
+describe('standing and walking', () => {
+  const cases = [
+    ['standing', {}, { pose: 'walk', step: 0, height: 64 }],
+    ['walking', { walking: true }, { pose: 'walk', step: Math.floor(NOW / 110), height: 64 }],
+    ['crouching', { status: 16 }, { pose: 'crouch', step: 0, height: 32 }],
+    ['flying', { status: 32 }, { pose: 'float', step: 0, height: 64 }],
+    ['a dead body does not crouch', { dead: true, status: 16, since: 5000 }, { pose: 'float', step: 0, height: 64 }],
+  ];
+  for (const [name, { walking = false, status = 0, dead = false, since = Infinity }, expected] of cases) {
+    test(name, () => {
+      const s = bodyState({ status, dead }, { now: NOW, sinceDeath: since, walking, floats: false });
+      assert.deepEqual({ pose: s.pose, step: s.step, height: s.height }, expected);
+    });
+  }
+
+  test('a body walks for a while after a report with speed, then stands', () => {
+    const client = fakeClient();
+    client.players.set(5, remote(5, { speed: 3, seenAt: WALL }));
+    const c = controllerWith({ client });
+    assert.equal(bodiesOf(c)[0].step, Math.floor(NOW / 110));
+    mock.timers.tick(500);
+    client.now = () => WALL + 500;
+    assert.equal(bodiesOf(c, NOW + 500)[0].step, 0, 'past 450 ms without a report');
+  });
+});
+
+test('the status mark is the first status held; Steadfast yields to a hard control', () => {
+  const cases = [
+    [[], undefined],
+    [[ControlKind.Root, ControlKind.Fear], { text: 'Fear', color: '#e6b3ff' }],
+    [[ControlKind.Steadfast], { text: 'Steadfast', color: '#cfe7ff' }],
+    [[ControlKind.Steadfast, ControlKind.Swap, ControlKind.SureFooting], { text: 'Sure Footing', color: '#cfe7ff' }],
+  ];
+  for (const [held, expected] of cases) assert.deepEqual(statusMark((kind) => held.includes(kind)), expected, JSON.stringify(held));
+});
+
+describe('pool labels', () => {
+  // The fixture's pool 0 is marked at (608, 352).
+  const cases = [
+    ['standing in the pool: no label', { x: 650, y: 340 }, undefined],
+    ['1,500 units away: no label', { x: 608 - 1500, y: 352 }, undefined],
+    ['1,000 units away: the neutral label', { x: 608, y: 352 + 1000 }, { text: '◇ Neutral pool', color: '#999' }],
+  ];
+  for (const [name, eye, expected] of cases) {
+    test(name, () => {
+      const c = controllerWith({ body: { ...eye, z: 0 } });
+      const labels = c.billboards(NOW, 0.016).filter((b) => b.labelOnly);
+      assert.deepEqual(labels.map((b) => b.nameplate)[0], expected);
+      if (expected) assert.deepEqual([labels[0].x, labels[0].y, labels[0].z], [608, 352, 40]);
+    });
+  }
+
+  test("a biased pool is labelled in its order's colour", () => {
+    const client = fakeClient({ pools: [{ id: 0, team: 2, bias: 40, power: 1 }] });
+    const c = controllerWith({ client, body: { x: 100, y: 352, z: 0 } });
+    const [label] = c.billboards(NOW, 0.016).filter((b) => b.labelOnly);
+    assert.deepEqual(label.nameplate, { text: '◆ Moon Veil pool 40%', color: '#fff' });
+  });
+});
+
+test("the shrine pedestal carries its Keystone look from the client's shrine state", () => {
+  const client = fakeClient({ shrines: [{ id: 1, team: 2, bias: 0, power: 3 }, { id: 255, team: 0, bias: 0 }] });
+  const c = controllerWith({ client });
+  const shrine = c.billboards(NOW, 0.016).find((b) => b.keystone);
+  assert.deepEqual(shrine.keystone, { state: 'broken', frame: shrine.keystone.frame, team: 2 });
+  assert.equal(shrine.colorTable, 4, 'no bias: the neutral table');
+});
+
+test('view colours come from the page properties, with their defaults', () => {
+  const colours = readViewColours((name) => ({ '--vq-view-team-sable': ' #c33 ', '--vq-goblin': '' })[name]);
+  assert.equal(colours.team1, '#c33');
+  assert.equal(colours.goblin, '#b8ff5a');
+  assert.equal(colours.nameShadow, '#0b1017');
+  assert.equal(readViewColours(() => { throw new Error('no style'); }).muted, '#999');
+});
+
+test('the effects get the bodies where they are drawn; roots the Druid effects draw are skipped', () => {
+  const client = fakeClient({ vitals: { dead: false } });
+  client.players.set(5, remote(5, { team: 2, x: 300, y: 320 }));
+  client.statuses.set(5, [ControlKind.Stun]);
+  const c = controllerWith({ client });
+  const calls = {};
+  c.controlFx = {
+    billboards(now, posOf, me, held, skip) {
+      calls.control = { me, at: posOf(5), own: posOf(11), held: held(5), free: held(11), skipRoot: skip(ControlKind.Root, 5), skipStun: skip(ControlKind.Stun, 5) };
+      return [{ x: 1, y: 2, z: 3, control: true }];
+    },
+  };
+  c.druidFx = {
+    drawsRoot: (id) => id === 5,
+    billboards(now, ctx) {
+      calls.druid = ctx.bodies.map((b) => [b.id, b.x, b.y, b.team]);
+      return [{ x: 4, y: 5, z: 6, druid: true }];
+    },
+  };
+  const list = c.billboards(NOW, 0.016);
+  assert.deepEqual(calls.control, {
+    me: 11, at: { x: 300, y: 320, z: 0 }, own: { x: 100, y: 100, z: 0 }, held: true, free: false, skipRoot: true, skipStun: false,
+  });
+  assert.deepEqual(calls.druid, [[5, 300, 320, 2], [11, 100, 100, 1]]);
+  const at = (pred) => list.findIndex(pred);
+  assert.ok(at((b) => b.bodyId === 5) < at((b) => b.control) && at((b) => b.control) < at((b) => b.druid), 'bodies, then effects');
+});
+
+test('spell effects are told whether the arena blends, and come after the bodies with the spell objects last', () => {
+  const arena = buildArena();
+  arena.translucency = { has: () => true };
+  const client = fakeClient();
+  client.players.set(5, remote(5));
+  const c = controllerWith({ client, arena });
+  c.fx = { blending: false, billboards() { return [{ x: 0, y: 0, z: 0, spell: this.blending }]; } };
+  c.objects = { billboards: (now, blending) => [{ x: 0, y: 0, z: 0, sign: blending }] };
+  const list = c.billboards(NOW, 0.016);
+  const kinds = list.map((b) => (b.bodyId !== undefined ? 'body' : b.spell !== undefined ? `spell ${b.spell}` : b.sign !== undefined ? `sign ${b.sign}` : 'other'));
+  assert.deepEqual(kinds.filter((k) => k !== 'other'), ['body', 'spell true', 'sign true']);
+});
+
+test('the view colours are read at most every 2 s, and at once after a team-colour change', (t) => {
+  const props = { '--vq-view-team-sable': '#111' };
+  const root = { setAttribute() {}, removeAttribute() {} };
+  globalThis.document = { documentElement: root };
+  globalThis.getComputedStyle = () => ({ getPropertyValue: (name) => props[name] ?? '' });
+  t.after(() => {
+    delete globalThis.document;
+    delete globalThis.getComputedStyle;
+  });
+  const c = controllerWith();
+  assert.equal(c.colours(NOW).team1, '#111');
+  props['--vq-view-team-sable'] = '#222';
+  assert.equal(c.colours(NOW + 1999).team1, '#111', 'not again within 2 s');
+  assert.equal(c.colours(NOW + 2000).team1, '#222');
+  props['--vq-view-team-sable'] = '#333';
+  applyTeamColours({ ffa: false, team: 1 }, { mode: 'allies' });
+  assert.equal(c.colours(NOW + 2100).team1, '#333', 'a team-colour change is read at once');
+  for (const cleanup of c.cleanups) cleanup();
+  applyTeamColours(undefined, { mode: 'normal' });
+});

@@ -1,0 +1,141 @@
+import { test, describe, beforeEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { CLIENT_CONFIG_EVERY_MS, easeToward, initRemotePlayers, remotePlayersMethods } from '../../../../../web/src/app/arena/remotePlayers.js';
+import { adoptClientConfig, loadClientConfig, remoteMotionSettings } from '../../../../../web/src/app/clientConfig.js';
+import { RemoteMotion } from '../../../../../web/engine/src/remoteMotion.js';
+
+const OFF = { gpuDefault: 'everyone', remoteInterp: false };
+
+beforeEach(() => adoptClientConfig(OFF));
+
+describe('the fall-back easing', () => {
+  const cases = [
+    ['nothing shown yet: at the report', undefined, { x: 10, y: 20, z: 5 }, 0.016, 256, { x: 10, y: 20, z: 5 }],
+    ['a gap beyond 256 units: a jump', { x: 0, y: 0, z: 0 }, { x: 300, y: 0, z: 8 }, 0.016, 256, { x: 300, y: 0, z: 8 }],
+    ['14 × dt of the way otherwise', { x: 0, y: 0, z: 0 }, { x: 100, y: -50, z: 10 }, 0.05, 256, { x: 70, y: -35, z: 7 }],
+    ['the step is at most 0.1 s, so it lands', { x: 0, y: 0, z: 0 }, { x: 100, y: 0, z: 0 }, 1, 256, { x: 100, y: 0, z: 0 }],
+    ["the goblin's 600 units are eased", { x: 0, y: 0, z: 0 }, { x: 600, y: 0, z: 0 }, 0.05, 1024, { x: 420, y: 0, z: 0 }],
+  ];
+  for (const [name, shown, to, dt, snap, expected] of cases) {
+    test(name, () => {
+      const out = easeToward(shown && { ...shown }, to, dt, snap);
+      for (const axis of ['x', 'y', 'z']) assert.ok(Math.abs(out[axis] - expected[axis]) < 1e-9, `${axis}: ${out[axis]}`);
+    });
+  }
+});
+
+function controllerWith(client) {
+  const c = Object.create(remotePlayersMethods);
+  Object.assign(c, { o: { client }, running: true, cleanups: [], shown: new Map() });
+  return c;
+}
+
+function fakeClient() {
+  return { arenaPlayerId: 11, players: new Map(), motion: new RemoteMotion(), arenaEvents: { goblin: undefined } };
+}
+
+const player = (id, x, y, z = 0) => ({ id, x, y, z, placed: true });
+
+describe('placing remote bodies', () => {
+  test('without interpolation bodies ease toward their reports; the own body and unplaced ones are left out', () => {
+    const client = fakeClient();
+    client.players.set(5, player(5, 100, 100));
+    client.players.set(11, player(11, 0, 0));
+    client.players.set(6, { ...player(6, 1, 1), placed: false });
+    const c = controllerWith(client);
+    assert.deepEqual(c.placeRemotes(1000, 0.016).map((p) => p.id), [5]);
+    assert.deepEqual(c.shown.get(5), { x: 100, y: 100, z: 0 });
+    client.players.get(5).x = 200;
+    c.placeRemotes(1016, 0.05);
+    assert.ok(Math.abs(c.shown.get(5).x - 170) < 1e-9);
+    assert.deepEqual([...c.shown.keys()], [5]);
+  });
+
+  test('a body the buffer places is drawn there; when it leaves its shown place goes', () => {
+    const client = fakeClient();
+    client.motion.configure({ enabled: true });
+    client.players.set(5, player(5, 500, 0));
+    client.motion.push(5, 40, 0, 0, 0x8000 | 100, 1000);
+    const c = controllerWith(client);
+    client.motion.frame(1010);
+    c.placeRemotes(1010, 0.016);
+    assert.deepEqual(c.shown.get(5), { x: 40, y: 0, z: 0 }, 'the snapshot, not the record');
+    client.players.delete(5);
+    c.placeRemotes(1026, 0.016);
+    assert.equal(c.shown.has(5), false);
+  });
+
+  test('the goblin eases over a 600-unit gap instead of jumping', () => {
+    const client = fakeClient();
+    client.arenaEvents.goblin = { id: 5 };
+    client.players.set(5, player(5, 0, 0));
+    const c = controllerWith(client);
+    c.placeRemotes(1000, 0.016);
+    client.players.get(5).x = 600;
+    c.placeRemotes(1050, 0.05);
+    assert.ok(Math.abs(c.shown.get(5).x - 420) < 1e-9);
+  });
+});
+
+describe('the remote-motion settings', () => {
+  test('configured at start, when the configuration answers, and every 120 s of frames while running', async () => {
+    const client = fakeClient();
+    const c = controllerWith(client);
+    const answers = [
+      { gpuDefault: 'off', remoteInterp: true, remoteInterpMinMs: 90, remoteInterpMaxMs: 140 },
+      { gpuDefault: 'admins', remoteInterp: true, remoteInterpMinMs: 100 },
+      { gpuDefault: 'everyone', remoteInterp: false },
+    ];
+    let loads = 0;
+    let answered;
+    const load = () => {
+      const record = answers[loads++];
+      answered = Promise.resolve().then(() => adoptClientConfig(record));
+      return answered;
+    };
+    const settled = async () => {
+      await answered;
+      await Promise.resolve();
+    };
+    initRemotePlayers(c, 1000, load);
+    assert.equal(client.motion.enabled, false, 'the settings held so far: off');
+    await settled();
+    assert.deepEqual([client.motion.enabled, client.motion.minDelay, client.motion.maxDelay], [true, 90, 140]);
+    c.clientConfigTick(1000 + CLIENT_CONFIG_EVERY_MS - 1);
+    assert.equal(loads, 1, 'not before two minutes');
+    c.clientConfigTick(1000 + CLIENT_CONFIG_EVERY_MS);
+    await settled();
+    assert.deepEqual([client.motion.minDelay, client.motion.maxDelay], [100, 150]);
+    c.running = false;
+    c.clientConfigTick(1000 + 2 * CLIENT_CONFIG_EVERY_MS);
+    await settled();
+    assert.equal(client.motion.enabled, true, 'an answer after the controller stopped configures nothing');
+  });
+});
+
+describe('the client configuration', () => {
+  const answers = [
+    ['a valid answer is adopted', { status: 200, json: { gpuDefault: 'off', remoteInterp: true, remoteInterpMinMs: 95, remoteInterpMaxMs: 'x' } },
+      'off', { enabled: true, minDelayMs: 95, maxDelayMs: undefined }],
+    ['no gpuDefault: nothing changes', { status: 200, json: { remoteInterp: true } }, 'everyone', { enabled: false, minDelayMs: undefined, maxDelayMs: undefined }],
+    ['a policy outside the three: nothing changes', { status: 200, json: { gpuDefault: 'all', remoteInterp: true } }, 'everyone', { enabled: false, minDelayMs: undefined, maxDelayMs: undefined }],
+    ['"true" as text is not on', { status: 200, json: { gpuDefault: 'admins', remoteInterp: 'true' } }, 'admins', { enabled: false, minDelayMs: undefined, maxDelayMs: undefined }],
+    ['a failed status keeps the values', { status: 503, json: { gpuDefault: 'off', remoteInterp: true } }, 'everyone', { enabled: false, minDelayMs: undefined, maxDelayMs: undefined }],
+    ['a network failure keeps the values', { fail: true }, 'everyone', { enabled: false, minDelayMs: undefined, maxDelayMs: undefined }],
+    ['a body that is not JSON keeps the values', { status: 200, body: '<html>' }, 'everyone', { enabled: false, minDelayMs: undefined, maxDelayMs: undefined }],
+  ];
+  for (const [name, answer, policy, settings] of answers) {
+    test(name, async () => {
+      const asked = [];
+      const fetchFn = async (url, init) => {
+        asked.push({ url, init });
+        if (answer.fail) throw new TypeError('network');
+        return new Response(answer.body ?? JSON.stringify(answer.json), { status: answer.status });
+      };
+      assert.equal(await loadClientConfig(fetchFn), policy);
+      assert.deepEqual(remoteMotionSettings(), settings);
+      assert.equal(asked[0].url, '/api/client-config');
+      assert.equal(asked[0].init.cache, 'no-store');
+    });
+  }
+});
