@@ -348,3 +348,11 @@ export const druidSounds = Object.freeze(Object.fromEntries(druidSoundList.map((
   name,
   Object.freeze({ id: DRUID_SOUND_FIRST_ID + i, loop: false, ...extra }),
 ])));
+
+// The Druid's marks and companions as the effect list names them, by the
+// spell that makes them; the regrowth's pulse and mote effects.
+export const druidMarkSpells = Object.freeze({ 432: 'Grove', 453: 'Overgrowth', 491: 'Sacred Grove', 444: 'Regrowth', 439: 'Living Wall' });
+export const druidCompanionSpells = Object.freeze({
+  433: 'Spirit Wolf', 483: 'Spirit Bear', 441: 'Ancient Guardian', 511: 'Heartwood Colossus', 501: 'Stag Spirit', 494: 'Wolf Pack',
+});
+export const regrowthPieces = Object.freeze([445, 446]);

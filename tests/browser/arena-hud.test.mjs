@@ -1,0 +1,85 @@
+// The arena's HUD against the fake game server: the real front end served
+// by mw-test-origin enters the fixture arena; the server sends vitals and
+// chat lines on cue and records the chat the page sends. Each step waits
+// for the page's elements or the server's messages, never for a clock.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { arenaRules, chatLine, hudArenaHandlers, progress, vitals } from '../fake-server/hud.mjs';
+import { arenaSuite } from './arenaPage.mjs';
+
+const WAIT = { timeout: 30000 };
+const MESSAGES = { timeoutMs: 30000 };
+const NO_TEAMS = 32;
+
+// The arena's greeting: vitals and progress, plus the messages given to
+// `arena.serve`.
+const arena = arenaSuite({
+  handlers: ({ tavern }, extra = []) => hudArenaHandlers({ tavern, greet: () => [vitals(), progress(), ...extra] }),
+});
+
+// A fresh page in the arena; page errors fail the test. `init` runs in the
+// page before its scripts.
+const playing = (t, init) => arena.playing(t, { ui: null, init, firstMove: false });
+
+const lineTexts = (page) => page.evaluate(() => [...document.querySelectorAll('#chat-lines > div')].map((d) => {
+  const copy = d.cloneNode(true);
+  copy.querySelector('.time')?.remove();
+  return copy.textContent.trim();
+}));
+
+async function say(page, text) {
+  await page.click('#chat-box .chat-input');
+  await page.fill('#chat-box .chat-input', text);
+  await page.press('#chat-box .chat-input', 'Enter');
+}
+
+test('entering logs where the player is; a vitals message fills the bars', async (t) => {
+  const page = await playing(t);
+  await page.waitForFunction(() => [...document.querySelectorAll('#chat-lines .sys')].some((d) => d.textContent.includes('Entered ')), null, WAIT);
+  const entered = (await lineTexts(page)).find((l) => l.startsWith('Entered '));
+  assert.match(entered, /^Entered .+ as (Cinder Vow|Moon Veil|Reed Vigil)\. H: keys, N: minimap\.$/);
+
+  arena.game.session.send(vitals({ hp: 35, maxHp: 100, mana: 1234, maxMana: 5000, fatigue: 4567, maxFatigue: 10000, ley: 0 }));
+  await page.waitForSelector('.vitals .bar.hp.low', WAIT);
+  const bars = await page.evaluate(() => Object.fromEntries(['hp', 'sp', 'fat', 'ley'].map((id) => {
+    const bar = document.querySelector(`.vitals .bar.${id}`);
+    return [id, { num: bar.querySelector('.num').textContent, width: bar.querySelector('.fill').style.width, title: bar.title }];
+  })));
+  assert.deepEqual(bars.hp, { num: '35 / 100', width: '35%', title: 'Health: 35 / 100' });
+  assert.deepEqual(bars.sp, { num: '12.3 / 50', width: '24.68%', title: 'Spell points: 12.3 / 50' });
+  assert.equal(bars.fat.num, '45%');
+  assert.deepEqual(bars.ley, {
+    num: 'slow', width: '0%',
+    title: 'Ley - how fast your spell points refill: full refill in 40 s or slower (never stopped: at least a slow trickle)',
+  });
+  assert.equal(await page.textContent('.expbar .lvl'), 'Lv 7');
+});
+
+test('"/T hi" goes out as team chat "hi" to the own order and shows as the player\'s own team line', async (t) => {
+  const page = await playing(t);
+  await say(page, '/T hi');
+  const [sent] = await arena.game.session.atLeast((m) => m.type === 'chat' && m.text === 'hi', 1, MESSAGES);
+  const team = await page.evaluate(() => window.vqGame.team);
+  assert.deepEqual([sent.chatType, sent.target], [2, team]);
+  await page.waitForFunction(() => [...document.querySelectorAll('#chat-lines .chat-line')].some((d) => d.textContent.endsWith('Mira (team): hi')), null, WAIT);
+  assert.equal(await page.inputValue('#chat-box .chat-input'), '');
+});
+
+test('with the team addressee in a free for all, a line goes to everyone and the input says so', async (t) => {
+  arena.serve([arenaRules(NO_TEAMS)]);
+  const page = await playing(t, () => localStorage.setItem('vq.chat.to', 'team'));
+  await page.waitForFunction(() => window.vqGame.rules?.bits === 32, null, WAIT);
+  await say(page, 'hello');
+  const [sent] = await arena.game.session.atLeast((m) => m.type === 'chat' && m.text.endsWith('hello'), 1, MESSAGES);
+  assert.deepEqual([sent.text, sent.chatType], ['hello', 0]);
+  await page.click('#chat-box .chat-input');
+  assert.equal(await page.getAttribute('#chat-box .chat-input', 'placeholder'), 'Enter to chat, /dm name, /t team, /g guild');
+  assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('#chat-box .chat-to option')].map((o) => o.value)), ['all']);
+});
+
+test('three equal system lines from the server fold into one row " x3"', async (t) => {
+  const page = await playing(t);
+  arena.game.session.send(chatLine(0, 'A storm gathers.'), chatLine(0, 'A storm gathers.'), chatLine(0, 'A storm gathers.'));
+  await page.waitForFunction(() => [...document.querySelectorAll('#chat-lines .sys')].some((d) => d.textContent.endsWith('A storm gathers. x3')), null, WAIT);
+  assert.equal((await lineTexts(page)).filter((l) => l.includes('A storm gathers.')).length, 1);
+});
