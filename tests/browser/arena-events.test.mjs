@@ -1,0 +1,86 @@
+// The server's events in the fixture arena against the fake game server: a
+// hit dealt writes its combat line and flashes the hit marker, a hurt
+// flashes the vignette and lowers the health bar, the own death shows the
+// kill banner, the match phase counts down to NOW!, and a charged ultimate
+// reads READY. Each step waits on the page's state, never on a clock.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { ARENA_PLAYER_ID } from '../fake-server/arena.mjs';
+import { hudArenaHandlers, progress, vitals } from '../fake-server/hud.mjs';
+import { OTHER_ID, walkPath } from '../fake-server/remotes.mjs';
+import { combatLog, death, hurt, matchPhase, playerHit, ultimateState } from '../fake-server/events.mjs';
+import { arenaSuite } from './arenaPage.mjs';
+
+const WAIT = { timeout: 30000 };
+const KEYS = [10, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0].map((spell) => ({ spell }));
+
+const arena = arenaSuite({
+  character: { spellKeys: KEYS },
+  handlers: ({ tavern }) => hudArenaHandlers({
+    tavern,
+    greet: () => [vitals({ hp: 80, maxHp: 100 }), progress()],
+    others: [{ playerId: OTHER_ID, name: 'Oren', team: 2 }],
+  }),
+});
+
+async function playing(t) {
+  const page = await arena.playing(t);
+  await walkPath(arena.game.session, { id: OTHER_ID, path: [{ x: 160, y: 400 }] }).done;
+  await page.waitForFunction((id) => window.vqGame.shown?.get?.(id) !== undefined, OTHER_ID, WAIT);
+  return page;
+}
+
+test('a hit dealt writes "You hit Oren for 12" in the Combat tab and flashes the hit marker', async (t) => {
+  const page = await playing(t);
+  await page.evaluate(() => {
+    window.markerSeen = [];
+    const marker = document.querySelector('.hit-marker');
+    new MutationObserver(() => window.markerSeen.push(marker.className)).observe(marker, { attributes: true, attributeFilter: ['class'] });
+  });
+  arena.game.session.send(combatLog({ kind: 0, otherId: OTHER_ID, amount: 12 }), playerHit(OTHER_ID));
+  await page.waitForFunction(() => window.markerSeen.some((c) => c.includes('hm-hit') && c.includes('hm-on')), null, WAIT);
+  await page.click('.chat-tab[data-name="Combat"]');
+  await page.waitForFunction(() => [...document.querySelectorAll('#chat-lines > div')].some((e) => e.textContent.endsWith('You hit Oren for 12.')), null, WAIT);
+  const name = await page.evaluate(() => [...document.querySelectorAll('#chat-lines > div')].find((e) => e.textContent.endsWith('You hit Oren for 12.'))
+    .querySelector('.name')?.className);
+  assert.match(name, /\bt2\b/, 'the name is a name element of its order');
+});
+
+test('a hurt flashes the vignette and lowers the health bar', async (t) => {
+  const page = await playing(t);
+  await page.waitForFunction(() => document.querySelector('.bar.hp .fill')?.style.width === '80%', null, WAIT);
+  arena.game.session.send(hurt({ attackerId: OTHER_ID, damage: 30, hp: 50 }));
+  await page.waitForFunction(() => document.querySelector('.bar.hp .fill')?.style.width === '50%', null, WAIT);
+  const vignette = await page.evaluate(() => {
+    const el = document.querySelector('.damage-vignette');
+    return { hidden: el.classList.contains('hidden'), transition: el.style.transition };
+  });
+  assert.equal(vignette.hidden, false);
+  assert.match(vignette.transition, /opacity 1000ms/);
+});
+
+test('the own death by another shows the kill banner "Slain by Oren"', async (t) => {
+  const page = await playing(t);
+  arena.game.session.send(death(ARENA_PLAYER_ID, OTHER_ID));
+  await page.waitForSelector('.kill-banner.kb-slain .kb-main:text-is("Slain by Oren")', WAIT);
+});
+
+test('the match phase counts down and shows NOW!', async (t) => {
+  const page = await playing(t);
+  await page.evaluate(() => {
+    window.liveSeen = [];
+    const live = document.querySelector('.match-countdown-live');
+    new MutationObserver(() => window.liveSeen.push(live.textContent)).observe(live, { childList: true, characterData: true, subtree: true });
+  });
+  arena.game.session.send(matchPhase({ phase: 2, countS: 2, leftMs: 2000 }));
+  await page.waitForFunction(() => window.liveSeen.includes('NOW! The match has begun'), null, WAIT);
+  const seen = await page.evaluate(() => window.liveSeen);
+  assert.ok(seen.indexOf('Match starting in a few seconds') < seen.indexOf('NOW! The match has begun'), seen.join(' | '));
+});
+
+test('a charged ultimate reads "READY - Q" on the meter', async (t) => {
+  const page = await playing(t);
+  arena.game.session.send(ultimateState({ ultimate: 2, flags: 1, charge: 1000 }));
+  await page.waitForSelector('.ult-meter.ready .ult-label:text-is("READY - Q")', WAIT);
+  await page.waitForSelector('.vq-toast:text-is("Cataclysm is ready (Q)")', WAIT);
+});

@@ -1,0 +1,48 @@
+// The compact HUD's notices and the arena feed: times, sizes, settings.
+
+export const noticeTimes = Object.freeze({ lifeMs: 3500, lineLifeMs: 6000, waitMs: 8000, shown: 2, bannerLifeMs: 5000 });
+export const NOTICE_TONES = Object.freeze(['good', 'warn', 'bad', 'admin', 'event', '']);
+export const noticeRewrites = Object.freeze({
+  bountyOnYou: 'Bounty: on you',
+  bountyText: 'Bounty on you!',
+  prefixes: Object.freeze(['Event: ', 'Arena: ']),
+  wildHotbar: /^(Wild Hotbar: re-roll in \d+) death\(s\)/,
+  trailingLeft: / left$/,
+  sticky: 'Meteor on you',
+});
+
+export const FEED_MODE_KEY = 'hud.arenaFeed';
+export const FEED_SIZE_KEY = 'hud.arenaFeedSize';
+export const feedModes = Object.freeze([
+  Object.freeze({ value: 'off', label: 'Off', cats: Object.freeze([]) }),
+  Object.freeze({ value: 'kills', label: 'Kills & deaths', cats: Object.freeze(['kills']) }),
+  Object.freeze({ value: 'combat', label: 'Kills + my combat', cats: Object.freeze(['kills', 'combat', 'healing']) }),
+  Object.freeze({ value: 'all', label: 'Everything', cats: Object.freeze(['kills', 'combat', 'healing', 'objectives', 'feats', 'system']) }),
+]);
+export const DEFAULT_FEED_MODE = 'off';
+export const feedSizes = Object.freeze({
+  small: Object.freeze({ label: 'Small', font: 12, lineHeight: 18, lines: 4, width: 300 }),
+  medium: Object.freeze({ label: 'Medium', font: 13, lineHeight: 20, lines: 6, width: 360 }),
+  large: Object.freeze({ label: 'Large', font: 15, lineHeight: 23, lines: 7, width: 420 }),
+});
+export const DEFAULT_FEED_SIZE = 'medium';
+export const feedTimes = Object.freeze({ lifeMs: 6000, fadeMs: 900, placeMs: 500 });
+export const feedTexts = Object.freeze({ label: 'Arena feed', times: (n) => ` x${n}` });
+// Source tags of lines the feed may leave out.
+export const FeedSource = Object.freeze({ HitText: 'hitText', KillBanner: 'killBanner' });
+
+export const feedPlacement = Object.freeze({
+  margin: 12,
+  gap: 8,
+  widthShare: 0.32,
+  minWidth: 160,
+  keepOut: 110,
+  touchWidth: 900,
+  touchHeight: 600,
+  obstacles: Object.freeze([
+    '#hud-top', '#hud-players', '#hud-help', '.arena-buttons', '.arena-buttons .voice-wrap', '.minimap', '.effects', '.game-chat',
+    '.bottom-hud', '.match-hud', '.match-banner', '.event-banners', '.pool-meter', '.orb-carry', '.tc-cluster', '.tc-top',
+    '.elysium-view', '.ghost-view', '.invuln-badge', '.kill-banner', '.feat-toasts', '.quest-toasts', '.hint-card', '.hud-topcol',
+    '.escort-hud', '.escort-edge', '.warfront-hud', '.wf-ring', '.pm-hud', '.ult-callout',
+  ]),
+});
