@@ -89,6 +89,8 @@ export function resultsHost({ style, feats = () => [], show, now = () => Date.no
     shown?.dispose?.();
     shown?.el?.remove();
     shown = undefined;
+    // Called without a match end, it only takes the painted results away.
+    if (!end) return false;
     if (style() === 'modern' || typeof show !== 'function') return false;
     const built = resultsView({ end, view, feats: feats(), fun, hasStay, now: now() });
     const painted = show(built, options);

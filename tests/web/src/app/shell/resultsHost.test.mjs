@@ -159,4 +159,15 @@ describe('the results host', () => {
     assert.equal(shown[0].disposed, true);
     assert.deepEqual(host.children, [shown[1].el]);
   });
+
+  test('called without a match end it takes the painted results away and paints nothing', () => {
+    const { shown, show } = painter();
+    const host = document.createElement('div');
+    const mwResults = resultsHost({ style: () => 'classic', show });
+    mwResults(host, end(), view());
+    assert.equal(mwResults(host, undefined, {}), false);
+    assert.equal(shown.length, 1);
+    assert.equal(shown[0].disposed, true);
+    assert.deepEqual(host.children, []);
+  });
 });

@@ -1,0 +1,202 @@
+// The match in the fixture arena against the fake game server: the status
+// box shows the clock and the score pips of `matchStats`, Tab held shows the
+// scoreboard, `matchEnd` shows the results panel whose buttons stay or go
+// back to the tavern, and leaving with L shows the stay's wrap-up over the
+// tavern; in the classic style the results are painted when their art is
+// served and plain when it is not. Each step waits on the page's state,
+// never on a clock.
+import { test, before, after, beforeEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { fileURLToPath } from 'node:url';
+import { launchBrowser, startOrigin } from './harness.mjs';
+import { startFakeServer } from '../fake-server/server.mjs';
+import { accountRoutes, audioRoutes, characterSlots, ticketSignIn } from '../fake-server/scripts.mjs';
+import { ARENA_PLAYER_ID, arenaSite } from '../fake-server/arena.mjs';
+import { mwArtRoutes } from '../fake-server/art.mjs';
+import { tavernArena, tavernHandlers, tavernState } from '../fake-server/tavern.mjs';
+import { progress, vitals } from '../fake-server/hud.mjs';
+import { OTHER_ID } from '../fake-server/remotes.mjs';
+import { matchArenaHandlers, matchEnd, matchPlayer, matchStats, stayWrapup } from '../fake-server/match.mjs';
+import { enterArena, toTavern } from './arenaPage.mjs';
+
+const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
+const WAIT = { timeout: 30000 };
+const MSGS = { timeoutMs: 30000 };
+
+let browser;
+let origin;
+let game;
+let state;
+let wrapups;
+const site = arenaSite();
+const art = { hidden: [] };
+
+before(async () => {
+  state = {};
+  game = await startFakeServer({
+    routes: { ...accountRoutes(state), ...audioRoutes({ music: { Menu: {}, Chat: {}, Play: {} } }), ...site.routes, ...mwArtRoutes(art) },
+  });
+  browser = await launchBrowser();
+  origin = await startOrigin({ MW_DESKTOP_SERVER: game.url, MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` });
+});
+after(async () => {
+  await browser?.close();
+  await origin?.stop();
+  await game?.stop();
+});
+
+// Two players: the own one of order 1 and Oren of order 2.
+const players = (over = {}) => [
+  matchPlayer(ARENA_PLAYER_ID, 1, { kills: 3, deaths: 1, score: 2, ...over.me }),
+  matchPlayer(OTHER_ID, 2, { kills: 1, deaths: 3, score: -2, ...over.other }),
+];
+
+beforeEach(() => {
+  state.session = { enabled: false, smoke: false };
+  state.wsDown = false;
+  wrapups = [];
+  art.hidden = [];
+  site.reset();
+  const signIn = ticketSignIn(state, { username: 'alice', anyPassword: true, token: 'tok' });
+  game.handle('authenticate', signIn);
+  game.handle('tokenResume', signIn);
+  game.handle('requestCharacterInSlot', characterSlots({ 2: { name: 'Mira', class: 2, level: 7 } }));
+  const tavern = tavernHandlers(tavernState({ arenas: [tavernArena(5, 'Ring of Stones', 7, { players: 1 })] }));
+  const arena = matchArenaHandlers({
+    tavern,
+    greet: () => [vitals({ hp: 80, maxHp: 100 }), progress(), matchStats({ players: players(), shrines: [{ team: 1, bias: 100, kind: 0 }, { team: 2, bias: 40, kind: 0 }, { team: 3, bias: 0, kind: 1 }] })],
+    others: [{ playerId: OTHER_ID, name: 'Oren', team: 2 }],
+    wrapup: () => {
+      const w = stayWrapup();
+      wrapups.push(w);
+      return w;
+    },
+  });
+  for (const [type, fn] of Object.entries({ ...tavern, ...arena })) game.handle(type, fn);
+});
+
+async function playing(t, style = 'modern') {
+  const context = await browser.newContext();
+  t.after(() => context.close());
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(e.message));
+  t.after(() => assert.deepEqual(problems, []));
+  await page.addInitScript(() => localStorage.setItem('vq.ui', 'modern'));
+  await toTavern(page, origin.url);
+  // The painted style only from the arena on: the tavern's own pages stay plain.
+  if (style !== 'modern') await page.evaluate((ui) => localStorage.setItem('vq.ui', ui), style);
+  await enterArena(page);
+  await game.session.atLeast('moveState', 1, MSGS);
+  await page.waitForSelector('.match-hud:not(.hidden) .mh-score', WAIT);
+  return page;
+}
+
+const text = (page, selector) => page.locator(selector).innerText();
+
+test('the status box shows the match, its clock and one pip per order in play', async (t) => {
+  const page = await playing(t);
+  assert.match(await text(page, '.match-hud .mh-title'), /^Match 3 in progress$/);
+  assert.match(await text(page, '.match-hud .mh-clock'), /^(10:00|9:5\d) left$/);
+  const pips = await page.locator('.match-hud .mh-score .mh-pip').allInnerTexts();
+  // Order 3's shrine is closed and nobody plays for it: no pip.
+  assert.deepEqual(pips, ['Cinder Vow 100%', 'Moon Veil 40%']);
+  assert.ok(await page.evaluate(() => document.body.classList.contains('mh-on') && document.body.classList.contains('mi-full')));
+
+  // The last minute turns the box urgent.
+  game.session.send(matchStats({ state: 2, remaining: 45, players: players() }));
+  await page.waitForSelector('.match-hud.mh-lastMinute.urgent', WAIT);
+  assert.match(await text(page, '.match-hud .mh-title'), /^Under one minute left$/);
+});
+
+test('holding Tab shows the scoreboard with both players; letting go hides it', async (t) => {
+  const page = await playing(t);
+  await page.keyboard.down('Tab');
+  await page.waitForSelector('.mw-board:not(.hidden) table', WAIT);
+  const rows = await page.locator('.mw-board tr.me').allInnerTexts();
+  assert.equal(rows.length, 1);
+  assert.match(rows[0], /Mira/);
+  assert.match(await text(page, '.mw-board'), /Oren/);
+  await page.keyboard.up('Tab');
+  await page.waitForSelector('.mw-board', { state: 'hidden', ...WAIT });
+});
+
+test('the match end shows the results; "Stay for the next match" hides them', async (t) => {
+  const page = await playing(t);
+  game.session.send(matchStats({ state: 1, winner: 1, nextMatch: 30, players: players() }), matchEnd({ winner: 1, team: 1 }));
+  await page.waitForSelector('.res-panel:not(.hidden) .res-title', WAIT);
+  assert.equal(await text(page, '.res-panel .res-title'), 'CINDER VOW HAS TRIUMPHED!');
+  const buttons = await page.locator('.res-panel button').allInnerTexts();
+  assert.ok(buttons.includes('Back to the tavern') && buttons.includes('Stay for the next match'), buttons.join(' | '));
+  assert.match(await text(page, '.res-panel'), /Oren/);
+  await page.click('.res-panel button.res-stay');
+  await page.waitForSelector('.res-panel', { state: 'hidden', ...WAIT });
+  // The next match closes nothing more and the box shows it.
+  game.session.send(matchStats({ match: 4, players: players() }));
+  await page.waitForFunction(() => /Match 4 in progress/.test(document.querySelector('.match-hud .mh-title')?.textContent ?? ''), null, WAIT);
+});
+
+test('a new match closes results left open', async (t) => {
+  const page = await playing(t);
+  game.session.send(matchStats({ state: 1, winner: 0, nextMatch: 5, players: players() }), matchEnd({ winner: 0, team: 1 }));
+  await page.waitForSelector('.res-panel:not(.hidden)', WAIT);
+  assert.equal(await text(page, '.res-panel .res-title'), 'The Match was a Draw!');
+  game.session.send(matchStats({ match: 4, players: players() }));
+  await page.waitForSelector('.res-panel', { state: 'hidden', ...WAIT });
+});
+
+test('"Back to the tavern" on the results leaves without a wrap-up', async (t) => {
+  const page = await playing(t);
+  game.session.send(matchStats({ state: 1, winner: 2, nextMatch: 30, players: players() }), matchEnd({ winner: 2, team: 1 }));
+  await page.waitForSelector('.res-panel:not(.hidden)', WAIT);
+  await page.evaluate(() => {
+    window.matchClient = window.vqGame.client;
+  });
+  await page.click('.res-panel button.res-tavern');
+  await game.session.atLeast('exitWorld', 1, MSGS);
+  await page.waitForSelector('.panel.arena[data-arena]', WAIT);
+  assert.equal(await page.evaluate(() => document.body.classList.contains('playing')), false);
+  // The wrap-up came, but the player left from the results: none shows.
+  assert.equal(wrapups.length, 1);
+  await page.waitForFunction(() => window.matchClient.stayWrapup !== undefined, null, WAIT);
+  await page.evaluate(() => new Promise((r) => setTimeout(r, 0)));
+  assert.equal(await page.locator('.wrapup-panel').count(), 0);
+});
+
+test('leaving with L shows the stay\'s wrap-up over the tavern; "Continue" closes it', async (t) => {
+  const page = await playing(t);
+  await page.keyboard.press('KeyL');
+  await page.waitForSelector('.wrapup-panel', WAIT);
+  await page.waitForSelector('.panel.arena[data-arena]', WAIT);
+  const panel = await text(page, '.wrapup-panel');
+  assert.match(panel, /Arena wrap-up/);
+  assert.match(panel, /Ring of Stones/);
+  assert.deepEqual(await page.locator('.wrapup-panel button').allInnerTexts(), ['Continue']);
+  await page.click('.wrapup-panel button');
+  await page.waitForSelector('.wrapup-panel', { state: 'detached', ...WAIT });
+});
+
+const ended = () => [matchStats({ state: 1, winner: 1, nextMatch: 30, players: players() }), matchEnd({ winner: 1, team: 1 })];
+
+test('in the classic style with the results art served the painted dialog shows; its plate stays', async (t) => {
+  const page = await playing(t, 'classic');
+  // The entry preloads the art; the dialog draws only with it loaded.
+  await page.waitForFunction(() => ['layout.json', 'images.json']
+    .every((f) => performance.getEntriesByType('resource').some((e) => e.name.includes(`/mw-art/results/${f}`))), null, WAIT);
+  game.session.send(...ended());
+  await page.waitForSelector('.res-panel.mw-results-host .mw-results-dialog', WAIT);
+  assert.equal(await text(page, '.mw-results-dialog .res-title'), 'Cinder Vow prevails');
+  assert.match(await text(page, '.mw-results-dialog .mw-res-rows'), /Oren/);
+  assert.equal(await page.locator('.res-panel h2.res-title').count(), 0, 'no plain panel under the painted one');
+  await page.click('.mw-results-dialog button.res-stay');
+  await page.waitForSelector('.mw-results-dialog', { state: 'detached', ...WAIT });
+});
+
+test('in the classic style without the results art the plain panel shows', async (t) => {
+  art.hidden = ['/mw-art/results'];
+  const page = await playing(t, 'classic');
+  game.session.send(...ended());
+  await page.waitForSelector('.res-panel:not(.hidden) h2.res-title', WAIT);
+  assert.equal(await page.locator('.mw-results-dialog').count(), 0);
+  assert.equal(await text(page, '.res-panel .res-title'), 'CINDER VOW HAS TRIUMPHED!');
+});

@@ -1,0 +1,326 @@
+// The controller's match side over a real client state fed server
+// messages: the results callback (panel, sounds, music once per match, the
+// painted host first), a new match closing the results, the announcer's
+// banners, the scoreboard held open, the status pass, and the exit's
+// wrap-up over the tavern.
+import { test, beforeEach, afterEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { installFakeDom } from '../../fakeDom.mjs';
+import { installMemoryStorage } from '../../memoryStorage.mjs';
+import { ClientState } from '../../../../../../web/src/app/client/clientState.js';
+import { initMatch, matchMethods, showExitWrapUp } from '../../../../../../web/src/app/arena/match/matchWiring.js';
+import { rosterSetting } from '../../../../../../web/src/app/arena/hudSettings.js';
+import { SoundId } from '../../../../../../web/src/app/audio/soundRulesTable.js';
+
+let page;
+beforeEach(() => {
+  page = installFakeDom();
+  installMemoryStorage();
+});
+afterEach(() => {
+  page.remove();
+  delete globalThis.localStorage;
+});
+
+const ME = 11;
+const OTHER = 12;
+const row = (id, team, over = {}) => ({ id, team, class: 0, level: 7, flags: 0, kills: 0, deaths: 0, raises: 0, score: 0, exp: 0, ...over });
+const stats = (over = {}) => ({
+  type: 'matchStats', state: 0, winner: 0, countdown: 0, flags: 0, timeLimit: 900, remaining: 600, killLimit: 0, nextMatch: 0, match: 3,
+  godLevel: 0, shrines: [{ team: 1, bias: 100, kind: 0 }, { team: 2, bias: 100, kind: 0 }],
+  players: [row(ME, 1, { kills: 3, score: 3 }), row(OTHER, 2, { name: '<i>Oren</i>' })], ...over,
+});
+const end = (over = {}) => ({ type: 'matchEnd', winner: 1, reason: 1, team: 1, flags: 0, nextMatch: 30, match: 3, secondsPlayed: 600, timeLimit: 900, total: 200, ...over });
+
+function client() {
+  const s = new ClientState();
+  let t = 100_000;
+  s.clock = () => t;
+  s.tick = (ms) => {
+    t += ms;
+  };
+  s.arenaId = 5;
+  s.arenaPlayerId = ME;
+  s.players.set(OTHER, { id: OTHER, name: '<i>Oren</i>', level: 7, team: 2 });
+  return s;
+}
+
+function controller({ mwResults, sounds } = {}) {
+  const c = Object.assign(Object.create(matchMethods), {
+    running: true, compact: false, matchHudAt: 0, boardAt: 0, cleanups: [], keys: new Set(), touchKeys: new Set(),
+    banners: { shown: [], show(item) { this.shown.push(item.text); } },
+    left: 0,
+    leave() { this.left += 1; },
+  });
+  c.root = document.createElement('div');
+  document.body.append(c.root);
+  const played = [];
+  c.o = {
+    client: client(), team: 1, listing: { id: 5, name: 'Ring of Stones', mode: 0 }, character: { name: 'Mira', level: 7 }, arena: { gridId: 7 },
+    mwResults,
+    sounds: sounds ?? {
+      preload: (ids) => played.push(['preload', ids.length > 0]),
+      play: (id) => played.push(['play', id]),
+      playAnnouncer: (line, delay) => played.push(['announcer', line, delay]),
+      music: (song, options) => played.push(['music', song?.name, options?.afterAnnouncer ?? false]),
+    },
+  };
+  c.played = played;
+  initMatch(c);
+  return c;
+}
+
+const panel = (c) => c.root.querySelector('.res-panel');
+
+test('a live end shows the results panel with the shrine sound, the winner\'s line 0.6 s on and the win music once', () => {
+  const c = controller();
+  const s = c.o.client;
+  s.track(stats());
+  s.track(stats({ state: 1, winner: 1, nextMatch: 30 }));
+  s.track(end());
+  assert.equal(panel(c).hidden, false);
+  assert.equal(panel(c).querySelector('.res-title').textContent, 'CINDER VOW HAS TRIUMPHED!');
+  assert.ok(panel(c).textContent.includes('<i>Oren</i>'), 'a name goes in as text');
+  assert.deepEqual(c.played.filter(([k]) => k !== 'preload'), [
+    ['play', SoundId.shrine], ['announcer', 'cinder-vow-wins', 0.6], ['music', 'ResultsWin', true],
+  ]);
+  // The same match's results again (re-shown): no second music.
+  c.played.length = 0;
+  c.showResults(s.matchResult, true);
+  assert.deepEqual(c.played.map(([k]) => k), ['play', 'announcer']);
+});
+
+test('a lost or drawn match plays the losing music and the stalemate line', () => {
+  const c = controller();
+  const s = c.o.client;
+  s.track(stats());
+  s.track(stats({ state: 1, winner: 0 }));
+  s.track(end({ winner: 0 }));
+  assert.deepEqual(c.played.filter(([k]) => k === 'announcer' || k === 'music'), [['announcer', 'stalemate', 0.6], ['music', 'ResultsLose', true]]);
+  assert.equal(panel(c).querySelector('.res-title').textContent, 'The Match was a Draw!');
+});
+
+test('the buttons: stay hides the panel and gives the arena its song back; the tavern leaves', () => {
+  const c = controller();
+  c.o.sounds.wanted = { name: 'Grid07' };
+  const s = c.o.client;
+  s.track(stats());
+  s.track(stats({ state: 1, winner: 1 }));
+  s.track(end());
+  panel(c).querySelector('button.res-tavern').click();
+  assert.equal(c.left, 1);
+  c.played.length = 0;
+  panel(c).querySelector('button.res-stay').click();
+  assert.equal(panel(c).hidden, true);
+  assert.equal(c.played.length, 1);
+  assert.deepEqual(c.played[0], ['music', 'Grid07', false]);
+});
+
+test('a record of a running match closes open results; an ended one keeps them', () => {
+  const c = controller();
+  const s = c.o.client;
+  s.track(stats());
+  s.track(stats({ state: 1, winner: 1 }));
+  s.track(end());
+  s.track(stats({ state: 1, winner: 1, nextMatch: 20 }));
+  assert.equal(panel(c).hidden, false);
+  s.track(stats({ match: 4 }));
+  assert.equal(panel(c).hidden, true);
+  assert.ok(c.banners.shown.includes('Match 4 has begun'));
+});
+
+test('the painted host answers first; when it declines the plain panel shows', () => {
+  const calls = [];
+  const c = controller({
+    mwResults: (host, result, view) => {
+      calls.push(result?.match);
+      if (!result) return false;
+      host.append(document.createElement('canvas'));
+      return view.me === ME;
+    },
+  });
+  const s = c.o.client;
+  s.track(stats());
+  s.track(stats({ state: 1, winner: 1 }));
+  s.track(end());
+  assert.deepEqual(calls, [3]);
+  assert.equal(panel(c).querySelector('.res-title'), null);
+  assert.ok(panel(c).querySelector('canvas'));
+  // Hiding tells the host to take its painting away.
+  c.hideResults();
+  assert.deepEqual(calls, [3, undefined]);
+});
+
+test('results met on entry (not live) show without sounds', () => {
+  const c0 = client();
+  c0.track(stats());
+  c0.track(stats({ state: 1, winner: 1 }));
+  c0.track(end());
+  const c = controller();
+  c.o.client.track(stats());
+  c.o.client.track(stats({ state: 1, winner: 2 }));
+  c.played.length = 0;
+  c.showResults({ ...c0.matchResult, winner: 2 }, false);
+  assert.equal(panel(c).hidden, false);
+  assert.deepEqual(c.played, []);
+});
+
+test('the scoreboard shows while held, lists both players and scrolls only while shown', () => {
+  const c = controller();
+  c.o.client.track(stats());
+  const board = c.root.querySelector('.mw-board');
+  c.scrollScoreboard(50);
+  assert.equal(board.scrollTop ?? 0, 0);
+  c.showScoreboard(true);
+  assert.equal(board.hidden, false);
+  assert.equal(c.boardShown, true);
+  assert.ok(board.querySelector('tr.me').textContent.includes('Mira'));
+  assert.ok(board.textContent.includes('<i>Oren</i>'));
+  c.scrollScoreboard(50);
+  assert.equal(board.scrollTop, 50);
+  c.showScoreboard(false);
+  assert.equal(board.hidden, true);
+  c.showScoreboard(true);
+  assert.equal(board.scrollTop, 0, 'each show starts at the top');
+});
+
+test('the status pass runs at most every 250 ms and draws the box from the record', () => {
+  const c = controller();
+  c.o.client.track(stats());
+  const hud = c.root.querySelector('.match-hud');
+  c.matchFrame(1000);
+  assert.equal(hud.querySelector('.mh-title').textContent, 'Match 3 in progress');
+  c.o.client.track(stats({ match: 9 }));
+  // The record's own handler ran the pass too.
+  assert.equal(hud.querySelector('.mh-title').textContent, 'Match 9 in progress');
+  assert.equal(c.matchHudAt, 1000);
+  c.matchFrame(1100);
+  assert.equal(c.matchHudAt, 1000);
+  c.matchFrame(1250);
+  assert.equal(c.matchHudAt, 1250);
+  const banner = c.root.querySelector('.match-banner');
+  assert.ok(banner.classList.contains('hidden'), 'no banner while the match runs normally');
+  c.o.client.track(stats({ match: 9, state: 3, countdown: 20 }));
+  assert.equal(banner.textContent, 'Cinder Vow has Conquered all Shrines! (20)');
+  assert.equal(banner.className, 'match-banner t1');
+});
+
+test('stopping restores the client\'s handlers and takes the pieces away', () => {
+  const c = controller();
+  const s = c.o.client;
+  for (const cleanup of c.cleanups) cleanup();
+  c.running = false;
+  assert.equal(s.events.match, undefined);
+  assert.equal(c.root.querySelector('.match-hud'), null);
+  assert.equal(c.root.querySelector('.res-panel'), null);
+});
+
+// ---- The exit's wrap-up ----
+
+const WRAP = { arenaId: 5, arenaName: 'Ring of Stones', seconds: 60, matches: 1, wins: 0, players: [] };
+for (const [name, exit, after, shows] of [
+  ['a wrap-up after leaving outside the results shows with "Continue"', { duringResults: false }, () => {}, true],
+  ['leaving from the results shows none', { duringResults: true }, () => {}, false],
+  ['no wrap-up came', { duringResults: false, none: true }, () => {}, false],
+  ['the socket closed meanwhile', { duringResults: false }, (cl) => { cl.conn.open = false; }, false],
+  ['back in an arena meanwhile', { duringResults: false }, (cl) => { cl.arenaId = 7; }, false],
+]) {
+  test(`exit wrap-up: ${name}`, async () => {
+    let resolve;
+    const cl = { conn: { open: true }, arenaId: 0 };
+    cl.lastExit = { duringResults: exit.duringResults, wrapup: new Promise((r) => { resolve = r; }) };
+    showExitWrapUp(cl);
+    after(cl);
+    resolve(exit.none ? undefined : WRAP);
+    await cl.lastExit.wrapup;
+    await Promise.resolve();
+    const overlay = document.body.querySelector('.wrapup-panel');
+    assert.equal(Boolean(overlay), shows);
+    if (shows) {
+      assert.deepEqual(overlay.querySelectorAll('button').map((b) => b.textContent), ['Continue']);
+      overlay.querySelector('button').click();
+      assert.equal(document.body.querySelector('.wrapup-panel'), null);
+    }
+  });
+}
+
+// ---- The player list ----
+
+const list = (c) => c.root.querySelector('.player-list');
+const lines = (c, sel) => list(c).querySelectorAll(sel).map((e) => e.textContent);
+
+test('the full list: the own row first with "(you)", then the others with class and level, synced levels bracketed', () => {
+  const c = controller();
+  const s = c.o.client;
+  s.players.set(13, { id: 13, name: 'Ada', level: 30, team: 1, class: 1, dead: true, deadSince: Date.now() });
+  s.track(stats({ players: [row(ME, 1), row(OTHER, 2), row(13, 1, { level: 10, flags: 128 })] }));
+  c.renderRoster();
+  const rows = lines(c, '.pl-row');
+  assert.equal(rows.length, 3);
+  assert.match(rows[0], /^Mira \(you\) /);
+  assert.match(rows[1], /^Ada \(dead\) \S+ 10 \(30\)$/, 'own order first, the synced level with the real one');
+  assert.match(rows[2], /^<i>Oren<\/i> /);
+  assert.equal(lines(c, '.pl-count')[0], '3 in arena');
+});
+
+test('on auto above 24 players the list is compact: order summaries, 8 teammates and the rest counted', () => {
+  const c = controller();
+  const s = c.o.client;
+  for (let i = 0; i < 28; i++) s.players.set(20 + i, { id: 20 + i, name: `P${String(i).padStart(2, '0')}`, level: 5, team: i % 2 ? 2 : 1, class: 0 });
+  c.renderRoster();
+  assert.ok(list(c).classList.contains('compact'));
+  assert.deepEqual(lines(c, '.pl-order'), ['Cinder Vow 15/15 alive · 15 players', 'Moon Veil 15/15 alive · 15 players']);
+  assert.equal(lines(c, '.pl-row').length, 8);
+  assert.equal(lines(c, '.pl-row')[0], 'Mira (you)');
+  assert.equal(lines(c, '.pl-more')[0], 'and 7 more of your team (Tab)');
+});
+
+test('the dead-only list: a fresh teammate ghost "raise", one dead past 5 s "call", an enemy untagged', () => {
+  const c = controller();
+  const s = c.o.client;
+  const now = Date.now();
+  s.players.set(13, { id: 13, name: 'Ada', team: 1, dead: true, deadSince: now - 3000, deadExact: true });
+  s.players.set(14, { id: 14, name: 'Bea', team: 1, dead: true, deadSince: now - 9000, deadExact: true });
+  s.players.set(OTHER, { id: OTHER, name: 'Oren', team: 2, dead: true, deadSince: now - 70_000, deadExact: false });
+  rosterSetting.save('dead');
+  c.renderRoster();
+  assert.ok(list(c).classList.contains('dead-only'));
+  assert.equal(lines(c, '.pl-dead-count')[0], '3 dead');
+  const rows = list(c).querySelectorAll('.pl-row');
+  assert.deepEqual(rows.map((r) => r.querySelector('.pl-name').textContent), ['Bea', 'Ada', 'Oren']);
+  assert.deepEqual(rows.map((r) => r.querySelector('.pl-tag')?.textContent ?? ''), ['call', 'raise', '']);
+  assert.equal(rows[2].querySelector('.pl-time').textContent, '1:10+');
+  assert.equal(rows[2].getAttribute('title'), 'Oren (enemy): dead 1:10+');
+  assert.equal(rows[0].getAttribute('title'), 'Bea: dead 9s - Lantern Call reaches it');
+});
+
+// ---- Arena effects ----
+
+test('arena effects: status lines with their time left, and a toast for each change, none for normal light at first', () => {
+  const c = controller();
+  const s = c.o.client;
+  const toasts = [];
+  c.toast = (text, tone) => toasts.push([text, tone]);
+  const now = s.now();
+  c.arenaFxToasts(now);
+  assert.deepEqual(toasts, [], 'the first pass in normal light says nothing');
+  s.arenaFx = { ...s.arenaFx, flyUntil: now + 65_000, pauseUntil: now + 5000, light: 'night', lightUntil: now + 125_000 };
+  assert.deepEqual(c.arenaFxLines(now), ['Arena: everyone can fly – 1:05', 'Arena: spells paused – 0:05', 'Arena: night – 2:05']);
+  c.arenaFxToasts(now);
+  assert.deepEqual(toasts.map(([t]) => t), ['Everyone can fly! Jump rises, Crouch sinks', 'Spells are paused by an admin', 'Night falls']);
+  toasts.length = 0;
+  c.arenaFxToasts(now + 1000);
+  assert.deepEqual(toasts, [], 'nothing changed, nothing told');
+  c.arenaFxToasts(now + 6000);
+  assert.deepEqual(toasts, [['Spells may be cast again', 'good']]);
+});
+
+test('arena effects: the first pass in a night arena says the night has fallen', () => {
+  const c = controller();
+  const s = c.o.client;
+  const toasts = [];
+  c.toast = (text) => toasts.push(text);
+  s.arenaFx = { ...s.arenaFx, light: 'night', baseLight: 'night', lightUntil: 0 };
+  c.arenaFxToasts(s.now());
+  assert.deepEqual(toasts, ['Night has fallen on this arena']);
+});

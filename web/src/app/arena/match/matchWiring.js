@@ -1,0 +1,348 @@
+// The controller's side of the match: the status pass every quarter of a
+// second (announcer banners, the status box, alerts, notices in compact
+// mode), the `match` handler, the results callback with its panel, sounds
+// and music, and the scoreboard held open by its key.
+//
+// `matchMethods` are installed on the `ArenaController`; `initMatch` builds
+// the pieces once the HUD and the server-event pieces exist. Every handler
+// comes off again when the controller stops.
+
+import { dom } from '../../ui/dom.js';
+import { prefs } from '../../prefs.js';
+import { eventHudLines } from '../../../../engine/src/arenaEvents.js';
+import { MatchMode } from '../../../../engine/src/matchModes.js';
+import { announcerLines, NO_WINNER_LINE, SoundId, ultimateSounds, winnerLines } from '../../audio/soundRulesTable.js';
+import { musicFor, resultsOutcome, resultsSong } from '../../audio/soundRules.js';
+import { funResults } from '../hud/vitalsText.js';
+import { expEventLine } from '../expEvent.js';
+import { ArchMagusNotices, archMagusState } from '../archMagus.js';
+import { lightChange, lightLine } from '../hudNotes.js';
+import { MatchHud } from './matchHud.js';
+import { initRoster, rosterMethods } from './roster.js';
+import {
+  MatchAnnouncer, ObjectiveAlerts, conqueringOrder, layoutFor, matchBannerLine, matchInfoSetting, matchStatusOn, matchStatusSetting, matchView,
+  minimalLine,
+} from './matchStatus.js';
+import { MATCH_TIMES, MatchState, arenaFxTexts as FX } from './matchStatusTable.js';
+import { renderScoreboard, showBotsSetting } from './scoreboard.js';
+import { nextMatchText, renderResults, showWrapUp } from './results.js';
+import { resultsUi } from './resultsTable.js';
+
+const CLOCK = () => performance.now();
+const two = (n) => String(n).padStart(2, '0');
+// "<m>:<ss>" of the milliseconds left, counted up.
+const minutes = (ms) => {
+  const s = Math.max(0, Math.ceil(ms / 1000));
+  return `${Math.floor(s / 60)}:${two(s % 60)}`;
+};
+const FINALE = 'FINALE:';
+const INFO_CLASSES = ['mi-full', 'mi-compact', 'mi-minimal'];
+
+export const matchMethods = {
+  ...rosterMethods,
+
+  // From the frame loop: the status pass at most every 250 ms, the player
+  // list with every other one.
+  matchFrame(now) {
+    if (now - this.matchHudAt < MATCH_TIMES.statusEveryMs) return;
+    this.matchHudAt = now;
+    this.matchStatus(now);
+    this.rosterTurn = !this.rosterTurn;
+    if (this.rosterTurn) this.renderRoster();
+    if (this.boardShown && now - this.boardAt >= resultsUi.boardEveryMs) this.renderBoard();
+  },
+
+  matchMode() {
+    const { client, listing } = this.o;
+    return client.liveMode?.(listing?.mode) ?? listing?.mode;
+  },
+
+  // id → {name, level} of a player in the match, the own player included.
+  matchLabel(id) {
+    const { client, character } = this.o;
+    if (id === client.arenaPlayerId) return { name: character?.name ?? '', level: character?.level };
+    const p = client.players?.get?.(id);
+    return p ? { name: p.name, level: p.level } : undefined;
+  },
+
+  // The banners of the announcer's and the Arch Magus notices.
+  matchBanners(items, now) {
+    for (const item of items) {
+      if (!this.banners) continue;
+      this.banners.show({ text: item.text, team: item.team ?? 0, mine: Boolean(item.mine) }, now);
+    }
+  },
+
+  // The match status pass.
+  matchStatus(now = CLOCK()) {
+    if (!this.running) return;
+    const { client, listing } = this.o;
+    const wall = client.now?.() ?? Date.now();
+    const match = client.match;
+    const team = this.o.team;
+    const mode = this.matchMode();
+    this.matchAnnouncer.context.mode = mode;
+    this.matchBanners(this.matchAnnouncer.tick(wall), Date.now());
+    this.arenaFxToasts(wall);
+
+    const view = matchView({
+      match, now: wall, myTeam: team, ctf: Boolean(client.rules?.ctf), orbs: client.orbs ?? [], shrines: client.shrines ?? [],
+      mode, myId: client.arenaPlayerId, nameOf: (id) => this.matchLabel(id)?.name, pre: client.matchPhase, guardMs: client.shrineGuardMs?.(wall) ?? 0,
+    });
+    const info = matchInfoSetting.read();
+    const hasObjective = Boolean(client.escort?.on || client.epic?.on);
+    const layout = layoutFor(info, hasObjective, false, view?.scoreLabel === 'Shrines');
+    if (info !== 'full' && match) {
+      const own = (client.shrines ?? []).find((s) => s.team === team && s.id !== 255) ?? match.shrines?.find((s) => s.team === team);
+      if (own && team > 0 && mode !== MatchMode.FreeForAll) this.matchAlerts.shrine(own.bias ?? 0, wall);
+    }
+    const god = archMagusState(match, client.arenaPlayerId);
+    const event = expEventLine(client.expEvent, listing?.id) ?? '';
+    const effects = this.arenaFxLines(wall);
+    const goblin = client.arenaEvents?.goblin;
+    const boss = goblin?.maxHp > 0 ? { name: this.plainName?.(goblin.id) ?? '', hp: goblin.hp, maxHp: goblin.maxHp } : undefined;
+    this.matchHud.render(view, matchStatusOn(), god, event, effects, boss, this.compact, {
+      pill: layout.pill, score: layout.score, minimal: view ? minimalLine(view, team) : undefined, alert: this.matchAlerts.now(wall),
+    });
+    const body = document.body;
+    for (const c of INFO_CLASSES) body.classList.toggle(c, c === `mi-${info}`);
+    if (this.compact) this.notices?.lines(effects.filter((l) => !l.startsWith(FINALE)));
+    // The match banner: the status line in the conquering order's colour.
+    const line = matchBannerLine(match, mode, wall);
+    const order = match ? conqueringOrder(match.state) : 0;
+    if (this.matchBanner.textContent !== line) this.matchBanner.textContent = line;
+    this.matchBanner.className = `match-banner${line ? '' : ' hidden'}${order ? ` t${order}` : ''}`;
+    if (this.resultsShownFor) {
+      const next = this.resultsEl.querySelector('.res-next');
+      if (next) next.textContent = nextMatchText(this.resultsShownFor, wall);
+    }
+  },
+
+  // The status lines: the arena's events, flight, paused spells, the light.
+  arenaFxLines(now) {
+    const { client } = this.o;
+    const lines = client.arenaEvents ? eventHudLines(client.arenaEvents, now) : [];
+    const fx = client.arenaFx;
+    if (!fx) return lines;
+    const eventFlight = lines.some((l) => /fl(y|ies)/i.test(l));
+    if (fx.flyUntil > now && !eventFlight) lines.push(FX.fly(minutes(fx.flyUntil - now)));
+    if (fx.pauseUntil > now) lines.push(FX.paused(minutes(fx.pauseUntil - now)));
+    const light = lightLine(fx, now);
+    if (light) lines.push(light);
+    return lines;
+  },
+
+  // The toasts of the arena effects' changes, once per status pass.
+  arenaFxToasts(now) {
+    const { client } = this.o;
+    const fx = client.arenaFx;
+    if (!fx) return;
+    const was = this.fxWas ?? { fly: false, pause: false, light: undefined };
+    const is = { fly: fx.flyUntil > now, pause: fx.pauseUntil > now, light: client.arenaLight?.(fx, now) };
+    this.fxWas = is;
+    const told = [];
+    if (is.fly !== was.fly && (is.fly || this.fxSeen)) told.push(is.fly ? FX.flyStart : FX.flyEnd);
+    if (is.pause !== was.pause && (is.pause || this.fxSeen)) told.push(is.pause ? FX.pauseStart : FX.pauseEnd);
+    const change = lightChange(this.fxSeen ? was.light : undefined, is.light);
+    if (change && (this.fxSeen || is.light !== 'normal')) told.push(change);
+    this.fxSeen = true;
+    for (const t of told) this.toast?.(t.text, t.tone);
+  },
+
+  // The `match` handler: a new match record.
+  onMatch(record) {
+    const { client, sounds } = this.o;
+    if (!this.matchPreloaded) {
+      this.matchPreloaded = true;
+      sounds?.preload?.([...Object.values(announcerLines), ...Object.values(ultimateSounds)]);
+    }
+    if (record.state !== MatchState.Ended && this.resultsShownFor) this.hideResults();
+    const now = Date.now();
+    const wall = client.now?.() ?? now;
+    const told = this.matchAnnouncer.update(record, wall);
+    const bannersOn = prefs.get('hud.banners') !== '0';
+    if (bannersOn) this.matchBanners(told, now);
+    else for (const item of told) if (item.kind === 'begin') this.toast?.(resultsUi.beginToast(item.text), 'good');
+    for (const item of this.archNotices.update(record, client.arenaPlayerId)) {
+      if (bannersOn) this.matchBanners([item], now);
+      else this.toast?.(item.text, item.kind === 'protected' ? 'warn' : 'good');
+    }
+    if (this.boardShown) this.renderBoard();
+    this.matchStatus(CLOCK());
+  },
+
+  // ---- Results ----
+
+  // The results callback: `live` when the match just ended.
+  showResults(result, live) {
+    if (!this.running) return;
+    const { client, sounds } = this.o;
+    if (document.pointerLockElement) document.exitPointerLock?.();
+    this.keys?.clear();
+    this.touchKeys?.clear();
+    this.resultsShownFor = result;
+    this.renderResultsPanel();
+    if (!live) return;
+    sounds?.play?.(SoundId.shrine);
+    const mode = this.matchMode();
+    if (mode !== MatchMode.FreeForAll) sounds?.playAnnouncer?.(winnerLines[result.winner] ?? NO_WINNER_LINE, resultsUi.announcerDelayS);
+    if (this.resultsMusicFor === result.match) return;
+    this.resultsMusicFor = result.match;
+    const outcome = resultsOutcome({ winner: result.winner, team: result.team, mode, me: client.arenaPlayerId, players: result.table?.players });
+    const song = outcome ? resultsSong(outcome) : undefined;
+    if (song) {
+      // The arena's own song comes back when the results close.
+      if (!this.resultsMusic) this.arenaMusic = sounds?.wanted;
+      this.resultsMusic = true;
+      sounds?.music?.(song, { afterAnnouncer: true });
+    }
+  },
+
+  renderResultsPanel() {
+    const result = this.resultsShownFor;
+    if (!result) return;
+    const { client, listing, character } = this.o;
+    const host = this.resultsEl;
+    host.hidden = false;
+    host.classList.remove('hidden');
+    host.replaceChildren();
+    const mode = this.matchMode();
+    const bests = client.personalBestFor?.(result);
+    const funRaw = client.funResultsFor?.(result);
+    const fun = funRaw ? funResults(funRaw, character?.name) : undefined;
+    const stay = client.stayWrapup;
+    const actions = {
+      tavern: () => this.leave(),
+      stay: () => this.hideResults(),
+      yourStay: () => this.showStaySoFar(),
+    };
+    const view = { mode, labels: (id) => this.matchLabel(id)?.name, me: client.arenaPlayerId, arenaName: listing?.name ?? listing?.title ?? '' };
+    if (this.o.mwResults?.(host, result, view, actions, Boolean(stay), fun)) return;
+    renderResults(host, result, {
+      now: client.now?.() ?? Date.now(), label: (id) => this.matchLabel(id), me: client.arenaPlayerId, mode, arenaName: view.arenaName,
+    }, actions, stay, bests, fun);
+    host.querySelector('button.primary')?.focus();
+  },
+
+  hideResults() {
+    if (!this.resultsShownFor) return;
+    this.resultsShownFor = undefined;
+    this.o.mwResults?.(dom('div'), undefined, {}, {}, false);
+    this.resultsEl.hidden = true;
+    this.resultsEl.classList.add('hidden');
+    this.resultsEl.classList.remove('mw-results-host');
+    this.resultsEl.replaceChildren();
+    if (this.resultsMusic) {
+      this.resultsMusic = false;
+      this.o.sounds?.music?.(this.arenaMusic ?? musicFor('arena', this.o.arena?.gridId));
+    }
+  },
+
+  // "Your stay so far": the stay's wrap-up over the results.
+  showStaySoFar() {
+    const stay = this.o.client.stayWrapup;
+    if (!stay) return;
+    showWrapUp(stay, {
+      title: resultsUi.staySoFar,
+      buttons: [
+        { label: resultsUi.backToTavern, run: () => this.leave() },
+        { label: resultsUi.backToResults, primary: true },
+      ],
+    });
+  },
+
+  // ---- The scoreboard ----
+
+  boardContext() {
+    const { client, listing } = this.o;
+    const pools = [0, 0, 0, 0];
+    for (const p of client.pools ?? []) if (p.team >= 0 && p.team <= 3) pools[p.team] += 1;
+    return {
+      me: client.arenaPlayerId, arenaName: listing?.name ?? listing?.title ?? '', now: client.now?.() ?? Date.now(), pools,
+      showBots: showBotsSetting.read(), mode: this.matchMode(), myExp: client.arenaExp, label: (id) => this.matchLabel(id),
+    };
+  },
+
+  renderBoard() {
+    this.boardAt = CLOCK();
+    renderScoreboard(this.boardEl, this.o.client.match, this.boardContext());
+  },
+
+  showBoard(on) {
+    this.boardShown = Boolean(on);
+    this.boardEl.hidden = !on;
+    this.boardEl.classList.toggle('hidden', !on);
+    if (!on) return;
+    this.renderBoard();
+    this.boardEl.scrollTop = 0;
+  },
+
+  // Held open by the scoreboard action.
+  showScoreboard(on) {
+    if (Boolean(on) === Boolean(this.boardShown)) return;
+    this.showBoard(on);
+  },
+
+  scrollScoreboard(by) {
+    if (this.boardShown) this.boardEl.scrollTop += Number(by) || 0;
+  },
+};
+
+export function initMatch(c) {
+  const { client } = c.o;
+  c.boardShown = false;
+  c.matchHud = new MatchHud({ now: CLOCK });
+  c.matchAnnouncer = new MatchAnnouncer(c.o.team, { mode: c.matchMode(), myId: client.arenaPlayerId, nameOf: (id) => c.matchLabel(id)?.name });
+  c.matchAlerts = new ObjectiveAlerts();
+  c.archNotices = new ArchMagusNotices();
+  c.boardEl = dom('div.mw-board.hidden', { role: 'dialog', 'aria-label': resultsUi.boardLabel, hidden: true });
+  c.resultsEl = dom('div.res-panel.hidden', { role: 'dialog', 'aria-label': resultsUi.resultsLabel, hidden: true });
+  for (const type of ['pointerdown', 'mousedown', 'click', 'wheel']) c.resultsEl.addEventListener(type, (e) => e.stopPropagation());
+  c.matchBanner = dom('div.match-banner.hidden', { role: 'status' });
+  c.root.append(c.matchHud.root, c.matchBanner, c.boardEl, c.resultsEl);
+  initRoster(c);
+
+  const events = client.events;
+  const before = { match: events.match, matchEnd: events.matchEnd, funExpResults: events.funExpResults, personalBest: events.personalBest };
+  const chained = (name, fn) => {
+    const prior = events[name];
+    events[name] = (...args) => {
+      prior?.(...args);
+      if (c.running) fn(...args);
+    };
+  };
+  chained('match', (record) => c.onMatch(record));
+  chained('funExpResults', () => c.renderResultsPanel());
+  chained('personalBest', () => c.renderResultsPanel());
+  client.bindResults?.((result, live) => c.showResults(result, Boolean(live)));
+  const refresh = () => c.matchStatus(CLOCK());
+  const offs = [matchStatusSetting.subscribe(refresh), matchInfoSetting.subscribe(refresh), showBotsSetting.subscribe(() => c.boardShown && c.renderBoard())];
+  if (client.match) {
+    c.matchAnnouncer.update(client.match, client.now?.() ?? Date.now());
+    c.archNotices.update(client.match, client.arenaPlayerId);
+  }
+
+  c.cleanups.push(() => {
+    Object.assign(events, before);
+    for (const off of offs) off?.();
+    c.resultsShownFor = undefined;
+    c.o.mwResults?.(dom('div'), undefined, {}, {}, false);
+    c.matchHud.dispose();
+    c.matchBanner.remove();
+    c.boardEl.remove();
+    c.resultsEl.remove();
+    for (const cls of INFO_CLASSES) document.body.classList.remove(cls);
+  });
+}
+
+// After leaving: the last exit's wrap-up over the tavern, once the server
+// has sent it, unless the player left from the results or is back in an
+// arena (or offline) by then.
+export function showExitWrapUp(client) {
+  const exit = client?.lastExit;
+  if (!exit || exit.duringResults || !exit.wrapup) return;
+  Promise.resolve(exit.wrapup).then((wrapup) => {
+    if (!wrapup || !client.conn?.open || client.lastExit !== exit || client.arenaId) return;
+    showWrapUp(wrapup, { buttons: [{ label: resultsUi.continue, primary: true }] });
+  }, () => {});
+}
