@@ -1,0 +1,189 @@
+// One whole match against the fake game server's scripted match, in the
+// order a player lives it: sign in, enter the arena from the tavern, walk,
+// cast at the foe standing ahead, be hit, die, rise at the shrine into
+// Elysium, see the results and go back to the tavern. Each step waits on the
+// server's messages or the page's state, never on a clock. With
+// MW_MATCH_TRANSCRIPT naming a file, the client's messages, the server's
+// faults and the results' text are written there as JSON.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { writeFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import { launchBrowser, startOrigin } from './harness.mjs';
+import { startFakeServer } from '../fake-server/server.mjs';
+import { accountRoutes, audioRoutes, characterSlots, ticketSignIn } from '../fake-server/scripts.mjs';
+import { arenaSite } from '../fake-server/arena.mjs';
+import { tavernArena, tavernHandlers, tavernState } from '../fake-server/tavern.mjs';
+import { FOE_ID, FOE_NAME, HIT_DEALT, HIT_TAKEN, MAX_HP, scriptedArena, scriptedMatch } from '../fake-server/scriptedMatch.mjs';
+import { soundProvenance } from '../../web/src/app/audio/soundProvenance.js';
+import { musicCredits } from '../../web/src/app/audio/musicCredits.js';
+import { enterArena, toTavern } from './arenaPage.mjs';
+
+const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
+const WAIT = { timeout: 30000 };
+const MSGS = { timeoutMs: 30000 };
+// The fixture's spell 10, a projectile, is readied first.
+const KEYS = [10, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0].map((spell) => ({ spell }));
+const CASTS = ['castProjectile', 'castBolt'];
+// A site ships every sound and track the page knows: a missing one is
+// reported to the server as a fault, and this match reports none.
+const SOUNDS = Object.fromEntries(soundProvenance.map(({ file }) => [file, { seconds: 0.05 }]));
+const MUSIC = Object.fromEntries(musicCredits.flatMap(({ key, also = [] }) => [key, ...also]).map((key) => [key, { seconds: 0.05 }]));
+
+let browser;
+let origin;
+let game;
+let match;
+const state = {};
+const site = arenaSite({ arena: scriptedArena() });
+
+before(async () => {
+  game = await startFakeServer({
+    routes: { ...accountRoutes(state), ...audioRoutes({ music: MUSIC, sounds: SOUNDS }), ...site.routes },
+  });
+  state.session = { enabled: false, smoke: false };
+  state.wsDown = false;
+  const signIn = ticketSignIn(state, { username: 'alice', anyPassword: true, token: 'tok' });
+  game.handle('authenticate', signIn);
+  game.handle('tokenResume', signIn);
+  game.handle('requestCharacterInSlot', characterSlots({ 2: { name: 'Mira', class: 2, level: 7, spellKeys: KEYS } }));
+  const tavern = tavernHandlers(tavernState({ arenas: [tavernArena(5, 'Ring of Stones', 7, { players: 1 })] }));
+  match = scriptedMatch({ tavern });
+  for (const [type, fn] of Object.entries({ ...tavern, ...match.handlers })) game.handle(type, fn);
+  browser = await launchBrowser();
+  origin = await startOrigin({ MW_DESKTOP_SERVER: game.url, MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` });
+});
+after(async () => {
+  match?.stop();
+  await browser?.close();
+  await origin?.stop();
+  await game?.stop();
+});
+
+// Records every class the hit marker takes and every width the health bar's
+// fill takes, so flashes shorter than a check are still seen.
+const watchHud = (page) => page.evaluate(() => {
+  window.matchSeen = { marker: [], health: [] };
+  const marker = document.querySelector('.hit-marker');
+  new MutationObserver(() => window.matchSeen.marker.push(marker.className)).observe(marker, { attributes: true, attributeFilter: ['class'] });
+  const fill = document.querySelector('.bar.hp .fill');
+  window.matchSeen.health.push(fill.style.width);
+  new MutationObserver(() => window.matchSeen.health.push(fill.style.width)).observe(fill, { attributes: true, attributeFilter: ['style'] });
+});
+
+// Holds W until the server has seen a report of the body on the move; gives
+// that report.
+async function stepForward(page) {
+  const from = game.session.received.length;
+  await page.keyboard.down('KeyW');
+  const [move] = await game.session.atLeast((m) => m.type === 'moveState' && m.speed > 0 && game.session.received.indexOf(m) >= from, 1, MSGS);
+  await page.keyboard.up('KeyW');
+  return move;
+}
+
+test('a whole match: enter, walk, cast, be hit, die, rise in Elysium, results, back to the tavern', async (t) => {
+  const context = await browser.newContext();
+  t.after(() => context.close());
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(e.message));
+  await page.addInitScript(() => localStorage.setItem('vq.ui', 'modern'));
+  let results = '';
+  t.after(() => {
+    const file = process.env.MW_MATCH_TRANSCRIPT;
+    if (file) writeFileSync(file, `${JSON.stringify({ client: game.session?.received ?? [], faults: game.faults, results }, null, 2)}\n`);
+  });
+
+  // In through the tavern; the first frame is drawn and the foe placed.
+  await toTavern(page, origin.url);
+  await enterArena(page);
+  await page.waitForFunction((id) => window.vqGame.shown?.get?.(id) !== undefined, FOE_ID, WAIT);
+  await page.waitForFunction(() => window.vqGame.vitals?.hp > 0, null, WAIT);
+  const received = () => game.session.received;
+
+  // Holding W walks: the reports' position changes.
+  await page.keyboard.down('KeyW');
+  const [first] = await game.session.atLeast((m) => m.type === 'moveState' && m.speed > 0, 1, MSGS);
+  const [moved] = await game.session.atLeast((m) => m.type === 'moveState' && m.speed > 0 && (m.x !== first.x || m.y !== first.y), 1, MSGS);
+  await page.keyboard.up('KeyW');
+  // The body comes to rest before the cast (the stop is reported too).
+  await game.session.atLeast((m) => m.type === 'moveState' && m.speed === 0 && received().indexOf(m) > received().indexOf(moved), 1, MSGS);
+
+  // A click at the foe, who stands straight ahead: the first click takes
+  // the pointer, the next casts. Where the browser grants no pointer lock
+  // the cast key stands in for the button.
+  await watchHud(page);
+  const centre = await page.evaluate(() => {
+    const r = document.getElementById('view').getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+  });
+  await page.mouse.click(centre.x, centre.y);
+  const locked = await page.evaluate(() => new Promise((resolve) => {
+    if (document.pointerLockElement) return resolve(true);
+    document.addEventListener('pointerlockchange', () => resolve(Boolean(document.pointerLockElement)), { once: true });
+    document.addEventListener('pointerlockerror', () => resolve(false), { once: true });
+  }));
+  if (locked) await page.mouse.click(centre.x, centre.y);
+  else await page.keyboard.press('KeyF');
+  const [cast] = await game.session.atLeast((m) => CASTS.includes(m.type), 1, MSGS);
+  const lead = received()[received().indexOf(cast) - 1];
+  assert.equal(lead.type, 'moveState', 'a move report goes just before the cast');
+  assert.equal(lead.direction, cast.direction, 'the report and the cast face one way');
+  assert.equal(cast.spellId, 10);
+
+  // The hit dealt: the Combat tab's line, with the name as text, and the
+  // marker's flash.
+  // The pointer is let go to reach the chat with the mouse (the browser's
+  // own Escape, which a synthetic key press does not reach).
+  if (locked) {
+    await page.evaluate(() => document.exitPointerLock());
+    await page.waitForFunction(() => !document.pointerLockElement, null, WAIT);
+  }
+  await page.click('.chat-tab[data-name="Combat"]');
+  // The line names the spell when the server gives one.
+  const hitLine = `You hit ${FOE_NAME} for ${HIT_DEALT}`;
+  await page.waitForFunction((line) => [...document.querySelectorAll('#chat-lines > div')]
+    .some((e) => e.textContent.includes(` ${line}.`) || e.textContent.includes(` ${line} with `)), hitLine, WAIT);
+  assert.equal(await page.locator('#chat-lines b').count(), 0, 'the name\'s markup stays text');
+  await page.waitForFunction(() => window.matchSeen.marker.some((c) => c.includes('hm-hit') && c.includes('hm-on')), null, WAIT);
+
+  // Hit back: the health bar drops.
+  const hurtWidth = `${MAX_HP - HIT_TAKEN}%`;
+  await page.waitForFunction((w) => window.matchSeen.health.includes(w), hurtWidth, WAIT);
+  assert.equal((await page.evaluate(() => window.matchSeen.health))[0], '100%');
+
+  // Moving on, the foe's killing blow: the banner names the killer, the
+  // ghost view shows.
+  await stepForward(page);
+  await page.waitForSelector(`.kill-banner.kb-slain .kb-main:text-is("Slain by ${FOE_NAME}")`, WAIT);
+  await page.waitForSelector('.ghost-view:not(.hidden)', WAIT);
+  assert.match(await page.locator('.ghost-view').innerText(), /You are a ghost\./);
+  assert.equal(await page.locator('.kill-banner b').count(), 0);
+
+  // E calls on the shrine: risen into Elysium.
+  await page.keyboard.press('KeyE');
+  await game.session.atLeast('tappedAtShrine', 1, MSGS);
+  await page.waitForSelector('.vq-toast:text-is("You tap the power of Cinder Vow and resurrect!")', WAIT);
+  await page.waitForSelector('.elysium-view:not(.hidden)', WAIT);
+  assert.match(await page.locator('.elysium-view').innerText(), /In Elysium/);
+  await page.waitForSelector('.ghost-view', { state: 'hidden', ...WAIT });
+
+  // Walking on in Elysium, the match ends: the results.
+  await stepForward(page);
+  await page.waitForSelector('.res-panel:not(.hidden) .res-title', WAIT);
+  assert.equal(await page.locator('.res-panel .res-title').innerText(), 'CINDER VOW HAS TRIUMPHED!');
+  const buttons = await page.locator('.res-panel button').allInnerTexts();
+  assert.ok(buttons.includes('Stay for the next match') && buttons.includes('Back to the tavern'), buttons.join(' | '));
+  results = await page.locator('.res-panel').innerText();
+  assert.ok(results.includes(FOE_NAME), results);
+
+  // Back to the tavern.
+  await page.click('.res-panel button.res-tavern');
+  await game.session.atLeast('exitWorld', 1, MSGS);
+  await page.waitForSelector('.panel.arena[data-arena]', WAIT);
+  assert.equal(await page.evaluate(() => document.body.classList.contains('playing')), false);
+
+  assert.deepEqual(problems, []);
+  assert.deepEqual(game.requests.filter((r) => r.url.startsWith('/api/client-error')).map((r) => r.body), []);
+  assert.deepEqual(game.faults, []);
+});
