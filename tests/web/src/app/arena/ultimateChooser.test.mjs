@@ -1,0 +1,71 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { installFakeDom } from '../fakeDom.mjs';
+import { ultimateCards } from '../../../../../web/src/app/arena/ultimateChooser.js';
+
+function page(t) {
+  const p = installFakeDom();
+  // The icon manifest is not served here: the icons stay glyphs.
+  const fetchBefore = globalThis.fetch;
+  globalThis.fetch = () => Promise.reject(new Error('offline'));
+  t.after(() => {
+    globalThis.fetch = fetchBefore;
+    p.remove();
+  });
+  return p;
+}
+
+const cardsOf = (el) => el.querySelectorAll('button.ult-card');
+
+test('a character below the second ultimate\'s level: that card locked and titled with its level', (t) => {
+  page(t);
+  const chosen = [];
+  const el = ultimateCards({ cls: 0, level: 4, choice: 0, onChoose: (c) => chosen.push(c) });
+  const [first, second] = cardsOf(el);
+  assert.equal(first.getAttribute('aria-pressed'), 'true');
+  assert.equal(first.classList.contains('on'), true);
+  assert.equal(first.disabled, false, 'the readied card stays enabled');
+  assert.equal(second.classList.contains('locked'), true);
+  assert.equal(second.disabled, true);
+  assert.ok(second.getAttribute('title').startsWith('Cataclysm - Known from level 5\n'), second.getAttribute('title'));
+  assert.ok(second.querySelector('.uc-title').textContent.endsWith(' · Known from level 5 · locked'));
+  second.click();
+  first.click();
+  assert.deepEqual(chosen, [], 'neither a locked nor the readied card chooses');
+
+  const ready = ultimateCards({ cls: 0, level: 5, choice: 0, onChoose: (c) => chosen.push(c) });
+  cardsOf(ready)[1].click();
+  assert.deepEqual(chosen, [1], 'an unlocked card chooses its class index');
+});
+
+test('a locked context disables every card but the readied one and says why', (t) => {
+  page(t);
+  const chosen = [];
+  const el = ultimateCards({ cls: 3, level: 30, choice: 1, locked: 'Not inside an arena.', onChoose: (c) => chosen.push(c) });
+  assert.deepEqual([...cardsOf(el)].map((b) => b.disabled), [true, false]);
+  assert.ok(el.querySelector('p.muted').textContent.endsWith(' Not inside an arena.'));
+  assert.ok(cardsOf(el)[0].getAttribute('title').endsWith('\nNot inside an arena.'));
+  cardsOf(el)[0].click();
+  assert.deepEqual(chosen, []);
+});
+
+test('an Arch Magus sees only the readied card and the select of every ultimate', (t) => {
+  page(t);
+  const chosen = [];
+  // Choice 16 + id names any ultimate; 16 + 8 is Dominion.
+  const el = ultimateCards({ cls: 4, level: 50, choice: 24, onChoose: (c) => chosen.push(c) });
+  const cards = cardsOf(el);
+  assert.equal(cards.length, 1);
+  assert.equal(cards[0].dataset.ult ?? cards[0].getAttribute('data-ult'), '8');
+  assert.ok(cards[0].getAttribute('title').startsWith('Mnw: Dominion - Known from level 5'));
+  const select = el.querySelector('select.ult-god-select');
+  assert.equal(select.getAttribute('aria-label'), 'Ready any ultimate (Arch Magus)');
+  assert.equal(select.querySelectorAll('option').length, 12);
+  assert.equal(select.value, '8');
+  select.value = '1';
+  select.dispatchEvent(new Event('change'));
+  assert.deepEqual(chosen, [0], 'Empower is the first of the Arch Magus\'s own pair');
+  select.value = '12';
+  select.dispatchEvent(new Event('change'));
+  assert.deepEqual(chosen, [0, 28], 'another class\'s ultimate goes by id');
+});
