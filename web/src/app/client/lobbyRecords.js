@@ -2,7 +2,7 @@
 // messages. Pure: each takes a decoded message (or its JSON text) and gives
 // the record the screens read.
 
-import { matchModes } from '../../../engine/src/matchModes.js';
+import { HostBits, MemberFlag, privateModes } from '../tavern/privateMatchTable.js';
 
 export const GOD_CLASS = 4;
 
@@ -55,13 +55,6 @@ export function expEventFrom(m) {
   };
 }
 
-// The banners of a banners message; entries without a text are left out.
-export function bannersFrom(text) {
-  const doc = parseJsonObject(text);
-  if (!Array.isArray(doc?.banners)) return [];
-  return doc.banners.filter((b) => b && typeof b === 'object' && typeof b.text === 'string' && b.text !== '');
-}
-
 export function emptySeason() {
   return { id: '', name: '', banner: '', startsAt: 0, endsAt: 0 };
 }
@@ -92,43 +85,48 @@ export function voicePresenceFrom(pres) {
   return { known: true, off, scope: off ? 0 : pres.s === 1 || pres.s === 2 ? pres.s : 0, marks, hide: pres.hide === 1 };
 }
 
+// A private-state mode number to its mode key (nothing for an unknown one).
 export function privateModeKey(mode) {
-  return matchModes[mode]?.key;
+  return privateModes[mode]?.key;
 }
 
-// The member text of a private match, one name per comma.
+// The member list of a private match: "{name}:{flags}" items separated by
+// commas (flags 1 host, 2 in the arena, 4 online); items without a name are
+// dropped.
 export function privateMembers(text) {
-  return String(text ?? '').split(',').map((s) => s.trim()).filter(Boolean);
+  return String(text ?? '').split(',').map((item) => {
+    const at = item.lastIndexOf(':');
+    const name = (at < 0 ? item : item.slice(0, at)).trim();
+    const flags = at < 0 ? 0 : Number.parseInt(item.slice(at + 1), 10) || 0;
+    return { name, host: (flags & MemberFlag.Host) !== 0, inArena: (flags & MemberFlag.InArena) !== 0, online: (flags & MemberFlag.Online) !== 0 };
+  }).filter((m) => m.name !== '');
 }
 
-// The mode keys whose bit (1 << mode) a map's mode bits carry.
-export function privateModes(bits) {
-  return matchModes.filter((m) => m.id < 8 && bits & (1 << m.id)).map((m) => m.key);
+// The mode keys of a map's mode bits: bit 1 << n for the mode at position n.
+export function privateMapModes(bits) {
+  return privateModes.filter((m, at) => bits & (1 << at)).map((m) => m.key);
 }
 
 export function privateInfoFrom(m, previous, now) {
   const listsMaps = m.maps.length > 0;
   const info = {
-    canHost: m.canHost !== 0, active: m.active, maxActive: m.maxActive, maxBots: m.maxBots, maxHumans: m.maxHumans,
+    canHost: m.canHost, active: m.active, maxActive: m.maxActive, maxBots: m.maxBots, maxHumans: m.maxHumans,
     maxMinutes: m.maxMinutes, publicActive: m.publicActive, publicMax: m.publicMax,
     cooldownMs: m.cooldownS * 1000, cooldownUntil: now + m.cooldownS * 1000,
     publicNote: listsMaps ? m.note : previous?.publicNote ?? '',
     maps: listsMaps
-      ? m.maps.map((x) => ({ arenaId: x.arenaId, title: x.title, modes: privateModes(x.modes), custom: (x.flags & 1) !== 0 }))
+      ? m.maps.map((x) => ({ arenaId: x.arenaId, title: x.title, modes: privateMapModes(x.modes), custom: (x.flags & 1) !== 0 }))
       : previous?.maps ?? [],
   };
   if (m.arenaId !== 0) {
-    const isPublic = (m.isHost & 2) !== 0;
+    const isPublic = (m.isHost & HostBits.StatePublic) !== 0;
     const mine = {
-      arenaId: m.arenaId, isHost: (m.isHost & 1) !== 0, public: isPublic, botsOn: (m.isHost & 4) !== 0,
-      code: m.code, title: m.title, mode: privateModeKey(m.mode) ?? 'conquest', bots: isPublic ? 0 : m.bots,
+      arenaId: m.arenaId, isHost: (m.isHost & HostBits.StateHost) !== 0, public: isPublic, botsOn: (m.isHost & HostBits.StateBotsOn) !== 0,
+      noDruidBots: (m.isHost & HostBits.StateNoDruid) !== 0, noBardBots: (m.flags & HostBits.FlagNoBard) !== 0,
+      code: m.code, title: m.title, mode: privateModeKey(m.mode) ?? privateModes[0].key, bots: isPublic ? 0 : m.bots,
+      levelCap: isPublic ? m.bots : 0, teamSize: isPublic ? ((m.isHost >> HostBits.StateTeamShift) & HostBits.StateTeamMask) * 2 : 0,
       startedAt: m.startedAt * 1000, endsAt: m.endsAt * 1000, host: m.host, members: privateMembers(m.members),
     };
-    if (m.isHost & 16) mine.noDruidBots = true;
-    if (m.flags & 32) mine.noBardBots = true;
-    if (isPublic && m.bots !== 0) mine.levelCap = m.bots;
-    const size = (m.isHost >> 5) & 7;
-    if (isPublic && size) mine.teamSize = size * 2;
     info.mine = mine;
   }
   return info;
@@ -196,21 +194,6 @@ export function mergeTourney(previous, flags, json) {
   if (flags & 4 && json.detail !== undefined) next.detail = json.detail;
   if (flags & 8 && json.mine !== undefined) next.mine = json.mine;
   return next;
-}
-
-export const godArenaTexts = {
-  over: 'The Arch Magus Arena event is over: its last match is finishing and no one new can join.',
-  onlyGod: 'Only Arch Magus characters can enter the Arch Magus Arena.',
-  godOnly: 'Arch Magus characters can only enter Arch Magus arenas.',
-};
-
-export function godArenaRule({ godArena, god, admin, closing, rejoin }) {
-  if (godArena) {
-    if (god) return closing && !rejoin ? godArenaTexts.over : undefined;
-    return godArenaTexts.onlyGod;
-  }
-  if (god && !admin) return godArenaTexts.godOnly;
-  return undefined;
 }
 
 export function onlineFrom(players) {
