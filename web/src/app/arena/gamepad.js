@@ -1,7 +1,8 @@
 // The gamepad model: the pad's actions and the player's bindings, the look
 // inversion, where a pad that is not laid out in the standard way keeps its
-// right stick, and one reading of a pad turned into the arena's pad input
-// for a frame. Loading it touches no window, document or navigator; the
+// right stick, one reading of a pad turned into the arena's pad input for a
+// frame, and moving about the page's menus with a pad. Loading it touches no
+// window, document or navigator; the
 // stored items are read on first use and then kept for the page's life.
 // The stick dead zones live in padDeadZones.js.
 //
@@ -11,7 +12,7 @@
 
 import { prefs } from '../prefs.js';
 import {
-  AXIS_WATCH, MAX_BUTTONS_PER_ACTION, PAD_BUTTON_COUNT, PAD_ITEMS, PAD_SLOT_COUNT, PRESSED_ACTIONS, PadButton, PS_ID, STICK,
+  AXIS_WATCH, MAX_BUTTONS_PER_ACTION, PAD_BUTTON_COUNT, PAD_ITEMS, PAD_NAV, PAD_SLOT_COUNT, PRESSED_ACTIONS, PadButton, PS_ID, STICK,
   XBOX_ID, defaultPadBinds, knownPads, padActions, padButtonNames, padTexts,
 } from './gamepadTable.js';
 
@@ -394,4 +395,163 @@ export function padFrame(state, previous, seconds, sensitivity, invert, binds, z
     frame.active = (state?.buttons ?? []).some((b) => Boolean(b?.pressed) || finite(b?.value) > zones.trigger);
   }
   return frame;
+}
+
+// ---- Moving about menus ----
+
+const NAV_WAYS = Object.keys(PAD_NAV.ways);
+const NAV_BUTTONS = Object.keys(PAD_NAV.buttons);
+
+function navButtonDown(reading, button) {
+  const b = reading?.buttons?.[button];
+  return Boolean(b) && (Boolean(b.pressed) || finite(b.value) > STICK.buttonHalf);
+}
+
+// Which ways a reading points now: the d-pad, or the left stick well past
+// a wide dead zone.
+function navWays(reading) {
+  const axes = reading?.axes ?? [];
+  const stick = radialDeadZone(finite(axes[0]), finite(axes[1]), PAD_NAV.stickZone);
+  const at = PAD_NAV.stickAt;
+  const byStick = { up: stick.y < -at, down: stick.y > at, left: stick.x < -at, right: stick.x > at };
+  return Object.fromEntries(NAV_WAYS.map((way) => [way, byStick[way] || navButtonDown(reading, PAD_NAV.ways[way])]));
+}
+
+// The menu moves of one pad: each way and button only on the reading where
+// it comes on (nothing before counts as off).
+export function padNavEdges(current, previous) {
+  const now = navWays(current);
+  const before = previous ? navWays(previous) : {};
+  const edges = {};
+  for (const way of NAV_WAYS) edges[way] = now[way] && !before[way];
+  for (const name of NAV_BUTTONS) {
+    const button = PAD_NAV.buttons[name];
+    edges[name] = navButtonDown(current, button) && !navButtonDown(previous, button);
+  }
+  return edges;
+}
+
+export const padNavAny = (edges) => Object.values(edges ?? {}).some(Boolean);
+
+function copyReading(pad) {
+  return { axes: [...(pad.axes ?? [])].map(finite), buttons: copyButtons(pad.buttons) };
+}
+
+// Reads every connected pad once an animation frame and calls back with the
+// menu moves of each pad that has any (edges, position in the list). A
+// pad's first reading only sets its baseline, so a button already held when
+// the watch starts does nothing. Gives the function that stops the watch.
+export function watchPadNav(callback, source = globalThis.navigator, frames = globalThis) {
+  if (typeof source?.getGamepads !== 'function' || typeof frames?.requestAnimationFrame !== 'function') return () => {};
+  let previous = [];
+  let frame = 0;
+  let stopped = false;
+  const tick = () => {
+    if (stopped) return;
+    frame = frames.requestAnimationFrame(tick);
+    let pads;
+    try {
+      pads = [...(source.getGamepads() ?? [])];
+    } catch {
+      pads = [];
+    }
+    const readings = pads.map((pad) => (pad && pad.connected !== false ? copyReading(pad) : undefined));
+    readings.forEach((reading, i) => {
+      if (!reading || !previous[i]) return;
+      const edges = padNavEdges(reading, previous[i]);
+      if (padNavAny(edges) && !stopped) callback(edges, i);
+    });
+    previous = readings;
+  };
+  frame = frames.requestAnimationFrame(tick);
+  return () => {
+    stopped = true;
+    frames.cancelAnimationFrame?.(frame);
+  };
+}
+
+function shownOrFocused(el, doc) {
+  if (el === doc?.activeElement) return true;
+  if (typeof el.checkVisibility === 'function') return el.checkVisibility();
+  return typeof el.getClientRects === 'function' ? el.getClientRects().length > 0 : true;
+}
+
+function padFocusable(el) {
+  const tag = String(el.tagName ?? '').toLowerCase();
+  if (tag === 'button' || tag === 'select') return !el.disabled;
+  if (tag === 'input') return el.type === 'range' && el.classList?.contains('pad-range') && !el.disabled;
+  return el.getAttribute?.('tabindex') === '0';
+}
+
+// Moves the focus among the controls inside `root`, or works the focused
+// one, by a pad's menu moves. Selects and pad sliders take left and right
+// themselves.
+export function padNavigate(root, edges) {
+  if (!root || !edges) return;
+  const doc = root.ownerDocument ?? globalThis.document;
+  const list = [...root.querySelectorAll('*')].filter((el) => padFocusable(el) && shownOrFocused(el, doc));
+  if (list.length === 0) return;
+  const focused = doc?.activeElement;
+  const at = list.indexOf(focused);
+  const tag = String(focused?.tagName ?? '').toLowerCase();
+  const sideways = edges.left ? -1 : edges.right ? 1 : 0;
+  if (at >= 0 && sideways && tag === 'select') {
+    const index = Math.min(focused.options.length - 1, Math.max(0, focused.selectedIndex + sideways));
+    if (index !== focused.selectedIndex) {
+      focused.selectedIndex = index;
+      focused.dispatchEvent(new Event('change', { bubbles: true }));
+    }
+  } else if (at >= 0 && sideways && tag === 'input') {
+    if (sideways > 0) focused.stepUp();
+    else focused.stepDown();
+    focused.dispatchEvent(new Event('input', { bubbles: true }));
+    focused.dispatchEvent(new Event('change', { bubbles: true }));
+  } else if (edges.up || edges.down || edges.left || edges.right) {
+    const back = edges.up || edges.left;
+    const next = at < 0 ? list[0] : list[(at + (back ? -1 : 1) + list.length) % list.length];
+    next.focus();
+    next.scrollIntoView?.({ block: 'nearest', inline: 'nearest' });
+  }
+  if (edges.press) {
+    const now = doc?.activeElement;
+    if (list.includes(now) && String(now.tagName).toLowerCase() !== 'select') now.click();
+  }
+}
+
+// Lets a pad move about a panel for as long as it is on the page (checked
+// every half second once it has been shown). When the focus is elsewhere, a
+// move first focuses the control `first` gives. Without the Gamepad
+// interface nothing runs. Gives the function that stops it.
+export function padNavWhileShown(root, first, timers = globalThis) {
+  if (typeof globalThis.navigator?.getGamepads !== 'function') return () => {};
+  let shown = false;
+  let stopWatch = () => {};
+  const gone = () => {
+    if (root.isConnected) shown = true;
+    return shown && !root.isConnected;
+  };
+  const check = timers.setInterval(() => {
+    if (gone()) stop();
+  }, PAD_NAV.shownCheckMs);
+  function stop() {
+    stopWatch();
+    timers.clearInterval(check);
+  }
+  stopWatch = watchPadNav((edges) => {
+    if (gone()) {
+      stop();
+      return;
+    }
+    if (!root.isConnected) return;
+    const doc = root.ownerDocument ?? globalThis.document;
+    if (!root.contains(doc?.activeElement)) {
+      const start = first?.();
+      if (start?.isConnected) {
+        start.focus();
+        return;
+      }
+    }
+    padNavigate(root, edges);
+  });
+  return stop;
 }

@@ -114,3 +114,14 @@ export const padTexts = Object.freeze({
   moves34: 'axes 3 and 4 move',
   usual: 'the usual non-standard layout (Z / Rz)',
 });
+
+// Moving about menus with a pad: fixed buttons, whatever the arena's are.
+// The left stick counts for a way after a 0.5 round dead zone, beyond 0.7.
+export const PAD_NAV = Object.freeze({
+  stickZone: 0.5,
+  stickAt: 0.7,
+  ways: Object.freeze({ up: PadButton.Up, down: PadButton.Down, left: PadButton.Left, right: PadButton.Right }),
+  buttons: Object.freeze({ press: PadButton.A, back: PadButton.B, nextTab: PadButton.RB, prevTab: PadButton.LB, open: PadButton.Y }),
+  // How often a panel driven by the pad is checked for still being shown.
+  shownCheckMs: 500,
+});

@@ -62,7 +62,8 @@ export function layoutLookStep(layout) {
   return LAYOUT_LOOK_STEPS[asLayout(layout)];
 }
 
-const layoutPitchLock = (layout) => LAYOUT_PITCH_LOCK[asLayout(layout)];
+// Whether the layout starts with the mouse up/down lock on.
+export const layoutPitchLock = (layout) => LAYOUT_PITCH_LOCK[asLayout(layout)];
 
 const sameList = (a, b) => a.length === b.length && a.every((code, i) => code === b[i]);
 
