@@ -94,6 +94,21 @@ export default defineConfig({
   base: '/',
   publicDir: 'public',
   plugins: [menhirwardenBuild()],
+  // Workers are module workers; the spell-effect decoder is served as
+  // /assets/spellfx-decode-worker-<hash>.js and the strip workers as
+  // /assets/fps-worker-<hash>.js.
+  worker: {
+    format: 'es',
+    rollupOptions: {
+      output: {
+        entryFileNames: (chunk) => {
+          if (chunk.name === 'spellFxDecode.worker') return 'assets/spellfx-decode-worker-[hash].js';
+          if (chunk.name === 'strip.worker') return 'assets/fps-worker-[hash].js';
+          return 'assets/[name]-[hash].js';
+        },
+      },
+    },
+  },
   build: {
     outDir: 'dist',
     emptyOutDir: true,

@@ -39,7 +39,7 @@ export async function gridArtKeys(grid, fetchFn = platformFetch) {
   const keys = [gridKey(grid)];
   if (!(grid >= 100)) return keys;
   try {
-    const answer = await fetchFn(`/game/Grids/Grid${grid}/base.json`);
+    const answer = await fetchFn(`/game/Grids/Grid${grid}/base.json`, { cache: 'no-store' });
     if (!answer.ok) return keys;
     const { base } = await answer.json();
     if (Number.isInteger(base) && base >= 0 && base <= 99) keys.push(gridKey(base));
@@ -303,7 +303,7 @@ export function lastArtProgress() {
 }
 
 // A plain answer whose body is `stream`.
-function withBody(answer, stream) {
+export function withBody(answer, stream) {
   const read = () => new Response(stream);
   return {
     ok: answer.ok,

@@ -6,7 +6,14 @@ import { seededRandom, mutate } from "../fixtures/fuzz.js";
 import {
   bodyPackParts, bodyPackBytes, hdBodyPackBytes, header8Pack, header12Pack, header16Pack, gzip, gridNatives, imageNativesDoc,
   shrinePackBytes, waystonePackBytes, cradlePackBytes, hdObjectPackBytes,
+  atlasPack, spellFxIndex, spellFxBlobs, propIndex, propBlobs, skinIndex, skinBlobs, hdTexturePackBytes, skyPackBytes,
 } from "../fixtures/artPacks.js";
+import { pngDecoder } from "../fixtures/png.js";
+import { readSpellFxPack } from "../../../../../web/engine/src/art/spellFxPack.js";
+import { PropPack } from "../../../../../web/engine/src/art/propPack.js";
+import { SpellSkinPack } from "../../../../../web/engine/src/art/skinPack.js";
+import { HdTexturePack, loadHdTexturePack } from "../../../../../web/engine/src/art/hdTexturePack.js";
+import { readSkyPack, loadSkyPack } from "../../../../../web/engine/src/art/skyPack.js";
 import { gunzipLimited, gunzipByTrailer, readHeader8, readHeader12, readHeader16 } from "../../../../../web/engine/src/art/packs.js";
 import { BodyPack, HdBodyPack, loadBodyPack, loadHdBodyPack, loadNatives, ImageNatives } from "../../../../../web/engine/src/art/bodyPacks.js";
 import {
@@ -158,5 +165,49 @@ test("HD object packs: mutated bytes, headers, crops and gzip trailers give a pa
     }, (b) => new HdObjectPack(b), clear);
     const packed = gzip(base);
     await survive(`${object} gzip`, 40, () => mutate(packed, random, 32), loadHdObjectPack, clear);
+  }
+});
+
+test("atlas packs: mutated VSFX, VPR1 and VSK1 bytes and indexes give a pack or their own error", async () => {
+  const readers = [
+    ["spell fx pack", "VSFX", spellFxIndex(), spellFxBlobs(), (b) => readSpellFxPack(b, pngDecoder), 1],
+    ["HD prop pack", "VPR1", propIndex(), propBlobs(), (b) => new PropPack(b, pngDecoder), 1],
+    ["spell skin pack", "VSK1", skinIndex(), skinBlobs(), (b) => new SpellSkinPack(b, pngDecoder), 2],
+  ];
+  let seed = 301;
+  for (const [prefix, magic, base, blobs, read, version] of readers) {
+    const random = seededRandom(seed++);
+    const clear = prefixed(prefix);
+    const { index, data } = atlasPack(magic, base, blobs);
+    const bytes = header12Pack(magic, index, data, { version });
+    await survive(`${prefix} bytes`, 200, () => mutate(bytes, random, 64), read, clear);
+    const readable = await survive(`${prefix} index`, 500, () => header12Pack(magic, mutateJson(index, random), data, { version }), read, clear);
+    assert.ok(readable > 0, `${prefix}: some mutations keep a valid pack`);
+  }
+});
+
+test("VTX1 and VSY1: mutated bytes, indexes and gzip give a pack or their own error", async () => {
+  const random = seededRandom(404);
+  const texture = hdTexturePackBytes({ textures: [{ name: "wall1", nativeW: 4, nativeH: 2, colorTable: 3 }, { name: "floor", nativeW: 2, nativeH: 2 }] });
+  const split16 = (bytes) => {
+    const view = new DataView(bytes.buffer, bytes.byteOffset);
+    const n = view.getUint32(8, true);
+    return { index: JSON.parse(new TextDecoder().decode(bytes.subarray(16, 16 + n))), data: bytes.subarray(view.getUint32(12, true)) };
+  };
+  const textureRead = (b) => {
+    const { index, data } = readHeader16(b, { magic: "VTX1", prefix: "HD texture pack", indexLimit: 1 << 22 });
+    return new HdTexturePack(index, data);
+  };
+  const skyRead = (b) => readSkyPack(b);
+  for (const [prefix, magic, base, read, load] of [
+    ["HD texture pack", "VTX1", texture, textureRead, loadHdTexturePack],
+    ["HD sky pack", "VSY1", skyPackBytes(), skyRead, loadSkyPack],
+  ]) {
+    const clear = prefixed(prefix);
+    await survive(`${prefix} bytes`, 200, () => mutate(base, random, 48), read, clear);
+    const { index, data } = split16(base);
+    const readable = await survive(`${prefix} index`, 400, () => header16Pack(magic, mutateJson(index, random), data), read, clear);
+    assert.ok(readable > 0, `${prefix}: some mutations keep a valid pack`);
+    await survive(`${prefix} gzip`, 40, () => mutate(gzip(base), random, 32), load, clear);
   }
 });

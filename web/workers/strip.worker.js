@@ -1,0 +1,23 @@
+// The "render-<n>" strip workers: each loads its own copy of the arena from
+// the game files under /game (the page's listing) and draws the column strips
+// the page's pool asks for. The logic lives in the engine; this file only
+// wires it to the worker's messages.
+
+import { stripWorkerHost } from '../engine/src/render/stripWorker.js';
+import { loadArena } from '../engine/src/world/arena.js';
+import { GameFileStore } from '../engine/src/files/gameFileStore.js';
+import { loadNatives } from '../engine/src/art/bodyPacks.js';
+import { retryOnceFetch } from '../engine/src/art/packs.js';
+
+const files = new GameFileStore('/game', 'manifest');
+
+const onMessage = stripWorkerHost({
+  load: (gridId, natives) => loadArena(files, gridId, {
+    natives: natives ? () => loadNatives(gridId, retryOnceFetch()) : undefined,
+  }),
+  post: (message, transfer) => self.postMessage(message, transfer ?? []),
+});
+
+self.onmessage = (event) => {
+  onMessage(event.data);
+};
