@@ -1,8 +1,12 @@
-// The mage figures the character screens show: a view of a mage's figure
-// art, painted with a chosen skin tone where the art gives a skin mask, and
-// the placeholder figures of the Sanctum art.
+// The mage figures the character screens show: a mage's portrait drawn from
+// its body pack when the server has one, else a view of the screen art's
+// figure, painted with a chosen skin tone where the art gives a skin mask,
+// and the placeholder figures of the Sanctum art.
 import { dom } from '../ui/dom.js';
 import { toneColours } from '../../../engine/src/magesTable.js';
+import { bodyPacks } from '../../../engine/src/art/bodyPacks.js';
+import { BodyPreview, viewTurner } from '../../../engine/src/art/figures.js';
+import { lookRegistry } from '../../../engine/src/lookRegistry.js';
 
 const painted = new Map();
 
@@ -41,9 +45,50 @@ async function withTone(bodyUrl, skinUrl, colour) {
   }
 }
 
-// {url, mirror, name} of a mage's figure in a view (0 the front) with a skin
-// tone (nothing: the mage's own), or nothing when the mage has no figure.
-export async function figureView(figures, mageId, view = 0, tone = undefined) {
+// The mages whose body packs the server lists. An empty answer (no list, or
+// it could not be read) is asked again after a while, not at every figure.
+const LISTED_RETRY_MS = 30000;
+let listed;
+function listedMages(now = Date.now()) {
+  if (!listed || (listed.empty && now - listed.at > LISTED_RETRY_MS)) {
+    const entry = { at: now, empty: false };
+    entry.promise = bodyPacks.available().then((keys) => {
+      entry.empty = keys.length === 0;
+      return keys;
+    }, () => {
+      entry.empty = true;
+      return [];
+    });
+    listed = entry;
+  }
+  return listed.promise;
+}
+
+// Where figureView draws from; tests give their own.
+export const figureSources = {
+  listed: () => listedMages(),
+  turner: (mage, tone, options) => viewTurner(mage, tone, undefined, options),
+};
+
+// The body pack's portrait of a mage ({url, mirror, name, hd}): its still
+// front image in view 0, HD where the server has the figure images; nothing
+// when the server lists no pack for it or the pack fails.
+async function packView(mageId, view, tone, onBetter, sources) {
+  if (!mageId || !(await sources.listed()).includes(mageId)) return undefined;
+  const turner = await sources.turner(mageId, tone, { still: true, onLoad: onBetter });
+  const frame = await turner?.frame(view, 'neutral', 0);
+  if (!frame?.url) return undefined;
+  return { url: frame.url, mirror: Boolean(frame.mirror), name: turner.name, hd: Boolean(frame.hd) };
+}
+
+// {url, mirror, name, hd?} of a mage's figure in a view (0 the front) with a
+// skin tone (nothing: the mage's own), or nothing when the mage has no
+// figure: from its body pack when listed, else from the screen art
+// `figures`. `onBetter` hears when sharper (HD) art has arrived, so that
+// the caller can ask again.
+export async function figureView(figures, mageId, view = 0, tone = undefined, { onBetter, sources = figureSources } = {}) {
+  const fromPack = await packView(mageId, view, tone, onBetter, sources).catch(() => undefined);
+  if (fromPack) return fromPack;
   const figure = figures?.get?.(mageId);
   if (!figure) return undefined;
   const frame = figure.frame(view, 'neutral');
@@ -66,9 +111,25 @@ export function showFigure(img, view) {
   if (view?.url) {
     if (img.getAttribute('src') !== view.url) img.src = view.url;
     img.hidden = false;
+    if (view.hd) img.setAttribute('data-hd', '1');
+    else img.removeAttribute('data-hd');
   } else {
     img.removeAttribute('src');
     img.hidden = true;
   }
   img.classList.toggle('mirror', Boolean(view?.mirror));
+}
+
+// A body preview of a reward look (by look id) for a class, drawn from the
+// game files `store`: large (walking, turning as the pointer passes) or
+// small (still). Nothing without the game files or for an unknown look; a
+// look whose body cannot be built stays an empty 1 × 1 canvas.
+export function lookFigure(store, cls, lookId, { big = false, label = '' } = {}) {
+  const look = lookRegistry.byId(lookId);
+  if (!store || !look) return undefined;
+  const preview = new BodyPreview(store, big
+    ? { walk: true, turnOnHover: true, scale: 2, className: 'mw-look-figure mw-look-figure-big' }
+    : { scale: 1, className: 'mw-look-figure' });
+  preview.show(cls ?? 0, look.model, label || look.name, look.art);
+  return preview.el;
 }
