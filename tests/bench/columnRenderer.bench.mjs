@@ -14,74 +14,13 @@
 import { performance } from "node:perf_hooks";
 
 import { ColumnRenderer, fovForAspect } from "../../web/engine/src/render/column/columnRenderer.js";
-import { TEX, renderArena } from "../web/engine/src/fixtures/renderArena.js";
+import { renderArena } from "../web/engine/src/fixtures/renderArena.js";
+import { BENCH_FRAMES as FRAMES, BENCH_SIZE as SIZE, benchArenaCells as arenaCells, benchCameraPath as cameraPath } from "../web/engine/src/fixtures/benchArena.js";
 import { stubCanvas } from "../web/engine/src/fixtures/canvas.js";
-import { seededRandom } from "../web/engine/src/fixtures/fuzz.js";
 
-const SIZE = 64;
-const FRAMES = 300;
 const ROUNDS = 3;
 const YARDSTICK_CALLS = 2000000;
 const GOAL_DIVISOR = 250000;
-
-// Blocks of 8 x 8 cells, walled, with doorways into their neighbours: rooms
-// with pillars, courtyards open to the sky with a roofed building, halls with
-// steps and ramps.
-function arenaCells() {
-  const random = seededRandom(22);
-  const base = { wallTex: TEX.wall, floorTex: TEX.floor, ceilTex: TEX.ceiling, floorH: 0, ceilH: 0, roofH: 32767 };
-  const cells = {};
-  const put = (x, y, desc) => {
-    cells[`${x},${y}`] = { ...base, ...desc };
-  };
-  for (let y = 0; y < SIZE; y++) for (let x = 0; x < SIZE; x++) put(x, y, {});
-  for (let by = 0; by < SIZE / 8; by++) {
-    for (let bx = 0; bx < SIZE / 8; bx++) {
-      const kind = Math.floor(random() * 3);
-      const x0 = bx * 8;
-      const y0 = by * 8;
-      for (let y = y0 + 1; y < y0 + 8; y++) {
-        for (let x = x0 + 1; x < x0 + 8; x++) {
-          if (kind === 0) put(x, y, { ceilH: 128 + 32 * Math.floor(random() * 3) });
-          else if (kind === 1) put(x, y, { floorTex: TEX.yard, ceilH: 32767 });
-          else put(x, y, { ceilH: 256, floorH: 16 * Math.floor(random() * 3) });
-        }
-      }
-      if (kind === 0) {
-        put(x0 + 3, y0 + 3, { wallTex: TEX.pillar });
-        put(x0 + 5, y0 + 5, { wallTex: TEX.pillar });
-      } else if (kind === 1) {
-        for (let y = y0 + 3; y < y0 + 6; y++) {
-          for (let x = x0 + 3; x < x0 + 6; x++) {
-            put(x, y, { ceilH: 128, roofH: 160, upperCeilH: 320, roofTex: TEX.roof, upperCeilTex: TEX.upperCeiling, upperWallTex: TEX.upperWall });
-          }
-        }
-      } else {
-        put(x0 + 2, y0 + 4, { ceilH: 256, floorTex: TEX.ramp, floorSlope: 1 });
-        put(x0 + 3, y0 + 4, { ceilH: 256, floorTex: TEX.ramp, floorH: 32, floorSlope: 1 });
-      }
-      // Doorways east and south.
-      if (bx < SIZE / 8 - 1) put(x0 + 8, y0 + 4, { ceilH: 112 });
-      if (by < SIZE / 8 - 1) put(x0 + 4, y0 + 8, { ceilH: 112 });
-    }
-  }
-  return cells;
-}
-
-// Eastward along the row of doorways between the blocks (through rooms,
-// courtyard buildings and over ramps), turning and looking up and down.
-function cameraPath(grid) {
-  const path = [];
-  const probe = {};
-  const y = (8 * 3 + 4.5) * 64 + 0.37;
-  for (let i = 0; i < FRAMES; i++) {
-    const a = (i / FRAMES) * 2 * Math.PI;
-    const x = 100.61 + (i / FRAMES) * (SIZE - 3) * 64;
-    const floor = grid.surfaceAt(x, y, probe).floorH;
-    path.push({ x, y, z: floor + 54, yaw: 1.2 * Math.sin(a * 3), pitch: 0.3 * Math.sin(a * 7) });
-  }
-  return path;
-}
 
 function viewAt(world, width, height) {
   const renderer = new ColumnRenderer(stubCanvas(height, width));

@@ -1,0 +1,118 @@
+// Benchmark, not a test: the software view split over strip workers against
+// the column renderer alone, in Chromium, in the same page, at 1280 x 800,
+// over the column-renderer benchmark's 64 x 64 arena and camera path, with
+// `vq.view.threads` = "4". Rounds alternate between the two.
+//
+//   taskset -c 0-3 node tests/bench/stripWorkers.bench.mjs
+//
+// Run it held to four processors where the machine has them; the processor
+// count is printed first. Goal, as a ratio in one run: the pool's frames per
+// second at least 2.5 times the single thread's (not judged below four
+// processors). The ratio is printed last.
+
+import { availableParallelism } from 'node:os';
+import { readFile } from 'node:fs/promises';
+import { fileURLToPath } from 'node:url';
+import { join, normalize } from 'node:path';
+import { launchBrowser, startOrigin } from '../browser/harness.mjs';
+import { openKitPage, startFakeGameServer } from '../browser/fixtures/screenArt.mjs';
+
+const processors = availableParallelism();
+console.log(`processors: ${processors}`);
+
+const root = fileURLToPath(new URL('../../', import.meta.url));
+const served = [join(root, 'web/'), join(root, 'tests/web/')];
+const GOAL = 2.5;
+const ROUNDS = 3;
+
+const game = await startFakeGameServer();
+const browser = await launchBrowser();
+const origin = await startOrigin({ MW_DESKTOP_SERVER: game.url });
+try {
+  const { page } = await openKitPage(browser, origin);
+  await page.route(`${origin.url}__repo/**`, async (route) => {
+    const path = new URL(route.request().url()).pathname.slice('/__repo/'.length);
+    const file = normalize(join(root, path));
+    if (!served.some((dir) => file.startsWith(dir)) || !file.endsWith('.js')) {
+      await route.fulfill({ status: 404, body: '' });
+      return;
+    }
+    await route.fulfill({ status: 200, contentType: 'text/javascript', body: await readFile(file) });
+  });
+  const result = await page.evaluate(async (rounds) => {
+    localStorage.setItem('vq.view.threads', '4');
+    const { ColumnRenderer, fovForAspect } = await import('/__repo/web/engine/src/render/column/columnRenderer.js');
+    const { StripWorkerPool, browserWorkerCount } = await import('/__repo/web/engine/src/render/stripPool.js');
+    const { renderArena } = await import('/__repo/tests/web/engine/src/fixtures/renderArena.js');
+    const { BENCH_SIZE, benchArenaCells, benchCameraPath } = await import('/__repo/tests/web/engine/src/fixtures/benchArena.js');
+    const world = await renderArena({ width: BENCH_SIZE, height: BENCH_SIZE, cells: benchArenaCells(), thins: [] });
+    const path = benchCameraPath(world.grid);
+    const make = () => {
+      const r = new ColumnRenderer(document.createElement('canvas'));
+      r.transposed = true;
+      r.resolutionScale = 1;
+      r.bufferSize = { width: 1280, height: 800 };
+      r.fov = fovForAspect(1280, 800);
+      r.setWorld(world.grid, world.textures);
+      r.setDoors(world.doors);
+      r.setLighting(world.lighting);
+      r.sky = world.sky;
+      r.translucency = world.translucency;
+      return r;
+    };
+    const single = make();
+    const pooled = make();
+    const count = browserWorkerCount();
+    const pool = new StripWorkerPool(pooled, world, 7, count, {
+      createWorker: (name) => {
+        const w = new Worker('/__repo/tests/web/engine/src/fixtures/renderArenaWorker.js', { type: 'module', name });
+        w.postMessage({ type: 'fixture', bench: true });
+        return w;
+      },
+    });
+    await new Promise((resolve, reject) => {
+      const check = () => (pool.failed ? reject(new Error('the pool failed')) : pool.ready ? resolve() : setTimeout(check, 20));
+      check();
+    });
+    const singleLap = () => {
+      const t0 = performance.now();
+      for (let i = 0; i < path.length; i++) single.render(path[i], [], i * 16);
+      return (path.length * 1000) / (performance.now() - t0);
+    };
+    const pooledLap = async () => {
+      const t0 = performance.now();
+      for (let i = 0; i < path.length; i++) {
+        await new Promise((resolve, reject) => {
+          if (!pool.draw(path[i], [], i * 16, resolve)) reject(new Error('refused'));
+        });
+      }
+      return (path.length * 1000) / (performance.now() - t0);
+    };
+    await pooledLap();
+    singleLap();
+    const singleFps = [];
+    const pooledFps = [];
+    for (let r = 0; r < rounds; r++) {
+      if (r % 2 === 0) {
+        singleFps.push(singleLap());
+        pooledFps.push(await pooledLap());
+      } else {
+        pooledFps.push(await pooledLap());
+        singleFps.push(singleLap());
+      }
+    }
+    pool.dispose();
+    const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+    return { count, single: median(singleFps), pooled: median(pooledFps) };
+  }, ROUNDS);
+  const ratio = result.pooled / result.single;
+  console.log(`workers: ${result.count}`);
+  console.log(`1280 x 800, ${ROUNDS} rounds (median): single thread ${result.single.toFixed(1)} frames/s, strip workers ${result.pooled.toFixed(1)} frames/s`);
+  if (processors >= 4) console.log(`goal: ${GOAL}x - ${ratio >= GOAL ? 'met' : 'not met'}`);
+  else console.log(`below four processors: the ${GOAL}x goal is not judged`);
+  console.log(`ratio (strip workers over single thread): ${ratio.toFixed(2)}`);
+} finally {
+  await browser.close();
+  await origin.stop();
+  await game.stop();
+}

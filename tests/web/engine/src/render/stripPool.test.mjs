@@ -1,0 +1,398 @@
+import { before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+
+import { StripWorkerPool, mergeLightRects, stripWidths, workerCount } from "../../../../../web/engine/src/render/stripPool.js";
+import { stripWorkerHost } from "../../../../../web/engine/src/render/stripWorker.js";
+import { ColumnRenderer } from "../../../../../web/engine/src/render/column/columnRenderer.js";
+import { FIELDS } from "../../../../../web/engine/src/world/gridMap.js";
+import { renderArena } from "../fixtures/renderArena.js";
+import { stubCanvas } from "../fixtures/canvas.js";
+
+const W = 120;
+const H = 72;
+
+const tick = () => new Promise((resolve) => setImmediate(resolve));
+
+// A worker that runs the strip worker's handler in this process; messages
+// cross by structured clone with transfer, each on its own turn, as between
+// threads.
+class LoopbackWorker {
+  terminated = false;
+  onmessage = null;
+  onerror = null;
+  received = [];
+
+  constructor(name, load) {
+    this.name = name;
+    this.handle = stripWorkerHost({
+      load,
+      post: (message, transfer = []) => {
+        const copy = structuredClone(message, { transfer });
+        setImmediate(() => {
+          if (!this.terminated) this.onmessage?.({ data: copy });
+        });
+      },
+    });
+  }
+
+  postMessage(message, transfer = []) {
+    const copy = structuredClone(message, { transfer });
+    this.received.push(copy);
+    setImmediate(() => {
+      if (!this.terminated) this.handle(copy);
+    });
+  }
+
+  terminate() {
+    this.terminated = true;
+  }
+}
+
+// A worker the test answers by hand.
+class ScriptedWorker {
+  onmessage = null;
+  onerror = null;
+  received = [];
+  terminated = false;
+
+  constructor(name) {
+    this.name = name;
+  }
+
+  postMessage(message) {
+    this.received.push(message);
+  }
+
+  terminate() {
+    this.terminated = true;
+  }
+
+  answer(data) {
+    this.onmessage({ data });
+  }
+
+  lastFrame() {
+    return this.received.filter((m) => m.type === "frame").at(-1);
+  }
+
+  strip(frame, ms = 1, id = frame.id) {
+    this.answer({ type: "strip", id, x0: frame.x0, x1: frame.x1, cols: frame.cols, depth: frame.depth, colDepth: frame.colDepth, trans: frame.trans, ms, steps: 0, walls: 0 });
+  }
+}
+
+function pageRenderer(arena) {
+  const r = new ColumnRenderer(stubCanvas(H, W));
+  r.resolutionScale = 1;
+  r.transposed = true;
+  r.bufferSize = { width: W, height: H };
+  r.setWorld(arena.grid, arena.textures);
+  r.setDoors(arena.doors);
+  r.setLighting(arena.lighting);
+  r.sky = arena.sky;
+  r.translucency = arena.translucency;
+  return r;
+}
+
+async function until(check) {
+  while (!check()) await tick();
+}
+
+function pixels(r) {
+  const { rgba } = r.frame();
+  return new Uint32Array(rgba.buffer.slice(rgba.byteOffset, rgba.byteOffset + rgba.byteLength));
+}
+
+function drawn(pool, cam, now, billboards = []) {
+  return new Promise((resolve, reject) => {
+    if (!pool.draw(cam, undefined, now, resolve)) reject(new Error("the pool refused the frame"));
+    pool.sprites(billboards);
+  });
+}
+
+describe("workerCount", () => {
+  const cases = [
+    ["forced 1: no workers", { forced: "1", cores: 8 }, 0],
+    ["forced 24: at most 16", { forced: "24", cores: 8 }, 16],
+    ["forced 5.6 rounds", { forced: "5.6", cores: 8 }, 6],
+    ["forced text: automatic", { forced: "abc", cores: 8 }, 7],
+    ["forced 0: automatic", { forced: "0", cores: 4 }, 3],
+    ["4 cores", { cores: 4 }, 3],
+    ["12 cores", { cores: 12 }, 8],
+    ["3 cores: at least 2", { cores: 3 }, 2],
+    ["2 cores", { cores: 2 }, 0],
+    ["unknown cores count as 1", {}, 0],
+    ["coarse pointer, 8 cores, 2 GB", { cores: 8, coarse: true, memoryGb: 2 }, 2],
+    ["coarse pointer, 8 cores, 8 GB", { cores: 8, coarse: true, memoryGb: 8 }, 3],
+    ["coarse pointer, unknown memory", { cores: 8, coarse: true }, 3],
+    ["a forced count ignores the pointer", { forced: "6", cores: 8, coarse: true, memoryGb: 1 }, 6],
+  ];
+  for (const [name, input, expected] of cases) {
+    test(name, () => assert.equal(workerCount(input), expected));
+  }
+});
+
+describe("mergeLightRects", () => {
+  const cases = [
+    ["side by side, equal height", [0, 0, 3, 3, 4, 0, 7, 3], [[0, 0, 7, 3]]],
+    ["overlapping, same rows", [0, 0, 5, 2, 3, 0, 9, 2], [[0, 0, 9, 2]]],
+    ["one inside the other", [0, 0, 9, 9, 2, 2, 4, 4], [[0, 0, 9, 9]]],
+    ["diagonal", [0, 0, 3, 3, 4, 4, 7, 7], [[0, 0, 3, 3], [4, 4, 7, 7]]],
+    ["side by side but offset", [0, 0, 3, 3, 4, 1, 7, 4], [[0, 0, 3, 3], [4, 1, 7, 4]]],
+    ["a chain merges step by step", [0, 0, 1, 1, 4, 0, 5, 1, 2, 0, 3, 1], [[0, 0, 5, 1]]],
+    ["nothing", [], []],
+  ];
+  for (const [name, flat, expected] of cases) {
+    test(name, () => assert.deepEqual(mergeLightRects(flat), expected));
+  }
+});
+
+describe("strip widths", () => {
+  test("a lane twice as slow gets half the columns", () => {
+    const [[a0, a1], [b0, b1]] = stripWidths([2, 1], 300);
+    assert.equal(a0, 0);
+    assert.equal(b1, 300);
+    assert.equal(a1, b0);
+    assert.ok(Math.abs((b1 - b0) - 2 * (a1 - a0)) <= 2, `${a1 - a0} and ${b1 - b0}`);
+  });
+
+  test("every lane keeps at least one column, the last takes the rest", () => {
+    const strips = stripWidths([1, 1000, 1000, 1], 10);
+    for (const [x0, x1] of strips) assert.ok(x1 - x0 >= 1);
+    assert.deepEqual(strips.map((s) => s[0]), [0, ...strips.slice(0, -1).map((s) => s[1])]);
+    assert.equal(strips.at(-1)[1], 10);
+  });
+});
+
+describe("StripWorkerPool with scripted workers", () => {
+  let arena;
+  before(async () => {
+    arena = await renderArena();
+  });
+
+  function scriptedPool(count = 2, world = arena) {
+    const workers = [];
+    const r = pageRenderer(world);
+    const pool = new StripWorkerPool(r, world, 7, count, {
+      createWorker: (name) => {
+        const w = new ScriptedWorker(name);
+        workers.push(w);
+        return w;
+      },
+    });
+    for (const w of workers) w.answer({ type: "ready" });
+    return { pool, workers, r };
+  }
+
+  const cam = { x: 200, y: 200, z: 54, yaw: 0.3, pitch: 0 };
+
+  test("lanes are named, sent init, and ready once every worker says so", () => {
+    const workers = [];
+    const pool = new StripWorkerPool(pageRenderer(arena), arena, 7, 3, {
+      createWorker: (name) => {
+        const w = new ScriptedWorker(name);
+        workers.push(w);
+        return w;
+      },
+      natives: false,
+    });
+    assert.deepEqual(workers.map((w) => w.name), ["render-0", "render-1", "render-2"]);
+    assert.deepEqual(workers[0].received[0], { type: "init", gridId: 7, natives: false });
+    workers[0].answer({ type: "ready" });
+    workers[1].answer({ type: "ready" });
+    assert.equal(pool.ready, false);
+    assert.equal(pool.draw(cam, [], 0, () => {}), false, "no frame before every lane is ready");
+    workers[2].answer({ type: "ready" });
+    assert.equal(pool.ready, true);
+    assert.equal(pool.workers, 3);
+    pool.dispose();
+    assert.ok(workers.every((w) => w.terminated));
+  });
+
+  test("priming sends full heights and levels once, then only changes", async () => {
+    const world = await renderArena();
+    const { pool, workers } = scriptedPool(2, world);
+    assert.ok(pool.draw(cam, [], 0, () => {}));
+    const first = workers[0].lastFrame();
+    assert.equal(first.heights.length, 3 * world.grid.width * world.grid.height);
+    assert.equal(first.levels.length, world.lighting.levels.length);
+    assert.equal(first.cells, undefined);
+    assert.equal(pool.draw(cam, [], 1, () => {}), false, "one frame in flight at a time");
+    for (const w of workers) w.strip(w.lastFrame());
+
+    // A moving floor and a light change.
+    const k = 2 * world.grid.width + 2;
+    world.grid.cells[k * FIELDS + 3] = 24;
+    world.lighting.patch(4, 4, 5, 4, [7, 9]);
+    assert.ok(pool.draw(cam, [], 16, () => {}));
+    const second = workers[0].lastFrame();
+    assert.equal(second.heights, undefined);
+    assert.equal(second.levels, undefined);
+    assert.deepEqual([...second.cells], [k, 24, world.grid.cells[k * FIELDS + 4], world.grid.cells[k * FIELDS + 5]]);
+    assert.deepEqual([...second.light], [4, 4, 5, 4, 7, 9]);
+    for (const w of workers) w.strip(w.lastFrame());
+
+    assert.ok(pool.draw(cam, [], 32, () => {}));
+    const third = workers[1].lastFrame();
+    assert.equal(third.cells, undefined, "nothing changed");
+    assert.equal(third.light, undefined);
+    assert.equal(third.thins.length % 9, 0);
+    assert.equal(third.thins[0], 0, "the door is a moving thin");
+    pool.dispose();
+  });
+
+  test("a lane reporting twice the cost per column gets half the columns next frame", () => {
+    const { pool, workers } = scriptedPool(2);
+    assert.ok(pool.draw(cam, [], 0, () => {}));
+    const [f0, f1] = workers.map((w) => w.lastFrame());
+    // Costs settle at 0.5 + 0.5 * ms / columns: give ms so lane 0 ends at 2, lane 1 at 1.
+    workers[0].strip(f0, 3 * (f0.x1 - f0.x0));
+    workers[1].strip(f1, 1 * (f1.x1 - f1.x0));
+    assert.deepEqual(pool.lanes.map((l) => l.cost), [2, 1]);
+    assert.ok(pool.draw(cam, [], 16, () => {}));
+    const [g0, g1] = workers.map((w) => w.lastFrame());
+    const a = g0.x1 - g0.x0;
+    const b = g1.x1 - g1.x0;
+    assert.equal(a + b, W);
+    assert.ok(Math.abs(b - 2 * a) <= 2, `${a} and ${b}`);
+    pool.dispose();
+  });
+
+  test("a stale strip is ignored; buffers come back for reuse", () => {
+    const { pool, workers } = scriptedPool(2);
+    let completed = 0;
+    assert.ok(pool.draw(cam, [], 0, () => completed++));
+    const [f0, f1] = workers.map((w) => w.lastFrame());
+    workers[0].strip(f0, 1, f0.id - 1);
+    workers[1].strip(f1);
+    assert.equal(completed, 0, "the stale strip did not count");
+    assert.equal(pool.busy, true);
+    workers[0].strip(f0);
+    assert.equal(completed, 1);
+    assert.equal(pool.busy, false);
+    assert.ok(pool.draw(cam, [], 16, () => completed++));
+    assert.equal(workers[1].lastFrame().cols, f1.cols, "the lane's returned buffer is reused");
+    pool.dispose();
+  });
+
+  test("a resize while a frame is in flight drops it", () => {
+    const { pool, workers, r } = scriptedPool(2);
+    let completed = 0;
+    assert.ok(pool.draw(cam, [], 0, () => completed++));
+    r.bufferSize = { width: W + 16, height: H };
+    for (const w of workers) w.strip(w.lastFrame());
+    assert.equal(completed, 0);
+    assert.equal(pool.busy, false, "the pool can start the next frame");
+    assert.ok(pool.draw(cam, [], 16, () => completed++));
+    const frames = workers.map((w) => w.lastFrame());
+    assert.equal(frames.at(-1).x1, W + 16);
+    for (const w of workers) w.strip(w.lastFrame());
+    assert.equal(completed, 1);
+    pool.dispose();
+  });
+
+  test("an error answer or a worker error fails the pool", () => {
+    const warned = [];
+    const warn = console.warn;
+    console.warn = (line) => warned.push(line);
+    try {
+      const a = scriptedPool(2);
+      a.workers[1].answer({ type: "error", message: "no arena" });
+      assert.equal(a.pool.failed, true);
+      assert.equal(a.pool.ready, false);
+      assert.deepEqual(warned, ["render worker: no arena"]);
+      const b = scriptedPool(1);
+      b.workers[0].onerror({ message: "boom", preventDefault() {} });
+      assert.equal(b.pool.failed, true);
+      const c = new StripWorkerPool(pageRenderer(arena), arena, 7, 3, {
+        createWorker: () => {
+          throw new Error("workers are off");
+        },
+      });
+      assert.equal(c.failed, true);
+      assert.equal(c.workers, 0, "the loop stops at the first worker that cannot start");
+    } finally {
+      console.warn = warn;
+    }
+  });
+
+  test("disposing turns off dirty tracking and drains the list", async () => {
+    const world = await renderArena();
+    const { pool } = scriptedPool(1, world);
+    assert.equal(world.lighting.trackDirty, true);
+    world.lighting.patch(0, 0, 0, 0, [1]);
+    pool.dispose();
+    assert.equal(world.lighting.trackDirty, false);
+    assert.deepEqual(world.lighting.takeDirty(), []);
+  });
+});
+
+describe("strip worker", () => {
+  test("a frame before init is dropped; messages during loading wait for the arena", async () => {
+    const posted = [];
+    let release;
+    const gate = new Promise((resolve) => {
+      release = resolve;
+    });
+    const handle = stripWorkerHost({ load: async () => { await gate; return renderArena(); }, post: (m) => posted.push(m) });
+    handle({ type: "frame", id: 1 });
+    const loading = handle({ type: "init", gridId: 7, natives: true });
+    handle({ type: "hdsky", sky: { width: 2, height: 1, abgr: new Uint32Array(3) } });
+    assert.deepEqual(posted, []);
+    release();
+    await loading;
+    assert.deepEqual(posted.map((m) => m.type), ["ready", "error"]);
+    assert.match(posted[1].message, /HD sky/);
+  });
+
+  test("a failed load answers error", async () => {
+    const posted = [];
+    const handle = stripWorkerHost({ load: async () => { throw new Error("Grid.dat missing"); }, post: (m) => posted.push(m) });
+    await handle({ type: "init", gridId: 7 });
+    assert.deepEqual(posted, [{ type: "error", message: "Grid.dat missing" }]);
+  });
+});
+
+describe("composition", () => {
+  test("frames assembled from strips equal the single-thread frame through door, floor, light and mood changes", async () => {
+    const page = await renderArena();
+    const r = pageRenderer(page);
+    const single = pageRenderer(page);
+    const pool = new StripWorkerPool(r, page, 7, 3, { createWorker: (name) => new LoopbackWorker(name, () => renderArena()) });
+    await until(() => pool.ready || pool.failed);
+    assert.equal(pool.failed, false);
+    const door = page.doors.door(0);
+    const lift = 3 * page.grid.width + 5;
+    const steps = [
+      { cam: { x: 220, y: 300, z: 54, yaw: 1.2, pitch: 0 } },
+      { cam: { x: 220, y: 300, z: 54, yaw: 1.5, pitch: 0.1 }, open: 0.5, floor: 40 },
+      { cam: { x: 230, y: 310, z: 54, yaw: 1.55, pitch: -0.2 }, open: 1, floor: 80, light: [2, 2, 40, 30, 5] },
+      { cam: { x: 400, y: 600, z: 54, yaw: -1.4, pitch: 0.2 }, open: 0.25, floor: 0, mood: 3 },
+    ];
+    let now = 0;
+    let previous;
+    for (const step of steps) {
+      now += 16;
+      if (step.open !== undefined) door.openness = step.open;
+      if (step.floor !== undefined) page.grid.cells[lift * FIELDS + 3] = step.floor;
+      if (step.light) {
+        const [x0, y0, x1, y1, level] = step.light;
+        page.lighting.patch(x0, y0, x1, y1, new Array((x1 - x0 + 1) * (y1 - y0 + 1)).fill(level));
+      }
+      if (step.mood !== undefined) {
+        page.lighting.setMood(step.mood);
+        r.setMood(step.mood);
+        single.setMood(step.mood);
+      }
+      await drawn(pool, step.cam, now);
+      const composed = pixels(r);
+      single.render(step.cam, [], now);
+      const reference = pixels(single);
+      let differ = 0;
+      for (let i = 0; i < reference.length; i++) if (composed[i] !== reference[i]) differ++;
+      assert.equal(differ, 0, `pixels differ at yaw ${step.cam.yaw}`);
+      assert.ok(!previous || composed.some((p, i) => p !== previous[i]), "each step shows something new");
+      previous = composed;
+    }
+    pool.dispose();
+  });
+});

@@ -1,0 +1,83 @@
+import { describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { stripWorkerMethods } from '../../../../../web/src/app/arena/stripWorkers.js';
+import { ColumnRenderer } from '../../../../../web/engine/src/render/column/columnRenderer.js';
+import { renderArena } from '../../../engine/src/fixtures/renderArena.js';
+import { stubCanvas } from '../../../engine/src/fixtures/canvas.js';
+
+// A worker that answers "ready" at once and records what it is sent.
+class ReadyWorker {
+  onmessage = null;
+  onerror = null;
+  received = [];
+  terminated = false;
+
+  postMessage(message) {
+    this.received.push(message);
+    if (message.type === 'init') queueMicrotask(() => this.onmessage({ data: { type: 'ready' } }));
+  }
+
+  terminate() {
+    this.terminated = true;
+  }
+}
+
+async function host() {
+  const arena = await renderArena();
+  const renderer = new ColumnRenderer(stubCanvas(48, 64));
+  renderer.resolutionScale = 1;
+  renderer.transposed = true;
+  renderer.setWorld(arena.grid, arena.textures);
+  renderer.setDoors(arena.doors);
+  renderer.setLighting(arena.lighting);
+  const c = Object.assign(Object.create(stripWorkerMethods), {
+    o: { arena }, renderer, parallel: undefined, parallelFailed: false, frames: 0, presented: 0, cleanups: [],
+  });
+  const workers = [];
+  const create = () => {
+    const w = new ReadyWorker();
+    workers.push(w);
+    return w;
+  };
+  return { c, workers, create };
+}
+
+const cam = { x: 200, y: 200, z: 54, yaw: 0, pitch: 0 };
+
+describe('the controller strip workers', () => {
+  test('no count, no pool; a count starts one and applies the HD art already loaded', async () => {
+    const { c, workers, create } = await host();
+    c.startWorkers(0, { createWorker: create });
+    assert.equal(c.parallel, undefined);
+    c.hdArt = { textures: null, sky: null, failed: [] };
+    c.startWorkers(2, { createWorker: create });
+    assert.equal(c.parallel.workers, 2);
+    assert.deepEqual(workers[0].received.map((m) => m.type), ['init', 'hdtex', 'hdsky']);
+    c.startWorkers(2, { createWorker: create });
+    assert.equal(workers.length, 2, 'a second start keeps the pool');
+    c.stopWorkers();
+  });
+
+  test('a failed pool is disposed in the next frame and never restarted; the page renderer draws', async () => {
+    const warn = console.warn;
+    console.warn = () => {};
+    try {
+      const { c, workers, create } = await host();
+      c.startWorkers(2, { createWorker: create });
+      await new Promise((resolve) => setImmediate(resolve));
+      assert.equal(c.poolThreads(), 2);
+      assert.equal(c.startPoolFrame(cam, 0), true);
+      assert.equal(c.startPoolFrame(cam, 16), true, 'busy: the pool keeps the frame, nothing new is drawn');
+      workers[1].onmessage({ data: { type: 'error', message: 'lost the arena' } });
+      c.dropFailedWorkers();
+      assert.equal(c.parallel, undefined);
+      assert.ok(workers.every((w) => w.terminated));
+      assert.equal(c.startPoolFrame(cam, 32), false, 'the page renderer draws');
+      c.startWorkers(2, { createWorker: create });
+      assert.equal(c.parallel, undefined, 'not started again');
+    } finally {
+      console.warn = warn;
+    }
+  });
+});

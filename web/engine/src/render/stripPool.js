@@ -1,0 +1,380 @@
+// The strip workers: each frame of the software view is cut into vertical
+// strips of columns drawn in parallel by module workers, each holding its own
+// copy of the arena. The page thread stays the only writer of the world, so
+// every frame carries what changed since the last one (cell heights, moving
+// thin walls and doors, light, mood, texture animations) ahead of the strip
+// it affects; ordering within a worker is message order.
+//
+// Buffers travel by transfer, never shared (the page is not cross-origin
+// isolated): between "frame" and "strip" a lane's buffers belong to its
+// worker, otherwise to the pool, which reuses them while they are big enough.
+
+import { FIELDS } from "../world/gridMap.js";
+
+const MAX_FORCED = 16;
+const MIN_AUTO = 2;
+const MAX_AUTO = 8;
+const COARSE_MAX = 3;
+const SMALL_MEMORY_MAX = 2;
+const SMALL_MEMORY_GB = 3;
+const THREADS_KEY = "vq.view.threads";
+const THIN_RECORD = 9;
+const TRANS_PER_COLUMN = 8;
+
+function clock() {
+  return globalThis.performance?.now() ?? Date.now();
+}
+
+// How many strip workers to run: 0 means the column renderer draws alone.
+// `forced` is the stored `vq.view.threads` text (or nothing), `cores` the
+// logical processors, `coarse` a touch-first device, `memoryGb` the device
+// memory when known.
+export function workerCount({ forced, cores, coarse = false, memoryGb } = {}) {
+  const n = forced === undefined || forced === null || forced === "" ? NaN : Number(forced);
+  if (Number.isFinite(n) && n > 0) return n === 1 ? 0 : Math.min(MAX_FORCED, Math.round(n));
+  const c = Number(cores) > 0 ? Number(cores) : 1;
+  if (c <= 2) return 0;
+  let count = Math.min(MAX_AUTO, Math.max(MIN_AUTO, c - 1));
+  if (coarse) {
+    const small = Number(memoryGb) > 0 && Number(memoryGb) <= SMALL_MEMORY_GB;
+    count = Math.min(count, small ? SMALL_MEMORY_MAX : COARSE_MAX);
+  }
+  return count;
+}
+
+// The same from the browser: local storage, the processor count, the pointer
+// and the device memory.
+export function browserWorkerCount(g = globalThis) {
+  let forced;
+  try {
+    forced = g.localStorage?.getItem(THREADS_KEY) ?? undefined;
+  } catch {
+    forced = undefined;
+  }
+  const nav = g.navigator ?? {};
+  let coarse = (Number(nav.maxTouchPoints) || 0) > 0;
+  try {
+    coarse = coarse || Boolean(g.matchMedia?.("(pointer: coarse)")?.matches);
+  } catch {
+    // no media queries: the touch points decide
+  }
+  return workerCount({ forced, cores: nav.hardwareConcurrency, coarse, memoryGb: nav.deviceMemory });
+}
+
+// Merges dirty light rectangles (flat x0, y0, x1, y1, inclusive): two merge
+// when their bounding rectangle covers no sample that neither covers, that is
+// when its area is at most the sum of theirs minus their overlap. Repeats
+// until no pair merges. Gives a list of [x0, y0, x1, y1].
+export function mergeLightRects(flat) {
+  const rects = [];
+  for (let i = 0; i + 3 < flat.length; i += 4) rects.push([flat[i], flat[i + 1], flat[i + 2], flat[i + 3]]);
+  const area = (r) => (r[2] - r[0] + 1) * (r[3] - r[1] + 1);
+  let merged = true;
+  while (merged) {
+    merged = false;
+    for (let i = 0; i < rects.length && !merged; i++) {
+      for (let j = i + 1; j < rects.length; j++) {
+        const a = rects[i];
+        const b = rects[j];
+        const box = [Math.min(a[0], b[0]), Math.min(a[1], b[1]), Math.max(a[2], b[2]), Math.max(a[3], b[3])];
+        const ox = Math.min(a[2], b[2]) - Math.max(a[0], b[0]) + 1;
+        const oy = Math.min(a[3], b[3]) - Math.max(a[1], b[1]) + 1;
+        const overlap = ox > 0 && oy > 0 ? ox * oy : 0;
+        if (area(box) <= area(a) + area(b) - overlap) {
+          rects[i] = box;
+          rects.splice(j, 1);
+          merged = true;
+          break;
+        }
+      }
+    }
+  }
+  return rects;
+}
+
+// Each rectangle followed by its levels, row by row.
+function packLight(rects, table) {
+  let size = 0;
+  for (const r of rects) size += 4 + (r[2] - r[0] + 1) * (r[3] - r[1] + 1);
+  const out = new Int32Array(size);
+  let at = 0;
+  for (const [x0, y0, x1, y1] of rects) {
+    out[at++] = x0;
+    out[at++] = y0;
+    out[at++] = x1;
+    out[at++] = y1;
+    for (let y = y0; y <= y1; y++) {
+      const row = y * table.width;
+      out.set(table.levels.subarray(row + x0, row + x1 + 1), at);
+      at += x1 - x0 + 1;
+    }
+  }
+  return out;
+}
+
+// Strip bounds for lanes of these smoothed costs (milliseconds per column)
+// over W columns: a cheaper lane gets proportionally more, every lane at
+// least one column. Gives [x0, x1] per lane.
+export function stripWidths(costs, W) {
+  const weights = costs.map((c) => 1 / Math.max(0.0001, c));
+  const total = weights.reduce((a, b) => a + b, 0);
+  const out = [];
+  let x0 = 0;
+  for (let i = 0; i < weights.length; i++) {
+    const after = weights.length - 1 - i;
+    let x1;
+    if (after === 0) x1 = W;
+    else x1 = Math.min(W - after, Math.max(x0 + 1, Math.round(x0 + (W * weights[i]) / total)));
+    out.push([x0, x1]);
+    x0 = x1;
+  }
+  return out;
+}
+
+function defaultWorker(name) {
+  return new Worker(new URL("../../../workers/strip.worker.js", import.meta.url), { type: "module", name });
+}
+
+export class StripWorkerPool {
+  lanes = [];
+  frameId = 0;
+  inFlight = null;
+  failed = false;
+  lastMs = 0;
+  sent = null;
+  moving = [];
+
+  #renderer;
+  #arena;
+  #lighting;
+
+  // `renderer` the page's column renderer, `arena` the page's arena,
+  // `gridId`, `count` workers; `options.createWorker` (name) → a Worker,
+  // `options.natives` whether the workers load native art.
+  constructor(renderer, arena, gridId, count, { createWorker = defaultWorker, natives = true } = {}) {
+    this.#renderer = renderer;
+    this.#arena = arena;
+    this.#lighting = arena.lighting ?? null;
+    const thins = arena.doors?.allThins?.() ?? [];
+    for (let i = 0; i < thins.length; i++) {
+      const t = thins[i];
+      if (t && (arena.doors.door(i) || t.effectiveTrigger?.() > 0)) this.moving.push(i);
+    }
+    if (this.#lighting) {
+      this.#lighting.trackDirty = true;
+      this.#lighting.takeDirty();
+    }
+    for (let i = 0; i < count; i++) {
+      let worker;
+      try {
+        worker = createWorker(`render-${i}`);
+      } catch (error) {
+        this.#fail(error?.message ?? String(error));
+        break;
+      }
+      const lane = { index: i, worker, ready: false, cost: 1, primed: false, buffers: null };
+      worker.onmessage = (event) => this.#message(lane, event.data);
+      worker.onerror = (event) => {
+        event?.preventDefault?.();
+        this.#fail(event?.message ?? "worker error");
+      };
+      this.lanes.push(lane);
+      worker.postMessage({ type: "init", gridId, natives });
+    }
+  }
+
+  get ready() {
+    return !this.failed && this.lanes.length > 0 && this.lanes.every((l) => l.ready);
+  }
+
+  get busy() {
+    return this.inFlight !== null;
+  }
+
+  get workers() {
+    return this.lanes.length;
+  }
+
+  setHdTextures(pack) {
+    this.#broadcast("hdtex", pack ? { index: pack.index, data: pack.data } : {});
+  }
+
+  // The HD sky as the page drew it (already matched to the arena's native
+  // sky), or nothing for the native sky.
+  setHdSky(sky) {
+    this.#broadcast("hdsky", sky ? { sky } : {});
+  }
+
+  #broadcast(type, fields) {
+    for (const lane of this.lanes) {
+      try {
+        lane.worker.postMessage({ type, ...fields });
+      } catch (error) {
+        this.#fail(error?.message ?? String(error));
+      }
+    }
+  }
+
+  #fail(message) {
+    if (!this.failed) console.warn(`render worker: ${message}`);
+    this.failed = true;
+  }
+
+  // Starts a frame; false when not ready, busy or the renderer refuses.
+  draw(cam, billboards, now, done) {
+    if (!this.ready || this.busy) return false;
+    const r = this.#renderer;
+    if (!r.prepare(cam, now, false)) return false;
+    const { width: W, height: H } = r.size;
+    const changes = this.#changes(now);
+    const strips = stripWidths(this.lanes.map((l) => l.cost), W);
+    const id = ++this.frameId;
+    this.inFlight = { id, W, H, billboards, started: clock(), awaited: this.lanes.length, strips: [], done };
+    const base = {
+      type: "frame", id, cam: { x: cam.x, y: cam.y, z: cam.z, yaw: cam.yaw, pitch: cam.pitch ?? 0 }, now, W, H,
+      fov: r.fov, perspective: r.perspective, torch: r.torch, thins: changes.thins, mood: r.mood, anim: changes.anim,
+    };
+    this.lanes.forEach((lane, i) => {
+      const [x0, x1] = strips[i];
+      const n = x1 - x0;
+      const b = lane.buffers;
+      const fits = b && b.cols.byteLength >= n * H * 4 && b.colDepth.byteLength >= n * 8 && b.trans.byteLength >= n * 8 * TRANS_PER_COLUMN;
+      const cols = fits ? b.cols : new ArrayBuffer(n * H * 4);
+      const depth = fits ? b.depth : new ArrayBuffer(n * H * 4);
+      const colDepth = fits ? b.colDepth : new ArrayBuffer(n * 8);
+      const trans = fits ? b.trans : new ArrayBuffer(n * 8 * TRANS_PER_COLUMN);
+      lane.buffers = null;
+      const message = { ...base, x0, x1, cols, depth, colDepth, trans };
+      if (lane.primed) {
+        if (changes.cells) message.cells = changes.cells;
+        if (changes.light) message.light = changes.light;
+      } else {
+        message.heights = this.sent.slice();
+        if (changes.levels) message.levels = changes.levels.slice();
+      }
+      lane.primed = true;
+      try {
+        lane.worker.postMessage(message, [cols, depth, colDepth, trans]);
+      } catch (error) {
+        this.#fail(error?.message ?? String(error));
+      }
+    });
+    return true;
+  }
+
+  // Hands the billboards to a frame started without them.
+  sprites(billboards) {
+    if (this.inFlight && this.inFlight.billboards === undefined) this.inFlight.billboards = billboards;
+  }
+
+  // What changed in the world since the previous frame.
+  #changes(now) {
+    const arena = this.#arena;
+    const cells = arena.grid.cells;
+    const count = arena.grid.width * arena.grid.height;
+    let changed;
+    if (!this.sent) {
+      this.sent = new Int16Array(3 * count);
+      for (let k = 0; k < count; k++) {
+        this.sent[3 * k] = cells[k * FIELDS + 3];
+        this.sent[3 * k + 1] = cells[k * FIELDS + 4];
+        this.sent[3 * k + 2] = cells[k * FIELDS + 5];
+      }
+    } else {
+      const list = [];
+      for (let k = 0; k < count; k++) {
+        const f = k * FIELDS;
+        const s = 3 * k;
+        if (this.sent[s] !== cells[f + 3] || this.sent[s + 1] !== cells[f + 4] || this.sent[s + 2] !== cells[f + 5]) {
+          this.sent[s] = cells[f + 3];
+          this.sent[s + 1] = cells[f + 4];
+          this.sent[s + 2] = cells[f + 5];
+          list.push(k, cells[f + 3], cells[f + 4], cells[f + 5]);
+        }
+      }
+      if (list.length) changed = Int32Array.from(list);
+    }
+
+    const doors = arena.doors;
+    const thins = new Float64Array(THIN_RECORD * this.moving.length);
+    this.moving.forEach((slot, i) => {
+      const t = doors.thin(slot);
+      const door = doors.door(slot);
+      thins.set([slot, t.x1, t.y1, t.x2, t.y2, t.z, t.texture, door?.openness ?? 0, door?.managed ? 1 : 0], THIN_RECORD * i);
+    });
+
+    let light;
+    let levels;
+    const lighting = this.#lighting;
+    if (lighting) {
+      const table = lighting.table();
+      const rects = mergeLightRects(lighting.takeDirty());
+      if (rects.length) light = packLight(rects, table);
+      levels = table.levels;
+    }
+
+    const bank = arena.textures;
+    bank?.updateAnimations?.(now);
+    const anim = bank?.animationState ?? null;
+    return { cells: changed, thins, light, levels, anim };
+  }
+
+  #message(lane, data) {
+    if (!data || typeof data !== "object") return;
+    if (data.type === "ready") {
+      lane.ready = true;
+    } else if (data.type === "error") {
+      this.#fail(data.message);
+    } else if (data.type === "strip") {
+      this.#strip(lane, data);
+    }
+  }
+
+  #strip(lane, data) {
+    const { id, x0, x1 } = data;
+    lane.buffers = { cols: data.cols, depth: data.depth, colDepth: data.colDepth, trans: data.trans };
+    lane.cost = 0.5 * lane.cost + 0.5 * ((Number(data.ms) || 0) / Math.max(1, x1 - x0));
+    const frame = this.inFlight;
+    if (!frame || frame.id !== id) return;
+    frame.strips.push(data);
+    if (frame.strips.length < frame.awaited) return;
+    this.inFlight = null;
+    this.lastMs = clock() - frame.started;
+    const r = this.#renderer;
+    r.resize();
+    const { width, height } = r.size;
+    // The page's working size changed while the workers drew: the strips no
+    // longer fit, so the frame is dropped whole.
+    if (width !== frame.W || height !== frame.H) return;
+    const H = frame.H;
+    for (const s of frame.strips) {
+      const n = s.x1 - s.x0;
+      r.acceptStrip(
+        s.x0, s.x1,
+        new Uint32Array(s.cols, 0, n * H),
+        new Float32Array(s.depth, 0, n * H),
+        new Float64Array(s.colDepth, 0, n),
+        s.steps, s.walls,
+        new Float64Array(s.trans, 0, n * TRANS_PER_COLUMN),
+      );
+    }
+    r.finish(frame.billboards ?? [], frame.started, frame.started, clock());
+    frame.done?.();
+  }
+
+  dispose() {
+    for (const lane of this.lanes) {
+      try {
+        lane.worker.terminate();
+      } catch {
+        // already gone
+      }
+    }
+    this.lanes = [];
+    this.inFlight = null;
+    if (this.#lighting) {
+      this.#lighting.trackDirty = false;
+      this.#lighting.takeDirty();
+    }
+  }
+}

@@ -1,0 +1,56 @@
+// The strip-worker pool of the arena controller (`parallel`): started when
+// the device has the cores for it, fed one frame at a time, and dropped for
+// good once it fails, after which the column renderer draws on the page
+// thread.
+
+import { StripWorkerPool, browserWorkerCount } from '../../../engine/src/render/stripPool.js';
+import { artAuditMode } from '../../../engine/src/art/spriteBank.js';
+import { applyArenaArt } from '../../../engine/src/art/arenaArt.js';
+
+export const stripWorkerMethods = {
+  // A count above 0 and no pool: create it for the arena's grid and give it
+  // the HD art already loaded.
+  // `options.createWorker` replaces the module workers.
+  startWorkers(count = browserWorkerCount(), options = {}) {
+    if (this.parallel || this.parallelFailed || !(count > 0)) return;
+    const { arena } = this.o;
+    const natives = !artAuditMode().lenient;
+    this.parallel = new StripWorkerPool(this.renderer, arena, arena.gridId, count, { natives, ...options });
+    if (this.hdArt) applyArenaArt({ arena, renderer: this.renderer, parallel: this.parallel }, this.hdArt);
+  },
+
+  stopWorkers() {
+    this.parallel?.dispose();
+    this.parallel = undefined;
+  },
+
+  // A pool that failed is disposed and not started again.
+  dropFailedWorkers() {
+    if (!this.parallel?.failed) return;
+    this.stopWorkers();
+    this.parallelFailed = true;
+  },
+
+  // Starts the pool's frame before the billboards are built; true when the
+  // pool owns this frame (it started, or it is busy with the previous one and
+  // nothing new is drawn).
+  startPoolFrame(cam, time) {
+    const pool = this.parallel;
+    if (!pool?.ready) return false;
+    if (pool.busy) return true;
+    return pool.draw(cam, undefined, time, () => {
+      this.frames += 1;
+      this.presented += 1;
+    });
+  },
+
+  poolThreads() {
+    return this.parallel?.ready ? this.parallel.workers : 0;
+  },
+};
+
+export function initStripWorkers(c) {
+  c.parallelFailed = false;
+  c.cleanups.push(() => c.stopWorkers());
+  c.startWorkers();
+}
