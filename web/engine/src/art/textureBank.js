@@ -287,6 +287,58 @@ export class TextureBank {
     if (Number.isFinite(now)) this.#time = now;
   }
 
+  // Installs an HD texture pack (or none): every slot first returns to its
+  // native frames; a slot takes the pack's frames only when every one of its
+  // frames matches (size, colour table, texel checksum) and has more than
+  // `dropLevels` levels. The report says what was installed and why the rest
+  // was not.
+  setHd(pack, { dropLevels = 0 } = {}) {
+    const report = { slots: 0, textures: 0, bytes: 0, skipped: [] };
+    for (const slot of this.slots) if (slot) slot.frames = slot.native;
+    this.hdPack = pack ?? null;
+    if (!pack) return report;
+    const drop = Math.max(0, Math.floor(dropLevels) || 0);
+    for (const slot of this.slots) {
+      if (!slot) continue;
+      const hd = [];
+      let bytes = 0;
+      for (let k = 0; k < slot.native.length; k++) {
+        const frame = slot.native[k];
+        const base = slot.bases[k];
+        const entry = pack.entry(base, frame.colorTable);
+        if (!entry) break;
+        let reason;
+        if (entry.nativeW !== frame.width || entry.nativeH !== frame.height) reason = "native size differs";
+        else if (entry.colorTable !== frame.colorTable) reason = "colour table differs";
+        else if (entry.nativeCrc !== (this.neutral ? slot.crcs?.[k] : textureCrc(frame.columns))) reason = "native texels differ (another file of that name)";
+        else if (entry.levels.length <= drop) reason = "too few levels";
+        if (reason) {
+          report.skipped.push(`${base}: ${reason}`);
+          break;
+        }
+        const levels = [];
+        for (let i = drop; i < entry.levels.length; i++) {
+          const l = pack.level(entry, i);
+          levels.push(makeFrame(l.width, l.height, l.columns, frame.colorTable, frame.name, frame.translucent));
+        }
+        const drawn = levels[0];
+        const used = frame.translucent ? [drawn] : levels;
+        if (!frame.translucent && levels.length > 1) drawn.lod = levels.slice(1);
+        for (const l of used) bytes += l.width * l.height;
+        hd.push(drawn);
+      }
+      if (hd.length === slot.native.length) {
+        slot.frames = hd;
+        report.slots += 1;
+        report.textures += hd.length;
+        report.bytes += bytes;
+      } else if (hd.length > 0) {
+        report.skipped.push(`${slot.bases.join("+")}: not every frame of the slot is in the pack`);
+      }
+    }
+    return report;
+  }
+
   get nativeFrames() {
     const list = [];
     this.slots.forEach((slot, i) => {
@@ -401,4 +453,83 @@ export class TextureBank {
     );
     return out;
   }
+
+  // The frame and its halvings down to `smallest` on the smaller side, each
+  // texel chosen from the 2 x 2 texels under it: with keyed transparency two
+  // or more zeros make a zero and single zeros are left out; one index alone
+  // stays; otherwise the colours (of `palette`, packed or RGB triplets) are
+  // averaged in linear light and the nearest index the frame itself uses is
+  // taken. For the GPU view, which filters indices it cannot average.
+  indexedMipChain(frame, palette, keyed, smallest = 8) {
+    const chain = [frame];
+    if (!frame || !palette) return chain;
+    const rgb = palette instanceof Uint8Array || palette instanceof Uint8ClampedArray;
+    const channel = (i, c) => (rgb ? palette[3 * i + c] : (palette[i] >>> (8 * c)) & 255) ?? 0;
+    const used = new Set(frame.columns);
+    if (keyed) used.delete(0);
+    const candidates = [...used];
+    const nearest = new Int16Array(1 << 18).fill(-1);
+    const pick = (r, g, b) => {
+      const key = ((r >> 2) << 12) | ((g >> 2) << 6) | (b >> 2);
+      if (nearest[key] >= 0) return nearest[key];
+      let best = candidates[0] ?? 0;
+      let bestD = Infinity;
+      for (const i of candidates) {
+        const dr = r - channel(i, 0);
+        const dg = g - channel(i, 1);
+        const db = b - channel(i, 2);
+        const d = 2 * dr * dr + 4 * dg * dg + 3 * db * db;
+        if (d < bestD) {
+          bestD = d;
+          best = i;
+        }
+      }
+      nearest[key] = best;
+      return best;
+    };
+    let cur = frame;
+    const seen = new Uint8Array(4);
+    while (Math.min(cur.width, cur.height) > smallest) {
+      const width = Math.max(1, cur.width >> 1);
+      const height = Math.max(1, cur.height >> 1);
+      const columns = new Uint8Array(width * height);
+      for (let x = 0; x < width; x++) {
+        for (let y = 0; y < height; y++) {
+          let n = 0;
+          let zeros = 0;
+          for (let k = 0; k < 4; k++) {
+            const sx = Math.min(cur.width - 1, 2 * x + (k & 1));
+            const sy = Math.min(cur.height - 1, 2 * y + (k >> 1));
+            const v = cur.columns[sx * cur.height + sy];
+            if (keyed && v === 0) zeros++;
+            else seen[n++] = v;
+          }
+          if (keyed && zeros >= 2) continue;
+          let one = true;
+          for (let k = 1; k < n; k++) if (seen[k] !== seen[0]) one = false;
+          if (one) {
+            columns[x * height + y] = seen[0];
+            continue;
+          }
+          const sum = [0, 0, 0];
+          for (let k = 0; k < n; k++) for (let c = 0; c < 3; c++) sum[c] += SRGB_TO_LINEAR[channel(seen[k], c)];
+          const back = sum.map((v) => linearToSrgb(v / n));
+          columns[x * height + y] = pick(back[0], back[1], back[2]);
+        }
+      }
+      cur = makeFrame(width, height, columns, frame.colorTable, frame.name, frame.translucent);
+      chain.push(cur);
+    }
+    return chain;
+  }
+}
+
+const SRGB_TO_LINEAR = Float64Array.from({ length: 256 }, (_, i) => {
+  const c = i / 255;
+  return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+});
+
+function linearToSrgb(v) {
+  const c = v <= 0.0031308 ? 12.92 * v : 1.055 * v ** (1 / 2.4) - 0.055;
+  return Math.min(255, Math.max(0, Math.round(c * 255)));
 }
