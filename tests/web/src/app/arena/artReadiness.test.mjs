@@ -1,0 +1,203 @@
+import { describe, test, mock, beforeEach, afterEach } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { artReadinessMethods, initArtReadiness, magesPresent } from '../../../../../web/src/app/arena/artReadiness.js';
+
+// A pack source with a state that the test sets; `retry` counts.
+function source(state = 'ready') {
+  return {
+    state,
+    retries: 0,
+    retry() {
+      this.retries += 1;
+      this.state = 'loading';
+    },
+  };
+}
+
+// An HD pack set with tier, hooks and failures.
+function hdSet() {
+  return {
+    tier: 1,
+    failed: {},
+    wanted: [],
+    released: 0,
+    onLoaded: undefined,
+    onFailed: undefined,
+    setTier(t) { this.tier = t; },
+    release() { this.released += 1; },
+    retry() { this.failed = {}; },
+    want(mage, oneX) { this.wanted.push([mage, oneX]); },
+    get state() { return { tier: this.tier, failed: this.failed }; },
+  };
+}
+
+function fakeSources() {
+  return {
+    bodies: {
+      anyFailed: false,
+      packs: new Map(),
+      loads: [],
+      retried: 0,
+      pack(m) { return this.packs.get(m); },
+      load(m) { this.loads.push(m); return Promise.resolve(undefined); },
+      retry() { this.retried += 1; this.anyFailed = false; },
+      warm() { return Promise.resolve([]); },
+      state: {},
+    },
+    hdBodies: hdSet(),
+    hdObjects: hdSet(),
+    shrine: source(),
+    cradle: source(),
+    waystone: source(),
+    looks: { anyFailed: false, retry() { this.anyFailed = false; } },
+    icons: {
+      st: 'ready',
+      loads: 0,
+      state() { return this.st; },
+      load() { this.loads += 1; return Promise.resolve(); },
+      retry() { this.st = 'loading'; },
+    },
+  };
+}
+
+function fakeController({ epic } = {}) {
+  const packs = new Map();
+  const c = {
+    running: true,
+    cleanups: [],
+    presented: 0,
+    o: {
+      arena: { sprites: { packState: (n) => packs.get(n), spellFxPack: undefined } },
+      client: { epic, players: new Map([[5, { mage: 'ash', class: 2, level: 9 }], [6, { mage: 'ash' }], [7, { mage: 'reed' }]]) },
+      character: { mage: 'oak', class: 1, level: 3 },
+      book: { get: () => undefined, classLists: () => [], known: () => [] },
+    },
+    bodyDetail: {
+      tier: 2,
+      target: undefined,
+      decodedCalls: [],
+      pressure: [],
+      decoded(d, ms, now) { this.decodedCalls.push([d, ms, now]); },
+      memoryPressure(now, why) { this.pressure.push(why); },
+    },
+    artRetries: { spells: mock.fn(), hd: mock.fn() },
+  };
+  Object.assign(c, artReadinessMethods);
+  return { c, packs };
+}
+
+function setup(opts) {
+  const { c, packs } = fakeController(opts);
+  const sources = fakeSources();
+  const lines = [];
+  const listeners = new Set();
+  initArtReadiness(c, {
+    sources,
+    clock: () => 42,
+    log: (line) => lines.push(line),
+    onNetwork: (fn) => {
+      listeners.add(fn);
+      return () => listeners.delete(fn);
+    },
+    warmer: { sleep: () => new Promise(() => {}) },
+  });
+  const network = (reason) => { for (const fn of [...listeners]) fn(reason); };
+  const stop = () => { for (const fn of c.cleanups.splice(0)) fn(); };
+  return { c, packs, sources, lines, network, listeners, stop };
+}
+
+describe('the art-retry ticker', () => {
+  beforeEach(() => mock.timers.enable({ apis: ['setInterval', 'Date'], now: 0 }));
+  afterEach(() => mock.timers.reset());
+
+  test('retries failed sources in their named order after the first back-off, and says so', () => {
+    const { c, packs, sources, lines, stop } = setup();
+    packs.set('spellFx', 'failed');
+    packs.set('objects', 'failed');
+    sources.shrine.state = 'failed';
+    sources.icons.st = 'failed';
+    sources.cradle.state = 'failed';
+    mock.timers.tick(1000);
+    assert.deepEqual(lines, [], 'first seen: a plan, no retry yet');
+    mock.timers.tick(1000);
+    mock.timers.tick(1000);
+    assert.deepEqual(lines, ['[art] trying again: spell effects, arena textures, sky and props, Keystone shrine, buff icons, Keystone Cradle']);
+    assert.equal(c.artRetries.spells.mock.callCount(), 1);
+    assert.equal(c.artRetries.hd.mock.callCount(), 1);
+    assert.equal(sources.shrine.retries, 1);
+    assert.equal(sources.icons.loads, 2, 'the icons are loaded again after the first load at init');
+    stop();
+    mock.timers.tick(60000);
+    assert.equal(lines.length, 1, 'stopped: the ticker is gone');
+  });
+
+  test('the waystone counts only while a Warfront is on', () => {
+    for (const [epic, want] of [[undefined, 0], [{ phase: 1 }, 1]]) {
+      const { sources, lines, stop } = setup({ epic });
+      sources.waystone.state = 'failed';
+      for (let i = 0; i < 3; i += 1) mock.timers.tick(1000);
+      assert.equal(sources.waystone.retries, want);
+      assert.equal(lines.length, want);
+      if (want) assert.equal(lines[0], '[art] trying again: waystone');
+      stop();
+    }
+  });
+
+  test('a network change retries at once; going offline does not', () => {
+    const { sources, lines, network, listeners, stop } = setup();
+    sources.bodies.anyFailed = true;
+    sources.looks.anyFailed = true;
+    network('offline');
+    assert.deepEqual(lines, []);
+    network('online');
+    assert.deepEqual(lines, ['[art] trying again: mage bodies, looks']);
+    assert.equal(sources.bodies.retried, 1);
+    stop();
+    assert.equal(listeners.size, 0);
+  });
+});
+
+describe('the body-detail governor over both HD pack sets', () => {
+  test('a tier reaches both, decodes and allocation failures report, stop returns to tier 1', () => {
+    const { c, sources, stop } = setup();
+    assert.equal(sources.hdObjects.tier, 2, 'the object packs take the current tier');
+    c.bodyDetail.target.setTier(4);
+    assert.equal(sources.hdBodies.tier, 4);
+    assert.equal(sources.hdObjects.tier, 4);
+    sources.hdObjects.onLoaded({ density: 4, decodeMs: 12 });
+    assert.deepEqual(c.bodyDetail.decodedCalls, [[4, 12, 42]]);
+    sources.hdBodies.onFailed('ash-4x', 'Array buffer allocation failed', true);
+    sources.hdBodies.onFailed('ash-2x', 'bad pack', false);
+    assert.deepEqual(c.bodyDetail.pressure, ['an allocation failed (Array buffer allocation failed)']);
+    stop();
+    assert.equal(sources.hdBodies.tier, 1);
+    assert.equal(sources.hdObjects.tier, 1);
+    assert.equal(sources.hdObjects.released, 1);
+    assert.equal(sources.hdBodies.onLoaded, undefined);
+  });
+});
+
+describe('warming for the mages present', () => {
+  test('each mage once: HD packs for those with a 1× pack, the 1× pack asked for the rest', () => {
+    const { c, sources, stop } = setup();
+    assert.deepEqual(magesPresent(c), ['oak', 'ash', 'reed']);
+    const ash = { mage: 'ash' };
+    sources.bodies.packs.set('ash', ash);
+    c.warmPresentBodies();
+    assert.deepEqual(sources.hdBodies.wanted, [['ash', ash]]);
+    assert.deepEqual(sources.bodies.loads, ['oak', 'reed']);
+    stop();
+  });
+
+  test('the spell-art warmer starts only after a presented frame, and stops with the arena', () => {
+    const { c, stop } = setup();
+    c.startArtWarmer();
+    assert.equal(c.artWarmer.started, false);
+    c.presented = 1;
+    c.startArtWarmer();
+    assert.equal(c.artWarmer.started, true);
+    stop();
+    assert.equal(c.artWarmer.stopped, true);
+  });
+});
