@@ -8,6 +8,7 @@ import { launchBrowser, startOrigin } from './harness.mjs';
 import { startFakeServer } from '../fake-server/server.mjs';
 import { mwArtRoutes } from '../fake-server/art.mjs';
 import { acceptSignIn, accountRoutes, audioRoutes, characterStore, statsRow, worlds } from '../fake-server/scripts.mjs';
+import { tavernLine } from '../fake-server/tavern.mjs';
 
 let browser;
 let origin;
@@ -114,6 +115,21 @@ test('an empty account in the plain list: eight new-character panels, and Log ou
   assert.equal(await page.evaluate(() => window.vqApp.client), undefined);
 });
 
+test('the plain Sanctum holds the tavern panel: it watches the tavern while shown and says how to chat', async (t) => {
+  account({ 0: { name: 'Ash', class: 0, level: 3 } });
+  art.art = false;
+  const page = await signedIn(t, { painted: false });
+  const side = page.locator('.mw-sanctum-plain aside.study-tavern');
+  assert.equal(await side.getAttribute('aria-label'), 'The tavern: who is online and its chat');
+  assert.equal(await side.locator('.study-chat-hint').textContent(), 'Pick a character to chat: Play takes you into the tavern.');
+  assert.equal((await game.session.next((m) => m.type === 'watchTavern', { seen: true })).on, 1);
+  game.session.send(tavernLine('Bo', 'hello there', { at: Math.floor(Date.now() / 1000) }));
+  await side.locator('.tavern-lines').getByText('hello there').waitFor();
+  await page.click('.mw-log-out');
+  await page.getByText('Logged out.').waitFor();
+  assert.equal(await page.locator('.study-tavern').count(), 0, 'gone with the Sanctum');
+});
+
 test('a level-synced mage reads "Lv 10 (24)"; a locked Arch Magus is selected but not entered', async (t) => {
   const store = account({
     0: { name: 'Mira', class: 0, level: 10, realLevel: 24 },
@@ -207,14 +223,16 @@ test('a plain card: level, health, spell points, experience and record; markup i
   assert.equal(await card.locator('.mw-card-exp').textContent(), '265,000 experience, 35,000 to level 11  ·  Wandering Archmage');
   await card.locator('.mw-card-record').getByText('3 wins · 1 loss · 75% won').waitFor();
   assert.deepEqual(await card.locator('.mw-card-note').allTextContents(), ['2 spell list picks - new spells to research', '1 stat point to spend']);
-  assert.deepEqual(await card.locator('.mw-card-buttons button').allTextContents(), ['Play', 'Play as: 10', 'Delete']);
+  assert.deepEqual(await card.locator('.mw-card-buttons button').allTextContents(),
+    ['Play', 'Spellbook', 'Stats', 'Appearance', 'Spell skin', 'Feats', 'Chronicle', 'Play as: 10', 'Delete']);
 
   const god = page.locator('.mw-card[data-slot="3"]');
   assert.equal(await god.locator('.mw-card-name').textContent(), MARKUP);
   assert.equal(await god.locator('.mw-card-name b').count(), 0, 'set as text, never parsed');
   assert.equal(await god.locator('.mw-card-record').textContent(), 'Not counted (Arch Magus)');
   assert.equal(await god.locator('.mw-card-play').textContent(), 'Locked');
-  assert.deepEqual(await god.locator('.mw-card-buttons button').allTextContents(), ['Locked', 'Delete'], 'no level sync for an Arch Magus');
+  assert.deepEqual(await god.locator('.mw-card-buttons button').allTextContents(),
+    ['Locked', 'Spellbook', 'Stats', 'Appearance', 'Spell skin', 'Feats', 'Delete'], 'no level sync or Chronicle for an Arch Magus');
   assert.equal(await page.locator('.mw-slot-new').count(), 6);
 
   // A press on one of the card's buttons does only that.

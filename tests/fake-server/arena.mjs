@@ -13,7 +13,7 @@ import { ImageDefs } from '../../web/engine/src/data/imageDefs.js';
 import { readArenas } from '../../web/engine/src/world/arenaList.js';
 import { ARENA_IMAGES, ARENA_TEXTURES } from '../web/engine/src/fixtures/arena.js';
 import { ARENAS_DAT, arenaGameFiles } from '../web/engine/src/fixtures/gameFiles.js';
-import { bodyPackSite } from '../web/engine/src/fixtures/artPacks.js';
+import { bodyPackSite, manifestEntry, shrinePackBytes } from '../web/engine/src/fixtures/artPacks.js';
 import { spellFile } from '../web/engine/src/spellFileFixture.mjs';
 import { artRoutes } from './art.mjs';
 import { playerEntry } from './scripts.mjs';
@@ -25,10 +25,11 @@ export const SPAWN = Object.freeze({ x: 160, y: 224, z: 0 });
 
 const joinPath = (folder, name) => (folder ? `${folder}/${name}` : name);
 
-// {path: bytes} of the game files for every grid, text files as bytes.
-function gameFiles(grids) {
+// {path: bytes} of the game files for every grid, text files as bytes;
+// `arena` changes the fixture arena's parts (as arenaFiles takes them).
+function gameFiles(grids, arena) {
   const files = {};
-  for (const gridId of grids) Object.assign(files, arenaGameFiles({ gridId }));
+  for (const gridId of grids) Object.assign(files, arenaGameFiles({ gridId, arena }));
   const bytes = {};
   for (const [path, content] of Object.entries(files)) {
     bytes[path] = typeof content === 'string' ? Uint8Array.from(content, (c) => c.charCodeAt(0) & 255) : content;
@@ -60,8 +61,22 @@ function nativesOf(gridId) {
   return { v: 1, grid: gridId, textures, props: {} };
 }
 
-export function arenaSite({ grids = [7, SECOND_GRID], mages = ['male', 'female'] } = {}) {
-  const files = gameFiles(grids);
+// The art of the arena's entry besides the bodies: the Keystone shrine pack
+// and its manifest.
+export const SHRINE_PACK_URL = '/art/shrine-pack.gz';
+
+function entryArt() {
+  const shrine = shrinePackBytes();
+  const files = new Map([[SHRINE_PACK_URL, shrine]]);
+  const { url, sha256, bytes } = manifestEntry('shrine', SHRINE_PACK_URL, shrine);
+  files.set('/art/shrine.json', { url, sha256, bytes });
+  return files;
+}
+
+// `tampered`: mages whose body pack is served with a changed byte (refused
+// by its SHA-256).
+export function arenaSite({ grids = [7, SECOND_GRID], mages = ['male', 'female'], arena = {}, tampered = [] } = {}) {
+  const files = gameFiles(grids, arena);
   const held = new Map();
   const refused = new Map();
   const asked = new Set();
@@ -101,7 +116,9 @@ export function arenaSite({ grids = [7, SECOND_GRID], mages = ['male', 'female']
   json('/game-derived/data/spells.json', spellFile({ spells: { 10: {}, 11: {} }, lists: { 1: { levels: [10, 11] } }, classLists: { thaumaturge: [1] } }));
   json('/game-derived/natives/images.json', { v: 1, images: {} });
   for (const gridId of grids) json(`/game-derived/natives/grid/${gridId}.json`, nativesOf(gridId));
-  Object.assign(routes, artRoutes(bodyPackSite({ mages })));
+  // The art answers like the game files: each can be held back or refused.
+  const art = new Map([...bodyPackSite({ mages, tampered }), ...entryArt()]);
+  for (const [key, answer] of Object.entries(artRoutes(art))) routes[key] = controlled(key.slice('GET '.length), () => answer);
 
   return {
     routes,
@@ -119,6 +136,10 @@ export function arenaSite({ grids = [7, SECOND_GRID], mages = ['male', 'female']
     },
     refuse(path, status = 404) {
       refused.set(path, status);
+    },
+    // Serves a refused path again.
+    allow(path) {
+      refused.delete(path);
     },
     // Resolves once the page has asked for the path.
     asked(path) {
@@ -144,6 +165,14 @@ export function rotationState(arenaId, changes = {}) {
     current: 'Ring of Stones', next: 'Elsewhere', mode: 0, nextMode: 0, nextTeamSize: 0, flags: 0, name: 'Stones Rotation',
     eventKind: 0, eventPhase: 0, eventLeft: 0, nextEvent: 0, ...changes,
   };
+}
+
+// The server's correction of the own body: `playerYank` to a place. The
+// moves the page reports are in the session's `received`, in order
+// (`session.of('moveState')`).
+export function yankTo(session, { x, y, z = 0 }, playerId = ARENA_PLAYER_ID) {
+  // The frame's head byte names the player too.
+  session.send({ type: 'playerYank', id: playerId, playerId, x, y, z });
 }
 
 // Entering an arena: `arenaEntry`, the player's id, `playerYank` to the

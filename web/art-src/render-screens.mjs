@@ -2,11 +2,13 @@
 // game server serves under /mw-art/ (written to tests/fixtures/mw-art/, where
 // the fake game server of the tests and by-hand runs finds it): Chromium
 // (through playwright-core) rasterises each SVG, ImageMagick writes compact
-// PNG. Run from web/: node art-src/render-screens.mjs
+// PNG. Run from web/: node art-src/render-screens.mjs [set ...], where a set
+// is a screen's name or "mages"; naming sets redraws only those and keeps the
+// rest of the tree (and its index entries) as it is.
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { createRequire } from 'node:module';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -33,8 +35,19 @@ const json = (path, value) => {
   return text;
 };
 
+const named = process.argv.slice(2);
+const known = [...SCREENS.map((make) => make().name), 'mages'];
+const unknown = named.filter((name) => !known.includes(name));
+if (unknown.length) {
+  console.error(`unknown art sets: ${unknown.join(', ')} (known: ${known.join(', ')})`);
+  process.exit(2);
+}
+const wanted = (name) => named.length === 0 || named.includes(name);
+const kept = named.length && existsSync(join(out, 'index.json')) ? JSON.parse(readFileSync(join(out, 'index.json'), 'utf8')) : null;
+
 try {
-  rmSync(out, { recursive: true, force: true });
+  if (kept) for (const name of named) rmSync(join(out, name), { recursive: true, force: true });
+  else rmSync(out, { recursive: true, force: true });
   const page = await browser.newPage();
   // Each picture: rasterised at SCALE, large ones reduced to 255 colours.
   const draw = async (path, rect, src) => {
@@ -60,18 +73,26 @@ try {
   const index = { screens: {}, runes: 'runes.json' };
   for (const make of SCREENS) {
     const screen = make();
+    if (!wanted(screen.name)) {
+      if (kept?.screens?.[screen.name]) index.screens[screen.name] = kept.screens[screen.name];
+      continue;
+    }
     const bytes = [];
     for (const f of screen.files) bytes.push(await draw(`${screen.name}/${f.file}`, f.rect, f.src));
-    bytes.push(json(`${screen.name}/layout.json`, screen.layout), json(`${screen.name}/images.json`, { images: screen.images, blanks: {} }));
+    bytes.push(json(`${screen.name}/layout.json`, screen.layout), json(`${screen.name}/images.json`, { images: screen.images, blanks: screen.blanks ?? {} }));
     index.screens[screen.name] = { layout: `${screen.name}/layout.json`, images: `${screen.name}/images.json`, rev: stamp(bytes) };
     console.log(screen.name, screen.files.length);
   }
-  const figures = mageFigureSet();
-  const bytes = [];
-  for (const f of figures.files) bytes.push(await draw(f.file, f.rect, f.src));
-  bytes.push(json('mages/index.json', figures.doc));
-  index.mages = { index: 'mages/index.json', rev: stamp(bytes) };
-  console.log('mages', figures.files.length);
+  if (wanted('mages')) {
+    const figures = mageFigureSet();
+    const bytes = [];
+    for (const f of figures.files) bytes.push(await draw(f.file, f.rect, f.src));
+    bytes.push(json('mages/index.json', figures.doc));
+    index.mages = { index: 'mages/index.json', rev: stamp(bytes) };
+    console.log('mages', figures.files.length);
+  } else if (kept?.mages) {
+    index.mages = kept.mages;
+  }
   json('runes.json', runeTableRows());
   json('index.json', index);
 } finally {

@@ -1,5 +1,6 @@
 // The SVG sources and layouts of the painted screens' art: the Sanctum
-// ("sanctum"), character creation ("new-mage"), the mage figures and the
+// ("sanctum"), character creation ("new-mage"), the hall of ranks and
+// titles ("hall"), a match's results ("results"), the mage figures and the
 // rune table. render-screens.mjs turns them into the screen-art tree (index,
 // layouts, image lists and pictures) that the game server serves under
 // /mw-art/. Everything here is drawn from scratch.
@@ -459,6 +460,155 @@ export function newMageScreen() {
   return { name: 'new-mage', layout, images, files };
 }
 
+// --- The hall: the pages of season ranks, titles and honours. A vaulted
+// gallery with the orders' banners between its pillars, a vellum sheet for
+// the page's content, a heading plaque, and a blank plate that labelled
+// buttons (and the plain frames elsewhere on the page) are dressed with.
+
+const BANNERS = [
+  { main: '#cc7048', dark: '#633e38', sign: 'flame' },
+  { main: '#9079c1', dark: '#453653', sign: 'moon' },
+  { main: '#87c175', dark: '#3c583e', sign: 'reed' },
+];
+
+function bannerSign(kind, cx, cy) {
+  if (kind === 'flame') return `<path d="M${cx} ${cy - 11} C${cx + 7} ${cy - 2} ${cx + 7} ${cy + 6} ${cx} ${cy + 9} C${cx - 7} ${cy + 6} ${cx - 7} ${cy - 2} ${cx} ${cy - 11} Z" fill="${MOON_LIGHT}" fill-opacity=".8"/>`;
+  if (kind === 'moon') return `<path d="M${cx + 4} ${cy - 10} A10 10 0 1 0 ${cx + 4} ${cy + 10} A12 12 0 0 1 ${cx + 4} ${cy - 10} Z" fill="${MOON_LIGHT}" fill-opacity=".8"/>`;
+  return `<path d="M${cx} ${cy + 10} V${cy - 10} M${cx - 6} ${cy + 10} V${cy - 4} M${cx + 6} ${cy + 10} V${cy - 4}" stroke="${MOON_LIGHT}" stroke-opacity=".8" stroke-width="2.4" stroke-linecap="round"/>`;
+}
+
+function hallBackground(w = 640) {
+  const shift = (w - 640) / 2;
+  const pillars = [];
+  const banners = [];
+  for (let i = -2; i <= 8; i++) {
+    const x = 8 + i * 104;
+    pillars.push(`
+      <rect x="${x}" y="0" width="26" height="420" fill="url(#pillar)"/>
+      <rect x="${x - 4}" y="396" width="34" height="14" fill="${SLATE}" stroke="${DEEP}" stroke-width="1"/>
+      <rect x="${x - 4}" y="70" width="34" height="10" fill="${SLATE}" stroke="${DEEP}" stroke-width="1"/>`);
+    if (i < 8) {
+      const a = x + 26;
+      pillars.push(`<path d="M${a} 80 Q${a + 39} 18 ${a + 78} 80" fill="none" stroke="${STONE}" stroke-width="5"/>
+        <path d="M${a} 80 Q${a + 39} 24 ${a + 78} 80" fill="none" stroke="${DEEP}" stroke-width="1.2"/>`);
+      const b = BANNERS[((i % 3) + 3) % 3];
+      const cx = a + 39;
+      banners.push(`
+        <path d="M${cx - 18} 96 H${cx + 18} V196 L${cx} 184 L${cx - 18} 196 Z" fill="${b.main}" stroke="${b.dark}" stroke-width="2"/>
+        <path d="M${cx - 18} 96 H${cx + 18} V104 H${cx - 18} Z" fill="${b.dark}"/>
+        <path d="M${cx - 22} 94 H${cx + 22}" stroke="#6b4f36" stroke-width="3" stroke-linecap="round"/>
+        ${bannerSign(b.sign, cx, 140)}`);
+    }
+  }
+  const flags = [];
+  for (let row = 0; row < 3; row++) {
+    for (let col = -3; col < 16; col++) {
+      const x = col * 60 + (row % 2 ? 30 : 0);
+      flags.push(`<path d="M${x} ${420 + row * 20} h58 v19 h-58 Z" fill="${(row + col) % 3 === 0 ? '#1a2430' : '#17202b'}" stroke="${DEEP}" stroke-width="1"/>`);
+    }
+  }
+  return svg(w, 480, `
+    <defs>
+      <linearGradient id="wall" x1="0" x2="0" y1="0" y2="1"><stop offset="0" stop-color="#0a0e14"/><stop offset=".7" stop-color="${NIGHT}"/><stop offset="1" stop-color="#0e141c"/></linearGradient>
+      <linearGradient id="pillar" x1="0" x2="1" y1="0" y2="0"><stop offset="0" stop-color="#1b2533"/><stop offset=".45" stop-color="${STONE}"/><stop offset="1" stop-color="#1b2533"/></linearGradient>
+      <radialGradient id="glow" cx=".5" cy=".1" r=".7"><stop offset="0" stop-color="${MOON}" stop-opacity=".18"/><stop offset="1" stop-color="${MOON}" stop-opacity="0"/></radialGradient>
+    </defs>
+    <rect width="${w}" height="480" fill="url(#wall)"/>
+    <g transform="translate(${shift} 0)">
+      <g opacity=".8">${pillars.join('')}</g>
+      <g opacity=".7">${banners.join('')}</g>
+      ${flags.join('')}
+      <path d="M-200 420 H840" stroke="${STONE_LIGHT}" stroke-width="2"/>
+    </g>
+    <rect width="${w}" height="480" fill="url(#glow)"/>`);
+}
+
+// The vellum sheet: worn edges, faint ruling, a darker rim.
+function vellum(w, h) {
+  const lines = [];
+  for (let y = 40; y < h - 20; y += 24) lines.push(`<path d="M24 ${y} H${w - 24}" stroke="#a8977a" stroke-opacity=".22" stroke-width=".8"/>`);
+  return svg(w, h, `
+    <defs>
+      <radialGradient id="sheet" cx=".5" cy=".45" r=".75"><stop offset="0" stop-color="#e4d9c0"/><stop offset=".8" stop-color="${VELLUM}"/><stop offset="1" stop-color="#b9a784"/></radialGradient>
+    </defs>
+    <path d="M6 4 Q${w / 2} 10 ${w - 6} 4 Q${w - 2} ${h / 2} ${w - 6} ${h - 4} Q${w / 2} ${h - 10} 6 ${h - 4} Q2 ${h / 2} 6 4 Z" fill="url(#sheet)" stroke="#7d6a4c" stroke-width="2"/>
+    <path d="M14 12 Q${w / 2} 17 ${w - 14} 12 Q${w - 10} ${h / 2} ${w - 14} ${h - 12} Q${w / 2} ${h - 17} 14 ${h - 12} Q10 ${h / 2} 14 12 Z" fill="none" stroke="#8f7b58" stroke-opacity=".55" stroke-width="1"/>
+    ${lines.join('')}`);
+}
+
+function headingPlaque() {
+  return svg(300, 34, `
+    <path d="M14 2 H286 L298 17 L286 32 H14 L2 17 Z" fill="${SLATE}" stroke="${STONE_LIGHT}" stroke-width="1.5"/>
+    <path d="M20 6 H280 L289 17 L280 28 H20 L11 17 Z" fill="none" stroke="${DEEP}" stroke-width="1"/>
+    <path d="M30 17 h14 M256 17 h14" stroke="${MOON}" stroke-opacity=".6" stroke-width="1.2"/>`);
+}
+
+// A small standing stone with its rune, and the game's name beside it.
+function hallLogo() {
+  return svg(120, 40, `
+    <path d="M12 36 L10 14 Q11 5 18 3 Q25 5 26 14 L24 36 Z" fill="${STONE_LIGHT}" stroke="${DEEP}" stroke-width="1.2"/>
+    <path d="M18 10 V28 M18 15 L14 12 M18 15 L22 12 M18 22 L14 25 M18 22 L22 25" stroke="${MOON}" stroke-width="1.6" stroke-linecap="round" fill="none"/>
+    <path d="M6 37 H30" stroke="${DEEP}" stroke-width="1.6" stroke-linecap="round"/>
+    <text x="34" y="25" ${serif(12)} fill="${SILVER_LIGHT}" textLength="82" lengthAdjust="spacingAndGlyphs">Menhirwarden</text>`);
+}
+
+// A blank plate (no sign): the look of every labelled button on hall
+// pages; `state` rest, hover, disabled or selected.
+function blankPlate(state) {
+  const w = 120;
+  const h = 26;
+  const top = { rest: '#3a4e63', hover: '#46607a', disabled: '#2e3844', selected: '#2f5663' }[state];
+  const bottom = { rest: '#243244', hover: '#2d3f55', disabled: '#232b35', selected: '#1f3a45' }[state];
+  const rim = { rest: STONE_LIGHT, hover: MOON, disabled: '#4a5561', selected: MOON_LIGHT }[state];
+  return svg(w, h, `
+    <defs><linearGradient id="g" x1="0" x2="0" y1="0" y2="1"><stop offset="0" stop-color="${top}"/><stop offset="1" stop-color="${bottom}"/></linearGradient></defs>
+    <rect x="1" y="1" width="${w - 2}" height="${h - 2}" rx="5" fill="url(#g)" stroke="${rim}" stroke-width="1.4"/>
+    <rect x="3" y="3" width="${w - 6}" height="${h - 6}" rx="3" fill="none" stroke="${DEEP}" stroke-opacity=".55" stroke-width=".8"/>
+    ${state === 'selected' ? `<path d="M8 ${h - 5} H${w - 8}" stroke="${MOON}" stroke-width="1.5" stroke-opacity=".8"/>` : ''}`);
+}
+
+// A plate with a word on it: the back control's four looks.
+function wordPlate(w, h, state, word) {
+  const ink = state === 'disabled' ? '#6d7880' : state === 'hover' ? MOON_LIGHT : SILVER_LIGHT;
+  const body = plate(w, h, state).replace(/<\/svg>$/, '');
+  return `${body}<path d="M14 ${h / 2 - 5} L9 ${h / 2} L14 ${h / 2 + 5}" fill="none" stroke="${ink}" stroke-width="1.8" stroke-linecap="round" stroke-linejoin="round"/>
+    <text x="${w / 2 + 5}" y="${h / 2 + 4}" text-anchor="middle" ${serif(12)} fill="${ink}">${word}</text></svg>`;
+}
+
+export function hallScreen() {
+  const images = {};
+  const files = [];
+  backgrounds(images, files, hallBackground);
+  const layers = [];
+  const layer = (kind, file, rect, src, z) => {
+    image(images, files, file, rect, src);
+    layers.push({ kind, file, rect, ...(z ? { z } : {}) });
+  };
+  layer('logo', 'layers/logo.png', [20, 4, 120, 40], hallLogo(), 12);
+  layer('heading', 'layers/heading.png', [182, 8, 300, 34], headingPlaque(), 12);
+  layer('panel', 'layers/rankings.png', [30, 46, 580, 392], vellum(580, 392), 11);
+  const back = [540, 444, 90, 26];
+  const states = {};
+  for (const state of STATES) {
+    const file = `controls/back-${state}.png`;
+    image(images, files, file, back, wordPlate(back[2], back[3], state, 'Back'));
+    states[state] = { full: file };
+  }
+  const blanks = {};
+  for (const [key, state] of [['rest', 'rest'], ['hover', 'hover'], ['disabled', 'disabled'], ['rest-sel', 'selected'], ['hover-sel', 'selected']]) {
+    const file = `blanks/back-${key}.png`;
+    files.push({ file, rect: [0, 0, 120, 26], src: blankPlate(state) });
+    // No rectangle: a blank plate is stretched over whatever button wears it.
+    blanks.back = { ...blanks.back, [key]: { src: file } };
+  }
+  const layout = {
+    controls: [{ id: 'back', label: 'Back', hitRect: back, states }],
+    layers,
+    text: [{ text: 'Hall of Honours', anchor: [332, 24], size: 17, color: SILVER_LIGHT }],
+  };
+  return { name: 'hall', layout, images, blanks, files };
+}
+
 // The mage figures: every drawn view, and a skin mask where skin shows.
 export function mageFigureSet() {
   const files = [];
@@ -491,4 +641,90 @@ export function runeTableRows() {
   ];
 }
 
-export const SCREENS = [sanctumScreen, newMageScreen];
+// --- The results: a match's end over the arena. A night sky above a ring of
+// standing stones, three order pennants over a long vellum roll for the
+// standings, a crest for the caption and two plates for the way on.
+
+function resultsBackground(w = 640) {
+  const shift = (w - 640) / 2;
+  const stars = [];
+  for (let i = 0; i < 60; i++) {
+    const x = (i * 137) % 900 - 130;
+    const y = (i * 53) % 150 + 6;
+    stars.push(`<circle cx="${x}" cy="${y}" r="${i % 5 === 0 ? 1.3 : 0.7}" fill="${MOON_LIGHT}" fill-opacity="${0.3 + (i % 4) * 0.15}"/>`);
+  }
+  const stones = [];
+  for (let i = -3; i <= 9; i++) {
+    const x = 20 + i * 72;
+    const h = 90 + ((i * 37) % 3 + 3) % 3 * 18;
+    stones.push(`<path d="M${x} 440 L${x + 4} ${440 - h} Q${x + 16} ${428 - h} ${x + 30} ${440 - h + 6} L${x + 34} 440 Z" fill="url(#stone)" stroke="${DEEP}" stroke-width="1.5"/>`);
+  }
+  return svg(w, 480, `
+    <defs>
+      <linearGradient id="sky" x1="0" x2="0" y1="0" y2="1"><stop offset="0" stop-color="#080c12"/><stop offset=".55" stop-color="${NIGHT}"/><stop offset="1" stop-color="#1a2533"/></linearGradient>
+      <linearGradient id="stone" x1="0" x2="1" y1="0" y2="0"><stop offset="0" stop-color="#1b2533"/><stop offset=".5" stop-color="${STONE}"/><stop offset="1" stop-color="#18212d"/></linearGradient>
+      <radialGradient id="moonglow" cx=".5" cy=".12" r=".5"><stop offset="0" stop-color="${MOON}" stop-opacity=".22"/><stop offset="1" stop-color="${MOON}" stop-opacity="0"/></radialGradient>
+    </defs>
+    <rect width="${w}" height="480" fill="url(#sky)"/>
+    <rect width="${w}" height="480" fill="url(#moonglow)"/>
+    <g transform="translate(${shift} 0)">
+      ${stars.join('')}
+      <circle cx="560" cy="54" r="20" fill="${MOON_LIGHT}" fill-opacity=".85"/>
+      <circle cx="552" cy="48" r="20" fill="#0b1119" fill-opacity=".9"/>
+      <g opacity=".75">${stones.join('')}</g>
+      <path d="M-200 440 H840 V480 H-200 Z" fill="#0e141c"/>
+      <path d="M-200 440 H840" stroke="${STONE_LIGHT}" stroke-width="2"/>
+    </g>`);
+}
+
+// The crest behind the caption: a shield of stone between two pennants.
+function resultsCrest() {
+  const pennant = (x, b) => `<path d="M${x - 14} 4 H${x + 14} V52 L${x} 44 L${x - 14} 52 Z" fill="${b.main}" stroke="${b.dark}" stroke-width="1.6"/>${bannerSign(b.sign, x, 24)}`;
+  return svg(360, 56, `
+    <path d="M40 10 H320 L344 28 L320 46 H40 L16 28 Z" fill="${SLATE}" stroke="${STONE_LIGHT}" stroke-width="1.5"/>
+    <path d="M46 14 H314 L334 28 L314 42 H46 L26 28 Z" fill="none" stroke="${DEEP}" stroke-width="1"/>
+    <path d="M60 28 h18 M282 28 h18" stroke="${EMBER}" stroke-opacity=".7" stroke-width="1.4"/>
+    ${pennant(16, BANNERS[0])}${pennant(344, BANNERS[2])}`);
+}
+
+const RESULTS_ROLL = [40, 66, 560, 360];
+
+export function resultsScreen() {
+  const images = {};
+  const files = [];
+  backgrounds(images, files, resultsBackground);
+  const layers = [];
+  const layer = (kind, file, rect, src, z) => {
+    image(images, files, file, rect, src);
+    layers.push({ kind, file, rect, ...(z ? { z } : {}) });
+  };
+  layer('heading', 'layers/crest.png', [140, 6, 360, 56], resultsCrest(), 12);
+  layer('panel', 'layers/roll.png', RESULTS_ROLL, vellum(RESULTS_ROLL[2], RESULTS_ROLL[3]), 11);
+  const list = [
+    ['tavern', 'Back to the tavern', [150, 436, 160, 30]],
+    ['stay', 'Stay for the next match', [330, 436, 160, 30]],
+  ];
+  const layoutControls = list.map(([id, label, rect]) => {
+    const states = {};
+    for (const state of STATES) {
+      const file = `controls/${id}-${state}.png`;
+      image(images, files, file, rect, plate(rect[2], rect[3], state, { accent: id === 'stay' ? MOON : EMBER }));
+      states[state] = { full: file };
+    }
+    return { id, label, hitRect: rect, states };
+  });
+  const layout = {
+    controls: layoutControls,
+    layers,
+    text: [
+      { id: 'caption', text: '', anchor: [320, 34], size: 16, color: SILVER_LIGHT },
+      { id: 'summary', text: '', anchor: [320, 88], size: 11, color: '#3b2f22' },
+      { id: 'you', text: '', anchor: [320, 106], size: 12, color: '#2a2118' },
+      { id: 'note', text: '', anchor: [320, 122], size: 10, color: '#5a4a36' },
+    ],
+    slots: { rows: [64, 134, 512, 232], next: [320, 420] },
+  };
+  return { name: 'results', layout, images, files };
+}
+
+export const SCREENS = [sanctumScreen, newMageScreen, hallScreen, resultsScreen];

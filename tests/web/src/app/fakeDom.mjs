@@ -139,6 +139,10 @@ class FakeText extends FakeNode {
     this.data = data;
   }
 
+  cloneNode() {
+    return new FakeText(this.ownerDocument, this.data);
+  }
+
   get textContent() {
     return this.data;
   }
@@ -281,6 +285,19 @@ class FakeElement extends FakeNode {
 
   getBoundingClientRect() {
     return { ...this.rect, x: this.rect.left, y: this.rect.top };
+  }
+
+  // A copy with the classes, attributes and (when deep) the children; not
+  // the listeners, as in a page.
+  cloneNode(deep = false) {
+    const copy = new FakeElement(this.ownerDocument, this.localName);
+    copy.id = this.id;
+    copy.hidden = this.hidden;
+    copy.className = this.className;
+    for (const [name, value] of this.#attributes) copy.setAttribute(name, value);
+    Object.assign(copy.dataset, this.dataset);
+    if (deep) for (const child of this.childNodes) copy.appendChild(child.cloneNode(true));
+    return copy;
   }
 
   focus() {

@@ -22,6 +22,7 @@ import { TEAM_KEYS } from '../../../engine/src/world/worldInfo.js';
 import { CROUCH_EYE_HEIGHT, EYE_HEIGHT } from '../../../engine/src/world/walker.js';
 import { moodSpots } from '../../../engine/src/rules/aim.js';
 import { bodyPacks, hdArenaBodies } from '../../../engine/src/art/bodyPacks.js';
+import { characterArtSet, lookArtLibrary } from '../../../engine/src/art/characterPacks.js';
 import { artAuditMode } from '../../../engine/src/art/spriteBank.js';
 import { orderNames } from '../../../engine/src/ordersTable.js';
 import { closeText } from '../client/connection.js';
@@ -33,6 +34,18 @@ import { applyHudScale, hudScale, hudScaleChoice, onHudScaleChoice } from './hud
 import { modeOnMap, teamSizeText } from './rotation.js';
 import { RotationFlag, RotationPhase } from './rotationTable.js';
 import { arenaExpMultiplier, expEventLine } from './expEvent.js';
+import { inputMethods } from './input.js';
+import { initMovement, movementMethods } from './ownMovement.js';
+import { initRemotePlayers, remotePlayersMethods } from './remotePlayers.js';
+import { frameBillboardsMethods, initFrameBillboards } from './frameBillboards.js';
+import { hudMethods, initHud } from './hud/refresh.js';
+import { castingMethods, initCasting } from './casting.js';
+import { effectDrawerMethods, initEffectDrawers } from './effectDrawers.js';
+import { initServerEvents, serverEventMethods } from './serverEvents.js';
+import { initPackArt } from './packArt.js';
+import { artReadinessMethods, initArtReadiness } from './artReadiness.js';
+import { initStripWorkers, stripWorkerMethods } from './stripWorkers.js';
+import { initMatch, matchMethods } from './match/matchWiring.js';
 import {
   CONTROLLER_TIMES, HEAP_PRESSURE, QUICK_INTERVAL_MS, controllerTexts as texts, gearTexts, reportTexts, scaleRowTexts,
   topBarTexts,
@@ -64,11 +77,13 @@ export function orderStartYaw(arena, team) {
   return start ? startYaw(start.startA) : 0;
 }
 
-// The 14 readied spell slots: spell ids 1 to 65,535, anything else 0.
+// The 14 readied spell slots: spell ids 1 to 65,535, anything else 0. The
+// character record from the server holds them as {spell} entries.
 export function readiedSlots(keys) {
   const out = [];
   for (let i = 0; i < SPELL_SLOTS; i++) {
-    const k = Array.isArray(keys) ? keys[i] : undefined;
+    const entry = Array.isArray(keys) ? keys[i] : undefined;
+    const k = typeof entry === 'object' && entry !== null ? entry.spell : entry;
     out.push(Number.isInteger(k) && k >= 1 && k <= 65535 ? k : 0);
   }
   return out;
@@ -183,6 +198,7 @@ export class ArenaController {
 
     // 1. The own body where the server put it.
     this.body = { x: spawn?.x ?? 0, y: spawn?.y ?? 0, z: spawn?.z ?? 0, vz: 0, grounded: true };
+    initMovement(this);
 
     // 2. Facing the order's start; the readied spells.
     this.yaw = orderStartYaw(arena, o.team);
@@ -217,16 +233,33 @@ export class ArenaController {
     // 6. Body art, its packs warmed, and strict sprites: missing art is not
     // replaced by the original art.
     arena.sprites?.setBodyArt(bodyPacks);
+    arena.sprites?.setLookArt(lookArtLibrary());
+    arena.sprites?.setCharArt(characterArtSet());
     bodyPacks.warm().catch(() => {});
     this.bodyDetail = new BodyDetail(hdArenaBodies);
     this.bodyDetail.onChange = (tier, old, why) => console.info(texts.bodies(old, tier, why));
     this.cleanups.push(() => hdArenaBodies.setTier(1));
     if (arena.sprites && !artAuditMode().lenient) arena.sprites.strict = true;
     this.frameSampler = new FrameSampler(now);
+    // 7, 8. Spell-effect packs and the arena's HD textures, sky and props.
+    initStripWorkers(this);
+    initPackArt(this);
+    // 6, 9. The body-detail governor on both HD pack sets, the buff icons,
+    // the art-retry ticker and the idle spell-art warmer.
+    initArtReadiness(this);
 
     // 10. The see-through surfaces and the ambient sounds.
     this.renderer.translucency = arena.translucency ?? null;
     this.ambient = ambientSounds(arena);
+
+    // The other players' bodies, the shrine, waystone and Cradle art, the
+    // name plates.
+    initRemotePlayers(this, now);
+    initFrameBillboards(this);
+    // The casting state and the pool sites.
+    initCasting(this);
+    // The spell-effect drawers the server's spell events feed.
+    initEffectDrawers(this);
 
     // 11. The rotation notice and the experience-event watcher.
     this.#rotationPhase = client.rotationOf?.(listing?.id)?.phase;
@@ -237,8 +270,12 @@ export class ArenaController {
     // 12. The root of the arena's page.
     this.#buildRoot();
 
-    // 13. The client's events and the arena's music.
+    // 13. The input, the client's events and the arena's music.
+    this.bindInput();
     this.bindClient();
+    initHud(this);
+    initServerEvents(this, { readSlots: readiedSlots });
+    initMatch(this);
     o.sounds?.music(musicFor('arena', arena.gridId));
 
     // 17. Fit the view, note the stat points, and start the loop.
@@ -248,6 +285,7 @@ export class ArenaController {
     this.statPointsAtEntry = o.character?.statPoints ?? 0;
     this.#rafId = requestAnimationFrame((t) => this.frame(t));
     globalThis.window.vqGame = this.#debugView();
+    Object.defineProperties(globalThis.window.vqGame, Object.getOwnPropertyDescriptors(this.artDebugEntries()));
   }
 
   // ---- The page ----
@@ -345,6 +383,12 @@ export class ArenaController {
     const client = this.o.client;
     const saved = { ...client.events };
     client.events.closed = (reason) => this.stop(closeText(reason));
+    client.events.yanked = (x, y, z) => this.yanked(x, y, z);
+    // The server's refusals of the player's own casts.
+    client.events.combat = (record) => {
+      if (record?.type === 'castFailed') this.castFailed(record);
+    };
+    client.events.ultimateFailed = (code, wait) => this.ultimateFailed(code, wait);
     if (typeof this.resumePlace === 'function') client.resumePlace = () => this.resumePlace();
     this.cleanups.push(() => {
       client.events = saved;
@@ -495,6 +539,8 @@ export class ArenaController {
 
     // 2. Panels.
     this.placePanels(time);
+    this.recovery?.poll(time);
+    this.syncResume();
 
     // 3. Time: whatever passed, at most a tenth of a second is simulated.
     const delta = time - this.lastFrame;
@@ -511,16 +557,26 @@ export class ArenaController {
     // 6. The render scale.
     this.#stepScale(interval, cost, time);
 
+    // 7. Input and movement: held touch keys, the pad, the autocast tick,
+    // the outbox, then the body.
+    this.applyTouchKeys?.();
+    this.pollPad(this.dt);
+    this.autocastTick?.(time);
+    this.moveOut.flush(time);
+    this.move(this.dt, time);
+
     // 8. The world.
     arena.doors?.update(time);
     arena.lighting?.update(time);
+    this.carryLight(time);
 
     // 9. The mood of the light.
     const mood = this.mood.update(client.arenaLight(), time);
     arena.lighting?.setMood(mood);
     this.renderer.setMood(mood);
 
-    // 10. The camera.
+    // 10. The camera; a lowered look limit takes effect at once.
+    this.lookBy(0);
     const eye = this.viewOverride ?? this.body;
     const cam = { x: eye.x, y: eye.y, z: eye.z + (this.crouching ? CROUCH_EYE_HEIGHT : EYE_HEIGHT), yaw: this.yaw, pitch: this.pitch };
     this.camera = cam;
@@ -528,10 +584,17 @@ export class ArenaController {
     // 11. Sound.
     this.o.sounds?.setListener(cam.x, cam.y, cam.yaw);
     this.o.sounds?.ambient(this.ambient);
+    this.dropFailedWorkers();
+    const pooled = this.startPoolFrame(cam, time);
 
     // 12-15. This frame's billboards and the drawing.
-    const billboards = [];
-    if (this.renderer.ready) {
+    this.stepEffects(this.dt, time);
+    const billboards = this.billboards(time, this.dt);
+    if (pooled) this.parallel?.sprites(billboards);
+    this.objects?.expire?.(time);
+    this.renderer.spellWalls = this.objects?.faces?.(time) ?? [];
+    this.renderer.nameScale = this.nameScale;
+    if (!pooled && this.renderer.ready) {
       this.renderer.render(cam, billboards, time);
       this.frames += 1;
       this.presented += 1;
@@ -545,9 +608,15 @@ export class ArenaController {
       this.fps = (this.frames * 1000) / (time - this.fpsSince);
       this.frames = 0;
       this.fpsSince = time;
+      this.warmPresentBodies();
       if (!rendererReported && time - this.#startedAt >= CONTROLLER_TIMES.reportAfterMs) this.#reportRenderer();
       this.#drawTopBar();
     }
+
+    // 18. The HUD.
+    this.refreshHud(time);
+    this.eventsFrame(time);
+    this.matchFrame(time);
 
     this.frameMs = clock() - started;
 
@@ -558,13 +627,14 @@ export class ArenaController {
       first();
     }
 
-    // 21. The next frame.
+    // 21. The idle spell-art warmer once a frame is on screen; the next frame.
+    this.startArtWarmer();
     if (this.running) this.#rafId = requestAnimationFrame((t) => this.frame(t));
   }
 
   #governorCosts(delta, time) {
     const fake = this.#fakeCost;
-    if (!fake) return { interval: delta, cost: this.frameMs };
+    if (!fake) return { interval: delta, cost: this.parallel?.ready ? Math.max(this.frameMs, this.parallel.lastMs) : this.frameMs };
     const cycle = fake.slowForMs + fake.quickForMs;
     const at = cycle > 0 ? (time - fake.since) % cycle : 0;
     if (at < fake.slowForMs) {
@@ -667,6 +737,7 @@ export class ArenaController {
     else scale = topBarTexts.fixed(mode);
     let rate = topBarTexts.fps(Math.round(this.fps), (Number(this.renderer.stats.frameMs) || 0).toFixed(1)) + topBarTexts.size(size.width, size.height) + scale;
     rate += topBarTexts.mages(this.bodyDetail.tier);
+    if (this.poolThreads() > 0) rate += topBarTexts.threads(this.poolThreads());
     if (this.corrections > 0) rate += topBarTexts.corrections(this.corrections);
     lines.push(rate);
     return {
@@ -714,7 +785,7 @@ export class ArenaController {
       get renderDecision() { return c.renderDecision; },
       get frameMs() { return c.frameMs; },
       get presented() { return c.presented; },
-      get workers() { return 0; },
+      get workers() { return c.poolThreads(); },
       get renderBuffer() { return c.renderer.size; },
       get renderScale() { return { mode: readScaleMode(), auto: c.autoScale.scale }; },
       get autoScaleState() { return c.autoScale.state(c.lastFrame); },
@@ -757,8 +828,28 @@ export class ArenaController {
       get mood() { return c.mood.value(); },
       get spellObjects() { return [...client.spellObjects.values()]; },
       get crouching() { return c.crouching; },
+      get gait() { return { ...c.gait }; },
+      get forward() { return c.gait?.forward ?? 0; },
+      get input() { return c.input(); },
+      get predicted() { return c.pendingLaunch; },
+      get bindings() { return c.binds; },
+      get touch() { return [...c.touchKeys]; },
       get keys() { return [...c.keys]; },
       get doorNear() { return arena.doors?.nearest(c.body.x, c.body.y); },
+      get castTries() { return c.castTries; },
+      get castSounds() { return c.castSoundsPlayed; },
+      get lastCastAt() { return c.lastCastAt; },
+      get autoCasts() { return c.autoCasts; },
+      get autocast() { return { active: c.autocast.active, stopped: c.autocast.stopped, spellId: c.autocast.spellId }; },
+      get castDelayMs() { return c.castDelay(); },
+      get barKeys() { return [...c.syncBar()]; },
+      get carried() { return c.carried; },
+      cast() { return c.cast(false); },
+      select(slot) { c.selectSlot(slot); },
+      fireUltimate() { c.fireUltimate(); },
     };
   }
 }
+
+Object.assign(ArenaController.prototype, inputMethods, movementMethods, remotePlayersMethods, frameBillboardsMethods, hudMethods, castingMethods,
+  effectDrawerMethods, serverEventMethods, stripWorkerMethods, matchMethods, artReadinessMethods);

@@ -4,29 +4,16 @@
 // from page measurements divides screen pixels by the applied scale
 // (`toHudPixels`). Outside the arena the applied scale is always 1.
 
+import { Listeners } from '../client/socialState.js';
 import { prefs } from '../prefs.js';
 import {
   HUD_HINT_SCALE, HUD_NARROW_WIDTH, HUD_ROOM, HUD_SCALE_CHOICES, HUD_SCALE_CLASSES, HUD_SCALE_KEY, HUD_SCALE_PROPERTY,
   HUD_SCALE_STEPS, HUD_SIZE_HINT_KEY,
 } from './hudScaleTable.js';
 
-function listeners() {
-  const set = new Set();
-  return {
-    add(listener) {
-      set.add(listener);
-      return () => {
-        set.delete(listener);
-      };
-    },
-    tell(value) {
-      for (const listener of [...set]) listener(value);
-    },
-  };
-}
 
-const choiceHeard = listeners();
-const scaleHeard = listeners();
+const choiceHeard = new Listeners();
+const scaleHeard = new Listeners();
 let applied = 1;
 
 function asChoice(value) {
@@ -45,11 +32,11 @@ export function hudScaleChoice() {
 export function saveHudScaleChoice(value) {
   const kept = asChoice(value);
   prefs.set(HUD_SCALE_KEY, String(kept));
-  choiceHeard.tell(kept);
+  choiceHeard.call(kept);
   return kept;
 }
 
-export const onHudScaleChoice = choiceHeard.add;
+export const onHudScaleChoice = (listener) => choiceHeard.add(listener);
 
 // ---- The scale a window allows ----
 
@@ -86,7 +73,7 @@ export function applyHudScale(inArena, choice = hudScaleChoice()) {
   }
   if (scale !== applied) {
     applied = scale;
-    scaleHeard.tell(scale);
+    scaleHeard.call(scale);
   }
   return scale;
 }
@@ -95,7 +82,7 @@ export function hudScale() {
   return applied;
 }
 
-export const onHudScale = scaleHeard.add;
+export const onHudScale = (listener) => scaleHeard.add(listener);
 
 export function toHudPixels(px) {
   return px / applied;

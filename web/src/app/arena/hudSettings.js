@@ -8,6 +8,7 @@
 // Each setting record: {key, label, title, options, read (), save (value)
 // → the value kept, subscribe (listener) → unsubscribe}.
 
+import { Listeners } from '../client/socialState.js';
 import { prefs } from '../prefs.js';
 import { orderByTeam } from '../../../engine/src/orders.js';
 import { checkboxRow, rowGroup, selectRow } from './optionRows.js';
@@ -16,26 +17,12 @@ import {
   expNumbersDef, reduceDarkDef, rosterDef, teamColoursDef, teamMarkLetters, teamMarksDef,
 } from './hudSettingsTable.js';
 
-function listeners() {
-  const set = new Set();
-  return {
-    add(listener) {
-      set.add(listener);
-      return () => {
-        set.delete(listener);
-      };
-    },
-    tell(value) {
-      for (const listener of [...set]) listener(value);
-    },
-  };
-}
 
 const idsOf = (def) => def.options.map((o) => o.id);
 const choice = (def, text) => (idsOf(def).includes(text) ? text : def.fallback);
 
 function choiceSetting(def) {
-  const heard = listeners();
+  const heard = new Listeners();
   return {
     key: def.key,
     label: def.label,
@@ -45,10 +32,10 @@ function choiceSetting(def) {
     save(value) {
       const kept = choice(def, String(value));
       prefs.set(def.key, kept);
-      heard.tell(kept);
+      heard.call(kept);
       return kept;
     },
-    subscribe: heard.add,
+    subscribe: (listener) => heard.add(listener),
   };
 }
 
@@ -65,7 +52,7 @@ export function teamLookFrom(store = prefs) {
 }
 
 let look;
-const lookHeard = listeners();
+const lookHeard = new Listeners();
 
 export function teamLook() {
   look ??= teamLookFrom(prefs);
@@ -83,12 +70,12 @@ export function saveTeamLook(changes = {}) {
   prefs.set(teamMarksDef.key, next.marks ? ON_TEXT : OFF_TEXT);
   prefs.set(allyBarsDef.key, next.allyBars);
   look = next;
-  lookHeard.tell({ ...next });
+  lookHeard.call({ ...next });
   applyTeamColours(undefined, next);
   return { ...next };
 }
 
-export const onTeamLook = lookHeard.add;
+export const onTeamLook = (listener) => lookHeard.add(listener);
 
 function teamPart(def, field, { toId, fromId } = {}) {
   return {
@@ -116,7 +103,7 @@ export const allyBarsSetting = teamPart(allyBarsDef, 'allyBars');
 export const expNumbersSetting = choiceSetting(expNumbersDef);
 export const rosterSetting = choiceSetting(rosterDef);
 
-const darkHeard = listeners();
+const darkHeard = new Listeners();
 export const reduceDarkSetting = {
   key: reduceDarkDef.key,
   label: reduceDarkDef.label,
@@ -125,17 +112,17 @@ export const reduceDarkSetting = {
   save(on) {
     const kept = Boolean(on);
     prefs.set(reduceDarkDef.key, kept ? ON_TEXT : OFF_TEXT);
-    darkHeard.tell(kept);
+    darkHeard.call(kept);
     return kept;
   },
-  subscribe: darkHeard.add,
+  subscribe: (listener) => darkHeard.add(listener),
 };
 
 // ---- Team colours on the page ----
 
 let context;
 let applied = { teamColours: null, ally: null, ffa: null };
-const colourHeard = listeners();
+const colourHeard = new Listeners();
 
 const ATTRIBUTES = { teamColours: 'data-team-colours', ally: 'data-ally', ffa: 'data-ffa' };
 
@@ -159,11 +146,11 @@ export function applyTeamColours(ctx, current = teamLook()) {
   }
   const changed = Object.keys(ATTRIBUTES).some((field) => next[field] !== applied[field]);
   applied = next;
-  if (changed) colourHeard.tell({ ...next });
+  if (changed) colourHeard.call({ ...next });
   return { ...next };
 }
 
-export const onTeamColours = colourHeard.add;
+export const onTeamColours = (listener) => colourHeard.add(listener);
 
 // ---- Readings of the settings ----
 

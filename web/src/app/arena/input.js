@@ -277,7 +277,10 @@ export const inputMethods = {
 
     // The pad.
     on(window, 'gamepadconnected', (event) => {
-      c.logLine?.(padConnectedText(event.gamepad?.id, c.padBinds), { category: 'system' });
+      const line = padConnectedText(event.gamepad?.id, c.padBinds);
+      // Without the arena's log the line still reaches the console.
+      if (typeof c.logLine === 'function') c.logLine(line, { category: 'system' });
+      else console.info(line);
     });
 
     this.recovery = new InputRecovery({

@@ -8,7 +8,8 @@
 // `movementMethods` are installed on the `ArenaController` and work on its
 // state (`body`, `gait`, `crouching`, `yaw`, `pitch`, `lastSent`, …), which
 // `initMovement` sets up. The launch prediction uses the controller's
-// `launchRunes` (the rune launcher of the spell objects) when there is one.
+// `launchRunes` (the rune launcher of the spell objects), which learns of
+// runes as they appear among the client's spell objects.
 
 import {
   CROUCH_HIT_HEIGHT, HIT_HEIGHT, LADDER_REGRAB_MS, TURN_ACCELERATION, TURN_SPEED, adoptReported, arenaSpeedMods, canStandUp,
@@ -21,6 +22,7 @@ import { inSwarm, swarmSway } from '../../../engine/src/render/viewScale.js';
 import { spellProp } from '../../../engine/src/spellBook.js';
 import { EffectKind } from '../../../engine/src/spellBookTable.js';
 import { statValue } from '../../../engine/src/rules/vitals.js';
+import { LaunchRunes } from '../../../engine/src/spells/spellObjects.js';
 import { MoveOutbox } from './moveOutbox.js';
 import { fearOf, frozenAtStart, isConfused } from './input.js';
 
@@ -41,6 +43,10 @@ const TURN = 2 * Math.PI;
 const STOPPED = Object.freeze({ forward: 0 });
 
 const sameXY = (a, b) => a.x === b.x && a.y === b.y;
+
+// Page time for what happens between frames (a correction, a resume); a
+// controller may bring its own clock.
+const pageNow = (c) => (typeof c.clock === 'function' ? c.clock() : globalThis.performance.now());
 
 // The own body's state, as the controller starts it: the spawn, nothing
 // reported yet (so the first frame reports), an outbox over the client's
@@ -67,6 +73,8 @@ export function initMovement(c) {
   c.sentBody = { x: NaN, y: NaN };
   c.corrections ??= 0;
   c.moveOut = new MoveOutbox(c.o.client.moveLink());
+  if (c.o.book) c.launchRunes ??= new LaunchRunes(c.o.book);
+  c.runesSeen = new Set();
   c.cleanups?.push(() => c.moveOut.clear());
 }
 
@@ -133,7 +141,7 @@ export const movementMethods = {
     this.corrections += 1;
     this.body = { x, y, z, vz: 0, grounded: true, air: false, peak: z };
     this.gait = { ...STOPPED };
-    this.lastSent = { ...this.lastSent, x, y, z, at: globalThis.performance.now() };
+    this.lastSent = { ...this.lastSent, x, y, z, at: pageNow(this) };
     this.sentBody = { x, y };
     this.moveOut.clear();
     this.pendingLaunch = undefined;
@@ -144,7 +152,7 @@ export const movementMethods = {
     if (!this.running) return undefined;
     this.moveOut.clear();
     let captured;
-    this.report(globalThis.performance.now(), true, (move) => {
+    this.report(pageNow(this), true, (move) => {
       captured = move;
     });
     return captured;
@@ -166,7 +174,7 @@ export const movementMethods = {
   },
 
   // The signs a rune could launch the body from.
-  runeRows(now = globalThis.performance.now()) {
+  runeRows(now = pageNow(this)) {
     const client = this.o.client;
     const me = client.arenaPlayerId;
     const spared = this.runeSparedUntil > now;
@@ -181,11 +189,29 @@ export const movementMethods = {
     return rows;
   },
 
+  // Tells the rune launcher of runes that appeared since the last frame (an
+  // own rune laid underfoot stays unarmed until the body is reported off
+  // it) and of runes that are gone.
+  noteRunes() {
+    const runes = this.launchRunes;
+    const client = this.o.client;
+    if (!runes || !this.runesSeen) return;
+    const now = new Set();
+    for (const row of client.spellObjects?.values?.() ?? []) {
+      if (row.kind !== MOVEMENT.signKind) continue;
+      now.add(row.id);
+      if (!this.runesSeen.has(row.id)) runes.placed(row, client.arenaPlayerId, this.lastSent, bodyHeight(this.crouching));
+    }
+    for (const id of this.runesSeen) if (!now.has(id)) runes.gone(id);
+    this.runesSeen = now;
+  },
+
   // A launching rune the body walked into throws it before the server says
   // so; the server's own launch then finds the effect already used.
   predictLaunch(now) {
     const runes = this.launchRunes;
     const { client, book, arena } = this.o;
+    this.noteRunes();
     if (!runes || !Number.isFinite(this.lastSent.at) || frozenAtStart(client) || this.pendingLaunch) return;
     const rows = this.runeRows(now);
     if (rows.length === 0) return;

@@ -608,7 +608,7 @@ export class GameClient extends ChatState {
 
   async questRequest(action, index = 0, title = '', season = 0) {
     const m = await this.#askOrRefusal('quests', (q) => q.flags & 4, { type: 'questAction', action, index, title, season });
-    this.quests = { ...without(m), quests: m.quests.filter((q) => q.label !== '') };
+    this.quests = { ...without(m), quests: m.quests.filter((q) => q.label !== ''), at: this.now() };
     return this.quests;
   }
 
@@ -620,8 +620,11 @@ export class GameClient extends ChatState {
     return this.questRequest(1, index);
   }
 
+  // No title given asks for the automatic title; an empty title is "No
+  // title", a choice of its own.
   questTitle(title, season = 0) {
-    return title ? this.questRequest(2, 0, title, season) : this.questRequest(2, 1, '', 0);
+    if (title === undefined || title === null) return this.questRequest(2, 1, '', 0);
+    return this.questRequest(2, 0, String(title), title === '' ? 0 : season);
   }
 
   async seasonBoard() {
@@ -904,7 +907,7 @@ export class GameClient extends ChatState {
   move({ x, y, z, direction, status = 0, speed = 0 }) {
     this.conn.send({
       type: 'moveState', status, speed, x: Math.round(x), y: Math.round(y), z: Math.round(z),
-      direction: direction & 4095, unknown: this.motion.delayReport?.() ?? 0,
+      direction: direction & 4095, unknown: this.motion.reportDelay(),
     });
   }
 

@@ -4,11 +4,12 @@
 // run in the order they registered).
 
 import { ClientState } from './clientState.js';
-import { lookRegistry } from '../../../engine/src/lookRegistry.js';
-import { spellSkinRegistry } from '../../../engine/src/spellSkins.js';
 import { mageByWire, setSeasonInfo } from '../../../engine/src/mages.js';
+import { rankRewards } from '../seasons/seasonTexts.js';
+import { readBanners } from '../banners/bannerRecords.js';
+import { godArenaRefusalText } from '../banners/godEvent.js';
 import {
-  GOD_CLASS, accountShareFrom, bannersFrom, emptyAccountShare, emptyGodEvent, emptySeason, expEventFrom, godArenaRule,
+  GOD_CLASS, accountShareFrom, emptyAccountShare, emptyGodEvent, emptySeason, expEventFrom,
   godEventFrom, guildInfoFrom, mergeTourney, neutralExpEvent, onlineFrom, parseJsonObject, privateInfoFrom, seasonFrom,
   unknownVoicePresence, voicePresenceFrom,
 } from './lobbyRecords.js';
@@ -230,7 +231,7 @@ export class SocialState extends ClientState {
 
   godArenaRefusal(arena, cls) {
     const closing = Boolean(arena?.godArena && arena?.rotation && this.godEvent.phase !== 1);
-    return godArenaRule({ godArena: Boolean(arena?.godArena), god: cls === GOD_CLASS, admin: this.isAdmin, closing, rejoin: false });
+    return godArenaRefusalText({ godArena: Boolean(arena?.godArena), god: cls === GOD_CLASS, admin: this.isAdmin, closing, rejoin: false });
   }
 
   // --- Dispatcher rows ---------------------------------------------------------
@@ -244,28 +245,12 @@ export class SocialState extends ClientState {
     this.#l.characterUpdate.call({ reason: m.reason, newSpells: m.newSpells, slot: m.slot, levelFrom: m.levelFrom, character });
   }
 
+  // The reward names of a quest rank as the quest-done toast lists them.
   #rankRewards(rank) {
-    const q = this.quests;
-    if (!q) return [];
-    const out = [];
-    for (const r of q.lookRewards ?? []) {
-      const look = r.rank === rank ? lookRegistry.byWire(r.wire) : undefined;
-      if (look) out.push(`${look.name} (look)`);
-    }
-    for (const r of q.skinRewards ?? []) {
-      const skin = r.rank === rank ? spellSkinRegistry.byWire(r.wire) : undefined;
-      if (skin) out.push(`${skin.name} (spell skin)`);
-    }
-    const mages = new Set();
-    for (const t of q.titles ?? []) {
-      if (t.rank !== rank || t.flags & 4 || !t.mage) continue;
-      const mage = mageByWire(t.mage);
-      if (mage && !mages.has(mage.id)) {
-        mages.add(mage.id);
-        out.push(`${mage.name} (mage)`);
-      }
-    }
-    return out;
+    const { looks, skins, mages } = rankRewards(this.quests, rank);
+    return [
+      ...looks.map((l) => `${l.name} (look)`), ...skins.map((s) => `${s.name} (spell skin)`), ...mages.map((m) => `${m.name} (mage)`),
+    ];
   }
 
   #questDone(m) {
@@ -396,7 +381,7 @@ export class SocialState extends ClientState {
         this.#l.expEvent.call(this.expEvent);
         return undefined;
       case 'banners':
-        this.banners = bannersFrom(m.json);
+        this.banners = readBanners(m.json);
         this.bannersKnown = true;
         this.#l.banners.call(this.banners);
         return undefined;

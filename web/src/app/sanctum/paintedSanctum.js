@@ -306,6 +306,9 @@ export async function paintedSanctum(options = {}) {
     if (url) {
       if (a.figure.getAttribute('src') !== url) a.figure.src = url;
       a.figure.hidden = false;
+      // An HD portrait is marked as such.
+      if (url === d.figureUrl && d.figureHd) a.figure.setAttribute('data-hd', '1');
+      else a.figure.removeAttribute('data-hd');
     } else {
       a.figure.removeAttribute('src');
       a.figure.hidden = true;
@@ -436,9 +439,9 @@ export async function paintedSanctum(options = {}) {
       slots[slot] = { ...slots[slot], level, realLevel: realLevel ?? 0 };
       redraw();
     },
-    setFigure(slot, url, name) {
+    setFigure(slot, url, name, hd = false) {
       if (!slots[slot]) return;
-      slots[slot] = { ...slots[slot], figureUrl: url, figureName: name ?? slots[slot].figureName, figurePending: false };
+      slots[slot] = { ...slots[slot], figureUrl: url, figureName: name ?? slots[slot].figureName, figurePending: false, figureHd: Boolean(hd) };
       redraw();
     },
     setMessage(text) {

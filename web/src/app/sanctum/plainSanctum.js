@@ -12,6 +12,8 @@ import { fixed } from '../../../engine/src/statTexts.js';
 import { maxSpellPoints } from '../../../engine/src/rules/vitals.js';
 import { thousands } from '../../../engine/src/arenaEvents.js';
 import { recordText } from '../chronicle/chronicleTexts.js';
+import { questsButton } from '../quests/questsPanel.js';
+import { studyTavern } from '../tavern/tavernChat.js';
 import { figureImage, showFigure } from './figures.js';
 import { isArch, isSynced, levelText, lockedReason, mageOf, realLevelOf } from './slotRules.js';
 import { sanctumTexts as T } from './sanctumTable.js';
@@ -44,7 +46,8 @@ export function vitalsText(character, statRules) {
 // {id, plain, noArch, run (slot), badge (slot), text (slot)}), enter (slot,
 // character), create (slot), remove (slot, character, opener), signOut,
 // figures () (a promise of the mage figures), figureOf (figures, character)
-// (a promise of a figure view).
+// (a promise of a figure view), bodyOf (character) (a body preview element,
+// or nothing).
 export async function plainSanctum(message = '', context = {}) {
   const { client } = context;
   const slots = await client.slots();
@@ -56,7 +59,9 @@ export async function plainSanctum(message = '', context = {}) {
     const locked = lockedReason(character, client);
     const arch = isArch(character);
     const figure = figureImage(undefined, 'mw-card-figure');
-    const figureBox = dom('div.mw-card-figure-box', null, figure);
+    // The body preview shows until the mage's still figure is there.
+    const body = context.bodyOf?.(character);
+    const figureBox = dom('div.mw-card-figure-box', null, ...(body ? [body] : []), figure);
     const exp = experienceWords(character, client.maxLevel);
     const mage = mageOf(character);
     const row = classById(character.class);
@@ -113,7 +118,7 @@ export async function plainSanctum(message = '', context = {}) {
       if (e.target.closest('button, a, input, select, textarea')) return;
       if (!locked) context.enter?.(slot, character);
     });
-    cards.push({ slot, character, figure, shows });
+    cards.push({ slot, character, figure, shows, body });
     return el;
   };
 
@@ -127,12 +132,15 @@ export async function plainSanctum(message = '', context = {}) {
   const logOut = dom('button.link-button.mw-log-out', { type: 'button', onclick: () => context.signOut?.() }, T.logOut);
   const status = dom('p.mw-sanctum-message', { role: 'status' }, message);
   status.hidden = !message;
+  // The tavern beside the slots: who is online and its chat, read only.
+  const tavern = studyTavern(client, slots.some(Boolean), { openFeats: context.openFeats });
   const el = dom('section.mw-sanctum-plain', { 'data-place': 'study', 'aria-label': T.heading },
-    plainTopBar([logOut]),
+    plainTopBar([questsButton(() => client), logOut]),
     dom('div.mw-sanctum-page', null,
       dom('h1', null, T.heading),
       status,
-      list));
+      list),
+    tavern.side);
 
   // The record lines and the figures arrive later.
   let live = true;
@@ -147,6 +155,7 @@ export async function plainSanctum(message = '', context = {}) {
     for (const c of cards) {
       const view = await context.figureOf?.(figures, c.character);
       if (!live || !view) continue;
+      c.body?.remove();
       showFigure(c.figure, view);
       c.shows.textContent = view.name ?? c.shows.textContent;
     }
@@ -155,8 +164,13 @@ export async function plainSanctum(message = '', context = {}) {
   return {
     el,
     place: 'study',
+    // Called once the screen is on the page.
+    start() {
+      tavern.start();
+    },
     dispose() {
       live = false;
+      tavern.dispose();
       for (const d of disposers.splice(0)) d?.();
     },
   };

@@ -16,6 +16,10 @@ import { firstSelection, mageOf, slotDescriptor, toneOf } from './slotRules.js';
 import { classListsLine, classOffers, nameRefusal } from './creationRules.js';
 import { CHARACTER_ACTIONS, SLOT_COUNT, creationTexts, sanctumTexts as T } from './sanctumTable.js';
 import { classById } from '../../../engine/src/classes.js';
+import { chooseTitleFor, followSeasonLine, progressActions } from '../quests/progressParts.js';
+import { openSpellbook, plainSpellbook } from '../spellbook/plainSpellbook.js';
+import { BodyPreview, lookPortrait } from '../../../engine/src/art/figures.js';
+import { lookArtOfWire, lookModelOfWire, lookRegistry } from '../../../engine/src/lookRegistry.js';
 
 // The selection kept for this page's life: the slot last chosen or
 // created, and the slot last entered.
@@ -39,6 +43,13 @@ const ACTION_PARTS = {
       return { text: label.text, title: label.title, lit: label.synced };
     },
   },
+  // The painted Grimoire and stats screens take these over where they exist;
+  // until then every style opens the plain spellbook.
+  grimoire: { run: (ctx, slot) => openSpellbook(ctx.host, ctx.client.characters.get(slot), slot, 'spells') },
+  stats: { run: (ctx, slot) => plainSpellbook(ctx.host, ctx.client.characters.get(slot), slot, 'stats') },
+  appearance: { run: (ctx, slot) => openSpellbook(ctx.host, ctx.client.characters.get(slot), slot, 'appearance') },
+  skin: { run: (ctx, slot) => plainSpellbook(ctx.host, ctx.client.characters.get(slot), slot, 'skin') },
+  ...progressActions,
 };
 
 // The character actions for one form ("painted" or "plain") in their order.
@@ -62,6 +73,7 @@ function actionContext(host, painted) {
   const open = new Set();
   return {
     client: host.client,
+    host,
     painted,
     keep: (panel) => {
       if (panel?.close) open.add(panel);
@@ -74,8 +86,44 @@ function actionContext(host, painted) {
   };
 }
 
-// The figure view of a character's mage in its skin tone.
-const figureOf = (figures, character) => figureView(figures, mageOf(character)?.id, 0, toneOf(character));
+// The figure view of a character's mage in its skin tone; `onBetter` hears
+// when sharper art for it has arrived.
+const figureOf = (figures, character, onBetter) => figureView(figures, mageOf(character)?.id, 0, toneOf(character), { onBetter });
+
+// The reward look a character wears, when the screen can draw looks (it
+// has the game files): {art, model, name}.
+function wornLook(store, character) {
+  const art = store ? lookArtOfWire(character?.look) : undefined;
+  return art ? { art, model: lookModelOfWire(character.look), name: lookRegistry.byWire(character.look)?.name ?? '' } : undefined;
+}
+
+// Shows a slot's figure through `show` ({url, name, hd}): the worn look's
+// portrait, or the mage's still image when there is no look or it cannot be
+// drawn; the mage is shown again when sharper art arrives.
+function slotFigure(store, figures, character, show) {
+  // `settle`: show the placeholder when the mage has no figure either.
+  const mage = (settle = false) => figureOf(figures, character, () => mage()).then((view) => {
+    if (view) show(view);
+    else if (settle) show({});
+  });
+  const look = wornLook(store, character);
+  if (!look) return mage();
+  return lookPortrait(store, character.class, look.model, look.art).then(
+    (url) => (url ? show({ url, name: look.name }) : mage(true)),
+    () => mage(true),
+  );
+}
+
+// The plain card's body: a half-size preview of the character's class and
+// look (or its mage's model), until the mage's still figure is there.
+function cardBody(store, character) {
+  if (!store) return undefined;
+  const look = wornLook(store, character);
+  const preview = new BodyPreview(store, { scale: 0.5, className: 'mw-card-body' });
+  const mage = look ? undefined : { id: mageOf(character)?.id, tone: toneOf(character) };
+  preview.show(character.class, look ? look.model : character.model, character.name, look?.art, mage);
+  return preview.el;
+}
 
 function enterWith(host, slots, slot) {
   remembered = slot;
@@ -106,8 +154,14 @@ async function openPainted(host, message) {
   ctx.levelSyncClosed = ({ changed } = {}) => {
     if (changed && !host.stale()) host.showSanctum(message);
   };
+  const store = host.gameFiles;
   const screen = await paintedSanctum({
-    slots: slots.map((c) => slotDescriptor(c, client)),
+    slots: slots.map((c) => {
+      const d = slotDescriptor(c, client);
+      // A worn look's figure stays hidden until its image is drawn.
+      if (d && wornLook(store, c)) d.figurePending = true;
+      return d;
+    }),
     slotCount: SLOT_COUNT,
     selected: firstSelection(slots, remembered, lastEntered),
     message,
@@ -121,6 +175,7 @@ async function openPainted(host, message) {
     signOut: () => host.signOut(T.signedOut),
     onSelect: (slot) => { remembered = slot; },
     actions: characterActions(ctx, 'painted'),
+    chooseTitle: chooseTitleFor(client),
   });
   if (!screen) return false;
   if (host.stale()) {
@@ -129,18 +184,19 @@ async function openPainted(host, message) {
   }
   host.mount(screen, true);
   host.onDispose(ctx.closeAll);
+  host.onDispose(followSeasonLine(client, screen));
   host.onDispose(client.onCharacterUpdate?.(({ slot, character }) => {
     if (character) screen.setLevel(slot, character.level, character.realLevel);
   }));
   watchGodEvent(host, message);
-  figures.then((found) => {
+  figures.catch(() => undefined).then((found) => {
     slots.forEach((character, slot) => {
       if (!character) return;
-      figureOf(found, character).then((view) => {
-        if (view && !host.stale()) screen.setFigure(slot, view.url, view.name);
-      });
+      slotFigure(store, found, character, (view) => {
+        if (!host.stale()) screen.setFigure(slot, view.url, view.name, view.hd);
+      }).catch(() => {});
     });
-  }).catch(() => {});
+  });
   return true;
 }
 
@@ -168,12 +224,14 @@ async function openPlain(host, message) {
     signOut: () => host.signOut(T.loggedOut),
     figures: () => mageFigures(),
     figureOf,
+    bodyOf: (character) => cardBody(host.gameFiles, character),
   });
   if (host.stale()) {
     screen.dispose();
     return;
   }
   host.mount(screen, false);
+  screen.start?.();
   host.onDispose(ctx.closeAll);
   watchGodEvent(host, message);
 }

@@ -21,6 +21,8 @@ import { ConnectionClosed, Refused } from '../client/gameClient.js';
 import { gameFileMessage, gameFileMessageIfKnown, onGameFileRetry } from '../../../engine/src/files/fetching.js';
 import { modeById } from '../../../engine/src/matchModes.js';
 import { ArenaController } from '../arena/controller.js';
+import { showExitWrapUp } from '../arena/match/matchWiring.js';
+import { showResultsDialog } from '../arena/match/resultsDialog.js';
 import { archMagusEnterQuestion, archMagusListing } from '../arena/archMagus.js';
 import { isFreeForAllListing, modeOnMap, teamSizeText } from '../arena/rotation.js';
 import { RotationFlag, RotationPhase } from '../arena/rotationTable.js';
@@ -29,6 +31,9 @@ import {
   arenaLoadsInFlight, arenaWorldCache, assembleArenaWorld, currentGridOf, networkAllowsPrefetch, spellBookLoader, worldPrefetcher,
 } from './arenaWorld.js';
 import { resultsHost } from './resultsHost.js';
+import { ArenaArtPrefetch, artSummary, entryArtWait, texturesShown } from './artPrefetch.js';
+import { placeholdersAllowed } from '../../../engine/src/art/packs.js';
+import { artAuditMode } from '../../../engine/src/art/spriteBank.js';
 import { FEATS_KEPT, LOADING_TIMES, OPENING_FLAGS, entryTexts, rotationHandOffTexts as handOffTexts } from './arenaEntryTable.js';
 
 const messageOf = (error) => error?.message ?? String(error);
@@ -56,6 +61,9 @@ export function handOffText(state) {
 export function createArenaEntry(shell, {
   worlds = arenaWorldCache({ assemble: (gridId, progress) => assembleArenaWorld(shell.gameFiles, gridId, progress) }),
   books = spellBookLoader(),
+  // The arena's art fetched during the entry (none while the art audit
+  // draws the original art).
+  prefetchArt = (gridId) => (artAuditMode().lenient ? undefined : new ArenaArtPrefetch(gridId, { allowPlaceholder: placeholdersAllowed() })),
 } = {}) {
   const prefetchArenaWorld = worldPrefetcher({ loadArenaWorld: worlds.loadArenaWorld });
 
@@ -80,7 +88,13 @@ export function createArenaEntry(shell, {
     });
     cancelled.catch(() => {});
 
-    const panel = new ArenaLoadingPanel({ title, onCancel: () => cancel() });
+    const art = prefetchArt(listing.gridId);
+    const panel = new ArenaLoadingPanel({
+      title,
+      onCancel: () => cancel(),
+      onRetry: art ? () => art.retry() : undefined,
+      artIdleMs: art ? () => art.stalledMs() : undefined,
+    });
     if (isPainted(interfaceStyle())) {
       preloadScreenArt('results');
       orderBanners();
@@ -89,8 +103,12 @@ export function createArenaEntry(shell, {
 
     let textures = 0;
     const ticker = setInterval(() => {
-      if (panel.isClosed) clearInterval(ticker);
-      else if (textures > 0) panel.stage('textures', textures);
+      if (panel.isClosed) {
+        clearInterval(ticker);
+        return;
+      }
+      panel.art(artSummary(art));
+      if (textures > 0) panel.stage('textures', texturesShown(textures, art));
     }, LOADING_TIMES.tickMs);
     const offRetry = onGameFileRetry(() => panel.retrying(LOADING_TIMES.retryShowMs));
     arenaLoadsInFlight.add(1);
@@ -102,7 +120,7 @@ export function createArenaEntry(shell, {
           return;
         }
         textures = Math.max(textures, event.total > 0 ? event.done / event.total : 0);
-        panel.stage('textures', textures);
+        panel.stage('textures', texturesShown(textures, art));
       };
       const [world, book] = await Promise.race([
         cancelled,
@@ -110,7 +128,10 @@ export function createArenaEntry(shell, {
       ]);
       if (!book) throw new Refused(gameFileMessage(books.error));
       textures = 1;
-      panel.stage('textures', 1);
+      panel.stage('textures', texturesShown(1, art));
+      // The art never stops an entry: what is missing is drawn plain.
+      await entryArtWait(art, { resume, cancelled });
+      panel.art(artSummary(art));
 
       panel.stage(opensAfresh(listing, client.arenaSummaries?.get(listing.id)) ? 'opening' : 'joining', 0);
       panel.joining = true;
@@ -130,6 +151,7 @@ export function createArenaEntry(shell, {
     } finally {
       clearInterval(ticker);
       offRetry();
+      art?.dispose();
       arenaLoadsInFlight.add(-1);
       shell.reportMode();
     }
@@ -160,12 +182,13 @@ export function createArenaEntry(shell, {
         perfMark('arenaReady');
         panel.close();
       },
-      mwResults: resultsHost({ style: () => interfaceStyle(), feats: () => feats }),
+      mwResults: resultsHost({ style: () => interfaceStyle(), feats: () => feats, show: showResultsDialog }),
       onLeave: (reason) => {
         finish();
         paintedHudSkin(false);
         if (shell.arenaController() === controller) shell.setArenaController(undefined);
         shell.afterArena(reason);
+        if (client.conn?.open) showExitWrapUp(client);
       },
     };
     try {

@@ -23,6 +23,7 @@ import { frameArt, pagedPanelWatcher } from '../ui/overlay.js';
 import { TitleScreen } from '../screens/titleScreen.js';
 import { CREDITS_LINE, goLabelFor } from '../screens/signInTexts.js';
 import { discordSignInScreen, passwordSignInScreen } from '../screens/signInScreens.js';
+import { LoginBanners, LoginNotices } from '../banners/bannerViews.js';
 import { Connection, ConnectionClosed, closeText, inactiveMinutes, signInClosed } from '../client/connection.js';
 import { GameClient, LoginFailed, Refused } from '../client/gameClient.js';
 import {
@@ -35,12 +36,15 @@ import { bindVoiceClient } from '../chat/voice.js';
 import { tavernPage } from '../tavern/tavernPage.js';
 import { openCreation, openSanctum } from '../sanctum/sanctum.js';
 import { createArenaEntry } from './arenaEntry.js';
+import { keyboardLockCodes } from '../arena/keyBindings.js';
 import { GameFileStore } from '../../../engine/src/files/gameFileStore.js';
 import { notifyGameFileRetry } from '../../../engine/src/files/fetching.js';
 import { gameDerivedData } from '../../../engine/src/files/gameDerivedData.js';
 import { AudioEngine } from '../audio/audioEngine.js';
 import { audioListsLoader } from '../audio/loadAudioLists.js';
 import { musicFor } from '../audio/soundRules.js';
+import { tavernProgressParts } from '../quests/progressParts.js';
+import { spellPackPrefetcher } from './artPrefetch.js';
 
 const AWAY_TOO_LONG = 'You were away too long: your place in the arena was given up.';
 const noop = () => {};
@@ -51,6 +55,9 @@ let buildWatch;
 let idleWatch;
 let announcements;
 let reporter;
+// The spell-effect packs, fetched in the background for the page (the
+// spell-effect art is always on in this build, so they are always wanted).
+const packPrefetcher = spellPackPrefetcher(() => true);
 let overlay;
 let timerWatch;
 let lockdownBanner;
@@ -208,6 +215,7 @@ export async function showSignIn(message = '', error = true) {
     discord: discordAction,
     discordEnter: () => paintedFailure(enterAsDiscordUser()),
     discordSignOut,
+    notices: () => LoginNotices(),
   }).catch(() => null);
   if (generation !== screenGeneration) {
     title?.dispose();
@@ -225,7 +233,7 @@ export async function showSignIn(message = '', error = true) {
     signIn: (name, password) => passwordAction(mode)(name, password),
     showSignIn: (m, e) => showSignIn(m, e),
     restartSessionCheck,
-    parts: {},
+    parts: { loginBanners: () => LoginBanners() },
   };
   if (mode.discord) discordSignInScreen(state, message, error, shell);
   else passwordSignInScreen(state, message, error, shell);
@@ -395,6 +403,7 @@ function studyHost(redo) {
   const c = client;
   place = 'study';
   redoScreen = redo;
+  packPrefetcher.kick();
   placeMusic('characters');
   let generation = screenGeneration;
   return {
@@ -416,6 +425,12 @@ function studyHost(redo) {
     create: (slot) => ignoreConnectionClosed(startCreation(slot)),
     signOut: (message) => showSignIn(message, false),
     spellBook: () => arenaEntry.loadSpellBook(),
+    // The game files the screens draw bodies and looks from.
+    gameFiles,
+    // A screen opened from this place becomes the one the shell redraws.
+    redraw: (fn) => {
+      if (place === 'study' && client === c) redoScreen = () => ignoreConnectionClosed(fn());
+    },
   };
 }
 
@@ -452,6 +467,7 @@ async function buildTavern(message) {
   if (place === 'tavern') saveChatDraft();
   place = 'tavern';
   redoScreen = () => showLobby(message);
+  packPrefetcher.kick();
   placeMusic('lobby');
   const page = tavernPage({
     client: c,
@@ -468,6 +484,7 @@ async function buildTavern(message) {
       ignoreConnectionClosed(enterStudy());
     },
     logOut: (text) => showSignIn(text, false),
+    parts: tavernProgressParts(c, currentSlot),
   });
   mountPlace(page);
   page.start();
@@ -636,7 +653,7 @@ export function bootShell() {
     watchDesktopUpdates(inMatch);
   }
   app = document.getElementById('app');
-  installLeaveGuard(() => inMatch() && client?.match?.state !== 1);
+  installLeaveGuard(() => inMatch() && client?.match?.state !== 1, () => (inMatch() ? keyboardLockCodes() : []));
   installDesktopFullscreenKeys(inMatch);
   reporter = new InterfaceReporter({ current: () => client, place: () => place, touch: () => false });
   sessionCheck = fetchSession();

@@ -13,6 +13,7 @@ import { voiceMark } from '../chat/voice.js';
 import { VoiceScope } from '../chat/voiceTable.js';
 import { Where } from './joiningTable.js';
 import { CHAT_FIELD_MAX, TAVERN_LINES_KEPT, WHISPER, chatTexts as ct, filterTabs, onlineTexts as ot, studyTexts } from './tavernChatTable.js';
+import { GodEventBanner, SeasonBanner } from '../banners/eventBanners.js';
 
 const GOD_CLASS = 4;
 const className = (cls) => classById(cls)?.name ?? '';
@@ -275,19 +276,24 @@ export function studyTavern(client, hasCharacters, { openFeats, parts = {} } = {
   let listings = [];
   const online = onlineList(client, () => listings, openFeats, undefined, parts);
   const view = tavernLines({ client, guildTab: false, parts });
+  const godBanner = GodEventBanner(client, 'study-event');
+  const seasonBanner = SeasonBanner(client, 'study-event');
   const side = dom('aside.study-tavern', { 'aria-label': studyTexts.label },
+    godBanner.el, godBanner.chip, seasonBanner.el,
     parts.banners ?? null,
     online.panel,
     dom('section.panel.study-chat', null,
       dom('h2', null, studyTexts.chat), view.filter, view.lines, view.jump,
       dom('p.study-chat-hint.muted', null, hasCharacters ? studyTexts.hintPlay : studyTexts.hintCreate)));
   let stopLines;
+  let stopEvents = [];
   let disposed = false;
   return {
     side,
     start() {
       client.watchTavern(true);
       stopLines = followTavernLines(client, view);
+      stopEvents = [godBanner.start(), seasonBanner.start()];
       client.arenas().then((list) => {
         if (disposed) return;
         listings = list;
@@ -297,6 +303,7 @@ export function studyTavern(client, hasCharacters, { openFeats, parts = {} } = {
     dispose() {
       disposed = true;
       stopLines?.();
+      for (const stop of stopEvents.splice(0)) stop();
       view.dispose();
       online.dispose();
     },

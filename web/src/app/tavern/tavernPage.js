@@ -25,6 +25,14 @@ import { enterTexts } from './joiningTable.js';
 import { followTavernLines, onlineList, onlineOrder, tavernChatForm, tavernLines } from './tavernChat.js';
 import { chatTexts } from './tavernChatTable.js';
 import { PREVIEW_HEIGHT, PREVIEW_MARGIN, PREVIEW_WIDTH, pageTexts as pt } from './tavernPageTable.js';
+import { TavernBanners } from '../banners/bannerViews.js';
+import { GodEventBanner, SeasonBanner, XpEventBanner } from '../banners/eventBanners.js';
+import { xpBest, xpMultiplierText } from '../banners/xpEvents.js';
+import { xpTagTexts } from '../banners/bannersTable.js';
+import { enterSoon } from './joining.js';
+import { needsTavernRebuild, privateCardLine } from './privateMatch.js';
+import { closeCreateMatchDialog, closeInviteCard, createMatchDialog, createMatchDialogOpen, inviteCard } from './privateMatchDialog.js';
+import { PrivateNews, privateTexts } from './privateMatchTable.js';
 
 const GOD_CLASS = 4;
 const className = (cls) => classById(cls)?.name ?? '';
@@ -140,6 +148,10 @@ export function tavernPage(options) {
     parts: { voiceButton: voice.el, ...(parts.topBar ?? {}) },
   });
   later(() => bar.dispose());
+  if (parts.onKey) {
+    document.addEventListener('keydown', parts.onKey);
+    later(() => document.removeEventListener('keydown', parts.onKey));
+  }
   const status = dom('p.tavern-message', { role: 'status' }, options.message || '');
   status.hidden = !options.message;
 
@@ -231,9 +243,14 @@ export function tavernPage(options) {
       if (row.mapNo) tag('new-tag', pt.newTag);
       else if (listing.custom && !listing.playerMade) tag('custom-tag', pt.customTag, listing.about || pt.customTitle);
       if (row.noBots) tag('nobots-tag', pt.noBotsTag, listing.playerMade ? pt.noBotsPlayerMade : pt.noBotsPlayers);
+      const now = client.now?.() ?? Date.now();
+      const xp = xpBest(client.expEvent, listing.id, now);
+      if (xp > 1) tag('xp-tag', xpTagTexts.tag(xpMultiplierText(xp)), xpTagTexts.title(xpMultiplierText(xp)));
       const lines = [head];
-      const view = listing.rotation ? rotationView(rotation, client.now?.() ?? Date.now()) : undefined;
+      const view = listing.rotation ? rotationView(rotation, now) : undefined;
       if (view) lines.push(dom('p.rotation-line', { title: view.detail }, [view.line, view.event].filter(Boolean).join(' · ')));
+      const privateLine = privateCardLine(listing, client.privateInfo?.mine, now);
+      if (privateLine) lines.push(dom('p.private-line', null, privateLine));
       if (row.guard?.out) lines.push(dom('p.guard-note', null, row.guard.refusal));
       if (god) lines.push(dom('p.god-refusal', null, god));
       const about = aboutWithoutGap(listing.about);
@@ -351,6 +368,23 @@ export function tavernPage(options) {
   const side = dom('aside.tavern-side', null, online.panel,
     dom('section.panel.chat-panel', { 'aria-label': chatTexts.heading }, dom('h2', null, chatTexts.heading), chat.filter, chat.lines, chat.jump, form.el));
 
+  // --- Banners, events and player-made matches ---
+  const banners = TavernBanners(client);
+  const godBanner = GodEventBanner(client);
+  const seasonBanner = SeasonBanner(client);
+  const xpBanner = XpEventBanner(client);
+  const createPill = dom('button.pill.create-match', {
+    type: 'button', title: privateTexts.createPillTitle,
+    onclick: () => createMatchDialog(client, {
+      ui: 'modern',
+      level: character.level,
+      onEnter: (arenaId) => enterSoon(arenaId),
+      onClose: ({ entering } = {}) => {
+        if (!entering && !gone && needsTavernRebuild(listings, client)) rebuild?.();
+      },
+    }),
+  }, privateTexts.createPill);
+
   // --- Feat toasts ---
   const toasts = new FeatToasts(featIcons(), undefined, settingTiming(client));
   later(() => toasts.dispose());
@@ -363,8 +397,8 @@ export function tavernPage(options) {
     bar.el,
     dom('div.tavern-body', null,
       dom('main.lobby', null,
-        status, note, parts.banners ?? null,
-        dom('div.arenas-head', null, dom('h1', null, pt.arenas), parts.pills ?? null),
+        status, note, godBanner.el, seasonBanner.el, xpBanner.el, banners.strips, parts.banners ?? null,
+        dom('div.arenas-head', null, dom('h1', null, pt.arenas), godBanner.chip, parts.pills ?? null, createPill, banners.pills),
         listings.length ? cardList : dom('p.muted', null, pt.noArenas),
         joinBar),
       side),
@@ -372,9 +406,34 @@ export function tavernPage(options) {
 
   const update = () => {
     for (const c of cards.values()) c.update();
+    xpBanner.render();
     drawJoin();
   };
   update();
+
+  // Private-match news while the tavern shows: an invitation to the own
+  // match, and the own match ending or missing from the list, which builds
+  // the tavern again (not under the open dialog).
+  function followPrivateNews() {
+    const ownListed = (mine) => listings.some((l) => l.id === mine.arenaId && (mine.public ? l.playerMade : l.privateMatch));
+    const off = client.onPrivate?.((info, m) => {
+      const flags = m?.flags ?? 0;
+      // Building the tavern again would take the card straight away: its
+      // Join builds it anyway, on a list that then holds the match.
+      if (flags & PrivateNews.Invited && info?.mine) {
+        inviteCard(m.note, info.mine.arenaId, (id) => enterSoon(id), 'modern');
+        return;
+      }
+      if (createMatchDialogOpen()) return;
+      if (flags & PrivateNews.Ended || (info?.mine && !ownListed(info.mine))) rebuild?.();
+    });
+    if (client.privateInfo === undefined) client.privateState?.().catch(() => {});
+    return () => {
+      off?.();
+      closeCreateMatchDialog();
+      closeInviteCard();
+    };
+  }
 
   return {
     el,
@@ -389,6 +448,10 @@ export function tavernPage(options) {
       later(previewIndex.onChange(() => update()));
       previewIndex.use();
       later(setTavernRebuild(() => rebuild?.()));
+      later(banners.start());
+      later(godBanner.start());
+      later(seasonBanner.start());
+      later(followPrivateNews());
       const pendingListing = takePendingEnter(listings);
       if (pendingListing) {
         select(pendingListing);

@@ -10,6 +10,7 @@ import { arenaExpMultiplier, expEventLine } from '../../../../../web/src/app/are
 import { saveHudScaleChoice } from '../../../../../web/src/app/arena/hudScale.js';
 import { loadArena } from '../../../../../web/engine/src/world/arena.js';
 import { MatchMode } from '../../../../../web/engine/src/matchModes.js';
+import { RemoteMotion } from '../../../../../web/engine/src/remoteMotion.js';
 import { arenaSource } from '../../../engine/src/fixtures/gameFiles.js';
 import { ARENA_GRID_ID, buildArena } from '../../../engine/src/fixtures/arena.js';
 
@@ -31,7 +32,7 @@ function fakeClient(changes = {}) {
     players: new Map(),
     monsters: new Map(),
     spellObjects: new Map(),
-    motion: {},
+    motion: new RemoteMotion(),
     effects: [],
     rules: {},
     expEvent: { multiplier: 1, arenaId: 0, endsAt: 0, also: { multiplier: 1, arenaId: 0, endsAt: 0 } },
@@ -48,6 +49,10 @@ function fakeClient(changes = {}) {
     tellExp(event) { for (const fn of [...listeners.exp]) fn(event); },
     listenerCount: () => listeners.rotation.size + listeners.exp.size,
     reportFrames(summary) { this.frames.push(summary); },
+    moves: [],
+    moveLink() {
+      return { open: () => true, buffered: () => 0, send: (move) => this.moves.push(move) };
+    },
     leaveArena() {
       this.left += 1;
       if (this.leaveThrows) throw new Error('socket gone');
@@ -423,6 +428,67 @@ describe('notices', () => {
     controller.stop('');
     controller.announce('too late');
     assert.deepEqual(shown, ['Restart in 5 minutes']);
+  });
+});
+
+describe('input and own movement in the loop', () => {
+  const key = (type, code) => Object.assign(new FakeEvent(type), { code, repeat: false, shiftKey: false, getModifierState: () => false });
+  const run = (from, count) => {
+    let t = from;
+    for (let i = 0; i < count; i++) {
+      t += 16;
+      page.runFrame(t);
+    }
+    return t;
+  };
+
+  test('the first frame reports the spawn; W walks with rising reports; a blur lets go and the body stops', () => {
+    const { controller, client } = start();
+    page.runFrame(1016);
+    assert.deepEqual(client.moves.map((m) => [m.x, m.y, m.z, m.speed]), [[160, 224, 0, 0]]);
+    globalThis.dispatchEvent(key('keydown', 'KeyW'));
+    let t = run(1016, 30);
+    const walking = client.moves.slice(1);
+    assert.ok(walking.length >= 4 && walking.every((m) => m.speed > 0), JSON.stringify(walking));
+    const away = walking.map((m) => Math.hypot(m.x - 160, m.y - 224));
+    assert.ok(away.every((d, i) => i === 0 || d > away[i - 1]), `rising: ${away}`);
+    globalThis.dispatchEvent(new FakeEvent('blur'));
+    assert.deepEqual(globalThis.vqGame.held, []);
+    t = run(t, 60);
+    const rest = client.moves.at(-1);
+    assert.equal(rest.speed, 0, 'the stop is reported');
+    const count = client.moves.length;
+    run(t, 30);
+    assert.equal(client.moves.length, count, 'a body at rest is not reported again');
+    controller.stop('');
+  });
+
+  test("the client's correction places the body unanswered; its resume hook gives the rounded place; nothing once stopped", () => {
+    const { controller, client } = start();
+    const t = run(1000, 3);
+    const count = client.moves.length;
+    client.events.yanked(200.4, 230, 0);
+    assert.deepEqual(globalThis.vqGame.pos, { x: 200.4, y: 230, z: 0 });
+    assert.equal(globalThis.vqGame.corrections, 1);
+    run(t, 20);
+    assert.equal(client.moves.length, count, 'nothing goes back');
+    const place = client.resumePlace();
+    assert.deepEqual([place.x, place.y, place.z], [200, 230, 0]);
+    controller.stop('');
+    assert.equal(client.resumePlace, undefined);
+  });
+
+  test('H fades the help panel and remembers it; L leaves', () => {
+    const { controller, client, seen } = start();
+    const help = controller.root.querySelector('div.arena-help');
+    assert.ok(!help.classList.contains('faded'));
+    globalThis.dispatchEvent(key('keydown', 'KeyH'));
+    assert.ok(help.classList.contains('faded'));
+    assert.equal(globalThis.localStorage.getItem('vq.hud.help'), '0');
+    globalThis.dispatchEvent(key('keydown', 'KeyL'));
+    assert.equal(client.left, 1);
+    assert.deepEqual(seen.left, ['']);
+    assert.equal(page.window.listenerCount('keydown'), 0, 'the keys are let go of with the arena');
   });
 });
 

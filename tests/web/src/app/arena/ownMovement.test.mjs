@@ -85,6 +85,9 @@ function controller({ at = START, yaw = 0, client = fakeClient(), arena = buildA
     toast(text) {
       this.toasts.push(text);
     },
+    clock() {
+      return this.now;
+    },
   });
   initMovement(c);
   c.link = client.link;
@@ -271,6 +274,23 @@ test('walking onto a launching rune throws the body before the server does', () 
   const peak = Math.max(...c.link.sent.map((m) => m.z));
   const speed = launchSpeed(40);
   assert.ok(peak > 30 && peak <= Math.ceil((speed * speed) / (2 * 300)), `peak ${peak}`);
+});
+
+test('an own rune laid underfoot does not throw its caster; one that appears elsewhere does once walked into', () => {
+  const c = controller();
+  assert.ok(c.launchRunes instanceof LaunchRunes, 'the controller brings its rune launcher');
+  frames(c, 2);
+  c.o.client.spellObjects.set(90, rune(90, { ownerId: 11, x: START.x, y: START.y }));
+  frames(c, 20);
+  assert.deepEqual([...c.launchRunes.taken], [], 'standing on the own fresh rune');
+  assert.equal(c.launchRunes.isUnarmed(90), true);
+  c.o.client.spellObjects.delete(90);
+  frames(c, 1);
+  assert.equal(c.launchRunes.isUnarmed(90), false, 'a rune gone is forgotten');
+  c.o.client.spellObjects.set(91, rune(91, { ownerId: 11, x: 520 }));
+  c.keys.add('KeyW');
+  frames(c, 90);
+  assert.deepEqual([...c.launchRunes.taken], [91], 'an own rune laid away from the body is armed');
 });
 
 test('runes that may not launch the body are not offered', () => {

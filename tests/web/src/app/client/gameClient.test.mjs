@@ -290,6 +290,33 @@ describe('arena', () => {
     assert.deepEqual([enter.worldId, enter.team, enter.name], [arena, 1, 'Mira']);
   });
 
+  test('the own move report carries the play-out delay once the buffer is on and synced', async () => {
+    await client.login('alice', 't');
+    const arena = 4;
+    server.handle('enterWorld', (m, s) => s.send(
+      { type: 'arenaEntry' },
+      { type: 'playerId', playerId: 30 },
+      { type: 'playerYank', id: 30, playerId: 30, x: 100, y: 200, z: 16 },
+    ));
+    server.handle('requestAllPlayers', (m, s) => s.send({ type: 'playerEnterLarge', players: [playerEntry(30, arena), playerEntry(31, arena)] }));
+    await client.joinArena(arena, 1, 'Mira');
+    const report = async () => {
+      client.move({ x: 1, y: 2, z: 0, direction: 0 });
+      return (await server.session.next('moveState')).unknown;
+    };
+    const other = (word) => {
+      const moved = new Promise((resolve) => { client.events.playerMoved = resolve; });
+      server.session.send({ type: 'moveState', id: 31, x: 5, y: 6, z: 0, direction: 0, status: 0, speed: 0, unknown: word });
+      return moved;
+    };
+    await other(0x8000 | 100);
+    assert.equal(await report(), 0, 'off until the client configuration says otherwise');
+    client.motion.configure({ enabled: true, minDelayMs: 90, maxDelayMs: 120 });
+    await other(0x8000 | 166);
+    assert.equal(client.motion.synced, true);
+    assert.equal(await report(), 100, 'the delay less the median lateness');
+  });
+
   test('a refused entry leaves arenaId at 0', async () => {
     await client.login('alice', 't');
     server.handle('enterWorld', (m, s) => s.send({ type: 'chat', from: 0, target: 0, chatType: 0, text: '[System] That arena is full.' }));

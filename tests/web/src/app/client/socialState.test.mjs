@@ -27,6 +27,25 @@ test('quest completions wait for the first listener, oldest first, up to 20', ()
   assert.deepEqual(second, [], 'the backlog is handed out once');
 });
 
+test('a rank-up names the new rank\'s looks, spell skins and mages from the last quests state; unknown codes and other ranks are left out', () => {
+  const s = state();
+  s.track({
+    type: 'quests', flags: 3, quests: [],
+    lookRewards: [{ rank: 2, wire: 9 }, { rank: 2, wire: 0 }, { rank: 2, wire: 200 }, { rank: 3, wire: 10 }],
+    skinRewards: [{ rank: 2, wire: 1 }, { rank: 1, wire: 2 }],
+    titles: [
+      { rank: 2, flags: 1, season: 1, mage: 5, points: 200, title: 'Adept' },
+      { rank: 2, flags: 1, season: 1, mage: 5, points: 200, title: 'Adept again' },
+      { rank: 2, flags: 1 | 4, season: 0, mage: 6, points: 0, title: 'Old' },
+    ],
+  });
+  const got = [];
+  s.onQuestDone((r) => got.push(r.rewards));
+  s.track(questDone('rank up', 2));
+  s.track(questDone('plain'));
+  assert.deepEqual(got, [["Jack-o'-Lantern (look)", 'Pumpkin Ball (spell skin)', 'Ember Sage (mage)'], undefined]);
+});
+
 test('feat awards wait likewise, and name the feat experience gained within 30 seconds', () => {
   const s = state();
   const combat = [];
@@ -69,16 +88,29 @@ test('a private state without maps keeps the earlier maps and public note', () =
     endsAt: 0, code: '', title: '', host: '', note: 'Public matches open', members: '',
   };
   s.track({ ...base, maps: [{ arenaId: 9, modes: 1 | 2, flags: 1, title: 'Keep' }] });
-  assert.deepEqual(s.privateInfo.maps, [{ arenaId: 9, title: 'Keep', modes: ['conquest', 'ctf'], custom: true }]);
+  assert.deepEqual(s.privateInfo.maps, [{ arenaId: 9, title: 'Keep', modes: ['conquest', 'twoteams'], custom: true }]);
+  assert.equal(s.privateInfo.canHost, 1, 'a cooldown, not a yes');
   assert.equal(s.privateInfo.cooldownUntil, 11000);
   s.track({ ...base, note: 'other', maps: [], arenaId: 40, isHost: 1 | 2 | (3 << 5), bots: 20, mode: 7, startedAt: 5, endsAt: 6, members: 'Bo, Cy' });
   assert.equal(s.privateInfo.publicNote, 'Public matches open');
   assert.equal(s.privateInfo.maps.length, 1);
+  const member = (name) => ({ name, host: false, inArena: false, online: false });
   assert.deepEqual(s.privateInfo.mine, {
-    arenaId: 40, isHost: true, public: true, botsOn: false, code: '', title: '', mode: 'escort', bots: 0,
-    startedAt: 5000, endsAt: 6000, host: '', members: ['Bo', 'Cy'], levelCap: 20, teamSize: 6,
+    arenaId: 40, isHost: true, public: true, botsOn: false, noDruidBots: false, noBardBots: false, code: '', title: '', mode: 'conquest', bots: 0,
+    startedAt: 5000, endsAt: 6000, host: '', members: [member('Bo'), member('Cy')], levelCap: 20, teamSize: 6,
   });
   assert.equal(calls.length, 2);
+});
+
+test('a banners message keeps real banners, which carry no text member', () => {
+  const s = state();
+  const heard = [];
+  s.onBanners((list) => heard.push(list.map((b) => b.id)));
+  const json = JSON.stringify({ banners: [{ id: 'frost', lead: 'New map', name: 'Frost Keep', places: ['tavern'] }, { id: 'Bad', lead: 'x' }], nextAt: 0 });
+  s.track({ type: 'banners', json });
+  assert.equal(s.bannersKnown, true);
+  assert.deepEqual(heard, [['frost']]);
+  assert.equal(s.banners[0].lead, 'New map');
 });
 
 test('voice: a pushed state equal to the current one tells nobody; presence comes with flag 8', () => {
