@@ -183,9 +183,9 @@ test('plain cards: the pack\'s portrait takes the body preview\'s place; without
   const page = await signedIn(t, { painted: false });
   const ash = page.locator('.mw-card[data-slot="0"]');
   await ash.locator('.mw-card-figure[src^="data:image/png"]').waitFor();
-  assert.equal(await ash.locator('.mw-card-body').count(), 0, 'the preview gave way to the still figure');
+  assert.equal(await ash.locator('.mw-card-preview').count(), 0, 'the preview gave way to the still figure');
   const cy = page.locator('.mw-card[data-slot="1"]');
-  const body = cy.locator('canvas.body-preview.mw-card-body');
+  const body = cy.locator('canvas.body-preview.mw-card-preview');
   assert.equal(await body.count(), 1);
   assert.deepEqual(await body.evaluate((el) => [el.width, el.height, el.getAttribute('role'), el.getAttribute('aria-label')]), [1, 1, 'img', 'Cy']);
   assert.equal(await cy.locator('.mw-card-figure').isVisible(), false, 'no figure to show');

@@ -119,7 +119,7 @@ function slotFigure(store, figures, character, show) {
 function cardBody(store, character) {
   if (!store) return undefined;
   const look = wornLook(store, character);
-  const preview = new BodyPreview(store, { scale: 0.5, className: 'mw-card-body' });
+  const preview = new BodyPreview(store, { scale: 0.5, className: 'mw-card-preview' });
   const mage = look ? undefined : { id: mageOf(character)?.id, tone: toneOf(character) };
   preview.show(character.class, look ? look.model : character.model, character.name, look?.art, mage);
   return preview.el;
