@@ -4,99 +4,54 @@
 // says some art could not load and the arena is drawn; once in the arena
 // the art-retry ticker keeps asking, and the pack arrives once it is served
 // again.
-import { test, before, after, beforeEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { fileURLToPath } from 'node:url';
-import { launchBrowser, startOrigin } from './harness.mjs';
-import { startFakeServer } from '../fake-server/server.mjs';
-import { accountRoutes, audioRoutes, characterSlots, ticketSignIn } from '../fake-server/scripts.mjs';
-import { arenaHandlers, arenaSite } from '../fake-server/arena.mjs';
-import { arenaSummary, summaryTeam, tavernArena, tavernHandlers, tavernState } from '../fake-server/tavern.mjs';
+import { SHRINE_PACK_URL } from '../fake-server/arena.mjs';
+import { audioRoutes } from '../fake-server/scripts.mjs';
+import { musicCredits } from '../../web/src/app/audio/musicCredits.js';
+import { arenaSummary, summaryTeam, tavernArena, tavernState } from '../fake-server/tavern.mjs';
+import { arenaSuite, framesPass, toTavern } from './arenaPage.mjs';
 
-const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
 const MALE_PACK = '/art/body-male.mwb.gz';
 const PARTIAL = 'Some arena art could not load - the original is drawn there';
 
-let browser;
-let origin;
-let game;
-let state;
-const site = arenaSite();
-
-before(async () => {
-  state = {};
-  game = await startFakeServer({
-    routes: { ...accountRoutes(state), ...audioRoutes({ music: { Menu: {}, Chat: {}, Play: {} } }), ...site.routes },
-  });
-  browser = await launchBrowser();
-  origin = await startOrigin({
-    MW_DESKTOP_SERVER: game.url,
-    MW_DESKTOP_OPEN_FILE: '',
-    MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}`,
-  });
-});
-after(async () => {
-  await browser?.close();
-  await origin?.stop();
-  await game?.stop();
-});
-
-beforeEach(() => {
-  state.session = { enabled: false, smoke: false };
-  state.wsDown = false;
-  site.reset();
-  const signIn = ticketSignIn(state, { username: 'alice', anyPassword: true, token: 'tok' });
-  game.handle('authenticate', signIn);
-  game.handle('tokenResume', signIn);
-  game.handle('requestCharacterInSlot', characterSlots({ 2: { name: 'Mira', class: 2, level: 7 } }));
-  const tavern = tavernHandlers(tavernState({
+// Every track is served, so that no music report takes the error reports'
+// turn before the art's.
+const tracks = musicCredits.flatMap((c) => [c.key, ...(c.also ?? [])]);
+const suite = arenaSuite({
+  routes: audioRoutes({ music: Object.fromEntries(tracks.map((key) => [key, {}])) }),
+  tavern: () => tavernState({
     arenas: [tavernArena(5, 'Ring of Stones', 7, { players: 1 })],
     summaries: [arenaSummary(5, { teams: [summaryTeam({ players: 1, bots: 2 }), summaryTeam({ bots: 3 }), summaryTeam()] })],
-  }));
-  for (const [type, fn] of Object.entries({ ...tavern, ...arenaHandlers({ tavern }) })) game.handle(type, fn);
+  }),
 });
+const { site } = suite;
 
-// A fresh page that records the loading snapshots with the panel's art line
-// and the console's art lines; page errors fail the test.
-async function openPage(t) {
-  const context = await browser.newContext();
-  t.after(() => context.close());
-  const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (e) => problems.push(e.message));
-  t.after(() => assert.deepEqual(problems, []));
-  const artLines = [];
-  page.on('console', (m) => {
-    if (m.text().startsWith('[art] trying again')) artLines.push(m.text());
+// A fresh page that records the loading snapshots with the panel's art line;
+// page errors fail the test, console lines gather in `page.logs`.
+function openPage(t) {
+  return suite.openPage(t, {
+    init: () => {
+      window.loadingSeen = [];
+      addEventListener('vq-loading', (e) => {
+        const line = document.querySelector('.arena-loading .al-art');
+        window.loadingSeen.push({ ...e.detail, artLine: line && !line.hidden ? line.textContent : undefined });
+      });
+    },
   });
-  await page.addInitScript(() => {
-    localStorage.setItem('vq.ui', 'modern');
-    window.loadingSeen = [];
-    addEventListener('vq-loading', (e) => {
-      const line = document.querySelector('.arena-loading .al-art');
-      window.loadingSeen.push({ ...e.detail, artLine: line && !line.hidden ? line.textContent : undefined });
-    });
-  });
-  return { page, artLines };
 }
 
+// Into the arena as far as its first drawn frame: the loading panel may
+// still be holding for the art that was refused.
 async function enter(page) {
-  await page.goto(origin.url);
-  assert.ok(await page.evaluate(async () => (await fetch('/__desktop/sign-in', { method: 'POST' })).ok));
-  await page.reload();
-  await page.waitForSelector('form.login-form input[name="username"]');
-  await page.fill('input[name="username"]', 'alice');
-  await page.fill('input[name="password"]', 'pw');
-  await page.click('form.login-form button[type="submit"]');
-  await page.click('[data-place="study"] [data-slot="2"] button.mw-card-play');
-  await page.waitForSelector('[data-place="tavern"] .panel.arena');
+  await toTavern(page, suite.origin.url);
   await page.click('.panel.arena[data-arena="5"]');
   await page.click('button.enter-arena');
-  await page.waitForFunction(() => window.vqGame?.presented > 0);
+  await page.waitForFunction(() => window.vqGame?.presented > 0).catch((e) => { throw new Error(`${e.message}\n${page.logs.join('\n')}`); });
 }
 
 test('a refused body pack shows the partial-failure line and the arena is still drawn', async (t) => {
-  const { page } = await openPage(t);
+  const page = await openPage(t);
   site.refuse(MALE_PACK, 503);
   await enter(page);
   const seen = await page.evaluate(() => window.loadingSeen);
@@ -110,19 +65,35 @@ test('a refused body pack shows the partial-failure line and the arena is still 
 });
 
 test('the art-retry ticker says it is trying again, and the pack arrives once served again', async (t) => {
-  const { page, artLines } = await openPage(t);
+  const page = await openPage(t);
+  const artLines = () => page.logs.filter((l) => l.startsWith('[art] trying again'));
   site.refuse(MALE_PACK, 503);
   await enter(page);
   assert.deepEqual(await page.evaluate(() => window.vqGame.bodies.ready.includes('male')), false);
   await page.waitForFunction(() => window.vqGame.bodies.failed.includes('male'));
   // The ticker's line reaches the console within its first back-offs.
   const deadline = Date.now() + 15000;
-  while (!artLines.some((l) => l.includes('mage bodies'))) {
-    assert.ok(Date.now() < deadline, `no "[art] trying again" line; seen: ${artLines.join(' / ')}`);
+  while (!artLines().some((l) => l.includes('mage bodies'))) {
+    assert.ok(Date.now() < deadline, `no "[art] trying again" line; seen: ${artLines().join(' / ')}`);
     await page.waitForEvent('console', { timeout: 15000 });
   }
   site.allow(MALE_PACK);
   await page.waitForFunction(() => window.vqGame.bodies.ready.includes('male'), undefined, { timeout: 20000 });
   const status = await page.evaluate(() => window.vqGame.artStatus);
   assert.ok(status.bodies.ready.includes('male'));
+});
+
+test('a pack that does not load reaches the error reports once, saying what is missing', async (t) => {
+  const page = await openPage(t);
+  site.refuse(SHRINE_PACK_URL, 503);
+  const isArtReport = (r) => r.url().endsWith('/api/client-error') && (r.postData() ?? '').includes('[art]');
+  const reported = page.waitForRequest(isArtReport, { timeout: 30000 });
+  const reports = [];
+  page.on('request', (r) => { if (isArtReport(r)) reports.push(JSON.parse(r.postData()).message); });
+  await enter(page);
+  await reported.catch((e) => { throw new Error(`${e.message}; all: ${suite.game.requests.filter((r) => r.url.startsWith('/api/client-error')).map((r) => r.body).join(' / ')}`); });
+  assert.match(reports[0], /^\[art\] the Keystone shrine pack did not load \(.*503.*\)/);
+  // Every frame meets the missing shrine again; the report is not repeated.
+  await framesPass(page, 30);
+  assert.equal(reports.length, 1, reports.join(' / '));
 });

@@ -3,97 +3,40 @@
 // records and body packs. The arena is picked in the plain tavern; the entry
 // loads its world under the loading panel, joins, and hands the page to the
 // arena controller.
-import { test, before, after, beforeEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { fileURLToPath } from 'node:url';
-import { launchBrowser, startOrigin } from './harness.mjs';
-import { startFakeServer } from '../fake-server/server.mjs';
-import { accountRoutes, audioRoutes, characterSlots, ticketSignIn } from '../fake-server/scripts.mjs';
-import { SECOND_GRID, arenaHandlers, arenaSite, gameFileUrl, rotationState } from '../fake-server/arena.mjs';
-import { arenaSummary, summaryTeam, tavernArena, tavernHandlers, tavernState } from '../fake-server/tavern.mjs';
+import { SECOND_GRID, gameFileUrl, rotationState } from '../fake-server/arena.mjs';
+import { arenaSummary, summaryTeam, tavernArena, tavernState } from '../fake-server/tavern.mjs';
+import { arenaSuite, enterArena, toTavern as toTavernAt } from './arenaPage.mjs';
 
-const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
 const TITLE = 'Ring of Stones (Conquest)';
 const GRID = gameFileUrl(7, 'Grid.dat');
 
-let browser;
-let origin;
-let game;
-let state;
-const site = arenaSite();
-
-before(async () => {
-  state = {};
-  game = await startFakeServer({
-    routes: { ...accountRoutes(state), ...audioRoutes({ music: { Menu: {}, Chat: {}, Play: {} } }), ...site.routes },
-  });
-  browser = await launchBrowser();
-  origin = await startOrigin({
-    MW_DESKTOP_SERVER: game.url,
-    MW_DESKTOP_OPEN_FILE: '',
-    MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}`,
-  });
-});
-after(async () => {
-  await browser?.close();
-  await origin?.stop();
-  await game?.stop();
-});
-
-beforeEach(() => {
-  state.session = { enabled: false, smoke: false };
-  state.wsDown = false;
-  site.reset();
-  const signIn = ticketSignIn(state, { username: 'alice', anyPassword: true, token: 'tok' });
-  game.handle('authenticate', signIn);
-  game.handle('tokenResume', signIn);
-  game.handle('requestCharacterInSlot', characterSlots({ 2: { name: 'Mira', class: 2, level: 7 } }));
-  const tavern = tavernHandlers(tavernState({
+const suite = arenaSuite({
+  tavern: () => tavernState({
     arenas: [tavernArena(5, 'Ring of Stones', 7, { players: 1 }), tavernArena(6, 'Stone Rounds', 7, { flags: 4, players: 1 })],
     summaries: [arenaSummary(5, { teams: [summaryTeam({ players: 1, bots: 2 }), summaryTeam({ bots: 3 }), summaryTeam()] })],
     rotations: [rotationState(6)],
-  }));
-  for (const [type, fn] of Object.entries({ ...tavern, ...arenaHandlers({ tavern }) })) game.handle(type, fn);
+  }),
 });
+const { site, state } = suite;
 
 // A fresh page that records every loading snapshot; page errors fail the test.
-async function openPage(t) {
-  const context = await browser.newContext();
-  t.after(() => context.close());
-  const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (e) => problems.push(e.message));
-  t.after(() => assert.deepEqual(problems, []));
-  await page.addInitScript(() => {
-    localStorage.setItem('vq.ui', 'modern');
-    window.loadingSeen = [];
-    addEventListener('vq-loading', (e) => {
-      window.loadingSeen.push(e.detail);
-      if (e.detail.closed) window.presentedAtClose = window.vqGame?.presented;
-    });
+function openPage(t) {
+  return suite.openPage(t, {
+    init: () => {
+      window.loadingSeen = [];
+      addEventListener('vq-loading', (e) => {
+        window.loadingSeen.push(e.detail);
+        if (e.detail.closed) window.presentedAtClose = window.vqGame?.presented;
+      });
+    },
   });
-  return page;
 }
 
 // Signs in through the host and the password form, then goes to the tavern.
-async function toTavern(page) {
-  await page.goto(origin.url);
-  assert.ok(await page.evaluate(async () => (await fetch('/__desktop/sign-in', { method: 'POST' })).ok));
-  await page.reload();
-  await page.waitForSelector('form.login-form input[name="username"]');
-  await page.fill('input[name="username"]', 'alice');
-  await page.fill('input[name="password"]', 'pw');
-  await page.click('form.login-form button[type="submit"]');
-  await page.click('[data-place="study"] [data-slot="2"] button.mw-card-play');
-  await page.waitForSelector('[data-place="tavern"] .panel.arena');
-}
-
-async function enterAndWait(page, arenaId = 5) {
-  await page.click(`.panel.arena[data-arena="${arenaId}"]`);
-  await page.click('button.enter-arena');
-  await page.waitForFunction(() => window.vqGame?.presented > 0);
-  await page.waitForSelector('.arena-loading', { state: 'detached' });
-}
+const toTavern = (page) => toTavernAt(page, suite.origin.url);
+const enterAndWait = (page, arenaId = 5) => enterArena(page, arenaId);
 
 test('a selected arena starts loading; entering shows map, textures and joining, then the arena draws', async (t) => {
   const page = await openPage(t);
@@ -117,7 +60,7 @@ test('a selected arena starts loading; entering shows map, textures and joining,
   assert.equal(seen.filter((s) => s.closed).length, 1);
   assert.equal(await page.evaluate(() => window.presentedAtClose), 1, 'the first drawn frame closed it');
 
-  const enter = game.session.of('enterWorld').at(-1);
+  const enter = suite.game.session.of('enterWorld').at(-1);
   assert.deepEqual([enter.worldId, enter.name, enter.team], [5, 'Mira', 1]);
   assert.equal(await page.evaluate(() => window.vqApp.place), 'arena');
 
@@ -150,7 +93,7 @@ test('cancelling while a file is held back ends the entry with its words and sen
   await page.waitForFunction((title) => document.querySelector('.join-error')?.textContent === `Not entered: loading ${title} was cancelled.`, TITLE);
   await page.waitForSelector('.arena-loading', { state: 'detached' });
   assert.equal(await page.evaluate(() => window.vqApp.place), 'tavern');
-  assert.equal(game.session.of('enterWorld').filter((m) => m.worldId === 5).length, 0, 'no join was asked for');
+  assert.equal(suite.game.session.of('enterWorld').filter((m) => m.worldId === 5).length, 0, 'no join was asked for');
   const last = await page.evaluate(() => window.loadingSeen.at(-1));
   assert.deepEqual([last.closed, last.finished], [true, false]);
 });
@@ -165,7 +108,7 @@ test('a refused game file shows its failure text in the tavern', async (t) => {
   await page.waitForFunction((want) => document.querySelector('.join-error')?.textContent === want, text);
   assert.equal(await page.evaluate(() => window.vqApp.place), 'tavern');
   assert.equal(await page.locator('.arena-loading').count(), 0);
-  assert.equal(game.session.of('enterWorld').filter((m) => m.worldId === 5).length, 0);
+  assert.equal(suite.game.session.of('enterWorld').filter((m) => m.worldId === 5).length, 0);
   assert.equal(await page.isEnabled('button.enter-arena'), true, 'the player may try again');
 });
 
@@ -175,7 +118,7 @@ test('"Leave arena" in the gear menu sends exitWorld and returns to the tavern',
   await enterAndWait(page);
   await page.click('button.arena-gear');
   await page.click('.arena-menu button.arena-leave');
-  await game.session.next('exitWorld', { seen: true });
+  await suite.game.session.next('exitWorld', { seen: true });
   await page.waitForSelector('[data-place="tavern"]');
   assert.equal(await page.evaluate(() => window.vqApp.place), 'tavern');
   assert.equal(await page.evaluate(() => document.body.classList.contains('playing')), false);
@@ -187,7 +130,7 @@ test('a dropped socket leaves the loop drawing', async (t) => {
   await toTavern(page);
   await enterAndWait(page);
   state.wsDown = true;
-  game.session.drop();
+  suite.game.session.drop();
   await page.waitForFunction(() => window.vqApp.reconnecting !== 'idle');
   const before = await page.evaluate(() => window.vqGame.presented);
   await page.waitForFunction((n) => window.vqGame.presented >= n + 10, before);
@@ -209,13 +152,13 @@ test('a rotation that rotates enters the next map without the tavern', async (t)
       if (panel) window.handOff.panel.push(panel.textContent);
     }).observe(document.getElementById('app'), { childList: true, subtree: true });
   });
-  const joins = game.session.of('enterWorld').filter((m) => m.worldId === 6).length;
-  game.session.send(rotationState(6, { phase: 2, currentId: 2, currentGrid: SECOND_GRID, current: 'Elsewhere', nextGrid: 7, next: 'Ring of Stones' }));
+  const joins = suite.game.session.of('enterWorld').filter((m) => m.worldId === 6).length;
+  suite.game.session.send(rotationState(6, { phase: 2, currentId: 2, currentGrid: SECOND_GRID, current: 'Elsewhere', nextGrid: 7, next: 'Ring of Stones' }));
   await page.waitForFunction((grid) => window.vqGame?.gridId === grid && window.vqGame.presented > 0, SECOND_GRID);
   const seen = await page.evaluate(() => window.handOff);
   assert.equal(seen.tavern, false, 'the tavern never showed');
   assert.equal(seen.panel[0], 'Stones RotationNext map: Elsewhere - loading…');
-  assert.equal(game.session.of('enterWorld').filter((m) => m.worldId === 6).length, joins + 1);
+  assert.equal(suite.game.session.of('enterWorld').filter((m) => m.worldId === 6).length, joins + 1);
   assert.ok(site.wasAsked(gameFileUrl(SECOND_GRID, 'Grid.dat')));
   assert.equal(await page.evaluate(() => window.vqApp.place), 'arena');
 });

@@ -13,7 +13,7 @@ import { ImageDefs } from '../../web/engine/src/data/imageDefs.js';
 import { readArenas } from '../../web/engine/src/world/arenaList.js';
 import { ARENA_IMAGES, ARENA_TEXTURES } from '../web/engine/src/fixtures/arena.js';
 import { ARENAS_DAT, arenaGameFiles } from '../web/engine/src/fixtures/gameFiles.js';
-import { bodyPackSite, manifestEntry, shrinePackBytes } from '../web/engine/src/fixtures/artPacks.js';
+import { bodyPackSite, manifestEntry, shrinePack } from '../web/engine/src/fixtures/artPacks.js';
 import { spellFile } from '../web/engine/src/spellFileFixture.mjs';
 import { artRoutes } from './art.mjs';
 import { playerEntry } from './scripts.mjs';
@@ -66,7 +66,7 @@ function nativesOf(gridId) {
 export const SHRINE_PACK_URL = '/art/shrine-pack.gz';
 
 function entryArt() {
-  const shrine = shrinePackBytes();
+  const shrine = shrinePack();
   const files = new Map([[SHRINE_PACK_URL, shrine]]);
   const { url, sha256, bytes } = manifestEntry('shrine', SHRINE_PACK_URL, shrine);
   files.set('/art/shrine.json', { url, sha256, bytes });

@@ -10,6 +10,7 @@ import {
 } from '../desktopBridge.js';
 import { installPerf, perfMark } from '../perf.js';
 import { ErrorReporter } from '../errorReporter.js';
+import { setArtErrorReporter } from '../../../engine/src/art/spriteBank.js';
 import { BuildWatch, pageBuildId, watchServerBuild } from '../buildWatch.js';
 import { IdleWatch } from '../idleWatch.js';
 import { Announcements } from '../announcements.js';
@@ -624,6 +625,8 @@ export function bootShell() {
   gameFiles = new GameFileStore('/game', 'manifest', { onRetry: notifyGameFileRetry });
   audio = new AudioEngine(gameFiles, () => gameDerivedData.sounds());
   audio.onAudioError = (text) => errors.report(errors.record({ message: text }, 'error'));
+  // Art that fails to load reaches the same error reports as the page's own faults.
+  setArtErrorReporter((text) => errors.report(errors.record({ message: text }, 'error')));
   audioLists = audioListsLoader(audio);
   arenaEntry = createArenaEntry({
     client: () => client,
