@@ -3,6 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { kitSuite, EVIL } from './kitPage.mjs';
+import { manifestEntry, shrinePack } from '../web/engine/src/fixtures/artPacks.js';
 
 const suite = kitSuite();
 
@@ -384,4 +385,38 @@ test('legacy-kit images not decoded yet are asked for again until they come; a f
   assert.deepEqual(got.asked, [['legacy-source', 'shrine'], ['legacy-source', 'shrine'], ['legacy-source', 'shrine']]);
   assert.equal(got.redraws, 2);
   assert.deepEqual(got.centre, [0, 255, 0, 255]);
+});
+
+test('a Stonebreaker badge waits on the real shrine pack, then wears its icon in the neutral colours', async (t) => {
+  const page = await suite.open(t);
+  const pack = Array.from(shrinePack());
+  const { url, sha256, bytes } = manifestEntry('shrine', '/art/shrine-pack.gz', shrinePack());
+  const entry = { url, sha256, bytes };
+  const got = await page.evaluate(async ({ packBytes, manifest }) => {
+    const { ShrinePackSource, shrineIcon } = await import('/__kit/engine/src/art/objectivePacks.js');
+    const { setFeatArt, featIcons } = await import('/__kit/src/app/feats/featIcons.js');
+    const { shrineImageProvider } = await import('/__kit/src/app/feats/featArt.js');
+    const served = [];
+    const fetchPack = async (url) => {
+      served.push(String(url));
+      if (String(url).endsWith('/art/shrine.json')) return new Response(JSON.stringify(manifest), { headers: { 'content-type': 'application/json' } });
+      return new Response(new Uint8Array(packBytes));
+    };
+    const source = new ShrinePackSource(fetchPack);
+    setFeatArt({ shrineImage: shrineImageProvider(source, (name) => shrineIcon(name, 0, source)) });
+    const icons = featIcons('shrine-test');
+    const first = icons.icon('art:stonebreaker', 3, 64);
+    const standing = first.dataset.standing ?? null;
+    await new Promise((resolve) => icons.onReady(resolve));
+    const after = icons.icon('art:stonebreaker', 3, 64);
+    const pixels = (c) => c.getContext('2d').getImageData(0, 0, 64, 64).data;
+    const [a, b] = [pixels(first), pixels(after)];
+    let changed = 0;
+    for (let i = 0; i < a.length; i += 4) if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) changed += 1;
+    return { standing, afterStanding: after.dataset.standing ?? null, served, changed };
+  }, { packBytes: pack, manifest: entry });
+  assert.equal(got.standing, '1', 'drawn on its fall-back while the pack loads');
+  assert.equal(got.afterStanding, null, 'drawn again with the art');
+  assert.ok(got.changed > 100, `the icon replaced the fall-back mark (${got.changed} pixels changed)`);
+  assert.deepEqual(got.served.map((u) => new URL(u, 'http://x').pathname), ['/art/shrine.json', '/art/shrine-pack.gz']);
 });

@@ -11,6 +11,7 @@ import {
 import { installPerf, perfMark } from '../perf.js';
 import { ErrorReporter } from '../errorReporter.js';
 import { setArtErrorReporter } from '../../../engine/src/art/spriteBank.js';
+import { installFeatArt } from '../feats/featArt.js';
 import { BuildWatch, pageBuildId, watchServerBuild } from '../buildWatch.js';
 import { IdleWatch } from '../idleWatch.js';
 import { Announcements } from '../announcements.js';
@@ -627,6 +628,7 @@ export function bootShell() {
   audio.onAudioError = (text) => errors.report(errors.record({ message: text }, 'error'));
   // Art that fails to load reaches the same error reports as the page's own faults.
   setArtErrorReporter((text) => errors.report(errors.record({ message: text }, 'error')));
+  installFeatArt();
   audioLists = audioListsLoader(audio);
   arenaEntry = createArenaEntry({
     client: () => client,

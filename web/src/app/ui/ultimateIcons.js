@@ -48,6 +48,15 @@ export function ultimateIconImage(ultimate, variant, size, listener) {
   return cachedImage(ultimateIconUrl(ultimate, variant, size), listener);
 }
 
+// The same image for code that must tell a wait from a refusal: the image
+// once loaded, undefined while it loads (`listener` hears when it has),
+// null when there is no art for it or its load failed.
+export function ultimateIconArt(ultimate, variant, size, listener) {
+  const url = ultimateIconUrl(ultimate, variant, size);
+  if (!url) return null;
+  return cachedImage(url, listener) ?? (images.get(url)?.state === 'failed' ? null : undefined);
+}
+
 // element -> {ultimate, variant, size, art}
 const shown = new WeakMap();
 // Srcsets whose image failed: those icons keep their glyph.
