@@ -881,7 +881,8 @@ export class ClientState {
         return;
       }
       case 'playerYank':
-        if (m.id === this.arenaPlayerId) ev.yanked?.(m.x, m.y, m.z);
+        // The head byte holds only an id's low byte; the field holds all of it.
+        if ((m.playerId || m.id) === this.arenaPlayerId) ev.yanked?.(m.x, m.y, m.z);
         return;
       case 'teamHealth':
         if (!inArena) return;

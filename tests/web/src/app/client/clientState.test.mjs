@@ -63,6 +63,16 @@ const cases = [
     s.track({ type: 'playerResurrect', targetId: 5, flag: 255, sourceId: 254 });
     s.track({ type: 'playerResurrect', targetId: 6, flag: 255, sourceId: 9 });
   }, (s, calls) => { assert.equal(s.players.get(5).dead, false); assert.equal(s.players.get(6).dead, true); assert.equal(calls.length, 2); }],
+  ['playerYank of the own id corrects the body; of another id it is ignored', (s) => {
+    s.track({ type: 'playerYank', id: 30, playerId: 30, x: 100, y: 200, z: 16 });
+    s.track({ type: 'playerYank', id: 5, playerId: 5, x: 1, y: 2, z: 3 });
+  }, (s, calls) => assert.deepEqual(calls, [['yanked', 100, 200, 16]])],
+  // The head byte holds only the low byte of an id; the field holds all of it.
+  ['playerYank of an own id above 255 is known by its field, not the head byte', (s) => {
+    s.arenaPlayerId = 300;
+    s.track({ type: 'playerYank', id: 300 & 0xff, playerId: 300, x: 7, y: 8, z: 9 });
+    s.track({ type: 'playerYank', id: 300 & 0xff, playerId: 44, x: 1, y: 1, z: 1 });
+  }, (s, calls) => assert.deepEqual(calls, [['yanked', 7, 8, 9]])],
   ['playerJoin before the own id is known is ignored', (s) => { s.arenaPlayerId = 0; s.track({ type: 'playerJoin', id: 0, playerId: 8, worldId: 4, name: 'x', look: 1 }); },
     (s) => assert.equal(s.players.size, 0)],
   ['arenaEffects names the lights; a light without a length lasts', (s) => s.track({ type: 'arenaEffects', flags: 4 | 1, light: 2, baseLight: 9, flyMs: 3000, pauseMs: 0, lightMs: 0 }),
