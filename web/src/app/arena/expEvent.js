@@ -5,23 +5,21 @@
 // arena), endsAt (Unix seconds, 0 for no end), and `also`, a second event of
 // the same form.
 
-const WHOLE = 1e-9;
+import { xpBest, xpIn } from '../banners/xpEvents.js';
 
-function runningHere(part, arenaId, now) {
-  if (!part || !(part.multiplier > 1)) return false;
-  if (part.arenaId !== 0 && part.arenaId !== arenaId) return false;
-  return !(part.endsAt > 0) || part.endsAt * 1000 > now;
-}
+const WHOLE = 1e-9;
 
 // The part of the event that gives the arena its multiplier (the larger of
 // the two), or nothing.
 export function expEventPart(event, arenaId, now = Date.now()) {
-  const parts = [event, event?.also].filter((p) => runningHere(p, arenaId, now));
-  return parts.sort((a, b) => b.multiplier - a.multiplier)[0];
+  const main = xpIn(event, arenaId, now);
+  const also = xpIn(event?.also, arenaId, now);
+  if (!(Math.max(main, also) > 1)) return undefined;
+  return main >= also ? event : event.also;
 }
 
 export function arenaExpMultiplier(event, arenaId, now = Date.now()) {
-  return expEventPart(event, arenaId, now)?.multiplier ?? 1;
+  return xpBest(event, arenaId, now);
 }
 
 // "Experience event: 2x", "Bonus XP +15%", with " (ends <date and time>)"
