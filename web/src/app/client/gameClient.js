@@ -4,7 +4,7 @@
 
 import { Connection, ConnectionClosed, Timeout } from './connection.js';
 import { ChatState } from './chatState.js';
-import { RuleFlag, modeById, modeFromRules, titleWithMode } from '../../../engine/src/matchModes.js';
+import { RuleFlag, interfaceModeIndex, modeById, modeFromRules, titleWithMode } from '../../../engine/src/matchModes.js';
 import { normaliseChoice } from '../../../engine/src/ultimates.js';
 import { cleanLoadoutName, levelSyncAnswer, refusalOf } from './refusals.js';
 import * as texts from './clientTexts.js';
@@ -37,7 +37,6 @@ const ROSTER_SETTLE_MS = 400;
 const ROSTER_LIMIT_MS = 2000;
 const LOADOUT_NAME_MAX = 24;
 const LOADOUT_ACTIONS = ['list', 'save', 'load', 'rename', 'delete'];
-const UI_MODES = ['modern', 'classic', 'touch'];
 const RENDERERS = ['cpu', 'gpu'];
 const RENDER_WHY = ['auto', 'chosen', 'software', 'no-webgl2', 'failed', 'lost', 'server', 'url'];
 const ARENA_LIST_MS = 6000;
@@ -372,7 +371,7 @@ export class GameClient extends ChatState {
   }
 
   #uiMessage() {
-    return { type: 'interfaceMode', ui: Math.max(0, UI_MODES.indexOf(this.ui)) };
+    return { type: 'interfaceMode', ui: Math.max(0, interfaceModeIndex(this.ui)) };
   }
 
   #rendererMessage() {
