@@ -6,9 +6,11 @@
 //
 //   node tests/bench/glRenderer.bench.mjs
 //
-// Goal, as a ratio in one run: the GPU view's frames per second under the
+// Goals, as ratios in one run: the GPU view's frames per second under the
 // Classic preset at least those of the column renderer (1.0x), WebGL2 being
-// in software here. The ratio is printed last.
+// in software here; and the Enhanced preset with its post-effect chain
+// (FXAA, bloom, soft particles) at most 1.5x Classic's frame time. The first
+// ratio is printed last.
 
 import { readFile } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
@@ -19,6 +21,7 @@ import { openKitPage, startFakeGameServer } from '../browser/fixtures/screenArt.
 const root = fileURLToPath(new URL('../../', import.meta.url));
 const served = [join(root, 'web/'), join(root, 'tests/web/')];
 const GOAL = 1;
+const POST_GOAL = 1.5;
 const ROUNDS = 3;
 
 const game = await startFakeGameServer();
@@ -66,8 +69,11 @@ try {
     gpu.sky = world.sky;
     const gl = canvas.getContext('webgl2');
     const pixel = new Uint8Array(4);
-    const classic = { smoothLight: false, smoothTextures: false, postFx: false, stipple: false, drawCells: 0, scale: null };
-    const enhanced = { smoothLight: true, smoothTextures: true, postFx: true, stipple: false, drawCells: 0, scale: null };
+    const { GRAPHICS_PRESETS } = await import('/__repo/web/engine/src/render/graphicsPresets.js');
+    const classic = GRAPHICS_PRESETS.classic;
+    const enhanced = GRAPHICS_PRESETS.enhanced;
+    // The server's default post-effect settings.
+    gpu.post = { on: true, aa: 'fxaa', bloom: 0.9, soft: 24 };
     const cpuLap = () => {
       const t0 = performance.now();
       for (let i = 0; i < path.length; i++) cpu.render(path[i], [], i * 16);
@@ -101,6 +107,8 @@ try {
   console.log(`column renderer, one thread: ${result.cpu.toFixed(1)} frames/s`);
   console.log(`GPU view, Classic: ${result.classic.toFixed(1)} frames/s`);
   console.log(`GPU view, Enhanced: ${result.enhanced.toFixed(1)} frames/s (${(result.enhanced / result.cpu).toFixed(2)}x)`);
+  const postRatio = result.classic / result.enhanced;
+  console.log(`Enhanced with the post chain over Classic, frame time: ${postRatio.toFixed(2)}x (goal at most ${POST_GOAL}x - ${postRatio <= POST_GOAL ? 'met' : 'not met'})`);
   console.log(`goal: ${GOAL}x - ${ratio >= GOAL ? 'met' : 'not met'}`);
   console.log(`ratio (GPU view, Classic, over the column renderer): ${ratio.toFixed(2)}`);
 } finally {

@@ -9,6 +9,7 @@ import { readFile } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
 import { join, normalize } from 'node:path';
 import { kitSuite } from './kitPage.mjs';
+import { bodyPackBytes } from '../web/engine/src/fixtures/artPacks.js';
 
 const suite = kitSuite();
 const root = fileURLToPath(new URL('../../', import.meta.url));
@@ -41,7 +42,7 @@ async function openPage(t) {
     };
     window.bench = {
       W, H, fixture, GlRenderer,
-      async world(overrides) {
+      async world(overrides, sprites) {
         const arena = await fixture.renderArena(overrides);
         const make = (tag) => {
           const canvas = document.createElement('canvas');
@@ -54,7 +55,7 @@ async function openPage(t) {
         cpu.resolutionScale = 1;
         cpu.bufferSize = { width: W, height: H };
         cpu.fov = fov;
-        cpu.setWorld(arena.grid, arena.textures);
+        cpu.setWorld(arena.grid, arena.textures, sprites);
         cpu.setDoors(arena.doors);
         cpu.setLighting(arena.lighting);
         cpu.sky = arena.sky;
@@ -62,7 +63,7 @@ async function openPage(t) {
         const gpu = new GlRenderer(make('gpu'), { force: true });
         gpu.bufferSize = { width: W, height: H };
         gpu.fov = fov;
-        gpu.setWorld(arena.grid, arena.textures);
+        gpu.setWorld(arena.grid, arena.textures, sprites);
         gpu.setDoors(arena.doors);
         gpu.setLighting(arena.lighting);
         gpu.setTranslucency(arena.translucency);
@@ -313,4 +314,332 @@ test('a lost context stops drawing; after restoration everything is uploaded and
   assert.deepEqual(r.changes, [true, false]);
   assert.equal(r.lost, false);
   assert.deepEqual(r.after, r.before);
+});
+
+// ------------------------------------------------------------ billboards
+
+// Both views with a sprite bank drawing bodies from the fixture body pack,
+// decals and spell-wall art from full-colour fixture frames; `rgb` gives a
+// picture as packed colours (rows from the top).
+async function withSprites(page) {
+  // The pack is written here (its writer uses node's gzip) and handed over.
+  await page.evaluate(async (packBytes) => {
+    const b = window.bench;
+    const { SpriteBank } = await import('/__repo/web/engine/src/art/spriteBank.js');
+    const { BodyPack } = await import('/__repo/web/engine/src/art/bodyPacks.js');
+    const { fxFrame, packedRgba } = await import('/__repo/tests/web/engine/src/fixtures/fxFrames.js');
+    const body = new BodyPack(new Uint8Array(packBytes));
+    const ring = fxFrame(16, (x, y) => ((x + y) % 2 ? packedRgba(200, 40, 40) : packedRgba(40, 200, 40)));
+    const wallFx = fxFrame(8, (x) => (x < 4 ? packedRgba(250, 0, 0) : packedRgba(0, 0, 250)), { intenAt: () => 31 });
+    b.bank = () => {
+      const sprites = new SpriteBank({ byNumber: () => undefined }, async () => undefined);
+      sprites.setBodyArt({ look: (bb, image, facing, step, dying) => body.look('walk', facing, step, dying, bb.team, bb.tone) });
+      sprites.waystoneRing = () => ring;
+      sprites.fxWall = () => wallFx;
+      sprites.fxWallOwn = () => true;
+      return sprites;
+    };
+    b.rgb = (canvas, view) => {
+      if (view === 'cpu') {
+        const { rgba } = canvas.frame();
+        return Array.from(new Uint32Array(rgba.buffer.slice(rgba.byteOffset, rgba.byteOffset + rgba.byteLength)), (p) => p & 0xffffff);
+      }
+      const gl = canvas.canvas.getContext('webgl2');
+      const raw = new Uint8Array(b.W * b.H * 4);
+      gl.readPixels(0, 0, b.W, b.H, gl.RGBA, gl.UNSIGNED_BYTE, raw);
+      const px = new Uint32Array(raw.buffer);
+      const out = new Array(b.W * b.H);
+      for (let y = 0; y < b.H; y++) for (let x = 0; x < b.W; x++) out[y * b.W + x] = px[(b.H - 1 - y) * b.W + x] & 0xffffff;
+      return out;
+    };
+    b.spriteWorld = async () => {
+      const sprites = b.bank();
+      return { ...(await b.world(undefined, sprites)), sprites };
+    };
+  }, Array.from(bodyPackBytes({ cell: [6, 8] })));
+}
+
+const COURTYARD = Object.freeze({ x: 950.3, y: 470.2, z: 54, yaw: Math.PI / 2, pitch: 0 });
+const ROOM = Object.freeze({ x: 330.3, y: 250.6, z: 54, yaw: Math.PI + 0.35, pitch: 0 });
+const walker = (x, y, over = {}) => ({ x, y, z: 0, height: 56, imagenum: 10, facing: 0, body: { mage: 1, team: 1 }, fallbackColor: 15, ...over });
+
+// Share of pixels whose channels differ by at most 2.
+function agreement(a, b) {
+  let same = 0;
+  for (let i = 0; i < a.length; i++) {
+    const p = a[i];
+    const q = b[i];
+    if (Math.abs((p & 255) - (q & 255)) <= 2 && Math.abs(((p >> 8) & 255) - ((q >> 8) & 255)) <= 2 && Math.abs(((p >> 16) & 255) - ((q >> 16) & 255)) <= 2) same++;
+  }
+  return same / a.length;
+}
+
+test('Classic billboards: bodies drawn by the GPU agree with the column view', async (t) => {
+  const page = await openPage(t);
+  await withSprites(page);
+  const r = await page.evaluate(async ([cam, bodies]) => {
+    const b = window.bench;
+    const { cpu, gpu } = await b.spriteWorld();
+    cpu.render(cam, []);
+    const cpuEmpty = b.rgb(cpu, 'cpu');
+    cpu.render(cam, bodies);
+    const cpuPic = b.rgb(cpu, 'cpu');
+    gpu.render(cam, bodies);
+    const gpuPic = b.rgb(gpu, 'gpu');
+    const sprites = gpu.stats.sprites;
+    let bodyPixels = 0;
+    let bodySame = 0;
+    for (let i = 0; i < cpuPic.length; i++) {
+      if (cpuPic[i] === cpuEmpty[i]) continue;
+      bodyPixels++;
+      if (cpuPic[i] === gpuPic[i]) bodySame++;
+    }
+    return { cpuPic, gpuPic, sprites, bodyPixels, bodySame };
+  }, [ROOM, [walker(217.2, 212.4), walker(160.6, 300.1, { facing: 1024, body: { mage: 1, team: 2 } })]]);
+  assert.equal(r.sprites, 2);
+  assert.ok(r.bodyPixels > 300, `the bodies cover ${r.bodyPixels} pixels`);
+  const share = agreement(r.cpuPic, r.gpuPic);
+  assert.ok(share >= 0.97, `${(share * 100).toFixed(2)} % of the pixels agree`);
+  assert.ok(r.bodySame / r.bodyPixels >= 0.8, `${r.bodySame} of ${r.bodyPixels} body pixels are equal`);
+});
+
+test('billboards left out: too near, beyond the Low preset\'s limit, a decal under the eye', async (t) => {
+  const page = await openPage(t);
+  await withSprites(page);
+  const counts = await page.evaluate(async ([cam, near, far, ring]) => {
+    const b = window.bench;
+    const { GRAPHICS_PRESETS } = await import('/__repo/web/engine/src/render/graphicsPresets.js');
+    const { gpu } = await b.spriteWorld();
+    const count = (list, preset = GRAPHICS_PRESETS.classic, at = cam) => {
+      gpu.graphics = preset;
+      gpu.render(at, list);
+      return gpu.stats.sprites;
+    };
+    const low = GRAPHICS_PRESETS.low;
+    const farCam = { ...cam, y: 300.2 };
+    return {
+      near: count([near]),
+      nearAt30: count([{ ...near, y: near.y + 10 }]),
+      farClassic: count([far], GRAPHICS_PRESETS.classic, farCam),
+      farLow: count([far], low, farCam),
+      decalAbove: count([ring]),
+      decalAtEye: count([{ ...ring, z: cam.z - 0.5 }]),
+    };
+  }, [COURTYARD, walker(950.3, 490.2), walker(950.3, 2900.2), { x: 950.3, y: 560.2, z: 0, decal: { art: 'waystone-ring', part: 'ring', size: 64 } }]);
+  assert.deepEqual(counts, { near: 0, nearAt30: 1, farClassic: 1, farLow: 0, decalAbove: 1, decalAtEye: 0 });
+});
+
+test('a decal lies on the floor in front of the eye; a spell wall repeated 3 times is three tiles', async (t) => {
+  const page = await openPage(t);
+  await withSprites(page);
+  const r = await page.evaluate(async ([cam, ring]) => {
+    const b = window.bench;
+    const { gpu } = await b.spriteWorld();
+    gpu.render(cam, []);
+    const empty = b.rgb(gpu, 'gpu');
+    gpu.render(cam, [ring]);
+    const decal = b.rgb(gpu, 'gpu');
+    let changed = 0;
+    let upper = 0;
+    for (let i = 0; i < empty.length; i++) {
+      if (empty[i] === decal[i]) continue;
+      changed++;
+      if (Math.floor(i / b.W) < b.H / 2) upper++;
+    }
+    // Art with its own colours under a table: blended, at full gain.
+    const wall = (repeatU) => ({ x1: 850, y1: 620, x2: 1050, y2: 620, z: 0, top: 80, bornAt: 0, spellId: 12, t0: 0, t1: 1, art: { id: 3 }, table: 1, repeatU });
+    const runs = (repeatU) => {
+      gpu.spellWalls = [wall(repeatU)];
+      gpu.render(cam, []);
+      const pic = b.rgb(gpu, 'gpu');
+      const tiles = gpu.stats.fxSprites;
+      gpu.spellWalls = [];
+      const row = Math.round(b.H / 2) - 5;
+      let seen = '';
+      const near = (p, r, g, bl) => Math.abs((p & 255) - r) <= 2 && Math.abs(((p >> 8) & 255) - g) <= 2 && Math.abs(((p >> 16) & 255) - bl) <= 2;
+      for (let x = 0; x < b.W; x++) {
+        const p = pic[row * b.W + x];
+        seen += near(p, 250, 0, 0) ? 'r' : near(p, 0, 0, 250) ? 'b' : '-';
+      }
+      // Linear filtering mixes the pixels of one texel where red meets blue.
+      const runs = seen.replace(/(?<=[rb])-{1,40}(?=[rb])/g, '').replace(/(.)\1+/g, '$1');
+      return { tiles, runs };
+    };
+    return { changed, upper, once: runs(undefined), thrice: runs(3) };
+  }, [COURTYARD, { x: 950.3, y: 560.2, z: 0, decal: { art: 'waystone-ring', part: 'ring', size: 64 } }]);
+  assert.ok(r.changed > 100, `the decal covers ${r.changed} pixels`);
+  assert.equal(r.upper, 0, 'all of it below the horizon');
+  assert.deepEqual(r.once, { tiles: 1, runs: '-br-' });
+  assert.deepEqual(r.thrice, { tiles: 3, runs: '-brbrbr-' });
+});
+
+// ------------------------------------------------------------ post chain
+
+test('post-chain labels: multisampling, too few samples, no smoothing, off by the server', async (t) => {
+  const page = await openPage(t);
+  const labels = await page.evaluate(async () => {
+    const b = window.bench;
+    const { GRAPHICS_PRESETS } = await import('/__repo/web/engine/src/render/graphicsPresets.js');
+    const labelOf = async (post, maxSamples) => {
+      const { gpu } = await b.world();
+      if (maxSamples !== undefined) {
+        const gl = gpu.canvas.getContext('webgl2');
+        const real = gl.getParameter.bind(gl);
+        gl.getParameter = (p) => (p === gl.MAX_SAMPLES ? maxSamples : real(p));
+      }
+      gpu.graphics = GRAPHICS_PRESETS.enhanced;
+      gpu.post = post;
+      const drew = gpu.render({ x: 330.3, y: 250.6, z: 54, yaw: Math.PI + 0.35, pitch: 0 }, []);
+      return drew ? gpu.stats.post : 'not drawn';
+    };
+    return [
+      await labelOf({ on: true, aa: 'msaa', bloom: 0.9, soft: 24 }, 4),
+      await labelOf({ on: true, aa: 'msaa', bloom: 0.9, soft: 24 }, 1),
+      await labelOf({ on: true, aa: 'none', bloom: 0, soft: 0 }),
+      await labelOf({ on: true, aa: 'fxaa', bloom: 2, soft: 0 }),
+      await labelOf({ on: false, aa: 'fxaa', bloom: 2, soft: 0 }),
+    ];
+  });
+  assert.deepEqual(labels, ['msaa4+bloom+soft+additive', 'fxaa+bloom+soft+additive', 'no-aa+additive', 'fxaa+bloom+additive', 'off (server)']);
+});
+
+test('an incomplete buffer fails the chain for good: later frames draw straight to the screen', async (t) => {
+  const page = await openPage(t);
+  const r = await page.evaluate(async () => {
+    const b = window.bench;
+    const { GRAPHICS_PRESETS } = await import('/__repo/web/engine/src/render/graphicsPresets.js');
+    const cam = { x: 330.3, y: 250.6, z: 54, yaw: Math.PI + 0.35, pitch: 0 };
+    const { gpu } = await b.world();
+    const gl = gpu.canvas.getContext('webgl2');
+    const real = gl.checkFramebufferStatus.bind(gl);
+    gl.checkFramebufferStatus = () => 0x8cd6;
+    gpu.graphics = GRAPHICS_PRESETS.enhanced;
+    gpu.post = { on: true, aa: 'fxaa', bloom: 0.9, soft: 24 };
+    const first = [gpu.render(cam, []), gpu.stats.post];
+    gl.checkFramebufferStatus = real;
+    const second = [gpu.render(cam, []), gpu.stats.post];
+    const picture = b.gpuPicture(gpu, cam);
+    return { first, second, colours: new Set(picture).size };
+  });
+  assert.deepEqual(r.first, [true, 'direct: the frame incomplete (0x8cd6)']);
+  assert.deepEqual(r.second, [true, 'direct: the frame incomplete (0x8cd6)']);
+  assert.ok(r.colours > 20, 'the direct frame is a picture');
+});
+
+test('bloom passes run only in a frame where something glowed', async (t) => {
+  const page = await openPage(t);
+  await withSprites(page);
+  const sizes = await page.evaluate(async () => {
+    const b = window.bench;
+    const { GRAPHICS_PRESETS } = await import('/__repo/web/engine/src/render/graphicsPresets.js');
+    const { fxFrame, packedRgba } = await import('/__repo/tests/web/engine/src/fixtures/fxFrames.js');
+    const cam = { x: 950.3, y: 470.2, z: 54, yaw: Math.PI / 2, pitch: 0 };
+    const { gpu, sprites } = await b.spriteWorld();
+    const burst = fxFrame(16, () => packedRgba(255, 220, 120));
+    sprites.ultLook = () => ({ frame: burst, mirrored: false, colorTable: 0, worldW: 40, worldH: 40, ownColour: true });
+    const gl = gpu.canvas.getContext('webgl2');
+    const real = gl.viewport.bind(gl);
+    let seen = [];
+    gl.viewport = (x, y, w, h) => {
+      seen.push(`${w}x${h}`);
+      real(x, y, w, h);
+    };
+    gpu.graphics = GRAPHICS_PRESETS.enhanced;
+    gpu.post = { on: true, aa: 'fxaa', bloom: 0.9, soft: 24 };
+    gpu.render(cam, []);
+    const quiet = seen;
+    seen = [];
+    gpu.render(cam, [{ x: 950.3, y: 590.2, z: 20, height: 40, imagenum: 0, noTarget: true, ult: { key: 'burst', part: 'burst', frame: 0 } }]);
+    return { quiet, glowing: seen, fx: gpu.stats.fxSprites };
+  });
+  assert.equal(sizes.fx, 1);
+  assert.deepEqual(sizes.quiet, ['320x200', '320x200'], 'the frame and the composite only');
+  assert.deepEqual(sizes.glowing, ['320x200', '160x100', '80x50', '40x25', '80x50', '160x100', '320x200']);
+});
+
+// The glow and soft-particle step alone, on one pixel: its colour, alpha,
+// glow share and art, and for the soft step the scene's depth beside the
+// pixel's own.
+test('fxOut: the additive knee and soft particles', async (t) => {
+  const page = await openPage(t);
+  const out = await page.evaluate(async () => {
+    const { fxOutSnippet } = await import('/__repo/web/engine/src/render/gl/shaders.js');
+    const canvas = document.createElement('canvas');
+    canvas.width = 1;
+    canvas.height = 1;
+    const gl = canvas.getContext('webgl2', { antialias: false, premultipliedAlpha: false, preserveDrawingBuffer: true });
+    const vs = `#version 300 es
+uniform float uZ;
+void main() { vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0); gl_Position = vec4(p, uZ, 1.0); }`;
+    const fs = `#version 300 es
+precision highp float;
+layout(location = 0) out vec4 oColor;
+${fxOutSnippet}
+uniform vec3 uColour;
+uniform float uAlpha;
+uniform float uE;
+void main() { fxOut(uColour, uAlpha, uE, uColour); }`;
+    const compile = (type, text) => {
+      const s = gl.createShader(type);
+      gl.shaderSource(s, text);
+      gl.compileShader(s);
+      if (!gl.getShaderParameter(s, gl.COMPILE_STATUS)) throw new Error(gl.getShaderInfoLog(s));
+      return s;
+    };
+    const p = gl.createProgram();
+    gl.attachShader(p, compile(gl.VERTEX_SHADER, vs));
+    gl.attachShader(p, compile(gl.FRAGMENT_SHADER, fs));
+    gl.linkProgram(p);
+    gl.useProgram(p);
+    const depth = gl.createTexture();
+    gl.activeTexture(gl.TEXTURE0);
+    gl.bindTexture(gl.TEXTURE_2D, depth);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+    const u = (name) => gl.getUniformLocation(p, name);
+    gl.uniform1i(u('uDepthCopy'), 0);
+    gl.uniform1i(u('uPost'), 1);
+    const run = ({ colour, alpha = 1, e = 1, glow = 1, soft = 0, z = 0, scene = 1 }) => {
+      gl.texImage2D(gl.TEXTURE_2D, 0, gl.DEPTH_COMPONENT32F, 1, 1, 0, gl.DEPTH_COMPONENT, gl.FLOAT, new Float32Array([scene]));
+      gl.uniform3fv(u('uColour'), colour);
+      gl.uniform1f(u('uAlpha'), alpha);
+      gl.uniform1f(u('uE'), e);
+      gl.uniform1f(u('uFxGlow'), glow);
+      gl.uniform1f(u('uSoft'), soft);
+      gl.uniform1f(u('uZ'), z);
+      gl.clearColor(0, 0, 0, 0);
+      gl.clear(gl.COLOR_BUFFER_BIT);
+      gl.drawArrays(gl.TRIANGLES, 0, 3);
+      const px = new Uint8Array(4);
+      gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, px);
+      return px[3];
+    };
+    const own = (z) => (z + 1) / 2;
+    return {
+      white: run({ colour: [1, 1, 1] }),
+      red: run({ colour: [1, 0, 0] }),
+      whiteHalf: run({ colour: [1, 1, 1], glow: 0.5 }),
+      redHalf: run({ colour: [1, 0, 0], glow: 0.5 }),
+      softAtWall: run({ colour: [0.3, 0.3, 0.3], e: 0, glow: 0, soft: 24, z: 0.5, scene: own(0.5) }),
+      softInOpen: run({ colour: [0.3, 0.3, 0.3], e: 0, glow: 0, soft: 24, z: 0.5, scene: 1 }),
+    };
+  });
+  // alpha' = 1 − add: white adds 0.55 of its share and lays the rest over.
+  assert.deepEqual(out, { white: 115, red: 0, whiteHalf: 185, redHalf: 128, softAtWall: 0, softInOpen: 255 });
+});
+
+// ------------------------------------------------------------ the choice
+
+test('the WebGL2 here is software: the strict probe refuses it and detection says so', async (t) => {
+  const page = await openPage(t);
+  const r = await page.evaluate(async () => {
+    const { detectWebGl2, probeWebGl2 } = await import('/__repo/web/src/app/rendererChoice.js');
+    return { strict: probeWebGl2(false), forced: probeWebGl2(true), cap: detectWebGl2() };
+  });
+  assert.equal(r.strict.ok, false);
+  assert.ok(r.forced.ok && r.forced.renderer, `forced: ${JSON.stringify(r.forced)}`);
+  assert.equal(r.strict.reason, `software renderer (${r.forced.renderer})`);
+  assert.deepEqual(r.cap, {
+    hardware: false, any: true, renderer: r.forced.renderer, maxTexture: r.forced.maxTexture, caveat: false, reason: `software WebGL (${r.forced.renderer})`,
+  });
 });

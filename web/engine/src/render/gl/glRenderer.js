@@ -15,6 +15,9 @@ import { pickTarget } from "../column/columnRenderer.js";
 import { paintNameplates } from "../nameplates.js";
 import { CHUNK, WorldMesher } from "./worldMesher.js";
 import { ShaderPrograms, tintColour } from "./shaders.js";
+import { PostFxChain } from "./postFx.js";
+import { GlSprites } from "./glSprites.js";
+import { GRAPHICS_PRESETS } from "../graphicsPresets.js";
 import { NEAR, boxOutOfView, cameraOf, clearCamera, screenPointOf, wallDistanceAhead } from "./glCamera.js";
 import {
   ID_COUNT, LEVELS, capOf, glassTable, infoOf, layerSizeFor, lightUploadPlan, memberFor, packedColours, resampleLevel, tableForMood,
@@ -37,7 +40,7 @@ const GLASS = 1024;
 const UNIT = Object.freeze({ tex: 0, ids: 1, col: 2, light: 3, scene: 4, tra: 5, tint: 6, glass: 7, sky: 8 });
 
 // The preset a renderer starts with until its owner assigns one.
-const CLASSIC = Object.freeze({ smoothLight: false, smoothTextures: false, postFx: false, stipple: false, drawCells: 0, scale: null });
+const CLASSIC = GRAPHICS_PRESETS.classic;
 
 function clock() {
   return globalThis.performance?.now() ?? Date.now();
@@ -133,6 +136,13 @@ export class GlRenderer {
   #timer = null;
   #query = null;
   #nameBoxes = [];
+  #chain = null;
+  #billboards = null;
+  #fxFaces = [];
+  #flags = { far: false, tint: false };
+  #tint = null;
+  #hasLight = false;
+  #softReady = false;
 
   constructor(canvas, { force = false } = {}) {
     const gl = canvas?.getContext?.("webgl2", {
@@ -167,6 +177,8 @@ export class GlRenderer {
   #initGpu() {
     const gl = this.#gl;
     this.#programs = new ShaderPrograms(gl);
+    this.#chain = new PostFxChain(gl, this.#programs);
+    this.#billboards = new GlSprites(gl, this.#spriteHost());
     gl.pixelStorei(gl.UNPACK_ALIGNMENT, 1);
     this.#timer = gl.getExtension("EXT_disjoint_timer_query_webgl2");
     this.#query = null;
@@ -448,6 +460,10 @@ export class GlRenderer {
   #rowOf(frame) {
     const table = this.#bank.colFor(frame);
     if (!table) return undefined;
+    return this.#rowOfTable(table);
+  }
+
+  #rowOfTable(table) {
     let band = this.#bands.get(table);
     if (band === undefined) {
       band = this.#bands.size;
@@ -690,10 +706,25 @@ export class GlRenderer {
     this.#lastCam = seen;
     stats.width = W;
     stats.height = H;
-    // 5. Programs.
+    // 4. The post chain draws the frame off screen when the preset and the
+    // server allow it.
+    const chain = this.#chain;
+    let post = false;
+    if (preset.postFx && this.post) {
+      post = chain.begin(W, H, this.post);
+      if (post) stats.post = chain.label;
+      else if (chain.failed) stats.post = chain.label;
+      else if (this.post.on === false) stats.post = "off (server)";
+    }
+    if (!post) gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+    // 5. Programs; with the chain running the tint is applied once, in its
+    // composite.
     const far = !!preset.stipple || preset.drawCells > 0;
     const tint = this.viewTint ?? null;
-    const flags = { far, tint: !!tint };
+    const flags = { far, tint: !!tint && !post };
+    this.#flags = flags;
+    this.#tint = flags.tint ? tint : null;
+    this.#softReady = false;
     const limit = preset.drawCells > 0 ? preset.drawCells * CELL : 0;
     // 6. Colour tables under a new mood.
     if (this.#bandMood !== this.#mood) {
@@ -725,6 +756,7 @@ export class GlRenderer {
     const seeList = [];
     this.#plainThins.n = 0;
     this.#seeThins.n = 0;
+    this.#fxFaces = [];
     this.#buildThins(c, now, preset, used, seeList);
     this.#buildSpellWalls(c, now, preset, seeList);
     // 10. The id table.
@@ -737,13 +769,14 @@ export class GlRenderer {
     // 11. Light, a colour table at least, the clear colour.
     const tLight = clock();
     const hasLight = this.#uploadLight();
+    this.#hasLight = hasLight;
     stats.msLight = clock() - tLight;
     if (this.#bands.size === 0 && this.#bank.defaultCol) this.#rowOf({ colorTable: undefined });
     if (!this.#texArray) this.#allocLayers(1, MIN_LAYERS);
     const base = moodBase(this.#mood);
     const plainSky = base ? moodSkyPixel(((255 << 24) | (SKY_RGB[2] << 16) | (SKY_RGB[1] << 8) | SKY_RGB[0]) >>> 0, base) : null;
     let clear = plainSky === null ? SKY_RGB.map((v) => v / 255) : [plainSky & 255, (plainSky >>> 8) & 255, (plainSky >>> 16) & 255].map((v) => v / 255);
-    if (tint) clear = tintColour(clear, tint);
+    if (tint && !post) clear = tintColour(clear, tint);
     gl.disable(gl.BLEND);
     gl.disable(gl.CULL_FACE);
     gl.disable(gl.STENCIL_TEST);
@@ -810,6 +843,17 @@ export class GlRenderer {
       this.#worldUniforms(world, c, preset, hasLight, tint, limit, 0);
       this.#drawFloats(this.#thinBuf, this.#thinVao, this.#plainThins);
     }
+    // 14. Billboards: the opaque batches now, the others deferred; the
+    // plates collected.
+    const tSprites = clock();
+    const plates = [];
+    const spritesDrawn = this.#billboards.drawSprites(c, billboards, this.#fxFaces, seeList, plates, W, H, now, preset);
+    stats.sprites = spritesDrawn.sprites;
+    stats.fxSprites = spritesDrawn.fx;
+    stats.drawCalls += spritesDrawn.draws;
+    stats.msSprites = clock() - tSprites;
+    // 16. Soft particles read a copy of the depth drawn so far.
+    if (post && this.post.soft > 0 && spritesDrawn.fx > 0) this.#softReady = chain.copyDepth();
     // 15. See-through surfaces: the stencil marks of the thins, far to near.
     const tBlend = clock();
     if (seeList.length) {
@@ -835,17 +879,46 @@ export class GlRenderer {
       }
       // 17. The deferred entries, far to near: each copies the frame under
       // it and blends exactly.
-      this.#ensureScene(W, H);
+      this.#ensureScene(W, H, post);
       this.#worldUniforms(world, c, preset, hasLight, tint, limit, 1);
       gl.stencilOp(gl.KEEP, gl.KEEP, gl.KEEP);
       gl.depthMask(false);
-      for (const entry of seeList) {
+      let worldBound = true;
+      for (let k = 0; k < seeList.length; k++) {
+        const entry = seeList[k];
         if (entry.outOfView) continue;
+        if (entry.sprite && !entry.seeThrough) {
+          // Blended sprites of one batch on consecutive instances draw as one.
+          const run = [entry.index];
+          for (let next = seeList[k + 1]; next?.sprite && !next.seeThrough && next.key === entry.key && next.index === run.at(-1) + 1; next = seeList[k + 1]) {
+            run.push(next.index);
+            k++;
+          }
+          gl.disable(gl.STENCIL_TEST);
+          entry.draw(run);
+          stats.drawCalls++;
+          worldBound = false;
+          continue;
+        }
         const [bx0, by0, bx1, by1] = this.#screenBox(c, entry.corners, W, H);
         if (bx1 <= bx0 || by1 <= by0) continue;
         gl.activeTexture(gl.TEXTURE0 + UNIT.scene);
         gl.bindTexture(gl.TEXTURE_2D, this.#sceneTex);
-        gl.copyTexSubImage2D(gl.TEXTURE_2D, 0, bx0, by0, bx0, by0, bx1 - bx0, by1 - by0);
+        if (post) chain.copyBox(this.#sceneTex, bx0, by0, bx1, by1);
+        else gl.copyTexSubImage2D(gl.TEXTURE_2D, 0, bx0, by0, bx0, by0, bx1 - bx0, by1 - by0);
+        if (entry.sprite) {
+          gl.disable(gl.STENCIL_TEST);
+          entry.draw();
+          stats.drawCalls++;
+          worldBound = false;
+          continue;
+        }
+        if (!worldBound) {
+          this.#worldUniforms(world, c, preset, hasLight, tint, limit, 1);
+          gl.bindBuffer(gl.ARRAY_BUFFER, this.#seeBuf);
+          gl.bindVertexArray(this.#seeVao);
+          worldBound = true;
+        }
         if (entry.mark) {
           gl.enable(gl.STENCIL_TEST);
           gl.stencilFunc(gl.EQUAL, entry.mark, 0xff);
@@ -861,8 +934,14 @@ export class GlRenderer {
     }
     stats.msBlended = clock() - tBlend;
     gl.bindVertexArray(null);
-    // 18. The name plates, the statistics, the timer.
-    this.#drawNames([], W);
+    // 18. The post chain's composite, the name plates, the statistics, the
+    // timer.
+    if (post) {
+      const tPost = clock();
+      chain.finish(tint);
+      stats.msPost = clock() - tPost;
+    }
+    this.#drawNames(plates, W);
     stats.layers = this.#layers.size;
     stats.layerSize = this.#layerSize;
     if (timing) gl.endQuery(this.#timer.TIME_ELAPSED_EXT);
@@ -886,12 +965,16 @@ export class GlRenderer {
     bind(UNIT.glass, gl.TEXTURE_2D, this.#glassTex);
   }
 
-  #ensureScene(W, H) {
-    if (this.#sceneTex && this.#sceneSize[0] === W && this.#sceneSize[1] === H) return;
+  // The scene copy matches the buffer it is copied from: RGBA8 from the
+  // post chain's frame, RGB8 from the screen.
+  #ensureScene(W, H, rgba = false) {
+    if (this.#sceneTex && this.#sceneSize[0] === W && this.#sceneSize[1] === H && this.#sceneSize[2] === rgba) return;
     const gl = this.#gl;
     if (this.#sceneTex) gl.deleteTexture(this.#sceneTex);
-    this.#sceneTex = this.#texture2d(gl.RGB8, W, H, gl.RGB, gl.UNSIGNED_BYTE, null);
-    this.#sceneSize = [W, H];
+    this.#sceneTex = rgba
+      ? this.#texture2d(gl.RGBA8, W, H, gl.RGBA, gl.UNSIGNED_BYTE, null)
+      : this.#texture2d(gl.RGB8, W, H, gl.RGB, gl.UNSIGNED_BYTE, null);
+    this.#sceneSize = [W, H, rgba];
   }
 
   #tintUniforms(program, tint) {
@@ -1006,7 +1089,10 @@ export class GlRenderer {
     let next = FIRST_WALL_ID;
     for (const wall of this.spellWalls ?? []) {
       const art = wall?.art;
-      if (sprites?.fxWall?.(wall.spellId, art?.id, now, wall.bornAt)?.levels?.length) continue;
+      if (sprites?.fxWall?.(wall.spellId, art?.id, now, wall.bornAt)?.levels?.length) {
+        this.#fxFaces.push(wall);
+        continue;
+      }
       if (sprites && !sprites.originalWall?.(wall.spellId, art?.id, art?.frames?.[0]?.name)) continue;
       const frames = art?.frames;
       if (!frames?.length) continue;
@@ -1077,6 +1163,41 @@ export class GlRenderer {
     const size = Math.round(Math.min(16, Math.max(11, (12 * overlay.width) / width)) * (this.names.scale ?? 1));
     const { boxes } = paintNameplates(ctx, plates, { scale: overlay.width / W, size, shadow: this.names.shadow ?? "#000" });
     this.#nameBoxes = boxes;
+  }
+
+  // What the billboards need of this renderer.
+  #spriteHost() {
+    const r = this;
+    return {
+      get programs() { return r.#programs; },
+      get flags() { return r.#flags; },
+      get hasLight() { return r.#hasLight; },
+      get sprites() { return r.#sprites; },
+      get lighting() { return r.#lighting; },
+      get translucency() { return r.#translucency; },
+      get grid() { return r.#grid; },
+      get doors() { return r.#doors; },
+      get stats() { return r.stats; },
+      tintUniforms: (program) => r.#tintUniforms(program, r.#tint),
+      gainTexture: () => r.#gainTex,
+      depthCopy: () => (r.#softReady ? r.#chain.depthTexture : null),
+      postActive: () => r.#chain.active,
+      softRange: () => r.post?.soft ?? 0,
+      glowOn: (on) => {
+        r.#chain.drawGlow(on);
+        if (on && r.#chain.active && r.#chain.hasGlow) r.#chain.glowDrawn = true;
+      },
+      tableIndex: (n) => r.#tableIndex.get(n),
+      colourTable: (id) => r.#bank?.colById?.(id) ?? null,
+      rowOf: (table) => r.#rowOfTable(table),
+      bandOf: (table) => r.#rowOfTable(table) / LEVELS,
+      gainsOf: (table) => r.#moodOf(table).gains,
+      project: (x, y, z) => {
+        const c = r.#cam;
+        const p = c ? screenPointOf(c, x, y, z) : undefined;
+        return p ? { x: c.width / 2 + p.x * c.distance, y: c.height / 2 - p.y * c.distance } : undefined;
+      },
+    };
   }
 
   // ---- Questions.

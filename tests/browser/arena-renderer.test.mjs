@@ -1,0 +1,82 @@
+// Which renderer draws the arena: the stored choice, the page's `gl` flag and
+// what the browser's WebGL2 is (software here), the GPU view taking over the
+// frame and handing it back to the page-thread column renderer while its
+// context is lost, with the log lines and the renderer reports to the server.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { arenaSuite, enterArena, framesPass, toTavern } from './arenaPage.mjs';
+
+const CODES = ['auto', 'chosen', 'software', 'no-webgl2', 'failed', 'lost', 'server', 'url'];
+const suite = arenaSuite({ routes: { 'GET /api/client-config': { json: { gpuDefault: 'everyone' } } } });
+const WAIT = { timeout: 30000 };
+
+async function playing(t, { choice, query = '' } = {}) {
+  const page = await suite.openPage(t, { init: choice ? `localStorage.setItem('mw.render', ${JSON.stringify(choice)})` : undefined });
+  await toTavern(page, `${suite.origin.url}${query}`);
+  await enterArena(page);
+  return page;
+}
+
+// The renderer reports the server has had, as [kind, code].
+async function reports(count) {
+  const seen = await suite.game.session.atLeast('rendererReport', count, { timeoutMs: WAIT.timeout });
+  return seen.map((m) => [m.renderer === 1 ? 'gpu' : 'cpu', CODES[m.why]]);
+}
+
+test('auto on a software WebGL2 draws with the CPU and says why', async (t) => {
+  const page = await playing(t);
+  const r = await page.evaluate(() => ({ decision: window.vqGame.renderDecision, gl: Boolean(document.getElementById('glview')) }));
+  assert.deepEqual([r.decision.gpu, r.decision.code], [false, 'software']);
+  assert.match(r.decision.why, /^Auto -> CPU: software WebGL \(.+\)$/);
+  assert.equal(r.gl, false);
+  assert.deepEqual((await reports(1)).at(-1), ['cpu', 'software']);
+});
+
+test('the choice "gpu" draws with the GPU, forced; ?gl=0 keeps the CPU', async (t) => {
+  const page = await playing(t, { choice: 'gpu' });
+  await page.waitForFunction(() => document.querySelector('canvas#glview.view-gl.on'), null, WAIT);
+  const r = await page.evaluate(() => ({ decision: window.vqGame.renderDecision, usable: window.vqGame.gpu.usable, name: window.vqGame.gpu.name }));
+  assert.deepEqual([r.decision.gpu, r.decision.force, r.decision.code], [true, true, 'chosen']);
+  assert.equal(r.decision.why, 'GPU: chosen in the settings (on a software WebGL2: slow)');
+  assert.equal(r.usable, true);
+  assert.deepEqual((await reports(1)).at(-1), ['gpu', 'chosen']);
+
+  const cpu = await playing(t, { choice: 'gpu', query: '?gl=0' });
+  const d = await cpu.evaluate(() => window.vqGame.renderDecision);
+  assert.deepEqual([d.gpu, d.code, d.why], [false, 'url', "CPU: the page's ?gl=0"]);
+  assert.equal(await cpu.evaluate(() => Boolean(document.getElementById('glview'))), false);
+});
+
+test('a lost context hands the frame to the column renderer with its line, and back when restored', async (t) => {
+  const page = await playing(t, { choice: 'gpu' });
+  await page.waitForFunction(() => document.querySelector('canvas#glview.view-gl.on'), null, WAIT);
+  const lostLine = 'GPU renderer: the graphics context was lost - the CPU renderer draws until it is back.';
+  const backLine = 'GPU renderer: the graphics context is back.';
+  await page.evaluate(() => {
+    window.lostGl = window.vqGame.loseGpuContext();
+  });
+  await page.waitForFunction((line) => document.body.textContent.includes(line), lostLine, WAIT);
+  const before = await page.evaluate(() => window.vqGame.presented);
+  await framesPass(page, 5);
+  const during = await page.evaluate(() => ({
+    presented: window.vqGame.presented, shown: document.getElementById('glview').classList.contains('on'),
+  }));
+  assert.ok(during.presented > before, 'frames go on, drawn by the column renderer');
+  assert.equal(during.shown, false);
+  assert.deepEqual((await reports(2)).at(-1), ['cpu', 'lost']);
+  await page.evaluate(() => window.lostGl.restore());
+  await page.waitForFunction((line) => document.body.textContent.includes(line), backLine, WAIT);
+  await page.waitForFunction(() => document.getElementById('glview').classList.contains('on'), null, WAIT);
+  assert.deepEqual((await reports(3)).at(-1), ['gpu', 'chosen']);
+});
+
+test('switching the stored choice in the arena logs the renderer and stops the GPU view', async (t) => {
+  const page = await playing(t, { choice: 'gpu' });
+  await page.waitForFunction(() => document.querySelector('canvas#glview.view-gl.on'), null, WAIT);
+  await page.evaluate(() => window.vqGame.setGpu('cpu'));
+  await page.waitForFunction(() => document.body.textContent.includes('Renderer: CPU (CPU: chosen in the settings).'), null, WAIT);
+  assert.equal(await page.evaluate(() => Boolean(document.getElementById('glview'))), false);
+  await page.evaluate(() => window.vqGame.setGpu('gpu'));
+  await page.waitForFunction(() => /Renderer: GPU \(.*\)\./.test(document.body.textContent), null, WAIT);
+  await page.waitForFunction(() => document.querySelector('canvas#glview.view-gl.on'), null, WAIT);
+});

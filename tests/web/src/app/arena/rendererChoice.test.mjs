@@ -1,0 +1,283 @@
+import { describe, test, beforeEach, afterEach } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { installMemoryStorage } from '../memoryStorage.mjs';
+import { installFakeDom } from '../fakeDom.mjs';
+import { GpuView, initRendererChoice, rendererChoiceMethods } from '../../../../../web/src/app/arena/rendererChoice.js';
+import { saveGraphicsPreset, saveRenderChoice } from '../../../../../web/src/app/rendererChoice.js';
+
+const HW = { hardware: true, any: true, renderer: 'GeForce', maxTexture: 8192, caveat: false, reason: '' };
+const SOFT = { hardware: false, any: true, renderer: 'llvmpipe', maxTexture: 8192, caveat: false, reason: 'software WebGL (llvmpipe)' };
+
+// A stand-in for the WebGL2 renderer: records what it is given and draws
+// (answers true) unless lost or told to refuse.
+class FakeGl {
+  static made = [];
+  names = { canvas: null, scale: 1, sizeWidth: 0, shadow: '#000' };
+  lost = false;
+  draws = 0;
+  answer = true;
+  given = {};
+  constructor(canvas, { force }) {
+    if (FakeGl.refuse) throw new Error(FakeGl.refuse);
+    this.canvas = canvas;
+    this.force = force;
+    FakeGl.made.push(this);
+  }
+  get isLost() { return this.lost; }
+  setWorld(grid) { this.given.grid = grid; }
+  setDoors(doors) { this.given.doors = doors; }
+  setLighting(l) { this.given.lighting = l; }
+  setTranslucency(t) { this.given.translucency = t; }
+  setMood(m) { this.given.mood = m; }
+  render() {
+    this.draws++;
+    return !this.lost && this.answer;
+  }
+  hitscan() { return { bodyId: 'gpu' }; }
+  dispose() { this.disposed = true; }
+}
+
+const probeOk = () => ({ ok: true, renderer: 'GeForce', maxTexture: 8192, reason: '' });
+
+function controller(page, { admin = false, capability = HW, policy = 'everyone', probe = probeOk } = {}) {
+  const view = page.document.createElement('canvas');
+  view.id = 'view';
+  page.document.body.appendChild(view);
+  const c = Object.assign(Object.create(rendererChoiceMethods), {
+    running: true,
+    o: {
+      client: { isAdmin: admin, reports: [], reportRenderer(kind, code) { this.reports.push([kind, code]); } },
+      arena: { grid: 'grid', textures: 'tex', sprites: 'spr', doors: 'doors', lighting: 'light', translucency: 'trans' },
+    },
+    view,
+    names: page.document.createElement('canvas'),
+    renderer: { fov: 1.2, sky: 'sky', spellWalls: [], nameCanvas: null, hitscan: () => ({ bodyId: 'cpu' }) },
+    autoScale: { scale: 1 },
+    cleanups: [],
+    configRows: [],
+    lines: [],
+    frames: 0,
+    presented: 0,
+    pool: 0,
+    poolStops: 0,
+    fits: 0,
+    rendererEnv: { flag: null, host: 'mwapp.localhost', policy, capability },
+    gpuDeps: { probe, Renderer: FakeGl },
+    logLine(text, opts) { this.lines.push([text, opts?.tone ?? '']); },
+    // Like the real pool: started only when none runs.
+    startWorkers() {
+      if (this.poolOn) return;
+      this.poolOn = true;
+      this.pool += 1;
+    },
+    stopWorkers() {
+      this.poolOn = false;
+      this.poolStops += 1;
+    },
+    fit() { this.fits += 1; },
+  });
+  made.push(c);
+  return c;
+}
+
+let page;
+let storage;
+let made = [];
+beforeEach(() => {
+  storage = installMemoryStorage();
+  page = installFakeDom();
+  FakeGl.made = [];
+  FakeGl.refuse = undefined;
+});
+afterEach(() => {
+  for (const c of made) {
+    c.running = false;
+    for (const fn of c.cleanups.splice(0)) fn();
+  }
+  made = [];
+  page.remove();
+  delete globalThis.localStorage;
+});
+
+describe('GpuView', () => {
+  test('a canvas right after the view with its id and classes, shown on demand and removed on dispose', () => {
+    const c = controller(page);
+    const after = page.document.createElement('div');
+    page.document.body.appendChild(after);
+    const gpu = new GpuView(c.view, true, c.gpuDeps);
+    assert.equal(gpu.name, 'GeForce');
+    assert.equal(gpu.canvas.id, 'glview');
+    assert.equal(gpu.canvas.getAttribute('aria-hidden'), 'true');
+    const kids = [...page.document.body.children];
+    assert.equal(kids.indexOf(gpu.canvas), kids.indexOf(c.view) + 1);
+    assert.equal(FakeGl.made[0].force, true);
+    assert.equal(gpu.usable, true);
+    gpu.show(true);
+    assert.ok(gpu.canvas.classList.contains('view-gl') && gpu.canvas.classList.contains('on'));
+    gpu.show(false);
+    assert.equal(gpu.canvas.classList.contains('on'), false);
+    FakeGl.made[0].lost = true;
+    assert.equal(gpu.usable, false);
+    const canvas = gpu.canvas;
+    gpu.dispose();
+    assert.equal(FakeGl.made[0].disposed, true);
+    assert.equal([...page.document.body.children].includes(canvas), false);
+  });
+
+  test('a failed probe or a renderer that throws leaves no canvas and tells why', () => {
+    const c = controller(page);
+    const before = page.document.body.children.length;
+    const refused = new GpuView(c.view, false, { probe: () => ({ ok: false, renderer: '', reason: 'no WebGL2' }), Renderer: FakeGl });
+    assert.deepEqual([refused.renderer, refused.why], [null, 'no WebGL2']);
+    const blank = new GpuView(c.view, false, { probe: () => ({ ok: false, renderer: '' }), Renderer: FakeGl });
+    assert.equal(blank.why, 'unavailable');
+    FakeGl.refuse = 'WebGL2 unavailable';
+    const thrown = new GpuView(c.view, false, c.gpuDeps);
+    assert.deepEqual([thrown.renderer, thrown.why], [null, 'WebGL2 unavailable']);
+    assert.equal(page.document.body.children.length, before);
+  });
+});
+
+describe('applying the decision', () => {
+  test('a GPU decision starts the view with the world, stops the pool and reports gpu', async () => {
+    const c = controller(page);
+    initRendererChoice(c);
+    const r = FakeGl.made[0];
+    assert.ok(c.gpu.usable);
+    assert.deepEqual(r.given, { grid: 'grid', doors: 'doors', lighting: 'light', translucency: 'trans' });
+    assert.equal(r.names.canvas, c.names);
+    assert.equal(c.poolStops, 1);
+    assert.deepEqual(c.o.client.reports, [['gpu', 'auto']]);
+    assert.equal(c.lines.length, 0, 'nothing is logged when the arena starts');
+    await Promise.resolve();
+    assert.equal(c.fits, 1, 'the view is refitted on the next microtask');
+    assert.equal(c.configRows.length, 2);
+    assert.ok(c.configRows[0].classList.contains('gpu-row'));
+    assert.ok(c.configRows[1].classList.contains('graphics-row'));
+  });
+
+  test('a change of the stored choice switches with its lines, and the pool starts for the CPU', () => {
+    const c = controller(page);
+    initRendererChoice(c);
+    saveRenderChoice('cpu');
+    assert.equal(c.gpu, undefined);
+    assert.equal(FakeGl.made[0].disposed, true);
+    assert.equal(c.pool, 1);
+    assert.deepEqual(c.lines.at(-1), ['Renderer: CPU (CPU: chosen in the settings).', '']);
+    assert.deepEqual(c.o.client.reports.at(-1), ['cpu', 'chosen']);
+    saveRenderChoice('gpu');
+    assert.deepEqual(c.lines.at(-1), ['Renderer: GPU (GeForce).', '']);
+    assert.deepEqual(c.o.client.reports.at(-1), ['gpu', 'chosen']);
+    saveRenderChoice('gpu');
+    assert.equal(FakeGl.made.length, 2, 'a running view is kept');
+    for (const fn of c.cleanups) fn();
+    assert.equal(FakeGl.made[1].disposed, true);
+    saveRenderChoice('cpu');
+    assert.equal(c.lines.length, 2, 'after the end, a change does nothing');
+  });
+
+  test('a renderer that cannot start turns the decision into CPU "failed" without a pool', () => {
+    FakeGl.refuse = 'WebGL2 unavailable';
+    const c = controller(page);
+    initRendererChoice(c);
+    assert.equal(c.gpu, undefined);
+    assert.deepEqual([c.renderDecision.gpu, c.renderDecision.code, c.renderDecision.why],
+      [false, 'failed', 'CPU: the GPU renderer could not start (WebGL2 unavailable)']);
+    assert.equal(c.pool, 0);
+    assert.deepEqual(c.o.client.reports, [['cpu', 'failed']]);
+    saveRenderChoice('gpu');
+    assert.deepEqual(c.lines.at(-1), ['GPU renderer unavailable (WebGL2 unavailable): the CPU renderer draws.', 'warn']);
+  });
+
+  test('the first configuration answer decides again and may hint once', () => {
+    const c = controller(page, { capability: SOFT });
+    c.toast = (text, tone) => c.lines.push([`toast ${text}`, tone]);
+    c.logParts = (parts) => c.lines.push([parts.map((p) => (typeof p === 'string' ? p : p.textContent)).join(' | '), 'parts']);
+    initRendererChoice(c);
+    assert.equal(c.renderDecision.code, 'software');
+    c.clientConfigAnswered();
+    c.clientConfigAnswered();
+    assert.deepEqual(c.lines, [
+      ['toast Turn on hardware acceleration in your browser for smoother play.', 'warn'],
+      ['Turn on hardware acceleration in your browser for smoother play. | Renderer setting', 'parts'],
+    ]);
+    assert.equal(storage.items.get('mw.hint.hwaccel'), '1');
+  });
+});
+
+describe('drawing and the lost context', () => {
+  test('the GPU draws; a lost context hands the frame back with its lines and reports', () => {
+    const c = controller(page);
+    initRendererChoice(c);
+    const r = FakeGl.made[0];
+    assert.equal(c.drawGpu({}, [], 0), true);
+    assert.equal(c.gpuDrew, true);
+    assert.ok(c.gpu.canvas.classList.contains('on'));
+    assert.equal(c.renderer.nameCanvas, null, 'the names belong to the GPU while it draws');
+    assert.equal(c.drawingRenderer().hitscan().bodyId, 'gpu');
+    assert.deepEqual([c.frames, c.presented], [1, 1]);
+    r.lost = true;
+    r.onContextChange(true);
+    assert.deepEqual(c.lines.at(-1), ['GPU renderer: the graphics context was lost - the CPU renderer draws until it is back.', 'warn']);
+    assert.deepEqual(c.o.client.reports.at(-1), ['cpu', 'lost']);
+    assert.equal(c.drawGpu({}, [], 16), false);
+    assert.equal(c.gpu.canvas.classList.contains('on'), false);
+    assert.equal(c.renderer.nameCanvas, c.names);
+    assert.equal(c.drawingRenderer().hitscan().bodyId, 'cpu');
+    assert.equal(c.pool, 0, 'no pool while a GPU view exists');
+    r.lost = false;
+    r.onContextChange(false);
+    assert.deepEqual(c.lines.at(-1), ['GPU renderer: the graphics context is back.', '']);
+    assert.deepEqual(c.o.client.reports.at(-1), ['gpu', 'auto']);
+    assert.equal(c.drawGpu({}, [], 32), true);
+  });
+
+  test('fitting gives the GPU the preset, its size and the post settings', () => {
+    const c = controller(page);
+    initRendererChoice(c);
+    const r = FakeGl.made[0];
+    saveGraphicsPreset('low');
+    c.fitGpu(1000, 500, 1);
+    assert.equal(r.graphics.id, 'low');
+    assert.equal(r.fov, 1.2);
+    assert.deepEqual(r.bufferSize, { width: 750, height: 375 }, 'the preset\'s 75 replaces the scale mode');
+    assert.deepEqual(r.post, { on: true, aa: 'fxaa', bloom: 0.9, soft: 24 });
+    saveGraphicsPreset('enhanced');
+    c.fitGpu(1000, 500, 1);
+    assert.equal(r.graphics.id, 'enhanced');
+    assert.deepEqual(r.bufferSize, { width: 1000, height: 500 });
+  });
+});
+
+describe('the /gpu command', () => {
+  const cases = [
+    ['/gpu on', true, 'gpu'],
+    ['/GPU off', true, 'cpu'],
+    ['/gpu auto ', true, undefined],
+    ['/gpu fast', false, undefined],
+    ['/gpus', false, undefined],
+  ];
+  for (const [line, handled, stored] of cases) {
+    test(`${line} from an administrator`, () => {
+      const c = controller(page, { admin: true });
+      storage.setItem('mw.render', 'cpu');
+      assert.equal(c.gpuCommand(line), handled);
+      assert.equal(storage.items.get('mw.render'), handled ? stored : 'cpu');
+    });
+  }
+
+  test('alone it tells who draws; for a player it is not a command', () => {
+    const c = controller(page, { admin: true });
+    initRendererChoice(c);
+    c.drawGpu({}, [], 0);
+    c.gpuCommand('/gpu');
+    assert.deepEqual(c.lines.at(-1)[0], 'GPU renderer drawing (GeForce).; /gpu on or off.');
+    FakeGl.made[0].answer = false;
+    c.drawGpu({}, [], 0);
+    c.gpuCommand('/gpu');
+    assert.deepEqual(c.lines.at(-1)[0], 'CPU renderer drawing (the GPU renderer is on but cannot draw now); /gpu on or off.');
+    c.o.client.isAdmin = false;
+    assert.equal(c.gpuCommand('/gpu off'), false);
+  });
+});

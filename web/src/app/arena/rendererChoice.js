@@ -1,0 +1,317 @@
+// The arena's choice of drawer: the GPU view (a WebGL2 renderer on its own
+// canvas right after the software view), the strip-worker pool, or the
+// column renderer on the page thread. The controller decides when the arena
+// starts, again when the client configuration first answers, and whenever
+// the stored choice changes; a GPU view and the pool never run together, so
+// while a GPU context is lost the page-thread column renderer draws.
+
+import { dom } from '../ui/dom.js';
+import { GlRenderer } from '../../../engine/src/render/gl/glRenderer.js';
+import { crispUpscale, readScaleMode, viewSize } from '../../../engine/src/render/viewScale.js';
+import {
+  decideRenderer, detectWebGl2, graphicsPreset, onGraphicsPreset, onRenderChoice, postFxSettings, probeWebGl2, readGraphicsPreset,
+  graphicsRow, rendererRow, saveRenderChoice, takeHwAccelHint,
+} from '../rendererChoice.js';
+import { HINT_FLASH_MS, choiceTexts as t } from '../rendererChoiceTable.js';
+
+const GL_CANVAS_ID = 'glview';
+
+// A WebGL2 renderer on a canvas of its own. `why` tells why there is none.
+// `deps` stands in for the probe and the renderer class in tests.
+export class GpuView {
+  renderer = null;
+  canvas = null;
+  name = '';
+  why = '';
+
+  constructor(viewCanvas, force, { probe = probeWebGl2, Renderer = GlRenderer } = {}) {
+    const probed = probe(force);
+    this.name = probed.renderer ?? '';
+    if (!probed.ok) {
+      this.why = probed.reason || t.unavailable;
+      return;
+    }
+    const doc = viewCanvas?.ownerDocument ?? globalThis.document;
+    const canvas = doc.createElement('canvas');
+    canvas.id = GL_CANVAS_ID;
+    canvas.className = 'view-gl';
+    canvas.setAttribute('aria-hidden', 'true');
+    if (viewCanvas?.parentNode) viewCanvas.after(canvas);
+    else doc.body?.appendChild(canvas);
+    try {
+      this.renderer = new Renderer(canvas, { force });
+      this.canvas = canvas;
+    } catch (error) {
+      this.why = error?.message || t.unavailable;
+      canvas.remove();
+    }
+  }
+
+  get usable() {
+    return Boolean(this.renderer) && !this.renderer.isLost;
+  }
+
+  show(on) {
+    this.canvas?.classList.toggle('on', Boolean(on));
+  }
+
+  dispose() {
+    this.renderer?.dispose();
+    this.renderer = null;
+    this.canvas?.remove();
+    this.canvas = null;
+  }
+}
+
+export const rendererChoiceMethods = {
+  // ---- Deciding.
+
+  applyRenderer(log) {
+    const decision = decideRenderer(Boolean(this.o.client.isAdmin), this.rendererEnv);
+    this.renderDecision = decision;
+    if (decision.gpu) {
+      const had = Boolean(this.gpu?.renderer);
+      const started = this.startGpu(decision.force, log);
+      if (started && !had && log) this.logLine?.(t.gpuLine(this.gpu.name), { category: 'system' });
+    } else {
+      const had = Boolean(this.gpu);
+      this.stopGpu();
+      if (log && had) this.logLine?.(t.cpuLine(decision.why), { category: 'system' });
+      this.startWorkers();
+    }
+    this.reportRendererKind();
+  },
+
+  startGpu(force, log) {
+    if (this.gpu?.renderer) return true;
+    const view = new GpuView(this.view, force, this.gpuDeps);
+    if (!view.renderer) {
+      view.dispose();
+      const why = view.why;
+      this.renderDecision = { ...this.renderDecision, gpu: false, why: t.failed(why), code: 'failed' };
+      if (log) this.logLine?.(t.unavailableLine(why), { tone: 'warn', category: 'system' });
+      return false;
+    }
+    this.gpu = view;
+    const { arena } = this.o;
+    const r = view.renderer;
+    r.setWorld(arena.grid, arena.textures, arena.sprites);
+    r.setDoors(arena.doors);
+    r.setLighting(arena.lighting);
+    r.setTranslucency(arena.translucency ?? null);
+    r.names.canvas = this.names ?? null;
+    r.names.shadow = this.viewColours?.nameShadow ?? r.names.shadow;
+    r.onContextChange = (lost) => this.gpuContextChanged(lost);
+    this.stopWorkers();
+    queueMicrotask(() => {
+      if (this.running && this.gpu === view) this.fit();
+    });
+    return true;
+  },
+
+  stopGpu() {
+    if (this.gpu) {
+      this.gpu.dispose();
+      this.gpu = undefined;
+      this.gpuDrew = false;
+      this.clearNames();
+      this.renderer.nameCanvas = this.names ?? null;
+    }
+    this.startWorkers();
+  },
+
+  clearNames() {
+    const names = this.names;
+    names?.getContext?.('2d')?.clearRect(0, 0, names.width, names.height);
+  },
+
+  gpuContextChanged(lost) {
+    if (lost) {
+      this.gpu?.show(false);
+      this.logLine?.(t.lostLine, { tone: 'warn', category: 'system' });
+    } else {
+      this.logLine?.(t.backLine, { category: 'system' });
+    }
+    this.reportRendererKind(lost);
+  },
+
+  reportRendererKind(lost = false) {
+    const decision = this.renderDecision;
+    const runs = Boolean(this.gpu?.renderer);
+    const contextLost = runs && (lost || this.gpu.renderer.isLost);
+    const drawing = runs && !contextLost;
+    let code = decision?.code ?? 'auto';
+    if (contextLost) code = 'lost';
+    else if (!drawing && decision?.gpu) code = 'failed';
+    this.o.client.reportRenderer?.(drawing ? 'gpu' : 'cpu', code);
+  },
+
+  // "gpu" while a usable GPU view exists: the render-scale governor keeps a
+  // scale of its own for each.
+  rendererKind() {
+    return this.gpu?.usable ? 'gpu' : 'cpu';
+  },
+
+  // The GPU's part of fitting the view (window width and height in CSS
+  // pixels, `k` the name scale).
+  fitGpu(width, height, k) {
+    const gpu = this.gpu;
+    if (!gpu?.usable) return;
+    const r = gpu.renderer;
+    const preset = graphicsPreset(readGraphicsPreset());
+    const size = viewSize(preset.scale ?? readScaleMode(), width, height, this.autoScale.scale, this.gpuDevice());
+    r.graphics = preset;
+    r.bufferSize = { width: size.width, height: size.height };
+    r.resolutionScale = 1;
+    r.fov = this.renderer.fov;
+    r.names.scale = k;
+    r.names.sizeWidth = this.names?.width ?? 0;
+    r.post = postFxSettings();
+    gpu.canvas?.classList.toggle('crisp', crispUpscale(size.width, width, Number(globalThis.devicePixelRatio) || 1));
+  },
+
+  // The GPU device the governor sizes for.
+  gpuDevice() {
+    const dpr = Math.min(4, Math.max(0.5, Number(globalThis.devicePixelRatio) || 1));
+    return { kind: 'gpu', dpr, coarse: this.coarsePointer(), maxSide: detectWebGl2().maxTexture };
+  },
+
+  coarsePointer() {
+    try {
+      return Boolean(globalThis.matchMedia?.('(pointer: coarse)')?.matches);
+    } catch {
+      return false;
+    }
+  },
+
+  // The frame's drawing by the GPU view; whether it drew. A change shows or
+  // hides its canvas and gives the names canvas back to the column renderer.
+  drawGpu(cam, billboards, time) {
+    const gpu = this.gpu;
+    let drew = false;
+    if (gpu?.usable) {
+      const r = gpu.renderer;
+      r.sky = this.renderer.sky ?? null;
+      r.spellWalls = this.renderer.spellWalls ?? [];
+      r.viewTint = this.renderer.viewTint ?? null;
+      r.setMood(this.mood?.value?.() ?? 0);
+      drew = r.render(cam, billboards, time) === true;
+    }
+    if (drew !== this.gpuDrew) {
+      this.gpuDrew = drew;
+      gpu?.show(drew);
+      this.clearNames();
+      this.renderer.nameCanvas = drew ? null : this.names ?? null;
+    }
+    if (drew) {
+      this.frames += 1;
+      this.presented += 1;
+    }
+    return drew;
+  },
+
+  // Loses the GPU view's context on purpose (support and tests); answers
+  // {restore} to bring it back, or nothing without a GPU view.
+  loseGpuContext() {
+    const ext = this.gpu?.canvas?.getContext('webgl2')?.getExtension('WEBGL_lose_context');
+    if (!ext) return undefined;
+    ext.loseContext();
+    return { restore: () => ext.restoreContext() };
+  },
+
+  // The WebGL2 part of the renderer report.
+  webglReport() {
+    const cap = detectWebGl2();
+    return { webgl: cap.hardware ? 'hardware' : cap.any ? 'software' : 'none', glRenderer: cap.renderer, maxTexture: cap.maxTexture };
+  },
+
+  // The renderer that drew, for the hit scan under the crosshair.
+  drawingRenderer() {
+    return this.gpuDrew && this.gpu?.renderer ? this.gpu.renderer : this.renderer;
+  },
+
+  // ---- The hint to turn on hardware acceleration.
+
+  hwAccelHint() {
+    if (!takeHwAccelHint(this.renderDecision)) return false;
+    this.toast?.(t.hint, 'warn');
+    const button = dom('button.hw-hint-go', { type: 'button', title: t.hintButtonTitle, onclick: () => this.showRendererRow() }, t.hintButton);
+    this.logParts?.([t.hint, button], { category: 'system' });
+    return true;
+  },
+
+  // Opens the options panel if hidden and points at the renderer row.
+  showRendererRow() {
+    if (!this.menuOpen) this.openMenu?.();
+    if (!this.configOpen) this.toggleOptions?.();
+    const row = this.root?.querySelector?.('.gpu-row');
+    if (!row) return;
+    row.scrollIntoView?.({ block: 'nearest' });
+    row.querySelector?.('select')?.focus();
+    row.classList.add('row-flash');
+    clearTimeout(this.rowFlashTimer);
+    this.rowFlashTimer = setTimeout(() => row.classList.remove('row-flash'), HINT_FLASH_MS);
+  },
+
+  // The first answer of the client configuration decides again.
+  clientConfigAnswered() {
+    if (!this.running || this.configDecided) return;
+    this.configDecided = true;
+    this.applyRenderer(false);
+    this.hwAccelHint();
+  },
+
+  // ---- The administrators' "/gpu" command; true when the line was one.
+
+  gpuCommand(raw) {
+    const m = /^\/gpu(?:\s+(on|off|auto|stats))?\s*$/i.exec(String(raw ?? '').trim());
+    if (!m || !this.o.client.isAdmin) return false;
+    const word = m[1]?.toLowerCase();
+    if (word === 'stats') {
+      this.logLine?.(this.gpuStatsLine(), { category: 'system' });
+    } else if (word) {
+      saveRenderChoice({ on: 'gpu', off: 'cpu', auto: 'auto' }[word]);
+    } else {
+      let line = this.gpuDrew ? `GPU renderer drawing (${this.gpu?.name ?? ''}).` : 'CPU renderer drawing';
+      if (!this.gpuDrew && this.gpu) line += ' (the GPU renderer is on but cannot draw now)';
+      this.logLine?.(`${line}; /gpu on or off.`, { category: 'system' });
+    }
+    return true;
+  },
+
+  gpuStatsLine() {
+    const s = this.gpu?.renderer?.stats;
+    const d = this.renderDecision;
+    if (!s) return `CPU renderer (${d?.why ?? ''})`;
+    const ms = (v) => (Number(v) || 0).toFixed(1);
+    return `GPU ${s.width}x${s.height}: ${ms(s.ms)} ms, gpu ${Number.isNaN(s.gpuMs) ? '?' : ms(s.gpuMs)} ms, ${s.drawCalls} draws, `
+      + `${Math.round(s.triangles)} triangles, ${s.sprites} sprites (${s.fxSprites} fx), ${s.chunksDrawn} chunks, post ${s.post}`;
+  },
+};
+
+// The decision when the arena starts, and again at every change of the
+// stored choice; a preset change refits the view.
+export function initRendererChoice(c) {
+  c.gpu = undefined;
+  c.gpuDrew = false;
+  c.configDecided = false;
+  c.applyRenderer(false);
+  // The "Renderer" and "Graphics" rows of the Config panel.
+  const rows = [rendererRow(), graphicsRow()];
+  c.configRows?.push(...rows.map((row) => row.el));
+  const offChoice = onRenderChoice(() => {
+    if (c.running) c.applyRenderer(true);
+  });
+  const offPreset = onGraphicsPreset(() => {
+    if (c.running) c.fit();
+  });
+  c.cleanups.push(() => {
+    offChoice();
+    offPreset();
+    for (const row of rows) row.dispose();
+    clearTimeout(c.rowFlashTimer);
+    c.gpu?.dispose();
+    c.gpu = undefined;
+    c.gpuDrew = false;
+  });
+}
