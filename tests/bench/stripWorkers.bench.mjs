@@ -6,9 +6,11 @@
 //   taskset -c 0-3 node tests/bench/stripWorkers.bench.mjs
 //
 // Run it held to four processors where the machine has them; the processor
-// count is printed first. Goal, as a ratio in one run: the pool's frames per
+// count is printed first. Goals, as ratios in one run: the pool's frames per
 // second at least 2.5 times the single thread's (not judged below four
-// processors). The ratio is printed last.
+// processors); and the steep view, the same path looking 60° up or down,
+// costing at most 1.3 times the flat view's frame time on the single thread.
+// The ratios are printed last.
 
 import { availableParallelism } from 'node:os';
 import { readFile } from 'node:fs/promises';
@@ -23,6 +25,8 @@ console.log(`processors: ${processors}`);
 const root = fileURLToPath(new URL('../../', import.meta.url));
 const served = [join(root, 'web/'), join(root, 'tests/web/')];
 const GOAL = 2.5;
+const STEEP_GOAL = 1.3;
+const STEEP_PITCH = (60 * Math.PI) / 180;
 const ROUNDS = 3;
 
 const game = await startFakeGameServer();
@@ -39,7 +43,7 @@ try {
     }
     await route.fulfill({ status: 200, contentType: 'text/javascript', body: await readFile(file) });
   });
-  const result = await page.evaluate(async (rounds) => {
+  const result = await page.evaluate(async ({ rounds, steepPitch }) => {
     localStorage.setItem('vq.view.threads', '4');
     const { ColumnRenderer, fovForAspect } = await import('/__repo/web/engine/src/render/column/columnRenderer.js');
     const { StripWorkerPool, browserWorkerCount } = await import('/__repo/web/engine/src/render/stripPool.js');
@@ -62,6 +66,9 @@ try {
     };
     const single = make();
     const pooled = make();
+    const steep = make();
+    // The same walk looking 60° up where it looks up, down where it looks down.
+    const steepPath = path.map((cam) => ({ ...cam, pitch: cam.pitch < 0 ? -steepPitch : steepPitch }));
     const count = browserWorkerCount();
     const pool = new StripWorkerPool(pooled, world, 7, count, {
       createWorker: (name) => {
@@ -74,11 +81,13 @@ try {
       const check = () => (pool.failed ? reject(new Error('the pool failed')) : pool.ready ? resolve() : setTimeout(check, 20));
       check();
     });
-    const singleLap = () => {
+    const lap = (r, cams) => {
       const t0 = performance.now();
-      for (let i = 0; i < path.length; i++) single.render(path[i], [], i * 16);
-      return (path.length * 1000) / (performance.now() - t0);
+      for (let i = 0; i < cams.length; i++) r.render(cams[i], [], i * 16);
+      return (cams.length * 1000) / (performance.now() - t0);
     };
+    const singleLap = () => lap(single, path);
+    const steepLap = () => lap(steep, steepPath);
     const pooledLap = async () => {
       const t0 = performance.now();
       for (let i = 0; i < path.length; i++) {
@@ -90,27 +99,28 @@ try {
     };
     await pooledLap();
     singleLap();
+    steepLap();
     const singleFps = [];
     const pooledFps = [];
+    const steepFps = [];
+    // Each round starts one further along, so no side always follows the same one.
+    const sides = [async () => singleFps.push(singleLap()), async () => pooledFps.push(await pooledLap()), async () => steepFps.push(steepLap())];
     for (let r = 0; r < rounds; r++) {
-      if (r % 2 === 0) {
-        singleFps.push(singleLap());
-        pooledFps.push(await pooledLap());
-      } else {
-        pooledFps.push(await pooledLap());
-        singleFps.push(singleLap());
-      }
+      for (let k = 0; k < sides.length; k++) await sides[(r + k) % sides.length]();
     }
     pool.dispose();
     const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
-    return { count, single: median(singleFps), pooled: median(pooledFps) };
-  }, ROUNDS);
+    return { count, single: median(singleFps), pooled: median(pooledFps), steep: median(steepFps), panorama: steep.size };
+  }, { rounds: ROUNDS, steepPitch: STEEP_PITCH });
   const ratio = result.pooled / result.single;
+  const steepCost = result.single / result.steep;
   console.log(`workers: ${result.count}`);
   console.log(`1280 x 800, ${ROUNDS} rounds (median): single thread ${result.single.toFixed(1)} frames/s, strip workers ${result.pooled.toFixed(1)} frames/s`);
+  console.log(`steep view at 60° (panorama ${result.panorama.width} x ${result.panorama.height}): ${result.steep.toFixed(1)} frames/s on the single thread`);
   if (processors >= 4) console.log(`goal: ${GOAL}x - ${ratio >= GOAL ? 'met' : 'not met'}`);
   else console.log(`below four processors: the ${GOAL}x goal is not judged`);
-  console.log(`ratio (strip workers over single thread): ${ratio.toFixed(2)}`);
+  console.log(`goal: steep view at most ${STEEP_GOAL}x the flat frame time - ${steepCost <= STEEP_GOAL ? 'met' : 'not met'}`);
+  console.log(`ratios: strip workers over single thread ${ratio.toFixed(2)}; steep frame time over flat ${steepCost.toFixed(2)}`);
 } finally {
   await browser.close();
   await origin.stop();

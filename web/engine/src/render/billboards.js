@@ -10,7 +10,10 @@
 // The pass works on a view record the column renderer refreshes every frame:
 // its buffers (column-major colours, surface distances, translucent thin
 // walls, row slopes), the camera and its frame vectors, the projection, the
-// light, the shade tables and the sprite bank.
+// light, the shade tables and the sprite bank. In the steep view spell walls
+// and decals are drawn into the panorama (`pano`, the projection) before it
+// is re-projected, and billboards onto the output afterwards, placed by the
+// renderer's `steep` functions.
 
 import { moodGains } from "../world/mood.js";
 import { applyLook, spellColourScale, spriteLookFor } from "../spellLooks.js";
@@ -174,7 +177,11 @@ export class BillboardPass {
   #keys = new Float64Array(INSERTION_SORT_MAX);
   #depths = new Float64Array(INSERTION_SORT_MAX);
   #laterals = new Float64Array(INSERTION_SORT_MAX);
+  #centres = new Float64Array(INSERTION_SORT_MAX);
+  #scales = new Float64Array(INSERTION_SORT_MAX);
   #place = { depth: 0, lateral: 0, d2: 0 };
+  #spot = { depth: 0, centre: 0, k: 0 };
+  #span = { top: 0, bottom: 0 };
   #maskBounds = new WeakMap();
   // Translucent spell-wall columns waiting for their turn, far to near.
   #wallJobs = [];
@@ -194,16 +201,18 @@ export class BillboardPass {
   #plateView = {
     width: 0,
     height: 0,
-    surfaceDepth: (x, y) => this.view.depth[x * this.view.H + y],
+    surfaceDepth: (x, y) => this.spriteDepth(x * this.view.H + y),
   };
 
   constructor(view) {
     this.view = view;
   }
 
-  // The depth a sprite pixel is tested against: the surface drawn there.
+  // The depth a sprite pixel is tested against: the surface drawn there (in
+  // the steep view, the panorama's behind the pixel).
   spriteDepth(pixel) {
-    return this.view.depth[pixel];
+    const steep = this.view.steep;
+    return steep ? steep.depthAt(pixel) : this.view.depth[pixel];
   }
 
   // ---------------------------------------------------------- shade tables
@@ -292,7 +301,10 @@ export class BillboardPass {
       this.#keys = new Float64Array(size);
       this.#depths = new Float64Array(size);
       this.#laterals = new Float64Array(size);
+      this.#centres = new Float64Array(size);
+      this.#scales = new Float64Array(size);
     }
+    const steep = this.view.steep;
     const order = this.#order;
     const keys = this.#keys;
     let count = 0;
@@ -301,9 +313,17 @@ export class BillboardPass {
       // Decals lie on the floor: drawn before, not among, the billboards.
       if (!b || b.decal || !Number.isFinite(b.x) || !Number.isFinite(b.y)) continue;
       const place = cameraSpace(this.view, b.x, b.y, this.#place);
-      if (!(place.depth > BILLBOARD_NEAR)) continue;
-      this.#depths[i] = place.depth;
-      this.#laterals[i] = place.lateral;
+      if (steep) {
+        const spot = this.#spot;
+        if (!steep.spot(b, spot)) continue;
+        this.#depths[i] = spot.depth;
+        this.#centres[i] = spot.centre;
+        this.#scales[i] = spot.k;
+      } else {
+        if (!(place.depth > BILLBOARD_NEAR)) continue;
+        this.#depths[i] = place.depth;
+        this.#laterals[i] = place.lateral;
+      }
       keys[i] = place.d2;
       order[count++] = i;
     }
@@ -322,27 +342,33 @@ export class BillboardPass {
       const sorted = Array.from(order.subarray(0, count)).sort((a, b) => keys[b] - keys[a]);
       order.set(sorted);
     }
-    for (let k = 0; k < count; k++) {
-      const i = order[k];
+    for (let n = 0; n < count; n++) {
+      const i = order[n];
       const depth = this.#depths[i];
       this.flushWallColumns(depth);
-      this.#drawBillboard(list[i], depth, this.#laterals[i], plates);
+      const k = steep ? this.#scales[i] : this.view.P / depth;
+      const centre = steep ? this.#centres[i] : (this.view.W / 2) * (1 + this.#laterals[i] / depth);
+      this.#drawBillboard(list[i], depth, centre, k, plates);
     }
     return plates;
   }
 
-  #drawBillboard(b, depth, lateral, plates) {
+  // The output row of a point above the billboard's place.
+  #rowAbove(b, z, depth) {
+    const v = this.view;
+    return v.steep ? v.steep.row(b.x, b.y, z) : v.rowAt(z - v.ez, depth);
+  }
+
+  #drawBillboard(b, depth, centre, k, plates) {
     const v = this.view;
     const sprites = v.sprites;
     const ddx = b.x - v.ex;
     const ddy = b.y - v.ey;
     const angle = (Math.atan2(-ddx, ddy) * TURN) / (2 * Math.PI) + TURN / 2;
     const facing = (Number(b.facing) || 0) - angle;
-    const k = v.P / depth;
-    const centre = (v.W / 2) * (1 + lateral / depth);
     const z = Number(b.z) || 0;
     if (b.labelOnly) {
-      const offer = plateCandidate(b, centre, v.rowAt(z - v.ez, depth), 0, depth, this.#plates(), true);
+      const offer = plateCandidate(b, centre, this.#rowAbove(b, z, depth), 0, depth, this.#plates(), true);
       if (offer) plates.push(offer);
       return;
     }
@@ -409,7 +435,7 @@ export class BillboardPass {
 
   // The plate of a body without an image, as if it stood at its height.
   #offerUnseen(b, centre, z, depth, k, plates) {
-    const offer = plateCandidate(b, centre, this.view.rowAt(z - this.view.ez, depth), (b.height || DEFAULT_HEIGHT) * k, depth, this.#plates(), true);
+    const offer = plateCandidate(b, centre, this.#rowAbove(b, z, depth), (b.height || DEFAULT_HEIGHT) * k, depth, this.#plates(), true);
     if (offer) plates.push(offer);
   }
 
@@ -422,11 +448,12 @@ export class BillboardPass {
     const colour = shade[level * 256 + (b.fallbackColor & 255)];
     const height = Math.max(2, (b.height || DEFAULT_HEIGHT) * k);
     const width = Math.max(2, FALLBACK_WIDTH * height);
-    const base = v.rowAt(z - v.ez, depth);
+    const base = this.#rowAbove(b, z, depth);
     const x0 = Math.max(0, Math.ceil(centre - width / 2));
     const x1 = Math.min(v.W - 1, Math.ceil(centre + width / 2) - 1);
     const y0 = Math.max(0, Math.ceil(base - height));
     const y1 = Math.min(v.H - 1, Math.ceil(base) - 1);
+    v.steep?.fill(x0, x1, y0, y1);
     const { cols, depth: surface, H } = v;
     for (let x = x0; x <= x1; x++) {
       for (let y = y0; y <= y1; y++) {
@@ -450,16 +477,29 @@ export class BillboardPass {
       baseZ = z - height * drawScale * ((factor - 1) / 2);
       drawScale *= factor;
     }
-    const baseRow = v.rowAt(baseZ - v.ez, depth);
     const level = v.levelFor(depth, b.x, b.y, b.glow ?? 0) | 0;
     const G = (b.height || look.worldH) * drawScale;
     if (!(G > 0) || !(look.worldH > 0)) return;
     const worldW = (look.worldW * G) / look.worldH;
     const drawnH = G * (b.squash ?? 1);
-    const pixelH = v.persp ? baseRow - v.rowAt(baseZ + drawnH - v.ez, depth) : drawnH * k;
+    let baseRow;
+    let pixelH;
+    const clipped = b.clipZ > baseZ && v.ez > b.clipZ;
+    let clipRow = Infinity;
+    if (v.steep) {
+      // Upright on the output, as tall as it spans along its own up.
+      const span = this.#span;
+      if (!v.steep.span(b, baseZ, baseZ + drawnH, worldW / 2, span)) return;
+      baseRow = span.bottom;
+      pixelH = span.bottom - span.top;
+      if (clipped) clipRow = baseRow - ((b.clipZ - baseZ) / drawnH) * pixelH;
+    } else {
+      baseRow = v.rowAt(baseZ - v.ez, depth);
+      pixelH = v.persp ? baseRow - v.rowAt(baseZ + drawnH - v.ez, depth) : drawnH * k;
+      if (clipped) clipRow = v.rowAt(b.clipZ - v.ez, depth);
+    }
     const pixelW = worldW * k;
     if (!(pixelH >= 1) || !(pixelW >= 1)) return;
-    const clipRow = b.clipZ > baseZ && v.ez > b.clipZ ? v.rowAt(b.clipZ - v.ez, depth) : Infinity;
     const sprite = Object.assign(this.#sprite, { b, look, depth, centre, baseRow, baseZ, level, pixelH, pixelW, worldW, drawnH, clipRow, rank });
     let drawn;
     if (rgbaLook) {
@@ -504,6 +544,7 @@ export class BillboardPass {
     const x0 = Math.max(0, Math.ceil(left));
     const x1 = Math.min(W - 1, Math.ceil(left + s.pixelW) - 1);
     const lastRow = Math.min(H - 1, Number.isFinite(s.clipRow) ? Math.floor(s.clipRow) : H - 1);
+    v.steep?.fill(x0, x1, top, lastRow);
     const test = s.depth - (b.depthBias ?? 0);
     const dither = Boolean(b.dither);
     const level = s.level * 256;
@@ -543,8 +584,10 @@ export class BillboardPass {
   // A translucent thin wall nearer than a sprite stays over it.
   #glassOver(x, r, colour, depth) {
     const v = this.view;
-    const rec = 8 * x;
     const tc = v.transCol;
+    // Not on the re-projected output of the steep view.
+    if (!tc) return colour;
+    const rec = 8 * x;
     const d = tc[rec];
     if (!(d < depth)) return colour;
     const topRow = tc[rec + 3];
@@ -580,7 +623,7 @@ export class BillboardPass {
     }
     const paint = Object.assign(this.#paint, { mode, gains, blendTable, rank: s.rank });
     const artMode = spellArtMode(b);
-    if (artMode && (b.skin || b.ult) && blendTable === undefined && !b.rankMod) {
+    if (artMode && (b.skin || b.ult) && blendTable === undefined && !b.rankMod && !v.steep) {
       const travel = this.travelAxes(s);
       const m = travel && travelMatrix(travel, [s.pixelW / s.worldW, 0], [0, -s.pixelH / s.drawnH], artMode);
       if (m) return this.drawFxTurned(s, m, paint) ? s.pixelH : 0;
@@ -666,6 +709,7 @@ export class BillboardPass {
     const x0 = Math.max(0, Math.ceil(left));
     const x1 = Math.min(W - 1, Math.ceil(left + s.pixelW) - 1);
     const lastRow = Math.min(H - 1, Number.isFinite(s.clipRow) ? Math.floor(s.clipRow) : H - 1);
+    v.steep?.fill(x0, x1, top, lastRow);
     const test = s.depth - (b.depthBias ?? 0);
     const dither = Boolean(b.dither);
     let drawn = false;
@@ -728,6 +772,7 @@ export class BillboardPass {
     const x1 = Math.min(W - 1, Math.ceil(maxX));
     const y0 = Math.max(0, Math.floor(minY));
     const y1 = Math.min(H - 1, Math.ceil(maxY), Number.isFinite(s.clipRow) ? Math.floor(s.clipRow) : H - 1);
+    v.steep?.fill(x0, x1, y0, y1);
     const test = s.depth - (b.depthBias ?? 0);
     const dither = Boolean(b.dither);
     let drawn = false;
@@ -811,15 +856,13 @@ export class BillboardPass {
     const reach = rot ? half * Math.SQRT2 : half;
     let c0 = Infinity;
     let c1 = -Infinity;
-    const place = { depth: 0, lateral: 0, d2: 0 };
     for (const [ox, oy] of [[0, 0], [-reach, -reach], [reach, -reach], [-reach, reach], [reach, reach]]) {
-      cameraSpace(v, b.x + ox, b.y + oy, place);
-      if (!(place.depth > DECAL_BEHIND)) {
+      const column = this.#groundColumn(b.x + ox, b.y + oy);
+      if (Number.isNaN(column)) {
         c0 = 0;
         c1 = W - 1;
         break;
       }
-      const column = (W / 2) * (1 + place.lateral / place.depth);
       c0 = Math.min(c0, column);
       c1 = Math.max(c1, column);
     }
@@ -863,9 +906,8 @@ export class BillboardPass {
     const firstRow = Math.max(0, Math.floor(v.h0) + 1);
     let drawn = false;
     for (let x = c0; x <= c1; x++) {
-      const f = (2 * x) / W - 1;
-      const rx = v.dx + v.px * f;
-      const ry = v.dy + v.py * f;
+      const rx = v.colRx[x];
+      const ry = v.colRy[x];
       let tmin = 0;
       let tmax = Infinity;
       for (const [o, r, lo, hi] of [[v.ex, rx, wx0, wx1], [v.ey, ry, wy0, wy1]]) {
@@ -917,6 +959,27 @@ export class BillboardPass {
       }
     }
     return drawn;
+  }
+
+  // The column of a point on the floor, or NaN when it is behind the camera
+  // (or, in the steep view, has no usable place in the panorama).
+  #groundColumn(x, y) {
+    const v = this.view;
+    const sv = v.pano;
+    if (!sv) {
+      const place = cameraSpace(v, x, y, this.#place);
+      return place.depth > DECAL_BEHIND ? (v.W / 2) * (1 + place.lateral / place.depth) : NaN;
+    }
+    const ddx = x - v.ex;
+    const ddy = y - v.ey;
+    const r = Math.hypot(ddx, ddy);
+    if (!(r > BILLBOARD_NEAR)) return NaN;
+    const phi = Math.atan2(v.dx * ddy - v.dy * ddx, ddx * v.dx + ddy * v.dy);
+    const s = sv.s;
+    if (s < 1 && Math.abs(phi) >= Math.PI / 2) return NaN;
+    if (sv.phiMax < Math.PI && Math.abs(phi) > sv.phiMax + 0.05) return NaN;
+    if (s < 1 && Math.cos(phi) * r <= BILLBOARD_NEAR * (1 - s)) return NaN;
+    return sv.colX(phi);
   }
 
   // The first row from `from` down whose hit on a plane dz below the eye is
@@ -997,26 +1060,31 @@ export class BillboardPass {
     const { wall } = job;
     const ends = [cameraSpace(v, wall.x1, wall.y1, { depth: 0, lateral: 0, d2: 0 }), cameraSpace(v, wall.x2, wall.y2, { depth: 0, lateral: 0, d2: 0 })];
     const [a, b] = ends;
-    if (!(a.depth > WALL_NEAR) && !(b.depth > WALL_NEAR)) return;
+    if (!v.pano && !(a.depth > WALL_NEAR) && !(b.depth > WALL_NEAR)) return;
     const columnOf = (p) => (v.W / 2) * (1 + p.lateral / p.depth);
     const clipped = (p, q) => {
       if (p.depth > WALL_NEAR) return p;
       const s = (WALL_NEAR - p.depth) / (q.depth - p.depth);
       return { depth: WALL_NEAR, lateral: p.lateral + (q.lateral - p.lateral) * s };
     };
-    const ca = columnOf(clipped(a, b));
-    const cb = columnOf(clipped(b, a));
-    const x0 = Math.max(0, Math.floor(Math.min(ca, cb)) - WALL_MARGIN);
-    const x1 = Math.min(v.W - 1, Math.ceil(Math.max(ca, cb)) + WALL_MARGIN);
-    const defer = job.table !== undefined && job.mode !== "plain" && job.mode !== "shade";
+    let x0 = 0;
+    let x1 = v.W - 1;
+    if (!v.pano) {
+      const ca = columnOf(clipped(a, b));
+      const cb = columnOf(clipped(b, a));
+      x0 = Math.max(0, Math.floor(Math.min(ca, cb)) - WALL_MARGIN);
+      x1 = Math.min(v.W - 1, Math.ceil(Math.max(ca, cb)) + WALL_MARGIN);
+    }
+    // Translucent walls wait to mix with the billboards by distance; in the
+    // steep view the billboards come after the re-projection, so they cannot.
+    const defer = !v.pano && job.table !== undefined && job.mode !== "plain" && job.mode !== "shade";
     const jobIndex = this.#wallJobs.length;
     if (defer) this.#wallJobs.push(job);
     const ex = wall.x2 - wall.x1;
     const ey = wall.y2 - wall.y1;
     for (let x = x0; x <= x1; x++) {
-      const f = (2 * x) / v.W - 1;
-      const rx = v.dx + v.px * f;
-      const ry = v.dy + v.py * f;
+      const rx = v.colRx[x];
+      const ry = v.colRy[x];
       // eye + t r = p1 + u e
       const den = rx * -ey - ry * -ex;
       if (Math.abs(den) < 1e-12) continue;
@@ -1077,8 +1145,8 @@ export class BillboardPass {
     const rowFraction = (r) => (v.persp ? (wall.top - (v.ez + t * rowSlope[r])) / span : (r - topRow) / rows);
     const t0 = wall.t0 ?? 0;
     const t1 = wall.t1 ?? 1;
-    const wx = v.ex + (v.dx + v.px * ((2 * x) / v.W - 1)) * t;
-    const wy = v.ey + (v.dy + v.py * ((2 * x) / v.W - 1)) * t;
+    const wx = v.ex + v.colRx[x] * t;
+    const wy = v.ey + v.colRy[x] * t;
     const level = v.levelFor(t, wx, wy) | 0;
     const base = x * H;
     const trans = v.translucency;

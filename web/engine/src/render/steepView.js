@@ -86,7 +86,7 @@ export class SteepView {
 
   // The elevation slope of a ray.
   slopeOf(f, l, u) {
-    const h = Math.hypot(f, l);
+    const h = Math.sqrt(f * f + l * l);
     const slope = u / Math.max(0.2 * h, (1 - this.s) * f + this.s * h);
     return Math.min(SLOPE_LIMIT, Math.max(-SLOPE_LIMIT, slope));
   }
@@ -141,10 +141,12 @@ export class SteepView {
   }
 
   // The panorama point (u, v) of output screen point (x, y).
-  mapOut(x, y) {
+  mapOut(x, y, out = { u: 0, v: 0 }) {
     const r = this.ray(x, y);
     const phi = Math.atan2(r.l, r.f);
-    return { u: this.colX(phi), v: this.rowOf(this.slopeOf(r.f, r.l, r.u)) };
+    out.u = this.colX(phi);
+    out.v = this.rowOf(this.slopeOf(r.f, r.l, r.u));
+    return out;
   }
 
   // The screen point of a camera-relative direction, or none behind the camera.

@@ -225,14 +225,19 @@ export class StripWorkerPool {
     if (!this.ready || this.busy) return false;
     const r = this.#renderer;
     if (!r.prepare(cam, now, false)) return false;
+    // Strips are columns of the working image: the output, or in the steep
+    // view the panorama, which each worker lays out alike from the output
+    // size and the projection settings.
     const { width: W, height: H } = r.size;
+    const out = r.outSize;
     const changes = this.#changes(now);
     const strips = stripWidths(this.lanes.map((l) => l.cost), W);
     const id = ++this.frameId;
     this.inFlight = { id, W, H, billboards, started: clock(), awaited: this.lanes.length, strips: [], done };
     const base = {
-      type: "frame", id, cam: { x: cam.x, y: cam.y, z: cam.z, yaw: cam.yaw, pitch: cam.pitch ?? 0 }, now, W, H,
-      fov: r.fov, perspective: r.perspective, torch: r.torch, thins: changes.thins, mood: r.mood, anim: changes.anim,
+      type: "frame", id, cam: { x: cam.x, y: cam.y, z: cam.z, yaw: cam.yaw, pitch: cam.pitch ?? 0 }, now, W: out.width, H: out.height,
+      fov: r.fov, perspective: r.perspective, steepView: r.steepView, steepBudget: r.steepBudget, torch: r.torch,
+      thins: changes.thins, mood: r.mood, anim: changes.anim,
     };
     this.lanes.forEach((lane, i) => {
       const [x0, x1] = strips[i];

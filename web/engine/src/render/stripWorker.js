@@ -163,6 +163,8 @@ export function stripWorkerHost({ load, post }) {
     r.canvas.height = m.W;
     r.fov = m.fov;
     r.perspective = Boolean(m.perspective);
+    r.steepView = m.steepView !== false;
+    if (m.steepBudget > 0) r.steepBudget = m.steepBudget;
     r.torch = Boolean(m.torch);
     const started = clock();
     if (!r.prepare(m.cam, m.now)) throw new Error("the renderer is not ready");

@@ -396,3 +396,54 @@ describe("composition", () => {
     pool.dispose();
   });
 });
+
+describe("composition in the steep view", () => {
+  test("strips of the panorama, composed and re-projected by the page, equal the single-thread frame", async () => {
+    const page = await renderArena();
+    const r = pageRenderer(page);
+    const single = pageRenderer(page);
+    const workers = [];
+    const pool = new StripWorkerPool(r, page, 7, 3, {
+      createWorker: (name) => {
+        const w = new LoopbackWorker(name, () => renderArena());
+        workers.push(w);
+        return w;
+      },
+    });
+    await until(() => pool.ready || pool.failed);
+    assert.equal(pool.failed, false);
+    const door = page.doors.door(0);
+    const steps = [
+      { cam: { x: 220, y: 300, z: 54, yaw: 1.5, pitch: 0.9 } },
+      { cam: { x: 230, y: 310, z: 54, yaw: 1.55, pitch: -1.1 }, open: 0.5, smooth: true },
+      { cam: { x: 600, y: 700, z: 54, yaw: -1.4, pitch: 1.5 }, perspective: true },
+      { cam: { x: 600, y: 700, z: 54, yaw: -1.4, pitch: 0.6 }, budget: 1.5 },
+    ];
+    let now = 0;
+    for (const step of steps) {
+      now += 16;
+      if (step.open !== undefined) door.openness = step.open;
+      for (const view of [r, single]) {
+        view.steepSmooth = Boolean(step.smooth);
+        view.perspective = Boolean(step.perspective);
+        view.steepBudget = step.budget ?? 0.8;
+      }
+      await drawn(pool, step.cam, now);
+      assert.ok(r.steepness > 0);
+      const sent = workers[0].received.filter((m) => m.type === "frame").at(-1);
+      assert.deepEqual([sent.W, sent.H], [W, H], "the workers are told the output size");
+      assert.deepEqual([sent.steepView, sent.steepBudget, sent.perspective], [true, step.budget ?? 0.8, Boolean(step.perspective)]);
+      const last = workers.at(-1).received.filter((m) => m.type === "frame").at(-1);
+      assert.equal(last.x1, r.size.width, "the strips cut the panorama");
+      assert.notDeepEqual(r.size, r.outSize);
+      const composed = pixels(r);
+      single.render(step.cam, [], now);
+      const reference = pixels(single);
+      let differ = 0;
+      for (let i = 0; i < reference.length; i++) if (composed[i] !== reference[i]) differ++;
+      assert.equal(differ, 0, `pixels differ at pitch ${step.cam.pitch}`);
+      assert.equal(r.stats.centreDistance, single.stats.centreDistance);
+    }
+    pool.dispose();
+  });
+});

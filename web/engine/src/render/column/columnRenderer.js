@@ -12,6 +12,12 @@
 // into them, the wall between two cells closes the rows it covers, and the
 // next cell's open spans decide which rows stay open. The ray stops when no
 // window is left. Thin walls met on the way are drawn last, far to near.
+//
+// Columns can only show vertical world lines upright, so beyond 30° of pitch
+// the world is drawn into a cylindrical panorama instead (columns at fixed
+// azimuths, rows at fixed elevation slopes; the same column cast) and
+// re-projected into the output through a look-up table. Walls and decals go
+// into the panorama, billboards onto the output afterwards.
 
 import { OPEN } from "../../world/gridMap.js";
 import { shapeHeight } from "../../world/cellShapes.js";
@@ -20,6 +26,7 @@ import { rgb565 } from "../../data/colourTables.js";
 import { BLOCK, CELL, FULL, HeightBounds, PLAIN, SHAPED, SKY_WALL, buildCellFlags, buildVoidSkip, upperTop } from "./cellTables.js";
 import { BillboardPass } from "../billboards.js";
 import { drawNameplates } from "../nameplates.js";
+import { DEFAULT_BUDGET, SteepView, steepnessOf } from "../steepView.js";
 
 export const STEEP_LOOK_MAX = 65;
 const ORDINARY_LOOK = 30;
@@ -39,6 +46,21 @@ const TORCH_REACH = 128;
 const LIGHT_CELL = 16;
 const NO_KEY = -1;
 const MIN_PIECE = 1e-6;
+const TRANS_FIELDS = 8;
+// The sprite near distance, also the steep view's.
+const SPOT_NEAR = 24;
+// The re-projection table projects a control point every 8 output pixels
+// exactly; cells whose mapping jumps or bends this much are projected pixel
+// by pixel.
+const LUT_STEP = 8;
+const LUT_JUMP = 32;
+const LUT_BEND = 0.3;
+// The padded sky of the steep view: rows above and below the picture (times
+// the sky's scale), and the elevations over which the zenith fades.
+const SKY_TOP = 256;
+const SKY_BOTTOM = 64;
+const FADE_FROM = (55 * Math.PI) / 180;
+const FADE_TO = (88 * Math.PI) / 180;
 
 function packed(r, g, b) {
   return ((255 << 24) | (b << 16) | (g << 8) | r) >>> 0;
@@ -140,12 +162,39 @@ function positiveMod(value, n) {
   return ((value % n) + n) % n;
 }
 
+// A row of packed colours blurred with a box of radius k, wrapping around;
+// written into `out` from `at`.
+function boxBlur(row, k, out, at) {
+  const n = row.length;
+  const size = 2 * k + 1;
+  let r = 0;
+  let g = 0;
+  let b = 0;
+  for (let i = -k; i <= k; i++) {
+    const p = row[positiveMod(i, n)];
+    r += p & 255;
+    g += (p >>> 8) & 255;
+    b += (p >>> 16) & 255;
+  }
+  for (let x = 0; x < n; x++) {
+    out[at + x] = packed(Math.round(r / size), Math.round(g / size), Math.round(b / size));
+    const gone = row[positiveMod(x - k, n)];
+    const come = row[positiveMod(x + k + 1, n)];
+    r += (come & 255) - (gone & 255);
+    g += ((come >>> 8) & 255) - ((gone >>> 8) & 255);
+    b += ((come >>> 16) & 255) - ((gone >>> 16) & 255);
+  }
+}
+
 export class ColumnRenderer {
   fov = 2 * Math.atan(210 / 225);
   resolutionScale = 0.75;
   bufferSize = null;
   transposed = false;
   perspective = false;
+  steepView = true;
+  steepBudget = DEFAULT_BUDGET;
+  steepSmooth = false;
   torch = false;
   sky = null;
   translucency = null;
@@ -175,7 +224,24 @@ export class ColumnRenderer {
 
   #oW = 0;
   #oH = 0;
+  // The current target: the output image, or the panorama in the steep view.
+  #W = 0;
+  #H = 0;
   #layout = null;
+  #outCols = null;
+  #outSurface = null;
+  #outDepth = null;
+  #outTrans = null;
+  // The panorama's buffers grow to the largest panorama seen; a frame uses
+  // views of its own size.
+  #pano = { cols: null, surface: null, depth: null, trans: null };
+  #panoL = new Float64Array(0);
+  #steep = new SteepView();
+  #inSteep = false;
+  #lut = null;
+  #lutFrac = null;
+  #lutKey = "";
+  #skyPad = { source: null, indices: null, scale: 0, width: 0, pixels: null, rows: 0, top: 0 };
   #image = null;
   #image32 = null;
   #cols = null;
@@ -327,7 +393,7 @@ export class ColumnRenderer {
   // ---- Sizes.
 
   get size() {
-    return { width: this.#oW, height: this.#oH };
+    return { width: this.#W, height: this.#H };
   }
 
   get outSize() {
@@ -356,21 +422,67 @@ export class ColumnRenderer {
     this.#layout = this.transposed;
     this.#image = this.transposed ? this.ctx.createImageData(oH, oW) : this.ctx.createImageData(oW, oH);
     this.#image32 = new Uint32Array(this.#image.data.buffer, this.#image.data.byteOffset, oW * oH);
-    this.#cols = this.transposed ? this.#image32 : new Uint32Array(oW * oH);
-    this.#surfaceDepth = new Float32Array(oW * oH).fill(Infinity);
-    this.#depth = new Float64Array(oW).fill(Infinity);
-    this.#transCol = new Float64Array(8 * oW);
-    for (let x = 0; x < oW; x++) this.#transCol[8 * x] = Infinity;
-    this.#clipA = new Int32Array(2 * oH + 2);
-    this.#clipB = new Int32Array(2 * oH + 2);
-    this.#invRow = new Float64Array(oH);
-    this.#rowSlope = new Float64Array(oH);
-    this.#rowElev = new Float64Array(oH);
-    this.#colRx = new Float64Array(oW);
-    this.#colRy = new Float64Array(oW);
-    this.#skyCol = new Int32Array(oW);
-    this.#skyRow = new Int32Array(oH);
-    this.#rowKeyH = -1;
+    this.#outCols = this.transposed ? this.#image32 : new Uint32Array(oW * oH);
+    this.#outSurface = new Float32Array(oW * oH).fill(Infinity);
+    this.#outDepth = new Float64Array(oW).fill(Infinity);
+    this.#outTrans = new Float64Array(TRANS_FIELDS * oW);
+    for (let x = 0; x < oW; x++) this.#outTrans[TRANS_FIELDS * x] = Infinity;
+    this.#clipA = null;
+    this.#rowSlope = null;
+    this.#colRx = null;
+    this.#fitTables(oW, oH);
+    this.#target(false, oW, oH);
+    this.#lutKey = "";
+  }
+
+  // The per-row and per-column tables, big enough for a target of W x H.
+  #fitTables(W, H) {
+    if (!this.#clipA || this.#clipA.length < 2 * H + 2) {
+      this.#clipA = new Int32Array(2 * H + 2);
+      this.#clipB = new Int32Array(2 * H + 2);
+    }
+    if (!this.#rowSlope || this.#rowSlope.length < H) {
+      this.#invRow = new Float64Array(H);
+      this.#rowSlope = new Float64Array(H);
+      this.#rowElev = new Float64Array(H);
+      this.#skyRow = new Int32Array(H);
+      this.#rowKeyH = -1;
+    }
+    if (!this.#colRx || this.#colRx.length < W) {
+      this.#colRx = new Float64Array(W);
+      this.#colRy = new Float64Array(W);
+      this.#skyCol = new Int32Array(W);
+    }
+  }
+
+  // Draws into the output image, or into the panorama of W x H.
+  #target(steep, W, H) {
+    this.#inSteep = steep;
+    this.#W = W;
+    this.#H = H;
+    if (!steep) {
+      this.#cols = this.#outCols;
+      this.#surfaceDepth = this.#outSurface;
+      this.#depth = this.#outDepth;
+      this.#transCol = this.#outTrans;
+      return;
+    }
+    const pano = this.#pano;
+    const n = W * H;
+    if (!pano.cols || pano.cols.length < n) {
+      pano.cols = new Uint32Array(n);
+      pano.surface = new Float32Array(n);
+    }
+    if (!pano.depth || pano.depth.length < W) {
+      pano.depth = new Float64Array(W);
+      pano.trans = new Float64Array(TRANS_FIELDS * W);
+      this.#panoL = new Float64Array(W);
+    }
+    this.#fitTables(W, H);
+    this.#cols = pano.cols.subarray(0, n);
+    this.#surfaceDepth = pano.surface.subarray(0, n);
+    this.#depth = pano.depth.subarray(0, W);
+    this.#transCol = pano.trans.subarray(0, TRANS_FIELDS * W);
   }
 
   // ---- Frames.
@@ -379,7 +491,7 @@ export class ColumnRenderer {
     const tStart = clock();
     if (!this.prepare(cam, now)) return;
     const tPrepared = clock();
-    this.columns(0, this.#oW);
+    this.columns(0, this.#W);
     const tColumns = clock();
     this.finish(billboards, tStart, tPrepared, tColumns);
   }
@@ -397,19 +509,14 @@ export class ColumnRenderer {
     this.resize();
     this.#prepared = false;
     if (!this.ready) return false;
-    this.steepness = 0;
-    const W = this.#oW;
-    const H = this.#oH;
+    const oW = this.#oW;
+    const oH = this.#oH;
     const pitch = cam.pitch ?? 0;
-    const P = W / 2 / Math.tan(this.fov / 2);
+    const steepness = this.steepView ? steepnessOf(pitch) : 0;
+    this.steepness = steepness;
+    const P = oW / 2 / Math.tan(this.fov / 2);
     this.#P = P;
-    this.#aimCol = W >> 1;
-    this.#aimRow = H >> 1;
     this.#tanPitch = Math.tan(pitch);
-    const h0 = Math.round(H / 2 + this.#tanPitch * P);
-    this.#h0 = h0;
-    this.#persp = this.perspective && pitch !== 0;
-    this.#rowTables(H, P, h0, pitch);
     const cos = Math.cos(cam.yaw);
     const sin = Math.sin(cam.yaw);
     const tanHalf = Math.tan(this.fov / 2);
@@ -417,11 +524,38 @@ export class ColumnRenderer {
     this.#dy = sin;
     this.#px = -sin * tanHalf;
     this.#py = cos * tanHalf;
-    for (let x = 0; x < W; x++) {
-      const f = (2 * x) / W - 1;
-      this.#colRx[x] = cos + this.#px * f;
-      this.#colRy[x] = sin + this.#py * f;
+    let W;
+    let H;
+    let h0;
+    if (steepness > 0) {
+      // The world goes into a panorama of fixed azimuths (columns) and
+      // elevation slopes (rows), re-projected when the frame is finished.
+      const sv = this.#steep;
+      sv.set(pitch, steepness, this.perspective, P, oW, oH, this.steepBudget);
+      W = sv.W;
+      H = sv.H;
+      this.#target(true, W, H);
+      this.#aimCol = W >> 1;
+      this.#aimRow = sv.c0;
+      this.#persp = true;
+      h0 = Math.round(sv.rowOf(0));
+      this.#steepTables(sv, W, H, cam.yaw);
+    } else {
+      W = oW;
+      H = oH;
+      this.#target(false, W, H);
+      this.#aimCol = W >> 1;
+      this.#aimRow = H >> 1;
+      h0 = Math.round(H / 2 + this.#tanPitch * P);
+      this.#persp = this.perspective && pitch !== 0;
+      this.#rowTables(H, P, h0, pitch);
+      for (let x = 0; x < W; x++) {
+        const f = (2 * x) / W - 1;
+        this.#colRx[x] = cos + this.#px * f;
+        this.#colRy[x] = sin + this.#py * f;
+      }
     }
+    this.#h0 = h0;
     const c = this.#cam;
     c.x = cam.x;
     c.y = cam.y;
@@ -436,8 +570,8 @@ export class ColumnRenderer {
     s.fxSprites = 0;
     s.skinSprites = 0;
     s.fxWalls = 0;
-    s.width = W;
-    s.height = H;
+    s.width = oW;
+    s.height = oH;
     if (full) {
       this.#prepareSky(W, H, P, h0, cam.yaw);
       this.#bounds.refresh(this.#doors);
@@ -445,6 +579,30 @@ export class ColumnRenderer {
     this.#lightTable = this.#lighting ? this.#lighting.table() : null;
     this.#prepared = true;
     return true;
+  }
+
+  // The panorama's rows (their slopes) and columns (their azimuths, each
+  // ray scaled by the column's length factor).
+  #steepTables(sv, W, H, yaw) {
+    const rowSlope = this.#rowSlope;
+    const rowElev = this.#rowElev;
+    const invRow = this.#invRow;
+    for (let r = 0; r < H; r++) {
+      const slope = sv.slopeOfRow(r);
+      rowSlope[r] = slope;
+      rowElev[r] = Math.atan(slope);
+      invRow[r] = slope === 0 ? 0 : -1 / slope;
+    }
+    this.#rowKeyH = -1;
+    const phis = sv.colPhi;
+    const lengths = this.#panoL;
+    for (let x = 0; x < W; x++) {
+      const phi = phis[x];
+      const L = sv.length(phi);
+      lengths[x] = L;
+      this.#colRx[x] = Math.cos(yaw + phi) * L;
+      this.#colRy[x] = Math.sin(yaw + phi) * L;
+    }
   }
 
   #rowTables(H, P, h0, pitch) {
@@ -476,6 +634,7 @@ export class ColumnRenderer {
 
   // The row of a view slope (height over distance).
   #rowOf(slope) {
+    if (this.#inSteep) return this.#steep.rowOf(slope);
     if (!this.#persp) return this.#h0 - slope * this.#P;
     const H2 = this.#oH / 2;
     const tp = this.#tanPitch;
@@ -499,9 +658,9 @@ export class ColumnRenderer {
 
   columns(x0, x1) {
     if (!this.#prepared) return;
-    const H = this.#oH;
+    const H = this.#H;
     const from = Math.max(0, x0 | 0);
-    const to = Math.min(this.#oW, x1 | 0);
+    const to = Math.min(this.#W, x1 | 0);
     for (let x = from; x < to; x++) {
       this.#surfaceDepth.fill(Infinity, x * H, (x + 1) * H);
       this.#transCol[8 * x] = Infinity;
@@ -511,7 +670,7 @@ export class ColumnRenderer {
   }
 
   stripOut(x0, x1, colours, surfaceDistances, columnDepths, trans) {
-    const H = this.#oH;
+    const H = this.#H;
     colours.set(this.#cols.subarray(x0 * H, x1 * H));
     surfaceDistances.set(this.#surfaceDepth.subarray(x0 * H, x1 * H));
     columnDepths.set(this.#depth.subarray(x0, x1));
@@ -519,7 +678,7 @@ export class ColumnRenderer {
   }
 
   acceptStrip(x0, x1, colours, surfaceDistances, columnDepths, steps, walls, trans) {
-    const H = this.#oH;
+    const H = this.#H;
     const n = (x1 - x0) * H;
     this.#cols.set(colours.subarray(0, n), x0 * H);
     this.#surfaceDepth.set(surfaceDistances.subarray(0, n), x0 * H);
@@ -535,17 +694,24 @@ export class ColumnRenderer {
 
   finish(billboards = [], tStart = clock(), tPrepared = tStart, tColumns = tStart) {
     if (!this.#prepared) return;
-    const W = this.#oW;
+    const W = this.#W;
     const pass = this.#billboards;
-    this.#spriteView();
+    this.#spriteView(false);
     // Translucent spell walls only register their columns here; they are
-    // drawn among the billboards by distance.
+    // drawn among the billboards by distance. In the steep view walls and
+    // decals go into the panorama, before it is re-projected.
     pass.paintSpellWalls(this.spellWalls);
     for (const b of billboards ?? []) if (b?.decal) pass.paintDecal(b);
     let least = Infinity;
     for (let x = 0; x < W; x++) if (this.#depth[x] < least) least = this.#depth[x];
     this.stats.minDistance = least;
     this.stats.centreDistance = this.#depth[this.#aimCol];
+    if (this.#inSteep) {
+      this.#buildLut();
+      this.#reproject();
+      // Billboards stand on the output; the panorama stays for the aim.
+      this.#spriteView(true);
+    }
     const plates = pass.renderBillboards(billboards);
     pass.flushWallColumns(-Infinity);
     const tPresent = clock();
@@ -562,14 +728,22 @@ export class ColumnRenderer {
     s.presentMs = tEnd - tPresent;
   }
 
-  #spriteView() {
+  // The view the billboard pass draws through: the current target, or (in
+  // the steep view, once re-projected) the output image.
+  #spriteView(output) {
     const v = this.#view;
     const c = this.#cam;
-    v.W = this.#oW;
-    v.H = this.#oH;
-    v.cols = this.#cols;
-    v.depth = this.#surfaceDepth;
-    v.transCol = this.#transCol;
+    const steep = this.#inSteep;
+    const onOutput = steep && output;
+    v.W = onOutput ? this.#oW : this.#W;
+    v.H = onOutput ? this.#oH : this.#H;
+    v.cols = onOutput ? this.#outCols : this.#cols;
+    v.depth = onOutput ? this.#outSurface : this.#surfaceDepth;
+    v.transCol = onOutput ? null : this.#transCol;
+    v.colRx = this.#colRx;
+    v.colRy = this.#colRy;
+    v.pano = steep && !output ? this.#steep : null;
+    v.steep = onOutput ? this.#spots : null;
     v.rowSlope = this.#rowSlope;
     v.ex = c.x;
     v.ey = c.y;
@@ -594,7 +768,7 @@ export class ColumnRenderer {
     const H = this.#oH;
     if (!this.transposed) {
       // Column-major to row-major in 32 x 32 tiles, so both sides stay in cache.
-      const src = this.#cols;
+      const src = this.#outCols;
       const dst = this.#image32;
       for (let x0 = 0; x0 < W; x0 += 32) {
         const x1 = Math.min(W, x0 + 32);
@@ -637,7 +811,7 @@ export class ColumnRenderer {
   }
 
   hitscan(billboards, cam) {
-    const ahead = this.#surfaceDepth?.[this.#aimCol * this.#oH + this.#aimRow] ?? Infinity;
+    const ahead = this.#surfaceDepth?.[this.#aimCol * this.#H + this.#aimRow] ?? Infinity;
     return pickTarget(billboards, cam, ahead);
   }
 
@@ -648,6 +822,10 @@ export class ColumnRenderer {
     const c = this.#cam;
     const ddx = x - c.x;
     const ddy = y - c.y;
+    if (this.#inSteep) {
+      const p = this.#steep.outOf(ddx * this.#dx + ddy * this.#dy, this.#dx * ddy - this.#dy * ddx, z - c.z);
+      return p ? { x: p.x, y: p.y } : undefined;
+    }
     // Inverse of the matrix [d p]: d is a unit vector and p is d turned a
     // quarter and scaled by tan(fov / 2).
     const det = this.#dx * this.#py - this.#dy * this.#px;
@@ -659,6 +837,329 @@ export class ColumnRenderer {
     const row = this.#rowAt(z - c.z, h);
     return { x: (column - W / 2) / this.#P, y: (this.#oH / 2 - row) / this.#P };
   }
+
+  // ---- The steep view: re-projection and placing things on the output.
+
+  // Which panorama pixel (and, smoothing, which fractions) every output
+  // pixel shows. Control points every 8 pixels are projected exactly; the
+  // pixels between them are interpolated, except in cells where the mapping
+  // bends or jumps (the seam, the pole), which are projected pixel by pixel.
+  #buildLut() {
+    const sv = this.#steep;
+    const oW = this.#oW;
+    const oH = this.#oH;
+    const W = this.#W;
+    const H = this.#H;
+    const smooth = Boolean(this.steepSmooth);
+    const key = `${W},${H},${sv.pitch},${sv.s},${sv.retail},${sv.D},${oW},${oH},${sv.budget},${smooth}`;
+    if (key === this.#lutKey) return;
+    this.#lutKey = key;
+    const n = oW * oH;
+    if (!this.#lut || this.#lut.length !== n) {
+      this.#lut = new Int32Array(n);
+      this.#lutFrac = new Uint16Array(n);
+    }
+    const D = sv.D;
+    // Outputs are at least 64 x 48, so there are always two control points
+    // each way.
+    const xs = [];
+    for (let x = 0; x < oW; x += LUT_STEP) xs.push(x);
+    if (xs.at(-1) !== oW - 1) xs.push(oW - 1);
+    const ys = [];
+    for (let y = 0; y < oH; y += LUT_STEP) ys.push(y);
+    if (ys.at(-1) !== oH - 1) ys.push(oH - 1);
+    const nx = xs.length;
+    const ny = ys.length;
+    const grid = this.#lutGrid(nx * ny, ny);
+    const { U, V, bend, irregular, colU, colV } = grid;
+    const at = this.#lutAt;
+    for (let i = 0; i < nx; i++) {
+      for (let j = 0; j < ny; j++) {
+        sv.mapOut((xs[i] - oW / 2) / D, (oH / 2 - ys[j]) / D, at);
+        U[i * ny + j] = at.u;
+        V[i * ny + j] = at.v;
+      }
+    }
+    // Curvature: the larger second difference of u and v along x, plus the
+    // same along y, over the control spacing; edges use the nearest interior
+    // point.
+    const second = (A, i, j, di, dj) => A[(i - di) * ny + (j - dj)] - 2 * A[i * ny + j] + A[(i + di) * ny + (j + dj)];
+    for (let i = 0; i < nx; i++) {
+      for (let j = 0; j < ny; j++) {
+        let c = 0;
+        if (nx >= 3) {
+          const ci = Math.min(nx - 2, Math.max(1, i));
+          c += Math.max(Math.abs(second(U, ci, j, 1, 0)), Math.abs(second(V, ci, j, 1, 0)));
+        }
+        if (ny >= 3) {
+          const cj = Math.min(ny - 2, Math.max(1, j));
+          c += Math.max(Math.abs(second(U, i, cj, 0, 1)), Math.abs(second(V, i, cj, 0, 1)));
+        }
+        bend[i * ny + j] = c / LUT_STEP;
+      }
+    }
+    for (let i = 0; i + 1 < nx; i++) {
+      for (let j = 0; j + 1 < ny; j++) {
+        const a = i * ny + j;
+        const b = (i + 1) * ny + j + 1;
+        const c = (i + 1) * ny + j;
+        const d = i * ny + j + 1;
+        const jump = Math.abs(U[b] - U[a]) > LUT_JUMP || Math.abs(U[c] - U[d]) > LUT_JUMP || Math.abs(V[b] - V[a]) > LUT_JUMP || Math.abs(V[c] - V[d]) > LUT_JUMP;
+        const bent = bend[a] > LUT_BEND || bend[b] > LUT_BEND || bend[c] > LUT_BEND || bend[d] > LUT_BEND;
+        irregular[i * (ny - 1) + j] = jump || bent ? 1 : 0;
+      }
+    }
+    const full = sv.phiMax >= Math.PI;
+    const lut = this.#lut;
+    const frac = this.#lutFrac;
+    let i = 0;
+    for (let px = 0; px < oW; px++) {
+      while (i < nx - 2 && px >= xs[i + 1]) i++;
+      const a = (px - xs[i]) / (xs[i + 1] - xs[i]);
+      for (let j = 0; j < ny; j++) {
+        const p = i * ny + j;
+        colU[j] = U[p] + (U[p + ny] - U[p]) * a;
+        colV[j] = V[p] + (V[p + ny] - V[p]) * a;
+      }
+      const base = px * oH;
+      for (let j = 0; j + 1 < ny; j++) {
+        const y0 = ys[j];
+        const y1 = j + 2 === ny ? ys[j + 1] : ys[j + 1] - 1;
+        if (irregular[i * (ny - 1) + j] === 1) {
+          const x = (px - oW / 2) / D;
+          for (let py = y0; py <= y1; py++) {
+            sv.mapOut(x, (oH / 2 - py) / D, at);
+            this.#lutPut(base + py, at.u, at.v, smooth, full);
+          }
+          continue;
+        }
+        const rows = ys[j + 1] - y0;
+        const u0 = colU[j];
+        const v0 = colV[j];
+        const du = (colU[j + 1] - u0) / rows;
+        const dv = (colV[j + 1] - v0) / rows;
+        if (smooth) {
+          for (let py = y0; py <= y1; py++) this.#lutPut(base + py, u0 + du * (py - y0), v0 + dv * (py - y0), true, full);
+          continue;
+        }
+        // The common case, kept tight: the nearest panorama pixel.
+        for (let py = y0; py <= y1; py++) {
+          const u = u0 + du * (py - y0);
+          let c = Math.floor(u + 0.5);
+          if (c < 0) c = full && u < -0.5 ? W - 1 : 0;
+          else if (c >= W) c = full && u >= W - 0.5 ? 0 : W - 1;
+          let r = Math.floor(v0 + dv * (py - y0) + 0.5);
+          if (r < 0) r = 0;
+          else if (r >= H) r = H - 1;
+          lut[base + py] = c * H + r;
+        }
+      }
+    }
+    // The aim pixel never jitters: the output's centre shows the panorama's.
+    const centre = (oW >> 1) * oH + (oH >> 1);
+    lut[centre] = (W >> 1) * H + sv.c0;
+    frac[centre] = 0;
+  }
+
+  #lutAt = { u: 0, v: 0 };
+  #lutTables = null;
+
+  // The control grid's tables, reused while they are big enough.
+  #lutGrid(points, ny) {
+    let t = this.#lutTables;
+    if (!t || t.U.length < points || t.colU.length < ny) {
+      t = {
+        U: new Float64Array(points), V: new Float64Array(points), bend: new Float64Array(points),
+        irregular: new Uint8Array(points), colU: new Float64Array(ny), colV: new Float64Array(ny),
+      };
+      this.#lutTables = t;
+    }
+    return t;
+  }
+
+  // One output pixel's entry for panorama point (u, v).
+  #lutPut(k, u, v, smooth, full) {
+    const W = this.#W;
+    const H = this.#H;
+    if (Number.isNaN(u)) u = W / 2;
+    if (Number.isNaN(v)) v = this.#steep.c0;
+    if (!smooth) {
+      let c = Math.round(u);
+      if (c < 0) c = full && u < -0.5 ? W - 1 : 0;
+      else if (c > W - 1) c = full && u >= W - 0.5 ? 0 : W - 1;
+      const r = Math.min(H - 1, Math.max(0, Math.round(v)));
+      this.#lut[k] = c * H + r;
+      return;
+    }
+    // Smoothing keeps the top-left pixel and the fractions toward the next
+    // column (high byte) and row (low byte); edges clamp to the last pair.
+    let c = Math.floor(u);
+    let fx = u - c;
+    if (c < 0) {
+      c = 0;
+      fx = 0;
+    } else if (c >= W - 1) {
+      c = W - 2;
+      fx = 1;
+    }
+    let r = Math.floor(v);
+    let fy = v - r;
+    if (r < 0) {
+      r = 0;
+      fy = 0;
+    } else if (r >= H - 1) {
+      r = H - 2;
+      fy = 1;
+    }
+    this.#lut[k] = c * H + r;
+    this.#lutFrac[k] = (Math.min(255, Math.round(fx * 256)) << 8) | Math.min(255, Math.round(fy * 256));
+  }
+
+  // The panorama into the output. The sprites' depth tests read the
+  // panorama through the table (`#spots.depthAt`), only where they draw.
+  #reproject() {
+    const lut = this.#lut;
+    const src = this.#cols;
+    const out = this.#outCols;
+    const n = this.#oW * this.#oH;
+    if (!this.steepSmooth) {
+      for (let i = 0; i < n; i++) out[i] = src[lut[i]];
+      return;
+    }
+    const H = this.#H;
+    const frac = this.#lutFrac;
+    for (let i = 0; i < n; i++) {
+      const j = lut[i];
+      const f = frac[i];
+      const fx = f >>> 8;
+      const fy = f & 255;
+      const w00 = (256 - fx) * (256 - fy);
+      const w01 = (256 - fx) * fy;
+      const w10 = fx * (256 - fy);
+      const w11 = fx * fy;
+      const c00 = src[j];
+      const c01 = src[j + 1];
+      const c10 = src[j + H];
+      const c11 = src[j + H + 1];
+      const r = (w00 * (c00 & 255) + w01 * (c01 & 255) + w10 * (c10 & 255) + w11 * (c11 & 255)) >>> 16;
+      const g = (w00 * ((c00 >>> 8) & 255) + w01 * ((c01 >>> 8) & 255) + w10 * ((c10 >>> 8) & 255) + w11 * ((c11 >>> 8) & 255)) >>> 16;
+      const b = (w00 * ((c00 >>> 16) & 255) + w01 * ((c01 >>> 16) & 255) + w10 * ((c10 >>> 16) & 255) + w11 * ((c11 >>> 16) & 255)) >>> 16;
+      out[i] = ((255 << 24) | (b << 16) | (g << 8) | r) >>> 0;
+    }
+  }
+
+  // Camera-relative place of a world point: forward, lateral (to the right),
+  // up from the eye.
+  #relative(x, y, z, out) {
+    const c = this.#cam;
+    const ddx = x - c.x;
+    const ddy = y - c.y;
+    out.f = ddx * this.#dx + ddy * this.#dy;
+    out.l = this.#dx * ddy - this.#dy * ddx;
+    out.u = z - c.z;
+    return out;
+  }
+
+  #rel = { f: 0, l: 0, u: 0 };
+
+  // Where billboards go on the output in the steep view.
+  #spots = {
+    // A billboard's place: false when it is too near, outside the view or
+    // behind the camera; else `out` gets its depth (horizontal distance),
+    // centre column and pixels per world unit.
+    spot: (b, out) => {
+      const sv = this.#steep;
+      const c = this.#cam;
+      const r = Math.hypot(b.x - c.x, b.y - c.y);
+      if (!(r > SPOT_NEAR)) return false;
+      const lift = b.height ? b.height / 2 : 32;
+      const p = this.#relative(b.x, b.y, (Number(b.z) || 0) + lift, this.#rel);
+      const d = Math.hypot(p.f, p.l, p.u);
+      const cos = (p.f * sv.cosP + p.u * sv.sinP) / d;
+      if (Math.acos(Math.min(1, Math.max(-1, cos))) > sv.corner + Math.atan(96 / d)) return false;
+      const centre = sv.outOf(p.f, p.l, p.u);
+      if (!centre) return false;
+      const side = Math.max(1, r / 64);
+      const aside = sv.outOf(p.f - (p.l * side) / r, p.l + (p.f * side) / r, p.u);
+      if (!aside) return false;
+      out.depth = r;
+      out.centre = this.#oW / 2 + centre.x * sv.D;
+      out.k = (Math.hypot(aside.x - centre.x, aside.y - centre.y) * sv.D) / side;
+      return true;
+    },
+    // The rows a billboard spans from base z to top z, measured on screen
+    // along its own up direction, with some depth of its own (half-width w).
+    span: (b, baseZ, topZ, halfWidth, out) => {
+      const sv = this.#steep;
+      const D = sv.D;
+      const p = this.#relative(b.x, b.y, baseZ, this.#rel);
+      const f = p.f;
+      const l = p.l;
+      const zb = baseZ - this.#cam.z;
+      const zt = topZ - this.#cam.z;
+      const mid = sv.outOf(f, l, (zb + zt) / 2);
+      const bottom = sv.outOf(f, l, zb);
+      const top = sv.outOf(f, l, zt);
+      if (!mid) return false;
+      let ux = 0;
+      let uy = 1;
+      if (bottom && top) {
+        const len = Math.hypot(top.x - bottom.x, top.y - bottom.y);
+        if (len > 1e-12) {
+          ux = (top.x - bottom.x) / len;
+          uy = (top.y - bottom.y) / len;
+        }
+      }
+      const r = Math.hypot(f, l);
+      const w = Math.min(halfWidth, 22);
+      let ahead = 0;
+      let behind = 0;
+      for (const q of [1, Math.max(r - sv.s * w, 0.25 * r) / r, (r + sv.s * w) / r]) {
+        for (const z of [zb, zt]) {
+          const s = sv.outOf(f * q, l * q, z);
+          if (!s) continue;
+          const along = (s.x - mid.x) * ux + (s.y - mid.y) * uy;
+          if (along > ahead) ahead = along;
+          if (-along > behind) behind = -along;
+        }
+      }
+      const row = this.#oH / 2 - mid.y * D;
+      out.top = row - ahead * D;
+      out.bottom = row + behind * D;
+      return true;
+    },
+    // The horizontal surface distance behind output pixel i: the panorama's
+    // distance along its column times that column's length factor.
+    depthAt: (i) => {
+      const j = this.#lut[i];
+      return this.#surfaceDepth[j] * this.#panoL[(j / this.#H) | 0];
+    },
+    // The output's surface distances over columns x0..x1, rows y0..y1, for
+    // a sprite about to be drawn there.
+    fill: (x0, x1, y0, y1) => {
+      const oH = this.#oH;
+      const lut = this.#lut;
+      const lens = this.#panoL;
+      const H = this.#H;
+      const dist = this.#surfaceDepth;
+      const out = this.#outSurface;
+      const top = Math.max(0, Math.floor(y0));
+      const bottom = Math.min(oH - 1, Math.ceil(y1));
+      for (let x = Math.max(0, x0); x <= Math.min(this.#oW - 1, x1); x++) {
+        const base = x * oH;
+        for (let i = base + top; i <= base + bottom; i++) {
+          const j = lut[i];
+          out[i] = dist[j] * lens[(j / H) | 0];
+        }
+      }
+    },
+    // The output row of a world point, or NaN behind the camera.
+    row: (x, y, z) => {
+      const p = this.#relative(x, y, z, this.#rel);
+      const s = this.#steep.outOf(p.f, p.l, p.u);
+      return s ? this.#oH / 2 - s.y * this.#steep.D : NaN;
+    },
+  };
 
   // ---- Light and shade.
 
@@ -750,6 +1251,10 @@ export class ColumnRenderer {
     this.#skyIndices = tint.palette ? sky.indices : null;
     const ppr = sky.pixelsPerRadian;
     const width = sky.width;
+    if (this.#inSteep) {
+      this.#steepSky(sky, tint, W, H, yaw);
+      return;
+    }
     for (let x = 0; x < W; x++) {
       const angle = yaw + Math.atan((x - W / 2) / P);
       this.#skyCol[x] = positiveMod(Math.floor(angle * ppr), width);
@@ -763,21 +1268,78 @@ export class ColumnRenderer {
     }
   }
 
-  #skyAt(x, r) {
-    const at = this.#skyRow[r] + this.#skyCol[x];
-    if (this.#skyPixels) return this.#skyPixels[at];
-    if (this.#skyIndices) return this.#skyPalette[this.#skyIndices[at]];
-    return this.#plainSky;
+  // The panorama's sky: the padded picture, whose margins fade to the
+  // sky's average colour toward the zenith and the nadir. Near the zenith
+  // the rows are pulled into the top margin as the view steepens.
+  #steepSky(sky, tint, W, H, yaw) {
+    const pad = this.#paddedSky(sky, tint);
+    this.#skyPixels = pad.pixels;
+    this.#skyIndices = null;
+    const ppr = sky.pixelsPerRadian;
+    const width = sky.width;
+    const phis = this.#steep.colPhi;
+    for (let x = 0; x < W; x++) this.#skyCol[x] = positiveMod(Math.floor((yaw + phis[x]) * ppr), width);
+    const s = this.#steep.s;
+    const m = pad.top;
+    const fadeRow = Math.floor(sky.horizonRow - FADE_FROM * ppr) + m;
+    for (let r = 0; r < H; r++) {
+      const elev = this.#rowElev[r];
+      let row = Math.floor(sky.horizonRow - elev * ppr) + m;
+      if (elev > FADE_FROM) {
+        const toward = fadeRow * Math.max(0, 1 - (elev - FADE_FROM) / (FADE_TO - FADE_FROM));
+        row = Math.floor(row + s * (toward - row));
+      }
+      this.#skyRow[r] = Math.min(pad.rows - 1, Math.max(0, row)) * width;
+    }
+  }
+
+  // The sky picture with rows added above and below, cached per picture.
+  #paddedSky(sky, tint) {
+    const scale = sky.scale > 0 ? sky.scale : 1;
+    const source = tint.pixels ?? tint.palette;
+    const pad = this.#skyPad;
+    if (pad.source === source && pad.indices === (tint.pixels ? null : sky.indices) && pad.scale === scale && pad.width === sky.width) return pad;
+    const width = sky.width;
+    const height = sky.height;
+    const colours = tint.pixels ?? Uint32Array.from({ length: width * height }, (_, k) => tint.palette[sky.indices[k]]);
+    const top = Math.round(SKY_TOP * scale);
+    const bottom = Math.round(SKY_BOTTOM * scale);
+    const rows = top + height + bottom;
+    const pixels = new Uint32Array(width * rows);
+    pixels.set(colours.subarray(0, width * height), top * width);
+    const most = Math.max(0, Math.floor(width / 2) - 1);
+    const first = colours.subarray(0, width);
+    const lastRow = colours.subarray((height - 1) * width, height * width);
+    for (let f = 0; f < top; f++) {
+      const u = (top - f) / scale;
+      const k = scale === 1 ? Math.round((u * u) / 24) + u : Math.round(((u * u) / 24 + u) * scale);
+      boxBlur(first, Math.min(most, k), pixels, f * width);
+    }
+    for (let f = 0; f < bottom; f++) {
+      const u = (f + 1) / bottom;
+      boxBlur(lastRow, Math.min(most, Math.round((u * u * width) / 2)), pixels, (top + height + f) * width);
+    }
+    Object.assign(pad, { source, indices: tint.pixels ? null : sky.indices, scale, width, pixels, rows, top });
+    return pad;
   }
 
   #fillSky(x) {
-    const H = this.#oH;
+    const H = this.#H;
     const base = x * H;
     const cols = this.#cols;
     const depth = this.#surfaceDepth;
+    const top = this.#drawnTop;
+    const bottom = this.#drawnBot;
+    const rows = this.#skyRow;
+    const column = this.#skyCol[x];
+    const pixels = this.#skyPixels;
+    const indices = this.#skyIndices;
+    const palette = this.#skyPalette;
+    const plain = this.#plainSky;
     for (let r = 0; r < H; r++) {
-      if (r >= this.#drawnTop && r <= this.#drawnBot && depth[base + r] !== Infinity) continue;
-      cols[base + r] = this.#skyAt(x, r);
+      if (r >= top && r <= bottom && depth[base + r] !== Infinity) continue;
+      const at = rows[r] + column;
+      cols[base + r] = pixels ? pixels[at] : indices ? palette[indices[at]] : plain;
     }
   }
 
@@ -962,7 +1524,7 @@ export class ColumnRenderer {
   }
 
   #castColumn(x) {
-    const H = this.#oH;
+    const H = this.#H;
     const grid = this.#grid;
     const c = this.#cam;
     let rx = this.#colRx[x];
@@ -1294,7 +1856,7 @@ export class ColumnRenderer {
     const frame = this.#texture(tex);
     const shade = this.#texShades[tex];
     if (!frame || !shade) return;
-    const H = this.#oH;
+    const H = this.#H;
     const c = this.#cam;
     const ez = c.z;
     const d = Math.max(1, t);
@@ -1374,7 +1936,7 @@ export class ColumnRenderer {
     const frame = this.#texture(tex);
     const shade = this.#texShades[tex];
     if (!frame || !shade) return;
-    const H = this.#oH;
+    const H = this.#H;
     const P = this.#P;
     const nearRow = this.#rowAt(z0 + m * t0 - c.z, t0);
     const farRow = t1 === Infinity ? this.#rowOf(m) : this.#rowAt(z0 + m * t1 - c.z, t1);
@@ -1485,7 +2047,7 @@ export class ColumnRenderer {
     const thin = hit.thin;
     const shade = this.#texShades[thin.texture];
     if (!shade) return;
-    const H = this.#oH;
+    const H = this.#H;
     const c = this.#cam;
     const ez = c.z;
     const d = hit.distance;

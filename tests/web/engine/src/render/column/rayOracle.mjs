@@ -81,7 +81,7 @@ function solidsAt(raw, floor) {
 
 // The first cell surface on the ray (rx, ry) of view slope s: {t, look}, or
 // nothing (the sky).
-function castWorld(grid, cam, rx, ry, s, level) {
+export function castWorld(grid, cam, rx, ry, s, level) {
   let cx = Math.floor(cam.x / CELL);
   let cy = Math.floor(cam.y / CELL);
   if (cx < 0 || cy < 0 || cx >= grid.width || cy >= grid.height) return undefined;
