@@ -8,7 +8,9 @@ import assert from 'node:assert/strict';
 import { ARENA_PLAYER_ID } from '../fake-server/arena.mjs';
 import { hudArenaHandlers, progress, vitals } from '../fake-server/hud.mjs';
 import { OTHER_ID, walkPath } from '../fake-server/remotes.mjs';
-import { combatLog, death, hurt, matchPhase, playerHit, ultimateState } from '../fake-server/events.mjs';
+import {
+  combatLog, death, epicState, escortState, expGain, hurt, matchPhase, playerHit, ultimateState,
+} from '../fake-server/events.mjs';
 import { arenaSuite } from './arenaPage.mjs';
 
 const WAIT = { timeout: 30000 };
@@ -83,4 +85,60 @@ test('a charged ultimate reads "READY - Q" on the meter', async (t) => {
   arena.game.session.send(ultimateState({ ultimate: 2, flags: 1, charge: 1000 }));
   await page.waitForSelector('.ult-meter.ready .ult-label:text-is("READY - Q")', WAIT);
   await page.waitForSelector('.vq-toast:text-is("Cataclysm is ready (Q)")', WAIT);
+});
+
+// Keeps every toast text the page shows, however briefly.
+function recordToasts(page) {
+  return page.evaluate(() => {
+    window.toastSeen = [];
+    const box = document.querySelector('.toasts');
+    new MutationObserver((changes) => {
+      for (const c of changes) for (const n of c.addedNodes) window.toastSeen.push(`${n.className}|${n.textContent}`);
+    }).observe(box, { childList: true });
+  });
+}
+
+test('an Escort start tells the attackers where to push; a Warfront capture is toasted and logged', async (t) => {
+  const page = await playing(t);
+  await recordToasts(page);
+  const session = arena.game.session;
+  session.send(escortState({ event: 1, attackers: 1, defenders: 2, x: 400, y: 300 }));
+  await page.waitForFunction(() => window.toastSeen.includes('vq-toast good|Attack! Escort the Keystone Cradle to the Moon Veil shrine'), null, WAIT)
+    .catch(async (e) => assert.fail(`${e.message}: ${JSON.stringify(await page.evaluate(() => [window.toastSeen, window.vqGame.escort, window.vqGame.team]))}`));
+  session.send(epicState({ event: 2, eventTeam: 1, eventStone: 0, stones: [{ id: 'mill', name: 'The Mill', owner: 1, meter: 100 }] }));
+  await page.waitForFunction(() => window.toastSeen.includes('vq-toast good|Waystone taken: The Mill'), null, WAIT);
+  await page.waitForFunction(() => [...document.querySelectorAll('#chat-lines > div')].some((e) => e.textContent.endsWith('[Warfront] Waystone taken: The Mill')), null, WAIT);
+  session.send(epicState({ event: 4, eventTeam: 2, eventStone: 0, stones: [{ id: 'mill', name: 'The Mill', owner: 2, meter: 100 }] }));
+  session.send(epicState({ event: 7, eventTeam: 1 }));
+  await page.waitForFunction(() => window.toastSeen.includes('vq-toast good|Our shrine burns again.'), null, WAIT);
+  assert.equal(await page.evaluate(() => window.toastSeen.some((s) => s.includes('under attack'))), false, "an enemy stone under attack says nothing");
+});
+
+test('experience cut by a level gap is told once as a quiet toast, and the line names the gap', async (t) => {
+  const page = await playing(t);
+  await recordToasts(page);
+  arena.game.session.send(expGain({ amount: 12, kind: 0, otherId: OTHER_ID, gapPct: 40 }), expGain({ amount: 13, kind: 0, otherId: OTHER_ID, gapPct: 40 }));
+  await page.click('.chat-tab[data-name="Combat"]');
+  const lines = () => [...document.querySelectorAll('#chat-lines > div')].map((e) => e.textContent);
+  await page.waitForFunction(() => [...document.querySelectorAll('#chat-lines > div')].some((e) => e.textContent.endsWith('+13 exp (hit Oren; level gap −40%)')), null, WAIT)
+    .catch(async (e) => assert.fail(`${e.message}: ${JSON.stringify(await page.evaluate(lines))}`));
+  assert.ok((await page.evaluate(lines)).some((text) => text.endsWith('+12 exp (hit Oren; level gap −40%)')));
+  const quiet = await page.evaluate(() => window.toastSeen.filter((s) => s.startsWith('vq-toast quiet|')));
+  assert.deepEqual(quiet, ['vq-toast quiet|Reduced experience: these foes are far below your level (−40%)']);
+});
+
+test('the gear and the key help stand left of the player list, the help at its top', async (t) => {
+  const page = await playing(t);
+  await page.waitForFunction(() => {
+    const list = document.querySelector('.player-list')?.getBoundingClientRect();
+    const gear = document.querySelector('.arena-gear')?.getBoundingClientRect();
+    const help = document.querySelector('.arena-help:not(.faded)')?.getBoundingClientRect();
+    return list && gear && help && list.width > 0 && gear.right <= list.left - 7.5 && help.right <= gear.left - 7.5;
+  }, null, WAIT);
+  const [list, help] = await page.evaluate(() => ['.player-list', '.arena-help'].map((s) => {
+    const r = document.querySelector(s).getBoundingClientRect();
+    return { top: r.top, left: r.left };
+  }));
+  assert.ok(Math.abs(help.top - list.top) < 1, `help at the list's top: ${help.top} vs ${list.top}`);
+  assert.ok(help.left >= 12, 'inside the window');
 });

@@ -5,8 +5,9 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  OTHER_ID, OTHER_NAME, OTHER_PATH, clientConfigRoute, joinArena, leaveArena, offPath, walkPath,
+  OTHER_ID, OTHER_NAME, OTHER_PATH, clientConfigRoute, guildTags, joinArena, leaveArena, offPath, titles, walkPath,
 } from '../fake-server/remotes.mjs';
+import { escortState } from '../fake-server/events.mjs';
 import { arenaSuite, framesPass } from './arenaPage.mjs';
 
 const WAIT = { timeout: 30000 };
@@ -92,3 +93,46 @@ for (const [name, interp] of cases) {
     assert.equal((await page.evaluate(() => window.vqGame.remoteMotion.stats())).bodies, 0);
   });
 }
+
+test('a developer\'s plate reads its guild tag with the line "Dev" under it', async (t) => {
+  const page = await playing(t);
+  const session = arena.game.session;
+  session.send(titles([{ name: OTHER_NAME, flags: 1 }]), guildTags([{ name: OTHER_NAME, tag: 'IRW', guild: 'Iron Wolves' }]));
+  joinArena(session, { name: OTHER_NAME });
+  const walk = walkPath(session, { path: [OTHER_PATH[1]] });
+  t.after(() => walk.stop());
+  await page.waitForFunction((text) => window.plateTexts.includes(text), `${OTHER_NAME} [IRW]`, WAIT);
+  await page.waitForFunction(() => window.plateTexts.includes('Dev'), null, WAIT);
+});
+
+test('the Escort Cradle stands where it has rolled to and is gone when the escort ends', async (t) => {
+  const page = await playing(t);
+  const session = arena.game.session;
+  // Heading a quarter turn: it rolls along -x.
+  session.send(escortState({ x: 400, y: 300, z: 0, direction: 1024, velocity: 50 }));
+  await page.waitForFunction(() => window.vqGame.cradleAt !== undefined, null, WAIT);
+  const at = await page.evaluate(() => window.vqGame.cradleAt);
+  // At most 400 ms of rolling are guessed: 20 units.
+  assert.ok(at.x <= 400 && at.x >= 380 && Math.abs(at.y - 300) < 1e-6, JSON.stringify(at));
+  session.send(escortState({ flags: 0 }));
+  await page.waitForFunction(() => window.vqGame.cradleAt === undefined, null, WAIT);
+});
+
+test('debug lineups stand a row of bodies before the eye until cleared', async (t) => {
+  const page = await playing(t);
+  const counts = await page.evaluate(() => [
+    window.vqGame.bodyLineup([{ model: 0, label: 'first' }, { model: 1, label: 'second' }]),
+    window.vqGame.objectLineup([{ kind: 'cradle', state: 'moving', team: 2 }, { kind: 'keystone', state: 'broken' }]),
+  ]);
+  assert.deepEqual(counts, [2, 2]);
+  // Without their art the Cradle and Keystone looks draw nothing here; the
+  // bodies stand in the wire figure with their labels.
+  await page.waitForFunction(() => window.plateTexts.includes('first') && window.plateTexts.includes('second'), null, WAIT);
+  await page.evaluate(() => {
+    window.vqGame.bodyLineup();
+    window.vqGame.objectLineup();
+    window.plateTexts.length = 0;
+  });
+  await framesPass(page, 10);
+  assert.equal(await page.evaluate(() => window.plateTexts.includes('second')), false);
+});

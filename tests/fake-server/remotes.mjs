@@ -29,6 +29,18 @@ export function joinArena(session, { id = OTHER_ID, name = OTHER_NAME, team = 1,
   session.send({ type: 'playerJoin', id: 0, playerId: id, worldId: session.arenaId, team, name, class: cls, level, look });
 }
 
+// Season titles of players by name: {name, rank, honour, flags (1
+// developer, 2 tester, 4 community manager), season, title}.
+export const titles = (rows, { season = 0, clear = false } = {}) => ({
+  type: 'titles', flags: clear ? 1 : 0, season,
+  rows: rows.map(({ name, rank = 0, honour = 0, flags = 0, season: s = 0, title = '' }) => ({ name, rank, honour, flags, season: s, title })),
+});
+
+// Guild tags of players by name: {name, tag, guild}.
+export const guildTags = (rows, { clear = false } = {}) => ({
+  type: 'guildTags', flags: clear ? 1 : 0, rows: rows.map(({ name, tag = '', guild = '' }) => ({ name, tag, guild })),
+});
+
 export function leaveArena(session, id = OTHER_ID) {
   session.send({ type: 'playerLeave', playerId: id });
 }

@@ -317,7 +317,7 @@ export function paintNameplates(ctx, candidates, { scale = 1, size, shadow = "#0
       ctx.fillText(item.sub, x + 1, sy + 1);
       const alpha = ctx.globalAlpha;
       ctx.globalAlpha = alpha * 0.85;
-      ctx.fillStyle = colour;
+      ctx.fillStyle = plate.subColor ?? colour;
       ctx.fillText(item.sub, x, sy);
       ctx.globalAlpha = alpha;
       const sw = ctx.measureText(item.sub).width;

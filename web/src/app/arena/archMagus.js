@@ -5,6 +5,7 @@
 import {
   ARRIVAL_MS, DEPARTURE_MS, LISTING_UNCOUNTED_BIT, PROTECTED_BIT, STATE_UNCOUNTED_BIT, archMagusTexts,
 } from './rotationTable.js';
+import { captureFlags } from '../displayPrefs.js';
 
 const texts = archMagusTexts;
 
@@ -53,12 +54,19 @@ const notice = (kind, text, ms) => ({ kind, text, team: 0, mine: false, ms });
 
 // One per arena: turns each new arena state into the notices of an Arch
 // Magus arriving ("godHere", "protected"), leaving ("godGone",
-// "unprotected") or the player's protection changing.
+// "unprotected") or the player's protection changing. While the capture
+// setting hides the test-character banner (`hidden`), the changes are
+// followed but nothing is told.
 export class ArchMagusNotices {
   #seen = false;
   #last;
 
-  update(state, myId) {
+  update(state, myId, hidden = captureFlags().hideTestBanner) {
+    const told = this.#changes(state, myId);
+    return hidden ? [] : told;
+  }
+
+  #changes(state, myId) {
     const now = archMagusState(state, myId);
     const before = this.#last;
     const first = !this.#seen;

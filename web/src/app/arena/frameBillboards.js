@@ -1,11 +1,16 @@
 // The billboards of one frame, in the order the renderers expect them: the
 // arena's objects with the shrines in their current state, every placed
-// player and monster with its pose, step, tint and name plate, the pool
-// labels, then the spell effects and the spell objects. Names on plates are
-// drawn as canvas text by the renderers, never as markup.
+// player and monster with its pose, step, tint and name plate, the debug
+// lineups, the marks on the ground, the effects on bodies, the pool labels,
+// then the objectives, the spell effects, the spell objects, the Cradle and
+// the waystones. Names on plates are drawn as canvas text by the renderers,
+// never as markup.
 
 import { propBillboards } from '../../../engine/src/world/arena.js';
-import { ShrineTracker, cradleArt, keystoneShrine, waystoneArt } from '../../../engine/src/art/objectivePacks.js';
+import { CradleTracker, ShrineTracker, cradleArt, keystoneShrine, waystoneArt } from '../../../engine/src/art/objectivePacks.js';
+import { lookArtLibrary } from '../../../engine/src/art/characterPacks.js';
+import { lookSizeFactor } from '../../../engine/src/lookRegistry.js';
+import { archName } from '../../../engine/src/classes.js';
 import { WalkTracker } from '../../../engine/src/rules/walkTracker.js';
 import { healerSeesNeed } from '../../../engine/src/rules/aim.js';
 import { bodyFrameSet, bodyPose } from '../../../engine/src/bodies.js';
@@ -13,12 +18,19 @@ import { monsterLabel } from '../../../engine/src/monsters.js';
 import { orderNames } from '../../../engine/src/ordersTable.js';
 import { ControlKind } from '../../../engine/src/spells/ultimateFxTable.js';
 import { poolIndexOf, poolSites } from './casting.js';
+import { titleWithSeason } from '../seasons/seasonTexts.js';
+import { guildNamesMode } from '../guilds/guildNames.js';
+import { nameplateText } from '../guilds/guildRules.js';
+import { eventMarkBillboards, ringSprite, ultMarkBillboards } from './groundMarks.js';
+import { bodyLineupBillboards, makeLineup, objectLineupBillboards } from './debugLineups.js';
+import { cradlePosition } from './objectives/escortHud.js';
+import { inMarkMask } from './objectives/markMasks.js';
 import {
   allyBarsSetting, isAlly, onTeamColours, orderEmblem, showsAllyBars, teamMarkLetter, teamMarksSetting,
 } from './hudSettings.js';
 import {
-  BILLBOARD_TIMES, BODY, DITHERED_NPC_ART, GHOST_TABLE, GOBLIN_TINT, HARD_CONTROLS, NPC_TINTS, POOL_LABEL_RANGE,
-  STATUS_COLOURS, STATUS_MARKS, VIEW_COLOURS, plateTexts,
+  BILLBOARD_TIMES, BODY, CRADLE_OBSTACLE, DITHERED_NPC_ART, DRUID_CLASS, DRUID_LOOK, GHOST_TABLE, GOBLIN_TINT, HARD_CONTROLS,
+  NPC_TINTS, POOL_LABEL_RANGE, STATUS_COLOURS, STATUS_MARKS, VIEW_COLOURS, plateTexts,
 } from './frameBillboardsTable.js';
 
 const SHRINE_NONE = 255;
@@ -73,11 +85,24 @@ export function statusMark(has) {
   return undefined;
 }
 
+// The line under a player's name: {sub, subColor}. `info` is the player's
+// season record ({title, season, dev, cm}); `guildSub` the guild's line
+// (the full guild display). A developer's "Dev" takes the developer colour,
+// except on a bounty's plate, which keeps one colour.
+export function titleLine(info, guildSub, bounty, colours) {
+  if (info?.dev) return bounty ? { sub: plateTexts.dev } : { sub: plateTexts.dev, subColor: colours.dev };
+  if (info?.cm) return { sub: plateTexts.cm(info.title) };
+  if (guildSub) return { sub: guildSub };
+  const title = titleWithSeason(info?.title, info?.season);
+  return title ? { sub: title } : {};
+}
+
 // A remote body's name plate. `v` holds what it depends on: colours, ffa,
 // myTeam, myClass, state (bodyState), monster ({name,...}) and its status
 // ({hpPct, winding}), bounty, goblin ({hp, maxHp}), orb (the order carried),
-// teamHealth (0..100), marks, allyBars, title, laurel, status (a plate
-// status), emblem (order → an image or nothing).
+// teamHealth (0..100), marks, allyBars, shownName (the name with its guild
+// display and Arch Magus mark), title ({sub, subColor}), laurel, status (a
+// plate status), emblem (order → an image or nothing).
 export function nameplateFor(p, v) {
   const { colours, ffa, state } = v;
   const name = String(p.name ?? '');
@@ -91,10 +116,13 @@ export function nameplateFor(p, v) {
     plate = { text: plateTexts.goblin(name, Math.round((100 * v.goblin.hp) / v.goblin.maxHp)), color: colours.goblin };
   } else if (state.ghost) plate = { text: plateTexts.ghost(name), color: colours.muted, minor: true };
   else if (v.orb !== undefined) plate = { text: plateTexts.orb(name, orderNames[v.orb] ?? orderNames[0]), color: orderColour };
-  else plate = { text: name, color: orderColour };
+  else plate = { text: v.shownName ?? name, color: orderColour };
   if (healerSeesNeed({ class: v.myClass }, p)) plate.outline = colours.hurtOutline;
   if (state.ghost) return plate;
-  if (v.title) plate.sub = v.title;
+  if (v.title?.sub) {
+    plate.sub = v.title.sub;
+    if (v.title.subColor) plate.subColor = v.title.subColor;
+  }
   if (v.laurel) plate.laurel = colours.laurel;
   if (v.status) plate.status = v.status;
   if (!ffa && v.marks) {
@@ -111,6 +139,44 @@ export function nameplateFor(p, v) {
     plate.barColor = orderColour;
   }
   return plate;
+}
+
+// Asks the look library for an art: full colour when it has such a pack.
+function askLook(looks, art) {
+  if (!art || !looks) return;
+  if (looks.wantsRgba?.(art)) looks.wantRgba?.(art);
+  else looks.want?.(art);
+}
+
+// The art a remote body is drawn with, or nothing (the wire figure and its
+// tints). A monster shows its fallback art until its own has loaded; a
+// tinted non-player character shows nothing until its art has; a Druid
+// without art of its own wears the Druid look once that has loaded (asked
+// for meanwhile, so that it does load); a player's own look is prefetched.
+export function bodyArt(p, { monster, tinted, looks }) {
+  const loaded = (art) => Boolean(looks?.loaded?.(art));
+  if (monster) {
+    const own = monster.art ?? p.art;
+    if (own && monster.fallbackArt && !loaded(own)) {
+      askLook(looks, own);
+      return monster.fallbackArt;
+    }
+    return own;
+  }
+  if (tinted) {
+    if (loaded(p.art)) return p.art;
+    askLook(looks, p.art);
+    return undefined;
+  }
+  if (p.art) {
+    looks?.prefetch?.(p.art);
+    return p.art;
+  }
+  if (p.class === DRUID_CLASS) {
+    if (loaded(DRUID_LOOK)) return DRUID_LOOK;
+    askLook(looks, DRUID_LOOK);
+  }
+  return undefined;
 }
 
 // Label-only plates over the pool sites near the eye, except the pool the
@@ -132,6 +198,20 @@ export function poolLabels(sites, pools, eye, standingIn, colours) {
   return out;
 }
 
+// A mark's mask as the renderers clip decals with ({x0, y0, cell, n,
+// bits}), keeping the cells the mask keeps; one record per mask, so the
+// renderers' per-mask caches hold.
+const drawnMasks = new WeakMap();
+function drawnMask(mask) {
+  if (!mask || mask.bits) return mask;
+  let drawn = drawnMasks.get(mask);
+  if (!drawn) {
+    drawn = { ...mask, n: Math.round(Math.sqrt(mask.covered?.length ?? 0)), bits: mask.covered };
+    drawnMasks.set(mask, drawn);
+  }
+  return drawn;
+}
+
 export function initFrameBillboards(c) {
   const { arena } = c.o;
   const sprites = arena.sprites;
@@ -140,7 +220,13 @@ export function initFrameBillboards(c) {
   sprites?.setEscortArt?.(cradleArt);
   keystoneShrine.load?.()?.catch?.(() => {});
   c.shrineLooks = new ShrineTracker();
+  c.cradleLook = new CradleTracker();
   c.walks = new WalkTracker();
+  c.looks ??= lookArtLibrary();
+  c.lineups = { bodies: undefined, objects: undefined };
+  c.cleanups.push(() => {
+    if (c.cradleBlocks) arena.obstacles = undefined;
+  });
   c.coloursAt = -Infinity;
   c.viewColours = readViewColours(pageProperty);
   if (c.renderer) {
@@ -199,8 +285,20 @@ export const frameBillboardsMethods = {
       if (b) out.push(b);
     }
 
-    // 7. Effects on and around bodies, when the arena runs them.
-    this.effectBillboards(now, placed, out);
+    // 4. The debug lineups.
+    this.lineupBillboards(now, out);
+
+    // 5-6. Meteors, monster pulses and ultimates on the ground, on the
+    // client's clock their times come in.
+    const clientNow = ctx.clientNow;
+    const env = this.markEnv(clientNow);
+    eventMarkBillboards(client.eventMarks, clientNow, env, out);
+    ultMarkBillboards(client.ultMarks?.values?.(), clientNow, env, out);
+
+    // 7. Effects on and around bodies, when the arena runs them; then the
+    // masks not asked for this frame go.
+    this.effectBillboards(now, placed, out, env.mask);
+    this.markMasks?.endFrame?.();
 
     // 8. Pool labels near the eye.
     const eye = this.viewOverride ?? this.body;
@@ -211,7 +309,9 @@ export const frameBillboardsMethods = {
       for (const b of poolLabels(sites, client.pools, eye, poolIndexOf(cell?.[8] ?? 0), colours)) out.push(b);
     }
 
-    // 9. Spell effects and spell objects.
+    // 9. The orbs, spell effects, spell objects, the Cradle and the
+    // waystones.
+    for (const b of this.shrineTracker?.billboards?.(now, (id) => this.bodyAt(id)) ?? []) out.push(b);
     const blending = Boolean(arena.translucency);
     if (this.fx) {
       this.fx.blending = blending;
@@ -219,12 +319,111 @@ export const frameBillboardsMethods = {
     }
     const signs = this.objects?.billboards?.(now, blending);
     if (signs) for (const b of signs) out.push(b);
+    this.cradleBillboards(now, clientNow, out);
+    for (const b of this.waystoneBillboards?.(now) ?? []) out.push(b);
     return out;
+  },
+
+  // Where a body stands this frame (the own body included), with its height.
+  bodyAt(id) {
+    const me = this.o.client.arenaPlayerId;
+    const at = id === me ? this.body : this.shown.get(id);
+    if (!at) return undefined;
+    const height = id === me ? (this.crouching ? BODY.crouchHeight : BODY.height) : BODY.height;
+    return { x: at.x, y: at.y, z: at.z, height };
+  },
+
+  // What the ground marks need of the arena: the monsters, the spell-skin
+  // art, the ring sprites, the marks' masks (when the masks are kept) and
+  // which marks the ultimate effects draw themselves.
+  markEnv(now) {
+    const { arena, client, book } = this.o;
+    const skins = arena.sprites?.skinArtSet;
+    this.ringSprites ??= new Map();
+    const masks = this.markMasks;
+    return {
+      monsterOf: (id) => this.monsterOf?.(id) ?? client.monsterOf?.(id),
+      skinReady: (art, part) => {
+        if (!skins) return false;
+        if (skins.ready?.(art, part) === true) return true;
+        skins.want?.(art);
+        return false;
+      },
+      sprite: (spellId) => {
+        if (!this.ringSprites.has(spellId)) this.ringSprites.set(spellId, ringSprite(book, spellId));
+        return this.ringSprites.get(spellId);
+      },
+      mask: masks ? (kind, x, y, z, radius, eye) => drawnMask(masks.get(arena, { kind, x, y, z, radius }, eye, now)) : () => undefined,
+      covers: inMarkMask,
+      drawsMark: (ultimate, key) => Boolean(this.ultFx?.drawsMark?.(ultimate, key)),
+    };
+  },
+
+  // The lineups set from the debug view, stood on the floor.
+  lineupBillboards(now, out) {
+    const { bodies, objects } = this.lineups ?? {};
+    if (!bodies && !objects) return;
+    const grid = this.o.arena.grid;
+    const floorAt = (x, y, z) => {
+      const h = grid?.surfaceAt?.(x, y, {})?.floorH;
+      return Number.isFinite(h) ? h : z;
+    };
+    for (const b of bodyLineupBillboards(bodies, now, floorAt)) out.push(b);
+    for (const b of objectLineupBillboards(objects, now, floorAt)) out.push(b);
+  },
+
+  // A lineup from the debug view in front of the eye; nothing (or an empty
+  // list) clears it. Gives how many stand in it.
+  setLineup(kind, items) {
+    const eye = this.viewOverride ?? this.body;
+    const spots = eye ? makeLineup(items, eye, this.yaw ?? 0) : undefined;
+    this.lineups[kind === 'objects' ? 'objects' : 'bodies'] = spots;
+    return spots?.length ?? 0;
+  },
+
+  // The debug view's entries of the frame's billboards.
+  billboardDebugEntries() {
+    const c = this;
+    return {
+      // A row of bodies ({class, model, art, mage, tone, team, pose, label})
+      // in front of the eye; nothing clears it.
+      bodyLineup(items) { return c.setLineup('bodies', items); },
+      // A row of Cradle and Keystone looks ({kind, state, team}).
+      objectLineup(items) { return c.setLineup('objects', items); },
+      get cradleAt() { return c.cradleAt ? { ...c.cradleAt } : undefined; },
+      get orbs() { return c.o.client.orbs; },
+    };
+  },
+
+  // The Escort's Cradle where it is now (extrapolated along its heading),
+  // with its state and floor effects; while an escort runs it also stands
+  // in the way of bodies.
+  cradleBillboards(now, clientNow, out) {
+    const { arena, client } = this.o;
+    const escort = client.escort;
+    if (!escort?.on) {
+      if (this.cradleBlocks) {
+        arena.obstacles = undefined;
+        this.cradleBlocks = false;
+        this.cradleLook.reset();
+      }
+      this.cradleAt = undefined;
+      return;
+    }
+    const at = cradlePosition(escort, clientNow);
+    this.cradleAt = at;
+    arena.obstacles = [{ x: at.x, y: at.y, z: at.z, r: CRADLE_OBSTACLE.r, h: CRADLE_OBSTACLE.h }];
+    this.cradleBlocks = true;
+    const state = this.cradleLook.update(escort, at, now);
+    out.push({ x: at.x, y: at.y, z: at.z, facing: escort.direction ?? 0, imagenum: 0, step: state.frame, height: 0, noTarget: true, escort: state });
+    for (const fx of this.cradleLook.effects(now)) {
+      out.push({ x: fx.x, y: fx.y, z: fx.z, facing: 0, imagenum: 0, step: fx.frame, height: 0, noTarget: true, fxOnly: true, escort: fx });
+    }
   },
 
   // The control, Druid, Bard and ultimate effects, each asked for its own
   // draw list with the bodies where they are drawn this frame.
-  effectBillboards(now, placed, out) {
+  effectBillboards(now, placed, out, mask) {
     const { client } = this.o;
     if (!this.controlFx && !this.druidFx && !this.bardFx && !this.ultFx) return;
     const me = client.arenaPlayerId;
@@ -237,12 +436,12 @@ export const frameBillboardsMethods = {
     if (this.body) bodies.push({ id: me, x: this.body.x, y: this.body.y, z: this.body.z, team: this.o.team, dead: Boolean(client.vitals?.dead) });
     const held = (id) => HARD_CONTROLS.some((kind) => client.status?.(id, kind));
     const skip = (kind, id) => kind === ControlKind.Root && Boolean(this.druidFx?.drawsRoot?.(id, now));
-    const ctx = { bodies, posOf, me, walls: this.objects?.walls?.all?.() };
+    const ctx = { bodies, posOf, me, walls: this.objects?.walls?.all?.(), mask };
     const lists = [
       this.controlFx?.billboards?.(now, posOf, me, held, skip),
       this.druidFx?.billboards?.(now, ctx),
       this.bardFx?.billboards?.(now, ctx),
-      this.ultFx?.billboards?.(now, posOf, bodies, me),
+      this.ultFx?.billboards?.(now, posOf, bodies, me, mask),
     ];
     for (const list of lists) if (list) for (const b of list) out.push(b);
   },
@@ -258,6 +457,7 @@ export const frameBillboardsMethods = {
       myClass: character?.class,
       marks: teamMarksSetting.read() !== false,
       allyBars: showsAllyBars(allyBarsSetting.read(), character?.class),
+      guildMode: guildNamesMode(),
       clientNow: client.now?.() ?? Date.now(),
       wallNow: Date.now(),
     };
@@ -281,12 +481,16 @@ export const frameBillboardsMethods = {
       x: at.x, y: at.y, z, facing: p.direction ?? 0, imagenum, step: state.step, dying: state.dying, height: state.height,
       fallbackColor: BODY.fallbackColor, bodyId: p.id,
     };
-    const art = monster?.art ?? p.art;
-    if (art) b.art = art;
+    const art = bodyArt(p, { monster, tinted: Boolean(tintFamily), looks: this.looks });
+    if (art) {
+      b.art = art;
+      const scale = lookSizeFactor(art);
+      if (scale !== 1) b.drawScale = scale;
+    }
     const order = ctx.ffa || tintFamily || monster || !isOrder(p.team) ? 0 : p.team;
     b.body = { mage: p.mage, tone: p.tone, team: order };
     // Tints stand in while the art is missing.
-    const artReady = art ? Boolean(arena.sprites?.lookRgba?.(art, imagenum, b.facing, b.step, b.dying)) : false;
+    const artReady = art ? Boolean(this.looks?.loaded?.(art) || arena.sprites?.lookRgba?.(art, imagenum, b.facing, b.step, b.dying)) : false;
     if (!artReady) {
       if (goblin) b.tint = GOBLIN_TINT;
       else if (tintFamily) {
@@ -307,15 +511,20 @@ export const frameBillboardsMethods = {
       if (Number.isFinite(surface)) b.clipZ = surface;
     }
     const orb = client.orbs?.find?.((o) => o.carrier === p.id && o.carrier !== 0)?.team;
+    const bounty = client.arenaEvents?.bountyId === p.id && p.id !== 0;
+    const info = client.seasonTitleOf?.(p.name);
+    // The full guild display puts the guild's name on a line of its own.
+    const [shownName, guildLine = ''] = String(nameplateText(String(p.name ?? ''), client.guildOf?.(p.name), ctx.guildMode)).split('\n');
     b.nameplate = nameplateFor(p, {
       ...ctx,
       state,
       monster,
       monsterStatus: client.monsters?.get(p.id),
-      bounty: client.arenaEvents?.bountyId === p.id && p.id !== 0,
+      bounty,
       goblin,
       orb,
-      title: client.seasonTitleOf?.(p.name)?.title,
+      shownName: archName(shownName, p.class),
+      title: titleLine(info, guildLine, bounty, ctx.colours),
       laurel: client.laurelOf?.(p.name) > 0,
       status: state.ghost ? undefined : statusMark((kind) => Boolean(client.status?.(p.id, kind))),
       teamHealth: client.teamHealth?.get(p.id),

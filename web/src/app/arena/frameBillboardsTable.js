@@ -70,7 +70,16 @@ export const NPC_TINTS = Object.freeze({
 export const DITHERED_NPC_ART = 'spirit-wolf';
 export const GOBLIN_TINT = 'goblin';
 
+// A Druid without its own art wears the Druid look once that has loaded.
+export const DRUID_CLASS = 5;
+export const DRUID_LOOK = 'druid';
+
+// The Cradle stands in the way of bodies as a cylinder.
+export const CRADLE_OBSTACLE = Object.freeze({ r: 40, h: 110 });
+
 export const plateTexts = Object.freeze({
+  dev: 'Dev',
+  cm: (title) => (title ? `CM · ${title}` : 'CM'),
   bounty: (name) => `★ ${name} ★`,
   goblin: (name, pct) => `${name} ${pct}%`,
   ghost: (name) => `${name} (ghost)`,

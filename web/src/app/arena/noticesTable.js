@@ -40,7 +40,9 @@ export const feedPlacement = Object.freeze({
   touchWidth: 900,
   touchHeight: 600,
   obstacles: Object.freeze([
-    '#hud-top', '#hud-players', '#hud-help', '.arena-buttons', '.arena-buttons .voice-wrap', '.minimap', '.effects', '.game-chat',
+    // The page's own names of the top bar, the player list and the key help
+    // stand beside the ids.
+    '#hud-top', '.hud-top-text', '#hud-players', '.player-list', '#hud-help', '.arena-help', '.arena-buttons', '.arena-buttons .voice-wrap', '.minimap', '.effects', '.game-chat',
     '.bottom-hud', '.match-hud', '.match-banner', '.event-banners', '.pool-meter', '.orb-carry', '.tc-cluster', '.tc-top',
     '.elysium-view', '.ghost-view', '.invuln-badge', '.kill-banner', '.feat-toasts', '.quest-toasts', '.hint-card', '.hud-topcol',
     '.escort-hud', '.escort-edge', '.warfront-hud', '.wf-ring', '.pm-hud', '.ult-callout',

@@ -40,7 +40,9 @@ export const remotePlayersMethods = {
 
   refreshClientConfig() {
     this.configLoad().then(() => {
-      if (this.running) this.configureMotion();
+      if (!this.running) return;
+      this.clientConfigAnswered?.();
+      this.configureMotion();
     });
   },
 

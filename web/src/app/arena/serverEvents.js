@@ -20,8 +20,12 @@ import { spellProp } from '../../../engine/src/spellBook.js';
 import { ultimateById, isUltimateSpellId } from '../../../engine/src/ultimates.js';
 import { UltimateState } from '../../../engine/src/ultimatesTable.js';
 import { FeatToasts, settingTiming } from '../feats/featToasts.js';
-import { deathScreamFor, deathScreamForName } from '../audio/soundRules.js';
-import { SCREAM_RANGE, SoundId, ultimateSounds } from '../audio/soundRulesTable.js';
+import { GoblinPoofWatch, MonsterSounds, deathScreamFor, deathScreamForName } from '../audio/soundRules.js';
+import { CREATURE_SOUND_RANGE, SCREAM_RANGE, SoundId, ultimateSounds } from '../audio/soundRulesTable.js';
+import { bardSongOf } from '../../../engine/src/bard.js';
+import { ExpReductionNotice } from './hudNotes.js';
+import { SongBar } from './songBar.js';
+import { vitalsTexts } from './hud/vitalsTable.js';
 import { ultimateIconElement } from '../ui/ultimateIcons.js';
 import { prefersReducedMotion } from './hudSettings.js';
 import { keyBindings, keyLabel } from './keyBindings.js';
@@ -52,6 +56,10 @@ import { READY_VOLUME, castSounds, meterTexts, ultHearing as H } from './ultimat
 const CLOCK = () => performance.now();
 const WARFRONT_MODE = 'warfront';
 const METER_MS = 100;
+// The spell bar flashes this long after a new wild hand.
+const WILD_FLASH_MS = 1600;
+// The song bars count Crescendo to five.
+const SONG_STACKS = 5;
 
 function ultSoundId(sound) {
   return typeof sound === 'number' ? sound : ultimateSounds[sound];
@@ -326,6 +334,12 @@ export const serverEventMethods = {
   },
 
   onExp(ev) {
+    // Foes far below the player's level give less: told now and then as a
+    // quiet toast, and marked on the match experience for a while.
+    const wall = Date.now();
+    const notice = this.expNotice.award(ev.gapPct, ev.amount ?? 0, wall, this.compact);
+    if (notice) this.toast(notice, 'quiet');
+    this.matchExpGap = this.expNotice.marked(wall);
     if (ev.kind === 2 || ev.kind === 5) return;
     const text = expLine(ev, (id) => Boolean(this.monsterOf(id)) || this.o.client.isNpc?.(id), (id) => {
       const m = this.monsterOf(id);
@@ -528,7 +542,8 @@ export const serverEventMethods = {
 
   onEpic(view, kind, order, stone) {
     const own = order > 0 && order === this.o.team;
-    const stoneName = view?.stones?.find?.((s) => s.id === stone || s.index === stone)?.name;
+    // The event names its stone by its place in the list.
+    const stoneName = view?.stones?.[stone]?.name || view?.stones?.find?.((s) => s.id === stone)?.name;
     const orderName = orderNames[order] ?? orderShortNames[order] ?? '?';
     const toast = warfrontToast(kind, own, orderName, stoneName);
     if (!toast) return;
@@ -541,6 +556,68 @@ export const serverEventMethods = {
 
   onBardSong(song) {
     this.bardFx?.song?.(song, CLOCK(), this.drawerCtx());
+    if (song?.kind === 0) this.refreshSongBars();
+  },
+
+  // The player's own song and second song, from the client's song state.
+  refreshSongBars() {
+    const { client } = this.o;
+    const me = client.arenaPlayerId;
+    const of = (map) => {
+      const s = map?.get?.(me);
+      if (!s?.songId) return undefined;
+      return { songId: s.songId, name: bardSongOf(s.songId)?.name ?? this.spellName(s.songId) ?? '', stacks: Math.min(SONG_STACKS, s.stacks ?? 0), max: SONG_STACKS };
+    };
+    this.songBars?.[0]?.update(of(client.songs));
+    this.songBars?.[1]?.update(of(client.songs2));
+  },
+
+  // A song falls silent when it is cast again: the bar's slot is chosen and
+  // cast.
+  silenceSong(songId) {
+    const slot = this.syncBar?.().indexOf(songId) ?? -1;
+    if (slot < 0) return;
+    this.selectSlot?.(slot);
+    this.cast?.(false);
+  },
+
+  // ---- The wild hot bar ----
+
+  onWildHotbar(kind, now = CLOCK()) {
+    if (kind === 'rerolled') {
+      this.wildFlashUntil = now + WILD_FLASH_MS;
+      this.toast(vitalsTexts.wildRerolled, 'warn');
+    } else if (kind === 'dealt' && !this.wildTold) {
+      this.wildFlashUntil = now + WILD_FLASH_MS;
+    }
+    if (kind !== 'off') this.wildTold = true;
+    this.sheet?.render?.();
+    this.refreshHud(now, true);
+    this.wildBar(now);
+  },
+
+  wildBar(now) {
+    this.hud?.spellBarWild?.(Boolean(this.o.client.wildHotbar), now < (this.wildFlashUntil ?? -Infinity));
+  },
+
+  // ---- Creatures ----
+
+  // The Chaos Goblin's poof where it vanished or died, and the monsters'
+  // rise and wind-up sounds.
+  creatureSounds() {
+    const { client, sounds } = this.o;
+    const goblinId = client.arenaEvents?.goblin?.id;
+    const goblin = goblinId ? client.players?.get?.(goblinId) : undefined;
+    const at = goblin ? this.shown?.get(goblinId) ?? goblin : undefined;
+    const poof = this.goblinPoof.step(goblinId, at ? { x: at.x, y: at.y, z: at.z, dead: Boolean(goblin.dead) } : undefined);
+    if (poof) sounds?.play?.(SoundId.goblinPoof, { x: poof.x, y: poof.y, range: CREATURE_SOUND_RANGE });
+    const list = [];
+    for (const m of client.monsters?.values?.() ?? []) {
+      const p = client.players?.get?.(m.id);
+      const spot = this.shown?.get(m.id) ?? (p?.placed ? p : undefined);
+      list.push({ id: m.id, kind: m.kind, winding: m.winding, dead: Boolean(p?.dead), at: spot ? { x: spot.x, y: spot.y } : undefined });
+    }
+    for (const cue of this.monsterSounds.step(list)) sounds?.play?.(cue.sound, { x: cue.x, y: cue.y, range: CREATURE_SOUND_RANGE });
   },
 
   onSound(id, range, x, y) {
@@ -577,7 +654,7 @@ export const serverEventMethods = {
     if (chat) obstacles.push(chat);
     const spot = feedPlacement({
       width: w, height: h, k: hudScale() || 1, size: this.arenaFeed.size, chat,
-      anchorRight: visibleBox(document.querySelector('#hud-players')), anchorLeft: visibleBox(this.topBar), obstacles,
+      anchorRight: visibleBox(this.playerListEl?.() ?? document.querySelector('#hud-players')), anchorLeft: visibleBox(this.topBar), obstacles,
     });
     this.arenaFeed.place(spot, hudScale() || 1);
   },
@@ -585,9 +662,11 @@ export const serverEventMethods = {
   // The pieces' part of the frame, after the HUD refresh.
   eventsFrame(now) {
     this.placeFeed(now);
+    this.creatureSounds();
     if (now - (this.meterAt ?? -Infinity) >= METER_MS) {
       this.meterAt = now;
       this.updateUltMeter(now);
+      this.wildBar(now);
       if (this.compact) this.notices.render();
     }
   },
@@ -636,6 +715,9 @@ export function initServerEvents(c, { readSlots } = {}) {
   c.calloutMerger = new CalloutMerger();
   c.stingers = new StingerGate();
   c.lavaKeeper = new LavaKeeper();
+  c.expNotice = new ExpReductionNotice();
+  c.goblinPoof = new GoblinPoofWatch();
+  c.monsterSounds = new MonsterSounds();
 
   // Feedback settings.
   c.feedback = feedbackSettings.read();
@@ -667,7 +749,9 @@ export function initServerEvents(c, { readSlots } = {}) {
   c.ultMeter = new UltMeter();
   c.ultCallout = new UltCallout();
   c.root.append(c.killBanner.root, c.banners.root, c.featToasts.root, c.questToasts.root, c.notices.el, c.arenaFeed.el, c.ultCallout.el);
-  c.hud.bottom?.prepend?.(c.ultMeter.el);
+  c.songBars = [new SongBar((id) => c.silenceSong(id)), new SongBar((id) => c.silenceSong(id), true)];
+  c.hud.bottom?.prepend?.(c.ultMeter.el, c.songBars[0].el, c.songBars[1].el);
+  c.refreshSongBars();
   c.countdown = new MatchCountdown(client, sounds, {
     reduced: prefersReducedMotion,
     matchHud: () => document.querySelector('.match-hud:not(.hidden)'),
@@ -717,7 +801,7 @@ export function initServerEvents(c, { readSlots } = {}) {
   install('escort', alive((view, kind, n) => c.onEscort(view, kind, n)));
   install('epic', alive((view, kind, order, stone) => c.onEpic(view, kind, order, stone)));
   install('bardSong', alive((song) => c.onBardSong(song)));
-  chained('wildHotbar', () => c.refreshHud(CLOCK(), true));
+  chained('wildHotbar', (kind) => c.onWildHotbar(kind));
   const offs = [
     client.onFeatEarned?.((feat) => {
       if (!c.running) return;
@@ -750,6 +834,7 @@ export function initServerEvents(c, { readSlots } = {}) {
     c.arenaFeed.dispose();
     c.ultCallout.dispose();
     c.ultMeter.el.remove();
+    for (const bar of c.songBars) bar.el.remove();
     document.body.classList.remove('hit-text-on', 'ht-small', 'ht-medium', 'ht-large');
   });
 }

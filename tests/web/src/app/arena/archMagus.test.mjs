@@ -73,6 +73,13 @@ describe('notices', () => {
     steps.forEach(([s, expected], i) => assert.deepEqual(notices.update(s, 7), expected, `step ${i}`));
   });
 
+  test('while capture hides the test-character banner nothing is told, and the state is still followed', () => {
+    const notices = new ArchMagusNotices();
+    assert.deepEqual(notices.update(here(8, 64), 7, true), []);
+    assert.deepEqual(notices.update(here(8, 64), 7, false), [], 'the arrival is not told late');
+    assert.deepEqual(notices.update(here(8, 0), 7, false), [note('unprotected', UNPROTECTED, 5000)]);
+  });
+
   test('entering an arena with an Arch Magus present announces it on the first update', () => {
     const notices = new ArchMagusNotices();
     assert.deepEqual(notices.update(here(0, 0), 7), [note('godHere', 'A level 50 Arch Magus is testing here.', 8000)]);

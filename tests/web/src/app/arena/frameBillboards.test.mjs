@@ -2,8 +2,10 @@ import { test, describe, beforeEach, afterEach, mock } from 'node:test';
 import assert from 'node:assert/strict';
 import { installMemoryStorage } from '../memoryStorage.mjs';
 import {
-  bodyState, frameBillboardsMethods, initFrameBillboards, readViewColours, statusMark,
+  bodyArt, bodyState, frameBillboardsMethods, initFrameBillboards, readViewColours, statusMark, titleLine,
 } from '../../../../../web/src/app/arena/frameBillboards.js';
+import { setGuildNamesMode } from '../../../../../web/src/app/guilds/guildNames.js';
+import { makeLineup } from '../../../../../web/src/app/arena/debugLineups.js';
 import { initRemotePlayers, remotePlayersMethods } from '../../../../../web/src/app/arena/remotePlayers.js';
 import { applyTeamColours, saveTeamLook } from '../../../../../web/src/app/arena/hudSettings.js';
 import { RemoteMotion } from '../../../../../web/engine/src/remoteMotion.js';
@@ -306,4 +308,200 @@ test('the view colours are read at most every 2 s, and at once after a team-colo
   assert.equal(c.colours(NOW + 2100).team1, '#333', 'a team-colour change is read at once');
   for (const cleanup of c.cleanups) cleanup();
   applyTeamColours(undefined, { mode: 'normal' });
+});
+
+describe('the title line under a name', () => {
+  const colours = { dev: '#ff8a1f' };
+  const cases = [
+    ['a developer, in the developer colour', [{ dev: true, title: 'Hero' }, '', false], { sub: 'Dev', subColor: '#ff8a1f' }],
+    ["a developer who is the bounty keeps the bounty's colour", [{ dev: true }, '', true], { sub: 'Dev' }],
+    ['a community manager', [{ cm: true }, '', false], { sub: 'CM' }],
+    ['a community manager with a title', [{ cm: true, title: 'Warden of Tales' }, '<Iron Wolves>', false], { sub: 'CM · Warden of Tales' }],
+    ["the guild's line before the season title", [{ title: 'Hero', season: 2 }, '<Iron Wolves>', false], { sub: '<Iron Wolves>' }],
+    ['the season title with its season', [{ title: 'Hero', season: 0 }, '', false], { sub: 'Hero' }],
+    ['nothing to say', [{ title: '' }, '', false], {}],
+  ];
+  for (const [name, [info, guild, bounty], expected] of cases) {
+    test(name, () => assert.deepEqual(titleLine(info, guild, bounty, colours), expected));
+  }
+
+  test('plates carry the guild display and the Arch Magus mark; ghosts carry no title', () => {
+    const client = fakeClient({
+      seasonTitleOf: (name) => ({ Ash: { dev: true }, Bea: { title: 'Hero' } })[name] ?? { title: '' },
+      guildOf: (name) => (name === 'Bea' || name === 'Cid' ? { tag: 'IRW', name: 'Iron Wolves' } : undefined),
+    });
+    client.players.set(5, remote(5, { name: 'Ash', class: 4 }));
+    client.players.set(6, remote(6, { name: 'Bea' }));
+    client.players.set(7, remote(7, { name: 'Cid', dead: true, deadSince: WALL - 5000 }));
+    let [ash, bea, cid] = bodiesOf(controllerWith({ client }));
+    assert.deepEqual([ash.nameplate.text, ash.nameplate.sub, ash.nameplate.subColor], ['[ARCH] Ash', 'Dev', '#ff8a1f']);
+    assert.deepEqual([bea.nameplate.text, bea.nameplate.sub], ['Bea [IRW]', 'Hero']);
+    assert.deepEqual([cid.nameplate.text, cid.nameplate.sub], ['Cid (ghost)', undefined]);
+
+    setGuildNamesMode('full');
+    [, bea] = bodiesOf(controllerWith({ client }));
+    assert.deepEqual([bea.nameplate.text, bea.nameplate.sub], ['Bea', '<Iron Wolves>']);
+    setGuildNamesMode('none');
+    [, bea] = bodiesOf(controllerWith({ client }));
+    assert.deepEqual([bea.nameplate.text, bea.nameplate.sub], ['Bea', 'Hero']);
+    setGuildNamesMode('tag');
+  });
+});
+
+describe('the art a body wears', () => {
+  // A look library that has loaded the arts given and records what is asked.
+  function looks(loaded = []) {
+    const asked = [];
+    const prefetched = [];
+    return {
+      asked, prefetched,
+      loaded: (art) => loaded.includes(art),
+      wantsRgba: () => false,
+      want: (art) => asked.push(art),
+      prefetch: (art) => prefetched.push(art),
+    };
+  }
+
+  test('a Druid without art of its own wears the Druid look once it has loaded, and asks for it meanwhile', () => {
+    const lib = looks();
+    assert.equal(bodyArt({ class: 5 }, { looks: lib }), undefined);
+    assert.deepEqual(lib.asked, ['druid']);
+    assert.equal(bodyArt({ class: 5 }, { looks: looks(['druid']) }), 'druid');
+    assert.equal(bodyArt({ class: 5, art: 'wild-turkey' }, { looks: looks(['druid']) }), 'wild-turkey', 'its own look first');
+    assert.equal(bodyArt({ class: 0 }, { looks: looks(['druid']) }), undefined);
+  });
+
+  test("a monster shows its fallback art until its own has loaded", () => {
+    const gobbler = monsterByCode(6);
+    const lib = looks();
+    assert.equal(bodyArt({}, { monster: gobbler, looks: lib }), 'scarecrow');
+    assert.deepEqual(lib.asked, ['gobbler']);
+    assert.equal(bodyArt({}, { monster: gobbler, looks: looks(['gobbler']) }), 'gobbler');
+    assert.equal(bodyArt({}, { monster: monsterByCode(4), looks: looks() }), 'scarecrow', 'no fallback: its own art');
+  });
+
+  test('a tinted character draws no art until its art has loaded; a player look is prefetched', () => {
+    const lib = looks();
+    assert.equal(bodyArt({ art: 'spirit-wolf', npc: true }, { tinted: true, looks: lib }), undefined);
+    assert.deepEqual(lib.asked, ['spirit-wolf']);
+    assert.equal(bodyArt({ art: 'spirit-wolf' }, { tinted: true, looks: looks(['spirit-wolf']) }), 'spirit-wolf');
+    assert.equal(bodyArt({ art: 'wild-turkey' }, { looks: lib }), 'wild-turkey');
+    assert.deepEqual(lib.prefetched, ['wild-turkey']);
+  });
+
+  test('a drawn look carries its own draw scale; a tinted wolf without art is tinted and dithered', () => {
+    const client = fakeClient();
+    client.players.set(5, remote(5, { class: 5 }));
+    client.players.set(6, remote(6, { npc: true, art: 'spirit-wolf' }));
+    const c = controllerWith({ client });
+    c.looks = looks(['druid']);
+    const [druid, wolf] = bodiesOf(c);
+    assert.deepEqual([druid.art, druid.drawScale], ['druid', 0.84]);
+    assert.equal(wolf.art, undefined);
+    assert.deepEqual([wolf.tint, wolf.dither, wolf.body.team], ['spirit-wolf', true, 0]);
+  });
+});
+
+describe('marks, lineups, the Cradle and the order of the list', () => {
+  test('meteor marks come after the bodies and before the effects, masked through the mark masks', () => {
+    const client = fakeClient({ eventMarks: [{ kind: 1, x: 500, y: 500, z: 0, radius: 100, at: WALL + 3000, targetId: 11 }], ultMarks: new Map() });
+    client.players.set(5, remote(5));
+    const c = controllerWith({ client });
+    c.o.book = { get: (id) => (id === 2 ? { rec: { imagenum: 9 } } : undefined) };
+    const covered = new Uint8Array(24 * 24);
+    for (let j = 0; j < 24; j++) for (let i = 12; i < 24; i++) covered[j * 24 + i] = 1;
+    const calls = [];
+    c.markMasks = {
+      get(arena, m, eye) {
+        calls.push(['get', m.kind, eye]);
+        return { x0: m.x - m.radius, y0: m.y - m.radius, cell: (2 * m.radius) / 24, covered };
+      },
+      endFrame() { calls.push(['end']); },
+    };
+    c.controlFx = { billboards: () => [{ x: 0, y: 0, z: 0, control: true }] };
+    const list = c.billboards(NOW, 0.016);
+    const flames = list.filter((b) => b.fx?.spell === 2);
+    assert.ok(flames.length > 0 && flames.length < 14, 'the half the mask leaves out is not drawn');
+    assert.ok(flames.every((b) => b.x >= 500));
+    assert.deepEqual(calls, [['get', 1, 16], ['end']]);
+    const at = (pred) => list.findIndex(pred);
+    assert.ok(at((b) => b.bodyId === 5) < at((b) => b.fx?.spell === 2) && at((b) => b.fx?.spell === 2) < at((b) => b.control));
+  });
+
+  test('a decal mark gets the mask in the form the renderers clip with', () => {
+    const client = fakeClient({ eventMarks: [{ kind: 1, x: 500, y: 500, z: 0, radius: 100, at: WALL + 3000, targetId: 0 }], ultMarks: new Map() });
+    const arena = buildArena();
+    arena.sprites = { skinArtSet: { ready: () => true } };
+    const c = controllerWith({ client, arena });
+    const covered = new Uint8Array(24 * 24).fill(1);
+    const mask = { x0: 400, y0: 400, cell: 200 / 24, covered };
+    c.markMasks = { get: () => mask, endFrame() {} };
+    const decals = c.billboards(NOW, 0.016).filter((b) => b.decal);
+    const again = c.billboards(NOW + 16, 0.016).filter((b) => b.decal);
+    assert.equal(decals.length, 1);
+    assert.deepEqual([decals[0].decal.mask.n, decals[0].decal.mask.bits, decals[0].decal.mask.x0], [24, covered, 400]);
+    assert.equal(again[0].decal.mask, decals[0].decal.mask, 'one record per mask');
+  });
+
+  test('the debug lineups stand in a row in front of the eye until cleared', () => {
+    const c = controllerWith({ body: { x: 1000, y: 1000, z: 0 } });
+    c.yaw = 0;
+    assert.equal(c.setLineup('bodies', [{ model: 0, label: 'a' }, { model: 1, art: 'wild-turkey', pose: 'crouch' }]), 2);
+    assert.equal(c.setLineup('objects', [{ kind: 'cradle', state: 'moving', team: 2 }, { kind: 'keystone', state: 'broken', team: 1 }]), 2);
+    const list = c.billboards(NOW, 0.016);
+    const bodies = list.filter((b) => b.body && b.bodyId === undefined && b.nameplate?.minor);
+    assert.equal(bodies.length, 2);
+    assert.ok(bodies.every((b) => Math.abs(b.x - 1192) < 1e-9), 'one row, 192 ahead along the facing (+x)');
+    assert.ok(Math.abs(bodies[1].y - bodies[0].y - 96) < 1e-9);
+    assert.deepEqual([bodies[1].art, bodies[1].height], ['wild-turkey', 32]);
+    const cradle = list.find((b) => b.escort);
+    const keystone = list.filter((b) => b.keystone).at(-1);
+    assert.deepEqual([cradle.escort.state, cradle.escort.team], ['moving', 2]);
+    assert.deepEqual([keystone.keystone.state, keystone.keystone.team], ['broken', 1]);
+    c.setLineup('bodies', undefined);
+    c.setLineup('objects', []);
+    assert.equal(c.billboards(NOW, 0.016).filter((b) => b.escort || (b.body && b.bodyId === undefined)).length, 0);
+  });
+
+  test('the Cradle stands where it has rolled since its report, blocks bodies while the escort runs, then is gone', () => {
+    const client = fakeClient();
+    client.escort = { on: true, attackers: 1, defenders: 2, phase: 1, x: 1000, y: 1000, z: 0, direction: 1024, velocity: 55, at: WALL - 200, reached: 0 };
+    const arena = buildArena();
+    const c = controllerWith({ client, arena });
+    c.fx = { billboards: () => [{ x: 0, y: 0, z: 0, spell: true }] };
+    c.waystoneBillboards = () => [{ x: 0, y: 0, z: 0, waystone: { set: 'owned-idle' } }];
+    const list = c.billboards(NOW, 0.016);
+    const cradle = list.find((b) => b.escort);
+    // Heading a quarter turn: along -x at 55 units a second for 0.2 s.
+    assert.ok(Math.abs(cradle.x - (1000 - 11)) < 1e-9 && Math.abs(cradle.y - 1000) < 1e-9);
+    assert.deepEqual([cradle.escort.state, cradle.escort.team, cradle.facing], ['moving', 1, 1024]);
+    assert.deepEqual(arena.obstacles, [{ x: cradle.x, y: 1000, z: 0, r: 40, h: 110 }]);
+    const kinds = list.map((b) => (b.spell ? 'spell' : b.escort ? 'cradle' : b.waystone ? 'waystone' : '')).filter(Boolean);
+    assert.deepEqual(kinds, ['spell', 'cradle', 'waystone']);
+
+    client.escort = undefined;
+    assert.equal(c.billboards(NOW + 16, 0.016).some((b) => b.escort), false);
+    assert.equal(arena.obstacles, undefined);
+  });
+
+  test('orbs come from the shrine tracker with the bodies where they are drawn', () => {
+    const client = fakeClient();
+    client.players.set(5, remote(5, { x: 300, y: 320 }));
+    const c = controllerWith({ client });
+    c.shrineTracker = { billboards: (now, posOf) => [{ x: 0, y: 0, z: 0, orbAt: [posOf(5), posOf(11), posOf(99)] }] };
+    const orb = c.billboards(NOW, 0.016).find((b) => b.orbAt);
+    assert.deepEqual(orb.orbAt, [{ x: 300, y: 320, z: 0, height: 64 }, { x: 100, y: 100, z: 0, height: 64 }, undefined]);
+  });
+});
+
+test('a lineup crosses the view ahead of the eye whichever way it faces, and is cut at 32', () => {
+  const close = (a, b) => Math.abs(a - b) < 1e-9;
+  const north = makeLineup([{}, {}], { x: 0, y: 0, z: 5 }, Math.PI / 2);
+  assert.ok(north.every((s) => close(s.y, 192) && s.z === 5));
+  assert.deepEqual(north.map((s) => Math.round(s.x)), [48, -48]);
+  const west = makeLineup([{}], { x: 100, y: 100, z: 0 }, Math.PI);
+  assert.ok(close(west[0].x, 100 - 192) && close(west[0].y, 100));
+  assert.equal(makeLineup(Array.from({ length: 40 }, () => ({})), { x: 0, y: 0, z: 0 }, 0).length, 32);
+  assert.equal(makeLineup([], { x: 0, y: 0, z: 0 }, 0), undefined);
+  assert.equal(makeLineup('not a list', { x: 0, y: 0, z: 0 }, 0), undefined);
 });

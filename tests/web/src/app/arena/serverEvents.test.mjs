@@ -7,6 +7,8 @@ import { installFakeDom } from '../fakeDom.mjs';
 import { KillMemory } from '../../../../../web/engine/src/rules/aim.js';
 import { serverEventMethods } from '../../../../../web/src/app/arena/serverEvents.js';
 import { CombatLog } from '../../../../../web/src/app/arena/hitFeedback.js';
+import { ExpReductionNotice } from '../../../../../web/src/app/arena/hudNotes.js';
+import { GoblinPoofWatch, MonsterSounds } from '../../../../../web/src/app/audio/soundRules.js';
 
 let page;
 beforeEach(() => {
@@ -83,4 +85,99 @@ test('a raise by 254 of the own ghost toasts the order\'s power and tells of Ely
   h.onKill({ victimId: 2, killerId: ME });
   assert.deepEqual(said.lines.at(-1), ['You killed Oren again!', 'hit', 'kills']);
   assert.equal(said.toasts.at(-1), 'good:You killed Oren again', 'banners off and the feed did not show it');
+});
+
+test('a level gap is told as a quiet toast at most once a minute, and marks the match experience', (t) => {
+  t.mock.timers.enable({ apis: ['Date'], now: 1_000_000 });
+  const { h, said } = host();
+  h.expNotice = new ExpReductionNotice();
+  h.compact = false;
+  h.onExp({ kind: 0, amount: 40, gapPct: 50, otherId: 2 });
+  h.onExp({ kind: 0, amount: 40, gapPct: 50, otherId: 2 });
+  const quiet = said.toasts.filter((x) => x.startsWith('quiet:'));
+  assert.deepEqual(quiet, ['quiet:Reduced experience: these foes are far below your level (−50%)']);
+  assert.equal(h.matchExpGap, 50);
+  assert.equal(said.lines.at(-1)[0], '+40 exp (hit Oren; level gap −50%)');
+  t.mock.timers.tick(60_000);
+  h.onExp({ kind: 0, amount: 10, gapPct: 0 });
+  assert.equal(h.matchExpGap, 0, 'the mark fades with time');
+  h.onExp({ kind: 0, amount: 10, gapPct: 25 });
+  assert.equal(said.toasts.filter((x) => x.startsWith('quiet:')).length, 2);
+});
+
+test('the wild hot bar: a re-roll flashes the bar and toasts; a deal flashes only the first time', () => {
+  const { h, said } = host();
+  const bar = [];
+  h.hud = { spellBarWild: (wild, flash) => bar.push([wild, flash]) };
+  h.o.client.wildHotbar = { keys: [], deaths: 0, every: 3 };
+  h.refreshHud = () => {};
+  h.onWildHotbar('dealt', 5000);
+  assert.deepEqual(bar.at(-1), [true, true]);
+  h.wildBar(5000 + 1600);
+  assert.deepEqual(bar.at(-1), [true, false], 'the flash lasts 1.6 s');
+  h.onWildHotbar('dealt', 7000);
+  assert.deepEqual(bar.at(-1), [true, false], 'a later deal does not flash again');
+  assert.deepEqual(said.toasts, []);
+  h.onWildHotbar('rerolled', 8000);
+  assert.deepEqual(bar.at(-1), [true, true]);
+  assert.deepEqual(said.toasts, ['warn:Your spells have been re-rolled!']);
+});
+
+test('the goblin poofs where it died; monsters rise and wind up where they stand', () => {
+  const { h } = host();
+  const played = [];
+  h.o.sounds = { play: (id, at) => played.push([id, at?.x, at?.y, at?.range]) };
+  h.goblinPoof = new GoblinPoofWatch();
+  h.monsterSounds = new MonsterSounds();
+  const { client } = h.o;
+  client.players.set(9, { id: 9, x: 500, y: 600, z: 0, dead: false, placed: true });
+  client.players.set(20, { id: 20, x: 50, y: 60, z: 0, dead: false, placed: true });
+  client.arenaEvents = { goblin: { id: 9, hp: 10, maxHp: 10 } };
+  client.monsters.set(20, { id: 20, kind: 4, winding: false });
+  h.creatureSounds();
+  assert.deepEqual(played, [], 'the first frame only learns who is there');
+  client.players.set(21, { id: 21, x: 70, y: 80, z: 0, dead: false, placed: true });
+  client.monsters.set(21, { id: 21, kind: 4, winding: false });
+  client.monsters.get(20).winding = true;
+  client.players.get(9).dead = true;
+  h.creatureSounds();
+  assert.deepEqual(played, [[62, 500, 600, 1664], [55, 50, 60, 1664], [68, 70, 80, 1664]]);
+  h.creatureSounds();
+  assert.equal(played.length, 3, 'each told once');
+});
+
+test("the song bars show the player's own songs with Crescendo up to five", () => {
+  const { h } = host();
+  const shown = [];
+  h.songBars = [{ update: (s) => shown.push(['first', s]) }, { update: (s) => shown.push(['second', s]) }];
+  h.o.client.songs = new Map([[ME, { songId: 1501, stacks: 7 }], [2, { songId: 1502, stacks: 1 }]]);
+  h.o.client.songs2 = new Map();
+  h.spellName = () => 'A song';
+  h.onBardSong({ kind: 1 });
+  assert.deepEqual(shown, [], 'a pulse changes no bar');
+  h.onBardSong({ kind: 0 });
+  assert.deepEqual(shown.map(([bar, s]) => [bar, s && { ...s, name: typeof s.name }]), [
+    ['first', { songId: 1501, name: 'string', stacks: 5, max: 5 }],
+    ['second', undefined],
+  ]);
+});
+
+test('Warfront events name the stone by its place in the list; an enemy stone under attack says nothing', () => {
+  const { h, said } = host();
+  h.epicToasts = [];
+  h.matchAlert = (text) => said.toasts.push(`alert:${text}`);
+  const view = { stones: [{ id: 'ford', name: 'The Ford' }, { id: 'mill', name: 'The Mill' }] };
+  const cases = [
+    [[2, 1, 1], ['good:Waystone taken: The Mill'], ['[Warfront] Waystone taken: The Mill', 'good', 'objectives']],
+    [[3, 1, 0], ['alert:We\'ve lost a waystone: The Ford', 'bad:We\'ve lost a waystone: The Ford'], ['[Warfront] We\'ve lost a waystone: The Ford', 'bad', 'objectives']],
+    [[4, 2, 0], [], undefined],
+    [[2, 2, 7], [':Moon Veil took a waystone'], ['[Warfront] Moon Veil took a waystone', 'exp', 'objectives']],
+  ];
+  for (const [[kind, order, stone], toasts, line] of cases) {
+    said.toasts.length = 0;
+    said.lines.length = 0;
+    h.onEpic(view, kind, order, stone);
+    assert.deepEqual(said.toasts, toasts, `event ${kind}`);
+    assert.deepEqual(said.lines[0], line, `event ${kind}`);
+  }
 });

@@ -1,0 +1,244 @@
+// Where the HUD's corner pieces go among each other: the gear left of the
+// player list, the top bar's middle limit and its drop below the top
+// column, and the key-help panel beside the player list. The rules are plain
+// geometry over boxes ({left, top, right, bottom} in window pixels); the
+// methods measure the page twice a second (or at once when due) and apply
+// them, every length divided by the HUD scale the page applies to it.
+// The top column (match banner, match HUD, objective HUDs and notices,
+// stacked in one box) sits centred at the top, or at the top left.
+
+import { dom } from '../ui/dom.js';
+import { hudScale } from './hudScale.js';
+import { visibleBox } from './hitFeedback.js';
+import { placeBelow } from './match/matchHud.js';
+import { matchInfoPosSetting } from './match/matchStatus.js';
+
+export const PLACE = Object.freeze({ margin: 12, gap: 8, gearEdge: 12, gearGap: 8, midTopMin: 160, helpMinWidth: 220 });
+
+const overlapsX = (a, b, slack = 0) => a.left < b.right + slack && b.left < a.right + slack;
+const overlaps = (a, b) => overlapsX(a, b) && a.top < b.bottom && b.top < a.bottom;
+
+// `--gear-right`: from the window's right edge to 8 pixels left of the
+// player list (12 pixels without one), in unscaled pixels.
+export function gearRight(width, list, k = 1) {
+  const right = list ? width - (list.left - PLACE.gearGap) : PLACE.gearEdge;
+  return right / k;
+}
+
+// The top bar's middle limit while the HUD is scaled: twice the room
+// between the window's centre and 8k left of the player list, at least 160;
+// nothing without a list.
+export function midTop(width, list, k) {
+  if (!list) return undefined;
+  return Math.max(PLACE.midTopMin, Math.floor(2 * (list.left - PLACE.gap * k - width / 2)));
+}
+
+// How far down the top bar moves: 8k below the lowest child of the top
+// column that comes within 8k of it sideways, or nothing.
+export function topBarDrop(bar, children, k) {
+  if (!bar) return undefined;
+  let lowest;
+  for (const c of children) {
+    if (!c || !overlapsX(bar, c, PLACE.gap * k)) continue;
+    lowest = Math.max(lowest ?? -Infinity, c.bottom);
+  }
+  return lowest === undefined ? undefined : lowest + PLACE.gap * k;
+}
+
+// The key-help panel: its right edge 8k left of the player list and gear
+// (`anchor`, their combined box) or at the margin, its top the list's top
+// or the margin. Top-column pieces in its way below that top narrow it to
+// the room right of them when at least 220k remain, else it goes 8k below
+// them; the chat box in its way narrows it to end 8k right of the chat box
+// when at least 220k remain. `size` is the panel's own {width, height}.
+// Gives {left, top, width}.
+export function helpPlacement({ width, k = 1, anchor, list, size, column = [], chat }) {
+  const margin = PLACE.margin * k;
+  const gap = PLACE.gap * k;
+  const least = PLACE.helpMinWidth * k;
+  const right = anchor ? anchor.left - gap : width - margin;
+  let top = list ? list.top : margin;
+  let w = Math.min(size.width, Math.max(0, right - margin));
+  const box = () => ({ left: right - w, right, top, bottom: top + size.height });
+  const inWay = column.filter((c) => c && overlapsX(box(), c) && c.bottom > top);
+  if (inWay.length) {
+    const room = right - Math.max(...inWay.map((c) => c.right));
+    if (room >= least) w = Math.min(w, room);
+    else top = Math.max(...inWay.map((c) => c.bottom)) + gap;
+  }
+  if (chat && overlaps(box(), chat)) {
+    const room = right - (chat.right + gap);
+    if (room >= least) w = room;
+  }
+  return { left: right - w, top, width: w };
+}
+
+// The top column: 12 pixels from the left or centred, 6 pixels from what
+// it goes under; centred it is at least 240 wide; on a touch screen the
+// chat box and the top button cluster crowd it when less than 220 apart.
+export const TOP_COL = Object.freeze({
+  margin: 12, gap: 6, minWidth: 240, barReach: 60, gearGap: 8, barGap: 8, crowded: 220, sideMargin: 24,
+  emptyBottom: 'calc(8px + var(--tc-safe-t, 0px))', emptyMiBottom: 12,
+});
+
+// The top column on the left: 12 pixels from the left edge, 6 below the
+// top bar (on a touch screen below the chat box), clear of the chat box,
+// the minimap and the help panel (`help` is left out on touch screens and
+// while it is faded). `size` is the column's own {width, height}. Gives
+// {left, top}.
+export function topColLeft({ size, bar, chat, minimap, help, touch, height }) {
+  const above = [touch ? chat : bar].filter(Boolean);
+  const avoid = [chat, minimap, touch ? undefined : help].filter(Boolean);
+  return placeBelow({
+    width: size.width, height: size.height, above, avoid, viewport: height ? { height } : undefined, margin: TOP_COL.margin, gap: TOP_COL.gap,
+  });
+}
+
+// The centred column's greatest width off a touch screen: twice the
+// smaller room from the window's centre to 8 pixels right of the top bar
+// (only while the bar sits within 60 pixels of the top) and to 8 pixels
+// left of the gear, at least 240; nothing when neither is there.
+export function topColWidth({ width, bar, gear }) {
+  const centre = width / 2;
+  const rooms = [];
+  if (bar && bar.top <= TOP_COL.barReach) rooms.push(centre - (bar.right + TOP_COL.barGap));
+  if (gear) rooms.push(gear.left - TOP_COL.gearGap - centre);
+  if (!rooms.length) return undefined;
+  return Math.max(TOP_COL.minWidth, 2 * Math.min(...rooms));
+}
+
+// On a touch screen, when the chat box and the top button cluster leave
+// less than 220 pixels between them, the centred column goes 6 pixels
+// below both, as wide as the window less 24. Gives {top, maxWidth} or
+// nothing when they leave room.
+export function topColCrowded({ width, chat, cluster }) {
+  if (!chat || !cluster) return undefined;
+  const apart = cluster.left >= chat.right ? cluster.left - chat.right : chat.left - cluster.right;
+  if (apart >= TOP_COL.crowded) return undefined;
+  return { top: Math.max(chat.bottom, cluster.bottom) + TOP_COL.gap, maxWidth: width - TOP_COL.sideMargin };
+}
+
+// `--tc-topcol-bottom` and `--mi-bottom`: 6 pixels below the lowest piece
+// of the column in unscaled pixels, or their defaults when none shows (and
+// always while the column sits on the left).
+export function topColBottoms(children, k = 1, left = false) {
+  const boxes = children.filter(Boolean);
+  if (left || !boxes.length) return { topcol: TOP_COL.emptyBottom, mi: `${TOP_COL.emptyMiBottom}px` };
+  const below = `${(Math.max(...boxes.map((b) => b.bottom)) + TOP_COL.gap) / k}px`;
+  return { topcol: below, mi: below };
+}
+
+const TOP_COLUMN = Object.freeze(['.match-banner', '.match-hud', '.escort-hud', '.warfront-hud', '.hud-notices']);
+const TOP_PROPS = Object.freeze(['--tc-topcol-bottom', '--mi-bottom', '--tc-effects-top']);
+
+export const panelPlacementMethods = {
+  // The top column on the left or centred, and the lengths other pieces
+  // keep clear of it by. True when its width changed, so that what sits
+  // beside it is placed again on the next frame.
+  placeTopCol() {
+    const col = this.topCol;
+    if (!col) return false;
+    const k = hudScale() || 1;
+    const width = Number(globalThis.innerWidth) || 0;
+    const height = Number(globalThis.innerHeight) || 0;
+    const body = document.body;
+    const left = matchInfoPosSetting.read() === 'left';
+    const touch = body.classList.contains('touch-play');
+    body.classList.toggle('mi-left', left);
+    const chat = visibleBox(this.chatPanel);
+    const set = (name, value) => (value === undefined ? this.root.style.removeProperty(name) : this.root.style.setProperty(name, value));
+    const wasWidth = col.style.maxWidth;
+    let follow = false;
+    col.style.removeProperty('left');
+    col.style.removeProperty('top');
+
+    if (left) {
+      col.style.removeProperty('max-width');
+      const own = col.getBoundingClientRect();
+      const help = this.helpPanel && !this.helpPanel.classList.contains('faded') ? visibleBox(this.helpPanel) : undefined;
+      const spot = topColLeft({
+        size: { width: own.width, height: own.height }, bar: visibleBox(this.topBar), chat, minimap: visibleBox(this.minimap?.root), help, touch, height,
+      });
+      col.style.left = `${spot.left}px`;
+      col.style.top = `${spot.top}px`;
+      follow = touch;
+    } else if (touch) {
+      const crowded = topColCrowded({ width, chat, cluster: visibleBox(this.touch?.top) });
+      if (crowded) {
+        col.style.top = `${crowded.top}px`;
+        col.style.maxWidth = `${crowded.maxWidth}px`;
+        follow = true;
+      } else col.style.removeProperty('max-width');
+    } else {
+      const most = topColWidth({ width, bar: visibleBox(this.topBar), gear: visibleBox(this.gear) });
+      if (most === undefined) col.style.removeProperty('max-width');
+      else col.style.maxWidth = `${most}px`;
+    }
+
+    const children = [...col.children].map((el) => visibleBox(el));
+    const placed = visibleBox(col);
+    set('--tc-effects-top', follow && placed ? `${(placed.bottom + TOP_COL.gap) / k}px` : undefined);
+    const bottoms = topColBottoms(children, k, left);
+    set('--tc-topcol-bottom', bottoms.topcol);
+    set('--mi-bottom', bottoms.mi);
+    return col.style.maxWidth !== wasWidth;
+  },
+
+  // The player list: the roster's element, else the page's `#hud-players`.
+  playerListEl() {
+    return this.rosterEl ?? document.querySelector('#hud-players');
+  },
+
+  // The gear, the top bar and the help panel, placed from what shows now.
+  placeCorner() {
+    const k = hudScale() || 1;
+    const width = Number(globalThis.innerWidth) || 0;
+    const list = visibleBox(this.playerListEl());
+    this.root.style.setProperty('--gear-right', `${gearRight(width, list, k)}px`);
+
+    // The top bar's limit and drop, only while the HUD is scaled.
+    const bar = this.topBar;
+    const children = TOP_COLUMN.map((sel) => visibleBox(this.root.querySelector(sel)));
+    const left = document.body.classList.contains('mi-left');
+    if (k !== 1) {
+      const mid = midTop(width, list, k);
+      if (mid === undefined) this.root.style.removeProperty('--hud-mid-top');
+      else this.root.style.setProperty('--hud-mid-top', `${mid}px`);
+      bar.style.removeProperty('top');
+      const drop = left ? undefined : topBarDrop(visibleBox(bar), children, k);
+      if (drop !== undefined) bar.style.top = `${drop / k}px`;
+    } else {
+      this.root.style.removeProperty('--hud-mid-top');
+      bar.style.removeProperty('top');
+    }
+
+    // The help panel, unless faded.
+    const help = this.helpPanel;
+    if (!help || help.classList.contains('faded')) return;
+    const gear = visibleBox(this.gear);
+    const anchor = list && gear
+      ? { left: Math.min(list.left, gear.left), top: Math.min(list.top, gear.top), right: Math.max(list.right, gear.right), bottom: Math.max(list.bottom, gear.bottom) }
+      : list ?? gear;
+    help.style.removeProperty('width');
+    const own = help.getBoundingClientRect();
+    const spot = helpPlacement({
+      width, k, anchor, list, size: { width: own.width, height: own.height }, column: children, chat: visibleBox(this.chatPanel),
+    });
+    help.style.left = `${spot.left / k}px`;
+    help.style.top = `${spot.top / k}px`;
+    help.style.width = `${spot.width / k}px`;
+  },
+};
+
+// The top column's box: the match HUD, the match banner, the objective
+// HUDs and the notices move into it, in that order, once they all exist.
+export function initTopCol(c) {
+  const pieces = [c.matchHud?.root, c.matchBanner, c.escortHud?.root, c.warfrontHud?.root, c.notices?.el].filter(Boolean);
+  c.topCol = dom('div.hud-topcol', null, pieces);
+  c.root.append(c.topCol);
+  c.cleanups.push(() => {
+    c.topCol.remove();
+    document.body.classList.remove('mi-left');
+    for (const name of TOP_PROPS) c.root.style.removeProperty(name);
+  });
+}
