@@ -5,45 +5,21 @@
 // tavern; in the classic style the results are painted when their art is
 // served and plain when it is not. Each step waits on the page's state,
 // never on a clock.
-import { test, before, after, beforeEach } from 'node:test';
+import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { fileURLToPath } from 'node:url';
-import { launchBrowser, startOrigin } from './harness.mjs';
-import { startFakeServer } from '../fake-server/server.mjs';
-import { accountRoutes, audioRoutes, characterSlots, ticketSignIn } from '../fake-server/scripts.mjs';
-import { ARENA_PLAYER_ID, arenaSite } from '../fake-server/arena.mjs';
+import { ARENA_PLAYER_ID } from '../fake-server/arena.mjs';
 import { mwArtRoutes } from '../fake-server/art.mjs';
-import { tavernArena, tavernHandlers, tavernState } from '../fake-server/tavern.mjs';
 import { progress, vitals } from '../fake-server/hud.mjs';
 import { OTHER_ID } from '../fake-server/remotes.mjs';
 import { matchArenaHandlers, matchEnd, matchPlayer, matchStats, stayWrapup } from '../fake-server/match.mjs';
-import { enterArena, toTavern } from './arenaPage.mjs';
+import { escortState } from '../fake-server/events.mjs';
+import { arenaSuite, enterArena, toTavern } from './arenaPage.mjs';
 
-const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
 const WAIT = { timeout: 30000 };
 const MSGS = { timeoutMs: 30000 };
 
-let browser;
-let origin;
-let game;
-let state;
 let wrapups;
-const site = arenaSite();
 const art = { hidden: [] };
-
-before(async () => {
-  state = {};
-  game = await startFakeServer({
-    routes: { ...accountRoutes(state), ...audioRoutes({ music: { Menu: {}, Chat: {}, Play: {} } }), ...site.routes, ...mwArtRoutes(art) },
-  });
-  browser = await launchBrowser();
-  origin = await startOrigin({ MW_DESKTOP_SERVER: game.url, MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` });
-});
-after(async () => {
-  await browser?.close();
-  await origin?.stop();
-  await game?.stop();
-});
 
 // Two players: the own one of order 1 and Oren of order 2.
 const players = (over = {}) => [
@@ -51,18 +27,9 @@ const players = (over = {}) => [
   matchPlayer(OTHER_ID, 2, { kills: 1, deaths: 3, score: -2, ...over.other }),
 ];
 
-beforeEach(() => {
-  state.session = { enabled: false, smoke: false };
-  state.wsDown = false;
-  wrapups = [];
-  art.hidden = [];
-  site.reset();
-  const signIn = ticketSignIn(state, { username: 'alice', anyPassword: true, token: 'tok' });
-  game.handle('authenticate', signIn);
-  game.handle('tokenResume', signIn);
-  game.handle('requestCharacterInSlot', characterSlots({ 2: { name: 'Mira', class: 2, level: 7 } }));
-  const tavern = tavernHandlers(tavernState({ arenas: [tavernArena(5, 'Ring of Stones', 7, { players: 1 })] }));
-  const arena = matchArenaHandlers({
+const suite = arenaSuite({
+  routes: mwArtRoutes(art),
+  handlers: ({ tavern }) => matchArenaHandlers({
     tavern,
     greet: () => [vitals({ hp: 80, maxHp: 100 }), progress(), matchStats({ players: players(), shrines: [{ team: 1, bias: 100, kind: 0 }, { team: 2, bias: 40, kind: 0 }, { team: 3, bias: 0, kind: 1 }] })],
     others: [{ playerId: OTHER_ID, name: 'Oren', team: 2 }],
@@ -71,23 +38,21 @@ beforeEach(() => {
       wrapups.push(w);
       return w;
     },
-  });
-  for (const [type, fn] of Object.entries({ ...tavern, ...arena })) game.handle(type, fn);
+  }),
+});
+
+beforeEach(() => {
+  wrapups = [];
+  art.hidden = [];
 });
 
 async function playing(t, style = 'modern') {
-  const context = await browser.newContext();
-  t.after(() => context.close());
-  const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (e) => problems.push(e.message));
-  t.after(() => assert.deepEqual(problems, []));
-  await page.addInitScript(() => localStorage.setItem('vq.ui', 'modern'));
-  await toTavern(page, origin.url);
+  const page = await suite.openPage(t);
+  await toTavern(page, suite.origin.url);
   // The painted style only from the arena on: the tavern's own pages stay plain.
   if (style !== 'modern') await page.evaluate((ui) => localStorage.setItem('vq.ui', ui), style);
   await enterArena(page);
-  await game.session.atLeast('moveState', 1, MSGS);
+  await suite.game.session.atLeast('moveState', 1, MSGS);
   await page.waitForSelector('.match-hud:not(.hidden) .mh-score', WAIT);
   return page;
 }
@@ -104,9 +69,23 @@ test('the status box shows the match, its clock and one pip per order in play', 
   assert.ok(await page.evaluate(() => document.body.classList.contains('mh-on') && document.body.classList.contains('mi-full')));
 
   // The last minute turns the box urgent.
-  game.session.send(matchStats({ state: 2, remaining: 45, players: players() }));
+  suite.game.session.send(matchStats({ state: 2, remaining: 45, players: players() }));
   await page.waitForSelector('.match-hud.mh-lastMinute.urgent', WAIT);
   assert.match(await text(page, '.match-hud .mh-title'), /^Under one minute left$/);
+});
+
+test('an arena event warns and starts with its toasts; a finale shows its banner in the status pass', async (t) => {
+  const page = await playing(t);
+  const event = (kind, phase, msLeft) => ({ kind, phase, msLeft });
+  const arenaEvents = (events, finale = 0) => ({ type: 'arenaEvents', goblinId: 0, bountyId: 0, finale, goblinHp: 0, goblinMaxHp: 0, events });
+  suite.game.session.send(arenaEvents([event(1, 1, 20_000)]));
+  await page.waitForFunction(() => document.body.textContent.includes('Gravity is about to weaken...'), null, WAIT);
+  suite.game.session.send(arenaEvents([event(1, 2, 60_000)]));
+  await page.waitForFunction(() => document.body.textContent.includes('Gravity weakens: every jump goes high and every fall is slow!'), null, WAIT);
+  // The Blood Moon: Vampiric Magic and a Bounty at once, warned first.
+  suite.game.session.send(arenaEvents([event(10, 1, 30_000), event(12, 1, 30_000)], 1));
+  await page.waitForFunction(() => [...document.querySelectorAll('.event-banner')].some((b) => b.textContent === 'FINALE: Blood Moon is coming!'), null, WAIT);
+  assert.match(await text(page, '.match-hud'), /FINALE: Blood Moon in 0:[23]\d!/);
 });
 
 test('holding Tab shows the scoreboard with both players; letting go hides it', async (t) => {
@@ -123,7 +102,7 @@ test('holding Tab shows the scoreboard with both players; letting go hides it', 
 
 test('the match end shows the results; "Stay for the next match" hides them', async (t) => {
   const page = await playing(t);
-  game.session.send(matchStats({ state: 1, winner: 1, nextMatch: 30, players: players() }), matchEnd({ winner: 1, team: 1 }));
+  suite.game.session.send(matchStats({ state: 1, winner: 1, nextMatch: 30, players: players() }), matchEnd({ winner: 1, team: 1 }));
   await page.waitForSelector('.res-panel:not(.hidden) .res-title', WAIT);
   assert.equal(await text(page, '.res-panel .res-title'), 'CINDER VOW HAS TRIUMPHED!');
   const buttons = await page.locator('.res-panel button').allInnerTexts();
@@ -132,28 +111,28 @@ test('the match end shows the results; "Stay for the next match" hides them', as
   await page.click('.res-panel button.res-stay');
   await page.waitForSelector('.res-panel', { state: 'hidden', ...WAIT });
   // The next match closes nothing more and the box shows it.
-  game.session.send(matchStats({ match: 4, players: players() }));
+  suite.game.session.send(matchStats({ match: 4, players: players() }));
   await page.waitForFunction(() => /Match 4 in progress/.test(document.querySelector('.match-hud .mh-title')?.textContent ?? ''), null, WAIT);
 });
 
 test('a new match closes results left open', async (t) => {
   const page = await playing(t);
-  game.session.send(matchStats({ state: 1, winner: 0, nextMatch: 5, players: players() }), matchEnd({ winner: 0, team: 1 }));
+  suite.game.session.send(matchStats({ state: 1, winner: 0, nextMatch: 5, players: players() }), matchEnd({ winner: 0, team: 1 }));
   await page.waitForSelector('.res-panel:not(.hidden)', WAIT);
   assert.equal(await text(page, '.res-panel .res-title'), 'The Match was a Draw!');
-  game.session.send(matchStats({ match: 4, players: players() }));
+  suite.game.session.send(matchStats({ match: 4, players: players() }));
   await page.waitForSelector('.res-panel', { state: 'hidden', ...WAIT });
 });
 
 test('"Back to the tavern" on the results leaves without a wrap-up', async (t) => {
   const page = await playing(t);
-  game.session.send(matchStats({ state: 1, winner: 2, nextMatch: 30, players: players() }), matchEnd({ winner: 2, team: 1 }));
+  suite.game.session.send(matchStats({ state: 1, winner: 2, nextMatch: 30, players: players() }), matchEnd({ winner: 2, team: 1 }));
   await page.waitForSelector('.res-panel:not(.hidden)', WAIT);
   await page.evaluate(() => {
     window.matchClient = window.vqGame.client;
   });
   await page.click('.res-panel button.res-tavern');
-  await game.session.atLeast('exitWorld', 1, MSGS);
+  await suite.game.session.atLeast('exitWorld', 1, MSGS);
   await page.waitForSelector('.panel.arena[data-arena]', WAIT);
   assert.equal(await page.evaluate(() => document.body.classList.contains('playing')), false);
   // The wrap-up came, but the player left from the results: none shows.
@@ -183,7 +162,7 @@ test('in the classic style with the results art served the painted dialog shows;
   // The entry preloads the art; the dialog draws only with it loaded.
   await page.waitForFunction(() => ['layout.json', 'images.json']
     .every((f) => performance.getEntriesByType('resource').some((e) => e.name.includes(`/mw-art/results/${f}`))), null, WAIT);
-  game.session.send(...ended());
+  suite.game.session.send(...ended());
   await page.waitForSelector('.res-panel.mw-results-host .mw-results-dialog', WAIT);
   assert.equal(await text(page, '.mw-results-dialog .res-title'), 'Cinder Vow prevails');
   assert.match(await text(page, '.mw-results-dialog .mw-res-rows'), /Oren/);
@@ -195,8 +174,49 @@ test('in the classic style with the results art served the painted dialog shows;
 test('in the classic style without the results art the plain panel shows', async (t) => {
   art.hidden = ['/mw-art/results'];
   const page = await playing(t, 'classic');
-  game.session.send(...ended());
+  suite.game.session.send(...ended());
   await page.waitForSelector('.res-panel:not(.hidden) h2.res-title', WAIT);
   assert.equal(await page.locator('.mw-results-dialog').count(), 0);
   assert.equal(await text(page, '.res-panel .res-title'), 'CINDER VOW HAS TRIUMPHED!');
+});
+
+// The boxes of the top column that show, top to bottom, and whether any two
+// overlap; the top bar's box beside them.
+function topColumn(page) {
+  return page.evaluate(() => {
+    const box = (el) => {
+      const r = el.getBoundingClientRect();
+      return { name: el.classList[0], left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+    };
+    const col = document.querySelector('.hud-topcol');
+    const shown = [...col.children].filter((el) => getComputedStyle(el).display !== 'none' && el.getBoundingClientRect().height > 0).map(box);
+    const overlap = shown.some((a, i) => shown.slice(i + 1).some((b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom));
+    return { col: box(col), shown, overlap, bar: box(document.querySelector('#hud-top-text')), width: innerWidth };
+  });
+}
+
+test('the status box, the match banner and the Escort bar stack in the top column, centred or at the top left', async (t) => {
+  const page = await playing(t);
+  suite.game.session.send(matchStats({ state: 2, remaining: 45, players: players() }));
+  suite.game.session.send(escortState({ event: 1, attackers: 1, defenders: 2, x: 400, y: 300 }));
+  const three = () => ['.match-hud', '.match-banner', '.escort-hud'].every((s) => {
+    const el = document.querySelector(`.hud-topcol > ${s}`);
+    return el && getComputedStyle(el).display !== 'none' && el.getBoundingClientRect().height > 0;
+  });
+  await page.waitForFunction(three, null, WAIT);
+  const centred = await topColumn(page);
+  assert.deepEqual(centred.shown.map((b) => b.name), ['match-hud', 'match-banner', 'escort-hud']);
+  assert.equal(centred.overlap, false, JSON.stringify(centred.shown));
+  for (const [a, b] of [[0, 1], [1, 2]]) assert.ok(centred.shown[b].top >= centred.shown[a].bottom, 'each below the one before');
+  assert.ok(Math.abs((centred.col.left + centred.col.right) / 2 - centred.width / 2) < 2, 'centred');
+
+  // At the top left: 12 pixels in, clear of the top bar, still stacked.
+  await page.evaluate(() => localStorage.setItem('vq.hud.matchInfoPos', 'left'));
+  await page.waitForFunction(() => document.body.classList.contains('mi-left')
+    && Math.abs(document.querySelector('.hud-topcol').getBoundingClientRect().left - 12) < 1, null, WAIT);
+  const left = await topColumn(page);
+  assert.equal(left.overlap, false, JSON.stringify(left.shown));
+  assert.ok(left.col.top >= left.bar.bottom + 5.5, `below the top bar: ${left.col.top} vs ${left.bar.bottom}`);
+  assert.deepEqual(left.shown.map((b) => b.name), ['match-hud', 'match-banner', 'escort-hud']);
+  assert.ok(left.shown.every((b) => b.left >= 11.5), 'every box inside the column');
 });

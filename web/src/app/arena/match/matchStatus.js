@@ -8,6 +8,7 @@ import { ordinal } from '../../../../engine/src/arenaEvents.js';
 import { MatchMode, modeById } from '../../../../engine/src/matchModes.js';
 import { orderNames, orderShortNames } from '../../../../engine/src/ordersTable.js';
 import { prefs } from '../../prefs.js';
+import { Listeners } from '../../client/socialState.js';
 import {
   EFFECT_TAGS, EFFECT_TAG_OTHER, MATCH_INFO_LAYOUTS, MATCH_INFO_POSITIONS, MATCH_TIMES, MatchFlag, MatchState, PlayerFlag,
   ShrineKind, VICTORY_ORDER, bannerTexts, matchTexts as T,
@@ -431,22 +432,9 @@ export class ObjectiveAlerts {
 
 // ---- Settings ----
 
-function listeners() {
-  const set = new Set();
-  return {
-    add(fn) {
-      set.add(fn);
-      return () => set.delete(fn);
-    },
-    tell(v) {
-      for (const fn of [...set]) fn(v);
-    },
-  };
-}
-
 // A stored choice that outlives an unwritable storage for the page's life.
 function storedChoice(key, valid, fallback) {
-  const heard = listeners();
+  const heard = new Listeners();
   let memory;
   const read = () => {
     const stored = prefs.get(key);
@@ -460,15 +448,15 @@ function storedChoice(key, valid, fallback) {
       const kept = valid(String(value)) ? String(value) : fallback();
       memory = kept;
       prefs.set(key, kept);
-      heard.tell(kept);
+      heard.call(kept);
       return kept;
     },
     clear() {
       memory = undefined;
       prefs.remove(key);
-      heard.tell(read());
+      heard.call(read());
     },
-    subscribe: heard.add,
+    subscribe: (l) => heard.add(l),
   };
 }
 

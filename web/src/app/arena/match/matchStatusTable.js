@@ -162,3 +162,24 @@ export const arenaFxTexts = Object.freeze({
   pauseStart: Object.freeze({ text: 'Spells are paused by an admin', tone: 'warn' }),
   pauseEnd: Object.freeze({ text: 'Spells may be cast again', tone: 'good' }),
 });
+
+// The arena events' toasts and the finale's banner.
+export const eventToastTexts = Object.freeze({
+  finaleComing: (name) => `FINALE: ${name} is coming!`,
+  finaleNow: (name) => `FINALE: ${name}!`,
+  meteorOnYou: 'A meteor is falling on you - MOVE!',
+});
+export const EVENT_TOAST_TIMES = Object.freeze({
+  // An event whose end lies further back than this is gone.
+  goneAfterMs: 1000,
+  finaleBannerMs: 6000,
+  // The meteors already told are forgotten past this many.
+  meteorsKept: 50,
+});
+
+// What the controller adds to the held scoreboard.
+export const boardExtras = Object.freeze({
+  touchNote: 'Tap the board or TAB to close',
+  // The own row is scrolled this far past the board's bottom edge.
+  mineMarginPx: 40,
+});

@@ -10,23 +10,27 @@
 import { dom } from '../../ui/dom.js';
 import { prefs } from '../../prefs.js';
 import { eventHudLines } from '../../../../engine/src/arenaEvents.js';
-import { MatchMode } from '../../../../engine/src/matchModes.js';
+import { MatchMode, modeById } from '../../../../engine/src/matchModes.js';
 import { announcerLines, NO_WINNER_LINE, SoundId, ultimateSounds, winnerLines } from '../../audio/soundRulesTable.js';
 import { musicFor, resultsOutcome, resultsSong } from '../../audio/soundRules.js';
 import { funResults } from '../hud/vitalsText.js';
 import { expEventLine } from '../expEvent.js';
 import { ArchMagusNotices, archMagusState } from '../archMagus.js';
+import { captureFlags, onCaptureChange } from '../../displayPrefs.js';
 import { lightChange, lightLine } from '../hudNotes.js';
+import { rotationView } from '../rotation.js';
+import { ArenaEventToasts } from './eventToasts.js';
 import { MatchHud } from './matchHud.js';
 import { initRoster, rosterMethods } from './roster.js';
 import {
-  MatchAnnouncer, ObjectiveAlerts, conqueringOrder, layoutFor, matchBannerLine, matchInfoSetting, matchStatusOn, matchStatusSetting, matchView,
-  minimalLine,
+  MatchAnnouncer, ObjectiveAlerts, conqueringOrder, escortLine, layoutFor, matchBannerLine, matchInfoSetting, matchStatusOn, matchStatusSetting,
+  matchView, minimalLine, warfrontLine,
 } from './matchStatus.js';
-import { MATCH_TIMES, MatchState, arenaFxTexts as FX } from './matchStatusTable.js';
+import { MATCH_TIMES, MatchState, arenaFxTexts as FX, boardExtras } from './matchStatusTable.js';
 import { renderScoreboard, showBotsSetting } from './scoreboard.js';
 import { nextMatchText, renderResults, showWrapUp } from './results.js';
 import { resultsUi } from './resultsTable.js';
+import { ShareDialog } from '../../share/shareDialog.js';
 
 const CLOCK = () => performance.now();
 const two = (n) => String(n).padStart(2, '0');
@@ -84,10 +88,13 @@ export const matchMethods = {
     this.matchAnnouncer.context.mode = mode;
     this.matchBanners(this.matchAnnouncer.tick(wall), Date.now());
     this.arenaFxToasts(wall);
+    this.arenaEventToasts(wall);
 
+    const rotation = this.matchRotation(wall);
     const view = matchView({
       match, now: wall, myTeam: team, ctf: Boolean(client.rules?.ctf), orbs: client.orbs ?? [], shrines: client.shrines ?? [],
       mode, myId: client.arenaPlayerId, nameOf: (id) => this.matchLabel(id)?.name, pre: client.matchPhase, guardMs: client.shrineGuardMs?.(wall) ?? 0,
+      rotation: rotation?.forView,
     });
     const info = matchInfoSetting.read();
     const hasObjective = Boolean(client.escort?.on || client.epic?.on);
@@ -95,15 +102,19 @@ export const matchMethods = {
     if (info !== 'full' && match) {
       const own = (client.shrines ?? []).find((s) => s.team === team && s.id !== 255) ?? match.shrines?.find((s) => s.team === team);
       if (own && team > 0 && mode !== MatchMode.FreeForAll) this.matchAlerts.shrine(own.bias ?? 0, wall);
+      if (client.epic?.on) this.matchAlerts.stones(warfrontStones(client.epic), team, wall);
     }
-    const god = archMagusState(match, client.arenaPlayerId);
+    // The test-character box stays away while the capture setting hides it.
+    const god = captureFlags().hideTestBanner ? undefined : archMagusState(match, client.arenaPlayerId);
     const event = expEventLine(client.expEvent, listing?.id) ?? '';
     const effects = this.arenaFxLines(wall);
     const goblin = client.arenaEvents?.goblin;
     const boss = goblin?.maxHp > 0 ? { name: this.plainName?.(goblin.id) ?? '', hp: goblin.hp, maxHp: goblin.maxHp } : undefined;
     this.matchHud.render(view, matchStatusOn(), god, event, effects, boss, this.compact, {
-      pill: layout.pill, score: layout.score, minimal: view ? minimalLine(view, team) : undefined, alert: this.matchAlerts.now(wall),
+      pill: layout.pill, score: layout.score, minimal: view ? this.objectiveMinimal(view, team) ?? minimalLine(view, team) : undefined,
+      alert: this.matchAlerts.now(wall),
     });
+    this.objectiveInfo?.(layout.objective, view);
     const body = document.body;
     for (const c of INFO_CLASSES) body.classList.toggle(c, c === `mi-${info}`);
     if (this.compact) this.notices?.lines(effects.filter((l) => !l.startsWith(FINALE)));
@@ -114,8 +125,54 @@ export const matchMethods = {
     this.matchBanner.className = `match-banner${line ? '' : ' hidden'}${order ? ` t${order}` : ''}`;
     if (this.resultsShownFor) {
       const next = this.resultsEl.querySelector('.res-next');
-      if (next) next.textContent = nextMatchText(this.resultsShownFor, wall);
+      const text = rotation?.view.between && !rotation.view.closed ? rotation.view.line : nextMatchText(this.resultsShownFor, wall);
+      if (next && next.textContent !== text) next.textContent = text;
     }
+  },
+
+  // The arena's rotation: its view, and the record the match view reads.
+  matchRotation(now) {
+    const { client, listing } = this.o;
+    const view = rotationView(client.rotationOf?.(listing?.id), now);
+    if (!view) return undefined;
+    return {
+      view,
+      forView: {
+        name: view.name, size: view.size, skirmish: view.skirmish, modeLong: modeById(view.mode)?.long ?? '', map: view.mapName,
+        place: view.place && !view.place.endsWith('/0') ? view.place : '', next: view.nextLine, nextSize: view.nextSize, detail: view.detail,
+        closed: view.closed, betweenMaps: view.between, remaining: view.seconds, at: now,
+      },
+    };
+  },
+
+  // The minimal pill of a running Warfront or escort, or nothing.
+  objectiveMinimal(view, team) {
+    const { client } = this.o;
+    const epic = client.epic;
+    if (epic?.on && !epic.ended) {
+      const orders = [1, 2, 3].map((t) => ({
+        team: t, fallen: ((epic.eliminated ?? 0) & (1 << t)) !== 0, points: epic.scores?.[t] ?? 0,
+        stones: (epic.stones ?? []).filter((s) => s.owner === t).length,
+      }));
+      return warfrontLine(view, team, orders, epic.scoreLimit ?? 0);
+    }
+    const escort = client.escort;
+    const state = this.escortHud?.lastState;
+    if (!escort?.on || !state) return undefined;
+    const line = escortLine(view, state, escort.progressPm);
+    // The escort bar's own clock when it has one.
+    if (line && this.escortHud.lastClock) Object.assign(line, { clock: this.escortHud.lastClock, urgent: Boolean(this.escortHud.lastUrgent) });
+    return line;
+  },
+
+  // The arena events' toasts, sounds and the finale's banner.
+  arenaEventToasts(now) {
+    const { client, sounds } = this.o;
+    const told = this.eventToasts.update(client.arenaEvents, now, { myId: client.arenaPlayerId, marks: client.eventMarks });
+    for (const t of told.toasts) this.toast?.(t.text, t.tone);
+    for (const id of told.sounds) sounds?.play?.(id);
+    if (prefs.get('hud.banners') === '0') return;
+    for (const b of told.banners) this.banners?.show({ text: b.text, team: 0, mine: false, finale: true, life: b.life }, Date.now());
   },
 
   // The status lines: the arena's events, flight, paused spells, the light.
@@ -183,6 +240,7 @@ export const matchMethods = {
     this.resultsShownFor = result;
     this.renderResultsPanel();
     if (!live) return;
+    this.showHudAtMatchEnd?.();
     sounds?.play?.(SoundId.shrine);
     const mode = this.matchMode();
     if (mode !== MatchMode.FreeForAll) sounds?.playAnnouncer?.(winnerLines[result.winner] ?? NO_WINNER_LINE, resultsUi.announcerDelayS);
@@ -215,6 +273,7 @@ export const matchMethods = {
       tavern: () => this.leave(),
       stay: () => this.hideResults(),
       yourStay: () => this.showStaySoFar(),
+      share: () => ShareDialog(client, result.match, { painted: host.classList.contains('mw-results-host') }),
     };
     const view = { mode, labels: (id) => this.matchLabel(id)?.name, me: client.arenaPlayerId, arenaName: listing?.name ?? listing?.title ?? '' };
     if (this.o.mwResults?.(host, result, view, actions, Boolean(stay), fun)) return;
@@ -265,7 +324,28 @@ export const matchMethods = {
 
   renderBoard() {
     this.boardAt = CLOCK();
-    renderScoreboard(this.boardEl, this.o.client.match, this.boardContext());
+    const board = this.boardEl;
+    renderScoreboard(board, this.o.client.match, this.boardContext());
+    const head = [];
+    if (this.compact) {
+      const wall = this.o.client.now?.() ?? Date.now();
+      const rotation = this.matchRotation(wall)?.view;
+      if (rotation && !rotation.closed) head.push(dom('div.mw-rotation', {}, rotation.line));
+      const event = expEventLine(this.o.client.expEvent, this.o.listing?.id);
+      if (event) head.push(dom('div.mw-event', {}, event));
+    }
+    if (document.body.classList.contains('touch-play')) head.push(dom('div.mw-touch-note', {}, boardExtras.touchNote));
+    if (head.length) board.prepend(...head);
+    this.boardKeepMine();
+  },
+
+  // Unless the player scrolled, the own row stays in view.
+  boardKeepMine() {
+    if (this.boardScrolled) return;
+    const mine = this.boardEl.querySelector('tr.me');
+    if (!mine?.getBoundingClientRect) return;
+    const over = mine.getBoundingClientRect().bottom - this.boardEl.getBoundingClientRect().bottom;
+    if (over > 0) this.boardEl.scrollTop += over + boardExtras.mineMarginPx;
   },
 
   showBoard(on) {
@@ -273,8 +353,9 @@ export const matchMethods = {
     this.boardEl.hidden = !on;
     this.boardEl.classList.toggle('hidden', !on);
     if (!on) return;
-    this.renderBoard();
+    this.boardScrolled = false;
     this.boardEl.scrollTop = 0;
+    this.renderBoard();
   },
 
   // Held open by the scoreboard action.
@@ -284,7 +365,9 @@ export const matchMethods = {
   },
 
   scrollScoreboard(by) {
-    if (this.boardShown) this.boardEl.scrollTop += Number(by) || 0;
+    if (!this.boardShown) return;
+    this.boardScrolled = true;
+    this.boardEl.scrollTop += Number(by) || 0;
   },
 };
 
@@ -294,8 +377,13 @@ export function initMatch(c) {
   c.matchHud = new MatchHud({ now: CLOCK });
   c.matchAnnouncer = new MatchAnnouncer(c.o.team, { mode: c.matchMode(), myId: client.arenaPlayerId, nameOf: (id) => c.matchLabel(id)?.name });
   c.matchAlerts = new ObjectiveAlerts();
+  c.eventToasts = new ArenaEventToasts();
   c.archNotices = new ArchMagusNotices();
   c.boardEl = dom('div.mw-board.hidden', { role: 'dialog', 'aria-label': resultsUi.boardLabel, hidden: true });
+  // On a touch screen a tap on the board closes it.
+  c.boardEl.addEventListener('click', () => {
+    if (document.body.classList.contains('touch-play')) c.showScoreboard(false);
+  });
   c.resultsEl = dom('div.res-panel.hidden', { role: 'dialog', 'aria-label': resultsUi.resultsLabel, hidden: true });
   for (const type of ['pointerdown', 'mousedown', 'click', 'wheel']) c.resultsEl.addEventListener(type, (e) => e.stopPropagation());
   c.matchBanner = dom('div.match-banner.hidden', { role: 'status' });
@@ -316,7 +404,10 @@ export function initMatch(c) {
   chained('personalBest', () => c.renderResultsPanel());
   client.bindResults?.((result, live) => c.showResults(result, Boolean(live)));
   const refresh = () => c.matchStatus(CLOCK());
-  const offs = [matchStatusSetting.subscribe(refresh), matchInfoSetting.subscribe(refresh), showBotsSetting.subscribe(() => c.boardShown && c.renderBoard())];
+  const offs = [
+    matchStatusSetting.subscribe(refresh), matchInfoSetting.subscribe(refresh), onCaptureChange(refresh),
+    showBotsSetting.subscribe(() => c.boardShown && c.renderBoard()),
+  ];
   if (client.match) {
     c.matchAnnouncer.update(client.match, client.now?.() ?? Date.now());
     c.archNotices.update(client.match, client.arenaPlayerId);
@@ -333,6 +424,12 @@ export function initMatch(c) {
     c.resultsEl.remove();
     for (const cls of INFO_CLASSES) document.body.classList.remove(cls);
   });
+}
+
+// The Warfront's stones as the objective alerts read them: the owner, the
+// order capturing and the meter.
+function warfrontStones(epic) {
+  return (epic.stones ?? []).map((s) => ({ id: s.id, name: s.name, team: s.owner, capturing: s.capturer, meter: s.meter }));
 }
 
 // After leaving: the last exit's wrap-up over the tavern, once the server

@@ -27,7 +27,7 @@ function rowsTable(view) {
 }
 
 // view: the results host's view (caption, summary, you, gapNote, rows,
-// feats, fun, nextAt, now, hasStay); actions: {tavern, stay}. Gives
+// feats, fun, nextAt, now, hasStay); actions: {tavern, stay, share}. Gives
 // {el, dispose}, or nothing without the art.
 export function showResultsDialog(view, actions = {}, { art = loadedScreenArt('results') } = {}) {
   if (!art || !usableLayout(art.layout) || !view) return undefined;
@@ -57,9 +57,9 @@ export function showResultsDialog(view, actions = {}, { art = loadedScreenArt('r
     stage.text(at, s > 0 ? T.nextIn(s) : T.nextStarting, { className: 'res-next', align: 'mm', size: 11, z: 45 });
   }
   const plates = [];
-  for (const [id, run] of [['tavern', actions.tavern], ['stay', actions.stay]]) {
+  for (const [id, run] of [['share', actions.share], ['tavern', actions.tavern], ['stay', actions.stay]]) {
     const spec = control(layout, id);
-    if (!spec) continue;
+    if (!spec || (id === 'share' && !run)) continue;
     plates.push(new Plate(art, stage.canvas, { spec, kind: 'art', label: spec.label, className: `res-${id}`, onClick: () => run?.() }));
   }
   for (const type of ['pointerdown', 'mousedown', 'click', 'wheel', 'contextmenu']) stage.root.addEventListener(type, (e) => e.stopPropagation());

@@ -324,3 +324,133 @@ test('arena effects: the first pass in a night arena says the night has fallen',
   c.arenaFxToasts(s.now());
   assert.deepEqual(toasts, ['Night has fallen on this arena']);
 });
+
+// ---- Arena events, objectives, rotation and the board's extras ----
+
+test('the status pass toasts arena events and shows the finale banner only while banners are on', () => {
+  const c = controller();
+  const s = c.o.client;
+  const toasts = [];
+  c.toast = (text, tone) => toasts.push([text, tone]);
+  s.track(stats());
+  const now = s.now();
+  s.arenaEvents = { events: [{ id: 'mana-surge', phase: 1, until: now + 30_000 }, { id: 'random-spells', phase: 1, until: now + 30_000 }], finale: 'arcane-storm' };
+  c.matchStatus(1000);
+  assert.deepEqual(c.banners.shown, ['FINALE: Arcane Storm is coming!']);
+  assert.deepEqual(toasts, [['The ley lines roar... the FINALE is coming: an Arcane Storm!', 'warn']]);
+  localStorage.setItem('vq.hud.banners', '0');
+  s.arenaEvents = { ...s.arenaEvents, events: s.arenaEvents.events.map((e) => ({ ...e, phase: 2 })) };
+  c.matchStatus(1300);
+  assert.equal(c.banners.shown.length, 1, 'no banner with banners off');
+  assert.match(toasts.at(-1)[0], /^FINALE: Arcane Storm!/, 'the toast still tells it');
+});
+
+test('the minimal pill of a running Warfront reads the own order\'s points and stones, or FALLEN', () => {
+  const c = controller();
+  const s = c.o.client;
+  localStorage.setItem('vq.hud.matchInfo', 'minimal');
+  s.track(stats());
+  s.epic = {
+    on: true, ended: false, scoreLimit: 1000, scores: [0, 420, 300, 10], eliminated: 0,
+    stones: [{ id: 'a', name: 'Ash', owner: 1, capturer: 0, meter: 100 }, { id: 'b', name: 'Brook', owner: 1, capturer: 0, meter: 100 }, { id: 'c', name: 'Cairn', owner: 2, capturer: 0, meter: 100 }],
+  };
+  c.matchStatus(1000);
+  const status = () => c.root.querySelector('.match-hud .mh-status').textContent;
+  assert.equal(status(), 'Cinder 420/1000 · 2 stones');
+  s.epic = { ...s.epic, eliminated: 1 << 1 };
+  c.matchStatus(1300);
+  assert.equal(status(), 'Cinder FALLEN');
+  s.epic = { ...s.epic, ended: true };
+  c.matchStatus(1600);
+  assert.notEqual(status(), 'Cinder FALLEN', 'an ended Warfront gives the pill back to the match');
+});
+
+test('during a rotation break the results note reads the rotation\'s line', () => {
+  const c = controller();
+  const s = c.o.client;
+  s.track(stats());
+  s.rotationOf = () => ({ phase: 1, at: s.now(), remaining: 25, name: 'Battlegrounds', current: 'Fen', next: 'Moor', mapIndex: 0, mapCount: 3, mapTime: 900, cooldown: 30, flags: 0 });
+  c.showResults({ ...end(), at: s.now() }, false);
+  c.matchStatus(1000);
+  assert.equal(c.root.querySelector('.res-next').textContent, 'Next map: Moor in 25 s');
+  s.rotationOf = () => undefined;
+  c.matchStatus(1300);
+  assert.equal(c.root.querySelector('.res-next').textContent, 'Next match in 30 s');
+});
+
+test('the board: compact mode heads it with the rotation line, touch play adds the close note and a tap closes it', () => {
+  const c = controller();
+  const s = c.o.client;
+  s.track(stats());
+  s.rotationOf = () => ({ phase: 0, at: s.now(), remaining: 125, name: 'Battlegrounds', current: 'Fen', next: 'Moor', mapIndex: 0, mapCount: 3, mapTime: 900, cooldown: 30, flags: 0 });
+  c.showScoreboard(true);
+  const board = c.root.querySelector('.mw-board');
+  assert.equal(board.querySelector('.mw-rotation'), null, 'not in the full HUD');
+  assert.equal(board.querySelector('.mw-touch-note'), null);
+  board.click();
+  assert.equal(c.boardShown, true, 'a click without touch play keeps it');
+  c.compact = true;
+  document.body.classList.add('touch-play');
+  c.renderBoard();
+  assert.equal(board.firstChild.textContent, '2:05 left on Fen');
+  assert.equal(board.querySelector('.mw-touch-note').textContent, 'Tap the board or TAB to close');
+  board.click();
+  assert.equal(c.boardShown, false);
+  assert.equal(board.hidden, true);
+});
+
+test('the board keeps the own row in view until the player scrolls', () => {
+  const c = controller();
+  c.o.client.track(stats());
+  const board = c.root.querySelector('.mw-board');
+  board.rect = { left: 0, top: 0, right: 400, bottom: 300, width: 400, height: 300 };
+  const proto = Object.getPrototypeOf(board);
+  const plain = proto.getBoundingClientRect;
+  proto.getBoundingClientRect = function rect() {
+    if (this.localName === 'tr' && this.classList.contains('me')) return { left: 0, right: 400, top: 330, bottom: 360, x: 0, y: 330 };
+    return plain.call(this);
+  };
+  try {
+    c.showScoreboard(true);
+    assert.equal(board.scrollTop, 100, 'its overflow of 60 plus 40');
+    c.scrollScoreboard(-100);
+    c.renderBoard();
+    assert.equal(board.scrollTop, 0, 'the player\'s scroll stands');
+    c.showScoreboard(false);
+    c.showScoreboard(true);
+    assert.equal(board.scrollTop, 100, 'a new show follows the own row again');
+  } finally {
+    proto.getBoundingClientRect = plain;
+  }
+});
+
+test('the capture setting hides the Arch Magus testing box; the match status stays', async () => {
+  const { saveCaptureFlags } = await import('../../../../../../web/src/app/displayPrefs.js');
+  const c = controller();
+  c.o.client.track(stats({ godLevel: 60 }));
+  c.matchStatus(1000);
+  const hud = c.root.querySelector('.match-hud');
+  assert.match(hud.querySelector('.mh-god-line').textContent, /^Arch Magus testing · level 60/);
+  try {
+    saveCaptureFlags({ hideTestBanner: true });
+    assert.equal(hud.querySelector('.mh-god'), null, 'told of the change, the box goes at once');
+    assert.equal(hud.querySelector('.mh-title').textContent, 'Match 3 in progress');
+  } finally {
+    saveCaptureFlags({ hideTestBanner: false });
+  }
+  assert.ok(hud.querySelector('.mh-god'));
+});
+
+test('the minimal pill of a running escort: the escort bar\'s state and clock with the progress', () => {
+  const c = controller();
+  const s = c.o.client;
+  localStorage.setItem('vq.hud.matchInfo', 'minimal');
+  s.track(stats());
+  s.escort = { on: true, progressPm: 456 };
+  c.escortHud = { lastState: 'Attack · Pushing', lastClock: '3:10', lastUrgent: true };
+  c.matchStatus(1000);
+  const hud = c.root.querySelector('.match-hud');
+  assert.equal(hud.querySelector('.mh-status').textContent, 'Attack · Pushing 46%');
+  assert.equal(hud.querySelector('.mh-clock').textContent, '3:10');
+  assert.ok(hud.querySelector('.mh-clock').classList.contains('urgent'));
+});
