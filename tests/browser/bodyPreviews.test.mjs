@@ -115,3 +115,35 @@ test('lookPortrait gives a PNG of the frame; a missing look art warns once', asy
   assert.deepEqual(got.missing, [undefined, undefined]);
   assert.deepEqual(warnings.filter((w) => w.includes('look art')), ['look art "test-may" did not load: the mage is shown instead']);
 });
+
+test('reward looks: the quests panel\'s preview at half scale and the ranks screen\'s large one draw the look\'s frame', async (t) => {
+  const { page } = await openPage(t);
+  const got = await page.evaluate(async (imageDat) => {
+    const { questPreviews, rankFigures } = await import('/__repo/web/src/app/seasons/rewardFigures.js');
+    const { lookRegistry } = await import('/__repo/web/engine/src/lookRegistry.js');
+    const store = { read: async (path) => (path === 'Image.dat' ? new TextEncoder().encode(imageDat) : undefined) };
+    const look = lookRegistry.byId('test-look');
+    const ready = (el) => new Promise((resolve) => {
+      if (el.dataset.ready === '1') resolve();
+      new MutationObserver(() => { if (el.dataset.ready === '1') resolve(); }).observe(el, { attributes: true });
+    });
+    const small = questPreviews(store).look({ look, name: look.name });
+    const big = rankFigures(store).lookFigure(look, true);
+    document.body.append(small, big);
+    await Promise.all([ready(small), ready(big)]);
+    const pixels = (el) => Array.from(el.getContext('2d').getImageData(0, 0, el.width, el.height).data);
+    return {
+      small: { size: [small.width, small.height], width: parseFloat(small.style.width), label: small.getAttribute('aria-label'), pixels: pixels(small) },
+      big: { width: parseFloat(big.style.width), cls: big.className },
+      none: [questPreviews(undefined).look({ look, name: look.name }) ?? null, rankFigures(store).lookFigure(undefined, false) ?? null],
+    };
+  }, IMAGE_DAT);
+  assert.deepEqual(got.small.size, [8, 6]);
+  assert.equal(got.small.label, 'Test look');
+  const drawn = [];
+  for (let i = 0; i < got.small.pixels.length; i += 4) drawn.push(got.small.pixels.slice(i, i + 4));
+  assert.deepEqual(drawn, frame0);
+  assert.equal(got.big.width / got.small.width, 4, 'the large figure is at twice the scale, the small at half');
+  assert.match(got.big.cls, /mw-look-figure-big/);
+  assert.deepEqual(got.none, [null, null], 'no game files or no look: no figure');
+});

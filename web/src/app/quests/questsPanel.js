@@ -392,12 +392,13 @@ export function QuestsPanel(client, options = {}) {
 }
 
 // The top bars' "Quests" button; `clientOf` gives the current client.
+// options: the panel's, or a function giving them when it opens.
 export function questsButton(clientOf, options = {}) {
   return dom('button.link-button.quests-button', {
     type: 'button', title: T.buttonTitle,
     onclick: () => {
       const client = clientOf();
-      if (client) QuestsPanel(client, options);
+      if (client) QuestsPanel(client, typeof options === 'function' ? options() : options);
     },
   }, T.button);
 }

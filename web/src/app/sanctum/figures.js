@@ -124,12 +124,13 @@ export function showFigure(img, view) {
 // game files `store`: large (walking, turning as the pointer passes) or
 // small (still). Nothing without the game files or for an unknown look; a
 // look whose body cannot be built stays an empty 1 × 1 canvas.
-export function lookFigure(store, cls, lookId, { big = false, label = '' } = {}) {
+// `scale` sizes the small one (1 by default).
+export function lookFigure(store, cls, lookId, { big = false, label = '', scale = 1 } = {}) {
   const look = lookRegistry.byId(lookId);
   if (!store || !look) return undefined;
   const preview = new BodyPreview(store, big
     ? { walk: true, turnOnHover: true, scale: 2, className: 'mw-look-figure mw-look-figure-big' }
-    : { scale: 1, className: 'mw-look-figure' });
+    : { scale, className: 'mw-look-figure' });
   preview.show(cls ?? 0, look.model, label || look.name, look.art);
   return preview.el;
 }

@@ -6,7 +6,7 @@ import { Plate, openPaintedScreen, stageTitle } from '../ui/stage.js';
 import { control } from '../ui/layout.js';
 import { overlayStage } from '../ui/overlay.js';
 import { mageFigures } from '../screenArt.js';
-import { figureView, showFigure } from '../sanctum/figures.js';
+import { mageFigureOf, rankFigures } from './rewardFigures.js';
 import { progressBar } from '../ui/progressBar.js';
 import { thousands } from '../../../engine/src/arenaEvents.js';
 import {
@@ -28,14 +28,14 @@ export function tipPosition([x, y, w, h]) {
 
 // A labelled button on the hall's blank plate (a plain one where the art
 // has no such plate).
-function button(opened, cls, label, rect, onClick, title) {
+export function button(opened, cls, label, rect, onClick, title) {
   return new Plate(opened.art, opened.stage.canvas, {
     spec: { id: 'back', hitRect: rect }, label, title, onClick, className: `mw-hall-button ${cls}`,
   });
 }
 
 // The way back: the art's own back control when it has one.
-function backButton(opened, cls, onClick) {
+export function backButton(opened, cls, onClick) {
   const spec = control(opened.layout, 'back');
   if (!spec) return button(opened, cls, T.back, [520, 444, 100, 26], onClick, T.back);
   const plate = new Plate(opened.art, opened.stage.canvas, { spec, kind: 'art', title: T.back, onClick, className: `mw-hall-button ${cls}` });
@@ -197,14 +197,15 @@ export async function TitleChooser(host) {
 }
 
 // options: view, ranks (false: no way to Ranks & rewards), onChosen,
-// onClose, plain () (opens the plain form where the art is missing).
+// onClose, plain () (opens the plain form where the art is missing),
+// gameFiles and cls () for the rewards' figures (see openRanksScreen).
 export async function openTitleChooser(client, options = {}) {
   const opened = await TitleChooser({
     quests: () => client.questState(),
     view: options.view ?? client.quests,
     choose: (title, season) => client.questTitle(title, season),
     onChosen: options.onChosen,
-    openRanks: options.ranks === false ? undefined : (view) => openRanksScreen(client, { view, plain: options.plain }),
+    openRanks: options.ranks === false ? undefined : (view) => openRanksScreen(client, { view, plain: options.plain, gameFiles: options.gameFiles, cls: options.cls }),
     onClose: options.onClose,
   });
   if (!opened) options.plain?.();
@@ -393,34 +394,20 @@ export async function RanksScreen(host) {
   return { close: () => screen.close(), get closed() { return closed; }, stage };
 }
 
-// A mage's still figure: the screen art's figure of the mage at once, the
-// portrait from its body pack in its place when the server has one; nothing
-// without either.
-function mageFigureOf(figures) {
-  return (mage) => {
-    const url = figures?.get(mage?.id)?.frame(0, 'neutral')?.url;
-    const img = dom('img.mw-ranks-figure', { alt: '', draggable: 'false' });
-    img.style.objectFit = 'contain';
-    if (url) img.setAttribute('src', url);
-    else img.hidden = true;
-    // Only the body pack is asked here: the screen art's figure is shown.
-    if (mage?.id) figureView(undefined, mage.id, 0).then((view) => { if (view) showFigure(img, view); }, () => {});
-    return img;
-  };
-}
-
-// options: view, onClose, plain () (as for the title chooser), and the
-// figure hooks of RanksScreen (the mage's defaults to the screen art's
-// figure of that mage).
+// options: view, onClose, plain () (as for the title chooser), gameFiles
+// and cls () (the game files and the class a look's figure is drawn from),
+// and the figure hooks of RanksScreen to use instead (the mage's defaults
+// to the screen art's figure of that mage).
 export async function openRanksScreen(client, options = {}) {
   const figures = options.mageFigure ? null : await mageFigures().catch(() => undefined);
+  const drawn = rankFigures(options.gameFiles, options.cls);
   const opened = await RanksScreen({
     quests: () => client.questState(),
     view: options.view ?? client.quests,
     onClose: options.onClose,
-    chooseTitle: (view) => openTitleChooser(client, { view, ranks: false, plain: options.plain }),
-    lookFigure: options.lookFigure,
-    skinFigure: options.skinFigure,
+    chooseTitle: (view) => openTitleChooser(client, { view, ranks: false, plain: options.plain, gameFiles: options.gameFiles, cls: options.cls }),
+    lookFigure: options.lookFigure ?? drawn.lookFigure,
+    skinFigure: options.skinFigure ?? drawn.skinFigure,
     mageFigure: options.mageFigure ?? mageFigureOf(figures),
   });
   if (!opened) options.plain?.();

@@ -65,3 +65,12 @@ export const seasonTexts = Object.freeze({
   tipMage: 'Mage: pick it for any character',
   tipSkin: 'Spell skin: flight · impact',
 });
+
+// The reward previews' sizes and labels.
+export const rewardFigureTexts = Object.freeze({
+  questLookScale: 0.5,
+  questSkinSize: 28,
+  skinLabel: (name) => `Spell skin ${name}: its flight and its impact`,
+  tipSkinLabel: (name) => `${name}: its flight and its impact`,
+  tipSkinSize: 56,
+});
