@@ -14,13 +14,13 @@ import { VoiceScope } from '../chat/voiceTable.js';
 import { Where } from './joiningTable.js';
 import { CHAT_FIELD_MAX, TAVERN_LINES_KEPT, WHISPER, chatTexts as ct, filterTabs, onlineTexts as ot, studyTexts } from './tavernChatTable.js';
 import { GodEventBanner, SeasonBanner } from '../banners/eventBanners.js';
+import { guildTagMark } from '../guilds/guildDialog.js';
 
 const GOD_CLASS = 4;
 const className = (cls) => classById(cls)?.name ?? '';
 
 function guildTag(client, name) {
-  const g = client?.guildOf?.(name);
-  return g?.tag ? dom('span.guild-tag', { title: g.name || undefined }, ` [${g.tag}]`) : null;
+  return guildTagMark(client?.guildOf?.(name)) ?? null;
 }
 
 function lineTime(at) {
