@@ -1,0 +1,137 @@
+// The Hall of Honours and the calendar in the real app against the fake
+// game server: from the painted Sanctum the Hall opens on the hall art (two
+// awarded weeks give two pages; PageUp on page 1 stays; a 503 says the game
+// server is not answering); the modern style opens the server's /hall page
+// instead; the calendar is painted in the classic style and a panel in the
+// modern one.
+import { test, beforeEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { gameSuite } from './gamePage.mjs';
+import { mwArtRoutes } from '../fake-server/art.mjs';
+import { acceptSignIn, statsRow, worlds } from '../fake-server/scripts.mjs';
+import { calendarAnswer, hallAnswer, hallRoutes, hallState } from '../fake-server/hall.mjs';
+import { tavernArena, tavernHandlers, tavernState } from '../fake-server/tavern.mjs';
+
+const art = { art: true, hidden: [] };
+const pages = hallState();
+
+const suite = gameSuite({ routes: () => ({ ...mwArtRoutes(art), ...hallRoutes(pages) }) });
+
+beforeEach(() => {
+  art.hidden = [];
+  pages.asked.length = 0;
+  pages.hall = { json: hallAnswer() };
+  pages.calendar = { json: calendarAnswer() };
+  suite.handle({ authenticate: acceptSignIn({ username: 'alice' }), enterWorld: worlds() });
+  suite.characters({ 0: { name: 'Mira', class: 0, level: 12 } }, { stats: [statsRow({ slot: 0, name: 'Mira' })] });
+});
+
+const signedIn = (t, style = 'classic') => suite.atSanctum(t, { style, ready: '[data-place="study"]' });
+
+test('the painted Hall: this week\'s cards and countdown, two past weeks on two pages, PageUp on page 1 stays', async (t) => {
+  const page = await signedIn(t);
+  await page.click('.mw-sanctum [data-control="hall"]');
+  await page.waitForSelector('.mw-honours .mw-honour-card');
+  assert.deepEqual(await page.$$eval('.mw-honour-card .mw-honour-foot', (els) => els.map((e) => e.textContent)),
+    ['Leads · mark reached', 'Leads · short of the mark', 'Last week: Kai0']);
+  assert.match(await page.textContent('.mw-honours-countdown'), /^Awarded in 1d 1h 0[01]m$/);
+  assert.equal(await page.textContent('.mw-honours-head'), 'The week of Mar 9, 2025');
+  await page.click('.mw-honours-view[data-view="past"]');
+  assert.equal(await page.textContent('.mw-honours-page'), 'Page 1 of 2');
+  await page.keyboard.press('PageUp');
+  assert.equal(await page.textContent('.mw-honours-page'), 'Page 1 of 2');
+  await page.keyboard.press('PageDown');
+  assert.equal(await page.textContent('.mw-honours-page'), 'Page 2 of 2');
+  assert.equal(await page.textContent('.mw-honours-listhead'), 'Week 9');
+  await page.keyboard.press('Escape');
+  await page.waitForSelector('.mw-honours', { state: 'detached' });
+  assert.ok(pages.asked.includes('hall'));
+});
+
+test('a 503 from the Hall says the game server is not answering; the page stays open', async (t) => {
+  pages.hall = { status: 503 };
+  const page = await signedIn(t);
+  await page.click('.mw-sanctum [data-control="hall"]');
+  await page.waitForFunction(() => document.querySelector('.mw-honours-note')?.textContent === 'The Hall is unavailable: the game server is not answering');
+  assert.equal(await page.locator('.mw-honours').count(), 1);
+});
+
+test('the painted calendar lists what is coming; the modern style shows the panel', async (t) => {
+  const page = await signedIn(t);
+  await page.click('.mw-sanctum [data-control="calendar"]');
+  await page.waitForSelector('.mw-calendar .mw-cal-row');
+  const rows = await page.$$eval('.mw-cal-row', (els) => els.map((e) => [e.className, e.children[1].textContent]));
+  assert.deepEqual(rows.map((r) => r[1]), ['Feast · Bonus XP 2x', 'New dailies', 'Moonrise · Bonus XP 3x']);
+  assert.match(rows[0][0], /mine/);
+  assert.match(rows[2][0], /soon/);
+  await page.click('.mw-cal-view[data-view="recurring"]');
+  assert.deepEqual(await page.$$eval('.mw-cal-row .mw-cal-cell', (els) => els.map((e) => e.textContent)), ['Weekend', 'Bonus XP 2x', 'Saturdays']);
+  await page.keyboard.press('Escape');
+  await page.waitForSelector('.mw-calendar', { state: 'detached' });
+
+  await page.evaluate(() => localStorage.setItem('vq.ui', 'modern'));
+  await page.click('.mw-sanctum [data-control="calendar"]');
+  await page.waitForSelector('.calendar-panel .cal-row');
+  assert.equal(await page.textContent('.calendar-panel .cal-row.soon .cal-tag'), 'Next');
+});
+
+// Resolves once the fake server has been asked for its /hall page (the
+// desktop host hands the address to its "system browser").
+function hallPageAsked() {
+  return new Promise((resolve, reject) => {
+    const started = Date.now();
+    const poll = () => {
+      if (pages.asked.includes('page')) return resolve();
+      if (Date.now() - started > 30000) return reject(new Error('the /hall page was never asked for'));
+      setTimeout(poll, 10);
+    };
+    poll();
+  });
+}
+
+test('in the modern style the Hall opens the server\'s /hall page outside and no painted page', async (t) => {
+  const page = await signedIn(t);
+  await page.evaluate(() => localStorage.setItem('vq.ui', 'modern'));
+  await page.click('.mw-sanctum [data-control="hall"]');
+  await hallPageAsked();
+  assert.equal(await page.locator('.mw-honours').count(), 0);
+  assert.equal(pages.asked.includes('hall'), false, 'the Hall\'s data is not fetched');
+});
+
+// The leaderboard's answers: the kills board's arrives late, after the
+// player moved on to the level board, and must not be drawn.
+function leaderboardRows(sort) {
+  const row = (position, name, flags = 0) => ({
+    position, name, class: 6, level: 20 + position, team: 1, flags, experience: 1000 * position, kills: 7, deaths: 0, botKills: 3, botDeaths: 0,
+    raises: 0, matches: 4, wins: 2, losses: 1, draws: 1,
+  });
+  return { type: 'leaderboard', classId: 0, sort, total: 2, minFights: 10, minMatches: 5, age: 0, rows: sort === 1 ? [row(1, 'Killer')] : [row(1, 'Mira', 1), row(2, 'Bo')] };
+}
+
+test('the leaderboard panel from the tavern: requests by class and sort, a late earlier answer not drawn, a Bard named', async (t) => {
+  const held = [];
+  suite.game.handle('requestLeaderboard', (m, session) => {
+    if (m.sort === 1) held.push(() => session.send(leaderboardRows(1)));
+    else session.send({ ...leaderboardRows(m.sort), classId: m.classId });
+  });
+  suite.handle(tavernHandlers(tavernState({ arenas: [tavernArena(5, 'Ring of Stones', 7)] })));
+  const page = await signedIn(t, 'modern');
+  await page.click('[data-place="study"] [data-slot="0"] button.mw-card-play');
+  await page.waitForSelector('[data-place="tavern"] .panel.arena');
+  await page.click('[data-menu="progress"] .tb-menu-btn');
+  await page.click('.leaderboard-btn');
+  await page.waitForSelector('.leaderboard .lb-table');
+  await page.click('.lb-tab[data-tab="kills"]');
+  await suite.game.session.next((m) => m.type === 'requestLeaderboard' && m.sort === 1, { seen: true, timeoutMs: 30000 });
+  await page.click('.lb-tab[data-tab="level"]');
+  await page.waitForFunction(() => document.querySelectorAll('.lb-table tbody tr').length === 2);
+  held.shift()();
+  await suite.game.session.next((m) => m.type === 'requestLeaderboard' && m.sort === 0 && m.classId === 0, { seen: true, timeoutMs: 30000 });
+  // One more round trip: the late answer has surely arrived by the time this one has.
+  await page.click('.lb-class[data-cls="6"]');
+  await suite.game.session.next((m) => m.type === 'requestLeaderboard' && m.classId === 6, { seen: true, timeoutMs: 30000 });
+  await page.waitForFunction(() => document.querySelector('.lb-status')?.textContent.startsWith('Level · Druid'));
+  assert.deepEqual(await page.$$eval('.lb-table tbody tr td:nth-child(2)', (tds) => tds.map((td) => td.textContent)), ['Mira (yours)', 'Bo']);
+  assert.deepEqual(await page.$$eval('.lb-table tbody tr:first-child td', (tds) => [tds[2].textContent, tds[7].textContent, tds[11].textContent]), ['Bard', '7.00*', '50%']);
+  assert.deepEqual(JSON.parse(await page.evaluate(() => localStorage.getItem('vq.leaderboard'))), { tab: 'level', cls: 6 });
+});
