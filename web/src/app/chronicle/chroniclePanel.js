@@ -9,6 +9,8 @@ import {
   dateText, isArchMagusChronicle, isRecording, matchItems, matchStatsLine, personalBests, scoreboard, stampText,
 } from './chronicleTexts.js';
 import { DEFAULT_KEPT, chronicleTexts as T } from './chronicleTable.js';
+import { ShareDialog } from '../share/shareDialog.js';
+import { shareDialogTexts } from '../share/shareTable.js';
 
 let current = null;
 
@@ -97,6 +99,9 @@ export function ChroniclePanel(client, options = {}) {
     body.append(
       dom('h3.ch-board-title', { class: `team-${model.ffa ? 0 : model.winner}` }, model.title),
       dom('p.ch-board-line', null, `${board.arena || T.arena(board.arenaId)} - match ${board.match} - ${model.line}`),
+      dom('p.ch-share-line', null, dom('button.ch-share', {
+        type: 'button', title: shareDialogTexts.shareTitle, onclick: () => ShareDialog(client, board.match ?? item.match),
+      }, shareDialogTexts.share)),
       dom('p.ch-you', null, dom('b', null, T.you(item.resultText, item.place)), ` - ${matchStatsLine(item)}`),
       model.shrines.length ? dom('ul.ch-shrines', null, model.shrines.map((s) => dom('li', null, s))) : null,
       dom('table.ch-board', null,

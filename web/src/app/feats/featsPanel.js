@@ -12,6 +12,7 @@ import {
 } from './featViews.js';
 import { featFilters, featSizes, featTexts as T } from './featViewsTable.js';
 import { joinStrip } from './joinStrip.js';
+import { accountLine, accountSentence } from '../account/accountTexts.js';
 
 let current = null;
 
@@ -161,8 +162,8 @@ export function FeatsPanel(client, options = {}) {
     if (byName && client.accountShare?.known && client.accountCard) {
       client.accountCard(got.name).then((card) => {
         if (!panel.open || !card?.account) return;
-        accountCard.textContent = card.others?.length ? `${card.account}: ${card.others.join(', ')}` : card.account;
-        accountCard.title = accountCard.textContent;
+        accountCard.textContent = accountLine(card);
+        accountCard.title = accountSentence(card);
         accountCard.hidden = false;
       }, () => {});
     }

@@ -47,6 +47,10 @@ export function openModalPanel(options = {}) {
   // backdrop; keys aimed anywhere else stop before the page sees them.
   const outside = (e) => {
     if (backdrop.contains(e.target)) return;
+    // With a panel opened over this one (a share dialog over the
+    // Chronicle), that one answers: its own keys and those aimed elsewhere.
+    const panels = document.querySelectorAll('.mw-modal-backdrop');
+    if (panels[panels.length - 1] !== backdrop) return;
     e.stopImmediatePropagation();
     keys(e);
   };

@@ -1,0 +1,106 @@
+// The words of the account panels: the account and its rename, account
+// sharing, and deleting the account.
+
+const plural = (n, one, many = `${one}s`) => (n === 1 ? one : many);
+
+// Account-sharing actions of `accountShareDo`.
+export const ShareAccountAction = Object.freeze({
+  State: 0, GuildOff: 1, GuildPreview: 2, GuildOn: 3, ShowOff: 4, ShowOn: 5, HideCharacter: 6, ShowCharacter: 7, Card: 8,
+});
+
+export const ACCOUNT_NAME_MAX = 12;
+export const FULL_MONTHS = Object.freeze(['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September', 'October', 'November', 'December']);
+
+export const accountTexts = Object.freeze({
+  heading: 'Account',
+  close: 'Close',
+  loading: 'Loading...',
+  loadFailed: (m) => `The account could not be loaded: ${m}`,
+  accountName: 'Account name',
+  previously: 'Previously',
+  discordName: 'Discord name',
+  none: '-',
+  renameHeading: 'Rename account',
+  onlyDiscord: 'Only Discord accounts can rename themselves.',
+  explain: 'Your account name shows on your own screens and to the staff; your characters keep their names. It can follow your Discord display name: we take the name you signed in with and keep only letters, digits and _ (at most 12).',
+  cooldown: (n) => ` You can rename once every ${n} ${plural(n, 'day')}.`,
+  discordGives: (name) => `Your Discord name gives ${name}.`,
+  wouldBe: (name) => `Your account would be called ${name}.`,
+  renameTo: (name) => `Rename to ${name}`,
+  renameAsk: (from, to) => `Rename ${from} to ${to}?`,
+  nextRename: (date) => ` Your next rename will be allowed on ${date}.`,
+  yesRename: (name) => `Yes, rename to ${name}`,
+  cancel: 'Cancel',
+  renamed: (name) => `Your account is now called ${name}.`,
+  renameFailed: (m) => `The rename did not go through: ${m}`,
+  sharingHeading: 'Account sharing',
+  sharingAbout: 'Whether your characters share one guild, and whether other players may see your account on your characters. Both are off unless you turn them on.',
+  openSharing: 'Open Account sharing',
+  deleteHeading: 'Delete account',
+  deleteAbout: 'Permanently deletes this account and all of its characters.',
+  deleteMine: 'Delete my account',
+  accountTitle: (name) => `${name}: your account (rename it to your Discord name)`,
+});
+
+export const sharingTexts = Object.freeze({
+  heading: 'Account sharing',
+  close: 'Close',
+  loading: 'Loading...',
+  loadFailed: (m) => `Account sharing could not be loaded: ${m}`,
+  notOffered: 'This server does not offer account sharing yet.',
+  intro: 'Both are off unless you turn them on, and only you can change them.',
+  on: 'On',
+  off: 'Off',
+  guildSwitch: 'All my characters share my guild',
+  guildExplain: 'On: joining a guild takes all of your characters, a character you make later joins it too, and leaving (or being removed) takes them all. Your guild-mates can then tell these characters are one player\'s; your account name is not shown. Off (the default): each character joins and leaves on its own.',
+  showSwitch: 'Show my account on my characters',
+  showExplain: 'On: other players who open one of your characters\' cards (or type /alts Name) see your account name and your other characters\' names, and may message you by your account name - leave any character out below. Off (the default): nothing about your account is shown.',
+  listed: 'Listed to others (when Show my account is on):',
+  othersSee: (character, line) => `Others see on ${character}: ${line}.`,
+  seeNothing: (character) => `Others see nothing of your account on ${character}.`,
+  commands: 'Chat commands: /guildshare, /showaccount, /alts Name.',
+  previewHeading: 'Turn on: all my characters share my guild',
+  whichGuild: 'Your characters are in different guilds. Which one will they share?',
+  guildChoice: (name, tag) => `${name} [${tag}]`,
+  yesMove: 'Yes, move my characters and turn it on',
+  turnOn: 'Turn it on',
+  cancel: 'Cancel',
+  failed: (m) => `That did not go through: ${m}`,
+  previewFailed: (m) => `The preview did not load: ${m}`,
+});
+
+export const deleteTexts = Object.freeze({
+  loading: 'Loading...',
+  openFailed: (m) => `Could not open the deletion: ${m}`,
+  cannot: 'This account cannot be deleted here.',
+  close: 'Close',
+  deletes: 'This permanently deletes:',
+  yourAccount: (name) => `Your account ${name}`,
+  oneCharacter: 'Your character (listed below), with their levels, spells and statistics',
+  allCharacters: (n) => `All ${n} of your characters (listed below), with their levels, spells and statistics`,
+  noCharacters: 'Your characters (you have none)',
+  feats: 'Every Feat and title the account and its characters earned, and its quests and season progress',
+  chronicles: "Each character's Chronicle (its match history page)",
+  restorable: (names) => `Characters you deleted lately, kept for a restore (${names}): they can no longer be restored`,
+  guilds: (names) => `Guild membership: ${names}`,
+  noGuilds: 'Any guild membership (you are in none)',
+  looks: 'Your unlocked looks and spell skins, tips and settings kept on the server',
+  discordLink: 'The link between your Discord account and this game',
+  passwordSignIn: "The account's password sign-in",
+  yourCharacter: 'Your character:',
+  yourCharacters: 'Your characters:',
+  characterLine: (name, level, cls) => `${name} - level ${level} ${cls}`,
+  cannotUndo: 'This cannot be undone. We cannot restore it.',
+  signedOutDiscord: 'You will be signed out. Signing in with Discord again later makes a new, empty account.',
+  signedOut: 'You will be signed out.',
+  typeName: (name) => `Type your account name (${name}) to confirm`,
+  understand: 'I understand this permanently deletes my account and characters',
+  cancel: 'Cancel',
+  deleteMine: 'Delete my account',
+  deleting: 'Deleting...',
+  doneHeading: 'Your account has been deleted',
+  doneText: (name) => `${name}: Your account, your characters and everything that went with them are gone, and you have been signed out. Thank you for playing.`,
+  doneDiscord: 'Signing in with Discord again later makes a new, empty account.',
+  ok: 'OK',
+  notDeleted: (m) => `The account was not deleted: ${m}`,
+});
