@@ -2,37 +2,18 @@
 // pills and chips from the socket's banners message, the sign-in screen's
 // banners polled from /api/banners, and the event banners, through the real
 // front end served by mw-test-origin and a scripted game server.
-import { test, before, after, beforeEach } from 'node:test';
+import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { fileURLToPath } from 'node:url';
-import { launchBrowser, startOrigin } from './harness.mjs';
+import { gameSuite, toSignInForm, toTavern as toTavernAt } from './gamePage.mjs';
 import { EVIL } from './kitPage.mjs';
-import { startFakeServer } from '../fake-server/server.mjs';
-import { accountRoutes, characterSlots, ticketSignIn } from '../fake-server/scripts.mjs';
 import { onlinePlayer, tavernArena, tavernHandlers, tavernState } from '../fake-server/tavern.mjs';
 import { banner, bannerRoutes, bannersMessage, privateMatchHandlers, privateMatchState } from '../fake-server/privateMatch.mjs';
 
-const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
-
-let browser;
-let origin;
-let game;
-let state;
-
-before(async () => {
-  state = {};
-  game = await startFakeServer({ routes: { ...accountRoutes(state), ...bannerRoutes(state) } });
-  browser = await launchBrowser();
-  origin = await startOrigin({ MW_DESKTOP_SERVER: game.url, MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` });
-});
-after(async () => {
-  await browser?.close();
-  await origin?.stop();
-  await game?.stop();
-});
+// No audio routes: the server has no music.
+const suite = gameSuite({ routes: (state) => bannerRoutes(state), music: null });
+const { state } = suite;
 
 beforeEach(() => {
-  state.session = { enabled: false, smoke: false };
   state.banners = [];
   state.nextAt = 0;
   state.bannerAsks = 0;
@@ -40,41 +21,18 @@ beforeEach(() => {
     arenas: [tavernArena(5, 'Ring of Stones', 7), tavernArena(6, 'Fen', 7)],
     online: [onlinePlayer(7, 'Mira', 255, { class: 2, level: 7 })],
   });
-  game.handle('authenticate', ticketSignIn(state, { username: 'alice', anyPassword: true }));
-  game.handle('requestCharacterInSlot', characterSlots({ 2: { name: 'Mira', class: 2, level: 7 } }));
-  for (const [type, fn] of Object.entries(tavernHandlers(tavern))) game.handle(type, fn);
-  game.handle('privateAction', privateMatchHandlers(privateMatchState()).privateAction);
+  suite.ticketAccount();
+  suite.handle(tavernHandlers(tavern));
+  suite.game.handle('privateAction', privateMatchHandlers(privateMatchState()).privateAction);
 });
 
-async function openPage(t, { clock = false } = {}) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
-  t.after(() => context.close());
-  const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (e) => problems.push(e.message));
-  t.after(() => assert.deepEqual(problems, []));
-  await page.addInitScript(() => localStorage.setItem('vq.ui', 'modern'));
-  if (clock) await page.clock.install();
-  return page;
-}
+const openPage = (t, { clock = false } = {}) => suite.openPage(t, { viewport: { width: 1280, height: 900 }, clock });
 
-async function signInPage(page, { reload = true } = {}) {
-  if (reload) {
-    await page.goto(origin.url);
-    assert.ok(await page.evaluate(async () => (await fetch('/__desktop/sign-in', { method: 'POST' })).ok));
-  }
-  await page.reload();
-  await page.waitForSelector('form.login-form input[name="username"]');
-}
+const signInPage = (page) => toSignInForm(page, suite.origin.url);
 
 async function toTavern(page) {
-  await signInPage(page);
-  await page.fill('input[name="username"]', 'alice');
-  await page.fill('input[name="password"]', 'pw');
-  await page.click('form.login-form button[type="submit"]');
-  await page.click('[data-place="study"] [data-slot="2"] button.mw-card-play');
-  await page.waitForSelector('[data-place="tavern"] .panel.arena');
-  return game.session;
+  await toTavernAt(page, suite.origin.url, { ready: '[data-place="tavern"] .panel.arena' });
+  return suite.game.session;
 }
 
 const tavernBanners = () => [

@@ -72,13 +72,16 @@ export async function startOrigin(env = {}) {
 // resolves to (anything with `url` and `stop()`, such as the fake game
 // server), one browser, and mw-test-origin in front of that server, with
 // `env` for further settings. The returned object's `game`, `browser` and
-// `origin` are set once the suite has started.
-export function gameSuite(startGame, env = {}) {
+// `origin` are set once the suite has started; `started(suite)` then
+// finishes the suite's own set-up (top-level hooks run as they are
+// registered, so a later `before` could not wait for these three).
+export function gameSuite(startGame, env = {}, started = async () => {}) {
   const suite = { game: null, browser: null, origin: null };
   before(async () => {
     suite.game = await startGame();
     suite.browser = await launchBrowser();
     suite.origin = await startOrigin({ MW_DESKTOP_SERVER: suite.game.url, ...env });
+    await started(suite);
   });
   after(async () => {
     await suite.browser?.close();

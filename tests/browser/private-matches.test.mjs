@@ -1,43 +1,22 @@
 // Player-made and private matches end to end: the real front end served by
 // mw-test-origin, the plain tavern, and a scripted game server that answers
 // `privateAction` and pushes private-state news.
-import { test, before, after, beforeEach } from 'node:test';
+import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { fileURLToPath } from 'node:url';
-import { launchBrowser, startOrigin } from './harness.mjs';
-import { startFakeServer } from '../fake-server/server.mjs';
-import { accountRoutes, audioRoutes, characterSlots, ticketSignIn } from '../fake-server/scripts.mjs';
+import { gameSuite, toTavern as toTavernAt } from './gamePage.mjs';
 import { arenaHandlers, arenaSite } from '../fake-server/arena.mjs';
 import { onlinePlayer, tavernArena, tavernHandlers, tavernState } from '../fake-server/tavern.mjs';
 import {
   member, privateListing, privateMap, privateMatch, privateMatchHandlers, privateMatchState, pushPrivate,
 } from '../fake-server/privateMatch.mjs';
 
-const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
-
-let browser;
-let origin;
-let game;
-let state;
 let tavern;
 let pm;
 // The shared test arena, so that entering a match goes all the way.
 const site = arenaSite();
-
-before(async () => {
-  state = {};
-  game = await startFakeServer({ routes: { ...accountRoutes(state), ...audioRoutes({ music: { Menu: {}, Chat: {}, Play: {} } }), ...site.routes } });
-  browser = await launchBrowser();
-  origin = await startOrigin({ MW_DESKTOP_SERVER: game.url, MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` });
-});
-after(async () => {
-  await browser?.close();
-  await origin?.stop();
-  await game?.stop();
-});
+const suite = gameSuite({ routes: () => site.routes, music: { Menu: {}, Chat: {}, Play: {} } });
 
 beforeEach(() => {
-  state.session = { enabled: false, smoke: false };
   site.reset();
   tavern = tavernState({
     arenas: [tavernArena(5, 'Ring of Stones', 7, { players: 2 })],
@@ -47,38 +26,17 @@ beforeEach(() => {
     publicNote: 'Weekend maps.',
     maps: [privateMap(9, 'Keep', ['conquest', 'ctf']), privateMap(10, 'Moor', ['ffa']), privateMap(11, 'Den', ['conquest'], { custom: true })],
   });
-  const signIn = ticketSignIn(state, { username: 'alice', anyPassword: true });
-  game.handle('authenticate', signIn);
-  game.handle('requestCharacterInSlot', characterSlots({ 2: { name: 'Mira', class: 2, level: 7 } }));
-  for (const [type, fn] of Object.entries(tavernHandlers(tavern, { arena: arenaHandlers({}).enterWorld }))) game.handle(type, fn);
-  game.handle('privateAction', privateMatchHandlers(pm, { tavern }).privateAction);
+  suite.ticketAccount();
+  suite.handle(tavernHandlers(tavern, { arena: arenaHandlers({}).enterWorld }));
+  suite.game.handle('privateAction', privateMatchHandlers(pm, { tavern }).privateAction);
 });
 
-async function openPage(t, { clock = false, permissions = [] } = {}) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
-  if (permissions.length) await context.grantPermissions(permissions, { origin: origin.url });
-  t.after(() => context.close());
-  const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (e) => problems.push(e.message));
-  t.after(() => assert.deepEqual(problems, []));
-  await page.addInitScript(() => localStorage.setItem('vq.ui', 'modern'));
-  if (clock) await page.clock.install();
-  return page;
-}
+const openPage = (t, { clock = false, permissions = [] } = {}) => suite.openPage(t, { viewport: { width: 1280, height: 900 }, clock, permissions });
 
 // Signs in through the host and the password form, then plays slot 2.
 async function toTavern(page) {
-  await page.goto(origin.url);
-  assert.ok(await page.evaluate(async () => (await fetch('/__desktop/sign-in', { method: 'POST' })).ok));
-  await page.reload();
-  await page.waitForSelector('form.login-form input[name="username"]');
-  await page.fill('input[name="username"]', 'alice');
-  await page.fill('input[name="password"]', 'pw');
-  await page.click('form.login-form button[type="submit"]');
-  await page.click('[data-place="study"] [data-slot="2"] button.mw-card-play');
-  await page.waitForSelector('[data-place="tavern"] .panel.arena');
-  return game.session;
+  await toTavernAt(page, suite.origin.url, { ready: '[data-place="tavern"] .panel.arena' });
+  return suite.game.session;
 }
 
 async function openDialog(page) {

@@ -1,65 +1,30 @@
 // The quests panel, the Chronicle and the feats panel in the real app (the
 // plain Sanctum, mw-test-origin in front of the fake game server), and the
 // painted title chooser on the kit's "hall" art.
-import { test, before, after, beforeEach } from 'node:test';
+import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { fileURLToPath } from 'node:url';
-import { launchBrowser, startOrigin } from './harness.mjs';
-import { startFakeServer } from '../fake-server/server.mjs';
-import { acceptSignIn, accountRoutes, audioRoutes, characterStore, statsRow, worlds } from '../fake-server/scripts.mjs';
+import { gameSuite } from './gamePage.mjs';
+import { acceptSignIn, statsRow, worlds } from '../fake-server/scripts.mjs';
 import { chronicleEntry, featRow, progressStore, questsState } from '../fake-server/progress.mjs';
 
-let browser;
-let origin;
-let game;
 const MARKUP = '<img src=x onerror="window.__pwned=1">';
 
-before(async () => {
-  game = await startFakeServer({ routes: { ...accountRoutes({}), ...audioRoutes({ music: { Menu: {}, Chat: {} } }) } });
-  browser = await launchBrowser();
-  // The host's own sign-in opens its address with this "browser".
-  const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
-  origin = await startOrigin({ MW_DESKTOP_SERVER: game.url, MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` });
-});
-after(async () => {
-  await browser?.close();
-  await origin?.stop();
-  await game?.stop();
-});
+const suite = gameSuite();
 
 let store;
 beforeEach(() => {
-  game.handle('authenticate', acceptSignIn({ username: 'alice' }));
-  game.handle('enterWorld', worlds());
-  const chars = characterStore({ 0: { name: 'Mira', class: 0, level: 12 } }, { stats: [statsRow({ slot: 0, name: 'Mira', matches: 4, wins: 3, losses: 1 })] });
-  for (const [type, fn] of Object.entries(chars.handlers)) game.handle(type, fn);
+  suite.handle({ authenticate: acceptSignIn({ username: 'alice' }), enterWorld: worlds() });
+  suite.characters({ 0: { name: 'Mira', class: 0, level: 12 } }, { stats: [statsRow({ slot: 0, name: 'Mira', matches: 4, wins: 3, losses: 1 })] });
 });
 
 function progress(options) {
   store = progressStore(options);
-  for (const [type, fn] of Object.entries(store.handlers)) game.handle(type, fn);
+  suite.handle(store.handlers);
   return store;
 }
 
 // A fresh page signed in as alice at the plain Sanctum (no screen art is served).
-async function signedIn(t) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 960 } });
-  t.after(() => context.close());
-  const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (e) => problems.push(e.message));
-  t.after(() => assert.deepEqual(problems, []));
-  await page.addInitScript(() => localStorage.setItem('vq.ui', 'modern'));
-  await page.goto(origin.url);
-  assert.ok(await page.evaluate(async () => (await fetch('/__desktop/sign-in', { method: 'POST' })).ok), 'the host signed in');
-  await page.reload();
-  await page.waitForSelector('form.login-form input[name="username"]');
-  await page.fill('input[name="username"]', 'alice');
-  await page.fill('input[name="password"]', 'pw');
-  await page.click('form.login-form button[type="submit"]');
-  await page.waitForSelector('.mw-sanctum-plain[data-place="study"]');
-  return page;
-}
+const signedIn = (t) => suite.atSanctum(t, { style: 'modern' });
 
 const soon = Math.floor(Date.now() / 1000) + 3 * 3600;
 const questState = () => questsState({

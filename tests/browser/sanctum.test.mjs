@@ -1,75 +1,38 @@
 // The Sanctum and character creation in the real app: mw-test-origin in
 // front of the fake game server, which keeps the account's characters and
 // serves the painted screens' art (or, switched off, none: the plain forms).
-import { test, before, after, beforeEach } from 'node:test';
+import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { fileURLToPath } from 'node:url';
-import { launchBrowser, startOrigin } from './harness.mjs';
-import { startFakeServer } from '../fake-server/server.mjs';
+import { gameSuite } from './gamePage.mjs';
 import { mwArtRoutes } from '../fake-server/art.mjs';
-import { acceptSignIn, accountRoutes, audioRoutes, characterStore, statsRow, worlds } from '../fake-server/scripts.mjs';
+import { acceptSignIn, statsRow, worlds } from '../fake-server/scripts.mjs';
 import { tavernLine } from '../fake-server/tavern.mjs';
 
-let browser;
-let origin;
-let game;
-let state;
 const art = { art: true, hidden: [] };
 const MARKUP = '<b>Zed</b>';
 
-before(async () => {
-  state = {};
-  game = await startFakeServer({ routes: { ...accountRoutes(state), ...audioRoutes({ music: { Menu: {}, Chat: {} } }), ...mwArtRoutes(art) } });
-  browser = await launchBrowser();
-  // The host's own sign-in opens its address with this "browser".
-  const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
-  origin = await startOrigin({ MW_DESKTOP_SERVER: game.url, MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` });
-});
-after(async () => {
-  await browser?.close();
-  await origin?.stop();
-  await game?.stop();
-});
+const suite = gameSuite({ routes: () => mwArtRoutes(art) });
 
 beforeEach(() => {
   art.art = true;
   art.hidden = [];
-  game.handle('authenticate', acceptSignIn({ username: 'alice' }));
-  game.handle('enterWorld', worlds());
+  suite.handle({ authenticate: acceptSignIn({ username: 'alice' }), enterWorld: worlds() });
 });
 
 // The account's characters for this test; `flags` are the sign-in's account
 // flags (2 Arch Magus tester, 8 Druid, 16 Bard).
 function account(characters = {}, { flags = 0, ...options } = {}) {
-  const store = characterStore(characters, { mages: { seer: 4, female: 2, warden: 3 }, tones: { fair: 2 }, ...options });
-  for (const [type, fn] of Object.entries(store.handlers)) game.handle(type, fn);
-  game.handle('authenticate', acceptSignIn({ username: 'alice', flags }));
+  const store = suite.characters(characters, { mages: { seer: 4, female: 2, warden: 3 }, tones: { fair: 2 }, ...options });
+  suite.game.handle('authenticate', acceptSignIn({ username: 'alice', flags }));
   return store;
 }
 
 // A fresh page signed in as alice in the given interface style, at the
 // Sanctum.
-async function signedIn(t, { style = 'classic', painted = style !== 'modern' } = {}) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 960 } });
-  t.after(() => context.close());
-  const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (e) => problems.push(e.message));
-  t.after(() => assert.deepEqual(problems, []));
-  await page.addInitScript((ui) => localStorage.setItem('vq.ui', ui), style);
-  await page.goto(origin.url);
-  assert.ok(await page.evaluate(async () => (await fetch('/__desktop/sign-in', { method: 'POST' })).ok), 'the host signed in');
-  await page.reload();
-  await page.waitForSelector('form.login-form input[name="username"]');
-  await page.fill('input[name="username"]', 'alice');
-  await page.fill('input[name="password"]', 'pw');
-  await page.click('form.login-form button[type="submit"]');
-  await page.waitForSelector(painted ? '.mw-sanctum[data-place="study"]' : '.mw-sanctum-plain[data-place="study"]');
-  return page;
-}
+const signedIn = (t, options) => suite.atSanctum(t, options);
 
 // The request to enter the tavern (world 255), once the page sends it.
-const tavernAsked = () => game.session.next((m) => m.type === 'enterWorld' && m.worldId === 255, { seen: true });
+const tavernAsked = () => suite.game.session.next((m) => m.type === 'enterWorld' && m.worldId === 255, { seen: true });
 // The ten stats of a record, each 80 unless given.
 const STATS = ['agility', 'constitution', 'memory', 'reasoning', 'discipline', 'empathy', 'intuition', 'presence', 'quickness', 'strength'];
 const withStats = (fields) => ({ ...Object.fromEntries(STATS.map((name) => [name, 80])), ...fields });
@@ -122,8 +85,8 @@ test('the plain Sanctum holds the tavern panel: it watches the tavern while show
   const side = page.locator('.mw-sanctum-plain aside.study-tavern');
   assert.equal(await side.getAttribute('aria-label'), 'The tavern: who is online and its chat');
   assert.equal(await side.locator('.study-chat-hint').textContent(), 'Pick a character to chat: Play takes you into the tavern.');
-  assert.equal((await game.session.next((m) => m.type === 'watchTavern', { seen: true })).on, 1);
-  game.session.send(tavernLine('Bo', 'hello there', { at: Math.floor(Date.now() / 1000) }));
+  assert.equal((await suite.game.session.next((m) => m.type === 'watchTavern', { seen: true })).on, 1);
+  suite.game.session.send(tavernLine('Bo', 'hello there', { at: Math.floor(Date.now() / 1000) }));
   await side.locator('.tavern-lines').getByText('hello there').waitFor();
   await page.click('.mw-log-out');
   await page.getByText('Logged out.').waitFor();
@@ -152,7 +115,7 @@ test('a level-synced mage reads "Lv 10 (24)"; a locked Arch Magus is selected bu
   assert.equal(await page.locator('.mw-alcove-figure').nth(1).evaluate((el) => el.classList.contains('locked')), true);
   await alcove(page, 1).dblclick();
   await page.keyboard.press('Enter');
-  assert.equal(game.session.of('enterWorld').length, 0, 'no entry was asked for');
+  assert.equal(suite.game.session.of('enterWorld').length, 0, 'no entry was asked for');
   assert.equal(await page.evaluate(() => window.vqApp.place), 'study');
   assert.equal(store.characters[1].name, 'Zed');
 });
@@ -240,7 +203,7 @@ test('a plain card: level, health, spell points, experience and record; markup i
   await page.locator('.mw-delete-dialog').waitFor();
   await page.keyboard.press('Escape');
   assert.equal(await page.locator('.mw-delete-dialog').count(), 0);
-  assert.equal(game.session.of('enterWorld').length, 0);
+  assert.equal(suite.game.session.of('enterWorld').length, 0);
   await card.locator('.mw-card-name').click();
   assert.equal((await tavernAsked()).name, 'Ash');
 });

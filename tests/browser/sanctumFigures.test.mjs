@@ -5,21 +5,17 @@
 // its mage's portrait from the pack, HD where the images exist; a mage
 // without a pack falls back to the screen art's figure, and without that to
 // the Sanctum's placeholder.
-import { test, before, after, beforeEach } from 'node:test';
+import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
 import { join, normalize } from 'node:path';
-import { launchBrowser, startOrigin } from './harness.mjs';
+import { gameSuite } from './gamePage.mjs';
 import { openKitPage } from './fixtures/screenArt.mjs';
-import { startFakeServer } from '../fake-server/server.mjs';
 import { artRoutes, mwArtRoutes } from '../fake-server/art.mjs';
-import { acceptSignIn, accountRoutes, audioRoutes, characterStore, worlds } from '../fake-server/scripts.mjs';
+import { acceptSignIn, worlds } from '../fake-server/scripts.mjs';
 import { basePalette, bodyIndex, bodyPackSite, manifestEntry } from '../web/engine/src/fixtures/artPacks.js';
 
-let browser;
-let origin;
-let game;
 const art = { art: true, hidden: [] };
 
 // The HD images: a front pose of one colour and a 5 × 5 walk sheet whose
@@ -30,7 +26,7 @@ const sheetColour = (row, column) => [40 * row + 20, 40 * column + 20, 150];
 
 // Chromium encodes the images (quality 1) in a blank page.
 async function encodeWebp(width, height, cells) {
-  const context = await browser.newContext();
+  const context = await suite.browser.newContext();
   try {
     const page = await context.newPage();
     const bytes = await page.evaluate(async ({ width, height, cells }) => {
@@ -49,8 +45,10 @@ async function encodeWebp(width, height, cells) {
   }
 }
 
-before(async () => {
-  browser = await launchBrowser();
+// The images need the browser: their routes join the running server's.
+const suite = gameSuite({ routes: () => mwArtRoutes(art), started: serveFigures });
+
+async function serveFigures() {
   const [w, h] = CELL;
   const front = await encodeWebp(w, h, [{ x: 0, y: 0, w, h, rgb: FRONT }]);
   const sheetCells = [];
@@ -63,18 +61,8 @@ before(async () => {
     manifestEntry('male-fair-front', '/art/figure-male-fair-front.webp', front),
     manifestEntry('male-fair', '/art/figure-male-fair.webp', sheet),
   ] });
-  game = await startFakeServer({ routes: {
-    ...accountRoutes({}), ...audioRoutes({ music: { Menu: {}, Chat: {} } }), ...mwArtRoutes(art), ...artRoutes(files),
-  } });
-  const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
-  origin = await startOrigin({ MW_DESKTOP_SERVER: game.url, MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` });
-});
-
-after(async () => {
-  await browser?.close();
-  await origin?.stop();
-  await game?.stop();
-});
+  Object.assign(suite.game.routes, artRoutes(files));
+}
 
 beforeEach(() => {
   art.art = true;
@@ -82,32 +70,13 @@ beforeEach(() => {
 });
 
 function account(characters) {
-  const store = characterStore(characters);
-  for (const [type, fn] of Object.entries(store.handlers)) game.handle(type, fn);
-  game.handle('authenticate', acceptSignIn({ username: 'alice' }));
-  game.handle('enterWorld', worlds());
+  suite.characters(characters);
+  suite.handle({ authenticate: acceptSignIn({ username: 'alice' }), enterWorld: worlds() });
 }
 
 // A fresh page signed in as alice at the Sanctum: painted, or with the art
 // switched off the plain list.
-async function signedIn(t, { painted = true } = {}) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 960 } });
-  t.after(() => context.close());
-  const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (e) => problems.push(e.message));
-  t.after(() => assert.deepEqual(problems, []));
-  await page.addInitScript(() => localStorage.setItem('vq.ui', 'classic'));
-  await page.goto(origin.url);
-  assert.ok(await page.evaluate(async () => (await fetch('/__desktop/sign-in', { method: 'POST' })).ok), 'the host signed in');
-  await page.reload();
-  await page.waitForSelector('form.login-form input[name="username"]');
-  await page.fill('input[name="username"]', 'alice');
-  await page.fill('input[name="password"]', 'pw');
-  await page.click('form.login-form button[type="submit"]');
-  await page.waitForSelector(painted ? '.mw-sanctum[data-place="study"]' : '.mw-sanctum-plain[data-place="study"]');
-  return page;
-}
+const signedIn = (t, { painted = true } = {}) => suite.atSanctum(t, { painted });
 
 // The pixels of an image at the given points, read back through a canvas.
 const pixelsOf = (page, selector, index, points) => page.evaluate(async ({ selector, index, points }) => {
@@ -194,9 +163,9 @@ test('plain cards: the pack\'s portrait takes the body preview\'s place; without
 // Modules of web/ served to a kit page, as in the body preview tests.
 const root = fileURLToPath(new URL('../../', import.meta.url));
 async function kitPage(t) {
-  const { context, page } = await openKitPage(browser, origin);
+  const { context, page } = await openKitPage(suite.browser, suite.origin);
   t.after(() => context.close());
-  await page.route(`${origin.url}__repo/**`, async (route) => {
+  await page.route(`${suite.origin.url}__repo/**`, async (route) => {
     const file = normalize(join(root, new URL(route.request().url()).pathname.slice('/__repo/'.length)));
     if (!file.startsWith(join(root, 'web/')) || !file.endsWith('.js')) {
       await route.fulfill({ status: 404, body: '' });

@@ -2,72 +2,35 @@
 // Sanctum's title button opens them on the hall's art (the committed screen
 // art under tests/fixtures/mw-art/, as the fake game server serves it); with
 // that art missing the quests panel's title list stands in.
-import { test, before, after, beforeEach } from 'node:test';
+import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { fileURLToPath } from 'node:url';
-import { launchBrowser, startOrigin } from './harness.mjs';
-import { startFakeServer } from '../fake-server/server.mjs';
+import { gameSuite } from './gamePage.mjs';
 import { mwArtRoutes } from '../fake-server/art.mjs';
-import { acceptSignIn, accountRoutes, audioRoutes, characterStore, statsRow, worlds } from '../fake-server/scripts.mjs';
+import { acceptSignIn, statsRow, worlds } from '../fake-server/scripts.mjs';
 import { progressStore, questsState } from '../fake-server/progress.mjs';
 
-let browser;
-let origin;
-let game;
 const art = { art: true, hidden: [] };
 // Titles are at most 24 characters on the wire.
 const MARKUP = '<img src=x onerror=z()>';
 
-before(async () => {
-  game = await startFakeServer({ routes: { ...accountRoutes({}), ...audioRoutes({ music: { Menu: {}, Chat: {} } }), ...mwArtRoutes(art) } });
-  browser = await launchBrowser();
-  // The host's own sign-in opens its address with this "browser".
-  const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
-  origin = await startOrigin({ MW_DESKTOP_SERVER: game.url, MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` });
-});
-after(async () => {
-  await browser?.close();
-  await origin?.stop();
-  await game?.stop();
-});
+const suite = gameSuite({ routes: () => mwArtRoutes(art) });
 
 beforeEach(() => {
   art.art = true;
   art.hidden = [];
-  game.handle('authenticate', acceptSignIn({ username: 'alice' }));
-  game.handle('enterWorld', worlds());
-  const chars = characterStore({ 0: { name: 'Mira', class: 0, level: 12 } }, { stats: [statsRow({ slot: 0, name: 'Mira' })] });
-  for (const [type, fn] of Object.entries(chars.handlers)) game.handle(type, fn);
+  suite.handle({ authenticate: acceptSignIn({ username: 'alice' }), enterWorld: worlds() });
+  suite.characters({ 0: { name: 'Mira', class: 0, level: 12 } }, { stats: [statsRow({ slot: 0, name: 'Mira' })] });
 });
 
 function progress(options) {
   const store = progressStore(options);
-  for (const [type, fn] of Object.entries(store.handlers)) game.handle(type, fn);
+  suite.handle(store.handlers);
   return store;
 }
 
 // A fresh page signed in as alice at the painted Sanctum, its console
 // warnings collected in `page.warnings`.
-async function signedIn(t) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 960 } });
-  t.after(() => context.close());
-  const page = await context.newPage();
-  const problems = [];
-  page.warnings = [];
-  page.on('pageerror', (e) => problems.push(e.message));
-  page.on('console', (m) => { if (m.type() === 'warning') page.warnings.push(m.text()); });
-  t.after(() => assert.deepEqual(problems, []));
-  await page.addInitScript(() => localStorage.setItem('vq.ui', 'classic'));
-  await page.goto(origin.url);
-  assert.ok(await page.evaluate(async () => (await fetch('/__desktop/sign-in', { method: 'POST' })).ok), 'the host signed in');
-  await page.reload();
-  await page.waitForSelector('form.login-form input[name="username"]');
-  await page.fill('input[name="username"]', 'alice');
-  await page.fill('input[name="password"]', 'pw');
-  await page.click('form.login-form button[type="submit"]');
-  await page.waitForSelector('.mw-sanctum[data-place="study"]');
-  return page;
-}
+const signedIn = (t) => suite.atSanctum(t);
 
 // Season 3 with `ranks` ranks, rank n at n × 100 points and titled "Rank n";
 // the account at `rank` with its title shown; `extra` title entries added.
@@ -179,7 +142,7 @@ test('Ranks & rewards: the page of the account\'s rank, paging by keys and filte
   // The chooser asks for a fresh state as it opens; once that is answered,
   // Ranks & rewards alone hears of a few more points, which tell when its
   // own fresh state (back to the default page) is in.
-  const chooserAsked = game.session.next((m) => m.type === 'questAction' && m.action === 0, { timeoutMs: 30000 });
+  const chooserAsked = suite.game.session.next((m) => m.type === 'questAction' && m.action === 0, { timeoutMs: 30000 });
   await page.click('.mw-sanctum-title');
   await page.waitForSelector('.mw-titles-overlay .mw-titles-row');
   await chooserAsked;

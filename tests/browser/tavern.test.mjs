@@ -2,26 +2,18 @@
 // and a scripted game server with an arena list, summaries, a rotation, the
 // online list and tavern lines. The shared test arena's files let "Enter
 // arena" go all the way into a match.
-import { test, before, after, beforeEach } from 'node:test';
+import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { fileURLToPath } from 'node:url';
-import { launchBrowser, startOrigin } from './harness.mjs';
+import { gameSuite, toTavern as toTavernAt } from './gamePage.mjs';
 import { EVIL } from './kitPage.mjs';
-import { startFakeServer } from '../fake-server/server.mjs';
-import { accountRoutes, audioRoutes, characterSlots, ticketSignIn } from '../fake-server/scripts.mjs';
 import { arenaHandlers, arenaSite, rotationState } from '../fake-server/arena.mjs';
 import {
   arenaSummary, guildStateMessage, onlinePlayer, summaryTeam, tavernArena, tavernHandlers, tavernLine, tavernState,
 } from '../fake-server/tavern.mjs';
 
-const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
-
-let browser;
-let origin;
-let game;
-let state;
 let tavern;
 const site = arenaSite();
+const suite = gameSuite({ routes: () => site.routes, music: { Menu: {}, Chat: {}, Play: {} } });
 
 const RING = 'Ring of Stones (Conquest)';
 
@@ -51,59 +43,27 @@ function world() {
   });
 }
 
-before(async () => {
-  state = {};
-  game = await startFakeServer({ routes: { ...accountRoutes(state), ...audioRoutes({ music: { Menu: {}, Chat: {}, Play: {} } }), ...site.routes } });
-  browser = await launchBrowser();
-  // The desktop sign-in's browser is a fetch that follows the redirects.
-  origin = await startOrigin({ MW_DESKTOP_SERVER: game.url, MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` });
-});
-after(async () => {
-  await browser?.close();
-  await origin?.stop();
-  await game?.stop();
-});
-
 beforeEach(() => {
-  state.session = { enabled: false, smoke: false };
-  state.wsDown = false;
   site.reset();
   tavern = world();
-  const signIn = ticketSignIn(state, { username: 'alice', anyPassword: true, token: 'tok' });
-  game.handle('authenticate', signIn);
-  game.handle('tokenResume', signIn);
-  game.handle('requestCharacterInSlot', characterSlots({ 2: { name: 'Mira', class: 2, level: 7 } }));
+  suite.ticketAccount({ token: 'tok' });
   const arena = arenaHandlers({});
-  for (const [type, fn] of Object.entries(tavernHandlers(tavern, { arena: arena.enterWorld }))) game.handle(type, fn);
+  suite.handle(tavernHandlers(tavern, { arena: arena.enterWorld }));
 });
 
-// A fresh page in the given interface style; page errors fail the test.
-async function openPage(t, { style = 'modern', init } = {}) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
-  t.after(() => context.close());
-  const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (e) => problems.push(e.message));
-  t.after(() => assert.deepEqual(problems, []));
-  await page.addInitScript(([ui, extra]) => {
-    if (ui) localStorage.setItem('vq.ui', ui);
-    for (const [k, v] of Object.entries(extra ?? {})) localStorage.setItem(k, v);
-  }, [style === 'classic' ? '' : style, init]);
-  return page;
-}
+// A fresh page in the given interface style (none stored for classic), with
+// the further stored choices of `init`; page errors fail the test.
+const openPage = (t, { style = 'modern', init } = {}) => suite.openPage(t, {
+  viewport: { width: 1280, height: 900 },
+  ui: style === 'classic' ? null : style,
+  init: init && ((extra) => { for (const [k, v] of Object.entries(extra)) localStorage.setItem(k, v); }),
+  initArg: init,
+});
 
 // Signs in through the host and the password form, then plays slot 2.
 async function toTavern(page) {
-  await page.goto(origin.url);
-  assert.ok(await page.evaluate(async () => (await fetch('/__desktop/sign-in', { method: 'POST' })).ok));
-  await page.reload();
-  await page.waitForSelector('form.login-form input[name="username"]');
-  await page.fill('input[name="username"]', 'alice');
-  await page.fill('input[name="password"]', 'pw');
-  await page.click('form.login-form button[type="submit"]');
-  await page.click('[data-place="study"] [data-slot="2"] button.mw-card-play');
-  await page.waitForSelector('[data-place="tavern"] .panel.arena');
-  return game.session;
+  await toTavernAt(page, suite.origin.url, { ready: '[data-place="tavern"] .panel.arena' });
+  return suite.game.session;
 }
 
 const texts = (page, selector) => page.$$eval(selector, (els) => els.map((e) => e.textContent));

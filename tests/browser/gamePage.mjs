@@ -1,0 +1,143 @@
+// The set-up of the suites that sign in to the fake game server: one fake
+// server with the account routes (and the menu music unless told otherwise)
+// plus the suite's own routes, one browser, and mw-test-origin in front of
+// the server, whose own sign-in opens its page with a fetch as a system
+// browser would. And the steps of a test page: a fresh page, alice's
+// sign-in through the host and the password form, then the Sanctum or a
+// character's tavern.
+import assert from 'node:assert/strict';
+import { fileURLToPath } from 'node:url';
+import { gameSuite as hostedSuite } from './harness.mjs';
+import { startFakeServer } from '../fake-server/server.mjs';
+import { accountRoutes, audioRoutes, characterSlots, characterStore, ticketSignIn } from '../fake-server/scripts.mjs';
+
+const WAIT = { timeout: 30000 };
+const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
+
+// A fresh page in a fresh context. Page errors fail the test; console lines
+// gather in `page.logs`, the warnings among them also in `page.warnings`.
+// options: ui (the stored interface choice; none when null or empty), init
+// (runs in the page before its scripts, given `initArg`), viewport, context
+// (further context options), permissions (granted for `origin`), clock (a
+// fake clock installed), answers (the browser's confirmation boxes are
+// answered from this list, true accepts, none left declines; every question
+// is kept in `page.asked` and `page.askedAtLeast(n)` waits for n of them).
+export async function openPage(browser, t, {
+  ui = 'modern', init, initArg, viewport, context: contextOptions = {}, permissions = [], origin, clock = false, answers,
+} = {}) {
+  const context = await browser.newContext({ ...(viewport ? { viewport } : {}), ...contextOptions });
+  t.after(() => context.close());
+  if (permissions.length) await context.grantPermissions(permissions, { origin: origin.url });
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(e.message));
+  t.after(() => assert.deepEqual(problems, []));
+  page.logs = [];
+  page.warnings = [];
+  page.on('console', (m) => {
+    page.logs.push(m.text());
+    if (m.type() === 'warning') page.warnings.push(m.text());
+  });
+  if (answers) answerDialogs(page, answers);
+  if (ui) await page.addInitScript((choice) => localStorage.setItem('vq.ui', choice), ui);
+  if (init) await page.addInitScript(init, initArg);
+  if (clock) await page.clock.install();
+  return page;
+}
+
+function answerDialogs(page, answers) {
+  page.asked = [];
+  const waiting = [];
+  page.on('dialog', (dialog) => {
+    page.asked.push(dialog.message());
+    if (answers.shift()) dialog.accept();
+    else dialog.dismiss();
+    for (const w of waiting.splice(0)) {
+      if (page.asked.length >= w.n) w.resolve();
+      else waiting.push(w);
+    }
+  });
+  page.askedAtLeast = (n) => (page.asked.length >= n ? Promise.resolve() : new Promise((resolve) => waiting.push({ n, resolve })));
+}
+
+// Opens the app, lets the host sign in (its page is opened by the fetching
+// "browser"), and waits for the password form.
+export async function toSignInForm(page, url) {
+  await page.goto(url);
+  assert.ok(await page.evaluate(async () => (await fetch('/__desktop/sign-in', { method: 'POST' })).ok), 'the host signed in');
+  await page.reload();
+  await page.waitForSelector('form.login-form input[name="username"]', WAIT);
+}
+
+// Signs in as alice through the host and the password form.
+export async function signIn(page, url) {
+  await toSignInForm(page, url);
+  await page.fill('input[name="username"]', 'alice');
+  await page.fill('input[name="password"]', 'pw');
+  await page.click('form.login-form button[type="submit"]');
+}
+
+// Signs in and waits for the Sanctum: painted, or the plain list.
+// `ready` replaces the selector waited for.
+export async function toSanctum(page, url, { painted = true, ready } = {}) {
+  await signIn(page, url);
+  await page.waitForSelector(ready ?? (painted ? '.mw-sanctum[data-place="study"]' : '.mw-sanctum-plain[data-place="study"]'), WAIT);
+}
+
+// Signs in and plays the character of `slot`; `ready`: the selector that
+// shows the tavern is up (the plain page's cards unless given).
+export async function toTavern(page, url, { slot = 2, ready = '.panel.arena[data-arena]' } = {}) {
+  await signIn(page, url);
+  await page.click(`[data-place="study"] [data-slot="${slot}"] button.mw-card-play`);
+  await page.waitForSelector(ready, WAIT);
+}
+
+// Registers a suite's before/after hooks. `routes(state)` gives the suite's
+// own routes, `state` being the one the account routes keep; `music` the
+// audio routes' tracks (none served when null); `started(suite)` finishes
+// the suite's own set-up once it has started. The returned object's
+// `game`, `browser` and `origin` are set once the suite has started.
+export function gameSuite({ routes = () => ({}), music = { Menu: {}, Chat: {} }, started } = {}) {
+  const state = {};
+  const suite = hostedSuite(() => startFakeServer({
+    routes: { ...accountRoutes(state), ...(music ? audioRoutes({ music }) : {}), ...routes(state) },
+  }), { MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` }, started);
+  suite.state = state;
+
+  // Answers every message type of `table` with its function.
+  suite.handle = (table) => {
+    for (const [type, fn] of Object.entries(table)) suite.game.handle(type, fn);
+  };
+  // The account's characters kept by the server; resolves to the store.
+  suite.characters = (characters, options) => {
+    const store = characterStore(characters, options);
+    suite.handle(store.handlers);
+    return store;
+  };
+  // alice's sign-in by the host's ticket, with any password, and Mira in
+  // slot 2 (`character` changes her); with a `token` the page can resume.
+  suite.ticketAccount = ({ token, character = {} } = {}) => {
+    state.session = { enabled: false, smoke: false };
+    state.wsDown = false;
+    const signInAnswer = ticketSignIn(state, { username: 'alice', anyPassword: true, token });
+    suite.game.handle('authenticate', signInAnswer);
+    if (token) suite.game.handle('tokenResume', signInAnswer);
+    suite.game.handle('requestCharacterInSlot', characterSlots({ 2: { name: 'Mira', class: 2, level: 7, ...character } }));
+  };
+
+  suite.openPage = (t, options = {}) => openPage(suite.browser, t, { origin: suite.origin, ...options });
+  // A fresh page signed in at the Sanctum in the interface `style` (not
+  // painted in the modern one unless told).
+  suite.atSanctum = async (t, { style = 'classic', painted = style !== 'modern', ready, viewport = { width: 1280, height: 960 }, ...options } = {}) => {
+    const page = await suite.openPage(t, { ui: style, viewport, ...options });
+    await toSanctum(page, suite.origin.url, { painted, ready });
+    return page;
+  };
+  // A fresh page signed in and in the tavern with the character of `slot`.
+  suite.inTavern = async (t, { slot, ready, viewport = { width: 1280, height: 900 }, ...options } = {}) => {
+    const page = await suite.openPage(t, { viewport, ...options });
+    await toTavern(page, suite.origin.url, { slot, ready });
+    return page;
+  };
+  return suite;
+}
