@@ -23,6 +23,7 @@ import { appearancePanel } from './appearancePanel.js';
 import { lookFigure } from '../sanctum/figures.js';
 import { spellSkinPanel } from './spellSkinPanel.js';
 import { spellName } from './spellInfo.js';
+import { openGrimoire } from '../grimoire/grimoire.js';
 import {
   castableKeys, companionChat, defaultTab, firstSelected, keysOf, nextEmptySlot, picksLeftOf, readySpell, sameList,
   slotCount, statPointsOf, statsOf, workingCharacter,
@@ -282,10 +283,16 @@ export async function plainSpellbook(host, character, slot, tab, message = '', g
   return screen;
 }
 
-// The entry of the Sanctum and the other screens: the plain screen on the
-// Grimoire's tab names ("spells" by default); "quests" and "feats" open
-// their own panels.
-export function openSpellbook(host, character, slot, tab = 'spells') {
-  if (tab === 'quests' || tab === 'feats') return host.openPanel?.(tab, slot, character);
-  return plainSpellbook(host, character, slot, GRIMOIRE_TABS[tab] ?? 'ready');
+// The entry of the Sanctum and the other screens, on the Grimoire's tab
+// names ("spells" by default): the painted Grimoire in the painted styles;
+// the plain screen in the modern style and, with a word why, when the
+// Grimoire cannot open ("quests" and "feats" then open their own panels).
+// Resolves to whether anything opened.
+export async function openSpellbook(host, character, slot, tab = 'spells') {
+  const painted = host.style !== 'modern';
+  if (painted && (await openGrimoire(host, character, slot, tab, { readied: () => plainSpellbook(host, host.client.characters?.get(slot) ?? character, slot, 'ready') }))) return true;
+  if (host.stale?.()) return false;
+  if (tab === 'quests' || tab === 'feats') return Boolean(host.openPanel?.(tab, slot, character));
+  await plainSpellbook(host, character, slot, GRIMOIRE_TABS[tab] ?? 'ready', painted ? T.paintedFailed : '');
+  return true;
 }

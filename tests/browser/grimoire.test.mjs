@@ -1,0 +1,172 @@
+// The painted Grimoire and the stats screen in the real app: mw-test-origin
+// in front of the fake game server, which serves the screen art of
+// tests/fixtures/mw-art (or, hidden, none), a small spell file and the
+// answers to saves, loadouts and the rest.
+import { test, before, after, beforeEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { fileURLToPath } from 'node:url';
+import { launchBrowser, startOrigin } from './harness.mjs';
+import { signedInAtSanctum } from './studyPage.mjs';
+import { startFakeServer } from '../fake-server/server.mjs';
+import { mwArtRoutes } from '../fake-server/art.mjs';
+import { acceptSignIn, accountRoutes, audioRoutes, characterStore, worlds } from '../fake-server/scripts.mjs';
+import { spellbookRoutes, spellbookServer, statRulesMessage } from '../fake-server/spellbook.mjs';
+
+let browser;
+let origin;
+let game;
+const art = { art: true, hidden: [] };
+// A loadout's name is the player's own text (24 characters at most on the
+// wire): the page shows it as text.
+const MARKUP = '<img src=x onerror=y>';
+
+before(async () => {
+  game = await startFakeServer({
+    routes: {
+      ...accountRoutes({}), ...audioRoutes({ music: { Menu: {}, Chat: {} } }), ...mwArtRoutes(art), ...spellbookRoutes(),
+    },
+  });
+  browser = await launchBrowser();
+  const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
+  origin = await startOrigin({ MW_DESKTOP_SERVER: game.url, MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` });
+});
+after(async () => {
+  await browser?.close();
+  await origin?.stop();
+  await game?.stop();
+});
+beforeEach(() => {
+  art.art = true;
+  art.hidden = [];
+  game.handle('enterWorld', worlds());
+});
+
+const STATS = ['agility', 'constitution', 'memory', 'reasoning', 'discipline', 'empathy', 'intuition', 'presence', 'quickness', 'strength'];
+const withStats = (fields) => ({ ...Object.fromEntries(STATS.map((name) => [name, 80])), ...fields });
+const keys = (...ids) => Array.from({ length: 14 }, (_, i) => ({ spell: ids[i] ?? 0 }));
+
+// Mira: a level 20 Elementalist, Fire at 9 and Air at 3, no picks left,
+// three stat points, three readied spells.
+const mira = (changes = {}) => withStats({
+  name: 'Mira', class: 0, level: 20, experience: 2200000, lists: [1, 2], listLevels: [9, 3], spellPicks: 0, statPoints: 3,
+  mage: 4, tone: 2, spellKeys: keys(11, 12, 30), statResets: 255, ...changes,
+});
+
+function account(characters, options = {}) {
+  const store = characterStore(characters);
+  const server = spellbookServer(store, options);
+  for (const [type, fn] of Object.entries({ ...store.handlers, ...server.handlers })) game.handle(type, fn);
+  game.handle('authenticate', (m, session) => {
+    acceptSignIn({ username: 'alice' })(m, session);
+    session.send(statRulesMessage());
+  });
+  return { store, server };
+}
+
+const control = (page, id) => page.locator(`.mw-grimoire [data-control="${id}"]`);
+const statusText = (page) => page.textContent('.mw-gr-status');
+const savedKeys = (server) => server.received.filter((m) => m.type === 'saveCharacter').map((m) => m.spellKeys.map((k) => k.spell ?? k));
+
+async function openGrimoire(page) {
+  await page.click('[data-action="grimoire"], .mw-sanctum-grimoire');
+  await page.waitForSelector('.mw-grimoire-spells [data-control="socket-1"]');
+}
+
+test('the Grimoire from the painted Sanctum: its tabs by digit and Ctrl+PageDown, and Esc back to the Sanctum', async (t) => {
+  account({ 0: mira() });
+  const page = await signedInAtSanctum(browser, origin, t);
+  await openGrimoire(page);
+  assert.equal(await page.textContent('.mw-grimoire .mw-title-text'), 'The Grimoire');
+  assert.equal(await control(page, 'tab-research').getAttribute('title'), 'Research (2)');
+  assert.equal(await control(page, 'back').getAttribute('title'), 'Back to the Sanctum (Esc)');
+  assert.equal(await statusText(page), '12 spells known.');
+  await page.keyboard.press('2');
+  await page.waitForSelector('.mw-grimoire-research [data-control="learn"]');
+  assert.match(await page.textContent('.mw-grimoire-research'), / · list level 9/);
+  await page.keyboard.press('Control+PageDown');
+  await page.waitForSelector('.mw-grimoire-loadouts [data-control="preset-0"]');
+  await page.keyboard.press('Control+PageUp');
+  await page.keyboard.press('Control+PageUp');
+  await page.waitForSelector('.mw-grimoire-spells [data-control="socket-1"]');
+  await page.keyboard.press('Control+PageUp');
+  await page.waitForSelector('.mw-grimoire-feats', { state: 'attached' });
+  await page.keyboard.press('1');
+  await page.waitForSelector('.mw-grimoire-spells [data-control="socket-1"]');
+  await page.keyboard.press('Escape');
+  await page.waitForSelector('.mw-sanctum[data-place="study"]');
+  assert.equal(await page.locator('.mw-grimoire').count(), 0);
+});
+
+test('readying: a row dragged onto a socket, Delete on a focused socket, Esc in the search field; Save sends the keys', async (t) => {
+  const { server } = account({ 0: mira() });
+  const page = await signedInAtSanctum(browser, origin, t);
+  await openGrimoire(page);
+  const first = await control(page, 'socket-1').locator('.mw-plate-label').textContent();
+  assert.equal(await control(page, 'socket-1').getAttribute('title'), `${first} on key 1 (right-click or Delete empties it)`);
+  const dragged = await page.textContent('.mw-gr-row[data-control="spell-14"]');
+  await page.dragAndDrop('.mw-gr-row[data-control="spell-14"]', '[data-control="socket-5"]');
+  await page.waitForFunction((name) => document.querySelector('[data-control="socket-5"]')?.title.startsWith(`${name} on key 5`), dragged);
+  await control(page, 'socket-2').focus();
+  await page.keyboard.press('Delete');
+  await page.waitForFunction(() => document.querySelector('[data-control="socket-2"]')?.title === 'Empty - key 2');
+  assert.equal(await statusText(page), 'Changes not saved yet.');
+  // Keys typed in the search field stay there; Esc empties it, and the
+  // Grimoire stays open.
+  await page.click('.mw-gr-search');
+  const wanted = await page.textContent('.mw-gr-row[data-control="spell-15"]');
+  await page.keyboard.type(wanted.toLowerCase());
+  await page.waitForFunction(() => document.querySelectorAll('.mw-gr-row').length >= 1 && document.querySelectorAll('.mw-gr-row').length < 8);
+  assert.ok((await page.$$eval('.mw-gr-row', (els) => els.map((e) => e.textContent))).includes(wanted));
+  assert.equal(await page.locator('.mw-grimoire').count(), 1, 'typing digits or letters in the field changes no tab');
+  await page.keyboard.press('Escape');
+  assert.equal(await page.inputValue('.mw-gr-search'), '');
+  await page.keyboard.press('Escape');
+  assert.equal(await page.locator('.mw-grimoire').count(), 1, 'Esc on an empty search does nothing');
+  assert.equal(await page.locator('.mw-gr-row, .mw-gr-row-head').count(), 8, 'eight rows again, heads included');
+  await control(page, 'save').click();
+  await page.waitForFunction(() => document.querySelector('.mw-gr-status')?.textContent === 'Saved.');
+  assert.deepEqual(savedKeys(server).at(-1).slice(0, 6), [11, 0, 30, 0, 14, 0]);
+});
+
+test('a loadout name holding markup shows as text', async (t) => {
+  account({ 0: mira() }, { loadouts: { 0: { loadouts: [{ name: MARKUP, keys: keys(30) }], active: 255 } } });
+  const page = await signedInAtSanctum(browser, origin, t);
+  await openGrimoire(page);
+  await page.keyboard.press('3');
+  await page.waitForFunction((name) => document.querySelector('[data-control="preset-0"] .mw-plate-label')?.textContent === name, MARKUP);
+  assert.equal(await control(page, 'preset-0').getAttribute('title'), MARKUP);
+  assert.equal(await page.locator('.mw-grimoire img[src="x"]').count(), 0);
+  assert.match(await page.textContent('.mw-grimoire-loadouts'), /1 spells/);
+});
+
+test('the stats screen from the painted Sanctum: + and - on the selected stat, and the leave question', async (t) => {
+  const { server } = account({ 0: mira() });
+  const page = await signedInAtSanctum(browser, origin, t, { answers: [false, true] });
+  await page.click('[data-action="stats"], .mw-sanctum-stats');
+  await page.waitForSelector('.mw-stats-overlay [data-control="stat-0"]');
+  assert.equal(await page.evaluate(() => document.activeElement?.dataset.control), 'stat-0', 'the first plate has the focus');
+  assert.equal(await page.textContent('.mw-stats-status'), '3 of 3 stat points left');
+  await page.keyboard.press('+');
+  await page.keyboard.press('=');
+  await page.waitForFunction(() => document.querySelector('.mw-stats-status')?.textContent === '1 of 3 stat points left · 2 chosen: Save to spend them');
+  await page.keyboard.press('-');
+  await page.waitForFunction(() => document.querySelector('.mw-stats-status')?.textContent.startsWith('2 of 3'));
+  assert.equal(await page.textContent('.mw-stats-overlay [data-control="save"] .mw-plate-label'), 'Save (spend 1)');
+  await page.keyboard.press('Escape');
+  await page.askedAtLeast(1);
+  assert.equal(page.asked[0], 'Leave without spending the points chosen?');
+  assert.equal(await page.locator('.mw-stats-overlay').count(), 1, 'declined: still open');
+  await page.keyboard.press('Escape');
+  await page.askedAtLeast(2);
+  await page.waitForSelector('.mw-stats-overlay', { state: 'detached' });
+  assert.equal(server.received.filter((m) => m.type === 'saveCharacter').length, 0, 'nothing was spent');
+});
+
+test('without the Grimoire art the plain spellbook opens, saying why', async (t) => {
+  account({ 0: mira() });
+  art.hidden = ['/mw-art/grimoire-'];
+  const page = await signedInAtSanctum(browser, origin, t);
+  await page.click('[data-action="grimoire"], .mw-sanctum-grimoire');
+  await page.waitForSelector('.mw-spellbook');
+  assert.equal(await page.textContent('.mw-book-message'), 'The painted Grimoire could not load on this device, so the plain spellbook is shown. Reload to try again.');
+});
