@@ -1,0 +1,40 @@
+// The Config panel of the arena's gear menu: the page's Config menu with
+// the arena's own rows (render scale and the rows other parts of the arena
+// hand in through `configRows`, the HUD look and option rows). F1 and the
+// pad's menu button press its button, which opens the gear menu first when
+// needed.
+import { configMenu } from '../settings/configMenu.js';
+import { hudOptionRows } from './infoBox.js';
+import { expNumbersRow, reduceDarkRow, rosterRow, teamRows } from './hudSettings.js';
+import { keyBindings, keyLabel } from './keyBindings.js';
+
+export function initConfigPanel(c) {
+  // The panel reads and writes the audio engine's settings; without an
+  // engine there is no panel.
+  if (!c.o?.sounds?.settings || !c.menu) return;
+  const hud = [
+    teamRows(),
+    expNumbersRow(),
+    rosterRow(keyLabel(keyBindings()?.roster?.[0] ?? '')),
+    reduceDarkRow(),
+    hudOptionRows(),
+  ];
+  const menu = configMenu(c.o.sounds, 'button.arena-config', [...(c.configRows ?? []), ...hud]);
+  menu.configButton.setAttribute('role', 'menuitem');
+  menu.configButton.addEventListener('click', () => {
+    if (!c.menuOpen) c.openMenu();
+    c.menu.classList.toggle('cfg-open', !menu.configPanel.hidden);
+  });
+  c.menu.prepend(menu);
+  // The panel closes with the gear menu.
+  const watch = new MutationObserver(() => {
+    if (c.menu.hidden) menu.hide();
+  });
+  watch.observe(c.menu, { attributes: true, attributeFilter: ['hidden'] });
+  c.configButton = menu.configButton;
+  Object.defineProperty(c, 'configOpen', { configurable: true, get: () => c.menuOpen && !menu.configPanel.hidden });
+  c.cleanups.push(() => {
+    watch.disconnect();
+    menu.dispose();
+  });
+}

@@ -1,0 +1,106 @@
+// Wires every row of the settings screen to the store of the module that
+// owns the setting: reads and saves go through the owners, so a change made
+// here takes effect at once wherever the setting is used.
+import { INTERFACE_STYLES, interfaceStyle, setInterfaceStyle } from '../interfaceStyle.js';
+import { hudScaleChoice, saveHudScaleChoice } from '../arena/hudScale.js';
+import {
+  castWarningsOn, dmBannersOn, hudStyle, setCastWarnings, setDmBanners, setHudStyle, setShowOthersSkins, showOthersSkins,
+} from '../displayPrefs.js';
+import { hudStyles } from '../displayPrefsTable.js';
+import { crosshairSettings, saveCrosshair } from '../arena/crosshair.js';
+import { crosshairColours, crosshairTexts } from '../arena/crosshairTable.js';
+import { confirmLeaveEnabled, fullscreenAllowed, setConfirmLeave, toggleFullscreen } from '../desktopBridge.js';
+import { matchInfoPosSetting, matchInfoSetting } from '../arena/match/matchStatus.js';
+import { feedSettings } from '../arena/feed.js';
+import { BODY_DETAILS, BODY_DETAIL_HELP, readBodyDetail, saveBodyDetail } from '../../../engine/src/render/viewScale.js';
+import { feedbackSettings } from '../arena/hitFeedback.js';
+import { setVoiceButtonHidden, voiceButtonHidden, voiceMarkSetting } from '../chat/voice.js';
+import { arenaLookLimit, mouseSettings, saveMouseSettings, steepLookInfo } from '../mouseLook.js';
+import { keyLayout, pitchLocked, resetPitchLock, setPitchLock } from '../arena/keyBindings.js';
+import { keyLayouts } from '../arena/keyBindingsTable.js';
+import { chooseKeyLayout, openControls } from '../controls/controlsPanel.js';
+import { setTouchSetting, touchSetting } from '../arena/touch/touchSetting.js';
+import { AUTOCAST_TEXT, autocastEnabled, setAutocast } from '../autocast.js';
+import { popupLength, setPopupLength } from '../feats/popupLength.js';
+import { ultCalloutSetting } from '../arena/ultimateMeter.js';
+import { saveTeamLook, teamLook } from '../arena/hudSettings.js';
+import { readGraphicsPreset, readRenderChoice, saveGraphicsPreset, saveRenderChoice } from '../rendererChoice.js';
+
+const store = (get, set) => ({ get, set });
+
+// The hooks for what other parts of the app bring: `guide` (opens the
+// in-app guide), `guideButton` and `arenaTypesButton` (make the Help row's
+// buttons), `tips` ({known, serverOn, on, set, reset}: the arena tips kept
+// by the server) and `guildNames` ({get, set}). A row whose store is absent
+// is left out (or disabled) until it is given here.
+export const settingsHooks = {
+  guide: undefined,
+  guideButton: undefined,
+  arenaTypesButton: undefined,
+  tips: undefined,
+  guildNames: undefined,
+};
+
+export function settingsContext(audio) {
+  const matchInfo = {
+    get: () => `${matchInfoSetting.read()}:${matchInfoPosSetting.read()}`,
+    set: (value) => {
+      const [layout, pos] = String(value).split(':');
+      matchInfoSetting.save(layout);
+      matchInfoPosSetting.save(pos);
+    },
+    clear: () => {
+      matchInfoSetting.clear();
+      matchInfoPosSetting.clear();
+    },
+  };
+  return {
+    styles: INTERFACE_STYLES,
+    interfaceStyle: store(() => interfaceStyle(), (id) => setInterfaceStyle(id)),
+    hudScale: store(hudScaleChoice, saveHudScaleChoice),
+    hudStyle: store(hudStyle, setHudStyle),
+    hudStyleOptions: hudStyles,
+    crosshair: { get: crosshairSettings, save: saveCrosshair },
+    crosshairColours,
+    crosshairTitle: crosshairTexts.title,
+    fullscreen: {
+      allowed: fullscreenAllowed,
+      on: () => Boolean(globalThis.document?.fullscreenElement),
+      toggle: toggleFullscreen,
+    },
+    matchInfo,
+    arenaFeed: store(() => feedSettings.read().mode, (mode) => feedSettings.save({ mode })),
+    bodyDetail: store(readBodyDetail, saveBodyDetail),
+    bodyDetailOptions: BODY_DETAILS.map((d) => ({ id: d.value, label: d.label })),
+    bodyDetailTitle: BODY_DETAIL_HELP,
+    renderer: store(readRenderChoice, saveRenderChoice),
+    graphics: store(readGraphicsPreset, saveGraphicsPreset),
+    audio: { settings: () => audio.settings, set: (changes) => audio.set(changes) },
+    hitSound: store(() => feedbackSettings.read().hitSound, (on) => feedbackSettings.set('hitSound', on)),
+    voice: {
+      buttonHidden: voiceButtonHidden,
+      setButtonHidden: setVoiceButtonHidden,
+      markKnown: voiceMarkSetting.known,
+      markShown: voiceMarkSetting.read,
+      setMarkShown: voiceMarkSetting.save,
+    },
+    mouse: { settings: mouseSettings, save: saveMouseSettings, steep: () => steepLookInfo(arenaLookLimit()) },
+    pitchLock: { get: pitchLocked, set: setPitchLock, reset: resetPitchLock },
+    keyLayout: { get: keyLayout, layouts: keyLayouts, choose: chooseKeyLayout },
+    touch: store(touchSetting, setTouchSetting),
+    controls: () => openControls(),
+    guide: settingsHooks.guide,
+    confirmLeave: store(confirmLeaveEnabled, setConfirmLeave),
+    autocast: store(autocastEnabled, setAutocast),
+    autocastTip: AUTOCAST_TEXT,
+    tips: settingsHooks.tips,
+    skins: store(showOthersSkins, setShowOthersSkins),
+    guildNames: settingsHooks.guildNames,
+    featPopups: store(popupLength, setPopupLength),
+    dmBanners: store(dmBannersOn, setDmBanners),
+    castWarnings: store(castWarningsOn, setCastWarnings),
+    feedback: feedbackSettings,
+    ultCallouts: store(() => ultCalloutSetting.read(), (v) => ultCalloutSetting.save(v)),
+    teamLook: { get: teamLook, save: saveTeamLook },
+  };
+}
