@@ -15,6 +15,8 @@ import {
 
 // ---- Settings ----
 
+const calloutsHeard = new Set();
+
 export const ultCalloutSetting = {
   modes: ultCalloutModes,
   read() {
@@ -23,7 +25,14 @@ export const ultCalloutSetting = {
   },
   save(value) {
     prefs.set(ULT_CALLOUTS_KEY, ultCalloutModes.some((m) => m.value === value) ? value : 'all');
-    return this.read();
+    const kept = this.read();
+    for (const listener of [...calloutsHeard]) listener(kept);
+    return kept;
+  },
+  // listener (value) on every save → unsubscribe.
+  subscribe(listener) {
+    calloutsHeard.add(listener);
+    return () => calloutsHeard.delete(listener);
   },
 };
 

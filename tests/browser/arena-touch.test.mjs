@@ -1,0 +1,132 @@
+// Touch play in the fixture arena with Chromium's touch emulation: the stick
+// walks, the look zone turns, CAST casts, TAB and a tap on the scoreboard,
+// the address flag, and "/hud" with private-message banners around it.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { arenaSuite, enterArena, framesPass, toTavern } from './arenaPage.mjs';
+
+const WAIT = { timeout: 30000 };
+const MOVES = { timeoutMs: 30000 };
+const arena = arenaSuite();
+const touchOn = () => localStorage.setItem('vq.touch', 'on');
+
+// Touches sent through the page's input pipeline as a touch screen would.
+async function toucher(page) {
+  const cdp = await page.context().newCDPSession(page);
+  const send = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(([x, y], id) => ({ x, y, id })) });
+  return {
+    down: (x, y) => send('touchStart', [[x, y]]),
+    move: (x, y) => send('touchMove', [[x, y]]),
+    up: () => send('touchEnd', []),
+  };
+}
+
+async function playing(t, init = touchOn) {
+  return arena.playing(t, { init, context: { hasTouch: true, viewport: { width: 1000, height: 600 } } });
+}
+
+test('the stick walks the body, and a key held on the keyboard stays held when the touch lets go', async (t) => {
+  const page = await playing(t);
+  await page.locator('.touch-controls').waitFor({ state: 'visible' });
+  assert.equal(await page.evaluate(() => document.body.classList.contains('touch-play')), true);
+  const touch = await toucher(page);
+  await page.keyboard.down('KeyW');
+  await touch.down(150, 400);
+  await touch.move(150, 360);
+  await page.waitForFunction(() => window.vqGame.touch.includes('KeyW'), null, WAIT);
+  await arena.game.session.atLeast((m) => m.type === 'moveState' && m.speed > 0, 2, MOVES);
+  await touch.up();
+  await page.waitForFunction(() => window.vqGame.touch.length === 0, null, WAIT);
+  assert.deepEqual(await page.evaluate(() => window.vqGame.keys), ['KeyW']);
+  await page.keyboard.up('KeyW');
+});
+
+test('a 100-pixel look drag at sensitivity 1 turns the yaw by 0.325 radians', async (t) => {
+  const page = await playing(t);
+  const touch = await toucher(page);
+  const before = await page.evaluate(() => window.vqGame.yaw);
+  await touch.down(700, 300);
+  await touch.move(800, 300);
+  await touch.up();
+  const after = await page.evaluate(() => window.vqGame.yaw);
+  assert.ok(Math.abs(after - before - 0.325) < 1e-6, `${before} -> ${after}`);
+});
+
+test('CAST casts; TAB opens the scoreboard and a tap on it closes it', async (t) => {
+  const page = await playing(t);
+  const tries = await page.evaluate(() => window.vqGame.castTries);
+  await page.locator('button.tc-cast').tap();
+  await page.waitForFunction((n) => window.vqGame.castTries > n, tries, WAIT);
+  await page.locator('button.tc-board').tap();
+  const board = page.locator('.mw-board');
+  await board.waitFor({ state: 'visible' });
+  const box = await board.boundingBox();
+  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height - 6);
+  await board.waitFor({ state: 'hidden' });
+  assert.equal(await page.locator('button.tc-board').getAttribute('class'), 'tc-btn tc-board');
+});
+
+test('the "touch" address flag turns the controls on with the setting off', async (t) => {
+  const page = await arena.openPage(t, { init: () => localStorage.setItem('vq.touch', 'off'), context: { hasTouch: true } });
+  await toTavern(page, `${arena.origin.url}?touch`);
+  await enterArena(page);
+  await page.locator('.touch-controls').waitFor({ state: 'visible' });
+  assert.equal(await page.evaluate(() => document.documentElement.classList.contains('touch-ui')), true);
+});
+
+test('"/hud" in the arena chat hides the HUD with its hint line and shows it again', async (t) => {
+  const page = await arena.playing(t);
+  const say = async (text) => {
+    await page.keyboard.press('Enter');
+    await page.keyboard.type(text);
+    await page.keyboard.press('Enter');
+  };
+  await say('/hud');
+  await page.waitForFunction(() => document.body.classList.contains('cap-hud-off'), null, WAIT);
+  assert.equal(await page.locator('.cap-hud-hint').count(), 1);
+  await say('/HUD ');
+  await page.waitForFunction(() => !document.body.classList.contains('cap-hud-off'), null, WAIT);
+  assert.equal(await page.locator('.cap-hud-hint').count(), 0);
+  await framesPass(page, 2);
+  assert.ok(!arena.game.session.of('chat').some((m) => /hud/i.test(m.text ?? '')), 'the command never reaches the server');
+});
+
+test("the crosshair takes the colour of the player's order, and a fixed colour when one is chosen", async (t) => {
+  const page = await arena.playing(t);
+  const look = () => page.evaluate(() => {
+    const root = getComputedStyle(document.documentElement);
+    const names = { 1: '--vq-view-team-sable', 2: '--vq-view-team-argent', 3: '--vq-view-team-vert' };
+    // The order's colour as the page paints it (rgb form).
+    const probe = document.createElement('i');
+    probe.style.color = root.getPropertyValue(names[window.vqGame.team]).trim();
+    document.body.append(probe);
+    const order = getComputedStyle(probe).color;
+    probe.remove();
+    return { team: window.vqGame.team, order, painted: getComputedStyle(document.querySelector('.crosshair')).backgroundImage };
+  });
+  await page.waitForFunction(() => document.documentElement.style.getPropertyValue('--xh-fill') !== '', null, WAIT);
+  const seen = await look();
+  assert.ok([1, 2, 3].includes(seen.team), `order ${seen.team}`);
+  assert.ok(seen.painted.includes(seen.order), `${seen.painted} has ${seen.order}`);
+  await page.keyboard.press('F1');
+  await page.locator('.arena-menu select.crosshair-colour').selectOption('red');
+  await page.waitForFunction(() => getComputedStyle(document.querySelector('.crosshair')).backgroundImage.includes('rgb(255, 59, 48)'), null, WAIT);
+  assert.equal(await page.evaluate(() => localStorage.getItem('vq.crosshair.colour')), 'red');
+});
+
+test('opening the gear menu lets go of a held stick; the chat settings box sits in the arena root in touch play', async (t) => {
+  const page = await playing(t);
+  await page.locator('.touch-controls').waitFor({ state: 'visible' });
+  assert.equal(await page.locator('.arena-root > .chat-settings').count(), 1);
+  assert.equal(await page.locator('.chat-box .chat-settings').count(), 0);
+  const touch = await toucher(page);
+  await touch.down(150, 400);
+  await touch.move(150, 360);
+  await page.waitForFunction(() => window.vqGame.touch.includes('KeyW'), null, WAIT);
+  await page.locator('button.arena-gear').click();
+  await page.locator('.arena-menu').waitFor({ state: 'visible' });
+  await framesPass(page, 3);
+  // The finger is still down, yet nothing it held comes back.
+  assert.deepEqual(await page.evaluate(() => window.vqGame.touch), []);
+  await touch.up();
+});

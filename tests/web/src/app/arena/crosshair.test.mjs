@@ -1,0 +1,73 @@
+// The crosshair's stored forms, its geometry and the properties it puts on
+// the page's root.
+import { test, beforeEach, afterEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { installMemoryStorage } from '../memoryStorage.mjs';
+import { installFakeDom } from '../fakeDom.mjs';
+
+let storage;
+let page;
+let fresh = 0;
+beforeEach(() => {
+  storage = installMemoryStorage();
+  page = installFakeDom();
+});
+afterEach(() => page.remove());
+const load = () => import(`../../../../../web/src/app/arena/crosshair.js?fresh=${++fresh}`);
+
+test('crosshair geometry by size, an unlisted size counting as 1', async () => {
+  const { crosshairGeometry } = await load();
+  const table = [
+    [0.5, { stroke: 1, length: 7, offset: 3, margin: -3, outline: 1 }],
+    [1.5, { stroke: 3, length: 21, offset: 9, margin: -10, outline: 2 }],
+    [1, { stroke: 2, length: 14, offset: 6, margin: -7, outline: 1 }],
+    [7, { stroke: 2, length: 14, offset: 6, margin: -7, outline: 1 }],
+  ];
+  for (const [size, geometry] of table) assert.deepEqual(crosshairGeometry(size), geometry, String(size));
+});
+
+test('stored forms: none or "default" is the order colour, "original" the old look', async () => {
+  const x = await load();
+  const table = [
+    [undefined, 'team'], ['default', 'team'], ['original', 'default'], ['red', 'red'], ['purple', 'team'],
+  ];
+  for (const [stored, colour] of table) {
+    if (stored === undefined) storage.items.delete('vq.crosshair.colour');
+    else storage.items.set('vq.crosshair.colour', stored);
+    assert.equal(x.crosshairSettings().colour, colour, String(stored));
+  }
+  storage.items.set('vq.crosshair.size', '');
+  assert.equal(x.crosshairSettings().size, 1);
+});
+
+test('saving only a size never writes a colour; choosing the old look stores "original"', async () => {
+  const x = await load();
+  const heard = [];
+  x.onCrosshairChange((s) => heard.push(s));
+  x.saveCrosshair({ size: 1.5 });
+  assert.equal(storage.items.has('vq.crosshair.colour'), false);
+  assert.equal(storage.items.get('vq.crosshair.size'), '1.5');
+  x.saveCrosshair({ colour: 'default' });
+  assert.equal(storage.items.get('vq.crosshair.colour'), 'original');
+  assert.deepEqual(x.crosshairSettings(), { colour: 'default', size: 1.5 });
+  assert.deepEqual(heard, [{ colour: 'team', size: 1.5 }, { colour: 'default', size: 1.5 }]);
+});
+
+test('the order colour only for an order of a team match; fixed colours with their outline', async () => {
+  const x = await load();
+  const root = document.documentElement;
+  x.setCrosshairTeam({ team: 2, ffa: true });
+  x.applyCrosshair({ colour: 'team', size: 1 });
+  assert.equal(root.style.getPropertyValue('--xh-fill'), '');
+  x.setCrosshairTeam({ team: 2, ffa: false });
+  x.applyCrosshair({ colour: 'team', size: 1 });
+  assert.equal(root.style.getPropertyValue('--xh-fill'), 'var(--vq-view-team-argent)');
+  assert.equal(root.style.getPropertyValue('--xh-len'), '');
+  x.applyCrosshair({ colour: 'black', size: 2 });
+  assert.equal(root.style.getPropertyValue('--xh-fill'), '#000000');
+  assert.equal(root.style.getPropertyValue('--xh-len'), '28px');
+  assert.equal(root.style.getPropertyValue('--xh-outline'),
+    'drop-shadow(2px 0 0 rgba(255, 255, 255, 0.8)) drop-shadow(-2px 0 0 rgba(255, 255, 255, 0.8)) drop-shadow(0 2px 0 rgba(255, 255, 255, 0.8)) drop-shadow(0 -2px 0 rgba(255, 255, 255, 0.8))');
+  x.applyCrosshair({ colour: 'default', size: 1 });
+  for (const name of ['--xh-len', '--xh-fill', '--xh-opacity', '--xh-outline']) assert.equal(root.style.getPropertyValue(name), '', name);
+});

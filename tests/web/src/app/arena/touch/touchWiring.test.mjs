@@ -1,0 +1,80 @@
+// The arena's side of the touch controls: a panel that takes the input lets
+// go of the touch, and the chat settings box moves to the arena's root in
+// touch play and back out of it.
+import { test, beforeEach, afterEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { installMemoryStorage } from '../../memoryStorage.mjs';
+import { installFakeDom, FakeEvent } from '../../fakeDom.mjs';
+import { initTouch } from '../../../../../../web/src/app/arena/touch/touchWiring.js';
+import { setTouchSetting } from '../../../../../../web/src/app/arena/touch/touchSetting.js';
+
+let page;
+let storage;
+beforeEach(() => {
+  storage = installMemoryStorage();
+  page = installFakeDom();
+});
+afterEach(() => page.remove());
+
+// The controller as far as the touch wiring reaches: its root holding the
+// chat box with its settings box between the head and the lines.
+function arena() {
+  const root = document.createElement('div');
+  const chat = document.createElement('div');
+  const head = document.createElement('div');
+  const settingsBox = document.createElement('div');
+  const lines = document.createElement('div');
+  chat.append(head, settingsBox, lines);
+  root.append(chat);
+  document.body.append(root);
+  const c = { root, chat, lines, chatBox: { settingsBox }, cleanups: [], touchKeys: new Set(), o: { client: {} } };
+  initTouch(c);
+  return c;
+}
+const close = (c) => c.cleanups.splice(0).forEach((f) => f());
+
+test('releasing the touch for a panel keeps the held codes from coming back on the next frame', () => {
+  storage.items.set('vq.touch', 'on');
+  const c = arena();
+  const jump = c.touch.root.querySelector('.tc-jump');
+  jump.dispatchEvent(new FakeEvent('pointerdown', { bubbles: true }));
+  c.applyTouchKeys();
+  assert.deepEqual([...c.touchKeys], ['Space']);
+  // What a panel opening does: the held keys cleared, the touch let go.
+  c.touchKeys.clear();
+  c.releaseTouch();
+  c.applyTouchKeys();
+  assert.deepEqual([...c.touchKeys], []);
+  assert.equal(jump.classList.contains('down'), false);
+  close(c);
+});
+
+test('the chat settings box lives in the root during touch play and returns to its place after', () => {
+  storage.items.set('vq.touch', 'off');
+  const c = arena();
+  const box = c.chatBox.settingsBox;
+  assert.equal(box.parentNode, c.chat, 'without touch it stays in the chat box');
+  setTouchSetting('on');
+  assert.equal(box.parentNode, c.root);
+  assert.equal(document.body.classList.contains('touch-play'), true);
+  setTouchSetting('off');
+  assert.equal(box.parentNode, c.chat);
+  assert.equal(box.nextSibling, c.lines, 'back before the lines');
+  close(c);
+  setTouchSetting('on');
+  assert.equal(box.parentNode, c.chat, 'no longer moved once the arena is gone');
+});
+
+test('the touch menu opens the character sheet', () => {
+  storage.items.set('vq.touch', 'on');
+  const c = arena();
+  let toggled = 0;
+  c.toggleSheet = () => { toggled += 1; };
+  c.touch.root.querySelector('.tc-menu').click();
+  const entry = [...c.touch.menuPanel.querySelectorAll('button')].find((b) => b.textContent === 'Character and spells');
+  assert.ok(entry, 'the menu lists "Character and spells"');
+  entry.click();
+  assert.equal(toggled, 1);
+  assert.equal(c.touch.menuPanel.hidden, true, 'the menu closes');
+  close(c);
+});

@@ -1,0 +1,100 @@
+// The info box at the top left (arena, position, time left, frame rate):
+// shown, or docked as a tab at the left edge; and the HUD option rows of
+// the arena's Config panel (the fight feedback, the call-outs and the info
+// box), each following later changes of its setting wherever made.
+
+import { Listeners } from '../client/socialState.js';
+import { prefs } from '../prefs.js';
+import { dom } from '../ui/dom.js';
+import { feedbackSettings } from './hitFeedback.js';
+import { rowGroup, selectRow } from './optionRows.js';
+import { ultCalloutSetting } from './ultimateMeter.js';
+import {
+  INFO_BOX_ID, INFO_DOCK_KEY, ON_OFF, dockTexts, feedbackRowDefs, hitTextSizeRowDef, infoBoxRowDef, ultCalloutsRowDef,
+} from './infoBoxTable.js';
+
+const dockHeard = new Listeners();
+
+// ---- The dock setting ----
+
+export function infoDocked() {
+  return prefs.get(INFO_DOCK_KEY) === '1';
+}
+
+export function saveInfoDocked(docked) {
+  const kept = Boolean(docked);
+  prefs.set(INFO_DOCK_KEY, kept ? '1' : '0');
+  dockHeard.call(kept);
+  return kept;
+}
+
+export const onInfoDocked = (listener) => dockHeard.add(listener);
+
+// `button.hud-dock` for the info box: {el, set (docked)}. A click flips and
+// saves the setting; its mouse presses stay out of the arena (they would
+// grab the pointer or cast).
+export function dockButton() {
+  const el = dom('button.hud-dock', { type: 'button', 'aria-controls': INFO_BOX_ID });
+  const set = (docked) => {
+    const t = docked ? dockTexts.docked : dockTexts.shown;
+    el.textContent = t.text;
+    el.title = t.title;
+    el.setAttribute('aria-label', t.title);
+    el.setAttribute('aria-expanded', t.expanded);
+  };
+  for (const type of ['mousedown', 'mouseup', 'pointerdown']) el.addEventListener(type, (e) => e.stopPropagation());
+  el.addEventListener('click', (e) => {
+    e.stopPropagation();
+    saveInfoDocked(!infoDocked());
+  });
+  set(infoDocked());
+  return { el, set };
+}
+
+// ---- The option rows ----
+
+function feedbackFlag(def) {
+  return {
+    label: def.label,
+    title: def.title,
+    options: ON_OFF,
+    toId: (on) => (on ? 'on' : 'off'),
+    fromId: (id) => id === 'on',
+    read: () => feedbackSettings.read()[def.name],
+    save: (on) => feedbackSettings.set(def.name, on),
+    subscribe: (listener) => feedbackSettings.onChange((record) => listener(record[def.name])),
+  };
+}
+
+const hitTextSize = {
+  ...hitTextSizeRowDef,
+  read: () => feedbackSettings.read().hitTextSize,
+  save: (size) => feedbackSettings.set('hitTextSize', size),
+  subscribe: (listener) => feedbackSettings.onChange((record) => listener(record.hitTextSize)),
+};
+
+const ultCallouts = {
+  ...ultCalloutsRowDef,
+  read: () => ultCalloutSetting.read(),
+  save: (value) => ultCalloutSetting.save(value),
+  subscribe: (listener) => ultCalloutSetting.subscribe(listener),
+};
+
+const infoBox = {
+  ...infoBoxRowDef,
+  toId: (docked) => (docked ? 'docked' : 'shown'),
+  fromId: (id) => id === 'docked',
+  read: infoDocked,
+  save: saveInfoDocked,
+  subscribe: onInfoDocked,
+};
+
+// The nine rows in their order, as one group {el, rows, dispose}.
+export function hudOptionRows() {
+  return rowGroup([
+    ...feedbackRowDefs.map((def) => selectRow(feedbackFlag(def))),
+    selectRow(hitTextSize),
+    selectRow(ultCallouts),
+    selectRow(infoBox),
+  ]);
+}

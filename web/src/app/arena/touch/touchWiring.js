@@ -1,0 +1,60 @@
+// The arena's touch controls: made with the match, shown while touch is in
+// use (looked at again when the setting changes), their codes merged into
+// the arena's touch keys each frame, and gone with the match.
+import { TouchControls } from './touchControls.js';
+import { onTouchChange, touchEnabled } from './touchSetting.js';
+import { touchTexts as T } from './touchTable.js';
+import { mouseSettings } from '../../mouseLook.js';
+import { fullscreenAllowed, toggleFullscreen } from '../../desktopBridge.js';
+import { cycleMatchInfo } from '../match/matchStatus.js';
+import { sheetTexts } from '../sheet/characterSheet.js';
+
+export function initTouch(c) {
+  const touch = new TouchControls({
+    cast: () => c.cast?.(false),
+    use: () => c.use?.(),
+    ultimate: () => c.fireUltimate?.(),
+    bias: () => c.bias?.(),
+    chat: () => c.openChat?.(),
+    board: (open) => c.showScoreboard?.(open),
+    menu: () => [
+      { label: sheetTexts.label, run: () => c.toggleSheet?.() },
+      { label: T.config, run: () => c.toggleOptions?.() },
+      fullscreenAllowed() ? { label: T.fullscreen, run: () => toggleFullscreen() } : null,
+      { label: T.leave, run: () => c.leave?.() },
+      { label: T.matchInfo, run: () => cycleMatchInfo() },
+    ].filter(Boolean),
+    touched: () => c.o.sounds?.unlock?.(),
+    look: (yaw, pitch) => {
+      c.yaw += yaw;
+      if (pitch) c.lookBy?.(pitch);
+    },
+    assist: () => Boolean(c.o.client?.rules?.aimAssist),
+    sensitivity: () => mouseSettings().sensitivity,
+  });
+  c.touch = touch;
+  c.root?.append(touch.root, touch.menuPanel, touch.portrait);
+  touch.boardTapCloses(c.boardEl);
+  c.applyTouchKeys = () => touch.apply(c.touchKeys);
+  // A panel that takes the input lets go of every finger's stick and
+  // buttons, or the held codes would come back on the next frame.
+  c.releaseTouch = () => touch.release();
+  // In touch play the chat settings box leaves the chat box (too small on a
+  // phone) for the arena's root, and goes back when touch play ends.
+  const settings = c.chatBox?.settingsBox;
+  const home = settings?.parentNode;
+  const homeNext = settings?.nextSibling ?? null;
+  const show = (on) => {
+    touch.setVisible(on);
+    if (!settings || !home || !c.root) return;
+    if (on && settings.parentNode !== c.root) c.root.append(settings);
+    else if (!on && settings.parentNode !== home) home.insertBefore(settings, homeNext?.parentNode === home ? homeNext : null);
+  };
+  // Hidden from the start; shown only while touch is in use.
+  if (touchEnabled()) show(true);
+  const off = onTouchChange(show);
+  c.cleanups.push(() => {
+    off();
+    touch.dispose();
+  });
+}
