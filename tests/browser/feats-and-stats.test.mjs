@@ -24,6 +24,7 @@ async function withStyles(page) {
 
 test('an editable stats panel: header, plus and minus buttons with their titles, unfolding tips, the footer', async (t) => {
   const page = await suite.open(t);
+  await withStyles(page);
   const got = await page.evaluate(async () => {
     const { statPanel } = await import('/__kit/src/app/character/statPanel.js');
     const stored = [200, 80, 80, 80, 80, 80, 80, 80, 80, 80];
@@ -35,7 +36,7 @@ test('an editable stats panel: header, plus and minus buttons with their titles,
     const row = (name) => panel.querySelector(`.stat-row[data-stat="${name}"]`);
     const button = (name, kind) => row(name).querySelector(`.stat-${kind}`);
     const seen = {
-      head: [panel.querySelector('.stat-panel-head').textContent, panel.querySelector('.stat-panel-head').className],
+      head: [panel.querySelector('.stat-points').textContent, panel.querySelector('.stat-points').className],
       agilityPlus: [button('agility', 'plus').disabled, button('agility', 'plus').title],
       memoryPlus: [button('memory', 'plus').disabled, button('memory', 'plus').title],
       memoryMinus: [button('memory', 'minus').disabled, button('memory', 'minus').title],
@@ -43,27 +44,27 @@ test('an editable stats panel: header, plus and minus buttons with their titles,
       constitutionValue: [row('constitution').querySelector('.stat-value').textContent, row('constitution').querySelector('.stat-value').className],
       presenceInactive: row('presence').classList.contains('inactive'),
       empathyInactive: row('empathy').classList.contains('inactive'),
-      foot: panel.querySelector('.stat-panel-foot').textContent,
-      tipHidden: row('strength').querySelector('.stat-tip').hidden,
+      foot: panel.querySelector('.stat-preview').textContent,
+      tipHidden: getComputedStyle(row('strength').querySelector('.stat-tip')).display === 'none',
     };
     button('memory', 'plus').click();
     button('constitution', 'minus').click();
     row('strength').querySelector('.stat-name').click();
     seen.changes = changes;
     seen.open = [...open];
-    seen.tipShown = !row('strength').querySelector('.stat-tip').hidden;
+    seen.tipShown = row('strength').classList.contains('open') && getComputedStyle(row('strength').querySelector('.stat-tip')).display !== 'none';
     seen.nameTitle = row('strength').querySelector('.stat-name').title;
     seen.tipText = row('strength').querySelector('.stat-tip').textContent;
     row('strength').querySelector('.stat-name').click();
-    seen.closed = [[...open], row('strength').querySelector('.stat-tip').hidden];
+    seen.closed = [[...open], getComputedStyle(row('strength').querySelector('.stat-tip')).display === 'none'];
     return seen;
   });
-  assert.deepEqual(got.head, ['You have 2 stat points to spend (10 chosen).', 'stat-panel-head good']);
+  assert.deepEqual(got.head, ['You have 2 stat points to spend (10 chosen).', 'stat-points ok']);
   assert.deepEqual(got.agilityPlus, [true, 'Agility is at the 200 cap']);
   assert.deepEqual(got.memoryPlus, [false, '+1 Memory']);
   assert.deepEqual(got.memoryMinus, [true, 'Take back a point from Memory']);
   assert.equal(got.constitutionMinus, false);
-  assert.deepEqual(got.constitutionValue, ['90', 'stat-value good']);
+  assert.deepEqual(got.constitutionValue, ['90', 'stat-value ok']);
   assert.deepEqual([got.presenceInactive, got.empathyInactive], [true, false]);
   assert.equal(got.foot, 'Health 46 \u2192 48 \u00b7 Spell points 17.25 \u2192 17.25');
   assert.equal(got.tipHidden, true);
@@ -85,9 +86,9 @@ test('a read-only stats panel, a panel with no points left to choose, and one wi
     const none = statPanel({ classId: 0, level: 5, stored: stats, points: 0 });
     const text = (panel, selector) => panel.querySelector(selector).textContent;
     return {
-      readOnly: [text(readOnly, '.stat-panel-head'), readOnly.querySelectorAll('button.stat-plus, button.stat-minus').length, text(readOnly, '.stat-panel-foot'), text(readOnly, '.stat-panel-note')],
-      spent: [text(spent, '.stat-panel-head'), [...spent.querySelectorAll('.stat-plus')].every((b) => b.disabled)],
-      none: [text(none, '.stat-panel-head'), none.querySelector('.stat-panel-head').classList.contains('muted')],
+      readOnly: [text(readOnly, '.stat-points'), readOnly.querySelectorAll('button.stat-plus, button.stat-minus').length, text(readOnly, '.stat-preview'), text(readOnly, '.stats-panel > .muted.small')],
+      spent: [text(spent, '.stat-points'), [...spent.querySelectorAll('.stat-plus')].every((b) => b.disabled)],
+      none: [text(none, '.stat-points'), none.querySelector('.stat-points').classList.contains('muted')],
     };
   });
   assert.deepEqual(got.readOnly, [

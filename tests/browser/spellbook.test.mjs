@@ -1,34 +1,18 @@
 // The plain spellbook in the real app, modern style: mw-test-origin in front
 // of the fake game server, which keeps the account's characters, serves the
 // spell file and answers saves, loadouts, resets, looks and spell skins.
-import { test, before, after, beforeEach } from 'node:test';
+import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { fileURLToPath } from 'node:url';
-import { launchBrowser, startOrigin } from './harness.mjs';
-import { startFakeServer } from '../fake-server/server.mjs';
-import { acceptSignIn, accountRoutes, audioRoutes, characterStore, worlds } from '../fake-server/scripts.mjs';
+import { gameSuite } from './gamePage.mjs';
+import { acceptSignIn, characterStore, worlds } from '../fake-server/scripts.mjs';
 import { spellbookRoutes, spellbookServer, statRulesMessage } from '../fake-server/spellbook.mjs';
 
-let browser;
-let origin;
-let game;
 // A skin name is at most 24 characters on the wire.
 const EVIL = '<b onclick=x>Ember</b>';
 
-before(async () => {
-  const state = {};
-  game = await startFakeServer({ routes: { ...accountRoutes(state), ...audioRoutes({ music: { Menu: {}, Chat: {} } }), ...spellbookRoutes() } });
-  browser = await launchBrowser();
-  const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
-  origin = await startOrigin({ MW_DESKTOP_SERVER: game.url, MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` });
-});
-after(async () => {
-  await browser?.close();
-  await origin?.stop();
-  await game?.stop();
-});
+const suite = gameSuite({ routes: () => spellbookRoutes() });
 beforeEach(() => {
-  game.handle('enterWorld', worlds());
+  suite.game.handle('enterWorld', worlds());
 });
 
 const STATS = ['agility', 'constitution', 'memory', 'reasoning', 'discipline', 'empathy', 'intuition', 'presence', 'quickness', 'strength'];
@@ -48,8 +32,8 @@ function mira(changes = {}) {
 function account(characters, options = {}) {
   const store = characterStore(characters);
   const server = spellbookServer(store, options);
-  for (const [type, fn] of Object.entries({ ...store.handlers, ...server.handlers })) game.handle(type, fn);
-  game.handle('authenticate', (m, session) => {
+  suite.handle({ ...store.handlers, ...server.handlers });
+  suite.game.handle('authenticate', (m, session) => {
     acceptSignIn({ username: 'alice' })(m, session);
     session.send(statRulesMessage(options.rules));
   });
@@ -59,37 +43,7 @@ function account(characters, options = {}) {
 // A fresh page signed in as alice in the modern style, at the plain
 // Sanctum. `answers`: what the page's confirm boxes are answered, in order
 // (true accepts); the questions asked are kept in `page.asked`.
-async function signedIn(t, answers = []) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 960 } });
-  t.after(() => context.close());
-  const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (e) => problems.push(e.message));
-  t.after(() => assert.deepEqual(problems, []));
-  page.asked = [];
-  const waiting = [];
-  page.on('dialog', (dialog) => {
-    page.asked.push(dialog.message());
-    if (answers.shift()) dialog.accept();
-    else dialog.dismiss();
-    for (const w of waiting.splice(0)) {
-      if (page.asked.length >= w.n) w.resolve();
-      else waiting.push(w);
-    }
-  });
-  // Resolves once `n` questions have been asked.
-  page.askedAtLeast = (n) => (page.asked.length >= n ? Promise.resolve() : new Promise((resolve) => waiting.push({ n, resolve })));
-  await page.addInitScript(() => localStorage.setItem('vq.ui', 'modern'));
-  await page.goto(origin.url);
-  assert.ok(await page.evaluate(async () => (await fetch('/__desktop/sign-in', { method: 'POST' })).ok), 'the host signed in');
-  await page.reload();
-  await page.waitForSelector('form.login-form input[name="username"]');
-  await page.fill('input[name="username"]', 'alice');
-  await page.fill('input[name="password"]', 'pw');
-  await page.click('form.login-form button[type="submit"]');
-  await page.waitForSelector('.mw-sanctum-plain[data-place="study"]');
-  return page;
-}
+const signedIn = (t, answers = []) => suite.atSanctum(t, { style: 'modern', answers });
 
 // Opens the spellbook from the card's action and waits for it.
 async function openFromCard(page, action = 'grimoire', slot = 0) {
@@ -175,7 +129,7 @@ test('readying the spell of slot 3 into slot 7; memory 120 gives 13 slots and th
   assert.equal(await page.locator('.mw-known-chip[data-spell="14"].readied').count(), 0, 'slot 13 is beyond the slots shown');
 
   await page.click('.mw-book-save');
-  const saved = await game.session.next('saveCharacter', { seen: true });
+  const saved = await suite.game.session.next('saveCharacter', { seen: true });
   assert.deepEqual(saved.spellKeys.map((k) => k.spell), [10, 11, 12, 0, 30, 31, 0, 13, 0, 0, 0, 0, 14, 0], 'the edited keys are kept');
   assert.equal(saved.memory, 119);
   await message(page).getByText('Saved.').waitFor();
@@ -195,11 +149,11 @@ test('saving with two stat points chosen asks the spend question first; declinin
   await page.askedAtLeast(1);
   assert.deepEqual(page.asked, ['Spend 2 stat points: Agility +1, Strength +1? Only Reset stats gives them back.']);
   await page.click('.mw-book-save');
-  const saved = await game.session.next('saveCharacter', { seen: true });
+  const saved = await suite.game.session.next('saveCharacter', { seen: true });
   assert.deepEqual([saved.agility, saved.strength, saved.memory], [81, 81, 119]);
   await message(page).getByText('Saved.').waitFor();
   assert.equal(page.asked.length, 2);
-  assert.equal(game.session.of('saveCharacter').length, 1, 'the declined question sent nothing');
+  assert.equal(suite.game.session.of('saveCharacter').length, 1, 'the declined question sent nothing');
   assert.equal(await page.isDisabled('.mw-book-save'), true, 'stored again: nothing to save');
   assert.equal(store.characters[0].statPoints, 3);
   assert.equal(await page.textContent('.mw-book-tab[data-tab="stats"]'), 'Stats (3)');
@@ -211,7 +165,7 @@ test('a change made on the server reopens the screen with its note, the edits dr
   await openFromCard(page);
   await tab(page, 'lists');
   await page.click('.mw-research-list[data-list="2"] .mw-research-go');
-  server.push(game.session, 0, { listLevels: [49, 11], spellPicks: 1 }, 1);
+  server.push(suite.game.session, 0, { listLevels: [49, 11], spellPicks: 1 }, 1);
   await message(page).getByText('Your character was changed on the server.').waitFor();
   assert.equal(await message(page).evaluate((el) => el.classList.contains('error')), true);
   assert.equal(await page.getAttribute('.mw-book-tab[aria-selected="true"]', 'data-tab'), 'lists', 'the same tab');
@@ -219,7 +173,7 @@ test('a change made on the server reopens the screen with its note, the edits dr
   assert.equal(await page.locator('.mw-research-undo').count(), 0, 'the edit is gone');
   assert.equal(await page.isDisabled('.mw-book-save'), true);
   // An update from one's own save does not reopen.
-  server.push(game.session, 0, {}, 2);
+  server.push(suite.game.session, 0, {}, 2);
   await page.click('.mw-research-list[data-list="2"] .mw-research-go');
   assert.equal(await page.locator('.mw-research-undo').count(), 1);
 });
@@ -256,7 +210,7 @@ test('loadouts: load asks first while unsaved, cancelling changes nothing; save 
 
   // Save over asks, then sends the edited keys under the loadout's name.
   await card(0).locator('.mw-loadout-save').click();
-  const over = await game.session.next((m) => m.type === 'loadoutAction' && m.action === 1, { seen: true });
+  const over = await suite.game.session.next((m) => m.type === 'loadoutAction' && m.action === 1, { seen: true });
   assert.equal(page.asked[2], 'Replace "Fire Set" with the spells readied now?');
   assert.deepEqual([over.index, over.name, over.spellKeys.slice(0, 4).map((k) => k.spell)], [0, 'Fire Set', [30, 31, 32, 0]]);
 
@@ -265,13 +219,13 @@ test('loadouts: load asks first while unsaved, cancelling changes nothing; save 
   assert.equal(await field.inputValue(), 'Fire Set');
   await field.fill('Ice Set');
   await field.press('Enter');
-  const renamed = await game.session.next((m) => m.type === 'loadoutAction' && m.action === 3, { seen: true });
+  const renamed = await suite.game.session.next((m) => m.type === 'loadoutAction' && m.action === 3, { seen: true });
   assert.deepEqual([renamed.index, renamed.name], [0, 'Ice Set']);
   await card(0).locator('.mw-loadout-title').getByText('Ice Set').waitFor();
   assert.equal(await card(0).locator('input').count(), 0, 'success closes the field');
 
   await card(0).locator('.mw-loadout-delete').click();
-  await game.session.next((m) => m.type === 'loadoutAction' && m.action === 4, { seen: true });
+  await suite.game.session.next((m) => m.type === 'loadoutAction' && m.action === 4, { seen: true });
   assert.equal(page.asked[3], 'Delete the loadout "Ice Set"?');
   await card(0).locator('.mw-loadout-title').getByText('Empty').waitFor();
 

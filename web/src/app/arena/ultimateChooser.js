@@ -1,6 +1,7 @@
-// Choosing the readied ultimate: the cards of the character screens and,
-// for an Arch Magus, the select of every ultimate. They only present the
-// choice; the caller sends it.
+// Choosing the readied ultimate: the cards of the character screens, the
+// compact row of the arena's character sheet and, for an Arch Magus, the
+// select of every ultimate. They only present the choice; the caller sends
+// it.
 //
 // context: cls, level, choice (the stored choice value), locked (why the
 // choice cannot change now, or nothing), onChoose (choice value).
@@ -20,6 +21,11 @@ export const chooserTexts = Object.freeze({
   readied: ' · readied',
   locked: ' · locked',
   tip: (tip) => `Tip: ${tip}`,
+  swapTitle: (u) => `${u.name}: ${u.short}`,
+  swapReadied: ' (readied)',
+  swapHint: ' - click to ready it (the charge is kept)',
+  nextLocked: (u) => `${u.name}: ${knownFromText(u).toLowerCase()}`,
+  keepsCharge: 'Swapping keeps your charge.',
 });
 
 const isArch = (context) => context.cls === ARCH_MAGUS;
@@ -86,4 +92,47 @@ export function ultimateCards(context) {
     dom('p.muted', null, chooserTexts.head, context.locked ? ` ${context.locked}` : null),
     isArch(context) ? dom('label.ult-god', null, chooserTexts.anyPrompt, anyUltimateSelect(context, readied)) : null,
     dom('div.ult-cards', null, list.map((u) => card(context, u, readied))));
+}
+
+function swapButton(context, ultimate, readied) {
+  const on = ultimate.id === readied?.id;
+  let title = chooserTexts.swapTitle(ultimate);
+  if (on) title += chooserTexts.swapReadied;
+  else if (context.locked) title += `\n${context.locked}`;
+  else title += chooserTexts.swapHint;
+  const button = dom('button.ult-swap', {
+    type: 'button',
+    class: on ? 'on' : '',
+    disabled: Boolean(context.locked) && !on,
+    'aria-pressed': String(on),
+    'data-ult': String(ultimate.id),
+    title,
+  },
+  ultimateIconElement(ultimate, undefined, 32, 'us-glyph'),
+  ultimate.name,
+  on ? chooserTexts.readied : null);
+  button.addEventListener('click', () => {
+    if (!on && !context.locked) context.onChoose?.(choiceOf(context.cls, ultimate));
+  });
+  return button;
+}
+
+// The compact row: the class's unlocked ultimates as small buttons and the
+// next one still locked; an Arch Magus gets the readied glyph and the select.
+export function ultimateRow(context) {
+  const readied = readiedUltimate(context);
+  const level = context.level ?? 1;
+  const items = [];
+  if (isArch(context)) {
+    if (readied) items.push(ultimateIconElement(readied, undefined, 32, 'us-glyph'));
+    items.push(anyUltimateSelect(context, readied));
+  } else {
+    const own = classUltimates(context.cls);
+    for (const u of own) if (level >= u.level) items.push(swapButton(context, u, readied));
+    const next = own.find((u) => level < u.level);
+    if (next) items.push(dom('span.ult-next.muted', null, chooserTexts.nextLocked(next)));
+  }
+  return dom('div.ult-row', null,
+    dom('div.ult-row-items', null, items),
+    dom('p.muted.small', null, context.locked || chooserTexts.keepsCharge));
 }

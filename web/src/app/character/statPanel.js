@@ -45,15 +45,20 @@ export function statPanel(options = {}) {
   const rows = entries.map((entry, i) => {
     const value = values[i];
     const was = statValue(stored, entry.name);
-    const tip = dom('div.stat-tip', { hidden: !open.has(i) }, entry.tip);
-    const name = dom('button.stat-name', {
+    const row = dom(`div.stat-row${entry.active ? '' : '.inactive'}${open.has(i) ? '.open' : ''}`, {
+      'data-stat': entry.name,
+      title: entry.tip,
+    });
+    // The unfolded set belongs to the caller, so a toggle survives the
+    // redraw that follows the next plus or minus.
+    const name = dom('button.stat-name.link', {
       type: 'button',
       title: entry.tip,
       'aria-expanded': String(open.has(i)),
       onclick: () => {
         if (open.has(i)) open.delete(i);
         else open.add(i);
-        tip.hidden = !open.has(i);
+        row.classList.toggle('open', open.has(i));
         name.setAttribute('aria-expanded', String(open.has(i)));
       },
     }, entry.label);
@@ -61,39 +66,37 @@ export function statPanel(options = {}) {
     if (editable) {
       const minusTitle = `Take back a point from ${entry.label}`;
       const plusTitle = value >= statCap ? `${entry.label} is at the 200 cap` : `+1 ${entry.label}`;
-      buttons = [
+      buttons = dom('span.stat-buttons', null,
         dom('button.stat-minus', {
-          type: 'button', title: minusTitle, 'aria-label': minusTitle, disabled: value <= was, onclick: () => change(i, -1),
+          type: 'button', title: minusTitle, 'aria-label': `${entry.label} minus one`, disabled: value <= was, onclick: () => change(i, -1),
         }, '\u2212'),
         dom('button.stat-plus', {
-          type: 'button', title: plusTitle, 'aria-label': plusTitle, disabled: left <= 0 || value >= statCap, onclick: () => change(i, 1),
-        }, '+'),
-      ];
+          type: 'button', title: plusTitle, 'aria-label': `${entry.label} plus one`, disabled: left <= 0 || value >= statCap, onclick: () => change(i, 1),
+        }, '+'));
     }
-    return dom(
-      `div.stat-row${entry.active ? '' : '.inactive'}`,
-      { 'data-stat': entry.name },
+    row.append(
       name,
-      dom(`span.stat-value${value > was ? '.good' : ''}`, null, String(value)),
-      buttons,
-      dom('span.stat-effect', null, entry.effect),
-      tip,
+      dom(`span.stat-value${value > was ? '.ok' : ''}`, null, String(value)),
+      ...(buttons ? [buttons] : []),
+      dom('span.stat-effect.muted.small', null, entry.effect),
+      dom('div.stat-tip.small', null, entry.tip),
     );
+    return row;
   });
 
   const health = (stats) => healthWithPerks(classId, level, stats, rules);
   const spellPoints = (stats) => fixed(maxSpellPoints(classId, level, stats));
   const storedValues = STAT_NAMES.map((name) => statValue(stored, name));
-  const foot = chosen > 0
-    ? `Health ${health(storedValues)} \u2192 ${health(values)} \u00b7 Spell points ${spellPoints(storedValues)} \u2192 ${spellPoints(values)}`
-    : `Health ${health(values)} \u00b7 Spell points ${spellPoints(values)}`;
+  const preview = chosen > 0
+    ? dom('div.stat-preview.small', null, `Health ${health(storedValues)} \u2192 ${health(values)} \u00b7 Spell points ${spellPoints(storedValues)} \u2192 ${spellPoints(values)}`)
+    : dom('div.stat-preview.small.muted', null, `Health ${health(values)} \u00b7 Spell points ${spellPoints(values)}`);
 
   return dom(
-    'div.stat-panel',
+    'div.stats-panel',
     null,
-    dom(`p.stat-panel-head${left > 0 || chosen > 0 ? '.good' : '.muted'}`, null, head),
-    dom('p.stat-panel-note', null, statEffectsOn(rules) ? NOTE_ON : NOTE_OFF),
+    dom(`div.stat-points${left > 0 || chosen > 0 ? '.ok' : '.muted'}`, null, head),
+    dom('div.muted.small', null, statEffectsOn(rules) ? NOTE_ON : NOTE_OFF),
     dom('div.stat-rows', null, rows),
-    dom('p.stat-panel-foot', null, foot),
+    preview,
   );
 }

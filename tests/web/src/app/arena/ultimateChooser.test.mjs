@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { installFakeDom } from '../fakeDom.mjs';
-import { ultimateCards } from '../../../../../web/src/app/arena/ultimateChooser.js';
+import { ultimateCards, ultimateRow } from '../../../../../web/src/app/arena/ultimateChooser.js';
 
 function page(t) {
   const p = installFakeDom();
@@ -68,4 +68,74 @@ test('an Arch Magus sees only the readied card and the select of every ultimate'
   select.value = '12';
   select.dispatchEvent(new Event('change'));
   assert.deepEqual(chosen, [0, 28], 'another class\'s ultimate goes by id');
+});
+
+const swapsOf = (el) => el.querySelectorAll('button.ult-swap');
+
+test('the row: only the unlocked ultimates as buttons, the next one named with its level', (t) => {
+  page(t);
+  const chosen = [];
+  const el = ultimateRow({ cls: 0, level: 4, choice: 0, onChoose: (c) => chosen.push(c) });
+  assert.equal(el.classList.contains('ult-row'), true);
+  const swaps = swapsOf(el);
+  assert.equal(swaps.length, 1);
+  assert.equal(swaps[0].getAttribute('data-ult'), '1');
+  assert.equal(swaps[0].getAttribute('aria-pressed'), 'true');
+  assert.ok(swaps[0].classList.contains('on'));
+  assert.ok(swaps[0].textContent.endsWith('Empower · readied'), swaps[0].textContent);
+  assert.ok(swaps[0].getAttribute('title').endsWith(' (readied)'));
+  assert.equal(el.querySelector('.ult-row-items .ult-next').textContent, 'Cataclysm: known from level 5');
+  assert.equal(el.querySelector('p.muted').textContent, 'Swapping keeps your charge.');
+  swaps[0].click();
+  assert.deepEqual(chosen, [], 'the readied one is not chosen again');
+
+  const both = ultimateRow({ cls: 0, level: 5, choice: 0, onChoose: (c) => chosen.push(c) });
+  assert.equal(both.querySelector('.ult-next'), null, 'nothing left to unlock');
+  const other = swapsOf(both)[1];
+  assert.ok(other.getAttribute('title').endsWith(' - click to ready it (the charge is kept)'));
+  assert.equal(other.getAttribute('aria-pressed'), 'false');
+  other.click();
+  assert.deepEqual(chosen, [1]);
+});
+
+test('a locked row disables all but the readied button and shows why instead of the charge line', (t) => {
+  page(t);
+  const chosen = [];
+  const el = ultimateRow({ cls: 3, level: 30, choice: 1, locked: 'Wait for the match to end.', onChoose: (c) => chosen.push(c) });
+  assert.deepEqual([...swapsOf(el)].map((b) => b.disabled), [true, false]);
+  assert.ok(swapsOf(el)[0].getAttribute('title').endsWith('\nWait for the match to end.'));
+  assert.equal(el.querySelector('p.muted').textContent, 'Wait for the match to end.');
+  swapsOf(el)[0].click();
+  assert.deepEqual(chosen, []);
+});
+
+test('an Arch Magus row holds the readied glyph and the select, no buttons; a lock disables the select', (t) => {
+  page(t);
+  const chosen = [];
+  const el = ultimateRow({ cls: 4, level: 50, choice: 24, onChoose: (c) => chosen.push(c) });
+  assert.equal(swapsOf(el).length, 0);
+  assert.equal(el.querySelectorAll('.us-glyph').length, 1);
+  const select = el.querySelector('select.ult-god-select');
+  assert.equal(select.value, '8');
+  select.value = '12';
+  select.dispatchEvent(new Event('change'));
+  assert.deepEqual(chosen, [28]);
+
+  const locked = ultimateRow({ cls: 4, level: 50, choice: 24, locked: 'Not now.', onChoose: (c) => chosen.push(c) });
+  const lockedSelect = locked.querySelector('select.ult-god-select');
+  assert.equal(lockedSelect.disabled, true);
+  lockedSelect.value = '12';
+  lockedSelect.dispatchEvent(new Event('change'));
+  assert.deepEqual(chosen, [28], 'a locked select chooses nothing');
+});
+
+test('keys typed in the select stay out of the game', (t) => {
+  page(t);
+  const el = ultimateRow({ cls: 4, level: 50, choice: 24, onChoose() {} });
+  const select = el.querySelector('select.ult-god-select');
+  const heard = [];
+  el.addEventListener('keydown', () => heard.push('row'));
+  const key = new Event('keydown', { bubbles: true });
+  select.dispatchEvent(key);
+  assert.deepEqual(heard, []);
 });

@@ -1,0 +1,156 @@
+// The arena's character sheet (K): the character's level and experience,
+// this arena's experience, vitals, the stats panel (read-only), spell-list
+// picks and lists, the ultimate chooser and the readied spells with the
+// loadouts. Mixed into the controller; `toggleSheet` opens or closes it.
+import { dom } from '../../ui/dom.js';
+import { openModalPanel } from '../../ui/modalPanel.js';
+import { statPanel } from '../../character/statPanel.js';
+import { ultimateRow } from '../ultimateChooser.js';
+import { readiedTab } from '../../spellbook/readiedTab.js';
+import { LoadoutCards } from '../../spellbook/loadoutCards.js';
+import { keysOf, picksLeftOf, readySpell, slotCount, statPointsOf, statsOf, workingCharacter } from '../../spellbook/spellbookRules.js';
+import { classById } from '../../../../engine/src/classes.js';
+import { thousands } from '../../../../engine/src/arenaEvents.js';
+import { levelProgress } from '../../../../engine/src/progressionRules.js';
+
+export const sheetTexts = Object.freeze({
+  label: 'Character and spells',
+  level: (level, cls) => `Level ${level} ${cls}`,
+  close: 'Close',
+  toNext: (xp, left, next) => `${xp} experience - ${left} to level ${next}`,
+  top: 'max level',
+  arenaExp: (combat, objective, bonus) => `This arena: ${combat} combat, ${objective} objective, ${bonus} bonus experience`,
+  vitalsHead: 'Vitals',
+  vitals: (hp, maxHp, sp, maxSp, fatigue) => `Health ${hp} / ${maxHp} · Spell points ${sp} / ${maxSp} · Fatigue ${fatigue}%`,
+  statsHead: 'Stats',
+  ultimateHead: 'Ultimate',
+  readiedHead: 'Readied spells',
+  picks: (n) => (n > 0 ? `${n} spell list pick${n === 1 ? '' : 's'} to spend in the Sanctum.` : 'No spell list picks to spend.'),
+  lists: 'Spell lists',
+  listLine: (name, level) => `${name}: level ${level}`,
+  ultimateSaving: 'Saving your ultimate choice...',
+  wildNote: 'Wild Hotbar: your spell bar is a random hand for now; the readied spells below come back when the event ends.',
+});
+
+export const sheetMethods = {
+  toggleSheet() {
+    if (this.sheetPanel?.open) {
+      this.sheetPanel.close();
+      return;
+    }
+    this.openSheet();
+  },
+
+  openSheet() {
+    const { client, slot } = this.o;
+    const record = () => client.characters?.get(slot) ?? this.o.character ?? {};
+    const c = record();
+    const cls = classById(c.class)?.name ?? '';
+    const panel = openModalPanel({ className: 'character-sheet', label: sheetTexts.label, onClose: () => { this.sheetPanel = undefined; } });
+    this.sheetPanel = panel;
+    if (!this.sheetCleanup) {
+      this.sheetCleanup = true;
+      this.cleanups?.push(() => this.sheetPanel?.close());
+    }
+    const open = this.sheetOpenStats ?? (this.sheetOpenStats = new Set());
+    const body = dom('div.sheet-body');
+    const closeButton = dom('button.sheet-close', { type: 'button', onclick: () => panel.close() }, sheetTexts.close);
+    panel.box.append(
+      dom('div.sheet-head', null, dom('h2', null, c.name ?? ''), dom('span.sheet-level', null, sheetTexts.level(c.level ?? 1, cls)), closeButton),
+      body,
+    );
+    const cards = new LoadoutCards({
+      client,
+      slot,
+      current: () => this.spellKeys ?? keysOf(c.spellKeys),
+      effective: (keys) => keysOf(keys),
+      slots: () => slotCount(statsOf(record()), client.statRules),
+      nameOf: (id) => this.o.book?.get?.(id)?.name ?? `#${id}`,
+      dirty: () => false,
+      loaded: () => draw(),
+      clearAll: () => {},
+      rerender: () => draw(),
+      notify: () => {},
+    });
+    const draw = () => {
+      if (!panel.open) return;
+      const now = record();
+      const p = client.progress ?? {};
+      const level = p.level ?? now.level ?? 1;
+      const xp = p.experience ?? now.experience ?? 0;
+      const progress = levelProgress(xp, level, client.maxLevel);
+      const v = client.vitals ?? {};
+      const ax = client.arenaExp ?? {};
+      const oneDecimal = (n) => (Number(n) || 0).toFixed(1);
+      const fatigue = v.maxFatigue > 0 ? Math.round((100 * (v.fatigue ?? 0)) / v.maxFatigue) : 0;
+      const working = workingCharacter(now);
+      const parts = [
+        dom('p.sheet-exp', null, progress.max
+          ? sheetTexts.top
+          : sheetTexts.toNext(thousands(xp), thousands(Math.max(0, progress.next - xp)), level + 1)),
+        dom('p.sheet-arena-exp', null, sheetTexts.arenaExp(thousands(ax.combat ?? 0), thousands(ax.objective ?? 0), thousands(ax.bonus ?? 0))),
+        dom('h3.sheet-section', null, sheetTexts.vitalsHead),
+        dom('p.sheet-vitals', null, sheetTexts.vitals(
+          Math.round(v.hp ?? 0), Math.round(v.maxHp ?? 0), oneDecimal(v.mana), oneDecimal(v.maxMana), fatigue)),
+        dom('h3.sheet-section', null, sheetTexts.statsHead),
+        statPanel({
+          classId: now.class, level, stored: statsOf(now), points: statPointsOf(now), open, rules: client.statRules, castDelayMs: client.castDelayMs,
+        }),
+        dom('p.sheet-picks', null, sheetTexts.picks(picksLeftOf(working))),
+        dom('h3.sheet-section', null, sheetTexts.lists),
+        dom('ul.sheet-lists', null, Array.from(now.lists ?? [], (list, i) => (list > 0
+          ? dom('li', null, sheetTexts.listLine(this.o.book?.listName?.(list) ?? `List ${list}`, now.listLevels?.[i] ?? 1)) : null))),
+        dom('h3.sheet-section', null, sheetTexts.ultimateHead),
+        ultimateRow({
+          cls: now.class,
+          level,
+          choice: now.ultimate ?? 0,
+          // One choice at a time: a second press while the server has not
+          // answered would race the first and could leave the other one
+          // readied.
+          locked: this.sheetUltimatePending ? sheetTexts.ultimateSaving : undefined,
+          onChoose: async (choice) => {
+            if (this.sheetUltimatePending) return;
+            this.sheetUltimatePending = true;
+            draw();
+            try {
+              await client.chooseUltimate(slot, choice, now.ultimate);
+            } catch (error) {
+              this.toast?.(error?.message || String(error), 'bad');
+            } finally {
+              this.sheetUltimatePending = false;
+              draw();
+            }
+          },
+        }),
+        dom('h3.sheet-section', null, sheetTexts.readiedHead),
+        client.wildHotbar ? dom('p.sheet-wild', null, sheetTexts.wildNote) : null,
+        cards.el(),
+      ];
+      if (this.o.book) {
+        parts.push(readiedTab({
+          book: this.o.book,
+          character: working,
+          keys: this.spellKeys ?? keysOf(now.spellKeys),
+          selected: 0,
+          slots: slotCount(statsOf(now), client.statRules),
+          costs: client.spellCosts,
+          // The readied spells change at once, as the spell bar's menu does.
+          onReady: (at, spell) => {
+            this.assign?.(readySpell(this.spellKeys ?? keysOf(now.spellKeys), at, spell));
+            draw();
+          },
+          onSelect: () => {},
+          onClear: (at) => {
+            this.assign?.((this.spellKeys ?? keysOf(now.spellKeys)).map((k, i) => (i === at ? 0 : k)));
+            draw();
+          },
+        }));
+      }
+      body.replaceChildren(...parts.filter(Boolean));
+    };
+    draw();
+    closeButton.focus();
+    return panel;
+  },
+};
