@@ -1,0 +1,294 @@
+// The painted tavern in the real app: mw-test-origin in front of the fake
+// game server, which serves the tavern's screen art (the Sanctum's is held
+// back, so the plain Sanctum's Play leads in), an arena list with summaries,
+// the online list and tavern lines, and the arena previews.
+import { test, before, after, beforeEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { fileURLToPath } from 'node:url';
+import { launchBrowser, startOrigin } from './harness.mjs';
+import { toTavern } from './arenaPage.mjs';
+import { startFakeServer } from '../fake-server/server.mjs';
+import { mwArtRoutes } from '../fake-server/art.mjs';
+import { accountRoutes, audioRoutes, characterSlots, ticketSignIn } from '../fake-server/scripts.mjs';
+import { arenaSite } from '../fake-server/arena.mjs';
+import { fullRecord, spellbookRoutes, statRulesMessage } from '../fake-server/spellbook.mjs';
+import { arenaSummary, onlinePlayer, summaryTeam, tavernArena, tavernHandlers, tavernLine, tavernState } from '../fake-server/tavern.mjs';
+import { pngBytes } from '../web/engine/src/fixtures/png.js';
+
+const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
+const READY = '.mw-tavern[data-place="tavern"] [role="listbox"] [role="option"]';
+const IPAD = 'Mozilla/5.0 (iPad; CPU OS 17_0 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.0 Mobile/15E148 Safari/604.1';
+
+let browser;
+let origin;
+let game;
+let state;
+let tavern;
+const art = { art: true, hidden: [] };
+// The arena files, so that an entry gets as far as asking the server.
+const site = arenaSite();
+
+before(async () => {
+  state = {};
+  const preview = Buffer.from(pngBytes(16, 9, () => [40, 90, 140, 255]));
+  game = await startFakeServer({
+    routes: {
+      ...accountRoutes(state),
+      ...audioRoutes({ music: { Menu: {}, Chat: {} } }),
+      ...mwArtRoutes(art),
+      ...site.routes,
+      // The spellbook's spell file (Fire 10..21, Air 30..41) in place of the arena's.
+      ...spellbookRoutes(),
+      'GET /game-derived/previews.json': { json: { grids: { 7: { v: 1 } } } },
+      'GET /game-derived/previews/7.webp': { headers: { 'content-type': 'image/png' }, body: preview },
+      'GET /game-derived/previews/7@2x.webp': { headers: { 'content-type': 'image/png' }, body: preview },
+    },
+  });
+  browser = await launchBrowser();
+  origin = await startOrigin({ MW_DESKTOP_SERVER: game.url, MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` });
+});
+after(async () => {
+  await browser?.close();
+  await origin?.stop();
+  await game?.stop();
+});
+
+beforeEach(() => {
+  state.session = { enabled: false, smoke: false };
+  site.reset();
+  art.art = true;
+  // The plain Sanctum leads into the tavern.
+  art.hidden = ['/mw-art/sanctum'];
+  tavern = tavernState({
+    arenas: [
+      tavernArena(5, 'Ring of Stones', 7, { players: 4 }),
+      tavernArena(6, 'Moor Hollow', 7, { players: 0 }),
+      tavernArena(185, "Player-made: Ann's Pit", 7, { flags: 128, flags2: 2, about: 'Player-made by Ann - bots off', players: 1 }),
+      tavernArena(12, 'Fen Gate', 7),
+      tavernArena(13, 'Cairn Field', 7),
+    ],
+    summaries: [
+      arenaSummary(5, { remaining: 600, teams: [summaryTeam({ players: 2, bots: 1 }), summaryTeam({ players: 0 }), summaryTeam({ players: 1 })] }),
+    ],
+    online: [onlinePlayer(7, 'Mira', 255, { class: 2, level: 7 }), onlinePlayer(8, 'Ann', 185, { team: 1, level: 12 })],
+    backlog: [tavernLine('Bo', 'hello all')],
+    refuse: { 6: 'Moor Hollow is closed for the night.' },
+  });
+  const signIn = ticketSignIn(state, { username: 'alice', anyPassword: true, token: 'tok', extra: () => [statRulesMessage()] });
+  game.handle('authenticate', signIn);
+  game.handle('tokenResume', signIn);
+  game.handle('requestCharacterInSlot', characterSlots({ 2: MIRA }));
+  game.handle('saveCharacter', (m, session) => session.send(
+    { type: 'saveSuccess', username: m.username, slot: m.slot },
+    { type: 'characterUpdate', reason: 2, newSpells: 0, slot: m.slot, levelFrom: 0, character: fullRecord({ ...MIRA, spellKeys: m.spellKeys }) },
+  ));
+  for (const [type, fn] of Object.entries(tavernHandlers(tavern))) game.handle(type, fn);
+});
+
+// A fresh page in the given style at the tavern; page errors fail the test.
+async function atTavern(t, { style = 'classic', ready = READY, context: extra = {}, init = {} } = {}) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 900 }, ...extra });
+  t.after(() => context.close());
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(e.message));
+  t.after(() => assert.deepEqual(problems, []));
+  await page.addInitScript(([ui, more]) => {
+    if (!sessionStorage.getItem('seeded')) {
+      sessionStorage.setItem('seeded', '1');
+      localStorage.setItem('vq.ui', ui);
+      for (const [k, v] of Object.entries(more)) localStorage.setItem(k, v);
+    }
+  }, [style, init]);
+  await toTavern(page, origin.url, { ready });
+  return page;
+}
+
+// Mira: an Elementalist of level 20 with Fire at 49 and Air at 9 and six
+// readied spells.
+const keys = (...ids) => Array.from({ length: 14 }, (_, i) => ({ spell: ids[i] ?? 0 }));
+const MIRA = fullRecord({ name: 'Mira', class: 0, level: 20, lists: [1, 2], listLevels: [49, 9], memory: 119, spellKeys: keys(10, 11, 12, 13, 30, 31) });
+
+const row = (page, id) => page.locator(`.mw-tavern [role="option"][data-arena="${id}"]`);
+const statusText = (page) => page.locator('.mw-tv-status').textContent();
+
+test('Play in the classic style opens the painted tavern: the list, the team row with auto-balance', async (t) => {
+  const page = await atTavern(t);
+  assert.equal(await page.locator('.mw-tv-heading').textContent(), 'Find a battle');
+  assert.equal(await page.locator('.mw-tavern [role="listbox"]').getAttribute('aria-label'), 'Arenas');
+  assert.deepEqual(await page.$$eval('.mw-tavern [role="option"]', (els) => els.map((e) => e.dataset.arena)), ['5', '6', '185', '12', '13']);
+  assert.match(await row(page, 185).locator('.mw-tv-name').textContent(), /^Player-made Ann's Pit by Ann, no bots$/);
+  assert.match(await row(page, 185).getAttribute('class'), /\bmw-player-made\b/);
+  // The list is dense on a mouse: small Join buttons in each row.
+  assert.equal(await page.locator('.mw-tavern [role="listbox"]').evaluate((el) => el.classList.contains('mw-dense')), true);
+  assert.equal(await row(page, 5).locator('.mw-tv-join').textContent(), 'Join');
+
+  await row(page, 5).click();
+  assert.equal(await row(page, 5).getAttribute('aria-selected'), 'true');
+  const orders = await page.$$eval('.mw-tv-order', (els) => els.map((e) => [e.querySelector('.mw-plate-label').textContent, e.disabled]));
+  assert.deepEqual(orders, [['Cinder  3/4', false], ['Veil  0/4', false], ['Reed  1/4', false]]);
+  assert.equal(await page.locator('.mw-tv-auto .mw-plate-label').textContent(), 'Auto-balance');
+  assert.equal(await page.locator('.mw-tv-auto .mw-plate-sub').textContent(), '→ Veil');
+  assert.equal(await page.locator('.mw-tv-enter').getAttribute('title'), 'Enter Ring of Stones (Conquest) as Veil (auto-balance)');
+  // Choosing an order moves the selection off auto-balance.
+  await page.locator('.mw-tv-order[data-team="3"]').click();
+  assert.equal(await page.locator('.mw-tv-order[data-team="3"]').getAttribute('aria-pressed'), 'true');
+  assert.equal(await page.locator('.mw-tv-auto .mw-plate-sub').isHidden(), true);
+});
+
+test('Enter on a row selects it, its Join enters; a refusal shows in the status line', async (t) => {
+  const page = await atTavern(t);
+  await row(page, 12).focus();
+  await page.keyboard.press('Enter');
+  assert.equal(await row(page, 12).getAttribute('aria-selected'), 'true');
+  assert.equal(await page.evaluate(() => localStorage.getItem('vq.arena')), '12');
+
+  const refused = game.session.next((m) => m.type === 'enterWorld' && m.worldId === 6);
+  await row(page, 6).locator('.mw-tv-join').click();
+  await refused;
+  await page.locator('.mw-tv-status.error').waitFor();
+  assert.equal(await statusText(page), 'Moor Hollow is closed for the night.');
+  assert.equal(await page.locator('[role="dialog"], [role="alertdialog"]').count(), 0, 'no dialog');
+
+  const entered = game.session.next((m) => m.type === 'enterWorld' && m.worldId === 13);
+  await row(page, 13).locator('.mw-tv-join').click();
+  await entered;
+  assert.match(await statusText(page), /^Entering Cairn Field.*…$/);
+  assert.equal(await row(page, 5).locator('.mw-tv-join').isDisabled(), true, 'joins wait while entering');
+});
+
+test('"/" focuses the chat field and a "q" typed there stays text; Esc goes back to the Sanctum', async (t) => {
+  const page = await atTavern(t);
+  await page.getByText('hello all').waitFor();
+  await page.locator('.mw-tavern').click({ position: { x: 5, y: 5 } });
+  await page.keyboard.press('/');
+  assert.equal(await page.evaluate(() => document.activeElement?.classList.contains('chat-input')), true);
+  await page.keyboard.type('q');
+  assert.equal(await page.locator('.mw-tavern .chat-input').inputValue(), 'q');
+  assert.equal(await page.locator('.quests-panel').count(), 0);
+
+  await page.locator('.mw-tavern .chat-input').fill('');
+  await page.locator('.mw-tavern .chat-input').blur();
+  const away = game.session.next((m) => m.type === 'enterWorld' && m.worldId === 0);
+  await page.keyboard.press('Escape');
+  await away;
+  await page.waitForSelector('[data-place="study"]');
+});
+
+test('previews: a mouse over a row shows it; a touch hold under the threshold shows none and lets the click through', async (t) => {
+  const page = await atTavern(t, { context: { hasTouch: true } });
+  await row(page, 5).hover();
+  const preview = page.locator('.mw-tv-preview');
+  await preview.waitFor();
+  assert.equal(await preview.locator('img').getAttribute('src'), '/game-derived/previews/7.webp?v=1');
+  const box = await preview.boundingBox();
+  assert.ok(box.x >= 8 && box.y >= 8 && box.x + box.width <= 1280 - 8 && box.y + box.height <= 900 - 8, 'kept inside the window');
+  await page.mouse.move(2, 2);
+  await preview.waitFor({ state: 'hidden' });
+
+  await page.clock.install();
+  await page.clock.pauseAt(Date.now() + 60_000);
+  const cdp = await page.context().newCDPSession(page);
+  // A touch screen's rows are the art's: the second and third are in view.
+  const hold = async (id, ms) => {
+    const at = await row(page, id).boundingBox();
+    const point = { x: at.x + 40, y: at.y + at.height / 2 };
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
+    await page.clock.runFor(ms);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  };
+  await hold(6, 300);
+  await page.waitForFunction(() => document.querySelector('[role="option"][data-arena="6"]').getAttribute('aria-selected') === 'true');
+  assert.equal(await preview.isHidden(), true);
+
+  // Held long enough, it shows and the click that follows selects nothing.
+  await hold(185, 500);
+  await preview.waitFor();
+  assert.equal(await row(page, 185).getAttribute('aria-selected'), 'false');
+  assert.equal(await row(page, 6).getAttribute('aria-selected'), 'true');
+  await page.clock.runFor(4000);
+  await preview.waitFor({ state: 'hidden' });
+});
+
+test('the tab row holds the offered tabs evenly; the tab actions reach their screens', async (t) => {
+  const page = await atTavern(t);
+  const tabs = await page.$$eval('.mw-tv-tab', (els) => els.map((e) => ({ id: e.dataset.tab, left: parseFloat(e.style.left), width: parseFloat(e.style.width) })));
+  assert.deepEqual(tabs.map((x) => x.id).slice(0, 1), ['matches']);
+  for (const id of ['leaderboard', 'feedback', 'quests', 'feats', 'hall', 'calendar', 'settings', 'create']) {
+    assert.ok(tabs.some((x) => x.id === id), `${id} is offered`);
+  }
+  assert.equal(tabs[0].left, 16);
+  assert.ok(Math.abs(tabs.at(-1).left + tabs.at(-1).width - 624) < 0.01);
+  for (let i = 1; i < tabs.length; i++) assert.ok(Math.abs(tabs[i].left - tabs[i - 1].left - tabs[i - 1].width - 5) < 0.01);
+
+  await page.locator('.mw-tv-tab[data-tab="quests"]').click();
+  await page.locator('.quests-panel, [aria-label="Quests"]').first().waitFor();
+  await page.keyboard.press('Escape');
+  await page.locator('.mw-tv-tab[data-tab="create"]').click();
+  await page.locator('.mw-dialog-stage, .whats-new-overlay, [role="dialog"]').first().waitFor();
+});
+
+test('with the tavern art held back the plain page shows, with the same arena selected', async (t) => {
+  art.hidden = ['/mw-art/sanctum', '/mw-art/tavern'];
+  const page = await atTavern(t, { ready: '[data-place="tavern"] .panel.arena', init: { 'vq.arena': '12' } });
+  assert.equal(await page.locator('.panel.arena[data-arena="12"]').getAttribute('aria-pressed'), 'true');
+  assert.equal(await page.locator('.mw-tavern').count(), 0);
+});
+
+test('on an iPad the tip shows once in each of the first three loads, and never after it was closed', async (t) => {
+  const context = { userAgent: IPAD, hasTouch: true };
+  const page = await atTavern(t, { context });
+  const tip = page.locator('.a2hs-tip');
+  assert.equal(await tip.locator('span').textContent(), 'Tip: Share → Add to Home Screen for full screen');
+  const shows = [await tip.count()];
+  for (let load = 1; load < 4; load++) {
+    await toTavern(page, origin.url, { ready: READY });
+    shows.push(await tip.count());
+  }
+  assert.deepEqual(shows, [1, 1, 1, 0]);
+  assert.equal(await page.evaluate(() => localStorage.getItem('mw.a2hsTip')), '3');
+
+  const other = await atTavern(t, { context });
+  await other.getByRole('button', { name: 'Close the tip' }).click();
+  assert.equal(await other.locator('.a2hs-tip').count(), 0);
+  assert.equal(await other.evaluate(() => localStorage.getItem('mw.a2hsTip')), 'x');
+  await toTavern(other, origin.url, { ready: READY });
+  assert.equal(await other.locator('.a2hs-tip').count(), 0);
+
+  const desktop = await atTavern(t);
+  assert.equal(await desktop.locator('.a2hs-tip').count(), 0);
+});
+
+test('the spells panel: closing with unsaved changes asks and stays open on no; Save sends the new keys', async (t) => {
+  const page = await atTavern(t);
+  const asked = [];
+  page.on('dialog', (dialog) => {
+    asked.push(dialog.message());
+    dialog.dismiss();
+  });
+  await page.locator('.mw-tv-tab[data-tab="spells"]').click();
+  const panel = page.locator('.tavern-spells');
+  await panel.waitFor();
+  assert.equal(await panel.getAttribute('aria-label'), "Mira's spells");
+  assert.equal(await panel.locator('.tavern-spells-save').isDisabled(), true, 'nothing to save yet');
+  await panel.locator('.mw-known-chip[data-spell="14"]').click();
+  assert.equal(await panel.locator('.tavern-spells-save').isDisabled(), false);
+
+  const question = page.waitForEvent('dialog');
+  await panel.locator('.tavern-spells-close').click();
+  await question;
+  // Without the dialog art the question is the browser's, under its title.
+  assert.deepEqual(asked, ['Spells\n\nYour readied spells have changed and are not saved. Close without saving?']);
+  assert.equal(await panel.count(), 1, 'still open on no');
+  assert.equal(await panel.locator('.mw-known-chip[data-spell="14"].readied').count(), 1, 'with the change');
+
+  const saved = game.session.next('saveCharacter');
+  await panel.locator('.tavern-spells-save').click();
+  const m = await saved;
+  assert.deepEqual(m.spellKeys.map((k) => k.spell ?? k), [10, 11, 12, 13, 30, 31, 14, 0, 0, 0, 0, 0, 0, 0]);
+  await panel.locator('.tavern-spells-status', { hasText: 'Saved.' }).waitFor();
+  assert.equal(await panel.locator('.tavern-spells-save').isDisabled(), true);
+  await panel.locator('.tavern-spells-close').click();
+  await panel.waitFor({ state: 'detached' });
+  assert.equal(asked.length, 1, 'nothing to ask once saved');
+});

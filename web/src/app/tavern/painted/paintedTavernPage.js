@@ -1,0 +1,183 @@
+// The tavern in the painted styles: the same listing, choices and chat as
+// the plain page, given to the painted screen as its model. Takes the plain
+// page's options (see tavernPage.js) plus `settings (anchor)`; resolves to
+// the page ({el, place, input, start, dispose}) or nothing when the tavern
+// art cannot be had.
+import { classById } from '../../../../engine/src/classes.js';
+import { registerChatInput } from '../../shell/chatDraft.js';
+import { voiceButton } from '../../chat/voice.js';
+import { levelSyncPanel } from '../../sanctum/levelSyncPanel.js';
+import { levelSyncLabel } from '../../sanctum/levelSyncRules.js';
+import { GodEventBanner } from '../../banners/eventBanners.js';
+import { openCalendar, refreshBonusLine, resetBonusLine } from '../../hall/calendar.js';
+import { openHall } from '../../hall/hallPage.js';
+import {
+  chooseTeam, previewIndex, rememberArena, rememberedArena, selectedArena, setBotFill, tavernRow, teamChoice,
+} from '../arenaList.js';
+import { keepArenasCurrent } from '../arenaWatch.js';
+import { enterFailureText, enterSoon, setTavernRebuild, takePendingEnter } from '../joining.js';
+import { followTavernLines, onlineList, tavernChatForm, tavernLines } from '../tavernChat.js';
+import { needsTavernRebuild } from '../privateMatch.js';
+import { createMatchDialog } from '../privateMatchDialog.js';
+import { needsYou } from '../../guilds/tournaments.js';
+import { tavernSpells } from '../tavernSpells.js';
+import { paintedTavern } from './paintedTavern.js';
+import { communityLink } from '../../pages/community.js';
+
+const GOD_CLASS = 4;
+const press = (el) => (el ? () => el.click() : undefined);
+
+export async function paintedTavernPage(options) {
+  const { client, character, slot, listings, enter, back, prefetch, rebuild, parts = {}, settings, spellBook, timers = globalThis } = options;
+  const disposers = [];
+  const later = (fn) => disposers.push(fn);
+  const coarse = globalThis.matchMedia?.('(pointer: coarse)').matches === true;
+  const refusalOf = (l) => client.godArenaRefusal?.(l, character.class);
+  let selected = selectedArena(listings, rememberedArena(), refusalOf)?.id;
+  let gone = false;
+
+  const rowOf = (l) => tavernRow(l, client.rotationOf?.(l.id), client.arenaSummaries?.get(l.id), character, client, { index: previewIndex.index, coarse });
+  const listingOf = (id) => listings.find((l) => l.id === id);
+
+  const voice = voiceButton(client, 'tavern');
+  later(() => voice.dispose());
+  const online = onlineList(client, () => listings, parts.openFeats, undefined, parts);
+  later(() => online.dispose());
+  const guildTab = Boolean(client.guildInfo?.mine) && !client.guildInfo.mine.archived;
+  const chat = tavernLines({ client, guildTab, character: undefined, parts });
+  later(() => chat.dispose());
+  const form = tavernChatForm(client, character);
+  later(() => form.dispose());
+  const god = GodEventBanner(client, 'mw-tv-god');
+  let bonusLine = '';
+
+  const top = parts.topBar ?? {};
+  const tabActions = {
+    leaderboard: press(top.leaderboardButton),
+    feedback: press(top.feedbackButton),
+    quests: press(top.questsButton),
+    feats: press(parts.feats),
+    hall: () => openHall(client),
+  };
+
+  const model = {
+    character: { name: character.name, level: character.level, discipline: classById(character.class)?.name ?? '' },
+    message: options.message ?? '',
+    error: true,
+    voice: voice.el,
+    plaque: communityLink('plaque'),
+    onlineColumn: online.panel,
+    chat: { tabs: chat.filter, lines: chat.lines, form: form.el, input: form.input, add: (line) => chat.add(line) },
+    godEvent: god,
+    arenas: () => listings.map((l) => ({ title: l.title, row: rowOf(l) })),
+    selected: () => selected,
+    team: () => teamChoice(),
+    spend: () => ({ picks: character.spellPicks ?? 0, points: character.statPoints ?? 0 }),
+    openSpend: (where) => back({ stats: where === 'stats' }),
+    botFill: () => client.botFill !== false,
+    setBotFill: (on) => setBotFill(client, on),
+    select(id) {
+      const listing = listingOf(id);
+      if (!listing) return;
+      selected = id;
+      rememberArena(id);
+      prefetch?.(listing);
+    },
+    setTeam: (choice) => chooseTeam(choice),
+    join: (id, team) => enter(listingOf(id), team),
+    failureText: (error) => enterFailureText(error),
+    back: () => back(),
+    tab: (name) => tabActions[name]?.(),
+    levelLabel: () => levelSyncLabel(character),
+    levelSync: character.class === GOD_CLASS ? undefined : () => levelSyncPanel(client, slot, { where: 'tavern', classic: true, onClose: () => screen?.update() }),
+    eventLine: () => bonusLine,
+    calendar: () => openCalendar(),
+    privateMatch: () => createMatchDialog(client, {
+      ui: 'classic',
+      level: character.level,
+      onEnter: (arenaId) => enterSoon(arenaId),
+      onClose: ({ entering } = {}) => {
+        if (!entering && !gone && needsTavernRebuild(listings, client)) rebuild?.();
+      },
+    }),
+    tourneyNeedsYou: () => needsYou(client.tourney),
+  };
+  if (parts.pills) model.guild = press(parts.pills);
+  if (top.tournamentsButton) model.tourney = press(top.tournamentsButton);
+  if (settings) model.settings = () => settings();
+  tabActions.calendar = model.calendar;
+  tabActions.create = model.privateMatch;
+  tabActions.guild = model.guild;
+  tabActions.tourney = model.tourney;
+  tabActions.settings = model.settings;
+
+  // The calendar's bonus line: fetched at most once a minute.
+  const followBonusLine = () => refreshBonusLine((line) => {
+    bonusLine = line ?? '';
+    if (!gone) screen.update();
+  });
+
+  const screen = await paintedTavern(model);
+  if (!screen) {
+    for (const d of disposers.splice(0).reverse()) d?.();
+    return undefined;
+  }
+  later(() => screen.dispose());
+  // The Spells tab, once the spell book has loaded; an open panel closes
+  // with the tavern.
+  Promise.resolve(spellBook?.()).then((book) => {
+    if (!book || gone) return;
+    model.spells = () => later(tavernSpells(client, book, character, slot));
+    tabActions.spells = model.spells;
+    screen.update();
+  }).catch(() => {});
+  later(client.onCharacterUpdate?.(({ character: c }) => {
+    if (c?.name !== character.name) return;
+    Object.assign(character, c);
+    screen.update();
+  }));
+
+  return {
+    el: screen.el,
+    place: 'tavern',
+    painted: true,
+    input: form.input,
+    screen,
+    start() {
+      registerChatInput(form.input);
+      later(followTavernLines(client, chat));
+      if (client.conn?.open) client.conn.send({ type: 'requestAllPlayers' });
+      later(keepArenasCurrent(client, listings, {
+        redraw: () => {
+          followBonusLine();
+          screen.update();
+        },
+        rebuild: () => rebuild?.(),
+        timers,
+      }));
+      later(previewIndex.onChange(() => screen.update()));
+      previewIndex.use();
+      later(setTavernRebuild(() => rebuild?.()));
+      later(god.start());
+      if (parts.start) later(parts.start());
+      if (parts.onKey) {
+        document.addEventListener('keydown', parts.onKey);
+        later(() => document.removeEventListener('keydown', parts.onKey));
+      }
+      resetBonusLine();
+      followBonusLine();
+      const pending = takePendingEnter(listings);
+      if (pending) {
+        model.select(pending.id);
+        screen.update();
+        screen.enterSelected();
+      } else if (selected !== undefined) {
+        prefetch?.(listingOf(selected));
+      }
+    },
+    dispose() {
+      gone = true;
+      for (const d of disposers.splice(0).reverse()) d?.();
+    },
+  };
+}
