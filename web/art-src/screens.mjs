@@ -1,11 +1,12 @@
 // The SVG sources and layouts of the painted screens' art: the Sanctum
 // ("sanctum"), character creation ("new-mage"), the hall of ranks and
-// titles ("hall"), a match's results ("results"), the mage figures and the
-// rune table. render-screens.mjs turns them into the screen-art tree (index,
+// titles ("hall"), a match's results ("results"), the Grimoire's six tabs
+// ("grimoire-<tab>"), the mage figures and the rune table. render-screens.mjs turns them into the screen-art tree (index,
 // layouts, image lists and pictures) that the game server serves under
 // /mw-art/. Everything here is drawn from scratch.
 import { runeRows } from '../engine/src/feats/runesTable.js';
 import { mages } from '../engine/src/magesTable.js';
+import { PANELS, RESEARCH, SHELL } from '../src/app/grimoire/grimoireLayout.js';
 
 // Every picture is drawn at twice the stage's units.
 export const SCALE = 2;
@@ -22,6 +23,7 @@ const MOON = '#90d9dd';
 const MOON_LIGHT = '#daf8ef';
 const EMBER = '#eca875';
 const VELLUM = '#d5c8ad';
+
 
 const svg = (w, h, body) =>
   `<svg xmlns="http://www.w3.org/2000/svg" width="${w * SCALE}" height="${h * SCALE}" viewBox="0 0 ${w} ${h}">${body}</svg>`;
@@ -727,4 +729,278 @@ export function resultsScreen() {
   return { name: 'results', layout, images, files };
 }
 
-export const SCREENS = [sanctumScreen, newMageScreen, hallScreen, resultsScreen];
+// --- The Grimoire: one screen per tab, the same shell around different
+// panels. Its panels sit where the page's layout table puts its pieces.
+
+function grimoireBackground(w = 640) {
+  const shift = (w - 640) / 2;
+  const shelves = [];
+  for (let y = 70; y < 470; y += 62) {
+    shelves.push(`<path d="M0 ${y} H${w}" stroke="${DEEP}" stroke-width="3"/><path d="M0 ${y + 2} H${w}" stroke="${STONE}" stroke-opacity=".5" stroke-width="1"/>`);
+    for (let x = 6, i = 0; x < w - 8; i++) {
+      const bw = 7 + ((i * 7 + y) % 9);
+      const bh = 34 + ((i * 13 + y) % 20);
+      const hue = [SLATE, '#3b2f3f', '#2f3b2f', '#403427', STONE][(i + y) % 5];
+      shelves.push(`<rect x="${x}" y="${y - bh}" width="${bw}" height="${bh}" fill="${hue}" fill-opacity=".55"/>`);
+      x += bw + 2;
+    }
+  }
+  return svg(w, 480, `
+    <defs><radialGradient id="lamp" cx=".5" cy=".3" r=".8"><stop offset="0" stop-color="#26384a"/><stop offset="1" stop-color="${DEEP}"/></radialGradient></defs>
+    <rect width="${w}" height="480" fill="url(#lamp)"/>
+    ${shelves.join('')}
+    <rect width="${w}" height="480" fill="${NIGHT}" fill-opacity=".35"/>
+    <g transform="translate(${shift} 0)"><path d="M0 472 H640" stroke="${STONE}" stroke-width="2"/></g>`);
+}
+
+// A progress bar's empty groove.
+function groove(w, h) {
+  return svg(w, h, `<rect x=".5" y=".5" width="${w - 1}" height="${h - 1}" rx="${h / 2}" fill="${DEEP}" stroke="${STONE}" stroke-width="1"/>`);
+}
+
+const GRIMOIRE_TABS = [['spells', 'Spells'], ['research', 'Research'], ['loadouts', 'Loadouts'], ['appearance', 'Appearance'], ['quests', 'Quests'], ['feats', 'Feats']];
+
+// A tab plate: its word, a moon line under the word when hovered.
+function tabPlate(w, h, state, word) {
+  const ink = state === 'disabled' ? '#6d7880' : state === 'hover' ? MOON_LIGHT : SILVER_LIGHT;
+  const body = plate(w, h, state).replace(/<\/svg>$/, '');
+  return `${body}<text x="${w / 2}" y="${h / 2 + 4}" text-anchor="middle" ${serif(11)} fill="${ink}">${word}</text></svg>`;
+}
+
+export function grimoireScreen(tab) {
+  const images = {};
+  const files = [];
+  backgrounds(images, files, grimoireBackground);
+  const layers = [];
+  const layer = (kind, file, rect, src, z) => {
+    image(images, files, file, rect, src);
+    layers.push({ kind, file, rect, ...(z ? { z } : {}) });
+  };
+  layer('heading', 'layers/heading.png', [182, 8, 300, 34], headingPlaque(), 12);
+  PANELS[tab].forEach((rect, i) => layer('panel', `layers/panel-${i + 1}.png`, rect, panel(rect[2], rect[3]), 11));
+  // The groove of a progress bar: the screen draws its own bars.
+  layer('bar', 'layers/bar.png', RESEARCH.bar, groove(RESEARCH.bar[2], RESEARCH.bar[3]), 13);
+  const layoutControls = [];
+  const control = (id, label, rect, draw) => {
+    const states = {};
+    for (const state of STATES) {
+      const file = `controls/${id}-${state}.png`;
+      image(images, files, file, rect, draw(state));
+      states[state] = { full: file };
+    }
+    layoutControls.push({ id, label, hitRect: rect, states });
+  };
+  control('back', 'Back', SHELL.back, (state) => wordPlate(94, 24, state, 'Back'));
+  GRIMOIRE_TABS.forEach(([id, word], i) => control(`tab-${id}`, word, SHELL.tab(i), (state) => tabPlate(98, 22, state, word)));
+  const blanks = {};
+  for (const id of ['plate', 'socket']) {
+    for (const [key, state] of [['rest', 'rest'], ['hover', 'hover'], ['disabled', 'disabled'], ['rest-sel', 'selected'], ['hover-sel', 'selected']]) {
+      const file = `blanks/${id}-${key}.png`;
+      files.push({ file, rect: [0, 0, 120, 26], src: blankPlate(state) });
+      blanks[id] = { ...blanks[id], [key]: { src: file } };
+    }
+  }
+  const layout = {
+    controls: layoutControls,
+    layers,
+    text: [{ text: 'The Grimoire', anchor: [332, 24], size: 17, color: SILVER_LIGHT }],
+  };
+  return { name: `grimoire-${tab}`, layout, images, blanks, files };
+}
+
+export const GRIMOIRE_SCREENS = GRIMOIRE_TABS.map(([tab]) => () => grimoireScreen(tab));
+
+// --- The settings: a study at night, shelves of books under a lamp's glow,
+// the vellum sheet of settings rows with its category tabs across the top.
+
+function settingsBackground(w = 640) {
+  const shift = (w - 640) / 2;
+  const shelves = [];
+  for (let i = 0; i < 6; i++) {
+    const y = 70 + i * 62;
+    shelves.push(`<path d="M-200 ${y} H840" stroke="${STONE}" stroke-width="3"/>`);
+    for (let k = 0; k < 40; k++) {
+      const x = -190 + k * 26 + ((i * 7 + k * 3) % 9);
+      const h = 30 + ((i * 11 + k * 5) % 20);
+      const tone = [SLATE, '#3a3345', '#2f4038', '#4a3a2e'][(i + k) % 4];
+      shelves.push(`<rect x="${x}" y="${y - h}" width="${14 + ((k + i) % 3) * 4}" height="${h}" fill="${tone}" stroke="${DEEP}" stroke-width=".8"/>`);
+    }
+  }
+  return svg(w, 480, `
+    <defs>
+      <linearGradient id="wall" x1="0" x2="0" y1="0" y2="1"><stop offset="0" stop-color="#0c1118"/><stop offset="1" stop-color="${NIGHT}"/></linearGradient>
+      <radialGradient id="lamp" cx=".5" cy=".2" r=".7"><stop offset="0" stop-color="${EMBER}" stop-opacity=".28"/><stop offset="1" stop-color="${EMBER}" stop-opacity="0"/></radialGradient>
+    </defs>
+    <rect width="${w}" height="480" fill="url(#wall)"/>
+    <g transform="translate(${shift} 0)" opacity=".55">${shelves.join('')}</g>
+    <rect width="${w}" height="480" fill="url(#lamp)"/>
+    <g transform="translate(${shift} 0)">
+      <path d="M-200 452 H840 V480 H-200 Z" fill="#1a1410"/>
+      <path d="M-200 452 H840" stroke="#5a4632" stroke-width="2"/>
+    </g>`);
+}
+
+// A plate with a word and no sign: the restore and done controls.
+function labelPlate(w, h, state, word) {
+  const ink = state === 'disabled' ? '#6d7880' : state === 'hover' ? MOON_LIGHT : SILVER_LIGHT;
+  const body = plate(w, h, state).replace(/<\/svg>$/, '');
+  return `${body}<text x="${w / 2}" y="${h / 2 + 4}" text-anchor="middle" ${serif(12)} fill="${ink}">${word}</text></svg>`;
+}
+
+export const SETTINGS_CATEGORIES = ['display', 'audio', 'controls', 'access'];
+
+export function settingsScreen() {
+  const images = {};
+  const files = [];
+  backgrounds(images, files, settingsBackground);
+  const layers = [];
+  const layer = (kind, file, rect, src, z) => {
+    image(images, files, file, rect, src);
+    layers.push({ kind, file, rect, ...(z ? { z } : {}) });
+  };
+  layer('logo', 'layers/logo.png', [20, 4, 120, 40], hallLogo(), 12);
+  layer('heading', 'layers/heading.png', [182, 8, 300, 34], headingPlaque(), 12);
+  layer('panel', 'layers/sheet.png', [60, 56, 530, 384], vellum(530, 384), 11);
+  const artControls = [
+    ['back', 'Back', [40, 446, 90, 26], (w, h, state) => wordPlate(w, h, state, 'Back')],
+    ['restore', 'Restore defaults', [346, 446, 116, 26], (w, h, state) => labelPlate(w, h, state, 'Restore')],
+    ['apply', 'Done', [472, 446, 100, 26], (w, h, state) => labelPlate(w, h, state, 'Done')],
+  ];
+  const controls = artControls.map(([id, label, rect, draw]) => {
+    const states = {};
+    for (const state of STATES) {
+      const file = `controls/${id}-${state}.png`;
+      image(images, files, file, rect, draw(rect[2], rect[3], state));
+      states[state] = { full: file };
+    }
+    return { id, label, hitRect: rect, states };
+  });
+  const blankIds = [];
+  SETTINGS_CATEGORIES.forEach((id, i) => {
+    controls.push({ id: `tab-${id}`, label: id, hitRect: [86 + i * 120, 100, 112, 24] });
+    blankIds.push(`tab-${id}`);
+  });
+  for (let slot = 1; slot <= 8; slot++) {
+    controls.push({ id: `value-${slot}`, label: '', hitRect: [368, 149 + 30 * (slot - 1), 200, 24] });
+    blankIds.push(`value-${slot}`);
+  }
+  // One set of blank plates, stretched over every tab and value plate.
+  const plates = {};
+  for (const [key, state] of [['rest', 'rest'], ['hover', 'hover'], ['disabled', 'disabled'], ['rest-sel', 'selected'], ['hover-sel', 'selected']]) {
+    const file = `blanks/plate-${key}.png`;
+    files.push({ file, rect: [0, 0, 120, 26], src: blankPlate(state) });
+    plates[key] = { src: file };
+  }
+  const layout = {
+    controls,
+    layers,
+    text: [
+      { text: 'Settings', anchor: [332, 24], size: 17, color: SILVER_LIGHT },
+      { text: '', anchor: [86, 84], size: 15, color: '#3b2f22' },
+      { text: '', anchor: [94, 161], size: 12, color: '#292C31' },
+    ],
+  };
+  return { name: 'settings', layout, images, blanks: Object.fromEntries(blankIds.map((id) => [id, plates])), files };
+}
+
+// --- The tavern.
+
+// A low timbered hall: beams, a hearth glowing at the right, tables in the
+// gloom. The page draws its own panels over it, so the middle stays quiet.
+function tavernBackground(w = 640) {
+  const shift = (w - 640) / 2;
+  const beams = [];
+  for (let i = 0; i < 14; i++) {
+    const x = -200 + i * 80;
+    beams.push(`<rect x="${x}" y="0" width="14" height="480" fill="#2a1d14" opacity=".55"/>`);
+  }
+  const tables = [];
+  for (let i = 0; i < 6; i++) {
+    const x = -150 + i * 190;
+    tables.push(`<ellipse cx="${x}" cy="468" rx="60" ry="10" fill="#1e150f" stroke="#4a3624" stroke-width="1.5"/>`);
+  }
+  return svg(w, 480, `
+    <defs>
+      <linearGradient id="wall" x1="0" x2="0" y1="0" y2="1"><stop offset="0" stop-color="#17110d"/><stop offset="1" stop-color="#241912"/></linearGradient>
+      <radialGradient id="hearth" cx=".86" cy=".78" r=".55"><stop offset="0" stop-color="${EMBER}" stop-opacity=".42"/><stop offset="1" stop-color="${EMBER}" stop-opacity="0"/></radialGradient>
+    </defs>
+    <rect width="${w}" height="480" fill="url(#wall)"/>
+    <g transform="translate(${shift} 0)">
+      ${beams.join('')}
+      <path d="M-200 44 H840" stroke="#3b2a1c" stroke-width="10"/>
+      <path d="M-200 82 H840" stroke="#3b2a1c" stroke-width="4"/>
+      ${tables.join('')}
+    </g>
+    <rect width="${w}" height="480" fill="url(#hearth)"/>`);
+}
+
+// A dark board with a brass rim: the matches, chat, team-heading and online
+// panels.
+function board(w, h, { rim = '#8a6a3e', fill = '#120d0a', opacity = 0.86 } = {}) {
+  return svg(w, h, `<rect x="1" y="1" width="${w - 2}" height="${h - 2}" rx="6" fill="${fill}" fill-opacity="${opacity}" stroke="${rim}" stroke-width="1.4"/>
+    <rect x="4" y="4" width="${w - 8}" height="${h - 8}" rx="4" fill="none" stroke="${DEEP}" stroke-width="1"/>`);
+}
+
+// An order's crest: a small shield in the order's colour.
+function crestShield(colour) {
+  return svg(14, 15, `<path d="M1 1 H13 V7 C13 11 10 13.5 7 14.5 C4 13.5 1 11 1 7 Z" fill="${colour}" stroke="${DEEP}" stroke-width="1"/>
+    <path d="M7 3 V12" stroke="${SILVER_LIGHT}" stroke-opacity=".6" stroke-width="1"/>`);
+}
+
+export const TAVERN_JOINS = [[404, 143, 46, 22], [404, 171, 46, 22], [404, 199, 46, 22]];
+
+export function tavernScreen() {
+  const images = {};
+  const files = [];
+  backgrounds(images, files, tavernBackground);
+  const layers = [];
+  const layer = (kind, file, rect, src, z, extra = {}) => {
+    image(images, files, file, rect, src);
+    layers.push({ kind, file, rect, ...(z ? { z } : {}), ...extra });
+  };
+  // The plaque without the Sanctum's word: the page writes the title.
+  layer('title', 'layers/title.png', [220, 6, 200, 36], titlePlaque().replace(/<text[^>]*>Sanctum<\/text>/, ''), 16);
+  layer('online', 'layers/online.png', [474, 88, 150, 324], board(150, 324), 11);
+  // Drawn by the page at its own places.
+  layer('matches-panel', 'layers/matches.png', [16, 88, 440, 143], board(440, 143), 11);
+  layer('team-heading', 'layers/team-heading.png', [16, 234, 440, 18], board(440, 18, { opacity: 0.7 }), 11);
+  layer('chat-panel', 'layers/chat.png', [16, 286, 440, 131], board(440, 131), 11);
+  [['#c8553d', 1], ['#6f8fd6', 2], ['#6aa86b', 3]].forEach(([colour, order]) => {
+    layer('crest', `layers/crest-${order}.png`, [0, 0, 14, 15], crestShield(colour), 50, { order });
+  });
+  const specs = controls(images, files, [
+    ['tab-matches', 'Matches', [16, 56, 46, 22], { text: 'Matches' }],
+    ['tab-hall', 'Hall', [578, 56, 46, 22], { text: 'Hall' }],
+    ...TAVERN_JOINS.map((rect, i) => [`join-${i + 1}`, 'Join', rect, { glyph: 'M16 6 L30 11 L16 16', accent: EMBER }]),
+    ['enter', 'Enter the chosen arena', [346, 253, 104, 30], { text: 'Enter', accent: EMBER }],
+    ['back', 'Back to the Sanctum', [560, 446, 64, 26], { glyph: 'M36 7 L28 13 L36 19' }],
+  ]);
+  const blanks = {};
+  const plates = {};
+  for (const [key, state] of [['rest', 'rest'], ['hover', 'hover'], ['disabled', 'disabled'], ['rest-sel', 'selected'], ['hover-sel', 'selected']]) {
+    const file = `blanks/plate-${key}.png`;
+    files.push({ file, rect: [0, 0, 120, 26], src: blankPlate(state) });
+    plates[key] = { src: file };
+  }
+  for (const id of ['order', 'auto', 'tab-matches', 'tab-spells', 'tab-create', 'tab-guild', 'tab-tourney', 'tab-leaderboard', 'tab-feedback',
+    'tab-quests', 'tab-feats', 'tab-hall', 'tab-calendar', 'tab-settings']) blanks[id] = plates;
+  const layout = {
+    controls: specs,
+    layers,
+    panels: [
+      { id: 'matches', rect: [16, 88, 440, 143], textArea: [22, 118, 428, 108] },
+      { id: 'online', rect: [474, 88, 150, 324], textArea: [480, 98, 134, 309] },
+    ],
+    text: [
+      { text: 'The Tavern', anchor: [332, 24], size: 17, color: SILVER_LIGHT },
+      { text: 'Arena', anchor: [30, 128], size: 10, color: VELLUM },
+      { text: 'Mode', anchor: [186, 128], size: 10, color: VELLUM },
+      { text: 'Players', anchor: [252, 128], size: 10, color: VELLUM },
+      { text: 'Time', anchor: [328, 128], size: 10, color: VELLUM },
+      { text: 'Online', anchor: [484, 106], size: 11, color: VELLUM },
+    ],
+  };
+  return { name: 'tavern', layout, images, blanks, files };
+}
+
+export const SCREENS = [sanctumScreen, newMageScreen, hallScreen, resultsScreen, ...GRIMOIRE_SCREENS, settingsScreen, tavernScreen];

@@ -365,6 +365,13 @@ export function confirmLeaveEnabled() {
   return prefs.get('confirmLeave') !== 'false';
 }
 
+// Stores the choice and puts the page's leave guards in line with it.
+export function setConfirmLeave(on) {
+  prefs.set('confirmLeave', on ? 'true' : 'false');
+  syncLeaveGuards();
+  return Boolean(on);
+}
+
 // Whether a key press is a Ctrl+letter browser shortcut to swallow in a match.
 export function blocksShortcut(event, playing, inEditable) {
   return (
@@ -442,10 +449,7 @@ export function confirmLeaveToggle() {
   box.type = 'checkbox';
   box.id = 'confirm-leave';
   box.checked = confirmLeaveEnabled();
-  box.addEventListener('change', () => {
-    prefs.set('confirmLeave', box.checked ? 'true' : 'false');
-    syncLeaveGuards();
-  });
+  box.addEventListener('change', () => setConfirmLeave(box.checked));
   label.append(box, ' Confirm before closing the tab while playing');
   return label;
 }

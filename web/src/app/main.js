@@ -3,20 +3,46 @@
 import '../../engine/src/config.js';
 import './styles/tokens.css';
 import './styles/main.css';
+import './styles/pages.css';
 import './styles/character.css';
 import './styles/sanctum.css';
 import './styles/hall.css';
 import './styles/arena.css';
 import './styles/songBar.css';
 import './styles/hud.css';
+import './styles/objectives.css';
 import './styles/tavern.css';
+import './styles/paintedTavern.css';
 import './styles/spellbook.css';
+import './styles/grimoire.css';
 import './styles/banners.css';
+import './styles/gpuView.css';
 import './styles/controls.css';
 import './styles/fight.css';
 import './styles/match.css';
+import './styles/social.css';
+import './styles/guilds.css';
+import './styles/hallPages.css';
+import './styles/settings.css';
+import './styles/touch.css';
+import './styles/tips.css';
 import { IS_DESKTOP } from './desktopBridge.js';
 import { bootShell } from './shell/shell.js';
+import { settingsHooks } from './settings/settingsContext.js';
+import { guildNamesMode, setGuildNamesMode } from './guilds/guildNames.js';
+import { applyHudStyle, captureFromAddress } from './displayPrefs.js';
+import { applyCrosshair } from './arena/crosshair.js';
+import { applyTouchClass } from './arena/touch/touchSetting.js';
+import { wirePages } from './pages/pagesWiring.js';
 
 document.body.dataset.mwEdition = IS_DESKTOP ? 'desktop' : 'browser';
+// The stored display preferences, before the first screen shows.
+applyHudStyle();
+captureFromAddress();
+applyCrosshair();
+applyTouchClass();
+// The settings screens' "Guild names" row keeps the guilds' own store.
+settingsHooks.guildNames = { get: guildNamesMode, set: setGuildNamesMode };
+// The guide, arena types and tip cards' "How to play".
+wirePages();
 bootShell();

@@ -102,6 +102,18 @@ class FakeNode extends Listening {
     return child;
   }
 
+  get nextSibling() {
+    const siblings = this.parentNode?.childNodes ?? [];
+    return siblings[siblings.indexOf(this) + 1] ?? null;
+  }
+
+  after(...nodes) {
+    const parent = this.parentNode;
+    if (!parent) return;
+    const next = this.nextSibling;
+    for (const node of nodes) parent.insertBefore(typeof node === 'string' ? this.ownerDocument.createTextNode(node) : node, next);
+  }
+
   removeChild(child) {
     const at = this.childNodes.indexOf(child);
     if (at >= 0) this.childNodes.splice(at, 1);
@@ -224,6 +236,17 @@ function stubContext(canvas) {
     save() {},
     restore() {},
     setTransform() {},
+    translate() {},
+    rotate() {},
+    scale() {},
+    beginPath() {},
+    closePath() {},
+    moveTo() {},
+    lineTo() {},
+    arc() {},
+    fill() {},
+    stroke() {},
+    strokeRect() {},
   };
 }
 
@@ -373,6 +396,11 @@ class FakeDocument extends FakeNode {
   }
 
   createElement(tag) {
+    return new FakeElement(this, tag);
+  }
+
+  // Drawings (an SVG's shapes) are plain elements here.
+  createElementNS(namespace, tag) {
     return new FakeElement(this, tag);
   }
 

@@ -19,6 +19,7 @@ export const adminMethods = {
     if (document.pointerLockElement) document.exitPointerLock?.();
     this.keys?.clear?.();
     this.touchKeys?.clear?.();
+    this.releaseTouch?.();
     this.hideScoreboard?.();
     for (const [other, panel] of Object.entries(this.adminPanels)) if (other !== kind) panel.close();
     let panel = this.adminPanels[kind];

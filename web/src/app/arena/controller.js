@@ -45,7 +45,17 @@ import { initServerEvents, serverEventMethods } from './serverEvents.js';
 import { initPackArt } from './packArt.js';
 import { artReadinessMethods, initArtReadiness } from './artReadiness.js';
 import { initStripWorkers, stripWorkerMethods } from './stripWorkers.js';
+import { initRendererChoice, rendererChoiceMethods } from './rendererChoice.js';
+import { saveRenderChoice } from '../rendererChoice.js';
 import { initMatch, matchMethods } from './match/matchWiring.js';
+import { initTopCol, panelPlacementMethods } from './panelPlacement.js';
+import { initConfigPanel } from './configPanel.js';
+import { initDisplayHooks } from './displayHooks.js';
+import { initTouch } from './touch/touchWiring.js';
+import { initObjectives, objectivesMethods } from './objectives/objectivesWiring.js';
+import { adminMethods, initAdmin } from '../admin/arenaAdmin.js';
+import { initTips, tipsMethods } from './tips/tipsWiring.js';
+import { sheetMethods } from './sheet/characterSheet.js';
 import {
   CONTROLLER_TIMES, HEAP_PRESSURE, QUICK_INTERVAL_MS, controllerTexts as texts, gearTexts, reportTexts, scaleRowTexts,
   topBarTexts,
@@ -243,6 +253,7 @@ export class ArenaController {
     this.frameSampler = new FrameSampler(now);
     // 7, 8. Spell-effect packs and the arena's HD textures, sky and props.
     initStripWorkers(this);
+    initRendererChoice(this);
     initPackArt(this);
     // 6, 9. The body-detail governor on both HD pack sets, the buff icons,
     // the art-retry ticker and the idle spell-art warmer.
@@ -276,6 +287,13 @@ export class ArenaController {
     initHud(this);
     initServerEvents(this, { readSlots: readiedSlots });
     initMatch(this);
+    initObjectives(this);
+    initAdmin(this);
+    initConfigPanel(this);
+    initDisplayHooks(this);
+    initTouch(this);
+    initTips(this);
+    initTopCol(this);
     o.sounds?.music(musicFor('arena', arena.gridId));
 
     // 17. Fit the view, note the stat points, and start the loop.
@@ -286,6 +304,8 @@ export class ArenaController {
     this.#rafId = requestAnimationFrame((t) => this.frame(t));
     globalThis.window.vqGame = this.#debugView();
     Object.defineProperties(globalThis.window.vqGame, Object.getOwnPropertyDescriptors(this.artDebugEntries()));
+    Object.defineProperties(globalThis.window.vqGame, Object.getOwnPropertyDescriptors(this.billboardDebugEntries()));
+    Object.defineProperties(globalThis.window.vqGame, Object.getOwnPropertyDescriptors(this.objectivesDebugEntries()));
   }
 
   // ---- The page ----
@@ -350,6 +370,7 @@ export class ArenaController {
   #clearHeld() {
     this.keys.clear();
     this.touchKeys.clear();
+    this.releaseTouch?.();
   }
 
   openMenu() {
@@ -489,7 +510,7 @@ export class ArenaController {
   fit() {
     const width = Math.max(MIN_WINDOW.width, Number(globalThis.innerWidth) || 0);
     const height = Math.max(MIN_WINDOW.height, Number(globalThis.innerHeight) || 0);
-    this.autoScale.setRenderer('cpu');
+    this.autoScale.setRenderer(this.rendererKind());
     this.autoScale.setFloor(autoFloor(width, height));
     const size = viewSize(readScaleMode(), width, height, this.autoScale.scale);
     const r = this.renderer;
@@ -502,6 +523,7 @@ export class ArenaController {
     this.names.width = Math.round(width * k);
     this.names.height = Math.round(height * k);
     this.nameScale = k;
+    this.fitGpu(width, height, k);
   }
 
   // Compact on a small touch screen; then the HUD scale for the window.
@@ -526,8 +548,10 @@ export class ArenaController {
     if (!this.#placeDue && now - this.helpAt < CONTROLLER_TIMES.placeMs) return;
     this.#placeDue = false;
     this.helpAt = now;
-    // Nothing stands right of the gear yet but the window's edge.
-    this.root.style.setProperty('--gear-right', `${12 / hudScale()}px`);
+    // The top column first: the top bar and the key help keep clear of it.
+    if (this.placeTopCol()) this.#placeDue = true;
+    // The gear, the top bar and the key help among the other panels.
+    this.placeCorner();
   }
 
   // ---- The loop ----
@@ -583,7 +607,7 @@ export class ArenaController {
 
     // 11. Sound.
     this.o.sounds?.setListener(cam.x, cam.y, cam.yaw);
-    this.o.sounds?.ambient(this.ambient);
+    this.o.sounds?.ambient(this.objectiveAmbients?.() ?? this.ambient);
     this.dropFailedWorkers();
     const pooled = this.startPoolFrame(cam, time);
 
@@ -594,14 +618,15 @@ export class ArenaController {
     this.objects?.expire?.(time);
     this.renderer.spellWalls = this.objects?.faces?.(time) ?? [];
     this.renderer.nameScale = this.nameScale;
-    if (!pooled && this.renderer.ready) {
+    const gpuDrew = !pooled && this.drawGpu(cam, billboards, time);
+    if (!pooled && !gpuDrew && this.renderer.ready) {
       this.renderer.render(cam, billboards, time);
       this.frames += 1;
       this.presented += 1;
     }
 
     // 16. The body under the crosshair.
-    this.aimTarget = this.renderer.hitscan(billboards.filter((b) => b.bodyId !== undefined), cam)?.bodyId;
+    this.aimTarget = this.drawingRenderer().hitscan(billboards.filter((b) => b.bodyId !== undefined), cam)?.bodyId;
 
     // 17. Twice a second: the rate, the one renderer report, the top bar.
     if (time - this.fpsSince > CONTROLLER_TIMES.fpsMs) {
@@ -617,6 +642,8 @@ export class ArenaController {
     this.refreshHud(time);
     this.eventsFrame(time);
     this.matchFrame(time);
+    this.objectivesFrame(time);
+    this.tipTick(time);
 
     this.frameMs = clock() - started;
 
@@ -661,7 +688,7 @@ export class ArenaController {
   }
 
   #stepScale(interval, cost, time) {
-    if (this.autoScale.renderer !== 'cpu') this.fit();
+    if (this.autoScale.renderer !== this.rendererKind()) this.fit();
     if (readScaleMode() !== 'auto') return;
     const settles = this.autoScale.settles;
     if (this.autoScale.update(interval, this.renderer.stats.frameMs, cost, time)) this.fit();
@@ -679,7 +706,7 @@ export class ArenaController {
   }
 
   #sendFrameStats(time) {
-    const size = this.renderer.size;
+    const size = this.renderer.outSize;
     const summary = this.frameSampler.take(time, {
       renderer: this.gpuDrew ? 'gpu' : 'cpu',
       scale: this.#scaleNumber(),
@@ -695,7 +722,7 @@ export class ArenaController {
 
   #reportRenderer() {
     rendererReported = true;
-    const size = this.renderer.size;
+    const size = this.renderer.outSize;
     const line = rendererReportLine({
       gpu: this.gpuDrew,
       why: this.renderDecision?.why,
@@ -709,6 +736,7 @@ export class ArenaController {
       windowWidth: globalThis.innerWidth,
       windowHeight: globalThis.innerHeight,
       dpr: globalThis.devicePixelRatio,
+      ...this.webglReport(),
     });
     const record = { kind: 'other', message: line, source: reportTexts.source, stack: '', page: '/' };
     const id = this.o.client.playerId;
@@ -729,7 +757,7 @@ export class ArenaController {
     ];
     const match = matchClockLine(client.match, now);
     if (match) lines.push(match);
-    const size = this.renderer.size;
+    const size = this.renderer.outSize;
     const mode = readScaleMode();
     let scale;
     if (mode === 'auto') scale = topBarTexts.auto(Math.round(this.autoScale.scale * 100), this.autoScale.isHeld(this.lastFrame));
@@ -782,11 +810,13 @@ export class ArenaController {
       get monsters() { return [...client.monsters.values()]; },
       get render() { return { ...c.renderer.stats }; },
       get gpu() { return c.gpu; },
+      setGpu(choice) { saveRenderChoice(choice); },
+      loseGpuContext() { return c.loseGpuContext(); },
       get renderDecision() { return c.renderDecision; },
       get frameMs() { return c.frameMs; },
       get presented() { return c.presented; },
       get workers() { return c.poolThreads(); },
-      get renderBuffer() { return c.renderer.size; },
+      get renderBuffer() { return c.renderer.outSize; },
       get renderScale() { return { mode: readScaleMode(), auto: c.autoScale.scale }; },
       get autoScaleState() { return c.autoScale.state(c.lastFrame); },
       get bodyDetail() { return c.bodyDetail.state(c.lastFrame); },
@@ -852,4 +882,5 @@ export class ArenaController {
 }
 
 Object.assign(ArenaController.prototype, inputMethods, movementMethods, remotePlayersMethods, frameBillboardsMethods, hudMethods, castingMethods,
-  effectDrawerMethods, serverEventMethods, stripWorkerMethods, matchMethods, artReadinessMethods);
+  effectDrawerMethods, serverEventMethods, stripWorkerMethods, matchMethods, artReadinessMethods, rendererChoiceMethods, objectivesMethods,
+  adminMethods, panelPlacementMethods, tipsMethods, sheetMethods);

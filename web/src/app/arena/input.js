@@ -324,6 +324,10 @@ export const inputMethods = {
     if (isEditable(target)) return;
     if (['Enter', 'NumpadEnter', 'Space'].includes(event.code) && target?.closest?.('.arena-menu, .hud-dock, .chat-head')) return;
     if (document.querySelector('.controls-panel.listening')) return;
+    if (!event.repeat && this.warfrontHud?.key?.(event.code)) {
+      event.preventDefault();
+      return;
+    }
     const code = event.code;
     const action = actionForCode(this.binds, code);
     if (action === 'chat') {

@@ -520,7 +520,7 @@ export const serverEventMethods = {
       this.toast(meterTexts.readyToast(view.name, key), 'good');
     }
     this.ultWasReady = ready;
-    this.touch?.ultimateState?.({ usable: Boolean(view), charge: (s.charge ?? 0) / 1000, ready: ready && !(wait > 0), label: meterTexts.touchLabel });
+    this.touch?.ultState?.(Boolean(view), (s.charge ?? 0) / 1000, ready && !(wait > 0), meterTexts.touchLabel, view?.id ?? 0);
     this.ultEffectSounds(now);
   },
 

@@ -3,6 +3,7 @@
 // the record the screens read.
 
 import { HostBits, MemberFlag, privateModes } from '../tavern/privateMatchTable.js';
+import { DEFAULT_INVITE_PERM, INVITE_PERMS } from '../guilds/guildTable.js';
 
 export const GOD_CLASS = 4;
 
@@ -132,6 +133,14 @@ export function privateInfoFrom(m, previous, now) {
   return info;
 }
 
+// Who may invite, read leniently: one of the numbers, a text "1" to "4" or
+// one of the words (case and blanks ignored); anything else is officers.
+export function invitePermOf(code) {
+  const text = String(code ?? '').replace(/\s+/g, '').toLowerCase();
+  const hit = INVITE_PERMS.find((p) => String(p.value) === text || p.word === text);
+  return hit ? hit.value : DEFAULT_INVITE_PERM;
+}
+
 // Guild ranks: 1 member, 2 officer, 3 vice, 4 leader.
 export function guildRankOf(flags) {
   if (flags & 1) return 4;
@@ -147,7 +156,8 @@ export function guildMemberOrder(a, b) {
 export function guildInfoFrom(m, previous) {
   const rows = (kind) => m.rows.filter((r) => r.kind === kind);
   const info = {
-    canCreate: m.canCreate !== 0,
+    // Why founding is refused: 0 when it is not (1 level, 2 in a guild, 3 Arch Magus).
+    canCreate: m.canCreate,
     minLevel: m.minLevel,
     maxMembers: m.maxMembers,
     invites: rows(2).map((r) => ({ guildId: r.id, name: r.name, tag: r.tag, by: r.by, at: r.at * 1000, members: r.count })),
@@ -159,7 +169,7 @@ export function guildInfoFrom(m, previous) {
     const isLeader = m.role === 2;
     info.mine = {
       id: m.guildId, name: m.name, tag: m.tag, leader: m.leader, createdAt: m.createdAt * 1000, isLeader,
-      archived: (m.gflags & 1) !== 0, rank: m.rank || (isLeader ? 4 : 1), invitePerm: m.invitePerm,
+      archived: (m.gflags & 1) !== 0, rank: m.rank || (isLeader ? 4 : 1), invitePerm: invitePermOf(m.invitePerm),
       members: rows(1).map((r) => ({
         name: r.name, level: r.level, class: r.class, leader: (r.flags & 1) !== 0, rank: guildRankOf(r.flags),
         online: (r.flags & 2) !== 0, inArena: (r.flags & 4) !== 0, joinedAt: r.at * 1000, experience: r.experience,
@@ -186,13 +196,27 @@ export function accountShareFrom(m) {
   };
 }
 
-// The tournament state after one tourney-state message: the parts the flags
-// name (2 list, 4 detail, 8 mine) are replaced, the rest kept.
+// The tournament state after one tourney-state message (flags: 2 list,
+// 4 detail, 8 the player's guild records): the parts named are replaced, the
+// records kept when a list omits them; a watched detail is laid over its
+// entry in the list, without its matches and standings. JSON is read
+// leniently: a part of the wrong shape counts as absent.
 export function mergeTourney(previous, flags, json) {
+  const list = (v) => (Array.isArray(v) ? v : undefined);
   const next = { ...(previous ?? {}) };
-  if (flags & 2 && json.list !== undefined) next.list = json.list;
-  if (flags & 4 && json.detail !== undefined) next.detail = json.detail;
-  if (flags & 8 && json.mine !== undefined) next.mine = json.mine;
+  if (Number.isFinite(json.at)) next.at = json.at;
+  else if (next.at === undefined) next.at = 0;
+  if (flags & 2) {
+    next.list = list(json.list) ?? [];
+    next.records = list(json.records) ?? previous?.records ?? [];
+  }
+  if (flags & 4 && json.detail && typeof json.detail === 'object') next.detail = json.detail;
+  if (flags & 8) next.my = list(json.my) ?? [];
+  const d = next.detail;
+  if (d && Array.isArray(next.list)) {
+    const { matches, standings, ...summary } = d;
+    next.list = next.list.map((t) => (t?.id === d.id ? { ...t, ...summary } : t));
+  }
   return next;
 }
 

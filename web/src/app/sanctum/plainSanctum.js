@@ -2,7 +2,7 @@
 // new character in each empty one, and a top bar. What the buttons do is
 // the caller's.
 import { dom } from '../ui/dom.js';
-import { plainTopBar } from '../ui/topBars.js';
+import { accountButton, plainTopBar } from '../ui/topBars.js';
 import { godTagAfter } from '../ui/godTag.js';
 import { classById } from '../../../engine/src/classes.js';
 import { slotAllowed } from '../../../engine/src/character.js';
@@ -47,7 +47,7 @@ export function vitalsText(character, statRules) {
 // character), create (slot), remove (slot, character, opener), signOut,
 // figures () (a promise of the mage figures), figureOf (figures, character)
 // (a promise of a figure view), bodyOf (character) (a body preview element,
-// or nothing).
+// or nothing), configMenu () (the top bar's Config menu).
 export async function plainSanctum(message = '', context = {}) {
   const { client } = context;
   const slots = await client.slots();
@@ -135,7 +135,9 @@ export async function plainSanctum(message = '', context = {}) {
   // The tavern beside the slots: who is online and its chat, read only.
   const tavern = studyTavern(client, slots.some(Boolean), { openFeats: context.openFeats });
   const el = dom('section.mw-sanctum-plain', { 'data-place': 'study', 'aria-label': T.heading },
-    plainTopBar([questsButton(() => client), logOut]),
+    plainTopBar([questsButton(() => client), context.account ? accountButton(client, { open: () => context.account() }) : null, logOut], {
+      configMenu: context.configMenu,
+    }),
     dom('div.mw-sanctum-page', null,
       dom('h1', null, T.heading),
       status,

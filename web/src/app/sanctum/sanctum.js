@@ -17,9 +17,15 @@ import { classListsLine, classOffers, nameRefusal } from './creationRules.js';
 import { CHARACTER_ACTIONS, SLOT_COUNT, creationTexts, sanctumTexts as T } from './sanctumTable.js';
 import { classById } from '../../../engine/src/classes.js';
 import { chooseTitleFor, followSeasonLine, progressActions } from '../quests/progressParts.js';
+import { openHall } from '../hall/hallPage.js';
+import { openCalendar } from '../hall/calendar.js';
+import { openAccount } from '../account/accountParts.js';
 import { openSpellbook, plainSpellbook } from '../spellbook/plainSpellbook.js';
+import { isArch, picksLeftOf, workingCharacter } from '../spellbook/spellbookRules.js';
+import { openStats } from '../grimoire/statsScreen.js';
 import { BodyPreview, lookPortrait } from '../../../engine/src/art/figures.js';
 import { lookArtOfWire, lookModelOfWire, lookRegistry } from '../../../engine/src/lookRegistry.js';
+import { openCredits } from '../pages/credits.js';
 
 // The selection kept for this page's life: the slot last chosen or
 // created, and the slot last entered.
@@ -43,14 +49,46 @@ const ACTION_PARTS = {
       return { text: label.text, title: label.title, lit: label.synced };
     },
   },
-  // The painted Grimoire and stats screens take these over where they exist;
-  // until then every style opens the plain spellbook.
-  grimoire: { run: (ctx, slot) => openSpellbook(ctx.host, ctx.client.characters.get(slot), slot, 'spells') },
-  stats: { run: (ctx, slot) => plainSpellbook(ctx.host, ctx.client.characters.get(slot), slot, 'stats') },
+  // The painted Grimoire opens on research while picks wait to be spent.
+  grimoire: {
+    run: (ctx, slot) => {
+      const character = ctx.client.characters.get(slot);
+      return openSpellbook(ctx.host, character, slot, ctx.painted ? grimoireTabOf(character) : 'spells');
+    },
+  },
+  stats: { run: (ctx, slot) => openStatsScreen(ctx, slot) },
   appearance: { run: (ctx, slot) => openSpellbook(ctx.host, ctx.client.characters.get(slot), slot, 'appearance') },
   skin: { run: (ctx, slot) => plainSpellbook(ctx.host, ctx.client.characters.get(slot), slot, 'skin') },
   ...progressActions,
+  // The painted Sanctum opens the Grimoire's tabs; the panels stay the
+  // plain form's, and the fall-back when the Grimoire cannot open.
+  ...Object.fromEntries(['feats', 'quests'].map((id) => [id, {
+    run: (ctx, slot, opener) => {
+      if (!ctx.painted) return progressActions[id].run(ctx, slot, opener);
+      return openSpellbook(ctx.host, ctx.client.characters.get(slot), slot, id).then((opened) => (opened ? undefined : progressActions[id].run(ctx, slot, opener)));
+    },
+  }])),
 };
+
+function grimoireTabOf(character) {
+  return !isArch(character) && picksLeftOf(workingCharacter(character)) > 0 ? 'research' : 'spells';
+}
+
+// The painted stats screen over the painted Sanctum, which is shown again
+// when points were spent or returned; the plain stats tab otherwise.
+async function openStatsScreen(ctx, slot) {
+  const { host, client } = ctx;
+  const character = client.characters.get(slot);
+  if (ctx.painted && host.style !== 'modern') {
+    const opened = await openStats(client, character, slot, {
+      onClose: ({ changed }) => {
+        if (changed && !host.stale()) host.showSanctum('');
+      },
+    });
+    if (opened) return opened;
+  }
+  return plainSpellbook(host, character, slot, 'stats');
+}
 
 // The character actions for one form ("painted" or "plain") in their order.
 function characterActions(ctx, form) {
@@ -173,9 +211,14 @@ async function openPainted(host, message) {
       host.showSanctum(T.deleted(name || slots[slot]?.name || ''));
     },
     signOut: () => host.signOut(T.signedOut),
+    account: () => openAccount(client, { classic: true, signOut: () => host.signOut(T.signedOut) }),
     onSelect: (slot) => { remembered = slot; },
+    settings: host.settings,
     actions: characterActions(ctx, 'painted'),
-    chooseTitle: chooseTitleFor(client),
+    chooseTitle: chooseTitleFor(client, host.gameFiles, () => client.characters.get(remembered)?.class ?? 0),
+    hall: () => openHall(client),
+    calendar: () => openCalendar(),
+    credits: () => openCredits(),
   });
   if (!screen) return false;
   if (host.stale()) {
@@ -222,9 +265,11 @@ async function openPlain(host, message) {
       host.showSanctum(T.deleted(name));
     }, opener)),
     signOut: () => host.signOut(T.loggedOut),
+    account: () => openAccount(client, { signOut: () => host.signOut(T.loggedOut) }),
     figures: () => mageFigures(),
     figureOf,
     bodyOf: (character) => cardBody(host.gameFiles, character),
+    configMenu: host.configMenu,
   });
   if (host.stale()) {
     screen.dispose();

@@ -31,6 +31,7 @@ import {
   arenaLoadsInFlight, arenaWorldCache, assembleArenaWorld, currentGridOf, networkAllowsPrefetch, spellBookLoader, worldPrefetcher,
 } from './arenaWorld.js';
 import { resultsHost } from './resultsHost.js';
+import { hideHomeScreenTip } from '../tavern/homeScreenTip.js';
 import { ArenaArtPrefetch, artSummary, entryArtWait, texturesShown } from './artPrefetch.js';
 import { placeholdersAllowed } from '../../../engine/src/art/packs.js';
 import { artAuditMode } from '../../../engine/src/art/spriteBank.js';
@@ -160,6 +161,7 @@ export function createArenaEntry(shell, {
   function startArena({ listing, team, spawn, world, book, panel, rotationId }) {
     const client = shell.client();
     shell.beginArena();
+    hideHomeScreenTip();
     if (isClassic(interfaceStyle())) paintedHudSkin(true);
     const feats = [];
     const ends = [];

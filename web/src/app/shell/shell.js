@@ -36,6 +36,10 @@ import { ReconnectOverlay } from './reconnectOverlay.js';
 import { saveChatDraft } from './chatDraft.js';
 import { bindVoiceClient } from '../chat/voice.js';
 import { tavernPage } from '../tavern/tavernPage.js';
+import { paintedTavernPage } from '../tavern/painted/paintedTavernPage.js';
+import { tavernTexts } from '../tavern/painted/paintedTavernTable.js';
+import { offerHomeScreenTip } from '../tavern/homeScreenTip.js';
+import { tavernSpells } from '../tavern/tavernSpells.js';
 import { openCreation, openSanctum } from '../sanctum/sanctum.js';
 import { createArenaEntry } from './arenaEntry.js';
 import { keyboardLockCodes } from '../arena/keyBindings.js';
@@ -43,12 +47,20 @@ import { GameFileStore } from '../../../engine/src/files/gameFileStore.js';
 import { notifyGameFileRetry } from '../../../engine/src/files/fetching.js';
 import { gameDerivedData } from '../../../engine/src/files/gameDerivedData.js';
 import { AudioEngine } from '../audio/audioEngine.js';
+import { DmBanners } from '../dmBanners.js';
+import { configMenu } from '../settings/configMenu.js';
+import { openSettingsOrMenu, tavernConfigMenu } from '../settings/settingsPlaces.js';
 import { audioListsLoader } from '../audio/loadAudioLists.js';
 import { musicFor } from '../audio/soundRules.js';
 import { tavernProgressParts } from '../quests/progressParts.js';
+import { accountTopBarParts, closeAccountPanels } from '../account/accountParts.js';
+import { closeFeedbackPanel } from '../feedback/feedbackPanel.js';
+import { withFeedbackParts } from '../feedback/feedbackParts.js';
+import { withPagesParts } from '../pages/pagesWiring.js';
 import { spellPackPrefetcher } from './artPrefetch.js';
 
 const AWAY_TOO_LONG = 'You were away too long: your place in the arena was given up.';
+const TAVERN_ART_UNAVAILABLE = tavernTexts.artUnavailable;
 const noop = () => {};
 
 let app;
@@ -66,6 +78,8 @@ let lockdownBanner;
 let sendReconnectReport;
 let gameFiles;
 let audio;
+// The private-message banners, made at the first message.
+const dmBanners = { banners: null, show(from, text) { this.banners ??= new DmBanners(); return this.banners.show(from, text); } };
 let audioLists;
 let arenaEntry;
 
@@ -164,10 +178,17 @@ function teardown() {
     old.close();
   }
   currentCharacter = undefined;
+  closeAccountPanels();
   lockdownBanner.stop();
 }
 
+// The tavern's parts with more top-bar parts added.
+function withTopBarParts(parts, ...more) {
+  return { ...parts, topBar: Object.assign({}, parts.topBar, ...more) };
+}
+
 export async function showSignIn(message = '', error = true) {
+  closeFeedbackPanel();
   teardown();
   redoScreen = () => showSignIn(message, error);
   const generation = screenGeneration;
@@ -352,6 +373,7 @@ export async function signInWith(username, password, source) {
   fresh.onLost = (reason, code) => lost(fresh, reason, code);
   if (!IS_DESKTOP) fresh.onServerBuild = (build) => buildWatch.server(build);
   fresh.onAnnouncement = ({ text, at }) => announcements.show(text, at);
+  fresh.onDirectMessage = (from, text) => dmBanners.show(from, text);
   if (fresh.isAdmin) lockdownBanner.start();
   else lockdownBanner.stop();
   if (!IS_DESKTOP && fresh.serverBuild) buildWatch.server(fresh.serverBuild);
@@ -426,6 +448,9 @@ function studyHost(redo) {
     showSanctum: (message) => ignoreConnectionClosed(enterStudy(message)),
     create: (slot) => ignoreConnectionClosed(startCreation(slot)),
     signOut: (message) => showSignIn(message, false),
+    // The settings: the painted screen's control and the plain top bar.
+    settings: (anchor) => openSettingsOrMenu(audio, anchor),
+    configMenu: () => configMenu(audio, 'button.link-button'),
     spellBook: () => arenaEntry.loadSpellBook(),
     // The game files the screens draw bodies and looks from.
     gameFiles,
@@ -471,7 +496,7 @@ async function buildTavern(message) {
   redoScreen = () => showLobby(message);
   packPrefetcher.kick();
   placeMusic('lobby');
-  const page = tavernPage({
+  const options = {
     client: c,
     character: currentCharacter,
     slot: currentSlot,
@@ -486,10 +511,35 @@ async function buildTavern(message) {
       ignoreConnectionClosed(enterStudy());
     },
     logOut: (text) => showSignIn(text, false),
-    parts: tavernProgressParts(c, currentSlot),
-  });
-  mountPlace(page);
+    parts: withPagesParts(withFeedbackParts(withTopBarParts(tavernProgressParts(c, currentSlot, gameFiles), accountTopBarParts(c, currentCharacter), { configMenu: tavernConfigMenu(c, audio) }), c)),
+  };
+  // The painted styles try the painted tavern first; without its art the
+  // plain page stands in.
+  let page;
+  if (interfaceStyle() !== 'modern') {
+    page = await paintedTavernPage({ ...options, settings: () => openSettingsOrMenu(audio), spellBook: () => arenaEntry.loadSpellBook() });
+    if (generation !== screenGeneration || client !== c) {
+      page?.dispose();
+      return;
+    }
+    if (!page) console.warn(TAVERN_ART_UNAVAILABLE);
+  }
+  page ??= tavernPage({ ...options, parts: { ...options.parts, spells: () => openTavernSpells(c) } });
+  if (page.painted) mountPaintedScreen(page.el, page);
+  else mountPlace(page);
+  offerHomeScreenTip();
   page.start();
+}
+
+// The plain top bar's Spells: the panel opens once the spell book has
+// loaded, while the tavern of this client still shows; leaving the tavern
+// closes it.
+function openTavernSpells(c) {
+  const generation = screenGeneration;
+  arenaEntry.loadSpellBook().then((book) => {
+    if (!book || generation !== screenGeneration || client !== c || place !== 'tavern') return;
+    screenDisposers.push(tavernSpells(c, book, currentCharacter, currentSlot));
+  }).catch(() => {});
 }
 
 export async function showLobby(message = '') {
@@ -640,6 +690,7 @@ export function bootShell() {
     reportMode: () => reporter.changed(),
     beginArena: () => {
       for (const dispose of screenDisposers.splice(0)) dispose();
+      closeFeedbackPanel();
       redoScreen = noop;
       place = 'arena';
     },

@@ -398,7 +398,7 @@ export function tavernPage(options) {
     dom('div.tavern-body', null,
       dom('main.lobby', null,
         status, note, godBanner.el, seasonBanner.el, xpBanner.el, banners.strips, parts.banners ?? null,
-        dom('div.arenas-head', null, dom('h1', null, pt.arenas), godBanner.chip, parts.pills ?? null, createPill, banners.pills),
+        dom('div.arenas-head', null, dom('h1', null, pt.arenas), godBanner.chip, parts.tourneyPill ?? null, parts.pills ?? null, createPill, banners.pills),
         listings.length ? cardList : dom('p.muted', null, pt.noArenas),
         joinBar),
       side),
@@ -452,6 +452,7 @@ export function tavernPage(options) {
       later(godBanner.start());
       later(seasonBanner.start());
       later(followPrivateNews());
+      if (parts.start) later(parts.start());
       const pendingListing = takePendingEnter(listings);
       if (pendingListing) {
         select(pendingListing);

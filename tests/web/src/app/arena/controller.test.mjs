@@ -239,7 +239,7 @@ describe('the frame step', () => {
       assert.deepEqual(Object.keys(body).sort(), ['account', 'kind', 'message', 'page', 'source', 'stack']);
       assert.equal(body.source, 'renderer-report');
       assert.equal(body.account, 'session:7');
-      assert.match(body.message, /^\[renderer\] cpu \(-\); \d+ fps, frame \d+\.\d ms, draw \d+\.\d ms, \d+x\d+; webgl2 \?: -; \? cores, 1280x720@1\.00$/);
+      assert.match(body.message, /^\[renderer\] cpu \(Auto -> CPU: no WebGL2\); \d+ fps, frame \d+\.\d ms, draw \d+\.\d ms, \d+x\d+; webgl2 none: -; \? cores, 1280x720@1\.00$/);
       assert.equal(posted[0].init.keepalive, true);
       controller.stop('');
     });
@@ -393,7 +393,7 @@ describe('notices', () => {
     const { controller } = start({ client });
     const shown = [];
     const logged = [];
-    controller.banners = { show: (item) => shown.push(item.text) };
+    controller.banners = { show: (item) => shown.push(item.text), dispose() {} };
     controller.logLine = (text, how) => logged.push([text, how]);
     return { controller, client, shown, logged };
   }

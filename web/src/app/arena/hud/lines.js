@@ -216,6 +216,9 @@ export const linesMethods = {
     this.typing = false;
     if (!this.o.client.touchControls && this.chatLockedOnce && !document.pointerLockElement) this.requestLock?.();
     if (!raw) return;
+    if (this.hudCommand?.(raw)) return;
+    if (this.adminCommand?.(raw)) return;
+    if (this.gpuCommand?.(raw)) return;
     const allowed = this.chatAllowed();
     const target = allowedTarget(chatTarget(), this.chatAllowedTargets());
     const out = outgoingChat(raw, target, { ...allowed, team: this.o.team ?? 0 });

@@ -211,7 +211,7 @@ export function initHud(c) {
   }, (i) => Boolean(c.openSlotMenu?.(i)), { icons: (image, step) => icons.frame(image, step) });
   c.chatBox = new ChatBox(c.o.character?.name ?? '', () => bindText('chatTab'));
   const panel = buildChatPanel(c, c.chatBox);
-  c.root.append(c.hud.root, c.hud.sites, panel);
+  c.root.append(c.hud.root, c.hud.sitesEl, panel);
   c.chatFrame = new ChatFrame(panel, c.chatBox.head, {
     onStart: () => c.keys?.clear?.(),
     onChange: () => c.minimap?.layout?.(),

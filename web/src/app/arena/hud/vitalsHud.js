@@ -18,6 +18,7 @@ import {
   slotCost, slotRune, slotSignature, slotTitle, splitRank, sweepRestarts,
 } from './vitalsText.js';
 import { effectsKey } from './effectRules.js';
+import { siteViewMethods } from '../objectives/siteViews.js';
 import { hudArt } from './hudArt.js';
 import {
   DEAD_BANNER, FUN_POPS, FUN_POPS_KEY, ICON_SIZE, PLAYER_LIST_GAP, TIMES, bars, companionHealthColours, vitalsTexts as t,
@@ -123,7 +124,7 @@ export class VitalsHud {
     this.poolMeterEl = el('div.pool-meter.hidden');
     this.orbCarryEl = el('div.orb-carry.hidden');
     this.sheet = el('div.sheet.panel.hidden');
-    this.sites = el('div.sites.hidden');
+    this.sitesEl = el('div.sites.hidden');
 
     this.bars = {};
     const barEls = bars.map((b) => {
@@ -600,3 +601,6 @@ export class VitalsHud {
     this.root.remove();
   }
 }
+
+// The pool meter, the shrines panel and the orb line.
+Object.assign(VitalsHud.prototype, siteViewMethods);

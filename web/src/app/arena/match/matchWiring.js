@@ -237,6 +237,7 @@ export const matchMethods = {
     if (document.pointerLockElement) document.exitPointerLock?.();
     this.keys?.clear();
     this.touchKeys?.clear();
+    this.releaseTouch?.();
     this.resultsShownFor = result;
     this.renderResultsPanel();
     if (!live) return;
