@@ -1,9 +1,10 @@
 // The Hall of Honours and the calendar in the real app against the fake
 // game server: from the painted Sanctum the Hall opens on the hall art (two
 // awarded weeks give two pages; PageUp on page 1 stays; a 503 says the game
-// server is not answering); the modern style opens the server's /hall page
-// instead; the calendar is painted in the classic style and a panel in the
-// modern one.
+// server is not answering; the art's view filters and page arrows); the
+// modern style opens the server's /hall page instead; the calendar is
+// painted in the classic style and a panel in the modern one; the plain
+// Sanctum's top bar opens the leaderboard panel.
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { gameSuite } from './gamePage.mjs';
@@ -46,6 +47,24 @@ test('the painted Hall: this week\'s cards and countdown, two past weeks on two 
   await page.keyboard.press('Escape');
   await page.waitForSelector('.mw-honours', { state: 'detached' });
   assert.ok(pages.asked.includes('hall'));
+});
+
+test('the Hall wears the art\'s view filters and page arrows: the chosen view marked, the arrows turning the page', async (t) => {
+  const page = await signedIn(t);
+  await page.click('.mw-sanctum [data-control="hall"]');
+  await page.waitForSelector('.mw-honours .mw-honour-card');
+  const views = () => page.$$eval('.mw-honours-view', (els) => els.map((e) => [e.dataset.control, e.dataset.view, e.getAttribute('aria-pressed')]));
+  assert.deepEqual(await views(), [['filter-1', 'week', 'true'], ['filter-2', 'past', 'false'], ['filter-3', 'seasons', 'false'], ['filter-4', 'honours', 'false']]);
+  assert.deepEqual(await page.$$eval('.mw-honours-prev, .mw-honours-next', (els) => els.map((e) => [e.dataset.control, e.classList.contains('mw-plate-art')])),
+    [['previous', true], ['next', true]]);
+  await page.click('.mw-honours-view[data-view="past"]');
+  assert.deepEqual((await views()).map((v) => v[2]), ['false', 'true', 'false', 'false']);
+  assert.equal(await page.getAttribute('.mw-honours-prev', 'disabled'), '');
+  await page.click('.mw-honours-next');
+  assert.equal(await page.textContent('.mw-honours-page'), 'Page 2 of 2');
+  assert.equal(await page.getAttribute('.mw-honours-next', 'disabled'), '');
+  await page.click('.mw-honours-prev');
+  assert.equal(await page.textContent('.mw-honours-page'), 'Page 1 of 2');
 });
 
 test('a 503 from the Hall says the game server is not answering; the page stays open', async (t) => {
@@ -134,4 +153,16 @@ test('the leaderboard panel from the tavern: requests by class and sort, a late 
   assert.deepEqual(await page.$$eval('.lb-table tbody tr td:nth-child(2)', (tds) => tds.map((td) => td.textContent)), ['Mira (yours)', 'Bo']);
   assert.deepEqual(await page.$$eval('.lb-table tbody tr:first-child td', (tds) => [tds[2].textContent, tds[7].textContent, tds[11].textContent]), ['Bard', '7.00*', '50%']);
   assert.deepEqual(JSON.parse(await page.evaluate(() => localStorage.getItem('vq.leaderboard'))), { tab: 'level', cls: 6 });
+});
+
+test('the plain Sanctum\'s top bar opens the leaderboard panel, asking the game server for the board', async (t) => {
+  suite.game.handle('requestLeaderboard', (m, session) => session.send({ ...leaderboardRows(m.sort), classId: m.classId }));
+  const page = await signedIn(t, 'modern');
+  await page.click('.mw-sanctum-plain .leaderboard-btn');
+  await suite.game.session.next((m) => m.type === 'requestLeaderboard', { seen: true, timeoutMs: 30000 });
+  await page.waitForFunction(() => document.querySelectorAll('.leaderboard .lb-table tbody tr').length === 2);
+  assert.deepEqual(await page.$$eval('.lb-table tbody tr td:nth-child(2)', (tds) => tds.map((td) => td.textContent)), ['Mira (yours)', 'Bo']);
+  await page.keyboard.press('Escape');
+  await page.waitForSelector('.leaderboard', { state: 'detached' });
+  assert.ok(await page.$('.mw-sanctum-plain[data-place="study"]'), 'the Sanctum stays');
 });

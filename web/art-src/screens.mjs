@@ -569,6 +569,23 @@ function blankPlate(state) {
     ${state === 'selected' ? `<path d="M8 ${h - 5} H${w - 8}" stroke="${MOON}" stroke-width="1.5" stroke-opacity=".8"/>` : ''}`);
 }
 
+// A plate with an arrow on it: the previous and next page controls.
+function arrowPlate(w, h, state, dir) {
+  const ink = state === 'disabled' ? '#6d7880' : state === 'hover' ? MOON_LIGHT : SILVER_LIGHT;
+  const body = plate(w, h, state).replace(/<\/svg>$/, '');
+  const x = w / 2;
+  const tip = dir < 0 ? x - 4 : x + 4;
+  const tail = dir < 0 ? x + 3 : x - 3;
+  return `${body}<path d="M${tail} ${h / 2 - 6} L${tip} ${h / 2} L${tail} ${h / 2 + 6}" fill="none" stroke="${ink}" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/></svg>`;
+}
+
+// The strip under the list that carries the page controls and the counter.
+function pageStrip(w, h) {
+  return svg(w, h, `
+    <rect x="1" y="1" width="${w - 2}" height="${h - 2}" rx="6" fill="${DEEP}" fill-opacity=".62" stroke="${STONE_LIGHT}" stroke-width="1.2"/>
+    <path d="M10 ${h - 4} H${w - 10}" stroke="${MOON}" stroke-opacity=".35" stroke-width="1"/>`);
+}
+
 // A plate with a word on it: the back control's four looks.
 function wordPlate(w, h, state, word) {
   const ink = state === 'disabled' ? '#6d7880' : state === 'hover' ? MOON_LIGHT : SILVER_LIGHT;
@@ -596,6 +613,7 @@ export function hallScreen() {
     image(images, files, file, back, wordPlate(back[2], back[3], state, 'Back'));
     states[state] = { full: file };
   }
+  layer('page-strip', 'layers/page-strip.png', [226, 438, 188, 30], pageStrip(188, 30), 11);
   const blanks = {};
   for (const [key, state] of [['rest', 'rest'], ['hover', 'hover'], ['disabled', 'disabled'], ['rest-sel', 'selected'], ['hover-sel', 'selected']]) {
     const file = `blanks/back-${key}.png`;
@@ -603,8 +621,25 @@ export function hallScreen() {
     // No rectangle: a blank plate is stretched over whatever button wears it.
     blanks.back = { ...blanks.back, [key]: { src: file } };
   }
+  // The four view filters: wordless plates (each page writes its own view
+  // names on them) with a look for the chosen one.
+  const filters = [0, 1, 2, 3].map((i) => ({ id: `filter-${i + 1}`, group: 'filter', hitRect: [38 + i * 142, 80, 136, 24] }));
+  for (const [key, state] of [['rest', 'rest'], ['hover', 'hover'], ['disabled', 'disabled'], ['rest-sel', 'selected'], ['hover-sel', 'selected']]) {
+    const file = `blanks/filter-${key}.png`;
+    files.push({ file, rect: [0, 0, 136, 24], src: blankPlate(state) });
+    for (const f of filters) blanks[f.id] = { ...blanks[f.id], [key]: { src: file } };
+  }
+  const turns = [['previous', 'Previous page', [234, 442, 32, 22], -1], ['next', 'Next page', [374, 442, 32, 22], 1]].map(([id, label, rect, dir]) => {
+    const looks = {};
+    for (const state of STATES) {
+      const file = `controls/${id}-${state}.png`;
+      image(images, files, file, rect, arrowPlate(rect[2], rect[3], state, dir));
+      looks[state] = { full: file };
+    }
+    return { id, label, hitRect: rect, states: looks };
+  });
   const layout = {
-    controls: [{ id: 'back', label: 'Back', hitRect: back, states }],
+    controls: [{ id: 'back', label: 'Back', hitRect: back, states }, ...filters, ...turns],
     layers,
     text: [{ text: 'Hall of Honours', anchor: [332, 24], size: 17, color: SILVER_LIGHT }],
   };

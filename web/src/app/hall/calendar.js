@@ -9,7 +9,8 @@ import { openModalPanel } from '../ui/modalPanel.js';
 import { openPaintedScreen, stageTitle } from '../ui/stage.js';
 import { overlayStage } from '../ui/overlay.js';
 import { interfaceStyle } from '../interfaceStyle.js';
-import { backButton, button } from '../seasons/seasonScreens.js';
+import { backButton } from '../seasons/seasonScreens.js';
+import { pagePlate, viewPlates } from './hallPlates.js';
 import { bonusLine, calendarItems, readCalendar, seasonLine, viewRows, zoneName } from './calendarModel.js';
 import { CALENDAR_TIMES, CALENDAR_VIEWS, calendarTexts as T } from './calendarTable.js';
 
@@ -99,13 +100,9 @@ export async function CalendarPage(options = {}) {
   const note = stage.put(dom('p.mw-cal-note', { role: 'status' }), [38, 362, 564, 18]);
   const rule = stage.put(dom('p.mw-cal-rule'), [38, 392, 564, 30]);
   const counter = stage.put(dom('span.mw-cal-page'), [270, 444, 100, 18]);
-  const plates = CALENDAR_VIEWS.map((v, i) => {
-    const b = button(opened, 'mw-cal-view', v.label, [38 + i * 142, 80, 136, 24], () => choose(v.id), v.title);
-    b.el.dataset.view = v.id;
-    return b;
-  });
-  const prev = button(opened, 'mw-cal-prev', '‹', [234, 442, 32, 22], () => turn(-1));
-  const next = button(opened, 'mw-cal-next', '›', [374, 442, 32, 22], () => turn(1));
+  const plates = viewPlates(opened, 'mw-cal-view', CALENDAR_VIEWS, (i) => [38 + i * 142, 80, 136, 24], (id) => choose(id));
+  const prev = pagePlate(opened, 'previous', 'mw-cal-prev', '‹', [234, 442, 32, 22], () => turn(-1));
+  const next = pagePlate(opened, 'next', 'mw-cal-next', '›', [374, 442, 32, 22], () => turn(1));
   backButton(opened, 'mw-cal-back', () => screen.close()).el.title = T.back;
 
   const rowsOf = () => (data ? viewRows(data, calendarItems(data, now()), view) : []);

@@ -8,7 +8,8 @@ import { openPaintedScreen, stageTitle } from '../ui/stage.js';
 import { overlayStage } from '../ui/overlay.js';
 import { interfaceStyle } from '../interfaceStyle.js';
 import { laurelSvg } from '../../../engine/src/render/nameplates.js';
-import { backButton, button } from '../seasons/seasonScreens.js';
+import { backButton } from '../seasons/seasonScreens.js';
+import { pagePlate, viewPlates } from './hallPlates.js';
 import { cardPlaces, countdownText, hallDate, honourCards, listPage, pageLabel, readHall, viewPages } from './hallModel.js';
 import { HALL_GEOMETRY, HALL_VIEWS, hallTexts as T } from './hallTable.js';
 
@@ -78,13 +79,9 @@ export async function HallPage(options = {}) {
   const note = stage.put(dom('p.mw-honours-note', { role: 'status' }), [38, 362, 564, 18]);
   const rule = stage.put(dom('p.mw-honours-rule'), [38, 392, 564, 30]);
   const counter = stage.put(dom('span.mw-honours-page'), [270, 444, 100, 18]);
-  const viewPlates = HALL_VIEWS.map((v, i) => {
-    const b = button(opened, 'mw-honours-view', v.label, [38 + i * 142, 80, 136, 24], () => choose(v.id), v.title);
-    b.el.dataset.view = v.id;
-    return b;
-  });
-  const prev = button(opened, 'mw-honours-prev', T.previous, [234, 442, 32, 22], () => turn(-1));
-  const next = button(opened, 'mw-honours-next', T.next, [374, 442, 32, 22], () => turn(1));
+  const viewButtons = viewPlates(opened, 'mw-honours-view', HALL_VIEWS, (i) => [38 + i * 142, 80, 136, 24], (id) => choose(id));
+  const prev = pagePlate(opened, 'previous', 'mw-honours-prev', T.previous, [234, 442, 32, 22], () => turn(-1));
+  const next = pagePlate(opened, 'next', 'mw-honours-next', T.next, [374, 442, 32, 22], () => turn(1));
   backButton(opened, 'mw-honours-back', () => screen.close()).el.title = T.back;
 
   const isMine = (name) => mine.has(String(name ?? '').toLowerCase());
@@ -127,7 +124,7 @@ export async function HallPage(options = {}) {
     for (const el of drawn) el.remove();
     drawn = [];
     clear(body);
-    for (const p of viewPlates) p.selected = p.el.dataset.view === view;
+    for (const p of viewButtons) p.selected = p.el.dataset.view === view;
     const paging = view === 'past' || view === 'seasons';
     prev.el.hidden = !paging;
     next.el.hidden = !paging;
@@ -193,7 +190,7 @@ export async function HallPage(options = {}) {
   const clock = timers.setInterval(tick, 1000);
   document.body.append(stage.root);
   draw();
-  viewPlates[0].el.focus();
+  viewButtons[0].el.focus();
 
   fetchHall(options.fetch).then((answer) => {
     if (closed) return;

@@ -9,6 +9,7 @@ import { openModalPanel } from '../ui/modalPanel.js';
 import { openPaintedScreen, stageTitle } from '../ui/stage.js';
 import { overlayStage } from '../ui/overlay.js';
 import { backButton, button } from '../seasons/seasonScreens.js';
+import { pagePlate } from './hallPlates.js';
 import { ChroniclePanel } from '../chronicle/chroniclePanel.js';
 import { orderNames } from '../../../engine/src/ordersTable.js';
 import {
@@ -202,8 +203,8 @@ export async function LeaderboardPage(client, options = {}) {
   const table = stage.put(dom('div.mw-lb-table'), [34, 150, 572, 242]);
   const rule = stage.put(dom('p.mw-lb-rule'), [38, 396, 564, 30]);
   const counter = stage.put(dom('span.mw-lb-page'), [270, 444, 100, 18]);
-  const prev = button(opened, 'mw-lb-prev', '‹', [234, 442, 32, 22], () => turn(-1));
-  const next = button(opened, 'mw-lb-next', '›', [374, 442, 32, 22], () => turn(1));
+  const prev = pagePlate(opened, 'previous', 'mw-lb-prev', '‹', [234, 442, 32, 22], () => turn(-1));
+  const next = pagePlate(opened, 'next', 'mw-lb-next', '›', [374, 442, 32, 22], () => turn(1));
   backButton(opened, 'mw-lb-back', () => screen.close()).el.title = T.back;
   name.addEventListener('input', () => {
     page = 1;

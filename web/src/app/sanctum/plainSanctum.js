@@ -13,6 +13,7 @@ import { maxSpellPoints } from '../../../engine/src/rules/vitals.js';
 import { thousands } from '../../../engine/src/arenaEvents.js';
 import { recordText } from '../chronicle/chronicleTexts.js';
 import { questsButton } from '../quests/questsPanel.js';
+import { leaderboardButton } from '../hall/leaderboard.js';
 import { studyTavern } from '../tavern/tavernChat.js';
 import { figureImage, showFigure } from './figures.js';
 import { isArch, isSynced, levelText, lockedReason, mageOf, realLevelOf } from './slotRules.js';
@@ -135,7 +136,7 @@ export async function plainSanctum(message = '', context = {}) {
   // The tavern beside the slots: who is online and its chat, read only.
   const tavern = studyTavern(client, slots.some(Boolean), { openFeats: context.openFeats });
   const el = dom('section.mw-sanctum-plain', { 'data-place': 'study', 'aria-label': T.heading },
-    plainTopBar([questsButton(() => client), context.account ? accountButton(client, { open: () => context.account() }) : null, logOut], {
+    plainTopBar([leaderboardButton(() => client), questsButton(() => client), context.account ? accountButton(client, { open: () => context.account() }) : null, logOut], {
       configMenu: context.configMenu,
     }),
     dom('div.mw-sanctum-page', null,
