@@ -11,6 +11,7 @@ import { startFakeServer } from '../fake-server/server.mjs';
 import { mwArtRoutes } from '../fake-server/art.mjs';
 import { acceptSignIn, accountRoutes, audioRoutes, characterStore, worlds } from '../fake-server/scripts.mjs';
 import { spellbookRoutes, spellbookServer, statRulesMessage } from '../fake-server/spellbook.mjs';
+import { featRow, progressStore } from '../fake-server/progress.mjs';
 
 let browser;
 let origin;
@@ -126,6 +127,54 @@ test('readying: a row dragged onto a socket, Delete on a focused socket, Esc in 
   await control(page, 'save').click();
   await page.waitForFunction(() => document.querySelector('.mw-gr-status')?.textContent === 'Saved.');
   assert.deepEqual(savedKeys(server).at(-1).slice(0, 6), [11, 0, 30, 0, 14, 0]);
+});
+
+// A finger drag over `selector`, as touch pointer events, in steps of 10
+// pixels (negative `dy` is upwards).
+async function touchDrag(page, selector, dy) {
+  await page.evaluate(({ selector, dy }) => {
+    const el = document.querySelector(selector);
+    const r = el.getBoundingClientRect();
+    const x = r.left + r.width / 2;
+    let y = r.top + r.height / 2;
+    const fire = (type) => el.dispatchEvent(new PointerEvent(type, {
+      pointerType: 'touch', pointerId: 7, isPrimary: true, clientX: x, clientY: y, bubbles: true, cancelable: true,
+    }));
+    fire('pointerdown');
+    for (let moved = 0; moved < Math.abs(dy); moved += 10) {
+      y += Math.sign(dy) * 10;
+      fire('pointermove');
+    }
+    fire('pointerup');
+  }, { selector, dy });
+}
+
+test('the feats tiles page by a touch drag, one page a drag, without wrapping', async (t) => {
+  account({ 0: mira() });
+  const rows = Array.from({ length: 70 }, (_, i) => featRow({ id: `f${i}`, name: `Feat ${i}` }));
+  const progress = progressStore({ feats: { 0: { rows } } });
+  for (const [type, fn] of Object.entries(progress.handlers)) game.handle(type, fn);
+  const page = await signedInAtSanctum(browser, origin, t);
+  await openGrimoire(page);
+  await page.keyboard.press('6');
+  await page.waitForSelector('.mw-grimoire-feats [data-control="feat-0"]');
+  const status = async () => (await statusText(page)).match(/page (\d+) \/ (\d+)/)?.slice(1).map(Number);
+  const [first, pages] = await status();
+  assert.equal(first, 1);
+  assert.ok(pages > 1, 'the fixture fills more than one page');
+  const firstName = await page.textContent('.mw-gr-tiles [data-control="feat-0"] .mw-gr-tile-name');
+  await page.click('.mw-gr-tiles [data-control="feat-3"]');
+  // Each flip redraws the tiles, so every drag below starts afresh: an
+  // upward drag turns to the next page and selects its first tile, a
+  // downward one back, and a downward one on the first page stays there.
+  const steps = [[-150, 2], [150, 1], [150, 1]];
+  for (const [dy, expected] of steps) {
+    await touchDrag(page, '.mw-gr-tiles', dy);
+    assert.deepEqual(await status(), [expected, pages], `after a drag of ${dy}`);
+    assert.equal(await page.getAttribute('.mw-gr-tiles [data-control="feat-0"]', 'aria-pressed'), 'true');
+    const name = await page.textContent('.mw-gr-tiles [data-control="feat-0"] .mw-gr-tile-name');
+    assert.equal(name === firstName, expected === 1, `the first tile shown after a drag of ${dy}`);
+  }
 });
 
 test('a loadout name holding markup shows as text', async (t) => {

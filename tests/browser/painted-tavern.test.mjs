@@ -260,6 +260,8 @@ test('on an iPad the tip shows once in each of the first three loads, and never 
 });
 
 test('the spells panel: closing with unsaved changes asks and stays open on no; Save sends the new keys', async (t) => {
+  // Without the Grimoire's art the Spells tab falls back to the plain panel.
+  art.hidden = ['/mw-art/sanctum', '/mw-art/grimoire'];
   const page = await atTavern(t);
   const asked = [];
   page.on('dialog', (dialog) => {
@@ -291,4 +293,28 @@ test('the spells panel: closing with unsaved changes asks and stays open on no; 
   await panel.locator('.tavern-spells-close').click();
   await panel.waitFor({ state: 'detached' });
   assert.equal(asked.length, 1, 'nothing to ask once saved');
+});
+
+test('the Spells tab lays the painted Grimoire over the tavern with the tavern tabs; leaving it shows the tavern again', async (t) => {
+  const page = await atTavern(t);
+  await page.locator('.mw-tv-tab[data-tab="spells"]').click();
+  const overlay = page.locator('.mw-grimoire-over');
+  await page.locator('.mw-grimoire-over[data-tab="spells"]').waitFor();
+  assert.equal(await page.locator('.tavern-spells').count(), 0, 'no plain panel while the Grimoire shows');
+  assert.equal(await page.locator(READY).count(), 5, 'the tavern stays under the overlay');
+  const off = [];
+  for (const tab of ['spells', 'research', 'loadouts', 'appearance', 'quests', 'feats']) {
+    if (await overlay.locator(`[data-control="tab-${tab}"]`).evaluate((el) => el.getAttribute('aria-disabled') === 'true' || el.disabled === true)) off.push(tab);
+  }
+  assert.deepEqual(off, ['research', 'appearance'], 'only the tavern tabs are open');
+
+  // A second press while it is open opens nothing more.
+  await page.locator('.mw-tv-tab[data-tab="spells"]').dispatchEvent('click');
+  assert.equal(await page.locator('.mw-grimoire-over').count(), 1);
+
+  await overlay.locator('[data-control="back"]').click();
+  await overlay.waitFor({ state: 'detached' });
+  assert.equal(await page.locator(READY).count(), 5);
+  await page.locator('.mw-tv-tab[data-tab="spells"]').click();
+  await page.locator('.mw-grimoire-over[data-tab="spells"]').waitFor();
 });

@@ -5,6 +5,7 @@ import { dom } from '../ui/dom.js';
 import { Plate, StageBar, openPaintedScreen, stageTitle } from '../ui/stage.js';
 import { LIGHT, control } from '../ui/layout.js';
 import { stageKeys } from '../ui/stageKeys.js';
+import { wheelPages } from '../ui/scrolling.js';
 import { ultimateIconElement } from '../ui/ultimateIcons.js';
 import { mageFigures, preloadScreenArt, runeTable } from '../screenArt.js';
 import { figureView } from '../sanctum/figures.js';
@@ -450,6 +451,7 @@ export async function GrimoireScreen(host, tab, extras = {}) {
     plate('ranks', QUESTS.ranks, { label: v.ranks.label, title: v.ranks.title });
     plate('title', QUESTS.title, { label: v.titleButton.label, title: v.titleButton.title });
     plate('refresh', QUESTS.refresh, { label: '↻', title: v.refresh });
+    const cardEls = [];
     v.cards.forEach((c, i) => {
       if (!c) return;
       const card = box(QUESTS.card(i), 'mw-gr-quest');
@@ -466,11 +468,10 @@ export async function GrimoireScreen(host, tab, extras = {}) {
         type: 'button', title: c.claim.title, disabled: !c.claim.enabled, 'data-control': `claim-${i}`, onclick: () => act(`claim-${i}`),
       }, c.claim.label);
       card.appendChild(claim);
-      card.addEventListener('wheel', (e) => {
-        e.preventDefault();
-        act('q-step', Math.sign(e.deltaY));
-      }, { passive: false });
+      cardEls.push(card);
     });
+    // One page a notch or a touch drag, without wrapping (the buttons wrap).
+    wheelPages(cardEls, { scale: () => opened.stage.scale, flip: (n) => act('q-step', n) });
     if (v.paging) {
       plate('q-prev', QUESTS.prev, { label: v.paging.prev });
       plate('q-next', QUESTS.next, { label: v.paging.next });
@@ -507,10 +508,7 @@ export async function GrimoireScreen(host, tab, extras = {}) {
     const grid = box(FEATS.tiles, `mw-gr-tiles size-${v.size}`);
     grid.style.gridTemplateColumns = `repeat(${v.grid[0]}, 1fr)`;
     grid.style.gridTemplateRows = `repeat(${v.grid[1]}, 1fr)`;
-    grid.addEventListener('wheel', (e) => {
-      e.preventDefault();
-      act('f-step', Math.sign(e.deltaY));
-    }, { passive: false });
+    wheelPages(grid, { scale: () => opened.stage.scale, flip: (n) => act('f-step', n) });
     v.tiles.forEach((t, i) => {
       const tile = dom(`button.mw-gr-tile.${t.cls}`, {
         type: 'button', title: t.title, 'aria-pressed': String(t.selected), 'data-control': `feat-${i}`, onclick: () => act(`feat-${i}`),

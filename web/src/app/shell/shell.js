@@ -517,7 +517,7 @@ async function buildTavern(message) {
   // plain page stands in.
   let page;
   if (interfaceStyle() !== 'modern') {
-    page = await paintedTavernPage({ ...options, settings: () => openSettingsOrMenu(audio), spellBook: () => arenaEntry.loadSpellBook() });
+    page = await paintedTavernPage({ ...options, settings: () => openSettingsOrMenu(audio), spellBook: () => arenaEntry.loadSpellBook(), gameFiles });
     if (generation !== screenGeneration || client !== c) {
       page?.dispose();
       return;

@@ -1,6 +1,7 @@
 // The tavern in the painted styles: the same listing, choices and chat as
 // the plain page, given to the painted screen as its model. Takes the plain
-// page's options (see tavernPage.js) plus `settings (anchor)`; resolves to
+// page's options (see tavernPage.js) plus `settings (anchor)`, `spellBook ()`
+// and `gameFiles` (for the Grimoire overlay); resolves to
 // the page ({el, place, input, start, dispose}) or nothing when the tavern
 // art cannot be had.
 import { classById } from '../../../../engine/src/classes.js';
@@ -21,6 +22,7 @@ import { needsTavernRebuild } from '../privateMatch.js';
 import { createMatchDialog } from '../privateMatchDialog.js';
 import { needsYou } from '../../guilds/tournaments.js';
 import { tavernSpells } from '../tavernSpells.js';
+import { tavernGrimoire } from '../tavernGrimoire.js';
 import { paintedTavern } from './paintedTavern.js';
 import { communityLink } from '../../pages/community.js';
 
@@ -125,9 +127,14 @@ export async function paintedTavernPage(options) {
   later(() => screen.dispose());
   // The Spells tab, once the spell book has loaded; an open panel closes
   // with the tavern.
+  // The tab opens the painted Grimoire over the tavern; the plain panel is
+  // its fallback and its "ready" view.
   Promise.resolve(spellBook?.()).then((book) => {
     if (!book || gone) return;
-    model.spells = () => later(tavernSpells(client, book, character, slot));
+    const plainSpells = () => later(tavernSpells(client, book, character, slot));
+    const grimoire = tavernGrimoire({ client, spellBook, gameFiles: options.gameFiles }, { readied: plainSpells });
+    later(() => grimoire.dispose());
+    model.spells = () => grimoire.openTavernGrimoire(character, slot, 'spells', plainSpells);
     tabActions.spells = model.spells;
     screen.update();
   }).catch(() => {});
