@@ -147,7 +147,7 @@ function isEditable(el) {
   return el.matches('input, textarea, select') || el.isContentEditable === true;
 }
 
-function readLookProjection() {
+export function readLookProjection() {
   try {
     return globalThis.localStorage?.getItem(LOOK_ITEM) === 'retail';
   } catch {

@@ -26,6 +26,7 @@ import { chooseKeyLayout, controlsButton } from '../controls/controlsPanel.js';
 import { arenaLookLimit, mouseSettings, onMouseSettings, saveMouseSettings, steepLookInfo } from '../mouseLook.js';
 import { AUTOCAST_TEXT, autocastEnabled, onAutocast, setAutocast } from '../autocast.js';
 import { settingsHooks } from './settingsContext.js';
+import { pageTipsAccount, tipsSettingStore } from '../arena/tips/tipsEngine.js';
 import {
   MUTE_CUE_PATHS, SENSITIVITY_RANGE, configTexts as T, featPopupMenuLabels, hudSizeMenuLabels, mouseTexts as M,
 } from './configMenuTable.js';
@@ -221,7 +222,25 @@ export function configMenu(audio, buttonTag = 'button.link', extraRows = []) {
   const warn = select('select.cast-warnings', castWarningTexts.label, onOff, castWarningsOn() ? 'on' : 'off', (v) => setCastWarnings(v === 'on'), castWarningTexts.title);
   panel.append(row('label.audio-row.view-row', castWarningTexts.title, dom('span', null, castWarningTexts.label), warn));
   follow(onCastWarningsChange, () => { warn.value = castWarningsOn() ? 'on' : 'off'; });
-  // 10. The tips row waits for the tips store (left out until it exists).
+  // 10. The arena tips, kept by the server: hidden until the account's
+  // state is known, both controls off while the server has tips off.
+  const tips = tipsSettingStore(pageTipsAccount());
+  const tipsBox = checkbox('input.tips-setting', false, (on) => tips.set(on));
+  tipsBox.setAttribute('aria-label', T.tips);
+  const tipsReset = dom('button.link-button.tips-reset', { type: 'button', title: T.tipsResetTitle }, T.tipsReset);
+  tipsReset.addEventListener('click', () => tips.reset());
+  const tipsRow = dom('div.audio-row.tips-row', { title: T.tipsTitle, hidden: true },
+    dom('label', null, tipsBox, dom('span', null, T.tips)), tipsReset);
+  panel.append(tipsRow);
+  follow(tips.onChange, () => {
+    const serverOn = tips.serverOn();
+    tipsRow.hidden = !tips.known();
+    tipsBox.checked = serverOn && tips.on();
+    for (const control of [tipsBox, tipsReset]) {
+      control.disabled = !serverOn;
+      control.title = serverOn ? (control === tipsReset ? T.tipsResetTitle : '') : T.tipsServerOff;
+    }
+  });
   // 11. The caller's rows.
   // (an element, or a row {el | row, dispose} let go of with the menu).
   for (const extra of extraRows) {

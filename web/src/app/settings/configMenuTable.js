@@ -28,6 +28,11 @@ export const configTexts = Object.freeze({
   keyLayout: 'Key layout',
   keyLayoutTitle: (label, title) => `${label}: ${title}`,
   help: 'Help',
+  tips: 'Tips',
+  tipsTitle: 'Short tips in the arena when they help, each once on this account',
+  tipsReset: 'Start over',
+  tipsResetTitle: 'Show every tip again, from the start',
+  tipsServerOff: 'Tips are switched off on this server.',
   on: 'On',
   off: 'Off',
 });

@@ -24,14 +24,15 @@ import { AUTOCAST_TEXT, autocastEnabled, setAutocast } from '../autocast.js';
 import { popupLength, setPopupLength } from '../feats/popupLength.js';
 import { ultCalloutSetting } from '../arena/ultimateMeter.js';
 import { saveTeamLook, teamLook } from '../arena/hudSettings.js';
+import { pageTipsAccount, tipsSettingStore } from '../arena/tips/tipsEngine.js';
 import { readGraphicsPreset, readRenderChoice, saveGraphicsPreset, saveRenderChoice } from '../rendererChoice.js';
 
 const store = (get, set) => ({ get, set });
 
 // The hooks for what other parts of the app bring: `guide` (opens the
 // in-app guide), `guideButton` and `arenaTypesButton` (make the Help row's
-// buttons), `tips` ({known, serverOn, on, set, reset}: the arena tips kept
-// by the server) and `guildNames` ({get, set}). A row whose store is absent
+// buttons), `tips` (in place of the page's tips account: {known, serverOn,
+// on, set, reset}) and `guildNames` ({get, set}). A row whose store is absent
 // is left out (or disabled) until it is given here.
 export const settingsHooks = {
   guide: undefined,
@@ -93,7 +94,7 @@ export function settingsContext(audio) {
     confirmLeave: store(confirmLeaveEnabled, setConfirmLeave),
     autocast: store(autocastEnabled, setAutocast),
     autocastTip: AUTOCAST_TEXT,
-    tips: settingsHooks.tips,
+    tips: settingsHooks.tips ?? tipsSettingStore(pageTipsAccount()),
     skins: store(showOthersSkins, setShowOthersSkins),
     guildNames: settingsHooks.guildNames,
     featPopups: store(popupLength, setPopupLength),

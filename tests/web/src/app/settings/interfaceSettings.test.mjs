@@ -177,3 +177,32 @@ test('a storage that cannot write leaves each row showing what its owner reads',
     assert.equal(rows.settingText(row), before, id);
   }
 });
+
+test('the Tips row follows the page tips account and switches it through the server', async () => {
+  const { pageTipsAccount } = await import('../../../../../web/src/app/arena/tips/tipsEngine.js');
+  const account = pageTipsAccount();
+  const sent = [];
+  let push;
+  account.bind({ tipAction: (action, ids) => sent.push([action, ids]), onTips: (fn) => { push = fn; return () => {}; } });
+  try {
+    const { cats, find, rows } = await categories();
+    const row = find('tips');
+    assert.ok(!rows.shownRows(cats[3]).includes(row), 'hidden until the server answers');
+    push({ rules: { enabled: true }, off: false, seen: [] });
+    assert.equal(rows.shownRows(cats[3])[5], row);
+    assert.equal(rows.settingText(row), 'On');
+    await rows.cycleSetting(row, 1);
+    assert.equal(account.off, true);
+    assert.equal(rows.settingText(row), 'Off');
+    assert.deepEqual(sent, [[2, []]], 'switching off is asked of the server');
+    await rows.cycleSetting(row, 1);
+    assert.deepEqual(sent.at(-1), [3, []]);
+    // A server with tips off shows Off and refuses the switch.
+    push({ rules: { enabled: false }, off: false, seen: [] });
+    assert.equal(rows.settingText(row), 'Off');
+    assert.equal(rows.cycleSetting(row, 1), null);
+    assert.equal(sent.length, 2);
+  } finally {
+    account.unbindClient();
+  }
+});

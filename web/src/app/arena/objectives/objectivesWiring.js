@@ -16,7 +16,7 @@ import { inElysiumAt } from '../hud/vitalsText.js';
 import { onHudScale } from '../hudScale.js';
 import { hudArt } from '../hud/hudArt.js';
 import { layoutFor, matchInfoSetting } from '../match/matchStatus.js';
-import { ShrineKind } from '../match/matchStatusTable.js';
+import { MATCH_INFO_LAYOUTS, ShrineKind } from '../match/matchStatusTable.js';
 import { Minimap, minimapOptionRows } from '../minimap/minimap.js';
 import { cellsCentre } from '../minimap/minimapScene.js';
 import { MAX_IMAGE_SIDE } from '../minimap/minimapTable.js';
@@ -24,7 +24,7 @@ import { biasEstimate } from './bias.js';
 import { EscortHud } from './escortHud.js';
 import { MarkMasks } from './markMasks.js';
 import { ShrineTracker } from './shrineTracker.js';
-import { WarfrontHud } from './warfrontHud.js';
+import { WarfrontHud, ringStone } from './warfrontHud.js';
 import { WaystoneAnimator, waystoneArtBillboards, waystoneSubstitutes } from './waystones.js';
 import {
   PAINTED_MAPS, PAINTED_WORLD, POOL_FEED, SPAWN_MAPS_PATH, poolMeterTexts, warfrontTexts,
@@ -186,6 +186,13 @@ export const objectivesMethods = {
       const slot = (set) => pack.slot?.(set);
       return waystoneArtBillboards(epic.stones, this.o.client.epicBanners, now, this.waystoneAnimator, slot);
     }
+    return this.waystoneStandIns(now);
+  },
+
+  // The waystones' stand-ins, drawn while their art is not ready.
+  waystoneStandIns(now) {
+    const epic = this.o.client.epic;
+    if (!epic?.on || !epic.stones?.length) return [];
     const skins = this.o.arena?.sprites?.skinArtSet;
     return waystoneSubstitutes(epic.stones, now, { ringDecal: skins?.ready?.('waystone-ring', 'flight') === true, flame: METEOR_FLAME });
   },
@@ -259,6 +266,21 @@ export const objectivesMethods = {
       get minimapDraws() { return c.minimap ? { ...c.minimap.drawStats } : undefined; },
       minimapPixelCheck() { return c.minimap?.pixelCheck(); },
       get shrineSites() { return c.shrineTracker ? Object.fromEntries(c.shrineTracker.shrineCells) : undefined; },
+      // The waystone art's load state; "failed" carries the reason.
+      get epicArt() { return { state: waystoneArt.state, failure: waystoneArt.failure }; },
+      // The waystone whose ring the body stands in.
+      get epicStone() { return c.o.client.epic?.on ? ringStone(c.o.client.epic.stones, c.body) : undefined; },
+      // The waystones' billboards as this frame draws them (art or stand-ins).
+      get epicPreview() { return c.waystoneBillboards(c.o.client.now?.() ?? Date.now()); },
+      // The stand-ins, whether or not the art is ready.
+      get epicStandIns() { return c.waystoneStandIns(c.o.client.now?.() ?? Date.now()); },
+      // Sets the match-info mode as the key would; an unknown mode is refused.
+      setMatchInfo(mode) {
+        if (!MATCH_INFO_LAYOUTS.some((l) => l.id === mode)) {
+          throw new RangeError(`unknown match-info mode "${mode}": one of ${MATCH_INFO_LAYOUTS.map((l) => l.id).join(', ')}`);
+        }
+        return matchInfoSetting.save(mode);
+      },
     };
   },
 };

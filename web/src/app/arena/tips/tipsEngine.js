@@ -146,6 +146,26 @@ export class TipsAccount {
   }
 }
 
+// The page's one account; the arena binds it to the signed-in client and
+// the settings read and switch it.
+let pageAccount;
+export function pageTipsAccount() {
+  pageAccount ??= new TipsAccount();
+  return pageAccount;
+}
+
+// The account as the settings rows see it.
+export function tipsSettingStore(account) {
+  return {
+    known: () => account.known,
+    serverOn: () => account.rules.enabled !== false,
+    on: () => !account.off,
+    set: (on) => account.setOff(!on),
+    reset: () => account.reset(),
+    onChange: (fn) => account.onChange(fn),
+  };
+}
+
 const TRIGGERED_WAIT = (id) => tipTiming.waitMs[id] ?? tipTiming.waitMs.other;
 
 // facts: dead, inPool, shrinePower (the own shrine's, or nothing), matchOn,

@@ -3,7 +3,7 @@
 // card with its "Tip: …" line. Mixed into the controller.
 import { keyBindings, keyLabel } from '../keyBindings.js';
 import { hintText } from './hints.js';
-import { TipScheduler, TipsAccount } from './tipsEngine.js';
+import { TipScheduler, pageTipsAccount } from './tipsEngine.js';
 import { tipCardTexts as T } from './hintsTable.js';
 import { tipCard } from './tipCard.js';
 import { bigScreen, ownShrineBias, windupNear } from './tipFacts.js';
@@ -17,11 +17,9 @@ const showing = (selector) => {
   return Boolean(el) && !el.hidden && !el.closest?.('[hidden]');
 };
 
-let pageAccount;
-
 // The page's tips account, bound to this client (and only this one).
 export function tipsAccountFor(client) {
-  pageAccount ??= new TipsAccount();
+  const pageAccount = pageTipsAccount();
   if (client && pageAccount.client !== client) pageAccount.bind(client);
   return pageAccount;
 }

@@ -48,8 +48,7 @@ export const touchTexts = Object.freeze({
   portraitAnyway: 'Play in portrait anyway',
   close: 'Close',
   ult: 'ULT',
-  config: 'Config',
-  fullscreen: 'Fullscreen',
-  leave: 'Leave arena',
-  matchInfo: 'Match info',
+  lookProjection: (retail) => `Look projection: ${retail ? 'retail' : 'horizon shift'}`,
+  matchInfoMode: (mode, next) => `Match info: ${mode} (tap for ${next})`,
+  hide: 'Hide touch controls',
 });

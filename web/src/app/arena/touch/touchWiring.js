@@ -2,12 +2,21 @@
 // use (looked at again when the setting changes), their codes merged into
 // the arena's touch keys each frame, and gone with the match.
 import { TouchControls } from './touchControls.js';
-import { onTouchChange, touchEnabled } from './touchSetting.js';
+import { onTouchChange, setTouchSetting, touchEnabled } from './touchSetting.js';
 import { touchTexts as T } from './touchTable.js';
 import { mouseSettings } from '../../mouseLook.js';
-import { fullscreenAllowed, toggleFullscreen } from '../../desktopBridge.js';
-import { cycleMatchInfo } from '../match/matchStatus.js';
+import { cycleMatchInfo, matchInfoSetting } from '../match/matchStatus.js';
+import { MATCH_INFO_LAYOUTS } from '../match/matchStatusTable.js';
+import { readLookProjection } from '../input.js';
 import { sheetTexts } from '../sheet/characterSheet.js';
+
+// "Match info: Full (tap for Compact)": the layout now and the one a tap gives.
+function matchInfoLabel() {
+  const now = matchInfoSetting.read();
+  const i = Math.max(0, MATCH_INFO_LAYOUTS.findIndex((l) => l.id === now));
+  const next = MATCH_INFO_LAYOUTS[(i + 1) % MATCH_INFO_LAYOUTS.length];
+  return T.matchInfoMode(MATCH_INFO_LAYOUTS[i].label, next.label);
+}
 
 export function initTouch(c) {
   const touch = new TouchControls({
@@ -19,11 +28,10 @@ export function initTouch(c) {
     board: (open) => c.showScoreboard?.(open),
     menu: () => [
       { label: sheetTexts.label, run: () => c.toggleSheet?.() },
-      { label: T.config, run: () => c.toggleOptions?.() },
-      fullscreenAllowed() ? { label: T.fullscreen, run: () => toggleFullscreen() } : null,
-      { label: T.leave, run: () => c.leave?.() },
-      { label: T.matchInfo, run: () => cycleMatchInfo() },
-    ].filter(Boolean),
+      { label: T.lookProjection(readLookProjection()), run: () => c.toggleLookProjection?.() },
+      { label: matchInfoLabel(), run: () => cycleMatchInfo() },
+      { label: T.hide, run: () => setTouchSetting('off') },
+    ],
     touched: () => c.o.sounds?.unlock?.(),
     look: (yaw, pitch) => {
       c.yaw += yaw;

@@ -111,3 +111,59 @@ test('a painted spawn map that fails to load warns once and the plan stands in',
     page.remove();
   }
 });
+
+// The debug entries over the Warfront state: a controller stand-in with two
+// waystones, the body in the first one's ring.
+function epicDebug(epic, body = { x: 1000, y: 1000, z: 0 }) {
+  const c = { o: { client: { epic, now: () => 5000 }, arena: {} }, body };
+  Object.assign(c, {
+    waystoneBillboards: objectivesMethods.waystoneBillboards,
+    waystoneStandIns: objectivesMethods.waystoneStandIns,
+  });
+  return objectivesMethods.objectivesDebugEntries.call(c);
+}
+
+const STONES = [
+  { id: 'mill', name: 'Mill', x: 1000, y: 1000, z: 0, radius: 192, owner: 2, capturer: 0, meter: 50, state: 1, presence: 4 },
+  { id: 'ford', name: 'Ford', x: 3000, y: 1000, z: 0, radius: 192, owner: 0, capturer: 0, meter: 0, state: 0, presence: 0 },
+];
+
+test('the debug entries name the ring the body stands in and the waystone stand-ins', () => {
+  const cases = [
+    { why: 'in the first ring', body: { x: 1100, y: 1000, z: 40 }, stone: 'mill' },
+    { why: 'between the stones', body: { x: 2000, y: 1000, z: 0 }, stone: undefined },
+    { why: 'far above the ring', body: { x: 1000, y: 1000, z: 400 }, stone: undefined },
+  ];
+  for (const { why, body, stone } of cases) {
+    assert.equal(epicDebug({ on: true, stones: STONES }, body).epicStone?.id, stone, why);
+  }
+  assert.equal(epicDebug({ on: false, stones: STONES }).epicStone, undefined);
+
+  const standIns = epicDebug({ on: true, stones: STONES }).epicStandIns;
+  const stones = standIns.filter((b) => b.keystone);
+  assert.deepEqual(stones.map((b) => [b.x, b.keystone.state]), [[1000, '66'], [3000, 'broken']]);
+  // Without the ring decal each stone is circled by its own flames.
+  assert.ok(standIns.length > stones.length);
+  assert.deepEqual(epicDebug({ on: false, stones: STONES }).epicStandIns, []);
+  assert.deepEqual(epicDebug(undefined).epicPreview, []);
+});
+
+test('setMatchInfo stores a known mode and tells the HUD; an unknown one is refused', async () => {
+  const { matchInfoSetting } = await import('../../../../../../web/src/app/arena/match/matchStatus.js');
+  const heard = [];
+  const off = matchInfoSetting.subscribe((mode) => heard.push(mode));
+  const debug = epicDebug(undefined);
+  try {
+    assert.equal(debug.setMatchInfo('minimal'), 'minimal');
+    assert.equal(matchInfoSetting.read(), 'minimal');
+    for (const bad of ['huge', '', undefined]) {
+      assert.throws(() => debug.setMatchInfo(bad), RangeError);
+    }
+    assert.equal(matchInfoSetting.read(), 'minimal');
+    assert.equal(debug.setMatchInfo('compact'), 'compact');
+    assert.deepEqual(heard, ['minimal', 'compact']);
+  } finally {
+    off?.();
+    matchInfoSetting.clear();
+  }
+});

@@ -78,3 +78,37 @@ test('the touch menu opens the character sheet', () => {
   assert.equal(c.touch.menuPanel.hidden, true, 'the menu closes');
   close(c);
 });
+
+test('the touch menu holds its four entries, each naming what it does now', async () => {
+  storage.items.set('vq.touch', 'on');
+  storage.items.set('vq.hud.matchInfo', 'minimal');
+  storage.items.set('mw.view.look', 'retail');
+  const c = arena();
+  const calls = [];
+  c.toggleSheet = () => calls.push('sheet');
+  c.toggleLookProjection = () => calls.push('look');
+  const open = () => {
+    c.touch.root.querySelector('.tc-menu').click();
+    return [...c.touch.menuPanel.querySelectorAll('button')].filter((b) => b.getAttribute('role') === 'menuitem');
+  };
+  const labels = () => open().map((b) => b.textContent);
+  assert.deepEqual(labels(), [
+    'Character and spells', 'Look projection: retail', 'Match info: Minimal (tap for Full)', 'Hide touch controls',
+  ]);
+  c.touch.closeMenu();
+  // Match info steps on and the entry follows; the projection's label reads
+  // the stored choice.
+  open()[2].click();
+  assert.equal(storage.items.get('vq.hud.matchInfo'), 'full');
+  storage.items.set('mw.view.look', 'shift');
+  const entries = open();
+  assert.deepEqual(entries.slice(1, 3).map((b) => b.textContent), ['Look projection: horizon shift', 'Match info: Full (tap for Compact)']);
+  entries[1].click();
+  assert.deepEqual(calls, ['look']);
+  // Hiding the controls stores the setting and hides them at once.
+  open()[3].click();
+  assert.equal(storage.items.get('vq.touch'), 'off');
+  assert.equal(c.touch.root.hidden, true);
+  assert.equal(document.body.classList.contains('touch-play'), false);
+  close(c);
+});
