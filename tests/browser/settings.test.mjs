@@ -194,7 +194,7 @@ test('the Config menu opens and hides, Escape inside hides it, and its rows come
   const rows = await page.locator('.audio-panel > .audio-row').evaluateAll((all) => all.map((el) => el.querySelector('span')?.textContent ?? el.textContent));
   assert.deepEqual(rows, [
     'Interface', 'Master', 'Effects', 'Music', 'Mute all M', 'Death screams', 'Scream limit', 'Feat sounds', 'Feat pop-ups', 'DM banners',
-    'Show cast-blocked messages', 'Extra',
+    'Show cast-blocked messages', 'Tips', 'Extra',
     'Mouse', 'Invert mouse Y', 'Mouse turns only (keys aim up/down)', 'Key look step', 'Key look speed',
     'Steep look (experimental): look up and down up to 65°', 'Hold to keep casting',
     "Show other players' spell skins", ' Confirm before closing the tab while playing', 'Screen', 'HUD size', 'HUD panels', 'Crosshair',
