@@ -2,7 +2,7 @@ import { createLogger, defineConfig } from 'vite';
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { readFileSync } from 'node:fs';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { join } from 'node:path';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
@@ -36,6 +36,17 @@ function buildId() {
   return `${createHash('sha256').update(now).digest('hex').slice(0, 8)}-${stamp}`;
 }
 
+// The static pages and page stylesheets, made from the app's data modules and
+// its token sheet as they are at build time. Imported afresh (not bundled with
+// this config) so they run as the same modules the tests load.
+async function staticPages() {
+  const { staticPageFiles } = await import(pathToFileURL(join(here, 'build', 'staticPages.mjs')).href);
+  return staticPageFiles({
+    tokensCss: readFileSync(join(here, 'src', 'app', 'styles', 'tokens.css'), 'utf8'),
+    readPart: (name) => readFileSync(join(here, 'build', 'static', name), 'utf8'),
+  });
+}
+
 // Stamps the build id into the index page and writes build.json beside it,
 // and copies the fonts with their licence into /mw/fonts/.
 function menhirwardenBuild() {
@@ -45,10 +56,13 @@ function menhirwardenBuild() {
     transformIndexHtml(html) {
       return html.replaceAll('%MW_BUILD_ID%', id);
     },
-    generateBundle() {
+    async generateBundle() {
       this.emitFile({ type: 'asset', fileName: 'build.json', source: `${JSON.stringify({ build: id })}\n` });
       for (const [fileName, from] of Object.entries(FONTS)) {
         this.emitFile({ type: 'asset', fileName, source: readFileSync(join(fontFiles, from)) });
+      }
+      for (const [fileName, source] of Object.entries(await staticPages())) {
+        this.emitFile({ type: 'asset', fileName, source });
       }
     },
     configureServer(server) {

@@ -4,7 +4,7 @@ import { DISCORD_INVITE } from './pageConstants.js';
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
 // Constant path data: a rounded speech bubble with two eyes cut out.
-const LOGO_PATH = 'M4 4h16a2 2 0 0 1 2 2v10a2 2 0 0 1-2 2h-7l-5 4v-4H4a2 2 0 0 1-2-2V6a2 2 0 0 1 2-2zm4.5 5.5a1.5 1.5 0 1 0 0 3 1.5 1.5 0 0 0 0-3zm7 0a1.5 1.5 0 1 0 0 3 1.5 1.5 0 0 0 0-3z';
+export const LOGO_PATH = 'M4 4h16a2 2 0 0 1 2 2v10a2 2 0 0 1-2 2h-7l-5 4v-4H4a2 2 0 0 1-2-2V6a2 2 0 0 1 2-2zm4.5 5.5a1.5 1.5 0 1 0 0 3 1.5 1.5 0 0 0 0-3zm7 0a1.5 1.5 0 1 0 0 3 1.5 1.5 0 0 0 0-3z';
 
 export const COMMUNITY_TITLE = 'Join our community on Discord - news, updates and match nights (a new tab)';
 
