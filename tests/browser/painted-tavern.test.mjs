@@ -13,6 +13,8 @@ import { accountRoutes, audioRoutes, characterSlots, ticketSignIn } from '../fak
 import { arenaSite } from '../fake-server/arena.mjs';
 import { fullRecord, spellbookRoutes, statRulesMessage } from '../fake-server/spellbook.mjs';
 import { arenaSummary, onlinePlayer, summaryTeam, tavernArena, tavernHandlers, tavernLine, tavernState } from '../fake-server/tavern.mjs';
+import { featRow, progressStore } from '../fake-server/progress.mjs';
+import { accountStore } from '../fake-server/account.mjs';
 import { pngBytes } from '../web/engine/src/fixtures/png.js';
 
 const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
@@ -24,6 +26,7 @@ let origin;
 let game;
 let state;
 let tavern;
+let accounts;
 const art = { art: true, hidden: [] };
 // The arena files, so that an entry gets as far as asking the server.
 const site = arenaSite();
@@ -83,6 +86,15 @@ beforeEach(() => {
     { type: 'characterUpdate', reason: 2, newSpells: 0, slot: m.slot, levelFrom: 0, character: fullRecord({ ...MIRA, spellKeys: m.spellKeys }) },
   ));
   for (const [type, fn] of Object.entries(tavernHandlers(tavern))) game.handle(type, fn);
+  // Feats: Mira's own by slot, Ann's by name; Ann's account card.
+  const earned = (id, name) => featRow({ id, name, flags: 1, at: 1_770_000_000 });
+  const progress = progressStore({
+    feats: { 2: { name: 'Mira', class: 0, level: 20, rows: [earned('own', 'Stone Warden')] } },
+    byName: { ann: { name: 'Ann', class: 1, level: 12, rows: [earned('first', 'First Blood')] } },
+  });
+  for (const [type, fn] of Object.entries(progress.handlers)) game.handle(type, fn);
+  accounts = accountStore({ cards: { Ann: { account: 'zed', others: ['Bo'] } } });
+  game.handle('accountShare', accounts.handlers.accountShare);
 });
 
 // A fresh page in the given style at the tavern; page errors fail the test.
@@ -221,11 +233,83 @@ test('the tab row holds the offered tabs evenly; the tab actions reach their scr
   assert.ok(Math.abs(tabs.at(-1).left + tabs.at(-1).width - 624) < 0.01);
   for (let i = 1; i < tabs.length; i++) assert.ok(Math.abs(tabs[i].left - tabs[i - 1].left - tabs[i - 1].width - 5) < 0.01);
 
+  // Quests and Feats lay the Grimoire over the tavern on those tabs.
+  const over = page.locator('.mw-grimoire-over');
   await page.locator('.mw-tv-tab[data-tab="quests"]').click();
-  await page.locator('.quests-panel, [aria-label="Quests"]').first().waitFor();
-  await page.keyboard.press('Escape');
+  await page.locator('.mw-grimoire-over[data-tab="quests"]').waitFor();
+  assert.equal(await page.locator('.quests-panel').count(), 0);
+  await over.locator('[data-control="back"]').click();
+  await over.waitFor({ state: 'detached' });
+  const asked = game.session.next((m) => m.type === 'requestFeats' && m.slot === 2, { seen: true });
+  await page.locator('.mw-tv-tab[data-tab="feats"]').click();
+  await page.locator('.mw-grimoire-over[data-tab="feats"]').waitFor();
+  await asked;
+  await over.locator('.mw-gr-tile', { hasText: 'Stone Warden' }).waitFor();
+  assert.equal(await over.getByText('Feats · Mira').count(), 1);
+  assert.equal(await over.locator('.mw-gr-kept').textContent(), 'Earned feats stay with this mage.');
+  assert.equal(await page.locator('.feats-panel').count(), 0);
+  await over.locator('[data-control="back"]').click();
+  await over.waitFor({ state: 'detached' });
+
   await page.locator('.mw-tv-tab[data-tab="create"]').click();
   await page.locator('.mw-dialog-stage, .whats-new-overlay, [role="dialog"]').first().waitFor();
+});
+
+test('without the Grimoire art the Quests and Feats tabs open their plain panels', async (t) => {
+  art.hidden = ['/mw-art/sanctum', '/mw-art/grimoire'];
+  const page = await atTavern(t);
+  await page.locator('.mw-tv-tab[data-tab="quests"]').click();
+  await page.locator('.quests-panel').waitFor();
+  await page.keyboard.press('Escape');
+  await page.locator('.quests-panel').waitFor({ state: 'detached' });
+  await page.locator('.mw-tv-tab[data-tab="feats"]').click();
+  const panel = page.locator('.feats-panel');
+  await panel.getByRole('heading', { name: 'Feats of Mira' }).waitFor();
+  assert.equal(await panel.locator('.join-strip').count(), 0, 'no join strip on one\'s own feats');
+  assert.equal(await page.locator('.mw-grimoire-over').count(), 0);
+});
+
+// The online column's names open a person's card.
+const personName = (page, name) => page.locator('.mw-tavern .person-name', { hasText: name });
+
+test("a player's name opens their Feats over the tavern with the join strip and their account card; Join enters their arena", async (t) => {
+  const page = await atTavern(t);
+  // The account-sharing state, as the server sends it once asked.
+  accounts.handlers.accountShare({ type: 'accountShare', action: 0 }, game.session);
+  const byName = game.session.next((m) => m.type === 'requestFeats' && m.slot === 255);
+  const cardAsked = game.session.next((m) => m.type === 'accountShare' && m.action === 8);
+  await personName(page, 'Ann').click();
+  const over = page.locator('.mw-grimoire-over[data-tab="feats"]');
+  await over.waitFor();
+  assert.equal((await byName).name, 'Ann');
+  assert.equal((await cardAsked).name, 'Ann');
+  await over.locator('.mw-gr-tile', { hasText: 'First Blood' }).waitFor();
+  assert.equal(await over.getByText('Feats · Ann').count(), 1);
+  const off = await over.locator('[data-control^="tab-"]').evaluateAll((els) => els.filter((el) => el.getAttribute('aria-disabled') === 'true' || el.disabled === true).map((el) => el.dataset.control));
+  assert.deepEqual(off, ['tab-spells', 'tab-research', 'tab-loadouts', 'tab-appearance', 'tab-quests'], 'the one tab "feats"');
+  // The account card's line takes the place of the kept note.
+  await over.locator('.mw-gr-kept', { hasText: 'Account zed · also plays Bo' }).waitFor();
+  assert.equal(await over.locator('.mw-gr-kept').getAttribute('title'), 'Ann is played by zed, who also plays Bo.');
+
+  const strip = over.locator('.join-strip');
+  assert.match(await strip.locator('.join-where').textContent(), /^In .*Ann's Pit/);
+  await strip.locator('.join-button').click();
+  const entered = game.session.next((m) => m.type === 'enterWorld' && m.worldId === 185);
+  const choice = strip.locator('.join-choice.primary');
+  await choice.click();
+  await entered;
+  await over.waitFor({ state: 'detached' });
+});
+
+test("without the Grimoire art a player's name opens the feats panel with the join strip", async (t) => {
+  art.hidden = ['/mw-art/sanctum', '/mw-art/grimoire'];
+  const page = await atTavern(t);
+  await personName(page, 'Ann').click();
+  const panel = page.locator('.feats-panel');
+  await panel.getByRole('heading', { name: 'Feats of Ann' }).waitFor();
+  assert.match(await panel.locator('.join-strip .join-where').textContent(), /^In .*Ann's Pit/);
+  assert.equal(await panel.locator('.join-strip .join-button').isEnabled(), true);
+  assert.equal(await page.locator('.mw-grimoire-over').count(), 0);
 });
 
 test('with the tavern art held back the plain page shows, with the same arena selected', async (t) => {

@@ -119,6 +119,7 @@ export const FEATS = Object.freeze({
   prev: [22, 404, 96, 22],
   next: [326, 404, 96, 22],
   kept: [436, 300],
+  join: [436, 322, 182, 112],
 });
 
 export const STATS = Object.freeze({

@@ -9,6 +9,7 @@ import { featFilters, featSizes } from '../feats/featViewsTable.js';
 import { progressText, questItems, rerollTitle, resetText } from '../quests/questRules.js';
 import { autoTitle, rankLine, rankSummary, seasonText, shownTitle, currentSeason } from '../seasons/seasonTexts.js';
 import { QUESTS_PER_PAGE, grimoireTexts as T } from './grimoireTable.js';
+import { accountLine, accountSentence } from '../account/accountTexts.js';
 
 const SHRINE_ART = new Set(['stonebreaker', 'desecrator']);
 
@@ -154,6 +155,21 @@ export const progressMethods = {
       this.feats = answer;
       this.featItems = featItems(answer);
     });
+    this.askAccountCard();
+  },
+
+  // Another player's account card, when the screen was given one to ask
+  // for: its line takes the place of the "kept" note once known. A refusal
+  // or a card without an account leaves the note as it was.
+  askAccountCard() {
+    const ask = this.extras.account;
+    if (typeof ask !== 'function' || this.asked.has('account')) return;
+    this.asked.add('account');
+    Promise.resolve().then(ask).then((card) => {
+      if (!card?.account) return;
+      this.accountCard = { text: accountLine(card), title: accountSentence(card) };
+      this.changed();
+    }, () => {});
   },
 
   featsPerPage() {
@@ -274,7 +290,9 @@ export const progressMethods = {
         bar: sel.secret ? null : { fraction: sel.progress, text: featProgressText(sel) },
       } : null,
       paging: pages > 1 ? { prev: T.prev, next: T.next } : null,
-      kept: T.featsKept,
+      // The join strip takes the note's place; an account card replaces it.
+      kept: this.accountCard?.text ?? (this.extras.join ? '' : T.featsKept),
+      keptTitle: this.accountCard?.title ?? '',
       status,
     };
   },

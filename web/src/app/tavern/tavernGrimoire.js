@@ -1,13 +1,52 @@
 // The painted Grimoire laid over the painted tavern, with only the tabs the
-// tavern offers. One overlay at a time: a second request while one is open
-// (or still loading) counts as shown. Leaving the tavern closes it.
+// tavern offers, or with the one tab "feats" for another player's card. One
+// overlay at a time: a second request while one is open (or still loading)
+// counts as shown. Leaving the tavern closes it.
 import { openGrimoire } from '../grimoire/grimoire.js';
-import { OVERLAY_TABS } from '../grimoire/grimoireTable.js';
+import { GrimoireScreen } from '../grimoire/grimoireScreen.js';
+import { OVERLAY_TABS, grimoireTexts as T } from '../grimoire/grimoireTable.js';
+import { playerJoin } from './joining.js';
 
-// place: client, spellBook (), gameFiles. options: readied () opens the
-// plain spells panel (the Grimoire's "ready" view), parent () the element the
-// overlay goes into, open (the Grimoire opener, for tests).
-export function tavernGrimoire(place, { readied, parent = () => document.body, open = openGrimoire } = {}) {
+const PERSON_TABS = Object.freeze(['feats']);
+
+// The Grimoire's view of another player: nothing of theirs but the feats,
+// asked for by name; the heading takes the name as the server writes it.
+export function personHost(client, name, back) {
+  let shown = String(name);
+  return {
+    get account() { return client.username ?? ''; },
+    get name() { return shown; },
+    discipline: '',
+    level: 1,
+    realLevel: 1,
+    god: false,
+    statPoints: 0,
+    record: { keys: [], levels: [] },
+    slotCount: 0,
+    canCast: () => false,
+    known: () => [],
+    get isAdmin() { return Boolean(client.isAdmin); },
+    async feats() {
+      const answer = await client.feats({ name });
+      if (answer?.name) shown = answer.name;
+      return answer;
+    },
+    back: () => back?.(),
+  };
+}
+
+// The join source of another player's card: `own` is the viewer's character
+// (not offered to join oneself), `enter` (listing, team byte) the shell's
+// enter; a failure shows through place.report.
+export function personJoin(place, own, name, enter) {
+  return (close) => playerJoin(place.client, own, place.listings?.() ?? [], name, close, (text) => place.report?.(text), enter);
+}
+
+// place: client, spellBook (), gameFiles, listings (), report (text).
+// options: readied () opens the plain spells panel (the Grimoire's "ready"
+// view), parent () the element the overlay goes into, open (the Grimoire
+// opener) and show (the screen builder), both for tests.
+export function tavernGrimoire(place, { readied, parent = () => document.body, open = openGrimoire, show = GrimoireScreen } = {}) {
   let screen;
   let loading = false;
   let gone = false;
@@ -55,8 +94,46 @@ export function tavernGrimoire(place, { readied, parent = () => document.body, o
     return Boolean(shown);
   }
 
+  // Another player's Feats with the join strip and, when the client knows
+  // the account-sharing state, their account card. Resolves false when the
+  // card cannot show (its art is missing): the caller opens the feats panel.
+  // character and slot are the viewer's.
+  async function openPersonCard(character, slot, name, join) {
+    if (gone) return false;
+    if (loading || screen) return true;
+    loading = true;
+    const { client } = place;
+    const cards = client.accountShare?.known && typeof client.accountCard === 'function';
+    let built;
+    try {
+      built = await show(personHost(client, name, close), 'feats', {
+        tabs: PERSON_TABS,
+        overlay: true,
+        join: join ? personJoin(place, character, name, join)(close) : undefined,
+        account: cards ? () => client.accountCard(name) : undefined,
+      });
+    } catch (error) {
+      console.warn('Grimoire unavailable', error);
+      built = undefined;
+    } finally {
+      loading = false;
+    }
+    if (!built) {
+      console.warn(T.artMissing);
+      return false;
+    }
+    if (gone) {
+      built.dispose();
+      return true;
+    }
+    screen = built;
+    parent().appendChild(built.el);
+    return true;
+  }
+
   return {
     openTavernGrimoire,
+    openPersonCard,
     get open() { return Boolean(screen); },
     close,
     dispose() {

@@ -6,7 +6,7 @@ import { openPaintedScreen, Plate, artImage, stageTitle } from '../../ui/stage.j
 import { LIGHT, control, numberedControls, panel as artPanel, rectOf, textAt } from '../../ui/layout.js';
 import { stageKeys } from '../../ui/stageKeys.js';
 import {
-  levelSyncWords, listBox, offeredTabs, previewPlace, rowGeometry, scrollForSelected, spendButton, tabLabelSize, tabRects, teamRow,
+  botsToggleRect, levelSyncWords, listBox, offeredTabs, previewPlace, rowGeometry, scrollForSelected, spendButton, tabLabelSize, tabRects, teamRow,
 } from './paintedTavernRules.js';
 import {
   BOTS_TOGGLE, CHAT_FIELD, CHAT_PANEL, CHAT_TABS, COLUMN_X, CREST_HEIGHT, EVENT_LINE, HEADING_AT, MATCHES_PANEL, ONLINE_AREA,
@@ -107,9 +107,7 @@ export async function paintedTavern(model, { measure = labelMeasurer(), coarse =
   stage.put(list, box.rect, 42);
   const joinRight = joins[0] ? joins[0][0] + joins[0][2] : BOTS_TOGGLE.right;
 
-  // Bots toggle: its right edge at the join buttons', 7 above the heads.
-  const bots = stage.put(dom('button.mw-tv-bots', { type: 'button', title: T.botsTitle }),
-    [joinRight - BOTS_TOGGLE.width, geometry.headY - BOTS_TOGGLE.above - BOTS_TOGGLE.height, BOTS_TOGGLE.width, BOTS_TOGGLE.height], 45);
+  const bots = stage.put(dom('button.mw-tv-bots', { type: 'button', title: T.botsTitle }), botsToggleRect(geometry, joinRight), 45);
   bots.addEventListener('click', () => {
     model.setBotFill?.(!model.botFill?.());
     drawBots();

@@ -22,7 +22,9 @@ import { needsTavernRebuild } from '../privateMatch.js';
 import { createMatchDialog } from '../privateMatchDialog.js';
 import { needsYou } from '../../guilds/tournaments.js';
 import { tavernSpells } from '../tavernSpells.js';
-import { tavernGrimoire } from '../tavernGrimoire.js';
+import { personJoin, tavernGrimoire } from '../tavernGrimoire.js';
+import { FeatsPanel } from '../../feats/featsPanel.js';
+import { featIcons } from '../../feats/featIcons.js';
 import { paintedTavern } from './paintedTavern.js';
 import { communityLink } from '../../pages/community.js';
 
@@ -41,9 +43,23 @@ export async function paintedTavernPage(options) {
   const rowOf = (l) => tavernRow(l, client.rotationOf?.(l.id), client.arenaSummaries?.get(l.id), character, client, { index: previewIndex.index, coarse });
   const listingOf = (id) => listings.find((l) => l.id === id);
 
+  // The Grimoire over the tavern: Spells (once the spell book has loaded),
+  // Quests, Feats and a person's card, each falling back to its plain panel.
+  let screen;
+  let plainSpells;
+  const place = {
+    client, spellBook, gameFiles: options.gameFiles, listings: () => listings, report: (text) => screen?.status(text, true),
+  };
+  const grimoire = tavernGrimoire(place, { readied: () => plainSpells?.() });
+  later(() => grimoire.dispose());
+  const overGrimoire = (tab, fallback) => () => grimoire.openTavernGrimoire(character, slot, tab, fallback);
+  const openPerson = (name) => grimoire.openPersonCard(character, slot, name, enter).then((shown) => {
+    if (!shown && !gone) FeatsPanel(client, { who: { name }, icons: featIcons(), join: personJoin(place, character, name, enter) });
+  });
+
   const voice = voiceButton(client, 'tavern');
   later(() => voice.dispose());
-  const online = onlineList(client, () => listings, parts.openFeats, undefined, parts);
+  const online = onlineList(client, () => listings, openPerson, undefined, parts);
   later(() => online.dispose());
   const guildTab = Boolean(client.guildInfo?.mine) && !client.guildInfo.mine.archived;
   const chat = tavernLines({ client, guildTab, character: undefined, parts });
@@ -57,8 +73,8 @@ export async function paintedTavernPage(options) {
   const tabActions = {
     leaderboard: press(top.leaderboardButton),
     feedback: press(top.feedbackButton),
-    quests: press(top.questsButton),
-    feats: press(parts.feats),
+    quests: overGrimoire('quests', press(top.questsButton)),
+    feats: overGrimoire('feats', press(parts.feats)),
     hall: () => openHall(client),
   };
 
@@ -119,22 +135,19 @@ export async function paintedTavernPage(options) {
     if (!gone) screen.update();
   });
 
-  const screen = await paintedTavern(model);
+  screen = await paintedTavern(model);
   if (!screen) {
     for (const d of disposers.splice(0).reverse()) d?.();
     return undefined;
   }
   later(() => screen.dispose());
-  // The Spells tab, once the spell book has loaded; an open panel closes
-  // with the tavern.
-  // The tab opens the painted Grimoire over the tavern; the plain panel is
-  // its fallback and its "ready" view.
+  // The Spells tab, once the spell book has loaded: the painted Grimoire
+  // over the tavern, the plain panel its fallback and its "ready" view; an
+  // open panel closes with the tavern.
   Promise.resolve(spellBook?.()).then((book) => {
     if (!book || gone) return;
-    const plainSpells = () => later(tavernSpells(client, book, character, slot));
-    const grimoire = tavernGrimoire({ client, spellBook, gameFiles: options.gameFiles }, { readied: plainSpells });
-    later(() => grimoire.dispose());
-    model.spells = () => grimoire.openTavernGrimoire(character, slot, 'spells', plainSpells);
+    plainSpells = () => later(tavernSpells(client, book, character, slot));
+    model.spells = overGrimoire('spells', plainSpells);
     tabActions.spells = model.spells;
     screen.update();
   }).catch(() => {});

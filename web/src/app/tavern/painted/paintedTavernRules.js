@@ -5,7 +5,7 @@
 import { orderNames, orderShortNames } from '../../../../engine/src/ordersTable.js';
 import { autoBalanceTeam, teamLabel } from '../arenaList.js';
 import {
-  COARSE, DENSE, PREVIEW, SCROLL_FROM_ROW, TABS, TAB_GAP, TAB_SIZE, tavernTexts as T,
+  BOTS_TOGGLE, COARSE, DENSE, PREVIEW, SCROLL_FROM_ROW, TABS, TAB_GAP, TAB_SIZE, tavernTexts as T,
 } from './paintedTavernTable.js';
 
 // The tabs the model offers, in their order.
@@ -49,6 +49,14 @@ export function rowGeometry(coarse, joins = []) {
     rowTop: first ? first[1] - COARSE.aboveJoin : COARSE.rowTop, rowStep: step, rowHeight: step,
     join: first ? { width: first[2], height: first[3], art: true, offset: COARSE.aboveJoin } : { width: 46, height: 22, size: 10, art: false },
   };
+}
+
+// The bots toggle: its right edge at the join buttons' (`joinRight`), its
+// top 7 above the heads' line. So it sits beside the heads, between the
+// spend button above and the first row below; set higher, it would cover
+// the spend button and the status line's right end.
+export function botsToggleRect(geometry, joinRight = BOTS_TOGGLE.right) {
+  return [joinRight - BOTS_TOGGLE.width, geometry.headY - BOTS_TOGGLE.above, BOTS_TOGGLE.width, BOTS_TOGGLE.height];
 }
 
 // The list box: from the first row down the panel's text area, cut to a

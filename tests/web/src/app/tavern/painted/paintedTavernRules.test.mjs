@@ -1,8 +1,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  levelSyncWords, listBox, offeredTabs, previewPlace, rowGeometry, scrollForSelected, spendButton, tabLabelSize, tabRects, teamRow,
+  botsToggleRect, levelSyncWords, listBox, offeredTabs, previewPlace, rowGeometry, scrollForSelected, spendButton, tabLabelSize, tabRects, teamRow,
 } from '../../../../../../web/src/app/tavern/painted/paintedTavernRules.js';
+import { SPEND_BUTTON } from '../../../../../../web/src/app/tavern/painted/paintedTavernTable.js';
 
 const EVERY_ACTION = { spells() {}, privateMatch() {}, guild() {}, tourney() {}, calendar() {}, settings() {} };
 
@@ -67,6 +68,23 @@ test('the list box holds whole rows of the text area, one at least', () => {
   assert.deepEqual(listBox(area, rowGeometry(false)), { rect: [22, 128, 428, 91], rows: 7 });
   assert.deepEqual(listBox(area, rowGeometry(true, [[404, 143, 46, 22], [404, 171, 46, 22]])), { rect: [22, 137, 428, 84], rows: 3 });
   assert.equal(listBox([0, 0, 100, 5], rowGeometry(false)).rows, 1);
+});
+
+test('the bots toggle sits between the spend button and the first row, its right edge at the join buttons\'', () => {
+  const overlap = (a, b) => a[0] < b[0] + b[2] && b[0] < a[0] + a[2] && a[1] < b[1] + b[3] && b[1] < a[1] + a[3];
+  const area = [22, 118, 428, 108];
+  const joins = [[404, 143, 46, 22], [404, 171, 46, 22]];
+  const cases = [
+    ['dense', rowGeometry(false, joins), 450],
+    ['coarse, the art\'s joins', rowGeometry(true, joins), 450],
+    ['coarse, no art joins', rowGeometry(true, []), undefined],
+  ];
+  for (const [label, geometry, joinRight] of cases) {
+    const rect = botsToggleRect(geometry, joinRight);
+    assert.deepEqual([rect[0] + rect[2], rect[2], rect[3]], [joinRight ?? 446, 74, 14], label);
+    assert.equal(overlap(rect, SPEND_BUTTON), false, `${label}: clear of the spend button`);
+    assert.ok(rect[1] + rect[3] <= listBox(area, geometry).rect[1], `${label}: above the first row`);
+  }
 });
 
 test('from the fourth row on the row before the selected one scrolls to the top', () => {
