@@ -211,6 +211,52 @@ test('the stats screen from the painted Sanctum: + and - on the selected stat, a
   assert.equal(server.received.filter((m) => m.type === 'saveCharacter').length, 0, 'nothing was spent');
 });
 
+// The appearance preview's picture once it has loaded: its source and the
+// red and blue totals over its visible pixels.
+async function previewPixels(page, previous) {
+  await page.waitForFunction((old) => {
+    const img = document.querySelector('.mw-gr-preview-figure');
+    return Boolean(img?.complete && img.naturalWidth > 0 && img.currentSrc !== old);
+  }, previous);
+  return page.evaluate(() => {
+    const img = document.querySelector('.mw-gr-preview-figure');
+    const canvas = Object.assign(document.createElement('canvas'), { width: img.naturalWidth, height: img.naturalHeight });
+    const c = canvas.getContext('2d', { willReadFrequently: true });
+    c.drawImage(img, 0, 0);
+    const data = c.getImageData(0, 0, canvas.width, canvas.height).data;
+    let red = 0;
+    let blue = 0;
+    for (let p = 0; p < data.length; p += 4) {
+      if (data[p + 3] === 0) continue;
+      red += data[p];
+      blue += data[p + 2];
+    }
+    return { src: img.currentSrc, red, blue };
+  });
+}
+
+test('the appearance palettes repaint the preview figure in an order\'s colours, and Neutral brings its own back', async (t) => {
+  account({ 0: mira() });
+  const page = await signedInAtSanctum(browser, origin, t);
+  await openGrimoire(page);
+  await page.keyboard.press('4');
+  await page.waitForSelector('.mw-grimoire-appearance [data-control="palette-cinder"]');
+  const neutral = await previewPixels(page, '');
+  const card = await page.getAttribute('.mw-gr-card-figure[alt="Ash Seer"]', 'src');
+  await control(page, 'palette-cinder').click();
+  const cinder = await previewPixels(page, neutral.src);
+  assert.equal(await control(page, 'palette-cinder').getAttribute('aria-checked'), 'true');
+  // The robe turns from the seer's grey to Cinder Vow's ember red.
+  assert.ok(cinder.red - cinder.blue > neutral.red - neutral.blue + 10000, JSON.stringify({ neutral, cinder }));
+  await page.waitForFunction((old) => document.querySelector('.mw-gr-card-figure[alt="Ash Seer"]')?.getAttribute('src') !== old, card);
+  await control(page, 'palette-moon').click();
+  const moon = await previewPixels(page, cinder.src);
+  assert.ok(moon.blue > cinder.blue, 'Moon Veil is bluer than Cinder Vow');
+  await control(page, 'palette-neutral').click();
+  const back = await previewPixels(page, moon.src);
+  assert.deepEqual(back, neutral, 'the art\'s own picture again');
+});
+
 test('without the Grimoire art the plain spellbook opens, saying why', async (t) => {
   account({ 0: mira() });
   art.hidden = ['/mw-art/grimoire-'];

@@ -79,6 +79,8 @@ export function makeMageFigures(doc, rev) {
     // An optional mask per view: where the skin shows, in shades of grey, so
     // that the page can paint a chosen skin tone over the figure.
     const skins = isObject(entry.skin) ? entry.skin : {};
+    // And one where the robe takes an order's colours (see teamRecolour).
+    const teams = isObject(entry.team) ? entry.team : {};
     const mage = FIGURE_MAGE[key];
     figures.set(key, {
       name: mage ? legacyMageNames[mage] : entry.name,
@@ -92,6 +94,7 @@ export function makeMageFigures(doc, rev) {
         const path = byTone[tone] ?? byTone.neutral;
         const out = { url: path === undefined ? undefined : `${ROOT}${path}${q}`, mirror: !!view?.mirror };
         if (typeof skins[view?.view] === 'string') out.skin = `${ROOT}${skins[view.view]}${q}`;
+        if (typeof teams[view?.view] === 'string') out.team = `${ROOT}${teams[view.view]}${q}`;
         return out;
       },
     });

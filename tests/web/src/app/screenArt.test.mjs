@@ -143,6 +143,19 @@ test('a figure view with a skin mask gives its address beside the image', async 
   assert.deepEqual(seer.frame(1, 'neutral'), { url: '/mw-art/mages/seer-back.png', mirror: false }, 'a view without a mask');
 });
 
+test('a figure view with an order mask gives its address beside the image, whichever palette is asked', async () => {
+  const files = {
+    '/mw-art/index.json': { screens: {}, mages: { index: 'mages/index.json' } },
+    '/mw-art/mages/index.json': {
+      mages: { male: { views: [{ view: 'front' }, { view: 'front', mirror: true }], files: { front: { neutral: 'mages/m.png' } }, team: { front: 'mages/m-team.png', back: 7 } } },
+    },
+  };
+  const loader = new ScreenArtLoader({ fetch: fakeNetwork(files).fetch, retry: noWait });
+  const male = (await loader.mageFigures()).get('male');
+  assert.deepEqual(male.frame(0, 'cinder'), { url: '/mw-art/mages/m.png', mirror: false, team: '/mw-art/mages/m-team.png' });
+  assert.deepEqual(male.frame(1, 'neutral'), { url: '/mw-art/mages/m.png', mirror: true, team: '/mw-art/mages/m-team.png' });
+});
+
 test('runes and order banners', async () => {
   const loader = new ScreenArtLoader({ fetch: fakeNetwork().fetch, retry: noWait });
   assert.deepEqual(await loader.runeTable(), [['ka', ['0,0;6,6'], [3, 3]]]);

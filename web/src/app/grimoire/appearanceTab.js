@@ -2,7 +2,8 @@
 // skin tone or an arena look, previewed from eight directions in any
 // order's colours, sent in a fixed order on "Save".
 import { mageById, mageUnlocked, magesOffered, mageRewardText } from '../../../engine/src/mages.js';
-import { toneNames, tones } from '../../../engine/src/magesTable.js';
+import { tones } from '../../../engine/src/magesTable.js';
+import { toneChoices } from '../character/toneButtons.js';
 import { RowFlag } from '../spellbook/spellbookTable.js';
 import { CARDS_PER_PAGE, CARD_CONTROLS, PALETTES, VIEWS, VIEW_LABELS, grimoireTexts as T } from './grimoireTable.js';
 
@@ -266,10 +267,9 @@ export const appearanceMethods = {
       cards: page.items.map((item) => (page.kind === 'mage' ? this.mageCard(item) : this.lookCard(item))),
       tones: page.kind === 'mage' ? {
         label: T.skin,
-        buttons: [
-          ...tones.map((t) => ({ id: t, title: toneNames[t], name: T.toneTitle(toneNames[t]), on: this.pickedTone === t, disabled: toneOff })),
-          { id: 'default', label: T.defaultTone, title: T.defaultToneTitle, name: T.defaultToneName, on: this.pickedTone === undefined, disabled: toneOff },
-        ],
+        buttons: toneChoices({ ownLast: true }).map((c) => (c.tone
+          ? { id: c.id, title: c.name, name: T.toneTitle(c.name), colour: c.colour, on: this.pickedTone === c.tone, disabled: toneOff }
+          : { id: c.id, label: T.defaultTone, title: T.defaultToneTitle, name: T.defaultToneName, on: this.pickedTone === undefined, disabled: toneOff })),
         note: this.pickedLook !== undefined ? T.lookWorn : T.mageWorn,
         noteTitle: `${this.pickedLook !== undefined ? T.lookWorn : T.mageWorn}${T.soonNote}`,
       } : null,

@@ -11,9 +11,9 @@ import { mageFigures, preloadScreenArt, runeTable } from '../screenArt.js';
 import { figureView } from '../sanctum/figures.js';
 import { runeSvg } from '../../../engine/src/feats/runes.js';
 import { tierColour } from '../../../engine/src/feats/featIcon.js';
-import { toneColours } from '../../../engine/src/magesTable.js';
 import { ultimateNumberOfKey } from '../../../engine/src/matchModes.js';
 import { GrimoireEditor } from './grimoireEditor.js';
+import { joinStrip } from '../feats/joinStrip.js';
 import { APPEARANCE, FEATS, LOADOUTS, QUESTS, RESEARCH, SHELL, SPELLS } from './grimoireLayout.js';
 import { TABS, grimoireTexts as T } from './grimoireTable.js';
 
@@ -46,6 +46,10 @@ export async function GrimoireScreen(host, tab, extras = {}) {
   let runes = [];
   let figures;
   const persist = {};
+  // Another player's join strip: made once, so that its open choices and a
+  // running join outlive the redraws.
+  const strip = extras.join ? joinStrip(extras.join, { painted: true }) : undefined;
+  if (strip) offs.push(() => strip.stop());
 
   const act = (action, arg) => {
     const answer = model.press(action, arg);
@@ -136,11 +140,11 @@ export async function GrimoireScreen(host, tab, extras = {}) {
     return p;
   };
 
-  // A mage figure (cached per mage, view and tone).
-  function figure(img, mageId, view, tone, titleText) {
+  // A mage figure (cached per mage, view, tone and palette).
+  function figure(img, mageId, view, tone, titleText, palette = 'neutral') {
     img.title = titleText ?? '';
     img.setAttribute('aria-label', titleText ?? '');
-    const key = `${mageId}|${view}|${tone ?? ''}`;
+    const key = `${mageId}|${view}|${tone ?? ''}|${palette}`;
     const cached = figureCache.get(key);
     if (cached && cached !== 'pending') {
       img.src = cached.url;
@@ -149,7 +153,7 @@ export async function GrimoireScreen(host, tab, extras = {}) {
     }
     if (cached === 'pending' || !figures) return;
     figureCache.set(key, 'pending');
-    figureView(figures, mageId, view, tone).then((v) => {
+    figureView(figures, mageId, view, tone, { palette }).then((v) => {
       figureCache.set(key, v?.url ? v : { url: '' });
       if (v?.url) draw();
     }, () => figureCache.set(key, { url: '' }));
@@ -389,7 +393,7 @@ export async function GrimoireScreen(host, tab, extras = {}) {
       Object.assign(img.style, { width: '100%', height: '100%', objectFit: 'contain' });
       previewBox.appendChild(img);
       previewBox.dataset.palette = v.preview.palette;
-      figure(img, v.preview.mage, v.preview.view, v.preview.tone, v.preview.title);
+      figure(img, v.preview.mage, v.preview.view, v.preview.tone, v.preview.title, v.preview.palette);
     }
     text(APPEARANCE.viewLine, v.preview.line, { size: 10, align: 'mm' });
     plate('rotate-left', APPEARANCE.turnLeft, { label: '‹', title: v.turnLeft });
@@ -408,7 +412,7 @@ export async function GrimoireScreen(host, tab, extras = {}) {
       if (c.kind === 'mage') {
         const img = dom('img.mw-gr-card-figure', { alt: c.figureName, draggable: 'false' });
         p.mark(img);
-        figure(img, c.id, 0, model.pickedTone, c.figureName);
+        figure(img, c.id, 0, model.pickedTone, c.figureName, model.palette);
       } else {
         const fig = extras.lookFigure?.(c.row, false);
         if (fig) p.mark(fig);
@@ -420,9 +424,9 @@ export async function GrimoireScreen(host, tab, extras = {}) {
       text(APPEARANCE.toneLabel, v.tones.label, { size: 10 });
       v.tones.buttons.forEach((t, i) => {
         const p = plate(`tone-${t.id}`, APPEARANCE.tone(i), { label: t.label ?? '', title: t.title, selected: t.on, disabled: t.disabled, name: t.name, className: 'mw-gr-tone' });
-        if (toneColours[t.id]) {
+        if (t.colour) {
           const swatch = dom('span.mw-gr-swatch', { 'aria-hidden': 'true' });
-          swatch.style.background = toneColours[t.id];
+          swatch.style.background = t.colour;
           p.mark(swatch);
         }
       });
@@ -538,7 +542,12 @@ export async function GrimoireScreen(host, tab, extras = {}) {
       plate('f-prev', FEATS.prev, { label: v.paging.prev });
       plate('f-next', FEATS.next, { label: v.paging.next });
     }
-    text(FEATS.kept, v.kept, { size: 10, maxWidth: 182 });
+    if (v.kept) text(FEATS.kept, v.kept, { size: 10, maxWidth: 182, className: 'mw-gr-kept' }).title = v.keptTitle;
+    if (strip && !strip.isConnected) {
+      const r = FEATS.join;
+      Object.assign(strip.style, { position: 'absolute', left: `${r[0]}px`, top: `${r[1]}px`, width: `${r[2]}px`, height: `${r[3]}px`, zIndex: '400' });
+      opened.stage.canvas.appendChild(strip);
+    }
     return v.status;
   }
 
@@ -594,7 +603,10 @@ export async function GrimoireScreen(host, tab, extras = {}) {
   }
 
   model.onChange = () => draw();
-  if (!(await build(model.tab))) return undefined;
+  if (!(await build(model.tab))) {
+    strip?.stop();
+    return undefined;
+  }
   for (const t of TABS) if (t !== model.tab) preloadScreenArt(`grimoire-${t}`);
   Promise.all([
     runeTable().catch(() => undefined),

@@ -1,14 +1,16 @@
 // The mage figures the character screens show: a mage's portrait drawn from
 // its body pack when the server has one, else a view of the screen art's
-// figure, painted with a chosen skin tone where the art gives a skin mask,
-// and the placeholder figures of the Sanctum art.
+// figure, painted with a chosen skin tone where the art gives a skin mask
+// and with an order's colours where it gives an order mask, and the
+// placeholder figures of the Sanctum art.
 import { dom } from '../ui/dom.js';
 import { toneColours } from '../../../engine/src/magesTable.js';
 import { bodyPacks } from '../../../engine/src/art/bodyPacks.js';
 import { BodyPreview, viewTurner } from '../../../engine/src/art/figures.js';
 import { lookRegistry } from '../../../engine/src/lookRegistry.js';
+import { orderFigureRamp, paintOrderColours } from '../character/orderFigureColours.js';
 
-const painted = new Map();
+const paintedFigures = new Map();
 
 function loadImage(url) {
   return new Promise((resolve) => {
@@ -19,26 +21,37 @@ function loadImage(url) {
   });
 }
 
-// The figure with the skin mask's shades multiplied by the tone's colour
-// laid over it; the plain figure when either image cannot load.
-async function withTone(bodyUrl, skinUrl, colour) {
-  const [body, skin] = await Promise.all([loadImage(bodyUrl), loadImage(skinUrl)]);
-  if (!body || !skin) return bodyUrl;
+// The figure with an order's colours painted through its order mask
+// (`team`: {url, palette}) and the skin mask's shades multiplied by a tone's
+// colour laid over it (`skin`: {url, colour}); a mask that cannot load is
+// left out, and the plain figure stays when the figure itself cannot.
+async function painted(bodyUrl, skin, team) {
+  const [body, skinImg, teamImg] = await Promise.all([loadImage(bodyUrl), skin && loadImage(skin.url), team && loadImage(team.url)]);
+  if (!body || (!skinImg && !teamImg)) return bodyUrl;
   const w = body.naturalWidth;
   const h = body.naturalHeight;
-  const tint = Object.assign(document.createElement('canvas'), { width: w, height: h });
-  const t = tint.getContext('2d');
-  t.drawImage(skin, 0, 0, w, h);
-  t.globalCompositeOperation = 'multiply';
-  t.fillStyle = colour;
-  t.fillRect(0, 0, w, h);
-  t.globalCompositeOperation = 'destination-in';
-  t.drawImage(skin, 0, 0, w, h);
-  const out = Object.assign(document.createElement('canvas'), { width: w, height: h });
-  const o = out.getContext('2d');
-  o.drawImage(body, 0, 0);
-  o.drawImage(tint, 0, 0);
+  const canvas = (image) => {
+    const c = Object.assign(document.createElement('canvas'), { width: w, height: h });
+    const context = c.getContext('2d', { willReadFrequently: true });
+    if (image) context.drawImage(image, 0, 0, w, h);
+    return [c, context];
+  };
+  const [out, o] = canvas(body);
   try {
+    if (teamImg) {
+      const pixels = o.getImageData(0, 0, w, h);
+      const mask = canvas(teamImg)[1].getImageData(0, 0, w, h);
+      if (paintOrderColours(pixels.data, mask.data, team.palette)) o.putImageData(pixels, 0, 0);
+    }
+    if (skinImg) {
+      const [tint, t] = canvas(skinImg);
+      t.globalCompositeOperation = 'multiply';
+      t.fillStyle = skin.colour;
+      t.fillRect(0, 0, w, h);
+      t.globalCompositeOperation = 'destination-in';
+      t.drawImage(skinImg, 0, 0, w, h);
+      o.drawImage(tint, 0, 0);
+    }
     return out.toDataURL('image/png');
   } catch {
     return bodyUrl;
@@ -71,33 +84,40 @@ export const figureSources = {
 };
 
 // The body pack's portrait of a mage ({url, mirror, name, hd}): its still
-// front image in view 0, HD where the server has the figure images; nothing
-// when the server lists no pack for it or the pack fails.
-async function packView(mageId, view, tone, onBetter, sources) {
+// front image in view 0 in a palette's colours, HD where the server has the
+// figure images; nothing when the server lists no pack for it or the pack
+// fails.
+async function packView(mageId, view, tone, palette, onBetter, sources) {
   if (!mageId || !(await sources.listed()).includes(mageId)) return undefined;
   const turner = await sources.turner(mageId, tone, { still: true, onLoad: onBetter });
-  const frame = await turner?.frame(view, 'neutral', 0);
+  const frame = await turner?.frame(view, palette, 0);
   if (!frame?.url) return undefined;
   return { url: frame.url, mirror: Boolean(frame.mirror), name: turner.name, hd: Boolean(frame.hd) };
 }
 
 // {url, mirror, name, hd?} of a mage's figure in a view (0 the front) with a
-// skin tone (nothing: the mage's own), or nothing when the mage has no
+// skin tone (nothing: the mage's own) and in a `palette`'s colours
+// ("neutral", "cinder", "moon" or "reed"), or nothing when the mage has no
 // figure: from its body pack when listed, else from the screen art
-// `figures`. `onBetter` hears when sharper (HD) art has arrived, so that
-// the caller can ask again.
-export async function figureView(figures, mageId, view = 0, tone = undefined, { onBetter, sources = figureSources } = {}) {
-  const fromPack = await packView(mageId, view, tone, onBetter, sources).catch(() => undefined);
+// `figures`, whose own picture for the palette is taken when it has one,
+// else its figure with the order's colours painted through its order mask.
+// `onBetter` hears when sharper (HD) art has arrived, so that the caller
+// can ask again.
+export async function figureView(figures, mageId, view = 0, tone = undefined, { palette = 'neutral', onBetter, sources = figureSources } = {}) {
+  const fromPack = await packView(mageId, view, tone, palette, onBetter, sources).catch(() => undefined);
   if (fromPack) return fromPack;
   const figure = figures?.get?.(mageId);
   if (!figure) return undefined;
-  const frame = figure.frame(view, 'neutral');
+  const frame = figure.frame(view, palette);
   if (!frame?.url) return undefined;
   const colour = tone ? toneColours[tone] : undefined;
-  if (!colour || !frame.skin) return { url: frame.url, mirror: frame.mirror, name: figure.name };
-  const key = `${frame.url}|${frame.skin}|${colour}`;
-  if (!painted.has(key)) painted.set(key, withTone(frame.url, frame.skin, colour));
-  return { url: await painted.get(key), mirror: frame.mirror, name: figure.name };
+  const skin = colour && frame.skin ? { url: frame.skin, colour } : undefined;
+  const ownPicture = palette === 'neutral' || frame.url !== figure.frame(view, 'neutral')?.url;
+  const team = !ownPicture && frame.team && orderFigureRamp(palette) ? { url: frame.team, palette } : undefined;
+  if (!skin && !team) return { url: frame.url, mirror: frame.mirror, name: figure.name };
+  const key = `${frame.url}|${skin?.url}|${colour}|${team?.url}|${team?.palette}`;
+  if (!paintedFigures.has(key)) paintedFigures.set(key, painted(frame.url, skin, team));
+  return { url: await paintedFigures.get(key), mirror: frame.mirror, name: figure.name };
 }
 
 // An image element showing a figure view (mirrored where the art says so).

@@ -3,7 +3,8 @@
 import { dom } from '../ui/dom.js';
 import { mageFigures } from '../screenArt.js';
 import { mageById, mageRewardText } from '../../../engine/src/mages.js';
-import { tones, toneColours, toneNames } from '../../../engine/src/magesTable.js';
+import { toneNames } from '../../../engine/src/magesTable.js';
+import { toneButtonRow } from '../character/toneButtons.js';
 import { NewMageChoice } from './newMageChoice.js';
 import { figureImage, figureView, showFigure } from './figures.js';
 import { VIEW_NAMES, creationTexts as T } from './sanctumTable.js';
@@ -36,17 +37,9 @@ export function newMagePicker(touch, admin, unlockedMages, figures = mageFigures
     });
     return { mage, button, img, tag };
   });
-  const toneButtons = [undefined, ...tones].map((tone) => {
-    const button = dom('button.mw-tone', {
-      type: 'button', 'data-tone': tone ?? 'default', title: tone ? toneNames[tone] : T.ownTone,
-      'aria-label': tone ? toneNames[tone] : T.defaultTone,
-    }, tone ? '' : T.defaultTone);
-    if (tone) button.style.background = toneColours[tone];
-    button.addEventListener('click', () => {
-      choice.pickTone(tone);
-      redraw();
-    });
-    return { tone, button };
+  const toneRow = toneButtonRow({ own: T.ownTone, default: T.defaultTone, group: 'Skin tone' }, (tone) => {
+    choice.pickTone(tone);
+    redraw();
   });
   const turn = (step) => {
     view = (view + step + VIEW_NAMES.length) % VIEW_NAMES.length;
@@ -58,7 +51,7 @@ export function newMagePicker(touch, admin, unlockedMages, figures = mageFigures
   const skin = dom('p.mw-mage-skin');
   const el = dom('div.mw-mage-picker', null,
     dom('div.mw-mage-cards', { role: 'group', 'aria-label': 'Mages' }, cards.map((c) => c.button)),
-    dom('div.mw-tones', { role: 'group', 'aria-label': 'Skin tone' }, toneButtons.map((t) => t.button)),
+    toneRow.el,
     dom('div.mw-mage-stage', null,
       dom('button.mw-turn', { type: 'button', title: T.turnLeft, 'aria-label': T.turnLeft, onclick: () => turn(-1) }, '‹'),
       bigButton,
@@ -89,7 +82,7 @@ export function newMagePicker(touch, admin, unlockedMages, figures = mageFigures
       c.tag.textContent = choice.tag(c.mage);
       c.tag.hidden = !c.tag.textContent;
     }
-    for (const t of toneButtons) t.button.setAttribute('aria-pressed', t.tone === choice.tone ? 'true' : 'false');
+    toneRow.mark(choice.tone);
     name.textContent = mageById(choice.mage)?.name ?? '';
     skin.textContent = T.skinLine(choice.tone ? toneNames[choice.tone] : T.defaultTone);
     bigButton.setAttribute('aria-label', `${name.textContent}, ${VIEW_NAMES[view]}: ${bigButton.title}`);

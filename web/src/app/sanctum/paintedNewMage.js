@@ -7,7 +7,7 @@ import { control, rectOf, textAt } from '../ui/layout.js';
 import { stageKeys } from '../ui/stageKeys.js';
 import { paintedDialogOpen } from '../ui/dialog.js';
 import { mageFigures, runeTable } from '../screenArt.js';
-import { tones, toneColours, toneNames } from '../../../engine/src/magesTable.js';
+import { toneButton, toneChoices, markTones } from '../character/toneButtons.js';
 import { mageById } from '../../../engine/src/mages.js';
 import { NewMageChoice } from './newMageChoice.js';
 import { figureView, showFigure } from './figures.js';
@@ -217,19 +217,15 @@ export async function paintedNewMage(options) {
   });
 
   // The tones.
-  const toneButtons = [...tones.map((tone, i) => ({ tone, at: [447 + 15 * i, 246, 13, 13] })), { tone: undefined, at: AT.defaultTone }]
-    .map(({ tone, at }) => {
-      const b = dom('button.mw-new-tone', {
-        type: 'button', 'data-tone': tone ?? 'default', title: tone ? toneNames[tone] : T.ownTone, 'aria-label': tone ? toneNames[tone] : T.defaultTone,
-      }, tone ? '' : T.defaultTone);
-      if (tone) b.style.background = toneColours[tone];
-      b.addEventListener('click', () => {
-        choice.pickTone(tone);
-        redraw();
-      });
-      stage.put(b, at, 45);
-      return { tone, b };
-    });
+  const pickTone = (tone) => {
+    choice.pickTone(tone);
+    redraw();
+  };
+  const toneButtons = toneChoices({ ownLast: true }).map((c, i) => {
+    const button = toneButton(c, { own: T.ownTone, default: T.defaultTone }, pickTone, 'mw-new-tone');
+    stage.put(button, c.tone ? [447 + 15 * i, 246, 13, 13] : AT.defaultTone, 45);
+    return { tone: c.tone, button };
+  });
 
   // The gender filter, create and back.
   const filterPlates = ['male', 'female'].map((gender) => {
@@ -295,7 +291,7 @@ export async function paintedNewMage(options) {
       b.setAttribute('aria-label', b.title);
       b.setAttribute('aria-pressed', m.picked ? 'true' : 'false');
     });
-    for (const t of toneButtons) t.b.setAttribute('aria-pressed', t.tone === choice.tone ? 'true' : 'false');
+    markTones(toneButtons, choice.tone);
     for (const f of filterPlates) f.p.selected = choice.filter === f.gender;
     const round = ++drawn;
     figureView(figures, choice.mage, view, choice.tone).then((v) => {

@@ -6,7 +6,8 @@ import { padNavWhileShown } from '../arena/gamepad.js';
 import { mageFigures } from '../screenArt.js';
 import { mageLabel } from '../../../engine/src/mages.js';
 import { Refused } from '../client/gameClient.js';
-import { tones, toneColours, toneNames } from '../../../engine/src/magesTable.js';
+import { toneNames } from '../../../engine/src/magesTable.js';
+import { toneButtonRow } from '../character/toneButtons.js';
 import { figureImage, figureView, showFigure } from '../sanctum/figures.js';
 import { VIEW_NAMES } from '../sanctum/sanctumTable.js';
 import { AppearanceChoice, isAdminRow, lookLabel, wornLookLabel } from './appearanceRules.js';
@@ -43,16 +44,8 @@ export function appearancePanel(options) {
     });
     mageCards.set(mage.id, { mage, button, img, tag, label });
   }
-  const toneButtons = [undefined, ...tones].map((tone) => {
-    const button = dom('button.mw-tone', {
-      type: 'button', 'data-tone': tone ?? 'default', title: tone ? toneNames[tone] : T.ownTone,
-      'aria-label': tone ? toneNames[tone] : T.defaultTone,
-    }, tone ? '' : T.defaultTone);
-    if (tone) button.style.background = toneColours[tone];
-    button.addEventListener('click', () => {
-      if (choice.pickTone(tone)) redraw();
-    });
-    return { tone, button };
+  const toneRow = toneButtonRow({ own: T.ownTone, default: T.defaultTone, group: T.toneHeading }, (tone) => {
+    if (choice.pickTone(tone)) redraw();
   });
   const turn = (step) => {
     view = (view + step + VIEW_NAMES.length) % VIEW_NAMES.length;
@@ -86,7 +79,7 @@ export function appearancePanel(options) {
       dom('h3', null, T.mageHeading),
       dom('div.mw-mage-cards', { role: 'group', 'aria-label': T.mageHeading }, [...mageCards.values()].map((c) => c.button)),
       dom('h3', null, T.toneHeading),
-      dom('div.mw-tones', { role: 'group', 'aria-label': T.toneHeading }, toneButtons.map((t) => t.button)),
+      toneRow.el,
       statusEl),
     dom('div.mw-look-side', null,
       dom('div.mw-look-stage', null, left, bigButton, lookStage, right),
@@ -137,7 +130,7 @@ export function appearancePanel(options) {
       c.button.classList.toggle('locked', choice.isReady(c.mage) && choice.isLocked(c.mage));
       c.button.setAttribute('aria-pressed', String(choice.pickedLook === undefined && c.mage.id === choice.pickedMage));
     }
-    for (const t of toneButtons) t.button.setAttribute('aria-pressed', String(choice.pickedLook === undefined && t.tone === choice.pickedTone));
+    toneRow.mark(choice.pickedTone, choice.pickedLook === undefined);
     const preview = choice.preview;
     if (preview.look !== undefined) {
       const row = preview.look;

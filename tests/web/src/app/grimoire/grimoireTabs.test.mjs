@@ -7,6 +7,7 @@ import { runeAlphabet } from '../../../../../web/engine/src/feats/runes.js';
 import { defaultStatRules } from '../../../../../web/engine/src/progressionRules.js';
 import { installMemoryStorage } from '../memoryStorage.mjs';
 import { scriptedHost } from './scriptedHost.mjs';
+import { tones, toneColours, toneNames } from '../../../../../web/engine/src/magesTable.js';
 
 function editor(options = {}, tab = 'appearance') {
   const storage = installMemoryStorage();
@@ -97,6 +98,26 @@ test('appearance: turning wraps through eight views; a mage not ready is SOON an
   assert.equal(ed.appearanceView().cards[0].title, 'Archmage (your mage now)');
   assert.equal(ed.press('palette-reed'), 'draw');
   assert.equal(ed.press('palette-nope'), 'none');
+});
+
+test('appearance tones and palettes: the eight swatches then Default, the picked one marked; a palette reaches the preview', () => {
+  const { ed } = editor({ chosenTone: 'fair' });
+  let view = ed.appearanceView();
+  const buttons = view.tones.buttons;
+  assert.deepEqual(buttons.map((b) => b.id), [...tones, 'default']);
+  assert.deepEqual(buttons.map((b) => b.colour), [...tones.map((t) => toneColours[t]), undefined]);
+  assert.deepEqual([buttons[1].title, buttons[1].name, buttons[1].on], [toneNames.fair, `Skin tone: ${toneNames.fair}`, true]);
+  assert.deepEqual([buttons[8].label, buttons[8].title, buttons[8].name, buttons[8].on], ['Default', "The mage's own skin tone", "Skin tone: the mage's own", false]);
+  ed.press('tone-default');
+  view = ed.appearanceView();
+  assert.deepEqual(view.tones.buttons.filter((b) => b.on).map((b) => b.id), ['default']);
+  assert.equal(view.preview.tone, undefined);
+  assert.equal(ed.press('tone-green'), 'none', 'no such tone');
+  assert.equal(view.preview.palette, 'neutral');
+  ed.press('palette-moon');
+  view = ed.appearanceView();
+  assert.equal(view.preview.palette, 'moon');
+  assert.deepEqual(view.palettes.filter((p) => p.on).map((p) => p.label), ['Veil']);
 });
 
 const quest = (label, flags, extra = {}) => ({ kind: 2, flags, class: 255, progress: 1, target: 3, points: 10, label, ...extra });

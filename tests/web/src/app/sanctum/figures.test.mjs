@@ -55,3 +55,50 @@ test('without a listed pack, or when it fails, the screen art\'s figure is shown
   }
   assert.equal(await figureView(undefined, undefined, 0, undefined, { sources: packSources(['male']) }), undefined, 'no mage, no figure');
 });
+
+test('a palette reaches the body pack\'s frames, and picks the screen art\'s own picture for it when the art has one', async () => {
+  for (const palette of ['cinder', 'moon', 'reed']) {
+    const view = await figureView(undefined, 'female', 2, 'fair', { palette, sources: packSources(['female']) });
+    assert.equal(view.url, `data:female/fair/2/${palette}/0`, `${palette}: the pack paints the order's colours`);
+  }
+  // Screen art drawn in the Cinder Vow's colours (view 0 only), without masks.
+  const drawn = new Map([['male', {
+    name: 'Archmage',
+    frame: (view, palette) => ({ url: `/mw-art/male-${view}-${palette === 'cinder' && view === 0 ? 'cinder' : 'neutral'}.png`, mirror: false }),
+  }]]);
+  const table = [
+    // [view, palette, expected url]
+    [0, 'cinder', '/mw-art/male-0-cinder.png'],
+    [0, 'neutral', '/mw-art/male-0-neutral.png'],
+    [1, 'cinder', '/mw-art/male-1-neutral.png'],
+    [0, 'moon', '/mw-art/male-0-neutral.png'],
+  ];
+  for (const [view, palette, url] of table) {
+    assert.deepEqual(await figureView(drawn, 'male', view, undefined, { palette, sources: packSources([]) }), { url, mirror: false, name: 'Archmage' }, `${view} ${palette}`);
+  }
+});
+
+test('an order mask that cannot load leaves the screen art\'s figure as it is', async (t) => {
+  // The page's images, as a browser without the mask would load them.
+  const loaded = [];
+  const before = globalThis.Image;
+  globalThis.Image = class {
+    set src(url) {
+      loaded.push(url);
+      queueMicrotask(() => (url.endsWith('-team.png') ? this.onerror() : this.onload()));
+    }
+  };
+  t.after(() => {
+    globalThis.Image = before;
+  });
+  const masked = new Map([['seer', {
+    name: 'Seer',
+    frame: (view) => ({ url: `/mw-art/seer-${view}.png`, mirror: false, team: `/mw-art/seer-${view}-team.png` }),
+  }]]);
+  assert.deepEqual(await figureView(masked, 'seer', 3, undefined, { palette: 'neutral', sources: packSources([]) }),
+    { url: '/mw-art/seer-3.png', mirror: false, name: 'Seer' }, 'neutral needs no mask');
+  assert.deepEqual(loaded, []);
+  assert.deepEqual(await figureView(masked, 'seer', 3, undefined, { palette: 'reed', sources: packSources([]) }),
+    { url: '/mw-art/seer-3.png', mirror: false, name: 'Seer' });
+  assert.deepEqual(loaded.sort(), ['/mw-art/seer-3-team.png', '/mw-art/seer-3.png']);
+});
