@@ -75,5 +75,6 @@ export function openCredits(options = {}) {
     head, ...creditsBody(options.music, options.sounds));
   openClose = showOverlay(panel, close, () => {
     openClose = null;
+    options.onClose?.();
   });
 }
