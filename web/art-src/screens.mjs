@@ -1,9 +1,11 @@
 // The SVG sources and layouts of the painted screens' art: the Sanctum
 // ("sanctum"), character creation ("new-mage"), the hall of ranks and
 // titles ("hall"), a match's results ("results"), the Grimoire's six tabs
-// ("grimoire-<tab>"), the mage figures and the rune table. render-screens.mjs turns them into the screen-art tree (index,
-// layouts, image lists and pictures) that the game server serves under
-// /mw-art/. Everything here is drawn from scratch.
+// ("grimoire-<tab>"), the settings ("settings"), the tavern ("tavern"), the
+// credits ("credits"), the mage figures and the rune table.
+// render-screens.mjs turns them into the screen-art tree (index, layouts,
+// image lists and pictures) that the game server serves under /mw-art/.
+// Everything here is drawn from scratch.
 import { runeRows } from '../engine/src/feats/runesTable.js';
 import { mages } from '../engine/src/magesTable.js';
 import { PANELS, RESEARCH, SHELL } from '../src/app/grimoire/grimoireLayout.js';
@@ -31,13 +33,16 @@ const serif = (size, weight = 700) => `font-family="'Source Serif 4', serif" fon
 
 // --- Shared pieces.
 
+// The ink of a word or sign on a plate in each state.
+const plateInk = (state) => (state === 'disabled' ? '#6d7880' : state === 'hover' ? MOON_LIGHT : SILVER_LIGHT);
+
 // A stone plate with a bevel, for buttons; `state` rest, hover, pressed or
 // disabled; `glyph` the outline (path data) of an optional sign on it.
 function plate(w, h, state, { glyph = '', accent = MOON } = {}) {
   const top = { rest: '#3a4e63', hover: '#46607a', pressed: '#2b3b50', disabled: '#2e3844' }[state];
   const bottom = { rest: '#243244', hover: '#2d3f55', pressed: '#1d2938', disabled: '#232b35' }[state];
   const rim = { rest: STONE_LIGHT, hover: accent, pressed: MOON_LIGHT, disabled: '#4a5561' }[state];
-  const ink = state === 'disabled' ? '#6d7880' : state === 'hover' ? MOON_LIGHT : SILVER_LIGHT;
+  const ink = plateInk(state);
   const r = Math.min(6, h / 4);
   return svg(w, h, `
     <defs><linearGradient id="g" x1="0" x2="0" y1="0" y2="1"><stop offset="0" stop-color="${top}"/><stop offset="1" stop-color="${bottom}"/></linearGradient></defs>
@@ -47,24 +52,19 @@ function plate(w, h, state, { glyph = '', accent = MOON } = {}) {
     ${glyph ? `<path d="${glyph}" fill="none" stroke="${ink}" stroke-width="2.4" stroke-linecap="round" stroke-linejoin="round"/>` : ''}`);
 }
 
-const STATES = ['rest', 'hover', 'pressed', 'disabled'];
-
-// A control: its layout entry and its four pictures.
-function controlOf(id, label, rect, options = {}) {
-  const [x, y, w, h] = rect;
-  if (options.bare) return { spec: { id, label, hitRect: [x, y, w, h] }, files: [] };
-  const states = {};
-  const files = [];
-  for (const state of STATES) {
-    const file = `controls/${id}-${state}.png`;
-    states[state] = { full: file };
-    files.push({ file, rect, src: plate(w, h, state, options) });
-  }
-  const spec = { id, label, hitRect: [x, y, w, h], states };
-  if (options.text) spec.text = options.text;
-  if (options.group) spec.group = options.group;
-  return { spec, files };
+// A plate (default looks) with `marks`, SVG drawn over it.
+function markedPlate(w, h, state, marks) {
+  return `${plate(w, h, state).replace(/<\/svg>$/, '')}${marks}</svg>`;
 }
+
+// A plate with a word in its middle and no sign.
+function textPlate(w, h, state, word, size = 12) {
+  return markedPlate(w, h, state, `<text x="${w / 2}" y="${h / 2 + 4}" text-anchor="middle" ${serif(size)} fill="${plateInk(state)}">${word}</text>`);
+}
+
+const STATES = ['rest', 'hover', 'pressed', 'disabled'];
+// The looks of a blank plate: the file's key and the state drawn in it.
+const BLANK_LOOKS = [['rest', 'rest'], ['hover', 'hover'], ['disabled', 'disabled'], ['rest-sel', 'selected'], ['hover-sel', 'selected']];
 
 // --- The Sanctum.
 
@@ -278,6 +278,18 @@ function figure(mage, angle, skinOnly = false) {
   return svg(FIGURE_W, FIGURE_H, `${groundShadow}${figureBody(look, angle, { female, skinOnly })}`);
 }
 
+// The robe's shades as an order mask: red where an order's colours go, green
+// the level (17 a step) of the order's 16-colour ramp; whatever is in front
+// of the robe is black, so that it keeps its own colours.
+const ROBE_LEVELS = [[1, 10], [0.7, 7], [0.55, 5]];
+function teamMask(mage, angle) {
+  const look = MAGE_LOOKS[mage];
+  const female = Boolean(mages.find((m) => m.id === mage)?.female);
+  const robe = new Map(ROBE_LEVELS.map(([f, level]) => [f === 1 ? look.robe : shade(look.robe, f), `rgb(255,${17 * level},0)`]));
+  const body = figureBody(look, angle, { female }).replace(/(fill|stroke)="(#[0-9a-f]{3,6})"/g, (all, attr, colour) => `${attr}="${robe.get(colour) ?? '#000'}"`);
+  return svg(FIGURE_W, FIGURE_H, body);
+}
+
 // A placeholder figure: a mage carved in stone, dim, for slots whose mage
 // figure is not there.
 function placeholder(key) {
@@ -326,35 +338,72 @@ const ARROW_RIGHT = 'M14 14 L22 30 L14 46';
 
 // --- The screens.
 
-function image(images, files, file, rect, src) {
-  images[file] = { src: file, rect };
-  files.push({ file, rect, src });
-}
-
-function controls(images, files, list) {
-  return list.map(([id, label, rect, options]) => {
-    const c = controlOf(id, label, rect, options);
-    for (const f of c.files) image(images, files, f.file, f.rect, f.src);
-    return c.spec;
-  });
-}
-
-function backgrounds(images, files, draw) {
-  images['background.png'] = { src: 'background.png', rect: [0, 0, 640, 480] };
-  files.push({ file: 'background.png', rect: [0, 0, 640, 480], src: draw(640) });
-  images['background-16x9.png'] = { src: 'background-16x9.png', size: [854, 480] };
-  files.push({ file: 'background-16x9.png', rect: [0, 0, 854, 480], src: draw(854) });
+// One screen's art as it is gathered: its image list, the pictures to draw
+// (in drawing order) and its layers.
+function screenSheet() {
+  const images = {};
+  const files = [];
+  const layers = [];
+  const add = (file, rect, src) => {
+    images[file] = { src: file, rect };
+    files.push({ file, rect, src });
+  };
+  // A control drawn in its four states by `draw` (state → picture).
+  const drawn = (id, label, rect, draw) => {
+    const states = {};
+    for (const state of STATES) {
+      const file = `controls/${id}-${state}.png`;
+      add(file, rect, draw(state));
+      states[state] = { full: file };
+    }
+    return { id, label, hitRect: rect, states };
+  };
+  return {
+    images,
+    files,
+    layers,
+    add,
+    control: drawn,
+    // The 4:3 background and its wider 16:9 companion.
+    backgrounds(draw) {
+      images['background.png'] = { src: 'background.png', rect: [0, 0, 640, 480] };
+      files.push({ file: 'background.png', rect: [0, 0, 640, 480], src: draw(640) });
+      images['background-16x9.png'] = { src: 'background-16x9.png', size: [854, 480] };
+      files.push({ file: 'background-16x9.png', rect: [0, 0, 854, 480], src: draw(854) });
+    },
+    layer(kind, file, rect, src, z, extra = {}) {
+      add(file, rect, src);
+      layers.push({ kind, file, rect, ...(z ? { z } : {}), ...extra });
+    },
+    // Stone plates from a list of [id, label, rect, plate options]; a
+    // `bare` one is only a hit rectangle.
+    controls(list) {
+      return list.map(([id, label, [x, y, w, h], options = {}]) => {
+        if (options.bare) return { id, label, hitRect: [x, y, w, h] };
+        const spec = drawn(id, label, [x, y, w, h], (state) => plate(w, h, state, options));
+        if (options.text) spec.text = options.text;
+        if (options.group) spec.group = options.group;
+        return spec;
+      });
+    },
+    // A set of blank plates, blanks/{name}-{look}.png. The image list gives
+    // them no rectangle: a blank is stretched over whatever button wears it.
+    blanks(name, rect = [0, 0, 120, 26]) {
+      const looks = {};
+      for (const [key, state] of BLANK_LOOKS) {
+        const file = `blanks/${name}-${key}.png`;
+        files.push({ file, rect, src: blankPlate(state) });
+        looks[key] = { src: file };
+      }
+      return looks;
+    },
+  };
 }
 
 export function sanctumScreen() {
-  const images = {};
-  const files = [];
-  backgrounds(images, files, sanctumBackground);
-  const layers = [];
-  const layer = (kind, file, rect, src, z) => {
-    image(images, files, file, rect, src);
-    layers.push({ kind, file, rect, ...(z ? { z } : {}) });
-  };
+  const sheet = screenSheet();
+  const { images, files, layers, layer } = sheet;
+  sheet.backgrounds(sanctumBackground);
   layer('lighting', 'layers/candles.png', [0, 0, 640, 480], candles(), 12);
   layer('name-panels', 'layers/name-panels.png', [0, 0, 640, 480], namePanels(), 14);
   layer('title', 'layers/title.png', [220, 6, 200, 36], titlePlaque(), 16);
@@ -365,7 +414,7 @@ export function sanctumScreen() {
     const states = {};
     for (const state of ['empty', 'hover', 'selected']) {
       const file = `alcoves/${a.id}-${state}.png`;
-      image(images, files, file, rect, alcoveState(a, state));
+      sheet.add(file, rect, alcoveState(a, state));
       states[state] = file;
     }
     const cx = alcoveCentre(a);
@@ -387,9 +436,9 @@ export function sanctumScreen() {
   });
   layer('modal', 'layers/modal-delete.png', [170, 140, 300, 200], modalPanel());
   for (const key of ['archmage', 'rune-weaver', 'warden', 'seer']) {
-    image(images, files, `characters/character-placeholder-${key}.png`, [0, 0, FIGURE_W, FIGURE_H], placeholder(key));
+    sheet.add(`characters/character-placeholder-${key}.png`, [0, 0, FIGURE_W, FIGURE_H], placeholder(key));
   }
-  const specs = controls(images, files, [
+  const specs = sheet.controls([
     ['prev', 'Previous alcoves', [14, 150, 34, 60], { glyph: ARROW_LEFT }],
     ['next', 'Next alcoves', [592, 150, 34, 60], { glyph: ARROW_RIGHT }],
     ['create', 'Create a mage in the first empty alcove', [40, 356, 150, 36], { text: 'Create a mage' }],
@@ -414,21 +463,16 @@ export function sanctumScreen() {
 }
 
 export function newMageScreen() {
-  const images = {};
-  const files = [];
-  backgrounds(images, files, newMageBackground);
-  const layers = [];
-  const layer = (kind, file, rect, src, z) => {
-    image(images, files, file, rect, src);
-    layers.push({ kind, file, rect, ...(z ? { z } : {}) });
-  };
+  const sheet = screenSheet();
+  const { images, files, layers, layer } = sheet;
+  sheet.backgrounds(newMageBackground);
   layer('panel', 'layers/title.png', [220, 6, 224, 36], panel(224, 36, { fill: SLATE, opacity: 1 }), 12);
   layer('panel', 'layers/form-panel.png', [18, 52, 406, 290], panel(406, 290), 11);
   layer('panel', 'layers/look-panel.png', [432, 52, 194, 254], panel(194, 254), 11);
   layer('panel', 'layers/about-panel.png', [432, 316, 194, 108], panel(194, 108, { opacity: 0.8 }), 11);
   layer('field', 'layers/name-field.png', [84, 80, 308, 27], nameField(), 20);
   layer('plinth', 'layers/figure-plinth.png', [458, 82, 140, 140], figurePlinth(), 15);
-  const specs = controls(images, files, [
+  const specs = sheet.controls([
     ['input-name', 'Name', [84, 80, 308, 27], { bare: true }],
     ['class-invoker', 'Elementalist', [32, 156, 86, 46], {}],
     ['class-scholar', 'Mindweaver', [124, 156, 86, 46], {}],
@@ -571,12 +615,10 @@ function blankPlate(state) {
 
 // A plate with an arrow on it: the previous and next page controls.
 function arrowPlate(w, h, state, dir) {
-  const ink = state === 'disabled' ? '#6d7880' : state === 'hover' ? MOON_LIGHT : SILVER_LIGHT;
-  const body = plate(w, h, state).replace(/<\/svg>$/, '');
   const x = w / 2;
   const tip = dir < 0 ? x - 4 : x + 4;
   const tail = dir < 0 ? x + 3 : x - 3;
-  return `${body}<path d="M${tail} ${h / 2 - 6} L${tip} ${h / 2} L${tail} ${h / 2 + 6}" fill="none" stroke="${ink}" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/></svg>`;
+  return markedPlate(w, h, state, `<path d="M${tail} ${h / 2 - 6} L${tip} ${h / 2} L${tail} ${h / 2 + 6}" fill="none" stroke="${plateInk(state)}" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>`);
 }
 
 // The strip under the list that carries the page controls and the counter.
@@ -588,58 +630,30 @@ function pageStrip(w, h) {
 
 // A plate with a word on it: the back control's four looks.
 function wordPlate(w, h, state, word) {
-  const ink = state === 'disabled' ? '#6d7880' : state === 'hover' ? MOON_LIGHT : SILVER_LIGHT;
-  const body = plate(w, h, state).replace(/<\/svg>$/, '');
-  return `${body}<path d="M14 ${h / 2 - 5} L9 ${h / 2} L14 ${h / 2 + 5}" fill="none" stroke="${ink}" stroke-width="1.8" stroke-linecap="round" stroke-linejoin="round"/>
-    <text x="${w / 2 + 5}" y="${h / 2 + 4}" text-anchor="middle" ${serif(12)} fill="${ink}">${word}</text></svg>`;
+  const ink = plateInk(state);
+  return markedPlate(w, h, state, `<path d="M14 ${h / 2 - 5} L9 ${h / 2} L14 ${h / 2 + 5}" fill="none" stroke="${ink}" stroke-width="1.8" stroke-linecap="round" stroke-linejoin="round"/>
+    <text x="${w / 2 + 5}" y="${h / 2 + 4}" text-anchor="middle" ${serif(12)} fill="${ink}">${word}</text>`);
 }
 
 export function hallScreen() {
-  const images = {};
-  const files = [];
-  backgrounds(images, files, hallBackground);
-  const layers = [];
-  const layer = (kind, file, rect, src, z) => {
-    image(images, files, file, rect, src);
-    layers.push({ kind, file, rect, ...(z ? { z } : {}) });
-  };
+  const sheet = screenSheet();
+  const { images, files, layers, layer } = sheet;
+  sheet.backgrounds(hallBackground);
   layer('logo', 'layers/logo.png', [20, 4, 120, 40], hallLogo(), 12);
   layer('heading', 'layers/heading.png', [182, 8, 300, 34], headingPlaque(), 12);
   layer('panel', 'layers/rankings.png', [30, 46, 580, 392], vellum(580, 392), 11);
-  const back = [540, 444, 90, 26];
-  const states = {};
-  for (const state of STATES) {
-    const file = `controls/back-${state}.png`;
-    image(images, files, file, back, wordPlate(back[2], back[3], state, 'Back'));
-    states[state] = { full: file };
-  }
+  const back = sheet.control('back', 'Back', [540, 444, 90, 26], (state) => wordPlate(90, 26, state, 'Back'));
   layer('page-strip', 'layers/page-strip.png', [226, 438, 188, 30], pageStrip(188, 30), 11);
-  const blanks = {};
-  for (const [key, state] of [['rest', 'rest'], ['hover', 'hover'], ['disabled', 'disabled'], ['rest-sel', 'selected'], ['hover-sel', 'selected']]) {
-    const file = `blanks/back-${key}.png`;
-    files.push({ file, rect: [0, 0, 120, 26], src: blankPlate(state) });
-    // No rectangle: a blank plate is stretched over whatever button wears it.
-    blanks.back = { ...blanks.back, [key]: { src: file } };
-  }
+  const blanks = { back: sheet.blanks('back') };
   // The four view filters: wordless plates (each page writes its own view
   // names on them) with a look for the chosen one.
   const filters = [0, 1, 2, 3].map((i) => ({ id: `filter-${i + 1}`, group: 'filter', hitRect: [38 + i * 142, 80, 136, 24] }));
-  for (const [key, state] of [['rest', 'rest'], ['hover', 'hover'], ['disabled', 'disabled'], ['rest-sel', 'selected'], ['hover-sel', 'selected']]) {
-    const file = `blanks/filter-${key}.png`;
-    files.push({ file, rect: [0, 0, 136, 24], src: blankPlate(state) });
-    for (const f of filters) blanks[f.id] = { ...blanks[f.id], [key]: { src: file } };
-  }
-  const turns = [['previous', 'Previous page', [234, 442, 32, 22], -1], ['next', 'Next page', [374, 442, 32, 22], 1]].map(([id, label, rect, dir]) => {
-    const looks = {};
-    for (const state of STATES) {
-      const file = `controls/${id}-${state}.png`;
-      image(images, files, file, rect, arrowPlate(rect[2], rect[3], state, dir));
-      looks[state] = { full: file };
-    }
-    return { id, label, hitRect: rect, states: looks };
-  });
+  const filterLooks = sheet.blanks('filter', [0, 0, 136, 24]);
+  for (const f of filters) blanks[f.id] = filterLooks;
+  const turns = [['previous', 'Previous page', [234, 442, 32, 22], -1], ['next', 'Next page', [374, 442, 32, 22], 1]]
+    .map(([id, label, rect, dir]) => sheet.control(id, label, rect, (state) => arrowPlate(rect[2], rect[3], state, dir)));
   const layout = {
-    controls: [{ id: 'back', label: 'Back', hitRect: back, states }, ...filters, ...turns],
+    controls: [back, ...filters, ...turns],
     layers,
     text: [{ text: 'Hall of Honours', anchor: [332, 24], size: 17, color: SILVER_LIGHT }],
   };
@@ -651,11 +665,14 @@ export function mageFigureSet() {
   const files = [];
   const doc = { bbox: [0, 0, FIGURE_W, FIGURE_H], mages: {} };
   for (const mage of FIGURE_MAGES) {
-    const entry = { name: mages.find((m) => m.id === mage)?.name ?? mage, views: FIGURE_VIEWS, files: {}, skin: {} };
+    const entry = { name: mages.find((m) => m.id === mage)?.name ?? mage, views: FIGURE_VIEWS, files: {}, skin: {}, team: {} };
     for (const [view, angle] of DRAWN_VIEWS) {
       const file = `mages/${mage}-${view}.png`;
       files.push({ file, rect: [0, 0, FIGURE_W, FIGURE_H], src: figure(mage, angle) });
       entry.files[view] = { neutral: file };
+      const team = `mages/${mage}-${view}-team.png`;
+      files.push({ file: team, rect: [0, 0, FIGURE_W, FIGURE_H], src: teamMask(mage, angle) });
+      entry.team[view] = team;
       if (SKIN_VIEWS.has(view)) {
         const mask = `mages/${mage}-${view}-skin.png`;
         files.push({ file: mask, rect: [0, 0, FIGURE_W, FIGURE_H], src: figure(mage, angle, true) });
@@ -727,29 +744,15 @@ function resultsCrest() {
 const RESULTS_ROLL = [40, 66, 560, 360];
 
 export function resultsScreen() {
-  const images = {};
-  const files = [];
-  backgrounds(images, files, resultsBackground);
-  const layers = [];
-  const layer = (kind, file, rect, src, z) => {
-    image(images, files, file, rect, src);
-    layers.push({ kind, file, rect, ...(z ? { z } : {}) });
-  };
+  const sheet = screenSheet();
+  const { images, files, layers, layer } = sheet;
+  sheet.backgrounds(resultsBackground);
   layer('heading', 'layers/crest.png', [140, 6, 360, 56], resultsCrest(), 12);
   layer('panel', 'layers/roll.png', RESULTS_ROLL, vellum(RESULTS_ROLL[2], RESULTS_ROLL[3]), 11);
-  const list = [
-    ['tavern', 'Back to the tavern', [150, 436, 160, 30]],
-    ['stay', 'Stay for the next match', [330, 436, 160, 30]],
-  ];
-  const layoutControls = list.map(([id, label, rect]) => {
-    const states = {};
-    for (const state of STATES) {
-      const file = `controls/${id}-${state}.png`;
-      image(images, files, file, rect, plate(rect[2], rect[3], state, { accent: id === 'stay' ? MOON : EMBER }));
-      states[state] = { full: file };
-    }
-    return { id, label, hitRect: rect, states };
-  });
+  const layoutControls = sheet.controls([
+    ['tavern', 'Back to the tavern', [150, 436, 160, 30], { accent: EMBER }],
+    ['stay', 'Stay for the next match', [330, 436, 160, 30], { accent: MOON }],
+  ]);
   const layout = {
     controls: layoutControls,
     layers,
@@ -795,46 +798,20 @@ function groove(w, h) {
 
 const GRIMOIRE_TABS = [['spells', 'Spells'], ['research', 'Research'], ['loadouts', 'Loadouts'], ['appearance', 'Appearance'], ['quests', 'Quests'], ['feats', 'Feats']];
 
-// A tab plate: its word, a moon line under the word when hovered.
-function tabPlate(w, h, state, word) {
-  const ink = state === 'disabled' ? '#6d7880' : state === 'hover' ? MOON_LIGHT : SILVER_LIGHT;
-  const body = plate(w, h, state).replace(/<\/svg>$/, '');
-  return `${body}<text x="${w / 2}" y="${h / 2 + 4}" text-anchor="middle" ${serif(11)} fill="${ink}">${word}</text></svg>`;
-}
-
 export function grimoireScreen(tab) {
-  const images = {};
-  const files = [];
-  backgrounds(images, files, grimoireBackground);
-  const layers = [];
-  const layer = (kind, file, rect, src, z) => {
-    image(images, files, file, rect, src);
-    layers.push({ kind, file, rect, ...(z ? { z } : {}) });
-  };
+  const sheet = screenSheet();
+  const { images, files, layers, layer } = sheet;
+  sheet.backgrounds(grimoireBackground);
   layer('heading', 'layers/heading.png', [182, 8, 300, 34], headingPlaque(), 12);
   PANELS[tab].forEach((rect, i) => layer('panel', `layers/panel-${i + 1}.png`, rect, panel(rect[2], rect[3]), 11));
   // The groove of a progress bar: the screen draws its own bars.
   layer('bar', 'layers/bar.png', RESEARCH.bar, groove(RESEARCH.bar[2], RESEARCH.bar[3]), 13);
-  const layoutControls = [];
-  const control = (id, label, rect, draw) => {
-    const states = {};
-    for (const state of STATES) {
-      const file = `controls/${id}-${state}.png`;
-      image(images, files, file, rect, draw(state));
-      states[state] = { full: file };
-    }
-    layoutControls.push({ id, label, hitRect: rect, states });
-  };
-  control('back', 'Back', SHELL.back, (state) => wordPlate(94, 24, state, 'Back'));
-  GRIMOIRE_TABS.forEach(([id, word], i) => control(`tab-${id}`, word, SHELL.tab(i), (state) => tabPlate(98, 22, state, word)));
-  const blanks = {};
-  for (const id of ['plate', 'socket']) {
-    for (const [key, state] of [['rest', 'rest'], ['hover', 'hover'], ['disabled', 'disabled'], ['rest-sel', 'selected'], ['hover-sel', 'selected']]) {
-      const file = `blanks/${id}-${key}.png`;
-      files.push({ file, rect: [0, 0, 120, 26], src: blankPlate(state) });
-      blanks[id] = { ...blanks[id], [key]: { src: file } };
-    }
-  }
+  // The tabs: plates with their word.
+  const layoutControls = [
+    sheet.control('back', 'Back', SHELL.back, (state) => wordPlate(94, 24, state, 'Back')),
+    ...GRIMOIRE_TABS.map(([id, word], i) => sheet.control(`tab-${id}`, word, SHELL.tab(i), (state) => textPlate(98, 22, state, word, 11))),
+  ];
+  const blanks = { plate: sheet.blanks('plate'), socket: sheet.blanks('socket') };
   const layout = {
     controls: layoutControls,
     layers,
@@ -875,41 +852,20 @@ function settingsBackground(w = 640) {
     </g>`);
 }
 
-// A plate with a word and no sign: the restore and done controls.
-function labelPlate(w, h, state, word) {
-  const ink = state === 'disabled' ? '#6d7880' : state === 'hover' ? MOON_LIGHT : SILVER_LIGHT;
-  const body = plate(w, h, state).replace(/<\/svg>$/, '');
-  return `${body}<text x="${w / 2}" y="${h / 2 + 4}" text-anchor="middle" ${serif(12)} fill="${ink}">${word}</text></svg>`;
-}
-
 export const SETTINGS_CATEGORIES = ['display', 'audio', 'controls', 'access'];
 
 export function settingsScreen() {
-  const images = {};
-  const files = [];
-  backgrounds(images, files, settingsBackground);
-  const layers = [];
-  const layer = (kind, file, rect, src, z) => {
-    image(images, files, file, rect, src);
-    layers.push({ kind, file, rect, ...(z ? { z } : {}) });
-  };
+  const sheet = screenSheet();
+  const { images, files, layers, layer } = sheet;
+  sheet.backgrounds(settingsBackground);
   layer('logo', 'layers/logo.png', [20, 4, 120, 40], hallLogo(), 12);
   layer('heading', 'layers/heading.png', [182, 8, 300, 34], headingPlaque(), 12);
   layer('panel', 'layers/sheet.png', [60, 56, 530, 384], vellum(530, 384), 11);
-  const artControls = [
-    ['back', 'Back', [40, 446, 90, 26], (w, h, state) => wordPlate(w, h, state, 'Back')],
-    ['restore', 'Restore defaults', [346, 446, 116, 26], (w, h, state) => labelPlate(w, h, state, 'Restore')],
-    ['apply', 'Done', [472, 446, 100, 26], (w, h, state) => labelPlate(w, h, state, 'Done')],
+  const controls = [
+    sheet.control('back', 'Back', [40, 446, 90, 26], (state) => wordPlate(90, 26, state, 'Back')),
+    sheet.control('restore', 'Restore defaults', [346, 446, 116, 26], (state) => textPlate(116, 26, state, 'Restore')),
+    sheet.control('apply', 'Done', [472, 446, 100, 26], (state) => textPlate(100, 26, state, 'Done')),
   ];
-  const controls = artControls.map(([id, label, rect, draw]) => {
-    const states = {};
-    for (const state of STATES) {
-      const file = `controls/${id}-${state}.png`;
-      image(images, files, file, rect, draw(rect[2], rect[3], state));
-      states[state] = { full: file };
-    }
-    return { id, label, hitRect: rect, states };
-  });
   const blankIds = [];
   SETTINGS_CATEGORIES.forEach((id, i) => {
     controls.push({ id: `tab-${id}`, label: id, hitRect: [86 + i * 120, 100, 112, 24] });
@@ -920,12 +876,7 @@ export function settingsScreen() {
     blankIds.push(`value-${slot}`);
   }
   // One set of blank plates, stretched over every tab and value plate.
-  const plates = {};
-  for (const [key, state] of [['rest', 'rest'], ['hover', 'hover'], ['disabled', 'disabled'], ['rest-sel', 'selected'], ['hover-sel', 'selected']]) {
-    const file = `blanks/plate-${key}.png`;
-    files.push({ file, rect: [0, 0, 120, 26], src: blankPlate(state) });
-    plates[key] = { src: file };
-  }
+  const plates = sheet.blanks('plate');
   const layout = {
     controls,
     layers,
@@ -985,14 +936,9 @@ function crestShield(colour) {
 export const TAVERN_JOINS = [[404, 143, 46, 22], [404, 171, 46, 22], [404, 199, 46, 22]];
 
 export function tavernScreen() {
-  const images = {};
-  const files = [];
-  backgrounds(images, files, tavernBackground);
-  const layers = [];
-  const layer = (kind, file, rect, src, z, extra = {}) => {
-    image(images, files, file, rect, src);
-    layers.push({ kind, file, rect, ...(z ? { z } : {}), ...extra });
-  };
+  const sheet = screenSheet();
+  const { images, files, layers, layer } = sheet;
+  sheet.backgrounds(tavernBackground);
   // The plaque without the Sanctum's word: the page writes the title.
   layer('title', 'layers/title.png', [220, 6, 200, 36], titlePlaque().replace(/<text[^>]*>Sanctum<\/text>/, ''), 16);
   layer('online', 'layers/online.png', [474, 88, 150, 324], board(150, 324), 11);
@@ -1003,7 +949,7 @@ export function tavernScreen() {
   [['#c8553d', 1], ['#6f8fd6', 2], ['#6aa86b', 3]].forEach(([colour, order]) => {
     layer('crest', `layers/crest-${order}.png`, [0, 0, 14, 15], crestShield(colour), 50, { order });
   });
-  const specs = controls(images, files, [
+  const specs = sheet.controls([
     ['tab-matches', 'Matches', [16, 56, 46, 22], { text: 'Matches' }],
     ['tab-hall', 'Hall', [578, 56, 46, 22], { text: 'Hall' }],
     ...TAVERN_JOINS.map((rect, i) => [`join-${i + 1}`, 'Join', rect, { glyph: 'M16 6 L30 11 L16 16', accent: EMBER }]),
@@ -1011,12 +957,7 @@ export function tavernScreen() {
     ['back', 'Back to the Sanctum', [560, 446, 64, 26], { glyph: 'M36 7 L28 13 L36 19' }],
   ]);
   const blanks = {};
-  const plates = {};
-  for (const [key, state] of [['rest', 'rest'], ['hover', 'hover'], ['disabled', 'disabled'], ['rest-sel', 'selected'], ['hover-sel', 'selected']]) {
-    const file = `blanks/plate-${key}.png`;
-    files.push({ file, rect: [0, 0, 120, 26], src: blankPlate(state) });
-    plates[key] = { src: file };
-  }
+  const plates = sheet.blanks('plate');
   for (const id of ['order', 'auto', 'tab-matches', 'tab-spells', 'tab-create', 'tab-guild', 'tab-tourney', 'tab-leaderboard', 'tab-feedback',
     'tab-quests', 'tab-feats', 'tab-hall', 'tab-calendar', 'tab-settings']) blanks[id] = plates;
   const layout = {
@@ -1038,4 +979,93 @@ export function tavernScreen() {
   return { name: 'tavern', layout, images, blanks, files };
 }
 
-export const SCREENS = [sanctumScreen, newMageScreen, hallScreen, resultsScreen, ...GRIMOIRE_SCREENS, settingsScreen, tavernScreen];
+// --- The credits: a moonlit heath between two carved standing stones, and
+// an unrolled scroll for the names, under the heading plaque.
+
+function creditsBackground(w = 640) {
+  const shift = (w - 640) / 2;
+  const stars = [];
+  for (let i = 0; i < 80; i++) {
+    const x = (i * 211) % 1000 - 180;
+    const y = (i * 71) % 300 + 4;
+    stars.push(`<circle cx="${x}" cy="${y}" r="${i % 7 === 0 ? 1.2 : 0.6}" fill="${MOON_LIGHT}" fill-opacity="${0.25 + (i % 5) * 0.12}"/>`);
+  }
+  // A tall stone with its rune, its foot at (x, 440).
+  const menhir = (x, h) => `
+    <path d="M${x - 22} 440 L${x - 26} ${440 - h * 0.7} Q${x - 20} ${440 - h} ${x} ${440 - h - 6} Q${x + 22} ${440 - h} ${x + 26} ${440 - h * 0.6} L${x + 22} 440 Z" fill="url(#menhir)" stroke="${DEEP}" stroke-width="2"/>
+    <path d="M${x} ${440 - h * 0.78} V${440 - h * 0.38} M${x} ${440 - h * 0.68} l-9 -8 M${x} ${440 - h * 0.68} l9 -8 M${x} ${440 - h * 0.52} l-8 8 M${x} ${440 - h * 0.52} l8 8" stroke="${MOON}" stroke-opacity=".55" stroke-width="2.4" stroke-linecap="round" fill="none"/>`;
+  const far = [];
+  for (let i = -3; i <= 11; i++) {
+    const x = 10 + i * 66;
+    const h = 16 + ((i * 29) % 5 + 5) % 5 * 4;
+    far.push(`<path d="M${x} 404 L${x + 2} ${404 - h} Q${x + 7} ${398 - h} ${x + 12} ${404 - h} L${x + 14} 404 Z" fill="#16202b"/>`);
+  }
+  return svg(w, 480, `
+    <defs>
+      <linearGradient id="sky" x1="0" x2="0" y1="0" y2="1"><stop offset="0" stop-color="#070b11"/><stop offset=".6" stop-color="${NIGHT}"/><stop offset="1" stop-color="#1c2a36"/></linearGradient>
+      <linearGradient id="menhir" x1="0" x2="1" y1="0" y2="0"><stop offset="0" stop-color="#18212d"/><stop offset=".45" stop-color="${STONE}"/><stop offset="1" stop-color="#151d28"/></linearGradient>
+      <radialGradient id="moonglow" cx=".5" cy=".06" r=".55"><stop offset="0" stop-color="${MOON}" stop-opacity=".2"/><stop offset="1" stop-color="${MOON}" stop-opacity="0"/></radialGradient>
+    </defs>
+    <rect width="${w}" height="480" fill="url(#sky)"/>
+    <rect width="${w}" height="480" fill="url(#moonglow)"/>
+    <g transform="translate(${shift} 0)">
+      ${stars.join('')}
+      <path d="M-200 410 Q60 388 320 402 T840 396 V480 H-200 Z" fill="#111922"/>
+      ${far.join('')}
+      ${menhir(52, 300)}${menhir(588, 270)}
+      <path d="M-200 436 Q120 428 320 436 T840 432 V480 H-200 Z" fill="${DEEP}"/>
+      <path d="M-200 436 Q120 428 320 436 T840 432" fill="none" stroke="${STONE}" stroke-width="1.5"/>
+    </g>`);
+}
+
+// The unrolled scroll: a vellum sheet between two wooden rods, with a
+// flourish under the heading's place.
+function creditsScroll(w, h) {
+  const lines = [];
+  for (let y = 80; y < h - 40; y += 26) lines.push(`<path d="M40 ${y + 8} H${w - 40}" stroke="#a8977a" stroke-opacity=".18" stroke-width=".8"/>`);
+  const rod = (y) => `<rect x="6" y="${y}" width="${w - 12}" height="14" rx="7" fill="url(#rod)" stroke="#3b2a1c" stroke-width="1.2"/>
+    <circle cx="8" cy="${y + 7}" r="7" fill="#8a6a3e" stroke="#3b2a1c" stroke-width="1.2"/><circle cx="${w - 8}" cy="${y + 7}" r="7" fill="#8a6a3e" stroke="#3b2a1c" stroke-width="1.2"/>`;
+  const c = w / 2;
+  return svg(w, h, `
+    <defs>
+      <radialGradient id="sheet" cx=".5" cy=".45" r=".75"><stop offset="0" stop-color="#e6dcc4"/><stop offset=".8" stop-color="${VELLUM}"/><stop offset="1" stop-color="#b9a784"/></radialGradient>
+      <linearGradient id="rod" x1="0" x2="0" y1="0" y2="1"><stop offset="0" stop-color="#9a7648"/><stop offset=".5" stop-color="#6b4f36"/><stop offset="1" stop-color="#3b2a1c"/></linearGradient>
+    </defs>
+    <path d="M22 10 Q${c} 16 ${w - 22} 10 L${w - 24} ${h - 10} Q${c} ${h - 16} 24 ${h - 10} Z" fill="url(#sheet)" stroke="#7d6a4c" stroke-width="1.6"/>
+    <path d="M30 20 Q${c} 25 ${w - 30} 20 L${w - 32} ${h - 20} Q${c} ${h - 25} 32 ${h - 20} Z" fill="none" stroke="#8f7b58" stroke-opacity=".5" stroke-width="1"/>
+    ${lines.join('')}
+    <path d="M${c - 96} 58 H${c - 12} M${c + 12} 58 H${c + 96}" stroke="#7d6a4c" stroke-width="1.2"/>
+    <path d="M${c} 52 L${c + 6} 58 L${c} 64 L${c - 6} 58 Z" fill="#7d6a4c"/>
+    ${rod(1)}${rod(h - 15)}`);
+}
+
+// The scroll's ruling spans the lines' 400 units.
+const CREDITS_SCROLL = [80, 52, 480, 352];
+const CREDITS_INK = '#3b2f22';
+
+export function creditsScreen() {
+  const sheet = screenSheet();
+  const { images, files, layers, layer } = sheet;
+  sheet.backgrounds(creditsBackground);
+  layer('logo', 'layers/logo.png', [20, 4, 120, 40], hallLogo(), 12);
+  layer('heading', 'layers/heading.png', [182, 8, 300, 34], headingPlaque(), 12);
+  layer('panel', 'layers/scroll.png', CREDITS_SCROLL, creditsScroll(CREDITS_SCROLL[2], CREDITS_SCROLL[3]), 11);
+  const layout = {
+    controls: [
+      sheet.control('back', 'Back', [40, 440, 96, 28], (state) => wordPlate(96, 28, state, 'Back')),
+      sheet.control('licenses', 'Licences and acknowledgements', [504, 440, 96, 28], (state) => textPlate(96, 28, state, 'Licences')),
+    ],
+    layers,
+    // The heading, and the first two of the centred lines: the screen steps
+    // the rest on from them.
+    text: [
+      { text: 'Credits', anchor: [332, 24], size: 17, color: SILVER_LIGHT },
+      { id: 'heading', text: '', anchor: [320, 88], size: 19, color: '#2a2118', align: 'mm' },
+      { id: 'line-1', text: '', anchor: [320, 131], size: 11, color: CREDITS_INK, align: 'mm' },
+      { id: 'line-2', text: '', anchor: [320, 157], size: 11, color: CREDITS_INK, align: 'mm' },
+    ],
+  };
+  return { name: 'credits', layout, images, files };
+}
+
+export const SCREENS = [sanctumScreen, newMageScreen, hallScreen, resultsScreen, ...GRIMOIRE_SCREENS, settingsScreen, tavernScreen, creditsScreen];

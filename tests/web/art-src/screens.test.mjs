@@ -6,7 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
-import { SCREENS, hallScreen } from '../../../web/art-src/screens.mjs';
+import { SCREENS, hallScreen, mageFigureSet } from '../../../web/art-src/screens.mjs';
 import { makeScreenArt } from '../../../web/src/app/screenArt.js';
 import { control, usableLayout } from '../../../web/src/app/ui/layout.js';
 
@@ -28,6 +28,15 @@ test('each drawn set is committed as the script makes it, with every picture it 
     ];
     for (const src of named) assert.ok(existsSync(`${tree}${screen.name}/${src}`), `${screen.name}/${src}`);
     assert.deepEqual(screen.files.map((f) => f.file).sort(), [...new Set(named)].sort(), `${screen.name}: every drawn file is named once`);
+  }
+});
+
+test('the mage figures are committed as the script makes them: every view with its order mask, the skin masks where skin shows', () => {
+  const { doc, files } = mageFigureSet();
+  assert.deepEqual(read(read('index.json').mages.index), doc);
+  for (const { file } of files) assert.ok(existsSync(`${tree}${file}`), file);
+  for (const [mage, entry] of Object.entries(doc.mages)) {
+    assert.deepEqual(Object.keys(entry.team).sort(), Object.keys(entry.files).sort(), `${mage}: an order mask for every drawn view`);
   }
 });
 
