@@ -80,3 +80,24 @@ test('switching the stored choice in the arena logs the renderer and stops the G
   await page.waitForFunction(() => /Renderer: GPU \(.*\)\./.test(document.body.textContent), null, WAIT);
   await page.waitForFunction(() => document.querySelector('canvas#glview.view-gl.on'), null, WAIT);
 });
+
+test('the frame statistics sent while the GPU draws name it, its preset\'s scale, its buffer and its GL string, with no workers', async (t) => {
+  // The Low preset draws at its own fixed 75 %, so the buffer holds still.
+  const page = await suite.openPage(t, { init: "localStorage.setItem('mw.render', 'gpu'); localStorage.setItem('mw.graphics', 'low')" });
+  await toTavern(page, suite.origin.url);
+  await enterArena(page);
+  await page.waitForFunction(() => document.querySelector('canvas#glview.view-gl.on'), null, WAIT);
+  // The first summary is due 30 s into the match.
+  const [stats] = await suite.game.session.atLeast('frameStats', 1, { timeoutMs: 120000 });
+  const seen = await page.evaluate(() => {
+    const s = window.vqGame.gpu.renderer.stats;
+    return { name: window.vqGame.gpu.name, width: s.width, height: s.height, drew: window.vqGame.gpu.canvas.classList.contains('on') };
+  });
+  assert.equal(seen.drew, true, 'still drawn by the GPU');
+  assert.ok(seen.name.length > 0);
+  assert.deepEqual(
+    { renderer: stats.renderer, scale: stats.scale, threads: stats.threads, gpu: stats.gpu, width: stats.width, height: stats.height },
+    { renderer: 1, scale: 75, threads: 0, gpu: seen.name.replace(/[^\x20-\x7e]/g, '').slice(0, 48), width: seen.width, height: seen.height },
+  );
+  assert.ok(stats.frames >= 30);
+});

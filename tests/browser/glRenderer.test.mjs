@@ -238,6 +238,28 @@ test('a lift rebuilds the chunk of its cell and the chunks its neighbours lie in
   assert.deepEqual(r, { idle: 0, lifted: 3, after: 0 });
 });
 
+test('the border cells\' floor goes on beyond the grid as in the column view, with no sky between', async (t) => {
+  const page = await openPage(t);
+  // Near the courtyard's east edge, looking along it: the grid ends 74 units
+  // to one side and 426 units ahead.
+  const cameras = [
+    { x: 950, y: 470, z: 54, yaw: Math.PI / 2, pitch: 0 },
+    { x: 60.5, y: 860.5, z: 54, yaw: 2.6, pitch: 0 },
+  ];
+  const pictures = await page.evaluate(async (cams) => {
+    const b = window.bench;
+    const { cpu, gpu } = await b.world();
+    return cams.map((cam) => ({ cpu: b.cpuPicture(cpu, cam), gpu: b.gpuPicture(gpu, cam) }));
+  }, cameras);
+  for (const [k, { cpu, gpu }] of pictures.entries()) {
+    assert.ok(gpu, 'drawn');
+    const skyOnly = gpu.filter((p, i) => p === -1 && cpu[i] !== -1).length;
+    const floor = cpu.filter((p) => p !== -1).length;
+    assert.ok(floor > 0.3 * cpu.length, `camera ${k}: a picture mostly of floor`);
+    assert.ok(skyOnly < 0.002 * cpu.length, `camera ${k}: ${skyOnly} pixels of sky where the column view draws`);
+  }
+});
+
 test('an eye 1 unit from a wall is drawn from 2.25 units away', async (t) => {
   const page = await openPage(t);
   const seen = await page.evaluate(async () => {
@@ -555,6 +577,81 @@ test('bloom passes run only in a frame where something glowed', async (t) => {
   assert.equal(sizes.fx, 1);
   assert.deepEqual(sizes.quiet, ['320x200', '320x200'], 'the frame and the composite only');
   assert.deepEqual(sizes.glowing, ['320x200', '160x100', '80x50', '40x25', '80x50', '160x100', '320x200']);
+});
+
+// The composite over a small hand-painted frame: FXAA softens a staircase
+// edge and leaves flat areas alone; the bloom spreads a glowing square's
+// light around it, and a later frame's glow starts from nothing even when
+// the caller's scissor is narrow.
+test('the composite: FXAA softens an edge, the bloom spreads light', async (t) => {
+  const page = await openPage(t);
+  const r = await page.evaluate(async () => {
+    const { ShaderPrograms } = await import('/__repo/web/engine/src/render/gl/shaders.js');
+    const { PostFxChain } = await import('/__repo/web/engine/src/render/gl/postFx.js');
+    const W = 32;
+    const H = 32;
+    const canvas = document.createElement('canvas');
+    canvas.width = W;
+    canvas.height = H;
+    const gl = canvas.getContext('webgl2', { antialias: false, preserveDrawingBuffer: true });
+    const chain = new PostFxChain(gl, new ShaderPrograms(gl));
+    const box = (buffer, x, y, w, h, v) => {
+      gl.scissor(x, y, w, h);
+      gl.clearBufferfv(gl.COLOR, buffer, [v, v, v, 1]);
+    };
+    const frame = (cfg, paint) => {
+      if (!chain.begin(W, H, cfg)) throw new Error(chain.failed);
+      gl.enable(gl.SCISSOR_TEST);
+      box(0, 0, 0, W, H, 0);
+      paint();
+      gl.disable(gl.SCISSOR_TEST);
+      const strength = chain.finish(null);
+      const px = new Uint8Array(W * H * 4);
+      gl.readPixels(0, 0, W, H, gl.RGBA, gl.UNSIGNED_BYTE, px);
+      return { strength, red: Array.from({ length: W * H }, (_, i) => px[i * 4]) };
+    };
+    // White right of a staircase that moves one pixel every three rows.
+    const edgeX = (y) => 8 + Math.floor(y / 3);
+    const stairs = () => {
+      for (let y = 0; y < H; y++) box(0, edgeX(y), y, W - edgeX(y), 1, 1);
+    };
+    const plain = frame({ on: true, aa: 'none', bloom: 0, soft: 0 }, stairs).red;
+    const fxaa = frame({ on: true, aa: 'fxaa', bloom: 0, soft: 0 }, stairs).red;
+    const glowCfg = { on: true, aa: 'none', bloom: 1, soft: 0 };
+    const glowing = frame(glowCfg, () => {
+      chain.drawGlow(true);
+      chain.glowDrawn = true;
+      box(1, 14, 14, 4, 4, 1);
+      chain.drawGlow(false);
+    });
+    const after = frame(glowCfg, () => {
+      gl.scissor(0, 0, 1, 1);
+      chain.drawGlow(true);
+      chain.glowDrawn = true;
+      chain.drawGlow(false);
+    });
+    return { W, edges: Array.from({ length: H }, (_, y) => edgeX(y)), plain, fxaa, glowing, after };
+  });
+  const { W, edges, plain, fxaa, glowing, after } = r;
+  const at = (picture, x, y) => picture[y * W + x];
+  assert.ok(plain.every((v) => v === 0 || v === 255), 'without smoothing the edge is hard');
+  let softened = 0;
+  edges.forEach((edge, y) => {
+    for (let x = 0; x < W; x++) {
+      const v = at(fxaa, x, y);
+      if (Math.abs(x - edge) >= 3) assert.equal(v, at(plain, x, y), `flat pixel ${x},${y} left alone`);
+      else if (v > 0 && v < 255) softened++;
+    }
+  });
+  assert.ok(softened >= edges.length / 2, `FXAA blends the staircase (${softened} pixels between black and white)`);
+  // The frame is black: all the light is the bloom's.
+  assert.equal(glowing.strength, 1);
+  const row = Array.from({ length: 14 }, (_, i) => at(glowing.red, 15 - i, 15));
+  assert.ok(row[0] > 0 && row[5] > 0, `light inside the square and 4 pixels beyond it: ${row}`);
+  for (let i = 1; i < row.length; i++) assert.ok(row[i] <= row[i - 1], `the light falls off away from the square: ${row}`);
+  assert.ok(at(glowing.red, 0, 0) < row[0], 'the far corner is darker');
+  assert.equal(after.strength, 1);
+  assert.ok(after.red.every((v) => v === 0), 'an earlier frame\'s glow does not linger');
 });
 
 // The glow and soft-particle step alone, on one pixel: its colour, alpha,

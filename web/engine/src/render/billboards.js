@@ -71,6 +71,101 @@ export function spellArtMode(b) {
   return undefined;
 }
 
+// ---- Placing a billboard: the same in both views.
+
+// The facing of a billboard's art as seen from the eye at (ex, ey): its own
+// facing less the bearing from the eye, in turns of 4096.
+export function seenFacing(b, ex, ey) {
+  const bearing = (Math.atan2(-(b.x - ex), b.y - ey) * TURN) / (2 * Math.PI) + TURN / 2;
+  return (Number(b.facing) || 0) - bearing;
+}
+
+// The look a billboard brings with it (a spell skin, an ultimate, a spell
+// effect, look art, a prop's or a team's art) into `out`: {look, kind}, the
+// kind "skin", "spell" or "look"; no look when it brings none or its art is
+// not at hand.
+export function ownLook(b, sprites, facing, out = {}) {
+  const step = b.step ?? 0;
+  const dying = Boolean(b.dying);
+  out.look = undefined;
+  out.kind = "look";
+  if (b.skin) {
+    out.look = sprites?.skinLook(b.skin.art, b.skin.part, b.imagenum, step, b.skin.frames);
+    out.kind = "skin";
+  } else if (b.ult) {
+    out.look = sprites?.ultLook(b.ult);
+    out.kind = "spell";
+  } else if (b.fx) {
+    out.look = sprites?.fxLook(b.fx.spell, b.fx.field, b.imagenum, facing, step, dying);
+    out.kind = "spell";
+  } else if (b.art) {
+    out.look = sprites?.lookRgba(b.art, b.imagenum, facing, step, dying);
+  } else if (b.prop && (b.colorTable === undefined || b.colorTable === null)) {
+    out.look = sprites?.propLook(b.imagenum, facing, step, dying);
+  } else if (b.team && !b.body) {
+    out.look = sprites?.teamLook(b.imagenum, b.team, facing, step, dying);
+  }
+  return out;
+}
+
+// The look of a billboard without one of its own, into `out`: {look,
+// objective, gone}. A Keystone shrine's art (without its pack the bank
+// decides: the original pillar when the pack failed for good, nothing while
+// it loads), a waystone's, an escort's, else the original art. `gone` when
+// the billboard is simply not there without its art (a waystone, a floor
+// effect of the Cradle). The bank answers null for art it knows is absent.
+export function standInLook(b, sprites, facing, out = {}) {
+  out.objective = false;
+  out.gone = false;
+  if (b.keystone) {
+    out.look = sprites?.shrineLook(b.keystone);
+    out.objective = Boolean(out.look);
+    if (!out.look) out.look = sprites?.originalLook(b, facing);
+  } else if (b.waystone) {
+    out.look = sprites?.waystoneLook(b.waystone);
+    out.objective = Boolean(out.look);
+    out.gone = !out.look;
+  } else if (b.escort) {
+    out.look = sprites?.escortLook(b.escort, facing);
+    out.gone = !out.look && b.escort.kind === "fx";
+  } else {
+    out.look = sprites?.originalLook(b, facing);
+  }
+  return out;
+}
+
+// A billboard's size with its look, into `out`: {rank, baseZ, worldW,
+// drawnH} (the rank look of full-colour spell art that keeps its own
+// colours, unless it brings one; a rank's scale grows it about its middle);
+// nothing when it has no height. `z` is its feet.
+export function billboardSize(b, look, kind, z, out = {}) {
+  let rank = b.rankMod;
+  if (!rank && look.frame?.levels && look.ownColour && kind !== "skin" && b.fx) rank = spriteLookFor(b.fx);
+  const factor = rank?.scale ?? 1;
+  let drawScale = b.drawScale ?? 1;
+  let baseZ = z;
+  if (factor !== 1) {
+    const height = b.height || look.worldH || DEFAULT_HEIGHT;
+    baseZ = z - height * drawScale * ((factor - 1) / 2);
+    drawScale *= factor;
+  }
+  const G = (b.height || look.worldH) * drawScale;
+  if (!(G > 0) || !(look.worldH > 0)) return undefined;
+  out.rank = rank;
+  out.baseZ = baseZ;
+  out.worldW = (look.worldW * G) / look.worldH;
+  out.drawnH = G * (b.squash ?? 1);
+  return out;
+}
+
+// The level of full-colour art drawn `pixelW` wide: the coarsest still at
+// least as wide as that.
+export function levelForWidth(levels, pixelW) {
+  let i = 0;
+  while (i < levels.length - 1 && levels[i].w / pixelW >= 2) i++;
+  return levels[i];
+}
+
 // The first frame of the list (ascending density) tall enough for the
 // pixel height, else the densest.
 export function chooseMip(mips, pixelHeight) {
@@ -194,6 +289,8 @@ export class BillboardPass {
   #colNext = 0;
   #out = [0, 0, 0, 0];
   // The sprite being drawn and how its texels are put, reused frame to frame.
+  #own = {};
+  #size = {};
   #sprite = {};
   #paint = {};
 
@@ -362,59 +459,22 @@ export class BillboardPass {
   #drawBillboard(b, depth, centre, k, plates) {
     const v = this.view;
     const sprites = v.sprites;
-    const ddx = b.x - v.ex;
-    const ddy = b.y - v.ey;
-    const angle = (Math.atan2(-ddx, ddy) * TURN) / (2 * Math.PI) + TURN / 2;
-    const facing = (Number(b.facing) || 0) - angle;
+    const facing = seenFacing(b, v.ex, v.ey);
     const z = Number(b.z) || 0;
     if (b.labelOnly) {
       const offer = plateCandidate(b, centre, this.#rowAbove(b, z, depth), 0, depth, this.#plates(), true);
       if (offer) plates.push(offer);
       return;
     }
-    const step = b.step ?? 0;
-    const dying = Boolean(b.dying);
-    let rgba;
-    let kind = "fx";
-    if (b.skin) {
-      rgba = sprites?.skinLook(b.skin.art, b.skin.part, b.imagenum, step, b.skin.frames);
-      kind = "skin";
-    } else if (b.ult) {
-      rgba = sprites?.ultLook(b.ult);
-    } else if (b.fx) {
-      rgba = sprites?.fxLook(b.fx.spell, b.fx.field, b.imagenum, facing, step, dying);
-    } else if (b.art) {
-      rgba = sprites?.lookRgba(b.art, b.imagenum, facing, step, dying);
-    } else if (b.prop && (b.colorTable === undefined || b.colorTable === null)) {
-      rgba = sprites?.propLook(b.imagenum, facing, step, dying);
-    } else if (b.team && !b.body) {
-      rgba = sprites?.teamLook(b.imagenum, b.team, facing, step, dying);
+    const own = ownLook(b, sprites, facing, this.#own);
+    if (own.look) {
+      // A look without levels (a spell field's icon sheet) is indexed.
+      const kind = own.look.frame?.levels ? own.kind : "indexed";
+      return this.#drawLooked(b, own.look, kind, depth, centre, k, z, facing, plates);
     }
-    if (rgba && !rgba.frame?.levels) {
-      // An indexed look from a spell field's source (an icon sheet).
-      return this.#drawLooked(b, rgba, "indexed", depth, centre, k, z, facing, plates);
-    }
-    if (rgba) return this.#drawLooked(b, rgba, kind, depth, centre, k, z, facing, plates);
     if (b.fxOnly) return undefined;
-    let look;
-    let objective = false;
-    if (b.keystone) {
-      look = sprites?.shrineLook(b.keystone);
-      objective = Boolean(look);
-      // Without the shrine pack the bank decides: the legacy pillar when the
-      // pack failed for good, nothing while it loads.
-      if (!look) look = sprites?.originalLook(b, facing);
-    } else if (b.waystone) {
-      look = sprites?.waystoneLook(b.waystone);
-      if (!look) return undefined;
-      objective = true;
-    } else if (b.escort) {
-      look = sprites?.escortLook(b.escort, facing);
-      // A floor effect of the Cradle without its art is simply not there.
-      if (!look && b.escort.kind === "fx") return undefined;
-    } else {
-      look = sprites?.originalLook(b, facing);
-    }
+    const { look, objective, gone } = standInLook(b, sprites, facing, this.#own);
+    if (gone) return undefined;
     if (look === null) {
       if (b.body) this.#offerUnseen(b, centre, z, depth, k, plates);
       return undefined;
@@ -467,21 +527,10 @@ export class BillboardPass {
   #drawLooked(b, look, kind, depth, centre, k, z, facing, plates) {
     const v = this.view;
     const rgbaLook = Boolean(look.frame?.levels);
-    let rank = b.rankMod;
-    if (!rank && rgbaLook && look.ownColour && kind !== "skin" && b.fx) rank = spriteLookFor(b.fx);
-    const factor = rank?.scale ?? 1;
-    let drawScale = b.drawScale ?? 1;
-    let baseZ = z;
-    if (factor !== 1) {
-      const height = b.height || look.worldH || DEFAULT_HEIGHT;
-      baseZ = z - height * drawScale * ((factor - 1) / 2);
-      drawScale *= factor;
-    }
+    const size = billboardSize(b, look, kind, z, this.#size);
+    if (!size) return;
+    const { rank, baseZ, worldW, drawnH } = size;
     const level = v.levelFor(depth, b.x, b.y, b.glow ?? 0) | 0;
-    const G = (b.height || look.worldH) * drawScale;
-    if (!(G > 0) || !(look.worldH > 0)) return;
-    const worldW = (look.worldW * G) / look.worldH;
-    const drawnH = G * (b.squash ?? 1);
     let baseRow;
     let pixelH;
     const clipped = b.clipZ > baseZ && v.ez > b.clipZ;
@@ -648,12 +697,6 @@ export class BillboardPass {
     return [column - s.centre, v.rowAt(pz - v.ez, place.depth) - v.rowAt(cz - v.ez, s.depth)];
   }
 
-  #levelFor(levels, width) {
-    let i = 0;
-    while (i < levels.length - 1 && levels[i].w / width >= 2) i++;
-    return levels[i];
-  }
-
   // One RGBA texel onto pixel i (row r of column x): the blending modes,
   // the glow, the rank's recolouring and the glass over it.
   #putTexel(x, r, i, texel, inten, emit, paint, s) {
@@ -701,7 +744,7 @@ export class BillboardPass {
   #drawUpright(s, paint) {
     const v = this.view;
     const { b, look } = s;
-    const level = this.#levelFor(look.frame.levels, s.pixelW);
+    const level = levelForWidth(look.frame.levels, s.pixelW);
     const { W, H, depth: surface } = v;
     const left = s.centre - s.pixelW / 2;
     const top = s.baseRow - s.pixelH;
@@ -767,7 +810,7 @@ export class BillboardPass {
       maxY = Math.max(maxY, Y);
     }
     const levels = look.frame.levels;
-    const level = this.#levelFor(levels, s.pixelW * Math.max(0.25, Math.hypot(m.a, m.c)));
+    const level = levelForWidth(levels, s.pixelW * Math.max(0.25, Math.hypot(m.a, m.c)));
     const x0 = Math.max(0, Math.floor(minX));
     const x1 = Math.min(W - 1, Math.ceil(maxX));
     const y0 = Math.max(0, Math.floor(minY));

@@ -225,6 +225,43 @@ export const rendererChoiceMethods = {
     return { webgl: cap.hardware ? 'hardware' : cap.any ? 'software' : 'none', glRenderer: cap.renderer, maxTexture: cap.maxTexture };
   },
 
+  // The drawer's part of the frame statistics: who drew, the scale in
+  // percent (the GPU preset's own scale while it draws at one), the drawn
+  // buffer, the WebGL2 renderer string and the strip workers that helped.
+  drawerStats() {
+    const drew = Boolean(this.gpuDrew && this.gpu?.renderer);
+    const fixed = drew ? graphicsPreset(readGraphicsPreset()).scale : null;
+    const stats = drew ? this.gpu.renderer.stats : null;
+    const size = stats?.width > 0 ? stats : this.renderer.outSize ?? {};
+    return {
+      renderer: drew ? 'gpu' : 'cpu',
+      scale: scalePercent(fixed ?? readScaleMode(), this.autoScale.scale),
+      width: size.width,
+      height: size.height,
+      gpu: this.gpu?.name || detectWebGl2().renderer || '',
+      workers: drew ? 0 : (this.poolThreads?.() ?? 0),
+    };
+  },
+
+  // What the auto-scale governor hears of this frame's drawing, or null
+  // when it must not step: outside "auto", and while the GPU draws at its
+  // preset's fixed scale. The GPU's own time counts only for a frame it drew
+  // and never under a faked frame cost (it would contradict the fake).
+  scaleFeed(faked = false) {
+    if (readScaleMode() !== 'auto') return null;
+    const drew = Boolean(this.gpuDrew && this.gpu?.renderer);
+    if (drew && graphicsPreset(readGraphicsPreset()).scale != null) return null;
+    return { drawMs: this.lastDrawMs(), gpuMs: drew && !faked ? this.gpu.renderer.stats.gpuMs : undefined };
+  },
+
+  // The last draw time: the pool's while it runs, else the GPU's for a frame
+  // it drew, else the page-thread column renderer's.
+  lastDrawMs() {
+    if (this.parallel?.ready) return this.parallel.lastMs;
+    if (this.gpuDrew && this.gpu?.renderer) return this.gpu.renderer.stats.ms;
+    return this.renderer.stats.frameMs;
+  },
+
   // The renderer that drew, for the hit scan under the crosshair.
   drawingRenderer() {
     return this.gpuDrew && this.gpu?.renderer ? this.gpu.renderer : this.renderer;
@@ -288,6 +325,14 @@ export const rendererChoiceMethods = {
       + `${Math.round(s.triangles)} triangles, ${s.sprites} sprites (${s.fxSprites} fx), ${s.chunksDrawn} chunks, post ${s.post}`;
   },
 };
+
+// A render-scale mode as the percent the frame statistics carry: the auto
+// governor's scale, 0 for the retail height, else the fixed number.
+export function scalePercent(mode, autoScale) {
+  if (mode === 'auto') return Math.round(autoScale * 100);
+  if (mode === 'retail') return 0;
+  return Number(mode) || 0;
+}
 
 // The decision when the arena starts, and again at every change of the
 // stored choice; a preset change refits the view.

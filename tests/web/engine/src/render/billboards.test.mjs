@@ -2,14 +2,14 @@
 // its pixels: the renderer fixture's colour tables encode a pixel's light
 // level and index, so a sprite's pixels can be traced to the art and light
 // they came from. Plus the shared rules (tints, display modes, turning,
-// mips, wall repeats).
+// mips, wall repeats, where both views find a billboard's look and size).
 import { before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 
 import { ColumnRenderer } from "../../../../../web/engine/src/render/column/columnRenderer.js";
 import {
   monsterTint, monsterTintCode, spellArtMode, turnedArt, chooseMip, travelMatrix, scaleMatrix, druidWall, druidWallKey,
-  wallRepeats, wallTable, wallRepeatU,
+  wallRepeats, wallTable, wallRepeatU, seenFacing, ownLook, standInLook, billboardSize, levelForWidth,
 } from "../../../../../web/engine/src/render/billboards.js";
 import { MONSTER_TINTS } from "../../../../../web/engine/src/render/billboardTables.js";
 import { SpriteBank } from "../../../../../web/engine/src/art/spriteBank.js";
@@ -559,4 +559,85 @@ test("spell-wall helpers: Druid walls, repeats, tables and repeat positions", ()
   for (const [u, repeats, want] of [[0.3, 1, 0.3], [0.3, 2, 0.6], [0.5, 2, 1], [1, 3, 1], [0, 3, 0], [0.75, 2, 0.5]]) {
     assert.equal(wallRepeatU(u, repeats), want, `${u} x ${repeats}`);
   }
+});
+
+describe("placing a billboard (both views)", () => {
+  test("the facing seen from the eye: its own facing less the bearing from the eye", () => {
+    const cases = [
+      [{ x: 0, y: 100, facing: 2048 }, 0],
+      [{ x: 100, y: 0, facing: 1024 }, 0],
+      [{ x: -100, y: 0, facing: 0 }, -3072],
+      [{ x: 0, y: -100, facing: 2048 }, 2048],
+      [{ x: 0, y: 100, facing: "north" }, -2048],
+    ];
+    for (const [b, want] of cases) assert.equal(Math.round(seenFacing(b, 0, 0)), want, JSON.stringify(b));
+  });
+
+  // A bank that answers with the name of the art asked for.
+  const bank = (absent = []) => {
+    const answer = (name) => (...args) => (absent.includes(name) ? (name === "waystoneLook" ? null : undefined) : { from: name, args });
+    return Object.fromEntries(["skinLook", "ultLook", "fxLook", "lookRgba", "propLook", "teamLook", "shrineLook", "waystoneLook",
+      "escortLook", "originalLook"].map((name) => [name, answer(name)]));
+  };
+
+  test("a billboard's own look: the first source it carries decides, with its kind", () => {
+    const cases = [
+      [{ skin: { art: "frost", part: "flight" }, fx: { spell: 3 }, art: "mage" }, "skinLook", "skin"],
+      [{ ult: { key: "nova" }, fx: { spell: 3 } }, "ultLook", "spell"],
+      [{ fx: { spell: 3, field: 1 }, art: "mage" }, "fxLook", "spell"],
+      [{ art: "mage", prop: true }, "lookRgba", "look"],
+      [{ prop: true }, "propLook", "look"],
+      [{ prop: true, colorTable: 4 }, undefined, "look"],
+      [{ team: 2 }, "teamLook", "look"],
+      [{ team: 2, body: 7 }, undefined, "look"],
+    ];
+    const out = {};
+    for (const [b, from, kind] of cases) {
+      const got = ownLook({ imagenum: 5, ...b }, bank(), 100, out);
+      assert.equal(got, out, "the record given is filled");
+      assert.deepEqual([got.look?.from, got.kind], [from, kind], JSON.stringify(b));
+    }
+    assert.equal(ownLook({ fx: { spell: 3 } }, bank(["fxLook"]), 0).look, undefined, "absent art: no look");
+    assert.deepEqual(ownLook({ prop: true, imagenum: 9, step: 2, dying: 1 }, bank(), 300).look.args, [9, 300, 2, true]);
+  });
+
+  test("the stand-in look: shrines fall back to the original art, a waystone or a Cradle floor effect without art is gone", () => {
+    const cases = [
+      [{ keystone: 1 }, [], ["shrineLook", true, false]],
+      [{ keystone: 1 }, ["shrineLook"], ["originalLook", false, false]],
+      [{ waystone: {} }, [], ["waystoneLook", true, false]],
+      [{ waystone: {} }, ["waystoneLook"], [undefined, false, true]],
+      [{ escort: { kind: "fx" } }, ["escortLook"], [undefined, false, true]],
+      [{ escort: { kind: "body" } }, ["escortLook"], [undefined, false, false]],
+      [{ body: 3 }, [], ["originalLook", false, false]],
+    ];
+    for (const [b, absent, want] of cases) {
+      const got = standInLook(b, bank(absent), 0, { gone: true, objective: true });
+      assert.deepEqual([got.look?.from, got.objective, got.gone], want, `${JSON.stringify(b)} without ${absent}`);
+    }
+  });
+
+  test("the size: height and width from the look, squashed, and a rank's scale grown about the middle", () => {
+    const look = { worldW: 30, worldH: 60 };
+    const cases = [
+      [{}, 0, { baseZ: 0, worldW: 30, drawnH: 60 }],
+      [{ height: 40 }, 5, { baseZ: 5, worldW: 20, drawnH: 40 }],
+      [{ height: 40, squash: 0.5, drawScale: 2 }, 0, { baseZ: 0, worldW: 40, drawnH: 40 }],
+      [{ height: 40, rankMod: { scale: 2 } }, 10, { baseZ: -10, worldW: 40, drawnH: 80 }],
+      [{ rankMod: { scale: 0.5 } }, 0, { baseZ: 15, worldW: 15, drawnH: 30 }],
+    ];
+    for (const [b, z, want] of cases) {
+      const got = billboardSize(b, look, "look", z);
+      assert.deepEqual({ baseZ: got.baseZ, worldW: got.worldW, drawnH: got.drawnH }, want, JSON.stringify(b));
+      assert.equal(got.rank, b.rankMod);
+    }
+    assert.equal(billboardSize({ height: 0, drawScale: 0 }, look, "look", 0), undefined);
+    assert.equal(billboardSize({ height: 40 }, { worldW: 30, worldH: 0 }, "look", 0), undefined, "art without height");
+  });
+
+  test("the level of full-colour art: the coarsest still as wide as drawn", () => {
+    const levels = [{ w: 64 }, { w: 32 }, { w: 16 }, { w: 8 }];
+    const cases = [[100, 64], [40, 64], [31, 32], [10, 16], [1, 8]];
+    for (const [pixelW, w] of cases) assert.equal(levelForWidth(levels, pixelW).w, w, `${pixelW} px`);
+  });
 });

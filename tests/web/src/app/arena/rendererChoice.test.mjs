@@ -3,8 +3,9 @@ import assert from 'node:assert/strict';
 
 import { installMemoryStorage } from '../memoryStorage.mjs';
 import { installFakeDom } from '../fakeDom.mjs';
-import { GpuView, initRendererChoice, rendererChoiceMethods } from '../../../../../web/src/app/arena/rendererChoice.js';
+import { GpuView, initRendererChoice, rendererChoiceMethods, scalePercent } from '../../../../../web/src/app/arena/rendererChoice.js';
 import { saveGraphicsPreset, saveRenderChoice } from '../../../../../web/src/app/rendererChoice.js';
+import { saveScaleMode } from '../../../../../web/engine/src/render/viewScale.js';
 
 const HW = { hardware: true, any: true, renderer: 'GeForce', maxTexture: 8192, caveat: false, reason: '' };
 const SOFT = { hardware: false, any: true, renderer: 'llvmpipe', maxTexture: 8192, caveat: false, reason: 'software WebGL (llvmpipe)' };
@@ -14,6 +15,7 @@ const SOFT = { hardware: false, any: true, renderer: 'llvmpipe', maxTexture: 819
 class FakeGl {
   static made = [];
   names = { canvas: null, scale: 1, sizeWidth: 0, shadow: '#000' };
+  stats = { ms: 0, gpuMs: NaN, width: 0, height: 0 };
   lost = false;
   draws = 0;
   answer = true;
@@ -52,8 +54,12 @@ function controller(page, { admin = false, capability = HW, policy = 'everyone',
     },
     view,
     names: page.document.createElement('canvas'),
-    renderer: { fov: 1.2, sky: 'sky', spellWalls: [], nameCanvas: null, hitscan: () => ({ bodyId: 'cpu' }) },
+    renderer: {
+      fov: 1.2, sky: 'sky', spellWalls: [], nameCanvas: null, hitscan: () => ({ bodyId: 'cpu' }),
+      stats: { frameMs: 9 }, outSize: { width: 480, height: 270 },
+    },
     autoScale: { scale: 1 },
+    poolThreads() { return this.poolOn ? 3 : 0; },
     cleanups: [],
     configRows: [],
     lines: [],
@@ -279,5 +285,67 @@ describe('the /gpu command', () => {
     assert.deepEqual(c.lines.at(-1)[0], 'CPU renderer drawing (the GPU renderer is on but cannot draw now); /gpu on or off.');
     c.o.client.isAdmin = false;
     assert.equal(c.gpuCommand('/gpu off'), false);
+  });
+});
+
+describe('what the frame statistics and the scale governor are told', () => {
+  test('scale percents of the modes', () => {
+    const cases = [['auto', 0.634, 63], ['retail', 0.5, 0], ['75', 0.5, 75], ['100', 0.3, 100], ['bogus', 1, 0]];
+    for (const [mode, auto, want] of cases) assert.equal(scalePercent(mode, auto), want, mode);
+  });
+
+  test('the summary names the drawer, its buffer, its scale, the GL string and the helping workers', () => {
+    const c = controller(page, { capability: HW });
+    saveScaleMode('auto');
+    c.autoScale.scale = 0.8;
+    initRendererChoice(c);
+    const r = FakeGl.made[0];
+    r.render = () => {
+      r.stats.width = 1280;
+      r.stats.height = 720;
+      return true;
+    };
+    assert.deepEqual(c.drawerStats(), { renderer: 'cpu', scale: 80, width: 480, height: 270, gpu: 'GeForce', workers: 0 },
+      'before the GPU drew, the column view\'s buffer counts');
+    c.drawGpu({}, [], 0);
+    const rows = [
+      ['enhanced', 'auto', { renderer: 'gpu', scale: 80, width: 1280, height: 720, gpu: 'GeForce', workers: 0 }],
+      ['low', 'auto', { renderer: 'gpu', scale: 75, width: 1280, height: 720, gpu: 'GeForce', workers: 0 }],
+      ['classic', 'retail', { renderer: 'gpu', scale: 0, width: 1280, height: 720, gpu: 'GeForce', workers: 0 }],
+    ];
+    for (const [preset, mode, want] of rows) {
+      saveGraphicsPreset(preset);
+      saveScaleMode(mode);
+      assert.deepEqual(c.drawerStats(), want, `${preset} ${mode}`);
+    }
+    // Back on the CPU with a pool: the pool's workers, the fixed mode.
+    saveScaleMode('50');
+    saveRenderChoice('cpu');
+    assert.deepEqual(c.drawerStats(), { renderer: 'cpu', scale: 50, width: 480, height: 270, gpu: '', workers: 3 });
+  });
+
+  test('the governor hears the GPU\'s own time only for a frame it drew, and nothing at a preset\'s fixed scale', () => {
+    const c = controller(page);
+    saveScaleMode('auto');
+    initRendererChoice(c);
+    const r = FakeGl.made[0];
+    r.stats.ms = 4;
+    r.stats.gpuMs = 11;
+    assert.deepEqual(c.scaleFeed(false), { drawMs: 9, gpuMs: undefined }, 'not drawn yet: the column renderer\'s time');
+    c.drawGpu({}, [], 0);
+    assert.deepEqual(c.scaleFeed(false), { drawMs: 4, gpuMs: 11 });
+    assert.deepEqual(c.scaleFeed(true), { drawMs: 4, gpuMs: undefined }, 'a faked cost hides the GPU time');
+    saveGraphicsPreset('low');
+    assert.equal(c.scaleFeed(false), null, 'the Low preset draws at its own 75');
+    saveGraphicsPreset('classic');
+    r.lost = true;
+    c.drawGpu({}, [], 16);
+    assert.deepEqual(c.scaleFeed(false), { drawMs: 9, gpuMs: undefined }, 'a lost context: the page-thread column time');
+    saveScaleMode('75');
+    assert.equal(c.scaleFeed(false), null, 'a fixed mode is not governed');
+    saveScaleMode('auto');
+    saveRenderChoice('cpu');
+    c.parallel = { ready: true, lastMs: 21 };
+    assert.deepEqual(c.scaleFeed(false), { drawMs: 21, gpuMs: undefined }, 'the pool\'s last time first');
   });
 });

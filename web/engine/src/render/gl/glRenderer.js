@@ -13,10 +13,11 @@
 import { moodBase, moodSkyPixel, moodSkyPixels } from "../../world/mood.js";
 import { pickTarget } from "../column/columnRenderer.js";
 import { paintNameplates } from "../nameplates.js";
-import { CHUNK, WorldMesher } from "./worldMesher.js";
+import { CHUNK, FLOOR, WorldMesher, beyondGrid } from "./worldMesher.js";
 import { ShaderPrograms, tintColour } from "./shaders.js";
 import { PostFxChain } from "./postFx.js";
 import { GlSprites } from "./glSprites.js";
+import { UNIT, frameUniforms, makeTexture } from "./glCommon.js";
 import { GRAPHICS_PRESETS } from "../graphicsPresets.js";
 import { NEAR, boxOutOfView, cameraOf, clearCamera, screenPointOf, wallDistanceAhead } from "./glCamera.js";
 import {
@@ -37,7 +38,6 @@ const MOOD_KEYS = 8;
 const SKY_RGB = [20, 28, 42];
 const KEYED = 1;
 const GLASS = 1024;
-const UNIT = Object.freeze({ tex: 0, ids: 1, col: 2, light: 3, scene: 4, tra: 5, tint: 6, glass: 7, sky: 8 });
 
 // The preset a renderer starts with until its owner assigns one.
 const CLASSIC = GRAPHICS_PRESETS.classic;
@@ -78,6 +78,7 @@ export class GlRenderer {
   stats = {
     ms: 0, gpuMs: NaN, drawCalls: 0, triangles: 0, sprites: 0, fxSprites: 0, chunksRebuilt: 0, chunksStale: 0, chunksDrawn: 0,
     fxWalls: 0, msLight: 0, msSprites: 0, msBlended: 0, msPost: 0, layers: 0, layerSize: 0, width: 0, height: 0, lost: false, post: "off",
+    artTextures: 0,
   };
 
   #gl;
@@ -133,6 +134,9 @@ export class GlRenderer {
   #seeVao = null;
   #plainThins = new Floats();
   #seeThins = new Floats();
+  #beyond = new Floats();
+  #beyondBuf = null;
+  #beyondVao = null;
   #timer = null;
   #query = null;
   #nameBoxes = [];
@@ -204,6 +208,7 @@ export class GlRenderer {
     this.#emptyVao = gl.createVertexArray();
     [this.#thinBuf, this.#thinVao] = this.#floatLayout();
     [this.#seeBuf, this.#seeVao] = this.#floatLayout();
+    [this.#beyondBuf, this.#beyondVao] = this.#floatLayout();
     if (this.#translucency) this.setTranslucency(this.#translucency);
     // Buffers of a lost context are gone with it: every chunk goes up again.
     for (const chunk of this.#chunks) {
@@ -214,15 +219,7 @@ export class GlRenderer {
   }
 
   #texture2d(internal, width, height, format, type, data) {
-    const gl = this.#gl;
-    const tex = gl.createTexture();
-    gl.bindTexture(gl.TEXTURE_2D, tex);
-    gl.texImage2D(gl.TEXTURE_2D, 0, internal, width, height, 0, format, type, data);
-    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
-    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
-    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
-    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
-    return tex;
+    return makeTexture(this.#gl, { internal, width, height, format, type, data });
   }
 
   #floatLayout() {
@@ -758,6 +755,7 @@ export class GlRenderer {
     this.#seeThins.n = 0;
     this.#fxFaces = [];
     this.#buildThins(c, now, preset, used, seeList);
+    this.#buildBeyond(c, used);
     this.#buildSpellWalls(c, now, preset, seeList);
     // 10. The id table.
     for (const id of used) this.#setId(id, this.#bank.get(id, now));
@@ -839,8 +837,9 @@ export class GlRenderer {
     }
     stats.chunksDrawn = drawn;
     const world = this.#programs.get("world", flags);
+    if (this.#plainThins.n > 0 || this.#beyond.n > 0) this.#worldUniforms(world, c, preset, hasLight, tint, limit, 0);
+    if (this.#beyond.n > 0) this.#drawFloats(this.#beyondBuf, this.#beyondVao, this.#beyond);
     if (this.#plainThins.n > 0) {
-      this.#worldUniforms(world, c, preset, hasLight, tint, limit, 0);
       this.#drawFloats(this.#thinBuf, this.#thinVao, this.#plainThins);
     }
     // 14. Billboards: the opaque batches now, the others deferred; the
@@ -851,6 +850,7 @@ export class GlRenderer {
     stats.sprites = spritesDrawn.sprites;
     stats.fxSprites = spritesDrawn.fx;
     stats.drawCalls += spritesDrawn.draws;
+    stats.artTextures = this.#billboards.artTextures;
     stats.msSprites = clock() - tSprites;
     // 16. Soft particles read a copy of the depth drawn so far.
     if (post && this.post.soft > 0 && spritesDrawn.fx > 0) this.#softReady = chain.copyDepth();
@@ -995,18 +995,10 @@ export class GlRenderer {
     p.set("uProjDist", c.distance);
     p.set("uLodBias", 0);
     p.set("uFilter", !!preset.smoothTextures);
-    p.set("uSmooth", !!preset.smoothLight);
-    p.set("uHasLight", hasLight);
     p.set("uPass", pass);
     p.set("uTex", UNIT.tex);
     p.set("uIds", UNIT.ids);
-    p.set("uCol", UNIT.col);
-    p.set("uLight", UNIT.light);
-    p.set("uScene", UNIT.scene);
-    p.set("uTra", UNIT.tra);
-    p.set("uTintTab", UNIT.tint);
-    p.set("uGlass", UNIT.glass);
-    p.set("uFar", [c.eye[0], c.eye[1], limit]);
+    frameUniforms(p, c, preset, hasLight, limit);
     this.#tintUniforms(p, tint);
   }
 
@@ -1071,6 +1063,22 @@ export class GlRenderer {
       if (see) flags |= (this.#tableIndex.get(thin.unk60) << 3) | GLASS;
       else flags |= Math.min(127, Math.max(0, thin.lightOffset | 0)) << 3;
       GlRenderer.#quad(this.#plainThins, corners, thin.texture, flags);
+    }
+  }
+
+  // The border cells' surfaces going on beyond the grid, as the column view
+  // draws them; texture coordinates as the chunks' flats derive theirs.
+  #buildBeyond(c, used) {
+    this.#beyond.n = 0;
+    if (!this.#grid) return;
+    for (const q of beyondGrid(this.#grid, { x: c.eye[0], y: c.eye[1] })) {
+      const id = q.tex & 255;
+      used.add(id);
+      const flags = q.kind === FLOOR ? 2 : 4;
+      const [a, ...rest] = q.corners;
+      for (let k = 0; k + 1 < rest.length; k++) {
+        for (const [x, y, z] of [a, rest[k], rest[k + 1]]) this.#beyond.push(x, y, z, y / CELL, x / CELL, 0, 0, id, flags);
+      }
     }
   }
 

@@ -8,18 +8,20 @@
 // The looks are the sprite bank's, resolved as the column view resolves
 // them, so both views show the same art at the same size and light.
 
-import { chooseMip, monsterTintCode, spellArtMode, travelMatrix } from "../billboards.js";
+import {
+  billboardSize, chooseMip, levelForWidth, monsterTintCode, ownLook, seenFacing, spellArtMode, standInLook, travelMatrix,
+} from "../billboards.js";
+import { DEFAULT_HEIGHT } from "../billboardTables.js";
 import { NEAR, boxOutOfView, openAt } from "./glCamera.js";
-import { spellColourScale, spriteLookFor } from "../../spellLooks.js";
+import { frameUniforms, makeTexture } from "./glCommon.js";
+import { spellColourScale } from "../../spellLooks.js";
 
 export const SPRITE_NEAR = 24;
 export const PLATE_FAR = 2048;
 export const INSTANCE_FLOATS = 28;
 const LEVELS = 33;
 const TOP = 32;
-const TURN = 4096;
 const CELL = 64;
-const DEFAULT_HEIGHT = 56;
 const SIGHT_STEP = 16;
 const SIGHT_SHORT = 12;
 const DECAL_BIAS = 6;
@@ -164,19 +166,83 @@ class Instances {
 
 const V = Object.freeze({ feet: 0, rect: 1, uv: 2, light: 3, misc: 4, axes: 5, lit: 6 });
 
+// Frames an art texture may go undrawn before it is deleted, and how often
+// the textures are looked over.
+export const ART_TEXTURE_KEEP = 600;
+const ART_SWEEP_EVERY = 60;
+
+// The GL textures made for art (frames, full-colour levels, palettes, decal
+// masks), each a record of textures under the art object it was made from.
+// The art sources replace and drop their frames in many ways (a detail tier
+// change, a pack that finished loading, a skin or look swapped) without
+// telling the view, so a record not used for `keep` frames is deleted and
+// forgotten: art that went is freed, and art seen again is uploaded again.
+// A record used in the current frame is never deleted, so the deferred
+// entries drawn after the opaque batches always find their textures.
+export class ArtTextures {
+  #gl;
+  #keep;
+  #records = new Map();
+  #frame = 0;
+
+  constructor(gl, keep = ART_TEXTURE_KEEP) {
+    this.#gl = gl;
+    this.#keep = keep;
+  }
+
+  get size() {
+    return this.#records.size;
+  }
+
+  // The record of `art`, made by `make` () the first time; marked used.
+  get(art, make) {
+    let entry = this.#records.get(art);
+    if (!entry) {
+      entry = { record: make(), used: this.#frame };
+      this.#records.set(art, entry);
+    }
+    entry.used = this.#frame;
+    return entry.record;
+  }
+
+  // A new frame; now and then the long-unused records go.
+  nextFrame() {
+    this.#frame++;
+    if (this.#frame % ART_SWEEP_EVERY === 0) this.sweep();
+  }
+
+  sweep() {
+    for (const [art, entry] of this.#records) {
+      if (this.#frame - entry.used <= this.#keep) continue;
+      this.#delete(entry.record);
+      this.#records.delete(art);
+    }
+  }
+
+  dispose() {
+    for (const entry of this.#records.values()) this.#delete(entry.record);
+    this.#records.clear();
+  }
+
+  #delete(record) {
+    for (const tex of Object.values(record)) if (tex) this.#gl.deleteTexture(tex);
+  }
+}
+
 export class GlSprites {
   #gl;
   #host;
   #buf;
   #vao;
   #inst = new Instances();
-  #tex = new WeakMap();
-  #palettes = new WeakMap();
-  #masks = new WeakMap();
+  #art;
   #blank = null;
   #frame = null;
   #props = new PropMemory();
   #frameNo = 0;
+  // Reused records of the shared placement rules.
+  #own = {};
+  #size = {};
 
   // `host` is the renderer's side: {programs, colourTable(id), rowOf(table),
   // bandOf(table), gainsOf(table), tableIndex(n), translucency, lighting,
@@ -184,6 +250,7 @@ export class GlSprites {
   constructor(gl, host) {
     this.#gl = gl;
     this.#host = host;
+    this.#art = new ArtTextures(gl);
     this.#buf = gl.createBuffer();
     this.#vao = gl.createVertexArray();
     gl.bindVertexArray(this.#vao);
@@ -198,50 +265,30 @@ export class GlSprites {
 
   // ---- Textures.
 
-  #make(internal, w, h, format, data, linear, mips = false) {
-    const gl = this.#gl;
-    const tex = gl.createTexture();
-    gl.bindTexture(gl.TEXTURE_2D, tex);
-    gl.texImage2D(gl.TEXTURE_2D, 0, internal, w, h, 0, format, gl.UNSIGNED_BYTE, data);
-    if (mips) gl.generateMipmap(gl.TEXTURE_2D);
-    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, linear ? (mips ? gl.LINEAR_MIPMAP_LINEAR : gl.LINEAR) : gl.NEAREST);
-    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, linear ? gl.LINEAR : gl.NEAREST);
-    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
-    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
-    return tex;
+  #make(internal, width, height, format, data, linear, mips = false) {
+    return makeTexture(this.#gl, { internal, width, height, format, data, linear, mips });
   }
 
   // Palette art: its indices, transposed (width = the frame's height).
   #indexed(frame) {
-    let t = this.#tex.get(frame);
-    if (!t) {
-      const gl = this.#gl;
-      t = { img: this.#make(gl.R8, frame.height, frame.width, gl.RED, frame.columns, false) };
-      this.#tex.set(frame, t);
-    }
-    return t;
+    const gl = this.#gl;
+    return this.#art.get(frame, () => ({ img: this.#make(gl.R8, frame.height, frame.width, gl.RED, frame.columns, false) }));
   }
 
   // Full-colour art: colours with mips and linear filtering, the see-through
   // strengths and the glow mask beside them.
   #coloured(level) {
-    let t = this.#tex.get(level);
-    if (!t) {
-      const gl = this.#gl;
-      const bytes = (a) => new Uint8Array(a.buffer, a.byteOffset, a.byteLength);
-      t = {
-        img: this.#make(gl.RGBA8, level.ch, level.cw, gl.RGBA, bytes(level.rgba), true, true),
-        inten: level.inten ? this.#make(gl.R8, level.ch, level.cw, gl.RED, bytes(level.inten), false) : null,
-        emit: level.emit ? this.#make(gl.R8, level.ch, level.cw, gl.RED, bytes(level.emit), true) : null,
-      };
-      this.#tex.set(level, t);
-    }
-    return t;
+    const gl = this.#gl;
+    const bytes = (a) => new Uint8Array(a.buffer, a.byteOffset, a.byteLength);
+    return this.#art.get(level, () => ({
+      img: this.#make(gl.RGBA8, level.ch, level.cw, gl.RGBA, bytes(level.rgba), true, true),
+      inten: level.inten ? this.#make(gl.R8, level.ch, level.cw, gl.RED, bytes(level.inten), false) : null,
+      emit: level.emit ? this.#make(gl.R8, level.ch, level.cw, gl.RED, bytes(level.emit), true) : null,
+    }));
   }
 
   #palette(palette) {
-    let t = this.#palettes.get(palette);
-    if (!t) {
+    return this.#art.get(palette, () => {
       const gl = this.#gl;
       const rgba = new Uint8Array(256 * 4);
       for (let i = 0; i < 256; i++) {
@@ -252,22 +299,17 @@ export class GlSprites {
       }
       const inten = new Uint8Array(256);
       if (palette.inten) inten.set(palette.inten.subarray(0, 256));
-      t = { pal: this.#make(gl.RGBA8, 256, 1, gl.RGBA, rgba, false), inten: this.#make(gl.R8, 256, 1, gl.RED, inten, false) };
-      this.#palettes.set(palette, t);
-    }
-    return t;
+      return { pal: this.#make(gl.RGBA8, 256, 1, gl.RGBA, rgba, false), inten: this.#make(gl.R8, 256, 1, gl.RED, inten, false) };
+    });
   }
 
   #mask(mask) {
-    let t = this.#masks.get(mask);
-    if (!t) {
+    return this.#art.get(mask, () => {
       const gl = this.#gl;
       const bits = new Uint8Array(mask.n * mask.n);
       for (let i = 0; i < bits.length; i++) bits[i] = mask.bits[i] ? 255 : 0;
-      t = this.#make(gl.R8, mask.n, mask.n, gl.RED, bits, false);
-      this.#masks.set(mask, t);
-    }
-    return t;
+      return { img: this.#make(gl.R8, mask.n, mask.n, gl.RED, bits, false) };
+    }).img;
   }
 
   // ---- The frame.
@@ -278,6 +320,7 @@ export class GlSprites {
     const inst = this.#inst;
     inst.reset();
     this.#frameNo++;
+    this.#art.nextFrame();
     const batches = new Map();
     const late = [];
     const out = { draws: 0, sprites: 0, fx: 0 };
@@ -338,15 +381,7 @@ export class GlSprites {
     program.set("uMask", UNIT.mask);
     program.set("uGain", UNIT.gain);
     program.set("uDepthCopy", UNIT.depth);
-    program.set("uCol", 2);
-    program.set("uLight", 3);
-    program.set("uScene", 4);
-    program.set("uTra", 5);
-    program.set("uTintTab", 6);
-    program.set("uGlass", 7);
-    program.set("uHasLight", host.hasLight);
-    program.set("uSmooth", !!ctx.preset.smoothLight);
-    program.set("uFar", [cam.eye[0], cam.eye[1], ctx.limit]);
+    frameUniforms(program, cam, ctx.preset, host.hasLight, ctx.limit);
     host.tintUniforms(program);
     gl.activeTexture(gl.TEXTURE0 + UNIT.gain);
     gl.bindTexture(gl.TEXTURE_2D, host.gainTexture());
@@ -456,18 +491,6 @@ export class GlSprites {
 
   // ---- Billboards.
 
-  #look(b, facing, step) {
-    const sprites = this.#host.sprites;
-    const dying = Boolean(b.dying);
-    if (b.skin) return [sprites?.skinLook(b.skin.art, b.skin.part, b.imagenum, step, b.skin.frames), "skin"];
-    if (b.ult) return [sprites?.ultLook(b.ult), "spell"];
-    if (b.fx) return [sprites?.fxLook(b.fx.spell, b.fx.field, b.imagenum, facing, step, dying), "spell"];
-    if (b.art) return [sprites?.lookRgba(b.art, b.imagenum, facing, step, dying), "look"];
-    if (b.prop && (b.colorTable === undefined || b.colorTable === null)) return [sprites?.propLook(b.imagenum, facing, step, dying), "look"];
-    if (b.team && !b.body) return [sprites?.teamLook(b.imagenum, b.team, facing, step, dying), "look"];
-    return [undefined, ""];
-  }
-
   #billboard(b, ahead, ctx, batches, late, nameplates, out) {
     const host = this.#host;
     const { cam } = ctx;
@@ -483,28 +506,17 @@ export class GlSprites {
       const card = this.#props.card(b.imagenum, b.step ?? 0, this.#frameNo);
       if (card && boxOutOfView(cam, b.x - card.halfW, b.y - card.halfW, z - 2, b.x + card.halfW, b.y + card.halfW, z + card.height + 2)) return;
     }
-    const bearing = (Math.atan2(-(b.x - cam.eye[0]), b.y - cam.eye[1]) * TURN) / (2 * Math.PI) + TURN / 2;
-    const facing = (Number(b.facing) || 0) - bearing;
-    const step = b.step ?? 0;
-    let [look, kind] = this.#look(b, facing, step);
+    const facing = seenFacing(b, cam.eye[0], cam.eye[1]);
+    const own = ownLook(b, host.sprites, facing, this.#own);
+    let look = own.look;
+    let kind = own.kind;
     let objective = false;
     if (!look) {
       if (b.fxOnly) return;
-      const sprites = host.sprites;
-      if (b.keystone) {
-        look = sprites?.shrineLook(b.keystone);
-        objective = Boolean(look);
-        if (!look) look = sprites?.originalLook(b, facing);
-      } else if (b.waystone) {
-        look = sprites?.waystoneLook(b.waystone);
-        if (!look) return;
-        objective = true;
-      } else if (b.escort) {
-        look = sprites?.escortLook(b.escort, facing);
-        if (!look && b.escort.kind === "fx") return;
-      } else {
-        look = sprites?.originalLook(b, facing);
-      }
+      const stand = standInLook(b, host.sprites, facing, this.#own);
+      if (stand.gone) return;
+      look = stand.look;
+      objective = stand.objective;
       kind = "indexed";
       if (!look) {
         if (b.body) this.#plate(b, z, b.height || DEFAULT_HEIGHT, ahead, ctx);
@@ -512,20 +524,9 @@ export class GlSprites {
       }
     }
     const full = Boolean(look.frame?.levels);
-    let rank = b.rankMod;
-    if (!rank && full && look.ownColour && kind !== "skin" && b.fx) rank = spriteLookFor(b.fx);
-    const factor = rank?.scale ?? 1;
-    let drawScale = b.drawScale ?? 1;
-    let baseZ = z;
-    if (factor !== 1) {
-      const h = b.height || look.worldH || DEFAULT_HEIGHT;
-      baseZ = z - h * drawScale * ((factor - 1) / 2);
-      drawScale *= factor;
-    }
-    const G = (b.height || look.worldH) * drawScale;
-    if (!(G > 0) || !(look.worldH > 0)) return;
-    const worldW = (look.worldW * G) / look.worldH;
-    const drawnH = G * (b.squash ?? 1);
+    const size = billboardSize(b, look, kind, z, this.#size);
+    if (!size) return;
+    const { rank, baseZ, worldW, drawnH } = size;
     const level = levelAt(b, ahead, host.lighting);
     const cut = b.clipZ > baseZ && cam.eye[2] > b.clipZ ? b.clipZ : -1e9;
     const trans = host.translucency;
@@ -810,8 +811,15 @@ export class GlSprites {
     host.stats.fxWalls++;
   }
 
+  // How many art records hold GL textures now.
+  get artTextures() {
+    return this.#art.size;
+  }
+
   dispose() {
     const gl = this.#gl;
+    this.#art.dispose();
+    gl.deleteTexture(this.#blank);
     gl.deleteBuffer(this.#buf);
     gl.deleteVertexArray(this.#vao);
   }
@@ -831,8 +839,5 @@ function countRuns(list) {
 // The level of a full-colour frame for the card's on-screen width: the
 // coarsest still at least as wide, as the column view picks it.
 function chooseLevel(levels, worldW, ahead, ctx) {
-  const pixelW = (worldW * ctx.cam.distance) / Math.max(ahead, 1);
-  let i = 0;
-  while (i < levels.length - 1 && levels[i].w / pixelW >= 2) i++;
-  return levels[i];
+  return levelForWidth(levels, (worldW * ctx.cam.distance) / Math.max(ahead, 1));
 }

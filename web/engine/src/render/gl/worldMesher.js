@@ -620,6 +620,115 @@ function meshOf(cx, cy, data, textures) {
   return { cx, cy, data, vertices: data.length / 4, textures };
 }
 
+// ---------------------------------------------------------------- beyond
+
+// How far from the eye the surfaces beyond the grid are drawn: inside the
+// far plane.
+export const BEYOND_REACH = 16000;
+const ARC_STEP = Math.PI / 6;
+
+// A cell without bumps, tile or slopes: one flat each, as the chunks merge
+// them.
+function plainCell(raw) {
+  return (raw[9] & 255) === 0 && (raw[10] & 255) === 0 && raw[6] === 0 && (raw[16] & 255) === 0 && (raw[17] & 255) === 0;
+}
+
+// The flats of an edge cell as seen across its outer edge, with their
+// heights at the edge's two ends: {kind, tex, za, zb}.
+function edgeFlats(raw, floors, ceils) {
+  const out = [];
+  const open = floors[0] < ceils[0] || floors[1] < ceils[1];
+  if (open) {
+    out.push({ kind: FLOOR, tex: raw[1] & 0xffff, za: floors[0], zb: floors[1] });
+    if (raw[4] !== OPEN && ceils[0] !== OPEN) out.push({ kind: CEILING, tex: raw[2] & 0xffff, za: ceils[0], zb: ceils[1] });
+  }
+  const roof = raw[5];
+  if (roof !== OPEN && roof >= Math.max(ceils[0], ceils[1])) {
+    out.push({ kind: FLOOR, tex: GridMap.roofTex(raw), za: roof, zb: roof });
+    const top = upperTop(raw, roof);
+    if (top !== Infinity) out.push({ kind: CEILING, tex: GridMap.upperCeilTex(raw), za: top, zb: top });
+  }
+  return out;
+}
+
+// The software view lets the surfaces of the last cell a ray crosses go on
+// for ever beyond the grid; the same here: every open cell on the grid's
+// border lends its floor, ceiling, roof and upper ceiling to the sector of
+// the world seen through its outer edge, out to `reach` from the eye. The
+// pieces depend on the eye; each is a convex polygon {corners: [x, y, z]
+// (the edge's two ends a and b, then points at the reach on rays from the
+// eye, from b's ray round to a's, at most 30 degrees apart so the far side
+// stays near the reach), tex, kind}. A piece's near edge ends where the
+// flats inside end (a run of alike plain cells of a chunk's row on the top
+// and bottom borders, one cell on the sides), so no crack opens between
+// them. Nothing while the eye is outside the grid.
+export function beyondGrid(grid, eye, reach = BEYOND_REACH) {
+  const W = grid.width;
+  const H = grid.height;
+  const ex = eye.x;
+  const ey = eye.y;
+  const quads = [];
+  if (!(ex > 0 && ey > 0 && ex < W * CELL && ey < H * CELL)) return quads;
+  const probe = {};
+  const heightsAt = (raw, plain, points) => {
+    if (plain) return [[raw[3], raw[3]], [raw[4], raw[4]]];
+    const s0 = grid.renderSurfaceAt(points[0][0], points[0][1], probe);
+    const f0 = s0.floorH;
+    const c0 = s0.ceilH;
+    const s1 = grid.renderSurfaceAt(points[1][0], points[1][1], probe);
+    return [[f0, s1.floorH], [c0, s1.ceilH]];
+  };
+  // The far side of the sector from b's ray round to a's.
+  const arc = (a, b) => {
+    const from = Math.atan2(b[1] - ey, b[0] - ex);
+    let turn = Math.atan2(a[1] - ey, a[0] - ex) - from;
+    if (turn > Math.PI) turn -= 2 * Math.PI;
+    if (turn < -Math.PI) turn += 2 * Math.PI;
+    const steps = Math.max(1, Math.ceil(Math.abs(turn) / ARC_STEP));
+    const out = [];
+    for (let k = 0; k <= steps; k++) {
+      const angle = from + (turn * k) / steps;
+      out.push([ex + reach * Math.cos(angle), ey + reach * Math.sin(angle)]);
+    }
+    return out;
+  };
+  // Each border: its cells along it, and where a cell's outer edge lies.
+  const borders = [
+    { count: W, cell: (i) => [i, 0], edge: (i) => [[i * CELL, 0], [(i + 1) * CELL, 0]], inward: [0, 1], runs: true },
+    { count: W, cell: (i) => [i, H - 1], edge: (i) => [[i * CELL, H * CELL], [(i + 1) * CELL, H * CELL]], inward: [0, -1], runs: true },
+    { count: H, cell: (i) => [0, i], edge: (i) => [[0, i * CELL], [0, (i + 1) * CELL]], inward: [1, 0], runs: false },
+    { count: H, cell: (i) => [W - 1, i], edge: (i) => [[W * CELL, i * CELL], [W * CELL, (i + 1) * CELL]], inward: [-1, 0], runs: false },
+  ];
+  for (const border of borders) {
+    let i = 0;
+    while (i < border.count) {
+      const [cx, cy] = border.cell(i);
+      const raw = grid.fields(cx, cy);
+      const plain = plainCell(raw);
+      let j = i;
+      while (border.runs && plain && j + 1 < border.count && (j + 1) % CHUNK !== 0) {
+        const [nx, ny] = border.cell(j + 1);
+        const next = grid.fields(nx, ny);
+        if (!plainCell(next) || !plainAlike(raw, next)) break;
+        j++;
+      }
+      const a = border.edge(i)[0];
+      const b = border.edge(j)[1];
+      const nudge = (p, along) => [p[0] + border.inward[0] * OFF + along * (b[0] - a[0] ? 1 : 0), p[1] + border.inward[1] * OFF + along * (b[1] - a[1] ? 1 : 0)];
+      const [floors, ceils] = heightsAt(raw, plain, [nudge(a, OFF), nudge(b, -OFF)]);
+      const flats = edgeFlats(raw, floors, ceils);
+      const rim = flats.length ? arc(a, b) : [];
+      for (const f of flats) {
+        const last = rim.length - 1;
+        const far = rim.map(([x, y], k) => [x, y, f.zb + ((f.za - f.zb) * k) / last]);
+        quads.push({ corners: [[a[0], a[1], f.za], [b[0], b[1], f.zb], ...far], tex: f.tex, kind: f.kind });
+      }
+      i = j + 1;
+    }
+  }
+  return quads;
+}
+
 // The mesh of one chunk, built from scratch.
 export function buildChunk(grid, cx, cy) {
   return new WorldMesher().build(grid, cx, cy);

@@ -2,11 +2,14 @@
 // plate shows only when a line from the eye reaches the body, which a closed
 // door or a wall stops; the light at the feet follows the light map, else the
 // distance; static props keep their cards for a while; decal frames come
-// from the ring, the ultimate or the skin pack.
+// from the ring, the ultimate or the skin pack; the textures of art that is no
+// longer drawn are deleted.
 import { before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 
-import { PropMemory, bodyInSight, decalFrame, inSight, levelAt, staticProp } from "../../../../../../web/engine/src/render/gl/glSprites.js";
+import {
+  ART_TEXTURE_KEEP, ArtTextures, GlSprites, PropMemory, bodyInSight, decalFrame, inSight, levelAt, staticProp,
+} from "../../../../../../web/engine/src/render/gl/glSprites.js";
 import { RENDER_LAYOUT, RENDER_LIGHT, renderArena } from "../../fixtures/renderArena.js";
 
 let arena;
@@ -111,5 +114,107 @@ describe("static props", () => {
     assert.equal(memory.card(40, 2, 102), undefined, "and gone for good");
     memory.remember(40, 8, 100, 18, 60);
     assert.equal(memory.card(40, 8, 101), undefined, "at most 8 steps an image");
+  });
+});
+
+// A WebGL2 stand-in that records the textures made and deleted; every other
+// call does nothing and every constant is a number.
+function recordingGl() {
+  const made = [];
+  const deleted = [];
+  const own = {
+    createTexture: () => {
+      const tex = { n: made.length };
+      made.push(tex);
+      return tex;
+    },
+    deleteTexture: (tex) => deleted.push(tex),
+  };
+  const gl = new Proxy(own, {
+    get(target, name) {
+      if (name in target) return target[name];
+      if (typeof name === "string" && /^[A-Z0-9_]+$/.test(name)) return 1;
+      return () => ({});
+    },
+  });
+  return { gl, made, deleted };
+}
+
+// A renderer's side for plain indexed props, lit at full strength.
+function propHost(frameOf) {
+  const program = { program: {}, set() {} };
+  return {
+    programs: { get: () => program },
+    flags: 0,
+    hasLight: false,
+    lighting: null,
+    translucency: null,
+    sprites: { propLook: (image) => ({ frame: frameOf(image), worldW: 32, worldH: 64, colorTable: 0 }) },
+    colourTable: () => ({}),
+    gainsOf: () => new Float32Array(99).fill(1),
+    rowOf: () => 0,
+    tintUniforms() {},
+    gainTexture: () => null,
+    depthCopy: () => null,
+    postActive: () => false,
+    softRange: () => 0,
+    stats: { fxWalls: 0 },
+  };
+}
+
+const artFrame = (tag) => ({ tag, width: 2, height: 2, columns: new Uint8Array(4) });
+const CAM = Object.freeze({ eye: [0, 0, 40], yaw: 0, right: [0, -1, 0], distance: 200, view: [], proj: [] });
+const prop = (imagenum) => ({ prop: true, imagenum, x: 300, y: 0, z: 0 });
+
+describe("art textures", () => {
+  test("a record unused for longer than the keep is deleted with all its textures; one used since is kept", () => {
+    const { gl, deleted } = recordingGl();
+    const cache = new ArtTextures(gl, 2);
+    const a = cache.get("a", () => ({ img: "a.img", inten: null, emit: "a.emit" }));
+    cache.get("b", () => ({ img: "b.img" }));
+    assert.deepEqual(a, { img: "a.img", inten: null, emit: "a.emit" });
+    for (let f = 0; f < 3; f++) {
+      cache.nextFrame();
+      cache.get("b", () => assert.fail("made once"));
+    }
+    cache.sweep();
+    assert.deepEqual(deleted, ["a.img", "a.emit"]);
+    assert.equal(cache.size, 1);
+    assert.deepEqual(cache.get("a", () => ({ img: "a2" })), { img: "a2" }, "art seen again is made again");
+    cache.dispose();
+    assert.deepEqual(deleted.slice(2).sort(), ["a2", "b.img"]);
+    assert.equal(cache.size, 0);
+  });
+
+  test("a record used in the current frame survives a sweep even with no keep at all", () => {
+    const { gl, deleted } = recordingGl();
+    const cache = new ArtTextures(gl, 0);
+    cache.get("drawn", () => ({ img: "d" }));
+    cache.sweep();
+    assert.deepEqual(deleted, []);
+    cache.nextFrame();
+    cache.sweep();
+    assert.deepEqual(deleted, ["d"]);
+  });
+
+  test("the billboards free the texture of replaced art once it is no longer drawn, and everything on dispose", () => {
+    const { gl, made, deleted } = recordingGl();
+    let art = artFrame("old");
+    const sprites = new GlSprites(gl, propHost(() => art));
+    const blank = made[0];
+    const draw = () => sprites.drawSprites(CAM, [prop(40)], [], [], [], 320, 200, 0, {});
+    assert.equal(draw().sprites, 1);
+    const oldTex = made.at(-1);
+    for (let f = 0; f < 10; f++) draw();
+    assert.equal(made.length, 2, "drawn again, not uploaded again");
+    art = artFrame("new");
+    draw();
+    const newTex = made.at(-1);
+    assert.notEqual(newTex, oldTex);
+    for (let f = 0; f < ART_TEXTURE_KEEP + 60; f++) draw();
+    assert.deepEqual(deleted, [oldTex], "the replaced art's texture went; the drawn one stays");
+    assert.equal(sprites.artTextures, 1);
+    sprites.dispose();
+    assert.deepEqual(new Set(deleted), new Set([oldTex, newTex, blank]));
   });
 });

@@ -3,7 +3,7 @@ import assert from "node:assert/strict";
 
 import { GridMap } from "../../../../../../web/engine/src/world/gridMap.js";
 import {
-  CEILING, CEILING_BIT, FLOOR, FLOOR_BIT, LevelLines, NORMAL, WorldMesher, buildChunk, lineKey,
+  BEYOND_REACH, CEILING, CEILING_BIT, FLOOR, FLOOR_BIT, LevelLines, NORMAL, WorldMesher, beyondGrid, buildChunk, lineKey,
 } from "../../../../../../web/engine/src/render/gl/worldMesher.js";
 import { ROOM, buildGridDat } from "../../fixtures/grid.js";
 import { seededRandom } from "../../fixtures/fuzz.js";
@@ -217,5 +217,83 @@ describe("incremental builds", () => {
         }
       }
     }
+  });
+});
+
+describe("beyond the grid", () => {
+  // 6 x 4 cells: open rooms on the whole border but a solid cell at (0, 0),
+  // a different floor texture at (3, 3), a roofed cell with an upper level at
+  // (5, 2); and a single room in the middle of it all.
+  const BUILT = { ...ROOM, roofH: 160, upperCeilH: 320, roofTex: 4, upperCeilTex: 5, upperWallTex: 6 };
+  const cells = roomCells(0, 0, 5, 3);
+  cells["0,0"] = { ...SOLID };
+  cells["3,3"] = { ...ROOM, floorTex: 7 };
+  cells["5,2"] = { ...BUILT };
+  const grid = gridOf(6, 4, cells);
+  const EYE = { x: 200.5, y: 130.25 };
+
+  const inside = (q, x, y) => {
+    const p = q.corners;
+    let sign = 0;
+    for (let k = 0; k < p.length; k++) {
+      const [ax, ay] = p[k];
+      const [bx, by] = p[(k + 1) % p.length];
+      const c = (bx - ax) * (y - ay) - (by - ay) * (x - ax);
+      if (Math.abs(c) < 1e-9) continue;
+      if (sign === 0) sign = Math.sign(c);
+      else if (Math.sign(c) !== sign) return false;
+    }
+    return true;
+  };
+
+  test("each open border cell's floor and ceiling go on along the rays from the eye, out to the reach", () => {
+    const quads = beyondGrid(grid, EYE);
+    const floors = quads.filter((q) => q.kind === FLOOR && q.corners[0][2] === 0);
+    const near = (q) => [q.corners[0].slice(0, 2), q.corners[1].slice(0, 2)];
+    // The top border from x 64 (the solid corner lends nothing); the bottom
+    // one in three runs split at the other texture; the sides cell by cell.
+    assert.deepEqual(floors.filter((q) => q.corners[0][1] === 0 && q.corners[1][1] === 0).map(near), [[[64, 0], [384, 0]]]);
+    assert.deepEqual(floors.filter((q) => q.corners[0][1] === 256 && q.corners[1][1] === 256).map((q) => [...near(q), q.tex]),
+      [[[0, 256], [192, 256], 2], [[192, 256], [256, 256], 7], [[256, 256], [384, 256], 2]]);
+    assert.equal(floors.filter((q) => q.corners[0][0] === 384 && q.corners[1][0] === 384).length, 4);
+    assert.equal(floors.filter((q) => q.corners[0][0] === 0 && q.corners[1][0] === 0).length, 3);
+    for (const q of quads) {
+      const rim = q.corners.slice(2);
+      for (const [x, y] of rim) assert.ok(Math.abs(Math.hypot(x - EYE.x, y - EYE.y) - BEYOND_REACH) < 1e-6, "the far side at the reach");
+      for (const [[nx, ny], [fx, fy]] of [[q.corners[1], rim[0]], [q.corners[0], rim.at(-1)]]) {
+        const cross = (nx - EYE.x) * (fy - EYE.y) - (ny - EYE.y) * (fx - EYE.x);
+        assert.ok(Math.abs(cross) < 1e-6 * BEYOND_REACH, "the sides on the rays through the near ends");
+      }
+    }
+    const ceilings = quads.filter((q) => q.kind === CEILING && q.corners[0][2] === 128);
+    assert.equal(ceilings.length, floors.length, "the rooms' ceilings beside their floors");
+  });
+
+  test("a point beyond the grid lies in the floor of the cell its ray leaves the grid through, and in no other", () => {
+    const floors = beyondGrid(grid, EYE).filter((q) => q.kind === FLOOR && q.corners[0][2] === 0);
+    for (let angle = 0.013; angle < 2 * Math.PI; angle += 0.05) {
+      const dx = Math.cos(angle);
+      const dy = Math.sin(angle);
+      // Where the ray leaves the 384 x 256 grid.
+      const t = Math.min(dx > 0 ? (384 - EYE.x) / dx : dx < 0 ? -EYE.x / dx : Infinity, dy > 0 ? (256 - EYE.y) / dy : dy < 0 ? -EYE.y / dy : Infinity);
+      const exitX = Math.min(5, Math.max(0, Math.floor((EYE.x + dx * t - dx * 1e-6) / 64)));
+      const exitY = Math.min(3, Math.max(0, Math.floor((EYE.y + dy * t - dy * 1e-6) / 64)));
+      const solid = exitX === 0 && exitY === 0;
+      for (const far of [t + 1, t + 500, 0.9 * BEYOND_REACH]) {
+        const x = EYE.x + dx * far;
+        const y = EYE.y + dy * far;
+        const hits = floors.filter((q) => inside(q, x, y));
+        assert.equal(hits.length, solid ? 0 : 1, `angle ${angle.toFixed(3)} at ${far}`);
+        if (!solid) assert.equal(hits[0].tex, exitX === 3 && exitY === 3 ? 7 : 2, `angle ${angle.toFixed(3)}: the exit cell's floor`);
+      }
+    }
+  });
+
+  test("a roofed border cell lends its roof and its upper ceiling; an eye outside the grid gets nothing", () => {
+    const quads = beyondGrid(grid, EYE).filter((q) => q.corners[0][0] === 384 && q.corners[0][1] === 128);
+    assert.deepEqual(quads.map((q) => [q.kind, q.tex, q.corners[0][2], q.corners[1][2]]), [
+      [FLOOR, 2, 0, 0], [CEILING, 3, 128, 128], [FLOOR, 4, 160, 160], [CEILING, 5, 320, 320],
+    ]);
+    for (const eye of [{ x: -5, y: 100 }, { x: 100, y: 256 }, { x: 384, y: 10 }]) assert.deepEqual(beyondGrid(grid, eye), [], JSON.stringify(eye));
   });
 });
