@@ -13,27 +13,17 @@
 
 import { performance } from "node:perf_hooks";
 
-import { ColumnRenderer, fovForAspect } from "../../web/engine/src/render/column/columnRenderer.js";
-import { renderArena } from "../web/engine/src/fixtures/renderArena.js";
-import { BENCH_FRAMES as FRAMES, BENCH_SIZE as SIZE, benchArenaCells as arenaCells, benchCameraPath as cameraPath } from "../web/engine/src/fixtures/benchArena.js";
+import { fovForAspect } from "../../web/engine/src/render/column/columnRenderer.js";
+import { BENCH_FRAMES as FRAMES, BENCH_SIZE as SIZE, benchCameraPath as cameraPath, benchRenderArena } from "../web/engine/src/fixtures/benchArena.js";
 import { stubCanvas } from "../web/engine/src/fixtures/canvas.js";
+import { columnView } from "../web/engine/src/fixtures/pageViews.js";
 
 const ROUNDS = 3;
 const YARDSTICK_CALLS = 2000000;
 const GOAL_DIVISOR = 250000;
 
 function viewAt(world, width, height) {
-  const renderer = new ColumnRenderer(stubCanvas(height, width));
-  renderer.transposed = true;
-  renderer.resolutionScale = 1;
-  renderer.bufferSize = { width, height };
-  renderer.fov = fovForAspect(width, height);
-  renderer.setWorld(world.grid, world.textures);
-  renderer.setDoors(world.doors);
-  renderer.setLighting(world.lighting);
-  renderer.sky = world.sky;
-  renderer.translucency = world.translucency;
-  return renderer;
+  return columnView(world, stubCanvas(height, width), { width, height }, fovForAspect(width, height));
 }
 
 function framesPerSecond(renderer, path) {
@@ -58,7 +48,7 @@ function median(values) {
   return sorted[Math.floor(sorted.length / 2)];
 }
 
-const world = await renderArena({ width: SIZE, height: SIZE, cells: arenaCells(), thins: [] });
+const world = await benchRenderArena();
 const path = cameraPath(world.grid);
 const half = viewAt(world, 640, 400);
 const full = viewAt(world, 1280, 800);

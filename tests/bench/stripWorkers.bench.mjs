@@ -13,116 +13,76 @@
 // The ratios are printed last.
 
 import { availableParallelism } from 'node:os';
-import { readFile } from 'node:fs/promises';
-import { fileURLToPath } from 'node:url';
-import { join, normalize } from 'node:path';
-import { launchBrowser, startOrigin } from '../browser/harness.mjs';
-import { openKitPage, startFakeGameServer } from '../browser/fixtures/screenArt.mjs';
+import { inBenchPage } from './benchPage.mjs';
 
 const processors = availableParallelism();
 console.log(`processors: ${processors}`);
 
-const root = fileURLToPath(new URL('../../', import.meta.url));
-const served = [join(root, 'web/'), join(root, 'tests/web/')];
 const GOAL = 2.5;
 const STEEP_GOAL = 1.3;
 const STEEP_PITCH = (60 * Math.PI) / 180;
 const ROUNDS = 3;
 
-const game = await startFakeGameServer();
-const browser = await launchBrowser();
-const origin = await startOrigin({ MW_DESKTOP_SERVER: game.url });
-try {
-  const { page } = await openKitPage(browser, origin);
-  await page.route(`${origin.url}__repo/**`, async (route) => {
-    const path = new URL(route.request().url()).pathname.slice('/__repo/'.length);
-    const file = normalize(join(root, path));
-    if (!served.some((dir) => file.startsWith(dir)) || !file.endsWith('.js')) {
-      await route.fulfill({ status: 404, body: '' });
-      return;
-    }
-    await route.fulfill({ status: 200, contentType: 'text/javascript', body: await readFile(file) });
+const result = await inBenchPage((page) => page.evaluate(async ({ rounds, steepPitch }) => {
+  localStorage.setItem('vq.view.threads', '4');
+  const { fovForAspect } = await import('/__repo/web/engine/src/render/column/columnRenderer.js');
+  const { StripWorkerPool, browserWorkerCount } = await import('/__repo/web/engine/src/render/stripPool.js');
+  const { columnView, poolReady } = await import('/__repo/tests/web/engine/src/fixtures/pageViews.js');
+  const { benchCameraPath, benchRenderArena } = await import('/__repo/tests/web/engine/src/fixtures/benchArena.js');
+  const world = await benchRenderArena();
+  const path = benchCameraPath(world.grid);
+  const make = () => columnView(world, document.createElement('canvas'), { width: 1280, height: 800 }, fovForAspect(1280, 800));
+  const single = make();
+  const pooled = make();
+  const steep = make();
+  // The same walk looking 60° up where it looks up, down where it looks down.
+  const steepPath = path.map((cam) => ({ ...cam, pitch: cam.pitch < 0 ? -steepPitch : steepPitch }));
+  const count = browserWorkerCount();
+  const pool = new StripWorkerPool(pooled, world, 7, count, {
+    createWorker: (name) => {
+      const w = new Worker('/__repo/tests/web/engine/src/fixtures/renderArenaWorker.js', { type: 'module', name });
+      w.postMessage({ type: 'fixture', bench: true });
+      return w;
+    },
   });
-  const result = await page.evaluate(async ({ rounds, steepPitch }) => {
-    localStorage.setItem('vq.view.threads', '4');
-    const { ColumnRenderer, fovForAspect } = await import('/__repo/web/engine/src/render/column/columnRenderer.js');
-    const { StripWorkerPool, browserWorkerCount } = await import('/__repo/web/engine/src/render/stripPool.js');
-    const { renderArena } = await import('/__repo/tests/web/engine/src/fixtures/renderArena.js');
-    const { BENCH_SIZE, benchArenaCells, benchCameraPath } = await import('/__repo/tests/web/engine/src/fixtures/benchArena.js');
-    const world = await renderArena({ width: BENCH_SIZE, height: BENCH_SIZE, cells: benchArenaCells(), thins: [] });
-    const path = benchCameraPath(world.grid);
-    const make = () => {
-      const r = new ColumnRenderer(document.createElement('canvas'));
-      r.transposed = true;
-      r.resolutionScale = 1;
-      r.bufferSize = { width: 1280, height: 800 };
-      r.fov = fovForAspect(1280, 800);
-      r.setWorld(world.grid, world.textures);
-      r.setDoors(world.doors);
-      r.setLighting(world.lighting);
-      r.sky = world.sky;
-      r.translucency = world.translucency;
-      return r;
-    };
-    const single = make();
-    const pooled = make();
-    const steep = make();
-    // The same walk looking 60° up where it looks up, down where it looks down.
-    const steepPath = path.map((cam) => ({ ...cam, pitch: cam.pitch < 0 ? -steepPitch : steepPitch }));
-    const count = browserWorkerCount();
-    const pool = new StripWorkerPool(pooled, world, 7, count, {
-      createWorker: (name) => {
-        const w = new Worker('/__repo/tests/web/engine/src/fixtures/renderArenaWorker.js', { type: 'module', name });
-        w.postMessage({ type: 'fixture', bench: true });
-        return w;
-      },
-    });
-    await new Promise((resolve, reject) => {
-      const check = () => (pool.failed ? reject(new Error('the pool failed')) : pool.ready ? resolve() : setTimeout(check, 20));
-      check();
-    });
-    const lap = (r, cams) => {
-      const t0 = performance.now();
-      for (let i = 0; i < cams.length; i++) r.render(cams[i], [], i * 16);
-      return (cams.length * 1000) / (performance.now() - t0);
-    };
-    const singleLap = () => lap(single, path);
-    const steepLap = () => lap(steep, steepPath);
-    const pooledLap = async () => {
-      const t0 = performance.now();
-      for (let i = 0; i < path.length; i++) {
-        await new Promise((resolve, reject) => {
-          if (!pool.draw(path[i], [], i * 16, resolve)) reject(new Error('refused'));
-        });
-      }
-      return (path.length * 1000) / (performance.now() - t0);
-    };
-    await pooledLap();
-    singleLap();
-    steepLap();
-    const singleFps = [];
-    const pooledFps = [];
-    const steepFps = [];
-    // Each round starts one further along, so no side always follows the same one.
-    const sides = [async () => singleFps.push(singleLap()), async () => pooledFps.push(await pooledLap()), async () => steepFps.push(steepLap())];
-    for (let r = 0; r < rounds; r++) {
-      for (let k = 0; k < sides.length; k++) await sides[(r + k) % sides.length]();
+  await poolReady(pool);
+  const lap = (r, cams) => {
+    const t0 = performance.now();
+    for (let i = 0; i < cams.length; i++) r.render(cams[i], [], i * 16);
+    return (cams.length * 1000) / (performance.now() - t0);
+  };
+  const singleLap = () => lap(single, path);
+  const steepLap = () => lap(steep, steepPath);
+  const pooledLap = async () => {
+    const t0 = performance.now();
+    for (let i = 0; i < path.length; i++) {
+      await new Promise((resolve, reject) => {
+        if (!pool.draw(path[i], [], i * 16, resolve)) reject(new Error('refused'));
+      });
     }
-    pool.dispose();
-    const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
-    return { count, single: median(singleFps), pooled: median(pooledFps), steep: median(steepFps), panorama: steep.size };
-  }, { rounds: ROUNDS, steepPitch: STEEP_PITCH });
-  const ratio = result.pooled / result.single;
-  const steepCost = result.single / result.steep;
-  console.log(`workers: ${result.count}`);
-  console.log(`1280 x 800, ${ROUNDS} rounds (median): single thread ${result.single.toFixed(1)} frames/s, strip workers ${result.pooled.toFixed(1)} frames/s`);
-  console.log(`steep view at 60° (panorama ${result.panorama.width} x ${result.panorama.height}): ${result.steep.toFixed(1)} frames/s on the single thread`);
-  if (processors >= 4) console.log(`goal: ${GOAL}x - ${ratio >= GOAL ? 'met' : 'not met'}`);
-  else console.log(`below four processors: the ${GOAL}x goal is not judged`);
-  console.log(`goal: steep view at most ${STEEP_GOAL}x the flat frame time - ${steepCost <= STEEP_GOAL ? 'met' : 'not met'}`);
-  console.log(`ratios: strip workers over single thread ${ratio.toFixed(2)}; steep frame time over flat ${steepCost.toFixed(2)}`);
-} finally {
-  await browser.close();
-  await origin.stop();
-  await game.stop();
-}
+    return (path.length * 1000) / (performance.now() - t0);
+  };
+  await pooledLap();
+  singleLap();
+  steepLap();
+  const singleFps = [];
+  const pooledFps = [];
+  const steepFps = [];
+  // Each round starts one further along, so no side always follows the same one.
+  const sides = [async () => singleFps.push(singleLap()), async () => pooledFps.push(await pooledLap()), async () => steepFps.push(steepLap())];
+  for (let r = 0; r < rounds; r++) {
+    for (let k = 0; k < sides.length; k++) await sides[(r + k) % sides.length]();
+  }
+  pool.dispose();
+  const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+  return { count, single: median(singleFps), pooled: median(pooledFps), steep: median(steepFps), panorama: steep.size };
+}, { rounds: ROUNDS, steepPitch: STEEP_PITCH }));
+const ratio = result.pooled / result.single;
+const steepCost = result.single / result.steep;
+console.log(`workers: ${result.count}`);
+console.log(`1280 x 800, ${ROUNDS} rounds (median): single thread ${result.single.toFixed(1)} frames/s, strip workers ${result.pooled.toFixed(1)} frames/s`);
+console.log(`steep view at 60° (panorama ${result.panorama.width} x ${result.panorama.height}): ${result.steep.toFixed(1)} frames/s on the single thread`);
+if (processors >= 4) console.log(`goal: ${GOAL}x - ${ratio >= GOAL ? 'met' : 'not met'}`);
+else console.log(`below four processors: the ${GOAL}x goal is not judged`);
+console.log(`goal: steep view at most ${STEEP_GOAL}x the flat frame time - ${steepCost <= STEEP_GOAL ? 'met' : 'not met'}`);
+console.log(`ratios: strip workers over single thread ${ratio.toFixed(2)}; steep frame time over flat ${steepCost.toFixed(2)}`);

@@ -139,6 +139,16 @@ test('a dropped socket leaves the loop drawing', async (t) => {
   assert.notEqual(await page.evaluate(() => window.vqApp.reconnecting), 'idle', 'still reconnecting while it draws');
 });
 
+test('a socket closed for good leaves the arena for the sign-in, and the place is the first one again', async (t) => {
+  const page = await openPage(t);
+  await toTavern(page);
+  await enterAndWait(page);
+  suite.game.session.close(4000, 'signed in elsewhere');
+  await page.waitForSelector('form.login-form input[name="username"]');
+  await page.getByText('Signed in elsewhere').first().waitFor();
+  assert.deepEqual(await page.evaluate(() => [window.vqApp.place, window.vqApp.client, document.body.classList.contains('playing')]), ['study', undefined, false]);
+});
+
 test('a rotation that rotates enters the next map without the tavern', async (t) => {
   const page = await openPage(t);
   await toTavern(page);

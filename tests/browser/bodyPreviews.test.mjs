@@ -5,11 +5,9 @@
 // console warning.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFile } from 'node:fs/promises';
-import { fileURLToPath } from 'node:url';
-import { join, normalize } from 'node:path';
 import { launchBrowser, startOrigin } from './harness.mjs';
 import { openKitPage } from './fixtures/screenArt.mjs';
+import { serveRepo } from './repoRoute.mjs';
 import { startFakeServer } from '../fake-server/server.mjs';
 import { lookArtRoutes } from '../fake-server/lookArt.mjs';
 import { atlasPixel } from '../web/engine/src/fixtures/artPacks.js';
@@ -28,9 +26,6 @@ after(async () => {
   await suite.game?.stop();
 });
 
-const root = fileURLToPath(new URL('../../', import.meta.url));
-const served = [join(root, 'web/')];
-
 async function openPage(t) {
   const { context, page } = await openKitPage(suite.browser, suite.origin);
   t.after(() => context.close());
@@ -38,15 +33,7 @@ async function openPage(t) {
   page.on('console', (m) => {
     if (m.type() === 'warning') warnings.push(m.text());
   });
-  await page.route(`${suite.origin.url}__repo/**`, async (route) => {
-    const path = new URL(route.request().url()).pathname.slice('/__repo/'.length);
-    const file = normalize(join(root, path));
-    if (!served.some((dir) => file.startsWith(dir)) || !file.endsWith('.js')) {
-      await route.fulfill({ status: 404, body: '' });
-      return;
-    }
-    await route.fulfill({ status: 200, contentType: 'text/javascript', body: await readFile(file) });
-  });
+  await serveRepo(page, suite.origin.url);
   return { page, warnings };
 }
 

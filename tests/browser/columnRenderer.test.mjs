@@ -4,28 +4,14 @@
 // renderer fixture arena, loaded from the repository's own modules.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFile } from 'node:fs/promises';
-import { fileURLToPath } from 'node:url';
-import { join, normalize } from 'node:path';
 import { kitSuite } from './kitPage.mjs';
+import { serveRepo } from './repoRoute.mjs';
 
 const suite = kitSuite();
-const root = fileURLToPath(new URL('../../', import.meta.url));
-const served = [join(root, 'web/'), join(root, 'tests/web/')];
 
-// The page imports the engine and the test fixtures from /__repo/, so that
-// the fixtures' own relative imports of the engine resolve beside them.
 async function openView(t) {
   const page = await suite.open(t);
-  await page.route(`${suite.origin.url}__repo/**`, async (route) => {
-    const path = new URL(route.request().url()).pathname.slice('/__repo/'.length);
-    const file = normalize(join(root, path));
-    if (!served.some((dir) => file.startsWith(dir)) || !file.endsWith('.js')) {
-      await route.fulfill({ status: 404, body: '' });
-      return;
-    }
-    await route.fulfill({ status: 200, contentType: 'text/javascript', body: await readFile(file) });
-  });
+  await serveRepo(page, suite.origin.url);
   return page;
 }
 

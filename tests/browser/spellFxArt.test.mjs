@@ -6,11 +6,11 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync } from 'node:fs';
-import { readFile } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
-import { join, normalize } from 'node:path';
+import { join } from 'node:path';
 import { launchBrowser, startOrigin } from './harness.mjs';
 import { openKitPage } from './fixtures/screenArt.mjs';
+import { serveRepo } from './repoRoute.mjs';
 import { startFakeServer } from '../fake-server/server.mjs';
 import { artRoutes } from '../fake-server/art.mjs';
 import { spellFxPackBytes, spellFxBlobs, atlasPixel, sha256 } from '../web/engine/src/fixtures/artPacks.js';
@@ -36,7 +36,6 @@ after(async () => {
 });
 
 const root = fileURLToPath(new URL('../../', import.meta.url));
-const served = [join(root, 'web/'), join(root, 'tests/web/')];
 
 // The worker as the build emitted it (the origin serves it from its table).
 function builtWorker() {
@@ -49,15 +48,7 @@ function builtWorker() {
 async function openPage(t) {
   const { context, page } = await openKitPage(suite.browser, suite.origin);
   t.after(() => context.close());
-  await page.route(`${suite.origin.url}__repo/**`, async (route) => {
-    const path = new URL(route.request().url()).pathname.slice('/__repo/'.length);
-    const file = normalize(join(root, path));
-    if (!served.some((dir) => file.startsWith(dir)) || !file.endsWith('.js')) {
-      await route.fulfill({ status: 404, body: '' });
-      return;
-    }
-    await route.fulfill({ status: 200, contentType: 'text/javascript', body: await readFile(file) });
-  });
+  await serveRepo(page, suite.origin.url);
   return page;
 }
 

@@ -2,53 +2,43 @@
 // Discord display name, and the ways to account sharing and deletion. The
 // server holds every rule; the panel shows its answers and asks first.
 import { dom, clear } from '../ui/dom.js';
-import { openModalPanel } from '../ui/modalPanel.js';
+import { headedPanel, onePanel, panelHandle } from '../ui/onePanel.js';
 import { Refused } from '../client/gameClient.js';
 import { accountTexts as T } from './accountTable.js';
 import { renameDate } from './accountTexts.js';
 import { AccountSharingPanel } from './accountSharing.js';
 import { DeleteAccountDialog } from './deleteAccount.js';
 
-let current = null;
-
 const messageOf = (error) => error?.message ?? String(error);
 
-export function closeAccountPanel() {
-  current?.close();
-}
+const one = onePanel(accountPanel);
+export const closeAccountPanel = one.close;
 
 // options: classic, signOut, onClose, now (a clock for the rename date).
 export function AccountPanel(client, options = {}) {
-  if (current) {
-    current.focus();
-    return current;
-  }
+  return one.open(client, options);
+}
+
+function accountPanel(release, client, options) {
   const now = options.now ?? (() => Date.now());
   let record = null;
   let renaming = false;
   let asking = false;
   let closed = false;
 
-  const status = dom('p.account-status', { role: 'status' });
-  const body = dom('div.account-body', null, T.loading);
-  const closeButton = dom('button.account-close', { type: 'button' }, T.close);
-  const panel = openModalPanel({
+  const { panel, body, closeButton, say } = headedPanel('account', {
+    heading: T.heading,
+    closeText: T.close,
+    loading: T.loading,
     className: `panel account-panel${options.classic ? ' classic' : ''}`,
     label: T.heading,
     onClose: () => {
       closed = true;
       stopPush?.();
-      if (current === handle) current = null;
+      release();
       options.onClose?.();
     },
   });
-  closeButton.addEventListener('click', () => panel.close());
-  panel.box.append(dom('div.account-head', null, dom('h2', null, T.heading), closeButton), status, body);
-
-  const say = (text, bad = false) => {
-    status.textContent = text || '';
-    status.classList.toggle('bad', Boolean(bad && text));
-  };
 
   function renameSection(r) {
     const parts = [dom('h3', null, T.renameHeading)];
@@ -150,12 +140,5 @@ export function AccountPanel(client, options = {}) {
 
   closeButton.focus();
   load();
-  const handle = {
-    close: () => panel.close(),
-    focus: () => closeButton.focus(),
-    get open() { return !closed; },
-    el: panel.backdrop,
-  };
-  current = handle;
-  return handle;
+  return panelHandle(panel, () => closeButton.focus());
 }

@@ -4,34 +4,31 @@
 // server's settings say otherwise; while a request runs nothing can be
 // pressed.
 import { dom, clear } from '../ui/dom.js';
-import { openModalPanel } from '../ui/modalPanel.js';
+import { headedPanel, onePanel, panelHandle } from '../ui/onePanel.js';
 import { ShareAccountAction as A, sharingTexts as T } from './accountTable.js';
 import { accountLine, accountSentence } from './accountTexts.js';
 
-let current = null;
-
 const messageOf = (error) => error?.message ?? String(error);
 
-export function closeAccountSharingPanel() {
-  current?.close();
-}
+const one = onePanel(sharingPanel);
+export const closeAccountSharingPanel = one.close;
 
 // options: character (whose card to show), onClose.
 export function AccountSharingPanel(client, options = {}) {
-  if (current) {
-    current.focus();
-    return current;
-  }
+  return one.open(client, options);
+}
+
+function sharingPanel(release, client, options) {
   let loaded = false;
   let busy = false;
   let preview = null;
   let card = null;
   let closed = false;
 
-  const status = dom('p.sharing-status', { role: 'status' });
-  const body = dom('div.sharing-body', null, T.loading);
-  const closeButton = dom('button.sharing-close', { type: 'button' }, T.close);
-  const panel = openModalPanel({
+  const { panel, body, closeButton, say } = headedPanel('sharing', {
+    heading: T.heading,
+    closeText: T.close,
+    loading: T.loading,
     className: 'panel sharing-panel',
     label: T.heading,
     // Escape leaves the guild preview first.
@@ -44,17 +41,10 @@ export function AccountSharingPanel(client, options = {}) {
     onClose: () => {
       closed = true;
       stopSettings?.();
-      if (current === handle) current = null;
+      release();
       options.onClose?.();
     },
   });
-  closeButton.addEventListener('click', () => panel.close());
-  panel.box.append(dom('div.sharing-head', null, dom('h2', null, T.heading), closeButton), status, body);
-
-  const say = (text, bad = false) => {
-    status.textContent = text || '';
-    status.classList.toggle('bad', Boolean(bad && text));
-  };
   const state = () => client.accountShare ?? {};
   const chosen = () => options.character || state().characters?.[0]?.name || '';
 
@@ -172,12 +162,5 @@ export function AccountSharingPanel(client, options = {}) {
     if (!closed) body.textContent = T.loadFailed(messageOf(error));
   });
 
-  const handle = {
-    close: () => panel.close(),
-    focus: () => closeButton.focus(),
-    get open() { return !closed; },
-    el: panel.backdrop,
-  };
-  current = handle;
-  return handle;
+  return panelHandle(panel, () => closeButton.focus());
 }

@@ -3,12 +3,11 @@
 // only here, in memory, and sent only with the delete action.
 import { dom, clear } from '../ui/dom.js';
 import { openModalPanel } from '../ui/modalPanel.js';
+import { onePanel, panelHandle } from '../ui/onePanel.js';
 import { Refused } from '../client/gameClient.js';
 import { gameConfig } from '../../../engine/src/gameConfig.js';
 import { ACCOUNT_NAME_MAX, deleteTexts as T } from './accountTable.js';
 import { deleteNameMatches, deletionList } from './accountTexts.js';
-
-let current = null;
 
 const messageOf = (error) => error?.message ?? String(error);
 
@@ -28,12 +27,14 @@ async function endSession(signOut) {
   }
 }
 
+const one = onePanel(deleteDialog);
+
 // options: classic, signOut, done, onDeleted, onClose.
 export function DeleteAccountDialog(client, options = {}) {
-  if (current) {
-    current.focus();
-    return current;
-  }
+  return one.open(client, options);
+}
+
+function deleteDialog(release, client, options) {
   let deleting = false;
   let deleted = false;
   let closed = false;
@@ -47,7 +48,7 @@ export function DeleteAccountDialog(client, options = {}) {
     closable: () => !deleting && !deleted,
     onClose: () => {
       closed = true;
-      if (current === handle) current = null;
+      release();
       options.onClose?.();
     },
   });
@@ -139,12 +140,5 @@ export function DeleteAccountDialog(client, options = {}) {
   }
 
   load();
-  const handle = {
-    close: () => panel.close(),
-    focus: () => body.querySelector('input, button')?.focus(),
-    get open() { return !closed; },
-    el: panel.backdrop,
-  };
-  current = handle;
-  return handle;
+  return panelHandle(panel, () => body.querySelector('input, button')?.focus());
 }

@@ -18,6 +18,7 @@ import {
 } from '../../../engine/src/render/viewScale.js';
 import { MoodController } from '../../../engine/src/world/mood.js';
 import { startYaw } from '../../../engine/src/world/arena.js';
+import { hhmmssText } from '../../../engine/src/clockText.js';
 import { TEAM_KEYS } from '../../../engine/src/world/worldInfo.js';
 import { CROUCH_EYE_HEIGHT, EYE_HEIGHT } from '../../../engine/src/world/walker.js';
 import { moodSpots } from '../../../engine/src/rules/aim.js';
@@ -110,20 +111,12 @@ export function ambientSounds(arena) {
   return out;
 }
 
-const two = (n) => String(n).padStart(2, '0');
-
-// "hh:mm:ss" of a whole number of seconds.
-export function clockText(seconds) {
-  const s = Math.max(0, Math.floor(seconds));
-  return `${two(Math.floor(s / 3600))}:${two(Math.floor((s % 3600) / 60))}:${two(s % 60)}`;
-}
-
 // The match line of the top bar, or nothing when the match has no clock.
 export function matchClockLine(match, now) {
   if (!match || !(match.timeLimit > 0)) return undefined;
   if (match.state === 1) return topBarTexts.matchOver(match.match);
   const left = (match.remaining ?? 0) - (now - (match.at ?? now)) / 1000;
-  return topBarTexts.timeLeft(clockText(Math.ceil(left)), match.match);
+  return topBarTexts.timeLeft(hhmmssText(Math.ceil(left)), match.match);
 }
 
 // The rotation notice when a rotation goes into its cooldown.
@@ -689,49 +682,37 @@ export class ArenaController {
 
   #stepScale(interval, cost, time) {
     if (this.autoScale.renderer !== this.rendererKind()) this.fit();
-    if (readScaleMode() !== 'auto') return;
+    const feed = this.scaleFeed(Boolean(this.#fakeCost));
+    if (!feed) return;
     const settles = this.autoScale.settles;
-    if (this.autoScale.update(interval, this.renderer.stats.frameMs, cost, time)) this.fit();
+    if (this.autoScale.update(interval, feed.drawMs, cost, time, feed.gpuMs)) this.fit();
     if (!settleTold && settles === 0 && this.autoScale.settles > 0) {
       settleTold = true;
       this.logLine?.(texts.autoSettled(Math.round(this.autoScale.scale * 100)), { cls: texts.autoSettledClass });
     }
   }
 
-  #scaleNumber() {
-    const mode = readScaleMode();
-    if (mode === 'auto') return Math.round(this.autoScale.scale * 100);
-    if (mode === 'retail') return 0;
-    return Number(mode);
-  }
-
   #sendFrameStats(time) {
-    const size = this.renderer.outSize;
     const summary = this.frameSampler.take(time, {
-      renderer: this.gpuDrew ? 'gpu' : 'cpu',
-      scale: this.#scaleNumber(),
-      width: size.width,
-      height: size.height,
+      ...this.drawerStats(),
       cores: globalThis.navigator?.hardwareConcurrency,
       dpr: globalThis.devicePixelRatio,
-      gpu: '',
-      workers: 0,
     });
     if (summary) this.o.client.reportFrames(summary);
   }
 
   #reportRenderer() {
     rendererReported = true;
-    const size = this.renderer.outSize;
+    const drawn = this.drawerStats();
     const line = rendererReportLine({
       gpu: this.gpuDrew,
       why: this.renderDecision?.why,
       fps: this.fps,
       frameMs: this.frameMs,
-      drawMs: this.renderer.stats.frameMs,
-      width: size.width,
-      height: size.height,
-      workers: 0,
+      drawMs: this.lastDrawMs(),
+      width: drawn.width,
+      height: drawn.height,
+      workers: drawn.workers,
       cores: globalThis.navigator?.hardwareConcurrency,
       windowWidth: globalThis.innerWidth,
       windowHeight: globalThis.innerHeight,

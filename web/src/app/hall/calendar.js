@@ -4,17 +4,13 @@
 // tavern's bonus line fetched at most once a minute. Every server text goes
 // in as text.
 
-import { dom, clear } from '../ui/dom.js';
+import { dom } from '../ui/dom.js';
 import { openModalPanel } from '../ui/modalPanel.js';
-import { openPaintedScreen, stageTitle } from '../ui/stage.js';
-import { overlayStage } from '../ui/overlay.js';
 import { interfaceStyle } from '../interfaceStyle.js';
-import { backButton } from '../seasons/seasonScreens.js';
-import { pagePlate, viewPlates } from './hallPlates.js';
+import { hallOverlay, openHallScreen, pageFoot, viewsHead } from './hallScreen.js';
 import { bonusLine, calendarItems, readCalendar, seasonLine, viewRows, zoneName } from './calendarModel.js';
 import { CALENDAR_TIMES, CALENDAR_VIEWS, calendarTexts as T } from './calendarTable.js';
 
-const KEPT_LAYERS = ['layers/rankings.png', 'layers/page-strip.png'];
 let paintedOpen = false;
 let panelOpen = false;
 
@@ -79,31 +75,20 @@ export function calendarPanel(options = {}) {
 
 // The painted page; false without its art.
 export async function CalendarPage(options = {}) {
-  const opened = await openPaintedScreen('hall', 'mw-hall mw-calendar', { skipLayer: (l) => !KEPT_LAYERS.includes(l.file) });
-  if (!opened) {
-    console.warn(T.artMissing);
-    return false;
-  }
+  const opened = await openHallScreen('mw-calendar', T.title, T.artMissing);
+  if (!opened) return false;
   const { stage } = opened;
   const now = options.now ?? (() => Date.now());
   const timers = options.timers ?? globalThis;
-  stageTitle(stage, opened.layout, T.title);
   let view = 'all';
   let page = 1;
   let data;
   let failed = '';
   let closed = false;
 
-  const season = stage.put(dom('p.mw-cal-season'), [38, 52, 360, 18]);
-  const zone = stage.put(dom('p.mw-cal-zone'), [400, 52, 202, 18]);
-  const heading = stage.put(dom('p.mw-cal-head'), [38, 120, 564, 18]);
-  const note = stage.put(dom('p.mw-cal-note', { role: 'status' }), [38, 362, 564, 18]);
-  const rule = stage.put(dom('p.mw-cal-rule'), [38, 392, 564, 30]);
-  const counter = stage.put(dom('span.mw-cal-page'), [270, 444, 100, 18]);
-  const plates = viewPlates(opened, 'mw-cal-view', CALENDAR_VIEWS, (i) => [38 + i * 142, 80, 136, 24], (id) => choose(id));
-  const prev = pagePlate(opened, 'previous', 'mw-cal-prev', '‹', [234, 442, 32, 22], () => turn(-1));
-  const next = pagePlate(opened, 'next', 'mw-cal-next', '›', [374, 442, 32, 22], () => turn(1));
-  backButton(opened, 'mw-cal-back', () => screen.close()).el.title = T.back;
+  const { left: season, right: zone, head: heading, note, rule, plates } = viewsHead(
+    opened, 'mw-cal', { left: 'season', right: 'zone', head: 'head' }, CALENDAR_VIEWS, (id) => choose(id));
+  const { counter, prev, next } = pageFoot(opened, 'mw-cal', { previous: '‹', next: '›', back: T.back }, { turn, close: () => screen.close() });
 
   const rowsOf = () => (data ? viewRows(data, calendarItems(data, now()), view) : []);
   const pages = () => Math.max(1, Math.ceil(rowsOf().length / CALENDAR_TIMES.rows));
@@ -144,28 +129,15 @@ export async function CalendarPage(options = {}) {
       [34, 182 + 21 * i, 572, 20]));
   }
 
-  const screen = overlayStage(stage, {
-    className: 'mw-hall-page',
+  const screen = hallOverlay(stage, {
+    turn,
+    swipe: true,
     onClose: () => {
       closed = true;
       paintedOpen = false;
       timers.clearInterval(redraw);
       options.onClose?.();
     },
-    keys: (e) => {
-      if (e.key !== 'PageDown' && e.key !== 'PageUp') return false;
-      e.preventDefault();
-      turn(e.key === 'PageDown' ? 1 : -1);
-      return true;
-    },
-  });
-  let swipeX;
-  stage.root.addEventListener('pointerdown', (e) => { swipeX = e.clientX; });
-  stage.root.addEventListener('pointerup', (e) => {
-    if (swipeX === undefined) return;
-    const dx = e.clientX - swipeX;
-    swipeX = undefined;
-    if (Math.abs(dx) > 60) turn(dx < 0 ? 1 : -1);
   });
   const redraw = timers.setInterval(() => { if (data) draw(); }, CALENDAR_TIMES.redrawMs);
   document.body.append(stage.root);

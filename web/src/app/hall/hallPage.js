@@ -4,16 +4,12 @@
 // without a client, or without the art. Every server text goes in as text.
 
 import { dom, clear } from '../ui/dom.js';
-import { openPaintedScreen, stageTitle } from '../ui/stage.js';
-import { overlayStage } from '../ui/overlay.js';
 import { interfaceStyle } from '../interfaceStyle.js';
 import { laurelSvg } from '../../../engine/src/render/nameplates.js';
-import { backButton } from '../seasons/seasonScreens.js';
-import { pagePlate, viewPlates } from './hallPlates.js';
+import { hallOverlay, openHallScreen, pageFoot, viewsHead } from './hallScreen.js';
 import { cardPlaces, countdownText, hallDate, honourCards, listPage, pageLabel, readHall, viewPages } from './hallModel.js';
 import { HALL_GEOMETRY, HALL_VIEWS, hallTexts as T } from './hallTable.js';
 
-const KEPT_LAYERS = ['layers/rankings.png', 'layers/page-strip.png'];
 let open = false;
 
 // The answer of /api/hall: {ok, data} or {ok: false, message}.
@@ -56,15 +52,11 @@ export async function openHall(client, options = {}) {
 // options: fetch, mine () → a promise of the player's character names,
 // onClose, now () (ms), timers.
 export async function HallPage(options = {}) {
-  const opened = await openPaintedScreen('hall', 'mw-hall mw-honours', { skipLayer: (l) => !KEPT_LAYERS.includes(l.file) });
-  if (!opened) {
-    console.warn(T.artMissing);
-    return false;
-  }
+  const opened = await openHallScreen('mw-honours', T.title, T.artMissing);
+  if (!opened) return false;
   const { stage } = opened;
   const now = options.now ?? (() => Date.now());
   const timers = options.timers ?? globalThis;
-  stageTitle(stage, opened.layout, T.title);
   let view = 'week';
   let page = 1;
   let data;
@@ -72,17 +64,11 @@ export async function HallPage(options = {}) {
   let mine = new Set();
   let closed = false;
 
-  const heading = stage.put(dom('p.mw-honours-head'), [38, 52, 360, 18]);
-  const countdown = stage.put(dom('p.mw-honours-countdown'), [400, 52, 202, 18]);
-  const listHead = stage.put(dom('p.mw-honours-listhead'), [38, 120, 564, 18]);
+  // Under the note and the rule, which stand over its foot.
   const body = stage.put(dom('div.mw-honours-body'), [30, 140, 580, 250]);
-  const note = stage.put(dom('p.mw-honours-note', { role: 'status' }), [38, 362, 564, 18]);
-  const rule = stage.put(dom('p.mw-honours-rule'), [38, 392, 564, 30]);
-  const counter = stage.put(dom('span.mw-honours-page'), [270, 444, 100, 18]);
-  const viewButtons = viewPlates(opened, 'mw-honours-view', HALL_VIEWS, (i) => [38 + i * 142, 80, 136, 24], (id) => choose(id));
-  const prev = pagePlate(opened, 'previous', 'mw-honours-prev', T.previous, [234, 442, 32, 22], () => turn(-1));
-  const next = pagePlate(opened, 'next', 'mw-honours-next', T.next, [374, 442, 32, 22], () => turn(1));
-  backButton(opened, 'mw-honours-back', () => screen.close()).el.title = T.back;
+  const { left: heading, right: countdown, head: listHead, note, rule, plates: viewButtons } = viewsHead(
+    opened, 'mw-honours', { left: 'head', right: 'countdown', head: 'listhead' }, HALL_VIEWS, (id) => choose(id));
+  const { counter, prev, next } = pageFoot(opened, 'mw-honours', { previous: T.previous, next: T.next, back: T.back }, { turn, close: () => screen.close() });
 
   const isMine = (name) => mine.has(String(name ?? '').toLowerCase());
 
@@ -161,31 +147,15 @@ export async function HallPage(options = {}) {
     drawn = p.rows.map(row);
   }
 
-  const screen = overlayStage(stage, {
-    className: 'mw-hall-page',
+  const screen = hallOverlay(stage, {
+    turn,
+    swipe: true,
     onClose: () => {
       closed = true;
       open = false;
       timers.clearInterval(clock);
       options.onClose?.();
     },
-    keys: (e) => {
-      if (e.key === 'PageDown' || e.key === 'PageUp') {
-        e.preventDefault();
-        turn(e.key === 'PageDown' ? 1 : -1);
-        return true;
-      }
-      return false;
-    },
-  });
-  // A swipe across the page turns it.
-  let swipeX;
-  stage.root.addEventListener('pointerdown', (e) => { swipeX = e.clientX; });
-  stage.root.addEventListener('pointerup', (e) => {
-    if (swipeX === undefined) return;
-    const dx = e.clientX - swipeX;
-    swipeX = undefined;
-    if (Math.abs(dx) > 60) turn(dx < 0 ? 1 : -1);
   });
   const clock = timers.setInterval(tick, 1000);
   document.body.append(stage.root);

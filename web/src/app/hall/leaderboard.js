@@ -6,10 +6,8 @@
 
 import { dom, clear } from '../ui/dom.js';
 import { openModalPanel } from '../ui/modalPanel.js';
-import { openPaintedScreen, stageTitle } from '../ui/stage.js';
-import { overlayStage } from '../ui/overlay.js';
-import { backButton, button } from '../seasons/seasonScreens.js';
-import { pagePlate } from './hallPlates.js';
+import { button } from '../seasons/seasonScreens.js';
+import { hallOverlay, openHallScreen, pageFoot } from './hallScreen.js';
 import { ChroniclePanel } from '../chronicle/chroniclePanel.js';
 import { orderNames } from '../../../engine/src/ordersTable.js';
 import {
@@ -21,7 +19,6 @@ import {
 } from './leaderboardTable.js';
 
 const ARCH = 4;
-const KEPT_LAYERS = ['layers/rankings.png', 'layers/page-strip.png'];
 let paintedOpen = false;
 let panelOpen = false;
 
@@ -174,13 +171,9 @@ export async function openLeaderboard(client, options = {}) {
 }
 
 export async function LeaderboardPage(client, options = {}) {
-  const opened = await openPaintedScreen('hall', 'mw-hall mw-leaderboard', { skipLayer: (l) => !KEPT_LAYERS.includes(l.file) });
-  if (!opened) {
-    console.warn(T.artMissing);
-    return false;
-  }
+  const opened = await openHallScreen('mw-leaderboard', T.title, T.artMissing);
+  if (!opened) return false;
   const { stage } = opened;
-  stageTitle(stage, opened.layout, T.title);
   const choice = readChoice({ allowMine: false });
   const latest = new LatestOnly();
   let answer;
@@ -202,10 +195,7 @@ export async function LeaderboardPage(client, options = {}) {
   const status = stage.put(dom('p.mw-lb-status', { role: 'status' }), [38, 130, 564, 16]);
   const table = stage.put(dom('div.mw-lb-table'), [34, 150, 572, 242]);
   const rule = stage.put(dom('p.mw-lb-rule'), [38, 396, 564, 30]);
-  const counter = stage.put(dom('span.mw-lb-page'), [270, 444, 100, 18]);
-  const prev = pagePlate(opened, 'previous', 'mw-lb-prev', '‹', [234, 442, 32, 22], () => turn(-1));
-  const next = pagePlate(opened, 'next', 'mw-lb-next', '›', [374, 442, 32, 22], () => turn(1));
-  backButton(opened, 'mw-lb-back', () => screen.close()).el.title = T.back;
+  const { counter, prev, next } = pageFoot(opened, 'mw-lb', { previous: '‹', next: '›', back: T.back }, { turn, close: () => screen.close() });
   name.addEventListener('input', () => {
     page = 1;
     draw();
@@ -285,22 +275,15 @@ export async function LeaderboardPage(client, options = {}) {
     load();
   }
 
-  const screen = overlayStage(stage, {
-    className: 'mw-hall-page',
+  const screen = hallOverlay(stage, {
+    turn,
     onClose: () => {
       closed = true;
       paintedOpen = false;
       options.onClose?.();
     },
-    keys: (e) => {
-      if (e.key === 'PageDown' || e.key === 'PageUp') {
-        e.preventDefault();
-        turn(e.key === 'PageDown' ? 1 : -1);
-        return true;
-      }
-      // Other keys in the name field are the field's; Escape still closes.
-      return e.target === name && e.key !== 'Escape';
-    },
+    // Other keys in the name field are the field's; Escape still closes.
+    keys: (e) => e.target === name && e.key !== 'Escape',
   });
   document.body.append(stage.root);
   load();

@@ -43,8 +43,10 @@ export function backButton(opened, cls, onClick) {
   return plate;
 }
 
-async function openHall(className, title, warning) {
-  const opened = await openPaintedScreen('hall', `mw-hall ${className}`);
+// The "hall" art's screen of class `className` titled `title`; null without
+// the art, `warning` logged. `options` go to openPaintedScreen.
+export async function openHallStage(className, title, warning, options = {}) {
+  const opened = await openPaintedScreen('hall', `mw-hall ${className}`, options);
   if (!opened) {
     console.warn(warning);
     return null;
@@ -57,7 +59,7 @@ async function openHall(className, title, warning) {
 // choose (title, season) (nothing for the automatic title), onChosen
 // (state), openRanks (view), onClose. Gives {close} or false without art.
 export async function TitleChooser(host) {
-  const opened = await openHall('mw-titles', T.chooserTitle, T.chooserArtMissing);
+  const opened = await openHallStage('mw-titles', T.chooserTitle, T.chooserArtMissing);
   if (!opened) return false;
   const { stage } = opened;
   let state = host.view ?? null;
@@ -216,7 +218,7 @@ export async function openTitleChooser(client, options = {}) {
 // big), skinFigure (skin, size), mageFigure (mage): the figure hooks give an
 // element, or nothing while no such preview exists.
 export async function RanksScreen(host) {
-  const opened = await openHall('mw-ranks', T.ranksTitle, T.ranksArtMissing);
+  const opened = await openHallStage('mw-ranks', T.ranksTitle, T.ranksArtMissing);
   if (!opened) return false;
   const { stage } = opened;
   let state = host.view ?? null;

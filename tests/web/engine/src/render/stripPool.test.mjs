@@ -3,9 +3,9 @@ import assert from "node:assert/strict";
 
 import { StripWorkerPool, mergeLightRects, stripWidths, workerCount } from "../../../../../web/engine/src/render/stripPool.js";
 import { stripWorkerHost } from "../../../../../web/engine/src/render/stripWorker.js";
-import { ColumnRenderer } from "../../../../../web/engine/src/render/column/columnRenderer.js";
 import { FIELDS } from "../../../../../web/engine/src/world/gridMap.js";
 import { renderArena } from "../fixtures/renderArena.js";
+import { columnView } from "../fixtures/pageViews.js";
 import { stubCanvas } from "../fixtures/canvas.js";
 
 const W = 120;
@@ -81,16 +81,7 @@ class ScriptedWorker {
 }
 
 function pageRenderer(arena) {
-  const r = new ColumnRenderer(stubCanvas(H, W));
-  r.resolutionScale = 1;
-  r.transposed = true;
-  r.bufferSize = { width: W, height: H };
-  r.setWorld(arena.grid, arena.textures);
-  r.setDoors(arena.doors);
-  r.setLighting(arena.lighting);
-  r.sky = arena.sky;
-  r.translucency = arena.translucency;
-  return r;
+  return columnView(arena, stubCanvas(H, W), { width: W, height: H });
 }
 
 async function until(check) {

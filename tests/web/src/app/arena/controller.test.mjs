@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { installFakeDom, FakeEvent } from '../fakeDom.mjs';
 import { installMemoryStorage } from '../memoryStorage.mjs';
 import {
-  ArenaController, ambientSounds, clockText, matchClockLine, orderStartYaw, readiedSlots, rendererReportLine, rotationNoticeText,
+  ArenaController, ambientSounds, matchClockLine, orderStartYaw, readiedSlots, rendererReportLine, rotationNoticeText,
 } from '../../../../../web/src/app/arena/controller.js';
 import { arenaExpMultiplier, expEventLine } from '../../../../../web/src/app/arena/expEvent.js';
 import { saveHudScaleChoice } from '../../../../../web/src/app/arena/hudScale.js';
@@ -315,6 +315,29 @@ describe('ending', () => {
   });
 });
 
+describe('the ghost panel', () => {
+  // [case, the own shrine as the client knows it, the match's shrine kinds, team, fallen]
+  const cases = [
+    ['own shrine at 0', [{ id: 0, team: 1, bias: 0 }], [{ team: 1, kind: 0 }], 1, true],
+    ['own shrine standing', [{ id: 0, team: 1, bias: 40 }], [{ team: 1, kind: 0 }], 1, false],
+    ["another order's shrine at 0", [{ id: 0, team: 1, bias: 60 }, { id: 1, team: 2, bias: 0 }], [], 1, false],
+    ['an indestructible own shrine never falls', [{ id: 0, team: 1, bias: 0 }], [{ team: 1, kind: 2 }], 1, false],
+    ['a closed shrine slot', [{ id: 255, team: 1, bias: 0 }], [], 1, false],
+    ['no order in a free-for-all', [{ id: 0, team: 1, bias: 0 }], [], 0, false],
+  ];
+  for (const [name, shrines, kinds, team, fallen] of cases) {
+    test(`dead, it words the wait by the own shrine: ${name}`, () => {
+      const client = fakeClient({ vitals: { dead: true, respawnMs: 2500 }, shrines, match: { state: 0, shrines: kinds } });
+      const { controller } = start({ client, options: { team } });
+      controller.refreshHud(clock.t, true);
+      const text = controller.hud.ghostText.textContent;
+      assert.equal(text.includes('Your shrine has fallen.'), fallen, text);
+      assert.equal(text.includes('Press E to call on your shrine\'s power (in 3 s)'), !fallen, text);
+      controller.stop();
+    });
+  }
+});
+
 describe('the gear menu', () => {
   test('opens with its first button focused, closes on Escape back to the gear, and Leave arena leaves', () => {
     const { controller, client, seen } = start();
@@ -511,7 +534,6 @@ describe('the pieces', () => {
   });
 
   test('the match clock line', () => {
-    assert.equal(clockText(3725), '01:02:05');
     assert.equal(matchClockLine(undefined, 0), undefined);
     assert.equal(matchClockLine({ timeLimit: 0, remaining: 10 }, 0), undefined);
     assert.equal(matchClockLine({ state: 0, timeLimit: 600, remaining: 125, match: 2, at: 1000 }, 6000), 'Time Left 00:02:00 match 2');

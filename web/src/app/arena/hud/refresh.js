@@ -7,7 +7,8 @@
 // `hudMethods` are installed on the `ArenaController`; `initHud` builds the
 // layer, the chat box and its frame and binds the client's events. Steps of
 // the refresh that belong to other parts are reached through their methods
-// when they are there: `feedCasting` (the spell bar and cast-block line).
+// when they are there: `feedCasting` (the spell bar and cast-block line);
+// the ghost panel asks the objectives' `ownShrineFallen`.
 
 import { prefs } from '../../prefs.js';
 import { keyBindings, keyLabel } from '../keyBindings.js';
@@ -87,7 +88,7 @@ export const hudMethods = {
     this.feedTarget();
 
     // 7-8. Ghost and Elysium.
-    hud.ghostView(Boolean(v.dead), v.dead ? ghostLines(this.ownShrineFallen?.() ?? false, v.respawnMs) : '');
+    hud.ghostView(Boolean(v.dead), v.dead ? ghostLines(this.ownShrineFallen(), v.respawnMs) : '');
     const elysium = !v.dead && inElysiumAt(this.o.arena?.grid, this.body?.x, this.body?.y);
     hud.elysiumView(elysium ? vitalsTexts.elysium : undefined);
 

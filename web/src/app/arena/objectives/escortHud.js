@@ -6,16 +6,11 @@
 // obstacle, the billboards and the minimap share.
 
 import { dom } from '../../ui/dom.js';
+import { applyInfo, countdown, infoParts, objectiveClock, setText as set, showClock } from './objectiveHud.js';
 import { ESCORT, EscortPhase, escortTexts as T, fullName, shortOrder } from './objectivesTable.js';
 
 const TURN = 4096;
 const MAX_EXTRAPOLATE_MS = 400;
-
-// "<minutes>:<seconds>" of seconds rounded up, never below 0.
-export function objectiveClock(seconds) {
-  const s = Math.max(0, Math.ceil(seconds));
-  return `${Math.floor(s / 60)}:${String(s % 60).padStart(2, '0')}`;
-}
 
 const PHASE_WORDS = new Map([
   [EscortPhase.Pushing, 'Pushing'], [EscortPhase.Contested, 'Contested'], [EscortPhase.RollingBack, 'Rolling back'],
@@ -44,8 +39,7 @@ export function escortClock(escort, now) {
   const a = (now - escort.at) / 1000;
   if (escort.setupS > 0) return { text: T.setup(objectiveClock(Math.max(0, escort.setupS - a))), urgent: false, setup: true };
   if (escort.overtime) return { text: T.overtime, urgent: true, setup: false };
-  const left = escort.remainingS - a;
-  return { text: objectiveClock(left), urgent: left <= ESCORT.urgentS, setup: false };
+  return { ...countdown(escort, now, ESCORT.urgentS), setup: false };
 }
 
 // The rounds line, or '' with a single round.
@@ -68,25 +62,6 @@ export function escortEdge(cradle, cam, fov) {
   if (Math.abs(angle) <= fov / 2) return undefined;
   const right = angle > 0;
   return { side: right ? 'right' : 'left', arrow: right ? T.right : T.left, text: T.edge(Math.round(Math.hypot(dx, dy) / ESCORT.cellUnits)) };
-}
-
-// The match-info line both objective HUDs carry.
-export function infoParts() {
-  const match = dom('span.obj-match');
-  const head = dom('div.obj-head.hidden');
-  return { match, head };
-}
-
-export function applyInfo(root, parts, mode, info = {}) {
-  root.classList.toggle('oc', mode === 'compact');
-  root.classList.toggle('mi-off', mode === 'hidden');
-  const match = String(info.match ?? '');
-  if (parts.match.textContent !== match) parts.match.textContent = match;
-  const head = String(info.head ?? '');
-  if (parts.head.textContent !== head) parts.head.textContent = head;
-  parts.head.classList.toggle('hidden', !head);
-  parts.head.dataset.team = String(info.team ?? 0);
-  parts.head.classList.toggle('urgent', Boolean(info.urgent));
 }
 
 export class EscortHud {
@@ -151,11 +126,8 @@ export class EscortHud {
     this.near.title = T.nearTitle(fullName(view.attackers), fullName(view.defenders));
 
     const clock = escortClock(view, now);
-    set(this.clock, clock.text);
-    this.clock.classList.toggle('urgent', clock.urgent);
+    showClock(this, clock);
     this.clock.classList.toggle('setup', clock.setup);
-    this.lastClock = clock.text;
-    this.lastUrgent = clock.urgent;
 
     const p = Math.min(1000, Math.max(0, Number(view.progressPm) || 0)) / 10;
     const width = `${p}%`;
@@ -203,8 +175,4 @@ export class EscortHud {
     this.edge.remove();
     globalThis.document?.body?.classList.remove('eh-on');
   }
-}
-
-function set(el, text) {
-  if (el.textContent !== text) el.textContent = text;
 }

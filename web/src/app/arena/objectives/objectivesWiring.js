@@ -20,6 +20,7 @@ import { MATCH_INFO_LAYOUTS, ShrineKind } from '../match/matchStatusTable.js';
 import { Minimap, minimapOptionRows } from '../minimap/minimap.js';
 import { cellsCentre } from '../minimap/minimapScene.js';
 import { MAX_IMAGE_SIDE } from '../minimap/minimapTable.js';
+import { ownShrineBias } from '../tips/tipFacts.js';
 import { biasEstimate } from './bias.js';
 import { EscortHud } from './escortHud.js';
 import { MarkMasks } from './markMasks.js';
@@ -126,6 +127,13 @@ export const objectivesMethods = {
     };
     this.escortHud?.setInfo(mode, info);
     this.warfrontHud?.setInfo(mode, info);
+  },
+
+  // Whether the player's order's shrine has fallen (its bias down to 0): the
+  // ghost waits for the next match then. Never in a free-for-all, nor for a
+  // shrine that cannot fall.
+  ownShrineFallen() {
+    return ownShrineBias(this.o.client, this.o.team) <= 0;
   },
 
   // The pool meter, the shrines panel and the orb line; the shrine reached.

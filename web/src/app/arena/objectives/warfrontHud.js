@@ -8,7 +8,7 @@ import { waystoneArt, waystoneGlyph, waystoneGlyphUrl } from '../../../../engine
 import {
   BaseState, StoneState, autoChoice, resolveSpawnChoice, spawnOptions, stoneLetter, stoneStatus,
 } from '../../../../engine/src/rules/warfront.js';
-import { objectiveClock, applyInfo, infoParts } from './escortHud.js';
+import { applyInfo, countdown, infoParts, setText as set, showClock } from './objectiveHud.js';
 import {
   BASE_STATE_WORDS, ORDER_COLOUR_PROPS, OTHER_COLOUR, WARFRONT as W, fullName, shortOrder, warfrontTexts as T,
 } from './objectivesTable.js';
@@ -186,13 +186,7 @@ export class WarfrontHud {
       crest.classList.toggle('ng', Boolean(epic.noGround & (1 << n)));
     }
 
-    const left = (epic.remainingS ?? 0) - (u.now - epic.at) / 1000;
-    const clock = objectiveClock(left);
-    set(this.clock, clock);
-    const urgent = left <= W.urgentS;
-    this.clock.classList.toggle('urgent', urgent);
-    this.lastClock = clock;
-    this.lastUrgent = urgent;
+    showClock(this, countdown(epic, u.now, W.urgentS));
 
     const stones = epic.stones ?? [];
     const ready = artReady();
@@ -425,9 +419,5 @@ export class WarfrontHud {
     this.picker.remove();
     globalThis.document?.body?.classList.remove('wf-on', 'wf-picking');
   }
-}
-
-function set(el, text) {
-  if (el.textContent !== text) el.textContent = text;
 }
 

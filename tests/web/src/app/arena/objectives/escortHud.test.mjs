@@ -4,8 +4,9 @@ import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installFakeDom } from '../../fakeDom.mjs';
 import {
-  EscortHud, cradlePosition, cradleStateText, escortClock, escortEdge, escortRounds, objectiveClock,
+  EscortHud, cradlePosition, cradleStateText, escortClock, escortEdge, escortRounds,
 } from '../../../../../../web/src/app/arena/objectives/escortHud.js';
+import { objectiveClock } from '../../../../../../web/src/app/arena/objectives/objectiveHud.js';
 
 let page;
 beforeEach(() => {
