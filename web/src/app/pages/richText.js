@@ -27,7 +27,9 @@ export function richText(text) {
 // "https://…" or "/path" (not "//host", which leaves the origin).
 export function safeHref(href) {
   const s = String(href ?? '').trim();
-  if (/^\/(?!\/)/.test(s) && !s.includes('\\')) return s;
+  // Browsers drop tabs and line breaks from addresses, so "/\t/host" would
+  // leave the site: a path holds no control characters, spaces or backslashes.
+  if (/^\/(?!\/)/.test(s) && !/[\u0000-\u0020\u007f\\]/.test(s)) return s;
   try {
     const url = new URL(s);
     return url.protocol === 'https:' ? url.href : '';
