@@ -87,6 +87,14 @@ test('Play opens the plain tavern: a card per listing with its match line, and w
   const made = '.panel.arena[data-arena="185"]';
   assert.equal(await page.textContent(`${made} .arena-name`), "Ann's Pit");
   assert.deepEqual(await texts(page, `${made} .tag`), ['Conquest', 'Player-made', 'No bots']);
+  // The match type explains itself: Enter on the focused tag opens the arena types.
+  const chip = page.locator(`${made} .mode-chip`);
+  assert.deepEqual(await chip.evaluate((el) => [el.getAttribute('role'), el.tabIndex, el.getAttribute('aria-label').endsWith('. Enter for the arena types page.')]), ['button', 0, true]);
+  await chip.focus();
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('.whats-new-overlay .guide');
+  await page.keyboard.press('Escape');
+  await page.waitForSelector('.whats-new-overlay', { state: 'detached' });
   assert.equal(await page.textContent(`${made} .about`), 'Made by Ann - bots off');
   assert.match(await page.getAttribute(made, 'class'), /\bvariant player-made\b/);
   assert.equal(await page.textContent('.panel.arena[data-arena="6"] .rotation-tag'), 'Rotation');

@@ -2,8 +2,10 @@
 import { createHash } from 'node:crypto';
 import { wavTone } from '../web/engine/src/fixtures/wav.js';
 
-// Answers an authenticate (or tokenResume) with the sign-in batch.
-export function acceptSignIn({ username = 'alice', flags = 0, playerId = 7, build = 'build-1', token } = {}) {
+// Answers an authenticate (or tokenResume) with the sign-in batch; `tips`
+// (the account's tips record: {flags, gapSec, quietSec, seen ids}) follows
+// it when given.
+export function acceptSignIn({ username = 'alice', flags = 0, playerId = 7, build = 'build-1', token, tips } = {}) {
   return (message, session) => {
     const out = [
       { type: 'loginConnected', username, flags },
@@ -11,8 +13,15 @@ export function acceptSignIn({ username = 'alice', flags = 0, playerId = 7, buil
       { type: 'serverHello', build },
     ];
     if (token) out.push({ type: 'resumeToken', flags: 1, ttl: token.ttl ?? 60, token: token.token });
+    if (tips) out.push(tipsRecord(tips));
     session.send(...out);
   };
+}
+
+// The account's tips record as the server sends it: flags 1 tips on, 2 the
+// player turned them off, 4 a first answer for the account; `seen` the ids.
+export function tipsRecord({ flags = 1 | 4, gapSec = 60, quietSec = 8, seen = [] } = {}) {
+  return { type: 'tips', flags, gapSec, quietSec, seen: seen.map((id) => ({ id })) };
 }
 
 export function refuseSignIn(error) {

@@ -3,7 +3,7 @@
 // hand in through `configRows`, the HUD look and option rows). F1 and the
 // pad's menu button press its button, which opens the gear menu first when
 // needed.
-import { configMenu } from '../settings/configMenu.js';
+import { configMenu, updatesRow } from '../settings/configMenu.js';
 import { hudOptionRows } from './infoBox.js';
 import { expNumbersRow, reduceDarkRow, rosterRow, teamRows } from './hudSettings.js';
 import { keyBindings, keyLabel } from './keyBindings.js';
@@ -18,6 +18,7 @@ export function initConfigPanel(c) {
     rosterRow(keyLabel(keyBindings()?.roster?.[0] ?? '')),
     reduceDarkRow(),
     hudOptionRows(),
+    updatesRow(),
   ];
   const menu = configMenu(c.o.sounds, 'button.arena-config', [...(c.configRows ?? []), ...hud]);
   menu.configButton.setAttribute('role', 'menuitem');

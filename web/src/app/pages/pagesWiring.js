@@ -4,13 +4,21 @@ import { settingsHooks } from '../settings/settingsContext.js';
 import { setHowToPlayOpener } from '../arena/tips/tipCard.js';
 import { communityLink } from './community.js';
 import { guideButton, openGuide } from './guide.js';
-import { arenaTypesButton } from './modeTags.js';
-import { hasUnreadNews, onNewsSeen, whatsNewButton } from './whatsNew.js';
+import { arenaTypesButton, openArenaTypes } from './modeTags.js';
+import { hasUnreadNews, onNewsSeen, openWhatsNew, whatsNewButton } from './whatsNew.js';
+import { communityFoot } from './community.js';
+import { firstTimeGuideButton, pageOnboardingTour } from './onboardingTour.js';
+import { openControls } from '../controls/controlsPanel.js';
+import { interfaceStyle, isPainted, onInterfaceStyle } from '../interfaceStyle.js';
+import { keyBindings, keyLabel } from '../arena/keyBindings.js';
+import { hallLink } from '../arena/hud/badges.js';
+import { openHall } from '../hall/hallPage.js';
 
 export function wirePages() {
   settingsHooks.guide = () => openGuide();
   settingsHooks.guideButton = () => guideButton();
   settingsHooks.arenaTypesButton = () => arenaTypesButton();
+  settingsHooks.whatsNewButton = () => whatsNewButton('button.link-button');
   setHowToPlayOpener((section) => openGuide(section));
 }
 
@@ -23,11 +31,84 @@ export function withPagesParts(parts) {
       ...parts.topBar,
       whatsNew: () => whatsNewButton('button.link-button'),
       discordButton: () => communityLink('bar'),
+      guideItem: () => firstTimeGuideButton('button.link-button'),
       howToPlayItem: () => guideButton('button.link-button'),
       arenaTypesItem: () => arenaTypesButton('button.link-button'),
       whatsNewItem: () => whatsNewButton('button.link-button'),
       unseenNews: () => hasUnreadNews(),
       onNews: (fn) => onNewsSeen(fn),
     },
+  };
+}
+
+// What the first-time guide's buttons open.
+const TOUR_ACTIONS = Object.freeze({
+  objectives: () => openGuide('objectives'),
+  classes: () => openGuide('classes'),
+  spells: () => openGuide('spells'),
+  arenas: () => openArenaTypes(),
+  controls: () => openControls(),
+});
+
+// The page's first-time guide, told about the interface, the keys, the
+// current client's characters and classes; `settings` opens the settings
+// (the screen or the Config menu).
+export function attachOnboarding({ client, settings }) {
+  const tour = pageOnboardingTour();
+  tour.attach({
+    look: () => (isPainted() ? 'painted' : interfaceStyle()),
+    key: (action) => keyLabel(keyBindings()?.[action]?.[0] ?? '') || action,
+    druid: () => Boolean(client()?.mayCreateDruid),
+    bard: () => Boolean(client()?.mayCreateBard),
+    touch: () => Boolean(globalThis.matchMedia?.('(pointer: coarse)')?.matches),
+    // The Sanctum has just read the slots; a player without any asks again.
+    characters: () => {
+      const c = client();
+      return c?.characters?.size ? c.characters : c?.slots?.() ?? [];
+    },
+    action: (id) => (id === 'config' ? settings() : TOUR_ACTIONS[id]?.()),
+  });
+  // F10 flips the interface: the open card takes the new wording.
+  onInterfaceStyle(() => tour.render());
+  return tour;
+}
+
+// The sign-in screens' links: the community button and foot, the guide
+// and What's new.
+export function signInPagesParts() {
+  return {
+    discordButton: (kind) => communityLink(kind),
+    guideButton: () => guideButton('button.wide'),
+    whatsNewLink: () => whatsNewButton(),
+    loginFooter: () => communityFoot(),
+    hallLink: () => hallLink('login'),
+  };
+}
+
+// The painted title's help and news controls and its community plaque (the
+// big link, dressed by the title's own class instead of its button class).
+export function titlePagesParts() {
+  return {
+    guide: () => openGuide(),
+    whatsNew: () => openWhatsNew(),
+    // Before sign-in there is no client: the Hall opens as the server's page.
+    hall: () => openHall(null),
+    plaque: () => {
+      const link = communityLink('big');
+      link.classList.remove('discord-btn');
+      return link;
+    },
+  };
+}
+
+// The plain Sanctum's top bar: the first-time guide, How to play, the
+// arena types and What's new.
+export function sanctumTopBarParts() {
+  return {
+    signedIn: true,
+    guideButton: () => firstTimeGuideButton('button.link-button'),
+    howToPlay: () => guideButton('button.link-button'),
+    arenaTypes: () => arenaTypesButton('button.link-button'),
+    whatsNew: () => whatsNewButton('button.link-button'),
   };
 }

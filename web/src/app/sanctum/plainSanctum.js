@@ -137,6 +137,7 @@ export async function plainSanctum(message = '', context = {}) {
   const tavern = studyTavern(client, slots.some(Boolean), { openFeats: context.openFeats });
   const el = dom('section.mw-sanctum-plain', { 'data-place': 'study', 'aria-label': T.heading },
     plainTopBar([leaderboardButton(() => client), questsButton(() => client), context.account ? accountButton(client, { open: () => context.account() }) : null, logOut], {
+      ...context.topBarParts?.(),
       configMenu: context.configMenu,
     }),
     dom('div.mw-sanctum-page', null,

@@ -26,6 +26,8 @@ import { openStats } from '../grimoire/statsScreen.js';
 import { BodyPreview, lookPortrait } from '../../../engine/src/art/figures.js';
 import { lookArtOfWire, lookModelOfWire, lookRegistry } from '../../../engine/src/lookRegistry.js';
 import { openCredits } from '../pages/credits.js';
+import { openCreditsScreen } from '../pages/creditsScreen.js';
+import { CREDITS_LINE } from '../screens/signInTexts.js';
 
 // The selection kept for this page's life: the slot last chosen or
 // created, and the slot last entered.
@@ -52,6 +54,7 @@ const ACTION_PARTS = {
   // The painted Grimoire opens on research while picks wait to be spent.
   grimoire: {
     run: (ctx, slot) => {
+      ctx.host.at?.('spellbook');
       const character = ctx.client.characters.get(slot);
       return openSpellbook(ctx.host, character, slot, ctx.painted ? grimoireTabOf(character) : 'spells');
     },
@@ -218,7 +221,9 @@ async function openPainted(host, message) {
     chooseTitle: chooseTitleFor(client, host.gameFiles, () => client.characters.get(remembered)?.class ?? 0),
     hall: () => openHall(client),
     calendar: () => openCalendar(),
-    credits: () => openCredits(),
+    // The painted credits; their Licences plate opens the full credits.
+    credits: () => openCreditsScreen({ creditsLine: CREDITS_LINE, openLicence: () => openCredits() }),
+    guide: host.guide,
   });
   if (!screen) return false;
   if (host.stale()) {
@@ -270,6 +275,7 @@ async function openPlain(host, message) {
     figureOf,
     bodyOf: (character) => cardBody(host.gameFiles, character),
     configMenu: host.configMenu,
+    topBarParts: host.topBarParts,
   });
   if (host.stale()) {
     screen.dispose();

@@ -49,6 +49,12 @@ function checkbox(selector, checked, onchange) {
 
 const row = (selector, title, ...children) => dom(selector, { title }, ...children);
 
+// The arena's "Updates" row: the What's new button, once the page brought it.
+export function updatesRow() {
+  const button = settingsHooks.whatsNewButton?.();
+  return button ? dom('div.audio-row.updates-row', null, dom('span', null, T.updates), button) : null;
+}
+
 // ---- The mouse and look rows ----
 
 export function mouseRows() {

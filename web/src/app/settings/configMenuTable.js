@@ -28,6 +28,7 @@ export const configTexts = Object.freeze({
   keyLayout: 'Key layout',
   keyLayoutTitle: (label, title) => `${label}: ${title}`,
   help: 'Help',
+  updates: 'Updates',
   tips: 'Tips',
   tipsTitle: 'Short tips in the arena when they help, each once on this account',
   tipsReset: 'Start over',

@@ -38,6 +38,8 @@ export const settingsHooks = {
   guide: undefined,
   guideButton: undefined,
   arenaTypesButton: undefined,
+  // The "Updates" row's What's new button, with its dot.
+  whatsNewButton: undefined,
   tips: undefined,
   guildNames: undefined,
 };

@@ -56,7 +56,10 @@ import { tavernProgressParts } from '../quests/progressParts.js';
 import { accountTopBarParts, closeAccountPanels } from '../account/accountParts.js';
 import { closeFeedbackPanel } from '../feedback/feedbackPanel.js';
 import { withFeedbackParts } from '../feedback/feedbackParts.js';
-import { withPagesParts } from '../pages/pagesWiring.js';
+import {
+  attachOnboarding, sanctumTopBarParts, signInPagesParts, titlePagesParts, withPagesParts,
+} from '../pages/pagesWiring.js';
+import { pageTipsAccount } from '../arena/tips/tipsEngine.js';
 import { spellPackPrefetcher } from './artPrefetch.js';
 
 const AWAY_TOO_LONG = 'You were away too long: your place in the arena was given up.';
@@ -82,6 +85,8 @@ let audio;
 const dmBanners = { banners: null, show(from, text) { this.banners ??= new DmBanners(); return this.banners.show(from, text); } };
 let audioLists;
 let arenaEntry;
+// The first-time guide: told of every place the shell moves to.
+let tour;
 
 let client;
 let place = 'study';
@@ -178,6 +183,9 @@ function teardown() {
     old.close();
   }
   currentCharacter = undefined;
+  // Signed out, the place is the first one again: never a left arena.
+  place = 'study';
+  pageTipsAccount().unbindClient();
   closeAccountPanels();
   lockdownBanner.stop();
 }
@@ -190,6 +198,7 @@ function withTopBarParts(parts, ...more) {
 export async function showSignIn(message = '', error = true) {
   closeFeedbackPanel();
   teardown();
+  tour.at('login');
   redoScreen = () => showSignIn(message, error);
   const generation = screenGeneration;
   const state = await sessionCheck;
@@ -239,6 +248,7 @@ export async function showSignIn(message = '', error = true) {
     discordEnter: () => paintedFailure(enterAsDiscordUser()),
     discordSignOut,
     notices: () => LoginNotices(),
+    ...titlePagesParts(),
   }).catch(() => null);
   if (generation !== screenGeneration) {
     title?.dispose();
@@ -256,7 +266,7 @@ export async function showSignIn(message = '', error = true) {
     signIn: (name, password) => passwordAction(mode)(name, password),
     showSignIn: (m, e) => showSignIn(m, e),
     restartSessionCheck,
-    parts: { loginBanners: () => LoginBanners() },
+    parts: { loginBanners: () => LoginBanners(), ...signInPagesParts() },
   };
   if (mode.discord) discordSignInScreen(state, message, error, shell);
   else passwordSignInScreen(state, message, error, shell);
@@ -362,6 +372,8 @@ export async function signInWith(username, password, source) {
   loadAudioLists();
   if (client && client !== fresh) teardown();
   client = fresh;
+  // The account's tips (and the first-time guide's marks) from the start.
+  pageTipsAccount().bind(fresh);
   idleWatch.bind(fresh);
   bindVoiceClient(fresh);
   fresh.botFill = prefs.get('botFill') !== '0';
@@ -451,6 +463,11 @@ function studyHost(redo) {
     // The settings: the painted screen's control and the plain top bar.
     settings: (anchor) => openSettingsOrMenu(audio, anchor),
     configMenu: () => configMenu(audio, 'button.link-button'),
+    topBarParts: () => sanctumTopBarParts(),
+    guide: () => tour.open(0),
+    at: (name) => {
+      if (place === 'study' && client === c) tour.at(name);
+    },
     spellBook: () => arenaEntry.loadSpellBook(),
     // The game files the screens draw bodies and looks from.
     gameFiles,
@@ -463,12 +480,16 @@ function studyHost(redo) {
 
 export async function enterStudy(message = '') {
   if (!client) return;
+  const c = client;
   await openSanctum(studyHost(() => ignoreConnectionClosed(enterStudy(message))), message);
+  if (place === 'study' && client === c) tour.at('study');
 }
 
 export async function startCreation(slot) {
   if (!client) return;
+  const c = client;
   await openCreation(studyHost(() => ignoreConnectionClosed(startCreation(slot))), slot);
+  if (place === 'study' && client === c) tour.at('create');
 }
 
 export async function openTavern(character, slot) {
@@ -529,6 +550,7 @@ async function buildTavern(message) {
   else mountPlace(page);
   offerHomeScreenTip();
   page.start();
+  tour.at('tavern');
 }
 
 // The plain top bar's Spells: the panel opens once the spell book has
@@ -679,6 +701,7 @@ export function bootShell() {
   // Art that fails to load reaches the same error reports as the page's own faults.
   setArtErrorReporter((text) => errors.report(errors.record({ message: text }, 'error')));
   installFeatArt();
+  tour = attachOnboarding({ client: () => client, settings: () => openSettingsOrMenu(audio) });
   audioLists = audioListsLoader(audio);
   arenaEntry = createArenaEntry({
     client: () => client,
@@ -693,6 +716,7 @@ export function bootShell() {
       closeFeedbackPanel();
       redoScreen = noop;
       place = 'arena';
+      tour.at('arena');
     },
     arenaController: () => arenaController,
     setArenaController: (controller) => {

@@ -6,9 +6,10 @@
 import { dom, clear } from '../ui/dom.js';
 import { tavernTopBar } from '../ui/topBars.js';
 import { classById } from '../../../engine/src/classes.js';
-import { modeById, matchModes, MatchMode } from '../../../engine/src/matchModes.js';
+import { matchModes, MatchMode } from '../../../engine/src/matchModes.js';
 import { orderNames } from '../../../engine/src/ordersTable.js';
 import { rotationAbout, rotationLabel, rotationView, modeInForce } from '../arena/rotation.js';
+import { modeTag } from '../pages/modeTags.js';
 import { archMagusListing } from '../arena/archMagus.js';
 import { FeatToasts, settingTiming } from '../feats/featToasts.js';
 import { featIcons } from '../feats/featIcons.js';
@@ -231,9 +232,11 @@ export function tavernPage(options) {
       picture(row);
       const head = dom('div.arena-head', null, dom('h2.arena-name', null, row.mapNo ? `${row.mapNo} ${row.name}` : row.name));
       const tag = (cls, text, title) => head.append(' ', dom(`span.tag.${cls}`, { title }, text));
-      if (listing.modeRotation || listing.eventsArena) tag('mode-chip', modeById(modeInForce(listing, rotation)).short);
+      // The match type as a tag that explains itself (press and hold, tap or focus).
+      const modeChip = (mode) => head.append(' ', modeTag(mode, { into: dom('span.tag.mode-chip') }));
+      if (listing.modeRotation || listing.eventsArena) modeChip(modeInForce(listing, rotation));
       if (listing.rotation) tag('rotation-tag', rotationLabel(rotation), rotation ? rotationAbout(rotation) : undefined);
-      else tag('mode-chip', modeById(listing.mode).short, modeById(listing.mode).tip);
+      else modeChip(listing.mode);
       if (listing.privateMatch) tag('kind-tag', pt.privateTag, pt.privateTitle);
       else if (listing.tournament) tag('kind-tag', pt.tournamentTag, pt.tournamentTitle);
       else if (listing.playerMade) tag('kind-tag', pt.playerMadeTag);
