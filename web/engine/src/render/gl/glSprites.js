@@ -265,8 +265,12 @@ export class GlSprites {
 
   // ---- Textures.
 
+  // Made on a unit of the billboards' own, which every batch binds afresh:
+  // art first seen mid-frame must not unbind one of the world's tables.
   #make(internal, width, height, format, data, linear, mips = false) {
-    return makeTexture(this.#gl, { internal, width, height, format, data, linear, mips });
+    const gl = this.#gl;
+    gl.activeTexture(gl.TEXTURE0 + UNIT.img);
+    return makeTexture(gl, { internal, width, height, format, data, linear, mips });
   }
 
   // Palette art: its indices, transposed (width = the frame's height).

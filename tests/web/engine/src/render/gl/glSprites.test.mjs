@@ -117,18 +117,26 @@ describe("static props", () => {
   });
 });
 
-// A WebGL2 stand-in that records the textures made and deleted; every other
-// call does nothing and every constant is a number.
+// A WebGL2 stand-in that records the textures made and deleted and what each
+// texture unit holds (`bound`, by unit number); every other call does nothing
+// and every other constant is a number.
 function recordingGl() {
   const made = [];
   const deleted = [];
+  const bound = new Map();
+  let active = 0;
   const own = {
+    TEXTURE0: 0x84c0,
     createTexture: () => {
       const tex = { n: made.length };
       made.push(tex);
       return tex;
     },
     deleteTexture: (tex) => deleted.push(tex),
+    activeTexture: (unit) => {
+      active = unit - own.TEXTURE0;
+    },
+    bindTexture: (target, tex) => bound.set(active, tex),
   };
   const gl = new Proxy(own, {
     get(target, name) {
@@ -137,7 +145,7 @@ function recordingGl() {
       return () => ({});
     },
   });
-  return { gl, made, deleted };
+  return { gl, made, deleted, bound };
 }
 
 // A renderer's side for plain indexed props, lit at full strength.
@@ -216,5 +224,24 @@ describe("art textures", () => {
     assert.equal(sprites.artTextures, 1);
     sprites.dispose();
     assert.deepEqual(new Set(deleted), new Set([oldTex, newTex, blank]));
+  });
+
+  test("art uploaded in the middle of a frame leaves the view's own texture units as they were", () => {
+    // The world's tables stay bound on their units (0 to 7) across the
+    // billboards, which the renderer enters with one of them active; the
+    // world drawn after the billboards must still find its own tables there.
+    const { gl, made, bound } = recordingGl();
+    const sprites = new GlSprites(gl, propHost((image) => artFrame(image)));
+    for (let unit = 0; unit <= 8; unit++) {
+      gl.activeTexture(gl.TEXTURE0 + unit);
+      gl.bindTexture(gl.TEXTURE_2D, `world ${unit}`);
+    }
+    for (const active of [7, 2]) {
+      gl.activeTexture(gl.TEXTURE0 + active);
+      const before = made.length;
+      sprites.drawSprites(CAM, [prop(40 + active)], [], [], [], 320, 200, 0, {});
+      assert.equal(made.length, before + 1, "the new art was uploaded");
+      for (let unit = 0; unit < 8; unit++) assert.equal(bound.get(unit), `world ${unit}`, `unit ${unit}, active ${active}`);
+    }
   });
 });
