@@ -137,3 +137,55 @@ test('the join strip: a refusal, a redraw on the next tick only when the view ch
   assert.equal(await page.locator('.join-choice').count(), 0, 'the choices closed');
   assert.equal(await join.isDisabled(), false, 'the strip may join again');
 });
+
+test('a painted card whose first build fails stops its join strip and lets go of its keys and its stage', async (t) => {
+  const page = await suite.open(t);
+  const got = await page.evaluate(async () => {
+    const { GrimoireScreen } = await import('/__kit/src/app/grimoire/grimoireScreen.js');
+    // What is left running: the intervals not cleared, and the document's
+    // key and the window's resize listeners not removed, since the card began.
+    const intervals = new Set();
+    const { setInterval: set, clearInterval: clear } = window;
+    window.setInterval = (...args) => {
+      const id = set(...args);
+      intervals.add(id);
+      return id;
+    };
+    window.clearInterval = (id) => {
+      intervals.delete(id);
+      clear(id);
+    };
+    const listening = (target, type) => {
+      const fns = new Set();
+      const add = target.addEventListener;
+      const remove = target.removeEventListener;
+      target.addEventListener = function listen(t, fn, options) {
+        if (t === type) fns.add(fn);
+        return add.call(this, t, fn, options);
+      };
+      target.removeEventListener = function unlisten(t, fn, options) {
+        if (t === type) fns.delete(fn);
+        return remove.call(this, t, fn, options);
+      };
+      return fns;
+    };
+    const keys = listening(document, 'keydown');
+    const resizes = listening(window, 'resize');
+    // A host that breaks once the research tab is drawn.
+    const host = {
+      account: 'acct', name: 'Zed', isAdmin: false, record: { keys: [], levels: [] }, slotCount: 0, known: () => [], canCast: () => false,
+      get lists() { throw new Error('no spell lists'); },
+    };
+    const join = {
+      name: 'Zed', view: () => ({ where: 'In Fen (orders)', show: true, reason: '', choices: [], hint: '' }), join: async () => {}, close: () => {},
+    };
+    let error = '';
+    try {
+      await GrimoireScreen(host, 'research', { join, overlay: true });
+    } catch (e) {
+      error = e.message;
+    }
+    return { error, intervals: intervals.size, keys: keys.size, resizes: resizes.size };
+  });
+  assert.deepEqual(got, { error: 'no spell lists', intervals: 0, keys: 0, resizes: 0 });
+});

@@ -5,27 +5,15 @@
 // included. The page loads the engine and the fixtures from the repository.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFile } from 'node:fs/promises';
-import { fileURLToPath } from 'node:url';
-import { join, normalize } from 'node:path';
 import { kitSuite } from './kitPage.mjs';
+import { serveRepo } from './repoRoute.mjs';
 import { bodyPackBytes } from '../web/engine/src/fixtures/artPacks.js';
 
 const suite = kitSuite();
-const root = fileURLToPath(new URL('../../', import.meta.url));
-const served = [join(root, 'web/'), join(root, 'tests/web/')];
 
 async function openPage(t) {
   const page = await suite.open(t);
-  await page.route(`${suite.origin.url}__repo/**`, async (route) => {
-    const path = new URL(route.request().url()).pathname.slice('/__repo/'.length);
-    const file = normalize(join(root, path));
-    if (!served.some((dir) => file.startsWith(dir)) || !file.endsWith('.js')) {
-      await route.fulfill({ status: 404, body: '' });
-      return;
-    }
-    await route.fulfill({ status: 200, contentType: 'text/javascript', body: await readFile(file) });
-  });
+  await serveRepo(page, suite.origin.url);
   // Both views side by side, with helpers that draw a camera and give each
   // picture as decoded pixels: "sky" or level * 256 + texel.
   await page.evaluate(async () => {

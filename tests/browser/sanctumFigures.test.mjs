@@ -7,10 +7,8 @@
 // the Sanctum's placeholder.
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFile } from 'node:fs/promises';
-import { fileURLToPath } from 'node:url';
-import { join, normalize } from 'node:path';
 import { gameSuite } from './gamePage.mjs';
+import { serveRepo } from './repoRoute.mjs';
 import { openKitPage } from './fixtures/screenArt.mjs';
 import { artRoutes, mwArtRoutes } from '../fake-server/art.mjs';
 import { acceptSignIn, worlds } from '../fake-server/scripts.mjs';
@@ -160,19 +158,11 @@ test('plain cards: the pack\'s portrait takes the body preview\'s place; without
   assert.equal(await cy.locator('.mw-card-figure').isVisible(), false, 'no figure to show');
 });
 
-// Modules of web/ served to a kit page, as in the body preview tests.
-const root = fileURLToPath(new URL('../../', import.meta.url));
+// The repository's modules served to a kit page, as in the body preview tests.
 async function kitPage(t) {
   const { context, page } = await openKitPage(suite.browser, suite.origin);
   t.after(() => context.close());
-  await page.route(`${suite.origin.url}__repo/**`, async (route) => {
-    const file = normalize(join(root, new URL(route.request().url()).pathname.slice('/__repo/'.length)));
-    if (!file.startsWith(join(root, 'web/')) || !file.endsWith('.js')) {
-      await route.fulfill({ status: 404, body: '' });
-      return;
-    }
-    await route.fulfill({ status: 200, contentType: 'text/javascript', body: await readFile(file) });
-  });
+  await serveRepo(page, suite.origin.url);
   return page;
 }
 

@@ -8,6 +8,7 @@ import { checkBlob } from './spellFxPack.js';
 import { cutFrame, decodeChecked, decodeImage, emptyFrame, mipChain } from './fxDecode.js';
 import { MIB } from './artManifestsTable.js';
 import { orders } from '../ordersTable.js';
+import { colourRamp, hexRgb } from './colourRamp.js';
 
 const PREFIX = 'HD prop pack';
 const KEY = /^[a-z0-9][a-z0-9-]{0,23}$/;
@@ -66,26 +67,13 @@ function validate(index, dataLength) {
   }
 }
 
-const hexRgb = (hex) => [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
-
 // An order's 256-entry ramp: black at 0, its dark colour at 0.3, primary at
 // 0.58, light at 0.82 and glow at 1, linearly between. None for a team no
 // order has.
 export function orderRamp(team) {
   const order = orders.find((o) => o.team === team);
   if (!order) return undefined;
-  const stops = [[0, [0, 0, 0]], [0.3, hexRgb(order.dark)], [0.58, hexRgb(order.primary)], [0.82, hexRgb(order.light)], [1, hexRgb(order.glow)]];
-  const ramp = new Uint8Array(256 * 3);
-  for (let i = 0; i < 256; i++) {
-    const t = i / 255;
-    let k = 0;
-    while (k < stops.length - 2 && t > stops[k + 1][0]) k++;
-    const [t0, c0] = stops[k];
-    const [t1, c1] = stops[k + 1];
-    const f = (t - t0) / (t1 - t0);
-    for (let ch = 0; ch < 3; ch++) ramp[3 * i + ch] = Math.round(c0[ch] + (c1[ch] - c0[ch]) * f);
-  }
-  return ramp;
+  return colourRamp([[0, [0, 0, 0]], [0.3, hexRgb(order.dark)], [0.58, hexRgb(order.primary)], [0.82, hexRgb(order.light)], [1, hexRgb(order.glow)]], 256);
 }
 
 // The atlas recoloured toward an order's ramp where the tint mask says so.

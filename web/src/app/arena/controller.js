@@ -738,13 +738,14 @@ export class ArenaController {
     ];
     const match = matchClockLine(client.match, now);
     if (match) lines.push(match);
-    const size = this.renderer.outSize;
+    // The figures of the renderer that drew: the GPU's, the pool's or the column view's.
+    const size = this.drawerStats();
     const mode = readScaleMode();
     let scale;
     if (mode === 'auto') scale = topBarTexts.auto(Math.round(this.autoScale.scale * 100), this.autoScale.isHeld(this.lastFrame));
     else if (mode === 'retail') scale = topBarTexts.retail;
     else scale = topBarTexts.fixed(mode);
-    let rate = topBarTexts.fps(Math.round(this.fps), (Number(this.renderer.stats.frameMs) || 0).toFixed(1)) + topBarTexts.size(size.width, size.height) + scale;
+    let rate = topBarTexts.fps(Math.round(this.fps), (Number(this.lastDrawMs()) || 0).toFixed(1)) + topBarTexts.size(size.width, size.height) + scale;
     rate += topBarTexts.mages(this.bodyDetail.tier);
     if (this.poolThreads() > 0) rate += topBarTexts.threads(this.poolThreads());
     if (this.corrections > 0) rate += topBarTexts.corrections(this.corrections);

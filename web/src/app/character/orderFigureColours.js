@@ -5,16 +5,12 @@
 // way the arena paints team colours on the bodies.
 import { orders } from '../../../engine/src/ordersTable.js';
 import { teamNumber, teamRecolour } from '../../../engine/src/art/figures.js';
+import { colourRamp, hexRgb } from '../../../engine/src/art/colourRamp.js';
 
-// Where the order's colours sit on the ramp: level 0 its dark colour
-// darkened further, then dark, primary (the robe's own level in the art),
-// light and glow.
+// Where the order's colours sit on the ramp's 16 levels: level 0 its dark
+// colour darkened further, then dark, primary (the robe's own level in the
+// art), light and glow.
 const STOPS = [[0, 'dark', 0.45], [5, 'dark', 1], [10, 'primary', 1], [13, 'light', 1], [15, 'glow', 1]];
-
-const rgb = (hex, f = 1) => {
-  const n = parseInt(hex.slice(1), 16);
-  return [n >> 16, (n >> 8) & 255, n & 255].map((c) => Math.round(c * f));
-};
 
 const ramps = new Map();
 
@@ -26,18 +22,10 @@ export function orderFigureRamp(palette) {
   const order = orders.find((o) => o.team === team);
   if (!team || !order) return undefined;
   let ramp = ramps.get(team);
-  if (ramp) return ramp;
-  ramp = new Uint8Array(48);
-  for (let level = 0; level < 16; level++) {
-    const s = STOPS.findIndex(([at], i) => level <= at || i === STOPS.length - 1);
-    const [at, key, f] = STOPS[s];
-    const [from, fromKey, fromF] = STOPS[Math.max(0, s - 1)];
-    const t = at === from ? 1 : (level - from) / (at - from);
-    const a = rgb(order[fromKey], fromF);
-    const b = rgb(order[key], f);
-    for (let c = 0; c < 3; c++) ramp[3 * level + c] = Math.round(a[c] * (1 - t) + b[c] * t);
+  if (!ramp) {
+    ramp = colourRamp(STOPS.map(([level, key, f]) => [level / 15, hexRgb(order[key], f)]), 16);
+    ramps.set(team, ramp);
   }
-  ramps.set(team, ramp);
   return ramp;
 }
 

@@ -3,6 +3,7 @@
 // another player. Only one is open at a time.
 import { dom, clear } from '../ui/dom.js';
 import { openModalPanel } from '../ui/modalPanel.js';
+import { onePanel, panelHandle } from '../ui/onePanel.js';
 import { progressBar } from '../ui/progressBar.js';
 import { classById } from '../../../engine/src/classes.js';
 import { tierColour } from '../../../engine/src/feats/featIcon.js';
@@ -13,8 +14,6 @@ import {
 import { featFilters, featSizes, featTexts as T } from './featViewsTable.js';
 import { joinStrip } from './joinStrip.js';
 import { accountLine, accountSentence } from '../account/accountTexts.js';
-
-let current = null;
 
 function iconOf(icons, item, px) {
   if (!icons) return dom('span.feat-icon.placeholder', { class: `tier-${item.tier}`, style: `width:${px}px;height:${px}px` });
@@ -51,10 +50,16 @@ function rowItem(item, icons, large) {
         : item.secret ? null : dom('p.feat-progress', null, progressBar(item.progress), ` ${featProgressText(item)}`)));
 }
 
+// Asking while one is open does nothing.
+const one = onePanel(featsPanel, { again: 'refuse' });
+
 // who: {slot} or {name}; icons: the feat icon cache or nothing; join
 // (close) gives the join source; onClose.
 export function FeatsPanel(client, options = {}) {
-  if (current) return null;
+  return one.open(client, options);
+}
+
+function featsPanel(release, client, options) {
   const { who = {}, icons } = options;
   let view = loadFeatView();
   let answer = null;
@@ -79,7 +84,7 @@ export function FeatsPanel(client, options = {}) {
     onClose: () => {
       strip?.stop?.();
       stopIcons?.();
-      current = null;
+      release();
       options.onClose?.();
     },
   });
@@ -172,8 +177,7 @@ export function FeatsPanel(client, options = {}) {
     if (panel.open) status.textContent = T.unavailable(error?.message ?? String(error));
   });
 
-  current = { close: () => panel.close(), get open() { return panel.open; }, el: panel.backdrop };
-  return current;
+  return panelHandle(panel, () => closeButton.focus());
 }
 
 // The "Feats" button: opens the panel once the client and the who are known.

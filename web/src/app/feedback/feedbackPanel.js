@@ -4,6 +4,7 @@
 // notes and replies are set as text.
 import { dom, clear } from '../ui/dom.js';
 import { openModalPanel } from '../ui/modalPanel.js';
+import { onePanel, panelHandle } from '../ui/onePanel.js';
 import { pageBuildId } from '../buildWatch.js';
 import {
   cleanSubject, cleanText, counter, deleteDraft, hasNews, localDate, markSeen, readDraft, readSeen, reportProblem, saveDraft,
@@ -13,13 +14,11 @@ import {
   COMMENT_COUNTER_FROM, TEXT_MAX, feedbackKinds, feedbackStatuses, feedbackTexts as T,
 } from './feedbackTable.js';
 
-let current = null;
 // Comments being written, per account and report; only in memory.
 const comments = new Map();
 
-export function closeFeedbackPanel() {
-  current?.close();
-}
+const one = onePanel(feedbackPanel);
+export const closeFeedbackPanel = one.close;
 
 const kindOf = (k) => feedbackKinds.find((x) => x.number === Number(k) || x.id === k) ?? feedbackKinds[2];
 const statusOf = (s) => feedbackStatuses.find((x, i) => x.id === s || i === s) ?? feedbackStatuses[0];
@@ -27,10 +26,10 @@ const mineNote = (n) => Boolean(n?.mine) || n?.by === T.you;
 
 // options: ui ("classic" or "modern"), from (where it was opened), onClose.
 export function FeedbackPanel(client, options = {}) {
-  if (current) {
-    current.focus();
-    return current;
-  }
+  return one.open(client, options);
+}
+
+function feedbackPanel(release, client, options) {
   const account = client.username ?? '';
   let kind = 1;
   let sending = false;
@@ -68,7 +67,7 @@ export function FeedbackPanel(client, options = {}) {
     onClose: () => {
       closed = true;
       if (!sent) keep();
-      if (current === handle) current = null;
+      release();
       options.onClose?.();
     },
   });
@@ -308,14 +307,7 @@ export function FeedbackPanel(client, options = {}) {
   lastTyped = caret;
   loadReports();
 
-  const handle = {
-    close: () => panel.close(),
-    focus: () => (lastTyped?.isConnected ? lastTyped : panel.box.querySelector('button, input, textarea'))?.focus(),
-    get open() { return !closed; },
-    el: panel.backdrop,
-  };
-  current = handle;
-  return handle;
+  return panelHandle(panel, () => (lastTyped?.isConnected ? lastTyped : panel.box.querySelector('button, input, textarea'))?.focus());
 }
 
 // ---- Buttons and marks ----

@@ -602,9 +602,28 @@ export async function GrimoireScreen(host, tab, extras = {}) {
     return false;
   }
 
+  // Lets go of everything the screen runs: its strip, listeners and stage.
+  function release() {
+    if (closed) return;
+    closed = true;
+    seq += 1;
+    for (const off of offs.splice(0)) off();
+    offKeys?.();
+    opened?.stage.dispose();
+    el.remove();
+  }
+
   model.onChange = () => draw();
-  if (!(await build(model.tab))) {
-    strip?.stop();
+  let built;
+  try {
+    built = await build(model.tab);
+  } catch (error) {
+    // Nothing of a screen that never showed may go on running.
+    release();
+    throw error;
+  }
+  if (!built) {
+    release();
     return undefined;
   }
   for (const t of TABS) if (t !== model.tab) preloadScreenArt(`grimoire-${t}`);
@@ -637,15 +656,6 @@ export async function GrimoireScreen(host, tab, extras = {}) {
       return Promise.resolve(true);
     },
     redraw: draw,
-    dispose() {
-      if (closed) return;
-      closed = true;
-      seq += 1;
-      for (const off of offs.splice(0)) off();
-      offKeys?.();
-      opened?.stage.dispose();
-      el.remove();
-    },
+    dispose: release,
   };
 }
-

@@ -3,6 +3,7 @@
 // is open at a time.
 import { dom, clear } from '../ui/dom.js';
 import { openModalPanel } from '../ui/modalPanel.js';
+import { onePanel, panelHandle } from '../ui/onePanel.js';
 import { progressBar } from '../ui/progressBar.js';
 import { padNavigate, watchPadNav } from '../arena/gamepad.js';
 import { thousands } from '../../../engine/src/arenaEvents.js';
@@ -12,8 +13,6 @@ import {
   ladder, pastTitles, rankLong, rankRewards, rankShort, rankSummary, seasonName, seasonText, shownTitle, titleRows,
   titleWithSeason,
 } from '../seasons/seasonTexts.js';
-
-let current = null;
 
 const AUTO = '\u0001auto';
 const NONE = '\u0001none';
@@ -33,11 +32,17 @@ function rewardChips(state, rank, previews) {
   ];
 }
 
+// Asking while one is open does nothing.
+const one = onePanel(questsPanel, { again: 'refuse' });
+
 // options: onClose, clock (milliseconds), locale, timers ({setInterval,
 // clearInterval, setTimeout, clearTimeout}), previews (see rewardChips),
 // tab (the tab to open on: "quests", the default, or "ranks").
 export function QuestsPanel(client, options = {}) {
-  if (current) return null;
+  return one.open(client, options);
+}
+
+function questsPanel(release, client, options) {
   const clock = options.clock ?? (() => Date.now());
   const timers = options.timers ?? globalThis;
   const arming = new RerollArming(clock);
@@ -373,7 +378,7 @@ export function QuestsPanel(client, options = {}) {
     disarm();
     timers.clearInterval(refresh);
     unsubscribe?.();
-    current = null;
+    release();
     options.onClose?.();
   }
 
@@ -387,8 +392,7 @@ export function QuestsPanel(client, options = {}) {
     if (panel.open) showNote(failure(error));
   });
 
-  current = { close, get open() { return panel.open; }, el: panel.backdrop };
-  return current;
+  return panelHandle(panel, () => closeButton.focus());
 }
 
 // The top bars' "Quests" button; `clientOf` gives the current client.

@@ -4,11 +4,10 @@
 // before it becomes a link field, a copied text or an anchor.
 import { dom, clear } from '../ui/dom.js';
 import { openModalPanel } from '../ui/modalPanel.js';
+import { onePanel, panelHandle } from '../ui/onePanel.js';
 import { validLink } from '../banners/bannerRecords.js';
 import { drawShareCard } from './shareCard.js';
 import { OBJECT_URL_MS, ShareAction, shareDialogTexts as T } from './shareTable.js';
-
-let current = null;
 
 const sameMatch = (a, b) => (Number(a) & 0xffff) === (Number(b) & 0xffff);
 
@@ -30,9 +29,15 @@ export function downloadPicture(png, name) {
   setTimeout(() => URL.revokeObjectURL(url), OBJECT_URL_MS);
 }
 
+// A dialog for another match takes the open one's place.
+const one = onePanel(shareDialog, { again: 'replace' });
+
 // options: painted. Gives {close}.
 export function ShareDialog(client, match, options = {}) {
-  current?.close();
+  return one.open(client, match, options);
+}
+
+function shareDialog(release, client, match, options) {
   const clipboardPictures = canCopyPictures();
   let record = null;
   let picture = null;
@@ -55,7 +60,7 @@ export function ShareDialog(client, match, options = {}) {
     onClose: () => {
       closed = true;
       stopPush?.();
-      if (current === handle) current = null;
+      release();
     },
   });
   panel.box.append(
@@ -208,7 +213,5 @@ export function ShareDialog(client, match, options = {}) {
     copyButton.focus();
   });
 
-  const handle = { close: () => panel.close(), get open() { return !closed; }, el: panel.backdrop };
-  current = handle;
-  return handle;
+  return panelHandle(panel, () => closeButton.focus());
 }

@@ -113,8 +113,9 @@ export function tavernGrimoire(place, { readied, parent = () => document.body, o
         account: cards ? () => client.accountCard(name) : undefined,
       });
     } catch (error) {
+      // A fault, not missing art: say what it was.
       console.warn('Grimoire unavailable', error);
-      built = undefined;
+      return false;
     } finally {
       loading = false;
     }

@@ -5,12 +5,15 @@ import { openModalPanel } from './modalPanel.js';
 
 // `build` (release, ...args) opens the panel and gives its handle
 // {close, focus, open, el}; it calls `release` when the panel closes. The
-// returned `open` (...args) opens one, or, while one is open, focuses that
-// one and gives it back; `close` closes the open one.
-export function onePanel(build) {
+// returned `open` (...args) opens one; while one is open, `again` says what
+// asking does: "focus" focuses that one and gives it back, "replace" closes
+// it and opens a new one, "refuse" gives null. `close` closes the open one.
+export function onePanel(build, { again = 'focus' } = {}) {
   let current = null;
   function open(...args) {
-    if (current) {
+    if (current && again === 'replace') current.close();
+    else if (current && again === 'refuse') return null;
+    else if (current) {
       current.focus();
       return current;
     }

@@ -12,6 +12,7 @@ import { loadArena } from '../../../../../web/engine/src/world/arena.js';
 import { MatchMode } from '../../../../../web/engine/src/matchModes.js';
 import { RemoteMotion } from '../../../../../web/engine/src/remoteMotion.js';
 import { arenaSource } from '../../../engine/src/fixtures/gameFiles.js';
+import { FakeGl } from './fakeGl.mjs';
 import { ARENA_GRID_ID, buildArena } from '../../../engine/src/fixtures/arena.js';
 
 // A game client as far as the controller reads and writes it.
@@ -215,6 +216,36 @@ describe('the frame step', () => {
     assert.match(text, /^Ring of Stones \(Conquest\) {2}Cinder Vow #11x 160 y 224 z 0 cell 2,3Time Left 00:(10:00|09:59) match 4\d+ fps {2}\d+\.\d ms {2}\d+x\d+ auto \d+%/);
     assert.equal(controller.topBar.querySelector('b').textContent, 'Ring of Stones (Conquest)');
     controller.stop('');
+  });
+
+  test('while the GPU draws, the top bar\'s rate line gives its draw time and buffer, not the idle column view\'s', () => {
+    const { controller } = start();
+    // A failure must still stop the loop, or its timers hold the run open.
+    try {
+      page.runFrame(1016);
+      const column = () => `${controller.renderer.outSize.width}x${controller.renderer.outSize.height}`;
+      const rate = () => controller.topBarLines(Date.now()).lines.at(-1);
+      assert.match(rate(), new RegExp(`^\\d+ fps {2}\\d+\\.\\d ms {2}${column()} `), 'the column view draws: its own figures');
+      FakeGl.made = [];
+      controller.rendererEnv = { flag: null, host: 'mwapp.localhost', policy: 'everyone', capability: { hardware: true, any: true, renderer: 'GeForce', maxTexture: 8192, caveat: false, reason: '' } };
+      controller.gpuDeps = { probe: () => ({ ok: true, renderer: 'GeForce', maxTexture: 8192, reason: '' }), Renderer: FakeGl };
+      controller.applyRenderer(false);
+      const gl = FakeGl.made[0];
+      Object.assign(gl.stats, { ms: 7.4, width: 1600, height: 900 });
+      controller.renderer.stats.frameMs = 31.5;
+      page.runFrame(1032);
+      assert.equal(controller.gpuDrew, true);
+      assert.match(rate(), /^\d+ fps {2}7\.4 ms {2}1600x900 auto \d+%/);
+      page.runFrame(1600);
+      assert.match(controller.topBar.textContent, /7\.4 ms {2}1600x900 /, 'the line shown twice a second');
+      gl.lost = true;
+      page.runFrame(1616);
+      assert.equal(controller.gpuDrew, false);
+      assert.doesNotMatch(rate(), /1600x900/, 'a lost context: the column view draws again');
+      assert.match(rate(), new RegExp(` {2}${column()} `));
+    } finally {
+      controller.stop('');
+    }
   });
 
   test('a slow fake frame cost lowers the drawing size, and the one renderer report goes out after 30 seconds', () => {

@@ -6,39 +6,10 @@ import { installFakeDom } from '../fakeDom.mjs';
 import { GpuView, initRendererChoice, rendererChoiceMethods, scalePercent } from '../../../../../web/src/app/arena/rendererChoice.js';
 import { saveGraphicsPreset, saveRenderChoice } from '../../../../../web/src/app/rendererChoice.js';
 import { saveScaleMode } from '../../../../../web/engine/src/render/viewScale.js';
+import { FakeGl } from './fakeGl.mjs';
 
 const HW = { hardware: true, any: true, renderer: 'GeForce', maxTexture: 8192, caveat: false, reason: '' };
 const SOFT = { hardware: false, any: true, renderer: 'llvmpipe', maxTexture: 8192, caveat: false, reason: 'software WebGL (llvmpipe)' };
-
-// A stand-in for the WebGL2 renderer: records what it is given and draws
-// (answers true) unless lost or told to refuse.
-class FakeGl {
-  static made = [];
-  names = { canvas: null, scale: 1, sizeWidth: 0, shadow: '#000' };
-  stats = { ms: 0, gpuMs: NaN, width: 0, height: 0 };
-  lost = false;
-  draws = 0;
-  answer = true;
-  given = {};
-  constructor(canvas, { force }) {
-    if (FakeGl.refuse) throw new Error(FakeGl.refuse);
-    this.canvas = canvas;
-    this.force = force;
-    FakeGl.made.push(this);
-  }
-  get isLost() { return this.lost; }
-  setWorld(grid) { this.given.grid = grid; }
-  setDoors(doors) { this.given.doors = doors; }
-  setLighting(l) { this.given.lighting = l; }
-  setTranslucency(t) { this.given.translucency = t; }
-  setMood(m) { this.given.mood = m; }
-  render() {
-    this.draws++;
-    return !this.lost && this.answer;
-  }
-  hitscan() { return { bodyId: 'gpu' }; }
-  dispose() { this.disposed = true; }
-}
 
 const probeOk = () => ({ ok: true, renderer: 'GeForce', maxTexture: 8192, reason: '' });
 

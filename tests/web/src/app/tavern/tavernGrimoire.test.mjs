@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import { personHost, tavernGrimoire } from '../../../../../web/src/app/tavern/tavernGrimoire.js';
 import { GrimoireEditor } from '../../../../../web/src/app/grimoire/grimoireEditor.js';
 import { Refused } from '../../../../../web/src/app/client/gameClient.js';
+import { grimoireTexts as T } from '../../../../../web/src/app/grimoire/grimoireTable.js';
 import { installMemoryStorage } from '../memoryStorage.mjs';
 
 // A stand-in for the Grimoire opener: records what it was asked, and either
@@ -216,14 +217,17 @@ test("a person's card: no account card unless account sharing is known; a join t
 });
 
 test("a person's card that cannot show answers false and mounts nothing; one overlay at a time", async (t) => {
-  t.mock.method(console, 'warn', () => {});
-  for (const answer of [false, 'throw']) {
+  const warn = t.mock.method(console, 'warn', () => {});
+  // Missing art says so; a thrown fault is logged as itself, not as missing art.
+  for (const [answer, logged] of [[false, [[T.artMissing]]], ['throw', [['Grimoire unavailable', 'no art']]]]) {
+    warn.mock.resetCalls();
     const { shown, parent, grimoire } = personSetup({ answer });
     const pending = grimoire.openPersonCard(ME, 2, 'Ann', async () => {});
     shown.release();
     assert.equal(await pending, false, `answer ${answer}`);
     assert.deepEqual(parent.children, []);
     assert.equal(grimoire.open, false);
+    assert.deepEqual(warn.mock.calls.map((c) => c.arguments.map((a) => (a instanceof Error ? a.message : a))), logged, `answer ${answer}`);
   }
 
   const { shown, grimoire } = personSetup();

@@ -1,5 +1,5 @@
-// One panel at a time: asking again while it is open focuses the open one;
-// once closed, the next ask opens a new one; a panel that closed while it
+// One panel at a time: asking again while it is open focuses the open one,
+// or replaces it, or is refused, as the panel asks; once closed, the next ask opens a new one; a panel that closed while it
 // was being built is not kept. The headed frame: its head, status and body.
 import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
@@ -13,14 +13,14 @@ beforeEach(() => {
 afterEach(() => page.remove());
 
 // A headed panel that counts its builds; `shut` closes it while it is built.
-function counted() {
+function counted(again) {
   const built = [];
   const one = onePanel((release, name, { shut = false } = {}) => {
     const frame = headedPanel('t', { heading: name, closeText: 'Close', loading: 'Loading…', className: 'panel t-panel', label: name, onClose: release });
     built.push(frame);
     if (shut) frame.panel.close();
     return panelHandle(frame.panel, () => frame.closeButton.focus());
-  });
+  }, again === undefined ? undefined : { again });
   return { one, built };
 }
 
@@ -33,6 +33,31 @@ test('while one is open, asking again focuses it and builds nothing', () => {
   assert.equal(built.length, 1);
   assert.equal(page.document.activeElement, built[0].closeButton);
   assert.equal(page.document.querySelectorAll('.mw-modal-backdrop').length, 1);
+});
+
+test('asking again while one is open: replaced or refused, and closing still frees the one that is open', () => {
+  for (const again of ['replace', 'refuse']) {
+    const { one, built } = counted(again);
+    const first = one.open('First');
+    const second = one.open('Second');
+    const open = page.document.querySelectorAll('.mw-modal-backdrop');
+    assert.equal(open.length, 1, again);
+    if (again === 'replace') {
+      assert.deepEqual([first.open, second.open, built.length], [false, true, 2]);
+      assert.equal(open[0].querySelector('h2').textContent, 'Second');
+      // the replaced one closing late must not free the new one
+      first.close();
+      assert.equal(one.open('Third').open, true);
+      assert.deepEqual([second.open, built.length], [false, 3]);
+    } else {
+      assert.deepEqual([second, first.open, built.length], [null, true, 1]);
+      assert.equal(open[0].querySelector('h2').textContent, 'First');
+    }
+    one.close();
+    assert.equal(page.document.querySelectorAll('.mw-modal-backdrop').length, 0, again);
+    assert.equal(one.open('Again').open, true, again);
+    one.close();
+  }
 });
 
 test('closed, by its button or from outside, the next ask opens a new one', () => {
