@@ -9,7 +9,11 @@
 // final for the chain: its buffers are freed and the renderer draws
 // straight to the screen from then on.
 
+import { makeTexture } from './glCommon.js';
+
 const LEVEL_DIVISORS = Object.freeze([2, 4, 8, 4, 2]);
+
+const ZERO4 = new Float32Array(4);
 
 const hex = (status) => `0x${(status >>> 0).toString(16)}`;
 
@@ -51,6 +55,9 @@ export class PostFxChain {
   #width = 0;
   #height = 0;
   #tintBroken = false;
+  #glowClear = false;
+  // The draw-buffer lists, made once.
+  #buffers;
   // GL objects.
   #frameFbo = null;
   #frameTex = null;
@@ -69,6 +76,12 @@ export class PostFxChain {
   constructor(gl, programs) {
     this.#gl = gl;
     this.#programs = programs;
+    this.#buffers = {
+      single: [gl.COLOR_ATTACHMENT0],
+      colourOnly: [gl.COLOR_ATTACHMENT0, gl.NONE],
+      both: [gl.COLOR_ATTACHMENT0, gl.COLOR_ATTACHMENT1],
+      glowOnly: [gl.NONE, gl.COLOR_ATTACHMENT1],
+    };
   }
 
   get msaa() {
@@ -119,13 +132,12 @@ export class PostFxChain {
     }
     this.label = postLabel(cfg, samples);
     gl.bindFramebuffer(gl.FRAMEBUFFER, this.drawFbo);
-    if (this.#glowTex) {
-      gl.drawBuffers([gl.COLOR_ATTACHMENT0, gl.COLOR_ATTACHMENT1]);
-      gl.clearBufferfv(gl.COLOR, 1, [0, 0, 0, 0]);
-      gl.drawBuffers([gl.COLOR_ATTACHMENT0, gl.NONE]);
-    } else {
-      gl.drawBuffers([gl.COLOR_ATTACHMENT0]);
-    }
+    // The glow attachment is cleared to zero when the frame first writes
+    // glow (`drawGlow`): most frames write none, and the composite reads the
+    // glow only after a frame wrote some, so a full-size clear per frame
+    // would be spent for nothing.
+    gl.drawBuffers(this.#glowTex ? this.#buffers.colourOnly : this.#buffers.single);
+    this.#glowClear = Boolean(this.#glowTex);
     this.active = true;
     this.glowDrawn = false;
     return true;
@@ -134,7 +146,19 @@ export class PostFxChain {
   drawGlow(on) {
     if (!this.active || !this.#glowTex) return;
     const gl = this.#gl;
-    gl.drawBuffers([gl.COLOR_ATTACHMENT0, on ? gl.COLOR_ATTACHMENT1 : gl.NONE]);
+    gl.drawBuffers(on ? this.#buffers.both : this.#buffers.colourOnly);
+    if (on && this.#glowClear) {
+      this.#glowClear = false;
+      // A clear obeys the colour write mask and the scissor: the whole
+      // attachment is cleared whatever the caller has set.
+      const mask = gl.getParameter(gl.COLOR_WRITEMASK);
+      const scissor = gl.isEnabled(gl.SCISSOR_TEST);
+      gl.colorMask(true, true, true, true);
+      if (scissor) gl.disable(gl.SCISSOR_TEST);
+      gl.clearBufferfv(gl.COLOR, 1, ZERO4);
+      if (scissor) gl.enable(gl.SCISSOR_TEST);
+      if (mask) gl.colorMask(mask[0], mask[1], mask[2], mask[3]);
+    }
   }
 
   copyDepth() {
@@ -160,7 +184,7 @@ export class PostFxChain {
       gl.bindFramebuffer(gl.READ_FRAMEBUFFER, this.#msFbo);
       gl.readBuffer(gl.COLOR_ATTACHMENT0);
       gl.bindFramebuffer(gl.DRAW_FRAMEBUFFER, this.#frameFbo);
-      gl.drawBuffers([gl.COLOR_ATTACHMENT0, gl.NONE]);
+      gl.drawBuffers(this.#buffers.colourOnly);
       gl.blitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, gl.COLOR_BUFFER_BIT, gl.NEAREST);
       read = this.#frameFbo;
     }
@@ -188,11 +212,11 @@ export class PostFxChain {
       gl.bindFramebuffer(gl.READ_FRAMEBUFFER, this.#msFbo);
       gl.bindFramebuffer(gl.DRAW_FRAMEBUFFER, this.#frameFbo);
       gl.readBuffer(gl.COLOR_ATTACHMENT0);
-      gl.drawBuffers([gl.COLOR_ATTACHMENT0, gl.NONE]);
+      gl.drawBuffers(this.#buffers.colourOnly);
       gl.blitFramebuffer(0, 0, w, h, 0, 0, w, h, gl.COLOR_BUFFER_BIT, gl.NEAREST);
       if (glowThere) {
         gl.readBuffer(gl.COLOR_ATTACHMENT1);
-        gl.drawBuffers([gl.NONE, gl.COLOR_ATTACHMENT1]);
+        gl.drawBuffers(this.#buffers.glowOnly);
         gl.blitFramebuffer(0, 0, w, h, 0, 0, w, h, gl.COLOR_BUFFER_BIT, gl.NEAREST);
       }
     }
@@ -255,16 +279,9 @@ export class PostFxChain {
     pass(up, l4.tex, l4.w, l4.h, l5);
   }
 
-  #texture(internal, w, h, format, type, filter) {
+  #texture(internal, width, height, format, type, filter) {
     const gl = this.#gl;
-    const tex = gl.createTexture();
-    gl.bindTexture(gl.TEXTURE_2D, tex);
-    gl.texImage2D(gl.TEXTURE_2D, 0, internal, w, h, 0, format, type, null);
-    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, filter);
-    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, filter);
-    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
-    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
-    return tex;
+    return makeTexture(gl, { internal, width, height, format, type, linear: filter === gl.LINEAR });
   }
 
   #renderbuffer(samples, internal, w, h) {

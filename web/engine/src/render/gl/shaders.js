@@ -163,21 +163,28 @@ in vec2 vUv;
 out vec4 oColor;
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 float lumaAt(vec2 uv) { return luma(texture(uFrame, uv).rgb); }
+// The neighbourhood lies on texel centres, where a filtered read is the
+// texel itself: fetch it whole (a software rasteriser pays four reads and a
+// blend for every filtered one), clamped to the edge as the sampler is.
+ivec2 gPixel;
+ivec2 gLast;
+vec3 texelAt(int dx, int dy) { return texelFetch(uFrame, clamp(gPixel + ivec2(dx, dy), ivec2(0), gLast), 0).rgb; }
+float lumaOf(int dx, int dy) { return luma(texelAt(dx, dy)); }
 vec3 fxaa(vec2 uv) {
-  vec3 m = texture(uFrame, uv).rgb;
+  vec3 m = texelAt(0, 0);
   float M = luma(m);
-  float N = lumaAt(uv + vec2(0.0, uTexel.y));
-  float S = lumaAt(uv - vec2(0.0, uTexel.y));
-  float E = lumaAt(uv + vec2(uTexel.x, 0.0));
-  float W = lumaAt(uv - vec2(uTexel.x, 0.0));
+  float N = lumaOf(0, 1);
+  float S = lumaOf(0, -1);
+  float E = lumaOf(1, 0);
+  float W = lumaOf(-1, 0);
   float hi = max(M, max(max(N, S), max(E, W)));
   float lo = min(M, min(min(N, S), min(E, W)));
   float range = hi - lo;
   if (range < max(0.0312, 0.125 * hi)) return m;
-  float NW = lumaAt(uv + vec2(-uTexel.x, uTexel.y));
-  float NE = lumaAt(uv + uTexel);
-  float SW = lumaAt(uv - uTexel);
-  float SE = lumaAt(uv + vec2(uTexel.x, -uTexel.y));
+  float NW = lumaOf(-1, 1);
+  float NE = lumaOf(1, 1);
+  float SW = lumaOf(-1, -1);
+  float SE = lumaOf(1, -1);
   float eh = abs(NW + SW - 2.0 * W) + 2.0 * abs(N + S - 2.0 * M) + abs(NE + SE - 2.0 * E);
   float ev = abs(NW + NE - 2.0 * N) + 2.0 * abs(W + E - 2.0 * M) + abs(SW + SE - 2.0 * S);
   bool horizontal = eh >= ev;
@@ -221,7 +228,9 @@ vec3 fxaa(vec2 uv) {
   return texture(uFrame, moved).rgb;
 }
 void main() {
-  vec3 c = uFxaa ? fxaa(vUv) : texture(uFrame, vUv).rgb;
+  gPixel = ivec2(gl_FragCoord.xy);
+  gLast = textureSize(uFrame, 0) - 1;
+  vec3 c = uFxaa ? fxaa(vUv) : texelAt(0, 0);
   if (uBloomK > 0.0) {
     vec3 g = texture(uBloom, vUv).rgb;
     c = c + g * uBloomK * (1.0 - c);
