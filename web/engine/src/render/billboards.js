@@ -37,6 +37,24 @@ const clampByte = (v) => (v <= 0 ? 0 : v >= 255 ? 255 : Math.round(v));
 const packed = (r, g, b) => ((255 << 24) | (b << 16) | (g << 8) | r) >>> 0;
 const positiveMod = (v, n) => ((v % n) + n) % n;
 
+// A decal's frame: a waystone ring, an ultimate's art, or a spell skin
+// part's frame modulo its count (an absent skin pack is asked for).
+export function decalFrame(b, sprites) {
+  const d = b.decal;
+  if (!sprites || !d) return undefined;
+  if (d.art === "waystone-ring" && d.part === "ring") return sprites.waystoneRing?.(d.ring ?? b.waystone ?? {});
+  if (d.ult) return sprites.ultLook?.({ key: d.art, part: d.part, frame: d.frame })?.frame;
+  const skins = sprites.skinArtSet;
+  if (!skins) return undefined;
+  if (!skins.ready(d.art, d.part)) {
+    skins.want(d.art);
+    return undefined;
+  }
+  const count = skins.count(d.art, d.part);
+  if (!(count > 0)) return undefined;
+  return skins.frame(d.art, d.part, positiveMod(Math.floor(Number(d.frame) || 0), count));
+}
+
 // ------------------------------------------------------------ shared rules
 
 // A packed colour under a creature or ward tint (alpha kept); an unknown tint
@@ -859,23 +877,6 @@ export class BillboardPass {
     return box;
   }
 
-  #decalFrame(b) {
-    const d = b.decal;
-    const sprites = this.view.sprites;
-    if (!sprites) return undefined;
-    if (d.art === "waystone-ring" && d.part === "ring") return sprites.waystoneRing(d.ring ?? b.waystone ?? {});
-    if (d.ult) return sprites.ultLook({ key: d.art, part: d.part, frame: d.frame })?.frame;
-    const skins = sprites.skinArtSet;
-    if (!skins) return undefined;
-    if (!skins.ready(d.art, d.part)) {
-      skins.want(d.art);
-      return undefined;
-    }
-    const count = skins.count(d.art, d.part);
-    if (!(count > 0)) return undefined;
-    return skins.frame(d.art, d.part, positiveMod(Math.floor(Number(d.frame) || 0), count));
-  }
-
   // A decal on the floor plane at the billboard's height.
   paintDecal(b) {
     const v = this.view;
@@ -885,7 +886,7 @@ export class BillboardPass {
     const mask = decal.mask;
     const maskBox = mask ? this.#maskBox(mask) : undefined;
     if (mask && !maskBox) return false;
-    const frame = this.#decalFrame(b);
+    const frame = decalFrame(b, v.sprites);
     const level = frame?.levels?.[0];
     if (!level) return false;
     const { W, H, cols, depth: surface, rowSlope } = v;

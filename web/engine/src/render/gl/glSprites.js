@@ -9,7 +9,7 @@
 // them, so both views show the same art at the same size and light.
 
 import {
-  billboardSize, chooseMip, levelForWidth, monsterTintCode, ownLook, seenFacing, spellArtMode, standInLook, travelMatrix,
+  billboardSize, chooseMip, decalFrame, levelForWidth, monsterTintCode, ownLook, seenFacing, spellArtMode, standInLook, travelMatrix,
 } from "../billboards.js";
 import { DEFAULT_HEIGHT } from "../billboardTables.js";
 import { NEAR, boxOutOfView, openAt } from "./glCamera.js";
@@ -29,25 +29,6 @@ const DECAL_LIFT = 0.5;
 const UNIT = Object.freeze({ img: 9, pal: 10, inten: 11, palInten: 12, emit: 13, mask: 14, gain: 15, depth: 8 });
 
 const clamp = (v, lo, hi) => Math.min(hi, Math.max(lo, v));
-const positiveMod = (v, n) => ((v % n) + n) % n;
-
-// A decal's frame: a waystone ring, an ultimate's art, or a spell skin
-// part's frame modulo its count (an absent skin pack is asked for).
-export function decalFrame(b, sprites) {
-  const d = b.decal;
-  if (!sprites || !d) return undefined;
-  if (d.art === "waystone-ring" && d.part === "ring") return sprites.waystoneRing?.(d.ring ?? b.waystone ?? {});
-  if (d.ult) return sprites.ultLook?.({ key: d.art, part: d.part, frame: d.frame })?.frame;
-  const skins = sprites.skinArtSet;
-  if (!skins) return undefined;
-  if (!skins.ready(d.art, d.part)) {
-    skins.want(d.art);
-    return undefined;
-  }
-  const count = skins.count(d.art, d.part);
-  if (!(count > 0)) return undefined;
-  return skins.frame(d.art, d.part, positiveMod(Math.floor(Number(d.frame) || 0), count));
-}
 
 // The light level of a billboard at `distance`: the light map's at its feet
 // plus its glow, or without a map the fall-off with distance.

@@ -8,8 +8,9 @@ import { before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 
 import {
-  ART_TEXTURE_KEEP, ArtTextures, GlSprites, PropMemory, bodyInSight, decalFrame, inSight, levelAt, staticProp,
+  ART_TEXTURE_KEEP, ArtTextures, GlSprites, PropMemory, bodyInSight, inSight, levelAt, staticProp,
 } from "../../../../../../web/engine/src/render/gl/glSprites.js";
+import { decalFrame } from "../../../../../../web/engine/src/render/billboards.js";
 import { RENDER_LAYOUT, RENDER_LIGHT, renderArena } from "../../fixtures/renderArena.js";
 
 let arena;
