@@ -31,9 +31,48 @@ export async function decodeImage(bytes, codec) {
   }
 }
 
+const PNG_SIGNATURE = [137, 80, 78, 71, 13, 10, 26, 10];
+const fourcc = (bytes, at) => String.fromCharCode(bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3]);
+
+// The codec and size an image declares in its header ({codec, width,
+// height}), read without decoding anything. Browsers decode whatever format
+// they recognise, whatever type the blob is given, so anything that is not a
+// PNG or a WebP is refused here rather than handed on.
+export function imageHeaderSize(bytes) {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  if (bytes.length >= 24 && PNG_SIGNATURE.every((b, i) => bytes[i] === b)) {
+    if (fourcc(bytes, 12) !== 'IHDR' || view.getUint32(8) !== 13) throw new Error('unreadable image header');
+    return { codec: 'png', width: view.getUint32(16), height: view.getUint32(20) };
+  }
+  if (bytes.length >= 30 && fourcc(bytes, 0) === 'RIFF' && fourcc(bytes, 8) === 'WEBP') {
+    const chunk = fourcc(bytes, 12);
+    if (chunk === 'VP8 ' && bytes[23] === 0x9d && bytes[24] === 0x01 && bytes[25] === 0x2a) {
+      return { codec: 'webp', width: view.getUint16(26, true) & 0x3fff, height: view.getUint16(28, true) & 0x3fff };
+    }
+    if (chunk === 'VP8L' && bytes[20] === 0x2f) {
+      const bits = view.getUint32(21, true);
+      return { codec: 'webp', width: (bits & 0x3fff) + 1, height: ((bits >>> 14) & 0x3fff) + 1 };
+    }
+    if (chunk === 'VP8X') {
+      const u24 = (at) => bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16);
+      return { codec: 'webp', width: u24(24) + 1, height: u24(27) + 1 };
+    }
+    throw new Error('unreadable image header');
+  }
+  throw new Error('not a PNG or WebP image');
+}
+
 // Decodes `image` ({bytes, codec, width, height}) with `decoder` and insists
-// on its declared size: every frame rectangle was checked against it.
+// on its declared size: every frame rectangle was checked against it, and
+// the pack's reader bounded it by its format's limit. The image's own header
+// is held to that size before the decoder sees the bytes, since the decoder
+// allocates whatever the header asks for.
 export async function decodeChecked(decoder, image) {
+  const head = imageHeaderSize(image.bytes);
+  if (head.codec !== image.codec) throw new Error(`a ${head.codec} image where ${image.codec} was declared`);
+  if (head.width !== image.width || head.height !== image.height) {
+    throw new Error(`the image is ${head.width}x${head.height}, the pack declares ${image.width}x${image.height}`);
+  }
   const out = await decoder(image.bytes, image.codec);
   if (!out || out.width !== image.width || out.height !== image.height || out.data?.length !== image.width * image.height * 4) {
     throw new Error('decoded size differs');

@@ -574,9 +574,9 @@ export class PackToggle {
 
 class InflateLimit extends Error {}
 
-// Inflates into `into` (exactly its size) or into collected chunks, at most
-// `limit` bytes.
-async function inflate(bytes, limit, prefix, into) {
+// Inflates into chunks collected as they arrive, refusing (with `overText`)
+// as soon as they pass `limit` bytes: nothing is allocated ahead of the data.
+async function inflate(bytes, limit, prefix, overText) {
   const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip')).getReader();
   const chunks = [];
   let total = 0;
@@ -586,19 +586,14 @@ async function inflate(bytes, limit, prefix, into) {
       if (done) break;
       if (total + value.byteLength > limit) {
         reader.cancel().catch(() => {});
-        throw new InflateLimit(into ? `${prefix}: decompressed size differs from the trailer` : `${prefix}: decompressed size limit`);
+        throw new InflateLimit(`${prefix}: ${overText}`);
       }
-      if (into) into.set(value, total);
-      else chunks.push(value);
+      chunks.push(value);
       total += value.byteLength;
     }
   } catch (error) {
     if (error instanceof InflateLimit) throw new Error(error.message);
     throw new Error(`${prefix}: unreadable gzip data (${error?.message ?? error})`);
-  }
-  if (into) {
-    if (total !== into.byteLength) throw new Error(`${prefix}: decompressed size differs from the trailer`);
-    return into;
   }
   return concatChunks(chunks, total);
 }
@@ -607,18 +602,21 @@ async function inflate(bytes, limit, prefix, into) {
 // than `inflatedLimit` bytes. Messages start with `prefix` and ": ".
 export async function gunzipLimited(bytes, compressedLimit, inflatedLimit, prefix) {
   if (!(bytes?.byteLength >= 1 && bytes.byteLength <= compressedLimit)) throw new Error(`${prefix}: invalid compressed size`);
-  return inflate(bytes, inflatedLimit, prefix);
+  return inflate(bytes, inflatedLimit, prefix, 'decompressed size limit');
 }
 
-// The stricter form of the HD object packs: the gzip trailer's size decides
-// the buffer, checked against the limit before anything is allocated, and
-// the inflated data must fill it exactly.
+// The stricter form of the HD object packs: the gzip trailer's size, checked
+// against the limit, caps the output and the inflated data must match it
+// exactly. The trailer is only a claim of the file's, so the output grows
+// with the data rather than being allocated at the claimed size.
 export async function gunzipByTrailer(bytes, compressedLimit, inflatedLimit, prefix) {
   if (!(bytes?.byteLength >= 18 && bytes.byteLength <= compressedLimit)) throw new Error(`${prefix}: invalid compressed size`);
   const size = new DataView(bytes.buffer, bytes.byteOffset + bytes.byteLength - 4, 4).getUint32(0, true);
   if (size > inflatedLimit) throw new Error(`${prefix}: decompressed size limit`);
   if (size < 8) throw new Error(`${prefix}: wrong byte length`);
-  return inflate(bytes, size, prefix, new Uint8Array(size));
+  const out = await inflate(bytes, size, prefix, 'decompressed size differs from the trailer');
+  if (out.byteLength !== size) throw new Error(`${prefix}: decompressed size differs from the trailer`);
+  return out;
 }
 
 // -------------------------------------------------------- header families

@@ -2,9 +2,15 @@ import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 
 import {
-  cutFrame, halveFrame, mipChain, decodeRequest, decodeChecked, DecodeWorkerPool, WorkerLost, createPartQueue, emptyFrame,
+  cutFrame, halveFrame, mipChain, decodeRequest, decodeChecked, DecodeWorkerPool, WorkerLost, createPartQueue, emptyFrame, imageHeaderSize,
 } from "../../../../../web/engine/src/art/fxDecode.js";
-import { pngBytes, pngDecoder } from "../fixtures/png.js";
+import { SpellSkinPack } from "../../../../../web/engine/src/art/skinPack.js";
+import { LookRgbaPack } from "../../../../../web/engine/src/art/characterPacks.js";
+import { PropPack } from "../../../../../web/engine/src/art/propPack.js";
+import { readSpellFxPack } from "../../../../../web/engine/src/art/spellFxPack.js";
+import { skinPackBytes, lookRgbaPackBytes, propPackBytes, spellFxPackBytes } from "../fixtures/artPacks.js";
+import { pngBytes, pngDecoder, redeclaredPng } from "../fixtures/png.js";
+import { webpHeader } from "../fixtures/webp.js";
 
 // An RGBA atlas {width, height, data} from a pixel rule.
 function atlas(width, height, pixel) {
@@ -112,7 +118,7 @@ describe("decoding a request on the page", () => {
 
   test("an image that decodes to another size than declared fails", async () => {
     const png = pngBytes(4, 2, () => [1, 1, 1, 255]);
-    await assert.rejects(decodeChecked(pngDecoder, { bytes: png, codec: "png", width: 4, height: 3 }), { message: "decoded size differs" });
+    await assert.rejects(decodeChecked(pngDecoder, { bytes: png, codec: "png", width: 4, height: 3 }), { message: "the image is 4x2, the pack declares 4x3" });
     await assert.rejects(decodeChecked(async () => ({ width: 4, height: 2, data: new Uint8Array(31) }), { bytes: png, codec: "png", width: 4, height: 2 }), {
       message: "decoded size differs",
     });
@@ -285,3 +291,98 @@ describe("the part queue", () => {
     assert.deepEqual(marks, ["go on", "go on", "yield", "go on", "yield"]);
   });
 });
+
+// ------------------------------------------------------------ image headers
+
+describe("an image's own header, read before decoding", () => {
+  test("the codec and size of PNG and of the three WebP kinds; other images are refused", () => {
+    const png = pngBytes(5, 3, () => [1, 2, 3, 255]);
+    const cases = [
+      [png, { codec: "png", width: 5, height: 3 }],
+      [redeclaredPng(png, 12000, 12000), { codec: "png", width: 12000, height: 12000 }],
+      [webpHeader("VP8 ", 640, 480), { codec: "webp", width: 640, height: 480 }],
+      [webpHeader("VP8L", 16384, 1), { codec: "webp", width: 16384, height: 1 }],
+      [webpHeader("VP8X", 12000, 9000), { codec: "webp", width: 12000, height: 9000 }],
+      [Uint8Array.of(0xff, 0xd8, 0xff, 0xe0, ...new Uint8Array(40)), "not a PNG or WebP image"],
+      [new TextEncoder().encode("GIF89a" + "\0".repeat(40)), "not a PNG or WebP image"],
+      [png.subarray(0, 20), "not a PNG or WebP image"],
+      [webpHeader("VP8 ", 1, 1).map((b, i) => (i === 23 ? 0 : b)), "unreadable image header"],
+      [webpHeader("VP8X", 1, 1).map((b, i) => (i === 12 ? 65 : b)), "unreadable image header"],
+    ];
+    for (const [bytes, expected] of cases) {
+      if (typeof expected === "string") assert.throws(() => imageHeaderSize(bytes), { message: expected });
+      else assert.deepEqual(imageHeaderSize(bytes), expected);
+    }
+  });
+
+  test("an image whose header differs from its declared codec or size never reaches the decoder", async () => {
+    const png = pngBytes(16, 8, () => [1, 2, 3, 255]);
+    const seen = [];
+    const decoder = async (bytes, codec) => {
+      seen.push(codec);
+      return pngDecoder(bytes, codec);
+    };
+    const cases = [
+      [{ bytes: redeclaredPng(png, 12000, 12000), codec: "png" }, "the image is 12000x12000, the pack declares 16x8"],
+      [{ bytes: webpHeader("VP8X", 12000, 12000), codec: "webp" }, "the image is 12000x12000, the pack declares 16x8"],
+      [{ bytes: webpHeader("VP8L", 16, 8), codec: "png" }, "a webp image where png was declared"],
+      [{ bytes: png, codec: "webp" }, "a png image where webp was declared"],
+    ];
+    for (const [image, message] of cases) {
+      await assert.rejects(decodeChecked(decoder, { ...image, width: 16, height: 8 }), { message });
+    }
+    assert.deepEqual(seen, []);
+    assert.equal((await decodeChecked(decoder, { bytes: png, codec: "png", width: 16, height: 8 })).width, 16);
+  });
+
+  // A copy of a 12-byte-family pack whose blob `blob` declares width ×
+  // height in its PNG header, the index unchanged.
+  function withHugeBlob(pack, blob, width, height) {
+    const out = pack.slice();
+    const length = new DataView(out.buffer).getUint32(8, true);
+    const entry = JSON.parse(new TextDecoder().decode(out.subarray(12, 12 + length))).blobs[blob];
+    const at = 12 + length + entry.offset;
+    out.set(redeclaredPng(out.subarray(at, at + entry.length), width, height), at);
+    return out;
+  }
+
+  test("every atlas pack reader refuses a small PNG that declares 12000 x 12000 before decoding it", async () => {
+    const queue = (task) => Promise.resolve().then(() => task(async () => {}));
+    const readers = [
+      ["spell skin", skinPackBytes(), async (bytes, decoder) => {
+        const pack = new SpellSkinPack(bytes, decoder, { queue });
+        pack.warm();
+        await pack.settled();
+        return pack.failures;
+      }, "flight: the image is 12000x12000, the pack declares 16x8"],
+      ["look rgba", lookRgbaPackBytes(), async (bytes, decoder) => {
+        const pack = new LookRgbaPack(bytes, decoder);
+        pack.warm();
+        await pack.settled();
+        return pack.failures;
+      }, "walk: the image is 12000x12000, the pack declares 16x6"],
+      ["props", propPackBytes(), async (bytes, decoder) => {
+        const pack = new PropPack(bytes, decoder);
+        await pack.warm(["tree"]);
+        return pack.failures;
+      }, "tree: the image is 12000x12000, the pack declares 8x6"],
+      ["spell effects", spellFxPackBytes(), async (bytes, decoder) => {
+        const pack = readSpellFxPack(bytes, decoder);
+        await pack.warmBlob(0);
+        return pack.failures;
+      }, "blob 0: the image is 12000x12000, the pack declares 16x6"],
+    ];
+    for (const [name, bytes, decodeAll, failure] of readers) {
+      const huge = [];
+      const decoder = async (png, codec) => {
+        const width = new DataView(png.buffer, png.byteOffset).getUint32(16);
+        if (width > 8192) huge.push(width);
+        return width > 8192 ? Promise.reject(new Error("the decoder was handed the huge image")) : pngDecoder(png, codec);
+      };
+      const failures = await decodeAll(withHugeBlob(bytes, 0, 12000, 12000), decoder);
+      assert.deepEqual(huge, [], name);
+      assert.ok(failures.includes(failure), `${name}: ${failures}`);
+    }
+  });
+});
+

@@ -468,7 +468,39 @@ test("gzip with limits", async () => {
   }
 });
 
-test("the trailer variant sizes its buffer from the trailer and checks it exactly", async () => {
+// The largest typed array of bytes that `run` asks for by length (the
+// modules look `Uint8Array` up when they call it).
+async function largestByteArray(run) {
+  const Real = globalThis.Uint8Array;
+  let largest = 0;
+  globalThis.Uint8Array = new Proxy(Real, {
+    construct(target, args, newTarget) {
+      if (typeof args[0] === "number") largest = Math.max(largest, args[0]);
+      return Reflect.construct(target, args, newTarget);
+    },
+  });
+  try {
+    await run();
+  } finally {
+    globalThis.Uint8Array = Real;
+  }
+  return largest;
+}
+
+test("a trailer that claims more than the file holds allocates no more than the data inflates to", async () => {
+  const data = new Uint8Array(3000).map((_, i) => i % 11);
+  const packed = gzip(data);
+  for (const claim of [73 * MIB, 96 * MIB]) {
+    const bytes = packed.slice();
+    new DataView(bytes.buffer).setUint32(bytes.length - 4, claim, true);
+    const largest = await largestByteArray(() => assert.rejects(gunzipByTrailer(bytes, 10_000, 96 * MIB, "HD object pack"), {
+      message: /^HD object pack: (decompressed size differs from the trailer|unreadable gzip data)/,
+    }));
+    assert.ok(largest <= data.length, `${claim}: asked for ${largest} bytes`);
+  }
+});
+
+test("the trailer variant is capped by the trailer and checks it exactly", async () => {
   const data = new Uint8Array(3000).map((_, i) => i % 11);
   const packed = gzip(data);
   assert.deepEqual(await gunzipByTrailer(packed, 10_000, 96 * MIB, "HD object pack"), data);

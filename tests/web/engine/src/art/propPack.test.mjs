@@ -44,7 +44,7 @@ describe("decoding", () => {
     const props = pack({ edit: (index) => { index.blobs[2].width = 5; index.blobs[3].width = 5; } });
     await props.warm(["tree", "banner"]);
     assert.deepEqual([props.frameState("tree"), props.frameState("banner")], ["ready", "failed"]);
-    assert.deepEqual(props.failures, ["banner: decoded size differs"]);
+    assert.deepEqual(props.failures, ["banner: the image is 4x4, the pack declares 5x4"]);
   });
 });
 

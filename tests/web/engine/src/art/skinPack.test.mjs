@@ -58,7 +58,7 @@ describe("a skin's parts", () => {
     pack.warm();
     await pack.settled();
     assert.deepEqual([pack.ready("flight"), pack.ready("impact"), pack.failed("impact"), pack.ready("particles")], [true, false, true, true]);
-    assert.deepEqual(pack.failures, ["impact: decoded size differs"]);
+    assert.deepEqual(pack.failures, ["impact: the image is 16x8, the pack declares 16x9"]);
     assert.deepEqual([pack.frame("particles", 1).levels[0].w, pack.frame("particles", 1).levels[0].h], [4, 4]);
     assert.throws(() => pack.blob(0), { message: "its compressed atlases were released (every part decoded): re-read the pack to decode again" });
   });

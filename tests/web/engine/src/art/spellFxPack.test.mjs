@@ -91,7 +91,7 @@ describe("roles", () => {
     assert.equal(fx.blobState(0), "decoding");
     await fx.settled();
     assert.equal(fx.coverage(BOLT, 10, "imagenum", 501), "failed");
-    assert.deepEqual(fx.failures, ["blob 0: decoded size differs"]);
+    assert.deepEqual(fx.failures, ["blob 0: the image is 16x6, the pack declares 17x6"]);
     assert.equal(fx.blobState(2), "decoding", "other blobs still decode");
   });
 
