@@ -13,7 +13,10 @@ import {
 // mark: each becomes a blank, so a notice cannot hide text or turn itself
 // around.
 const HIDDEN = /[\u0000-\u001F\u007F-\u009F\u200B-\u200F\u2028-\u202E\u2060-\u206F\uFEFF]/g;
-const LINK_BAD = /[\s"'<>\\`\u0000-\u001F\u007F-\u009F]/;
+// In a link also every other invisible format character (direction
+// overrides and isolates, zero-width marks, the soft hyphen…): the address
+// shown would not be the address opened.
+const LINK_BAD = /[\s"'<>\\`\p{Cc}\p{Cf}\p{Zl}\p{Zp}]/u;
 const HOST_CHARS = /^[A-Za-z0-9.-]+$/;
 
 export function cleanText(value, limit) {
@@ -23,7 +26,10 @@ export function cleanText(value, limit) {
   return Array.from(text).slice(0, limit).join('').trim();
 }
 
-// The link when it is a plain https address, else empty.
+// The link, as the address it parses to, when it is a plain https address;
+// else empty. The parsed form is what is handed on: a text such as
+// "https:host.example" is read by browsers and openers alike as that host,
+// but another reader might take it for a path.
 export function validLink(value) {
   if (typeof value !== 'string') return '';
   const link = value.trim();
@@ -36,7 +42,7 @@ export function validLink(value) {
   }
   if (url.protocol !== 'https:' || url.username || url.password) return '';
   if (!url.hostname.includes('.') || !HOST_CHARS.test(url.hostname)) return '';
-  return link;
+  return url.href.length > LINK_MAX ? '' : url.href;
 }
 
 const oneOf = (value, allowed) => (allowed.includes(value) ? value : allowed[0]);

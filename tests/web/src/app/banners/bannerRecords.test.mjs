@@ -85,6 +85,30 @@ test('links: only plain https addresses are kept; the banner stays without a bad
   assert.deepEqual([b.id, b.url, b.url2], ['plain', '', 'https://menhirwarden.example/2']);
 });
 
+test('a link is handed on as the address it parses to; direction and other invisible marks refuse it', () => {
+  const site = 'https://menhirwarden.example';
+  const cases = [
+    ['https:evil.example', 'https://evil.example/'],
+    ['https:/evil.example/x', 'https://evil.example/x'],
+    ['HTTPS://Menhirwarden.EXAMPLE/News', `${site}/News`],
+    [site, `${site}/`],
+    [`${site}:443/a/../b?q=1#top`, `${site}/b?q=1#top`],
+    [`  ${site}/a  `, `${site}/a`],
+    [`${site}/\u202Etxt.exe`, ''],
+    [`\u202E${site}/`, ''],
+    [`${site}/\u2066x\u2069`, ''],
+    [`${site}/\u200Ex`, ''],
+    [`${site}/\u200Bx`, ''],
+    [`${site}/\u061Cx`, ''],
+    [`${site}/x\uFEFFy`, ''],
+    ['https://menhir\u00ADwarden.example/', ''],
+    [`${site}/\u2028x`, ''],
+  ];
+  for (const [url, expected] of cases) assert.equal(validLink(url), expected, JSON.stringify(url));
+  const [b] = readBanners({ banners: [entry('parsed', { url: 'https:evil.example', url2: `${site}/\u202Efdp.exe` })] });
+  assert.deepEqual([b.url, b.url2], ['https://evil.example/', '']);
+});
+
 test('the banner line joins the name and the tail by the tail\'s first mark', () => {
   const cases = [
     [{ lead: 'New', name: 'Frost Keep', tail: 'is open' }, 'New Frost Keep is open'],
