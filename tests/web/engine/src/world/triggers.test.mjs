@@ -273,6 +273,23 @@ describe("server states", () => {
     assert.deepEqual(sounds, [[12, 700, 224, "elevator"]]);
   });
 
+  test("a door's position from the server is held to 0..1, so its wall never slides past its travel", () => {
+    const cases = [
+      [0.25, 0.25, 528],
+      [3, 1, 576],
+      [-2, 0, 512],
+      [1e9, 1, 576],
+      ["x", 0, 512],
+      [null, 0, 512],
+    ];
+    for (const [position, openness, x1] of cases) {
+      const arena = buildArena();
+      arena.mechanics.reconcileMechanics([{ id: 2, on: true, moving: false, position }]);
+      const door = arena.doors.door(triggerDoor);
+      assert.deepEqual([door.openness, arena.doors.thin(triggerDoor).x1], [openness, x1], String(position));
+    }
+  });
+
   test("a mechanism without a wall sounds at its rectangle's centre; sound 0 is silent", () => {
     const arena = buildArena({
       thins: ARENA_THINS.filter((t) => t.slot !== switchSlot),

@@ -344,6 +344,20 @@ describe("gait", () => {
     }
   });
 
+  test("stats count only from 0 to 200: agility for the run speed, strength for the take-off", () => {
+    const cases = [
+      [-100, 148.5, 135],
+      [0, 148.5, 135],
+      [200, 214.5, 195],
+      [250, 214.5, 195],
+      [1000, 214.5, 195],
+    ];
+    for (const [stat, run, jump] of cases) {
+      near(settle({ forward: true, fast: true }, { agility: stat }).stride.forward, run, `agility ${stat}`);
+      near(moveMods(undefined, [], false, stat).jump, jump, `strength ${stat}`);
+    }
+  });
+
   test("strafe-running forward keeps the diagonal at the run speed", () => {
     for (const agility of [0, 50, 200]) {
       const answer = settle({ forward: true, fast: true, right: true }, { agility });
@@ -483,6 +497,21 @@ describe("vertical motion", () => {
         else assert.equal(answer[key], value, `${label}: ${key}`);
       }
       if (answer.jumped || answer.launched) assert.equal(answer.body.air, true, label);
+    }
+  });
+
+  test("a fall speeds up under gravity to 3000 a second and no faster", () => {
+    const cases = [
+      [-2000, -2005],
+      [-2998, -3000],
+      [-3000, -3000],
+      [-5000, -3000],
+    ];
+    for (const [vz, after] of cases) {
+      const falling = { ...bodyAt(480, 200, 100), grounded: false, vz, peak: 100 };
+      const answer = verticalStep(arena, falling, DT, {}, mods, {});
+      assert.equal(answer.body.grounded, false, `${vz}: still in the air`);
+      near(answer.body.vz, after, `from ${vz}`);
     }
   });
 
