@@ -81,6 +81,23 @@ test('the movement input: always-run, confusion, fear and the frozen start', () 
   }
 });
 
+test('a fear without a finite heading to flee along leaves the keys their own movement', () => {
+  const none = { forward: false, back: false, left: false, right: false, fast: false, crouch: false };
+  const cases = [
+    [0, { forward: true, fast: true }],
+    [2048, { forward: true, fast: true }],
+    [NaN, { back: true, left: true }],
+    [Infinity, { back: true, left: true }],
+    [null, { back: true, left: true }],
+    ['1024', { back: true, left: true }],
+  ];
+  for (const [heading, expect] of cases) {
+    const ctl = controller({ state: { feared: heading } });
+    for (const code of ['KeyS', 'KeyA']) ctl.keys.add(code);
+    assert.deepEqual(ctl.input(), { ...none, ...expect }, String(heading));
+  }
+});
+
 test('held: keys, touch keys and the pad; nothing while an admin panel is open', () => {
   const ctl = controller();
   assert.equal(ctl.held('jump'), false);

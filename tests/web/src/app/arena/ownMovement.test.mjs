@@ -11,6 +11,7 @@ import { layoutDefaultKeys } from '../../../../../web/src/app/arena/keyBindings.
 import { KeyLook } from '../../../../../web/src/app/arena/keyLook.js';
 import { SpellBook } from '../../../../../web/engine/src/spellBook.js';
 import { EffectKind } from '../../../../../web/engine/src/spellBookTable.js';
+import { UltimateEffect } from '../../../../../web/engine/src/ultimatesTable.js';
 import { launchSpeed, yawToDirection } from '../../../../../web/engine/src/world/walker.js';
 import { LaunchRunes } from '../../../../../web/engine/src/spells/spellObjects.js';
 import { spellFile } from '../../../engine/src/spellFileFixture.mjs';
@@ -327,6 +328,24 @@ test('a launch already acting keeps weaker runes from counting; a dead body is s
   c.o.client.vitals = { ...c.o.client.vitals, dead: true };
   frames(c, 1);
   assert.equal(c.runeSparedUntil, c.now + 5500);
+});
+
+test('confusion turns the view the other way for each turn key', () => {
+  const turned = (key, confused) => {
+    const client = fakeClient({ ultEffect: (kind) => (confused && kind === UltimateEffect.Confused ? { remainingMs: 5000 } : undefined) });
+    const c = controller({ client });
+    c.keys.add(key);
+    frames(c, 12);
+    return c.yaw;
+  };
+  const right = turned('ArrowRight', false);
+  const left = turned('ArrowLeft', false);
+  assert.ok(right > 0.1 && left < -0.1, `right ${right}, left ${left}`);
+  const cases = [
+    ['ArrowRight', left],
+    ['ArrowLeft', right],
+  ];
+  for (const [key, yaw] of cases) assert.ok(Math.abs(turned(key, true) - yaw) < 1e-9, `confused ${key}`);
 });
 
 test('walking into the ladder takes it; jump climbs; use lets go', () => {

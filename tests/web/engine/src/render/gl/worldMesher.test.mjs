@@ -269,6 +269,13 @@ describe("beyond the grid", () => {
     assert.equal(ceilings.length, floors.length, "the rooms' ceilings beside their floors");
   });
 
+  test("along the top and bottom borders a run of alike cells stops at each chunk's edge, where the chunk's own flats stop", () => {
+    const wide = gridOf(40, 3, roomCells(0, 0, 39, 2));
+    const floors = beyondGrid(wide, { x: 1280, y: 96 }).filter((q) => q.kind === FLOOR);
+    const along = (y) => floors.filter((q) => q.corners[0][1] === y && q.corners[1][1] === y).map((q) => [q.corners[0][0], q.corners[1][0]]);
+    for (const y of [0, 192]) assert.deepEqual(along(y), [[0, 1024], [1024, 2048], [2048, 2560]], `y ${y}`);
+  });
+
   test("a point beyond the grid lies in the floor of the cell its ray leaves the grid through, and in no other", () => {
     const floors = beyondGrid(grid, EYE).filter((q) => q.kind === FLOOR && q.corners[0][2] === 0);
     for (let angle = 0.013; angle < 2 * Math.PI; angle += 0.05) {
