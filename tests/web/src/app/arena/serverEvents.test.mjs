@@ -54,6 +54,30 @@ function host({ killBanners = false } = {}) {
   return { h, said };
 }
 
+test('the damage vignette flashes for damage or drain from someone else, never for the player\'s own', () => {
+  const cases = [
+    [{ attackerId: 2, damage: 30 }, [[30, 200]]],
+    [{ attackerId: 2, damage: 0, power: 12 }, [[12, 80]]],
+    [{ attackerId: ME, damage: 30 }, []],
+    [{ attackerId: ME, damage: 0, power: 12 }, []],
+    [{ attackerId: 0, damage: 30 }, []],
+    [{ damage: 30 }, []],
+  ];
+  for (const [ev, flashes] of cases) {
+    const { h } = host();
+    const hurts = [];
+    Object.assign(h, {
+      feedback: { damageFlash: true },
+      hud: { hurt: (amount, maximum) => hurts.push([amount, maximum]) },
+      lavaKeeper: { swallowsHurt: () => false },
+      refreshHud: () => {},
+    });
+    h.o.client.vitals = { dead: false, maxHp: 200, maxMana: 80 };
+    h.onCombat({ type: 'hurt', ...ev });
+    assert.deepEqual(hurts, flashes, JSON.stringify(ev));
+  }
+});
+
 test('the same death told twice: one death voice and one toast', () => {
   const { h, said } = host();
   h.onDeath({ victimId: ME, killerId: 2 });

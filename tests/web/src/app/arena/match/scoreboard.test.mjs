@@ -79,6 +79,19 @@ test('player cells: dead, synced level, bot skill, names as text', () => {
   assert.equal(cells(rowOf('Bo'))[14], '40 ms');
 });
 
+test('rows rank by score, then more kills, then fewer deaths', () => {
+  const players = [
+    pl(1, 1, { score: 5, kills: 2, deaths: 3 }),
+    pl(2, 1, { score: 5, kills: 2, deaths: 1 }),
+    pl(3, 1, { score: 5, kills: 3, deaths: 9 }),
+    pl(4, 1, { score: 6, kills: 0, deaths: 9 }),
+  ];
+  for (const order of [players, [...players].reverse()]) {
+    const rows = render(table(order), ctx({ me: 0, label: (id) => ({ name: `P${id}` }) })).querySelector('div.team-1').querySelectorAll('tbody tr');
+    assert.deepEqual(rows.slice(0, 4).map((tr) => cells(tr).slice(0, 2)), [['1', 'P4'], ['2', 'P3'], ['3', 'P2'], ['4', 'P1']]);
+  }
+});
+
 test('the own experience counts objective only up to combat', () => {
   assert.equal(matchExp({ combat: 100, objective: 250, bonus: 20 }), 220);
   assert.equal(matchExp({ combat: -5, objective: 10, bonus: -1 }), 0);
