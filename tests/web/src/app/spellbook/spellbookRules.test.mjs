@@ -41,6 +41,18 @@ test('the working character carries the server\'s extra picks, and the tab a scr
   for (const [c, tab] of table) assert.equal(defaultTab(c), tab, JSON.stringify(c));
 });
 
+test('an Arch Magus opens on its readied spells whatever picks or stat points its record shows', () => {
+  const arch = { class: 4, level: 50, lists: [1, 0], listLevels: [5, 0] };
+  const table = [
+    [{ ...arch, spellPicks: 9, statPoints: 0 }, 'ready'],
+    [{ ...arch, spellPicks: 0, statPoints: 7 }, 'ready'],
+    [{ ...arch, spellPicks: 9, statPoints: 7 }, 'ready'],
+    [{ ...arch, class: 0, spellPicks: 9, statPoints: 7 }, 'lists'],
+    [{ ...arch, class: 0, spellPicks: 0, listLevels: [21, 0], statPoints: 7 }, 'stats'],
+  ];
+  for (const [c, tab] of table) assert.equal(defaultTab(c), tab, JSON.stringify(c));
+});
+
 test('readied slots: 12, one more from memory 120 and 160 while stat effects are on; the first empty slot selected', () => {
   const stats = (memory) => Array.from({ length: 10 }, (_, i) => (i === 2 ? memory : 80));
   assert.equal(slotCount(stats(119), defaultStatRules), 12);
