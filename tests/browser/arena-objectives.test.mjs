@@ -20,18 +20,28 @@ const arena = arenaSuite({
 
 test('the minimap sits in the corner; turning on the spot redraws only its arrow and its pixels hold', async (t) => {
   const page = await arena.playing(t);
-  await page.waitForFunction(() => window.vqGame.minimap?.rect && window.vqGame.minimapDraws?.draws > 0, null, WAIT);
+  // The base is drawn once the plan has come and the canvas shows the frame's
+  // scene; only then does the count of whole drawings stand still.
+  const before = await (await page.waitForFunction(() => {
+    const d = window.vqGame.minimapDraws;
+    return window.vqGame.minimap?.rect && d?.draws > 0 && d.planned && d.current && d;
+  }, null, WAIT)).jsonValue();
   const placed = await page.evaluate(() => ({ rect: window.vqGame.minimap.rect, w: innerWidth, h: innerHeight }));
   assert.equal(placed.rect.left + placed.rect.width, placed.w - 12);
   assert.ok(placed.rect.top + placed.rect.height <= placed.h - 12);
-  const before = await page.evaluate(() => window.vqGame.minimapDraws);
   await page.keyboard.down('ArrowLeft');
   await page.waitForFunction((n) => window.vqGame.minimapDraws.arrows >= n + 3, before.arrows, WAIT);
   await page.keyboard.up('ArrowLeft');
-  const after = await page.evaluate(() => ({ draws: window.vqGame.minimapDraws, pos: window.vqGame.pos }));
-  assert.equal(after.draws.draws, before.draws, 'the base drawing stays');
-  assert.deepEqual([Math.round(after.pos.x), Math.round(after.pos.y)], [SPAWN.x, SPAWN.y]);
-  const check = await page.evaluate(() => window.vqGame.minimapPixelCheck());
+  // While the turn slows to a stop the arrow is redrawn only every degree or
+  // so: the pixels are compared in a frame whose scene the canvas shows,
+  // read in the same task as that state.
+  const { draws, pos, check } = await (await page.waitForFunction(() => {
+    const d = window.vqGame.minimapDraws;
+    if (!d.current) return false;
+    return { draws: d, pos: window.vqGame.pos, check: window.vqGame.minimapPixelCheck() };
+  }, null, WAIT)).jsonValue();
+  assert.equal(draws.draws, before.draws, 'the base drawing stays');
+  assert.deepEqual([Math.round(pos.x), Math.round(pos.y)], [SPAWN.x, SPAWN.y]);
   assert.deepEqual([check.whole, check.arrow, check.rotate], [true, true, false]);
 });
 

@@ -2,6 +2,7 @@ import { test, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { startFakeServer, WebSocket } from '../../../../fake-server/server.mjs';
 import { Connection, ConnectionClosed, closeText, inactiveMinutes } from '../../../../../web/src/app/client/connection.js';
+import { serverMessageFrame } from '../../../../../web/src/app/protocol/messages.js';
 
 let server;
 afterEach(async () => {
@@ -72,6 +73,59 @@ test('listeners see a message before both waiters resolve with it', async () => 
   await Promise.all([a, b]);
   assert.deepEqual(order, ['listener serverHello', 'a', 'b']);
   conn.close();
+});
+
+// Sockets the test opens and feeds by hand: events fire when the test says.
+function handSockets() {
+  const made = [];
+  class HandSocket {
+    readyState = 0;
+    bufferedAmount = 0;
+    constructor(url) {
+      this.url = url;
+      made.push(this);
+    }
+    send() {}
+    close() {
+      this.readyState = 3;
+    }
+    open() {
+      this.readyState = 1;
+      this.onopen?.();
+    }
+    frame(message) {
+      this.onmessage?.({ data: serverMessageFrame(message).buffer });
+    }
+  }
+  return { HandSocket, made };
+}
+
+test('after a reconnect, frames and the close of the replaced socket are ignored; the new socket is heard', async () => {
+  const { HandSocket, made } = handSockets();
+  const conn = new Connection('ws://127.0.0.1:9/ws', { WebSocket: HandSocket });
+  const heard = [];
+  const closes = [];
+  conn.on((m) => heard.push(m.build));
+  conn.onClose = (reason) => closes.push(reason);
+  const first = conn.connect();
+  made[0].open();
+  await first;
+  made[0].frame({ type: 'serverHello', build: 'first' });
+  const second = conn.connect();
+  made[1].open();
+  await second;
+  const cases = [
+    [made[0], 'late on the replaced socket', []],
+    [made[1], 'on the new socket', ['on the new socket']],
+  ];
+  for (const [socket, build, more] of cases) {
+    heard.length = 1;
+    socket.frame({ type: 'serverHello', build });
+    assert.deepEqual(heard, ['first', ...more], build);
+  }
+  made[0].onclose({ code: 1006, reason: '', wasClean: false });
+  assert.deepEqual(closes, [], 'the replaced socket closing closes nothing');
+  assert.equal(conn.open, true);
 });
 
 test('closeText and inactiveMinutes', () => {

@@ -33,6 +33,20 @@ describe('sign-in', () => {
     assert.equal(auth.seq, 0);
   });
 
+  test('each sign-in flag sets its own permission and no other', async () => {
+    const names = ['isAdmin', 'isGodTester', 'isCm', 'mayCreateDruid', 'mayCreateBard'];
+    const cases = [[0, []], [1, ['isAdmin']], [2, ['isGodTester']], [4, ['isCm']], [8, ['mayCreateDruid']], [16, ['mayCreateBard']], [2 | 16, ['isGodTester', 'mayCreateBard']]];
+    for (const [flags, granted] of cases) {
+      server.handle('authenticate', acceptSignIn({ username: 'Alice', flags, playerId: 42, build: 'b77' }));
+      const signedIn = clientOf(server);
+      assert.equal(await signedIn.login('alice', 'ticket-1'), true);
+      signedIn.stopHeartbeat();
+      signedIn.conn.close();
+      assert.deepEqual(names.filter((name) => signedIn[name] === true), granted, `flags ${flags}`);
+      assert.ok(names.every((name) => typeof signedIn[name] === 'boolean'), `flags ${flags}`);
+    }
+  });
+
   const codes = [
     [1, 'Wrong password (or the sign-in ticket expired).'],
     [2, 'Invalid account name (3-12 letters, digits or _).'],

@@ -132,7 +132,10 @@ export async function loadPlan(host, colours, warn = (t) => console.warn(t)) {
 export class Minimap {
   rect = undefined;
   lastScene = undefined;
-  drawStats = { draws: 0, arrows: 0, frames: 0 };
+  // What the frames drew; `current` says whether the canvas shows the last
+  // frame's scene (drawing is held back while little changes), `planned`
+  // whether the arena's plan has come.
+  drawStats = { draws: 0, arrows: 0, frames: 0, current: false, planned: false };
   plan = undefined;
   #layoutAt = -Infinity;
   #relayout = true;
@@ -356,14 +359,18 @@ export class Minimap {
       const shifted = px !== d.px || py !== d.py || (view.rotate && yawStep !== d.yawStep);
       if (shifted || now - d.at >= (cmp.changed ? REDRAW.changedMs : REDRAW.movedMs)) what = 'whole';
     }
-    if (!what && !view.rotate) {
-      const a = this.#lastArrow;
-      if (a && (a.yaw !== scene.me.yaw || a.orb !== scene.me.orb) && (a.yawStep !== yawStep || a.orb !== scene.me.orb || now - a.at >= REDRAW.arrowMs)) {
-        what = 'arrow';
-      }
+    const a = this.#lastArrow;
+    const arrowBehind = !view.rotate && a !== undefined && (a.yaw !== scene.me.yaw || a.orb !== scene.me.orb);
+    if (!what && arrowBehind && (a.yawStep !== yawStep || a.orb !== scene.me.orb || now - a.at >= REDRAW.arrowMs)) what = 'arrow';
+    this.drawStats.planned = this.plan !== undefined;
+    if (!what) {
+      // Held back: until a later frame draws, the canvas shows an earlier
+      // scene than `lastScene`.
+      this.drawStats.current = !(cmp.moved || cmp.changed || arrowBehind);
+      return;
     }
-    if (!what) return;
     const ok = what === 'whole' ? this.#drawWhole(this.canvas, view, scene, palette) : this.#drawArrowOnly(view, scene, palette);
+    this.drawStats.current = ok;
     if (!ok) {
       this.#last = undefined;
       return;

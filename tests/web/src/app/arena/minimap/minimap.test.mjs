@@ -169,23 +169,31 @@ test('turning on the spot on a north-up map redraws only the arrow', () => {
   const map = new Minimap({ state: () => s, touch: () => false, grid: buildArena().grid, gridId: 7 });
   page.document.body.append(map.root);
   map.place(0);
+  const counts = () => { const { draws, arrows, frames, current } = map.drawStats; return { draws, arrows, frames, current }; };
   map.frame(0);
-  assert.deepEqual(map.drawStats, { draws: 1, arrows: 0, frames: 1 });
+  assert.deepEqual(counts(), { draws: 1, arrows: 0, frames: 1, current: true });
   map.frame(16);
-  assert.deepEqual(map.drawStats, { draws: 1, arrows: 0, frames: 2 }, 'nothing changed, nothing drawn');
+  assert.deepEqual(counts(), { draws: 1, arrows: 0, frames: 2, current: true }, 'nothing changed, nothing drawn');
   s = state({ me: { x: 640, y: 640, yaw: 0.5 } });
   map.frame(32);
   s = state({ me: { x: 640, y: 640, yaw: 1 } });
   map.frame(48);
-  assert.deepEqual(map.drawStats, { draws: 1, arrows: 2, frames: 4 });
-  s = state({ me: { x: 700, y: 640, yaw: 1 } });
+  assert.deepEqual(counts(), { draws: 1, arrows: 2, frames: 4, current: true });
+  // A turn of less than a degree waits for the arrow's pause: meanwhile the
+  // canvas is behind the scene.
+  s = state({ me: { x: 640, y: 640, yaw: 1.001 } });
   map.frame(64);
+  assert.deepEqual(counts(), { draws: 1, arrows: 2, frames: 5, current: false });
+  map.frame(48 + 150);
+  assert.deepEqual(counts(), { draws: 1, arrows: 3, frames: 6, current: true });
+  s = state({ me: { x: 700, y: 640, yaw: 1 } });
+  map.frame(214);
   assert.equal(map.drawStats.draws, 2, 'a move of map pixels draws it all');
   saveMinimapSettings({ rotate: true });
-  map.frame(80);
+  map.frame(230);
   s = state({ me: { x: 700, y: 640, yaw: 1.5 } });
-  map.frame(96);
-  assert.deepEqual([map.drawStats.draws, map.drawStats.arrows], [4, 2], 'a turning map draws everything');
+  map.frame(246);
+  assert.deepEqual([map.drawStats.draws, map.drawStats.arrows], [4, 3], 'a turning map draws everything');
 });
 
 test('the plan drawn from the grid paints open cells with edges toward closed ones', () => {
