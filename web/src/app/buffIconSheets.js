@@ -3,6 +3,7 @@
 // A sheet that fails leaves its icons undrawn; `retry` lets them try again.
 
 import { readPackList, fetchListedPack, retryOnceFetch, stallWatchFetch } from '../../engine/src/art/packs.js';
+import { checkedImageHeader } from '../../engine/src/art/fxDecode.js';
 
 export const HUD_ICONS_MANIFEST = '/art/hudicons.json';
 export const HUD_ICONS_MAX_BYTES = 4194304;
@@ -48,6 +49,7 @@ async function defaultFetchBytes(fetchFn, entry) {
 }
 
 async function defaultDecode(bytes) {
+  checkedImageHeader(bytes, 'png');
   const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
   const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
   const ctx = canvas.getContext('2d');

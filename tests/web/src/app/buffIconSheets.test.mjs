@@ -91,3 +91,40 @@ test('by default the manifest and the sheets go through the art pack checks', as
   await invalid.load();
   assert.equal(invalid.state(), 'failed');
 });
+
+test('a sheet whose PNG header asks for more than 8192 a side, or that is no PNG, never reaches the image decoder', async () => {
+  const { siteFetch, manifestEntry } = await import('../../engine/src/fixtures/artPacks.js');
+  const { pngBytes, redeclaredPng } = await import('../../engine/src/fixtures/png.js');
+  const { webpHeader } = await import('../../engine/src/fixtures/webp.js');
+  const small = pngBytes(16, 8, () => [1, 2, 3, 255]);
+  const decoded = [];
+  const real = globalThis.createImageBitmap;
+  globalThis.createImageBitmap = async (blob) => {
+    decoded.push(blob.size);
+    throw new Error('no decoder in this test');
+  };
+  try {
+    const cases = [
+      [small, [small.length]],
+      [redeclaredPng(small, 12000, 12000), []],
+      [redeclaredPng(small, 8193, 8), []],
+      [webpHeader('VP8L', 16, 8), []],
+    ];
+    for (const [bytes, calls] of cases) {
+      decoded.length = 0;
+      const s = new BuffIconSheets({ fetch: siteFetch({
+        '/art/hudicons.json': { packs: [manifestEntry('buff-shield', '/art/shield.png', bytes)] },
+        '/art/shield.png': bytes,
+      }) });
+      let state = s.stateOf('Buff_Shield');
+      for (let turn = 0; turn < 1000 && state === 'loading'; turn++) {
+        await new Promise((r) => setImmediate(r));
+        state = s.stateOf('Buff_Shield');
+      }
+      assert.equal(state, 'failed');
+      assert.deepEqual(decoded, calls);
+    }
+  } finally {
+    globalThis.createImageBitmap = real;
+  }
+});

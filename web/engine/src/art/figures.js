@@ -9,6 +9,7 @@ import { bodyPacks, cellRgba, imageNatives } from './bodyPacks.js';
 import { characterArtSet, lookArtLibrary, poseOfImage } from './characterPacks.js';
 import { SpriteBank, artAuditMode } from './spriteBank.js';
 import { readLenientList, keptRead, sha256Hex, retryOnceFetch } from './packs.js';
+import { imageHeaderSize } from './fxDecode.js';
 import { lenientManifests } from './artManifestsTable.js';
 import { ImageDefs } from '../data/imageDefs.js';
 import { ColourTables, colPalette, parseCol } from '../data/colourTables.js';
@@ -192,13 +193,15 @@ export class HdFigures {
       if (bytes.byteLength !== entry.bytes || bytes.byteLength > HD_FIGURE.maxBytes) throw new Error('size differs from the manifest');
       const hex = await sha256Hex(bytes, this.#subtle);
       if (hex !== undefined && hex !== entry.sha256) throw new Error('checksum differs');
+      // The sheet's geometry is held to its header before decoding: the
+      // decoder allocates whatever size the header asks for.
+      const head = imageHeaderSize(bytes);
+      if (head.codec !== 'webp') throw new Error(`a ${head.codec} image, not WebP`);
+      const size = figureCellSize(kind, head.width, head.height);
       const image = await this.#decode(bytes);
-      let size;
-      try {
-        size = figureCellSize(kind, image.width, image.height);
-      } catch (error) {
+      if (image.width !== head.width || image.height !== head.height) {
         image.close?.();
-        throw error;
+        throw new Error('decoded size differs');
       }
       const record = { key, kind, image, width: image.width, height: image.height, ...size };
       this.#images.set(key, record);

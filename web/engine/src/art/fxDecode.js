@@ -62,14 +62,34 @@ export function imageHeaderSize(bytes) {
   throw new Error('not a PNG or WebP image');
 }
 
+// The cap on either side of an image whose size no pack index declares (the
+// HUD's icon sheets): the largest side any pack format allows its atlases.
+export const IMAGE_MAX_SIDE = 8192;
+
+// The header of an image that should be of `codec`, or the refusal.
+function headerOf(bytes, codec) {
+  const head = imageHeaderSize(bytes);
+  if (head.codec !== codec) throw new Error(`a ${head.codec} image where ${codec} was declared`);
+  return head;
+}
+
+// The header's size of an image of `codec`, refused past `maxSide` a side
+// before anything decodes it.
+export function checkedImageHeader(bytes, codec, maxSide = IMAGE_MAX_SIDE) {
+  const head = headerOf(bytes, codec);
+  if (!(head.width >= 1 && head.height >= 1 && head.width <= maxSide && head.height <= maxSide)) {
+    throw new Error(`the image is ${head.width}x${head.height}, more than ${maxSide} a side`);
+  }
+  return head;
+}
+
 // Decodes `image` ({bytes, codec, width, height}) with `decoder` and insists
 // on its declared size: every frame rectangle was checked against it, and
 // the pack's reader bounded it by its format's limit. The image's own header
 // is held to that size before the decoder sees the bytes, since the decoder
 // allocates whatever the header asks for.
 export async function decodeChecked(decoder, image) {
-  const head = imageHeaderSize(image.bytes);
-  if (head.codec !== image.codec) throw new Error(`a ${head.codec} image where ${image.codec} was declared`);
+  const head = headerOf(image.bytes, image.codec);
   if (head.width !== image.width || head.height !== image.height) {
     throw new Error(`the image is ${head.width}x${head.height}, the pack declares ${image.width}x${image.height}`);
   }

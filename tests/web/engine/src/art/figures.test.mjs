@@ -8,7 +8,9 @@ import { BodyPackSet } from "../../../../../web/engine/src/art/bodyPacks.js";
 import { LookArtLibrary } from "../../../../../web/engine/src/art/characterPacks.js";
 import { LookRegistry } from "../../../../../web/engine/src/lookRegistry.js";
 import { bodyPackSite, siteFetch, sha256, lookRgbaPackBytes, atlasPixel } from "../fixtures/artPacks.js";
-import { pngDecoder } from "../fixtures/png.js";
+import { pngBytes, pngDecoder } from "../fixtures/png.js";
+import { webpHeader } from "../fixtures/webp.js";
+import { imageHeaderSize } from "../../../../../web/engine/src/art/fxDecode.js";
 import { fakeGameFiles } from "../fixtures/gameFiles.js";
 
 const settle = () => new Promise((resolve) => setImmediate(resolve));
@@ -18,20 +20,21 @@ async function until(check) {
   assert.ok(check(), "condition reached");
 }
 
-// HD figure images: the first byte picks a size from `sizes`; the decoded
-// "bitmap" remembers whether it was closed.
-function hdSite(keys, sizes) {
+// HD figure images: WebP headers declaring the key's size from `sizes` (the
+// first size for keys past the list); the decoded "bitmap" has the header's
+// size, or `decodedAs` when given, and remembers whether it was closed.
+function hdSite(keys, sizes, decodedAs = undefined) {
   const files = new Map();
   const packs = keys.map((key, i) => {
-    const bytes = Uint8Array.of(i, 1, 2, 3);
+    const bytes = webpHeader("VP8X", ...(sizes[i] ?? sizes[0]));
     files.set(`/art/hd-${key}.webp`, bytes);
     return { key, url: `/art/hd-${key}.webp`, sha256: sha256(bytes), bytes: bytes.length };
   });
   files.set("/art/bodies-hd.json", { packs });
   const decoded = [];
   const decode = async (bytes) => {
-    const [width, height] = sizes[bytes[0]];
-    const image = { width, height, key: keys[bytes[0]], closed: false, close() { this.closed = true; } };
+    const { width, height } = decodedAs ?? imageHeaderSize(bytes);
+    const image = { width, height, closed: false, close() { this.closed = true; } };
     decoded.push(image);
     return image;
   };
@@ -63,10 +66,34 @@ test("HD figures: loading, geometry failure warned once, and the placed cell", a
   assert.equal(await hd.want("nobody", "walk", "fair"), undefined, "no such mage: no key");
   assert.deepEqual(warnings, ['[bodies] HD figure "warden-fair" unavailable (HD walk image is 1002x1000): the arena figure is drawn instead']);
   assert.equal(hd.failure("seer-porcelain"), "not on this server");
-  assert.ok(site.decoded[2].closed, "a refused bitmap is closed");
+  assert.equal(site.decoded.length, 2, "a sheet of the wrong geometry is refused before decoding");
   assert.deepEqual(heard, ["seer-fair", "seer-fair-front"]);
   assert.equal(hd.team("seer"), undefined);
   await until(() => hd.team("seer") !== undefined);
+});
+
+test("an HD figure is held to its header: a huge or odd sheet is never decoded, a decoding of another size is closed", async () => {
+  const cases = [
+    [[[12000, 12000]], undefined, "HD walk image is 12000x12000", 0],
+    [[[16383, 1000]], undefined, "HD walk image is 16383x1000", 0],
+    [[[1000, 1000]], { width: 12000, height: 12000 }, "decoded size differs", 1],
+  ];
+  for (const [sizes, decodedAs, failure, decodings] of cases) {
+    const site = hdSite(["seer-fair"], sizes, decodedAs);
+    const hd = new HdFigures({ fetch: site.fetch, decode: site.decode, warn: () => {} });
+    assert.equal(await hd.want("seer", "walk", "fair"), undefined);
+    assert.equal(hd.failure("seer-fair"), failure);
+    assert.equal(site.decoded.length, decodings, failure);
+    assert.ok(site.decoded.every((image) => image.closed), failure);
+  }
+  const png = hdSite(["seer-fair"], [[1000, 1000]]);
+  const bytes = pngBytes(5, 5, () => [0, 0, 0, 255]);
+  png.files.set("/art/bodies-hd.json", { packs: [{ key: "seer-fair", url: "/art/hd-seer-fair.webp", sha256: sha256(bytes), bytes: bytes.length }] });
+  png.files.set("/art/hd-seer-fair.webp", bytes);
+  const hd = new HdFigures({ fetch: png.fetch, decode: png.decode, warn: () => {} });
+  await hd.want("seer", "walk", "fair");
+  assert.equal(hd.failure("seer-fair"), "a png image, not WebP");
+  assert.equal(png.decoded.length, 0);
 });
 
 test("HD figure fetch checks", async () => {
@@ -74,7 +101,7 @@ test("HD figure fetch checks", async () => {
   const listed = site.files.get("/art/bodies-hd.json").packs[0];
   const cases = [
     [{ ...listed, bytes: 5 }, new Uint8Array(4), "size differs from the manifest"],
-    [listed, Uint8Array.of(9, 9, 9, 9), "checksum differs"],
+    [listed, new Uint8Array(listed.bytes).fill(9), "checksum differs"],
     [listed, 404, "unavailable (404)"],
   ];
   for (const [entry, served, message] of cases) {
