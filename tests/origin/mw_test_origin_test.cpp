@@ -15,6 +15,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -259,8 +260,17 @@ TEST_F(TestOrigin, SendersAreJudgedByTheHeadersAsSent) {
          "X-Filler: " + std::string(9000, 'f') + "\r\nOrigin: http://mwapp.localhost\r\n", 431, false},
         {"the app's own origin", "Origin: http://mwapp.localhost\r\n", 200, true},
     };
+    // The origin asks the game server things of its own (the art index):
+    // only this test's requests are counted.
+    auto notes = [] {
+        std::vector<Forwarded> out;
+        for (auto& f : forwarded()) {
+            if (f.request == "POST /api/notes") out.push_back(f);
+        }
+        return out;
+    };
     for (const auto& c : cases) {
-        const std::size_t before = forwarded().size();
+        const std::size_t before = notes().size();
         RawConnection connection(port_);
         ASSERT_TRUE(connection.send("POST /api/notes HTTP/1.1\r\nHost: mwapp.localhost\r\n" + c.headers +
                                     "Content-Type: text%2Fplain\r\nContent-Length: 2\r\n\r\nhi"))
@@ -268,10 +278,9 @@ TEST_F(TestOrigin, SendersAreJudgedByTheHeadersAsSent) {
         auto answer = connection.read_answer();
         ASSERT_TRUE(answer) << c.what;
         EXPECT_EQ(answer->status, c.status) << c.what;
-        const auto after = forwarded();
+        const auto after = notes();
         ASSERT_EQ(after.size(), before + (c.forwarded ? 1 : 0)) << c.what;
         if (c.forwarded) {
-            EXPECT_EQ(after.back().request, "POST /api/notes") << c.what;
             EXPECT_EQ(after.back().content_type, "text%2Fplain") << c.what;
             EXPECT_EQ(after.back().body_bytes, 2u) << c.what;
         }
@@ -333,9 +342,9 @@ TEST_F(TestOrigin, ABodyIsHeldOnceOnItsWayToTheGameServer) {
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 200);
     const auto got = forwarded();
-    ASSERT_FALSE(got.empty());
-    EXPECT_EQ(got.back().request, "PUT /api/upload");
-    EXPECT_EQ(got.back().body_bytes, kBody);
+    const auto upload = std::find_if(got.begin(), got.end(), [](const Forwarded& f) { return f.request == "PUT /api/upload"; });
+    ASSERT_NE(upload, got.end());
+    EXPECT_EQ(upload->body_bytes, kBody);
     const std::uint64_t peak_kib = status_field("VmHWM");
     EXPECT_LT((peak_kib - std::min(peak_kib, resident_kib)) * 1024, kBody * 3 / 2)
         << "the origin's peak memory grew by more than the body and a half";
