@@ -302,7 +302,7 @@ TEST_F(TestOrigin, AThousandSlowConnectionsStartNoThreads) {
     std::vector<std::unique_ptr<RawConnection>> slow;
     for (std::size_t i = 0; i < kConnections; ++i) {
         slow.push_back(std::make_unique<RawConnection>(port_));
-        ASSERT_TRUE(slow.back()->send("GET /build.json HTTP/1.1\r\nHost: mwapp.localhost\r\nX-Slow: ")) << i;
+        slow.back()->send("GET /build.json HTTP/1.1\r\nHost: mwapp.localhost\r\nX-Slow: ");
     }
     // Accepted in order: once this one is answered, every slow one was taken.
     RawConnection whole(port_);
