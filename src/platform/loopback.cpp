@@ -45,6 +45,20 @@ constexpr std::size_t LINGER_BYTES = 1024 * 1024;
 // Room beyond the target's limit for the method and the version, before an
 // unfinished request line is judged too long.
 constexpr std::size_t REQUEST_LINE_SLACK = 64;
+// Out of descriptors, the listener rests this long before it tries again (or
+// until a connection ends), rather than wake the loop for the same waiting
+// connection again and again.
+constexpr auto ACCEPT_REST = std::chrono::milliseconds(100);
+
+// Runs an answer's on_done; what it throws ends neither the loop nor the server.
+void run_done(const std::function<void()>& on_done) {
+    if (!on_done) return;
+    try {
+        on_done();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "[mw-desktop] loopback: after an answer: %s\n", e.what());
+    }
+}
 
 bool is_token_char(unsigned char c) {
     if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
@@ -231,6 +245,7 @@ struct LoopbackServer::Impl {
     std::map<std::uint64_t, Connection> connections;
     std::uint64_t next_id = 2;
     bool listener_paused = false;
+    Clock::time_point listener_rests_until;
 
     void wake_loop() {
         const std::uint64_t one = 1;
@@ -296,16 +311,17 @@ struct LoopbackServer::Impl {
         std::function<void()> on_done = std::move(c.on_done);
         connections.erase(it);
         if (listener_paused) watch_listener(true);
-        if (on_done) on_done();
+        run_done(on_done);
     }
 
     void accept_all() {
         for (int i = 0; i < 64; ++i) {
             const int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd < 0) {
-                // Out of descriptors: take no more until a connection ends,
-                // rather than be woken for the same waiting one again and again.
-                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) watch_listener(false);
+                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                    watch_listener(false);
+                    listener_rests_until = Clock::now() + ACCEPT_REST;
+                }
                 return;
             }
             const std::uint64_t id = next_id++;
@@ -758,10 +774,10 @@ struct LoopbackServer::Impl {
             c.deadline = Clock::now() + LINGER;
             c.lingered = 0;
             watch(c, EPOLLIN);
-            if (on_done) on_done();
+            run_done(on_done);
             return;
         }
-        if (on_done) on_done();
+        run_done(on_done);
         begin_request(c);
     }
 
@@ -789,7 +805,7 @@ struct LoopbackServer::Impl {
         for (auto& f : done) {
             auto it = connections.find(f.id);
             if (it == connections.end()) {
-                if (f.answer && f.answer->on_done) f.answer->on_done();
+                if (f.answer) run_done(f.answer->on_done);
                 continue;
             }
             Connection& c = it->second;
@@ -798,7 +814,12 @@ struct LoopbackServer::Impl {
                 close_connection(f.id);
                 continue;
             }
-            start_answer(c, std::move(*f.answer));
+            try {
+                start_answer(c, std::move(*f.answer));
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "[mw-desktop] loopback: answer failed: %s\n", e.what());
+                close_connection(f.id);
+            }
         }
     }
 
@@ -817,6 +838,13 @@ struct LoopbackServer::Impl {
             }
         }
         for (std::uint64_t id : over) close_connection(id);
+        if (listener_paused && listener != -1) {
+            if (listener_rests_until <= now) {
+                watch_listener(true);
+            } else {
+                next = std::min(next, listener_rests_until);
+            }
+        }
         if (next == Clock::time_point::max()) return -1;
         // Rounded up, so that a wait never ends just short of its end and spins.
         const auto ms = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
@@ -843,7 +871,14 @@ struct LoopbackServer::Impl {
                     std::uint64_t count = 0;
                     [[maybe_unused]] const ssize_t r = ::read(wake, &count, sizeof count);
                 } else {
-                    on_event(key, events[i].events);
+                    // A connection whose handling fails (out of memory for
+                    // its body, say) ends alone.
+                    try {
+                        on_event(key, events[i].events);
+                    } catch (const std::exception& e) {
+                        std::fprintf(stderr, "[mw-desktop] loopback: connection failed: %s\n", e.what());
+                        close_connection(key);
+                    }
                 }
             }
             {
@@ -943,7 +978,7 @@ void LoopbackServer::stop() {
     impl_->workers.clear();
     // Answers that came too late for their connections: their writing failed.
     for (auto& f : impl_->finished) {
-        if (f.answer && f.answer->on_done) f.answer->on_done();
+        if (f.answer) run_done(f.answer->on_done);
     }
     impl_->finished.clear();
 }
