@@ -230,6 +230,51 @@ TEST(LoopbackServer, HeaderFieldsAndBodiesReachTheRouteAsReceived) {
     }
 }
 
+// A route's header that would break the answer's framing is never written:
+// the answer becomes a 500 without it.
+TEST(LoopbackServer, AnAnswerHeaderThatWouldSplitTheAnswerTurnsItIntoA500) {
+    struct Case {
+        const char* what;
+        std::pair<std::string, std::string> header;
+    };
+    const Case cases[] = {
+        {"a line break in a value", {"X-Note", "a\r\nSet-Cookie: s=1"}},
+        {"a NUL in a value", {"X-Note", std::string("a\0b", 3)}},
+        {"a blank in a name", {"X Note", "a"}},
+    };
+    for (const auto& c : cases) {
+        auto server = serve(LoopbackOptions{}, [&](const LoopbackRequest&) {
+            return std::optional<LoopbackAnswer>(LoopbackAnswer{200, {c.header}, "secret", {}});
+        });
+        ASSERT_TRUE(server) << c.what;
+        RawConnection connection(server->port());
+        ASSERT_TRUE(connection.send("GET / HTTP/1.1\r\n\r\n")) << c.what;
+        auto answer = connection.read_answer();
+        ASSERT_TRUE(answer) << c.what;
+        EXPECT_EQ(answer->status, 500) << c.what;
+        EXPECT_EQ(answer->body, "") << c.what;
+        EXPECT_FALSE(answer->header("set-cookie")) << c.what;
+        EXPECT_FALSE(answer->header("x-note")) << c.what;
+    }
+}
+
+// A client that waits to be told before it sends its body is told, and its
+// body then reaches the route.
+TEST(LoopbackServer, AClientThatExpectsToContinueIsToldTo) {
+    auto server = serve(kept_alive(), echo);
+    ASSERT_TRUE(server);
+    RawConnection c(server->port());
+    ASSERT_TRUE(c.send("PUT /up HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 4\r\n\r\n"));
+    auto go_on = c.read_answer();
+    ASSERT_TRUE(go_on);
+    EXPECT_EQ(go_on->status, 100);
+    ASSERT_TRUE(c.send("data"));
+    auto answer = c.read_answer();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_EQ(answer->body, "PUT /up data");
+}
+
 // A request the server cannot read whole, or that is over a limit, never
 // reaches the route: it is refused with its status and the connection ends.
 TEST(LoopbackServer, RequestsItCannotReadAreRefusedBeforeTheRoute) {
