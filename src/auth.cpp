@@ -633,7 +633,7 @@ std::string token_exchange_body(std::string_view code, std::string_view verifier
 
 namespace {
 
-// Browser connections served side by side.
+// Browser requests answered side by side.
 constexpr std::size_t BROWSER_WORKERS = 4;
 
 // Where the browser's "GET /captured" is handed from the listener's workers
@@ -645,8 +645,9 @@ struct BrowserWait {
     std::atomic<bool> claimed{false};
 };
 
-// The listener's answer to one request. Requests are served side by side, so
-// a stray or hostile connection never holds up the browser; only the first
+// The listener's answer to one request. Connections are read side by side
+// and a worker takes only a request that has come whole, so a silent, slow or
+// hostile connection never holds up the browser; only the first
 // "GET /captured" gets its page and ends the wait, once that page is sent.
 std::optional<platform::LoopbackAnswer> answer_browser(BrowserWait& wait, const platform::LoopbackRequest& request) {
     // A request line that is not UTF-8 is dropped without an answer.
@@ -670,9 +671,8 @@ Result<Token> run_sign_in(const std::string& server_url, const Opener& opener, c
         // Declared before the listener, so that it outlives the listener's workers.
         BrowserWait wait;
         platform::LoopbackOptions options;
-        options.connection_deadline = times.connection;
-        options.read_timeout = times.connection;
-        options.max_request_bytes = MAX_BROWSER_REQUEST_BYTES;
+        options.head_deadline = times.connection;
+        options.max_head_bytes = MAX_BROWSER_REQUEST_BYTES;
         options.workers = BROWSER_WORKERS;
         auto listener = platform::LoopbackServer::start(
             options, [&wait](const platform::LoopbackRequest& request) { return answer_browser(wait, request); });

@@ -187,7 +187,7 @@ HandlerResponse route_request(Handler& handler, HandlerRequest request) {
             sign_out(handler);
             return json_response(200, nlohmann::json{{"ok", true}});
         }
-        return forward_request(handler, request);
+        return forward_request(handler, std::move(request));
     }
     return serve_embedded_page(handler, request);
 }

@@ -237,7 +237,7 @@ bool is_local_origin(std::string_view origin);
 HandlerResponse route_request(Handler& handler, HandlerRequest request);
 
 // The game-server route for forwarded paths (forwarding.cpp).
-HandlerResponse forward_request(Handler& handler, const HandlerRequest& request);
+HandlerResponse forward_request(Handler& handler, HandlerRequest request);
 // A Location value with the game-server base URL taken off its front, so
 // that the page stays on its own origin; any other value unchanged.
 std::string relative_location(std::string_view location, std::string_view server_url);

@@ -64,7 +64,7 @@ std::string server_base_url() { return server_base_url_from(platform::env_var("M
 
 bool prefetch_from(const std::optional<std::string>& value) { return !(value && *value == "0"); }
 
-HandlerRequest build_handler_request(const platform::SchemeRequest& request) {
+HandlerRequest build_handler_request(platform::SchemeRequest request) {
     HandlerRequest out;
     out.method = request.method;
 
@@ -106,7 +106,7 @@ HandlerRequest build_handler_request(const platform::SchemeRequest& request) {
         const std::string& value = request.headers[i].second;
         out.headers[next[group[i]]++] = {names[group[i]], printable_value(value) ? value : std::string()};
     }
-    out.body = request.body;
+    out.body = std::move(request.body);
     return out;
 }
 
@@ -136,7 +136,7 @@ void serve_scheme_request(const std::shared_ptr<Handler>& handler, platform::Sch
         responder(starting_answer());
         return;
     }
-    responder(answer_from([&] { return route_request(*handler, build_handler_request(request)); }));
+    responder(answer_from([&] { return route_request(*handler, build_handler_request(std::move(request))); }));
 }
 
 platform::SchemeAnswer answer_from(const std::function<HandlerResponse()>& route) {

@@ -32,7 +32,7 @@ bool prefetch_from(const std::optional<std::string>& value);
 
 // The web view's request as the router's record: lower-case header names
 // grouped by first appearance, unprintable values as empty text.
-HandlerRequest build_handler_request(const platform::SchemeRequest& request);
+HandlerRequest build_handler_request(platform::SchemeRequest request);
 
 // The router's answer as the web view's; nothing when it cannot be sent
 // (status out of range, a bad header name or value).
