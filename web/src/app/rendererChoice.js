@@ -237,7 +237,7 @@ export function detectWebGl2() {
 export const graphicsCapability = () => withHostWord(detectWebGl2(), desktopGraphics());
 
 // In the desktop edition, before the host's word on its GL is in: a promise
-// that resolves once it is. Else null.
+// of that word (null when the host had none). Else null.
 export function hostWordToCome() {
   return IS_DESKTOP && !desktopGraphicsHeard() ? loadDesktopGraphics() : null;
 }
