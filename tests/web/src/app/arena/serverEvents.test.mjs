@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { installFakeDom } from '../fakeDom.mjs';
 import { KillMemory } from '../../../../../web/engine/src/rules/aim.js';
 import { bindMechanics, serverEventMethods } from '../../../../../web/src/app/arena/serverEvents.js';
+import { VitalsHud } from '../../../../../web/src/app/arena/hud/vitalsHud.js';
 import { ClientState } from '../../../../../web/src/app/client/clientState.js';
 import { buildArena } from '../../../engine/src/fixtures/arena.js';
 import { CombatLog } from '../../../../../web/src/app/arena/hitFeedback.js';
@@ -100,9 +101,19 @@ test('a level gap is told as a quiet toast at most once a minute, and marks the 
   assert.deepEqual(quiet, ['quiet:Reduced experience: these foes are far below your level (−50%)']);
   assert.equal(h.matchExpGap, 50);
   assert.equal(said.lines.at(-1)[0], '+40 exp (hit Oren; level gap −50%)');
+  // The match experience on the vitals layer carries the note while marked.
+  const hud = new VitalsHud();
+  hud.matchExp(80);
+  hud.matchExpReduced(h.matchExpGap);
+  const [plain, note] = hud.matchXp.title.split('\n');
+  assert.ok(plain.length > 0);
+  assert.equal(note, 'Reduced experience: foes far below your level give less (−50% on the last one)');
+  assert.equal(hud.matchXp.dataset.gap, '50');
   t.mock.timers.tick(60_000);
   h.onExp({ kind: 0, amount: 10, gapPct: 0 });
   assert.equal(h.matchExpGap, 0, 'the mark fades with time');
+  hud.matchExpReduced(h.matchExpGap);
+  assert.equal(hud.matchXp.title, plain);
   h.onExp({ kind: 0, amount: 10, gapPct: 25 });
   assert.equal(said.toasts.filter((x) => x.startsWith('quiet:')).length, 2);
 });
