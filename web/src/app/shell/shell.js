@@ -700,7 +700,7 @@ export function bootShell() {
   audio.onAudioError = (text) => errors.report(errors.record({ message: text }, 'error'));
   // Art that fails to load reaches the same error reports as the page's own faults.
   setArtErrorReporter((text) => errors.report(errors.record({ message: text }, 'error')));
-  installFeatArt();
+  installFeatArt(gameFiles);
   tour = attachOnboarding({ client: () => client, settings: () => openSettingsOrMenu(audio) });
   audioLists = audioListsLoader(audio);
   arenaEntry = createArenaEntry({
