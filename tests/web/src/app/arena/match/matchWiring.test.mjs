@@ -11,6 +11,7 @@ import { ClientState } from '../../../../../../web/src/app/client/clientState.js
 import { initMatch, matchMethods, showExitWrapUp } from '../../../../../../web/src/app/arena/match/matchWiring.js';
 import { rosterSetting, saveTeamLook } from '../../../../../../web/src/app/arena/hudSettings.js';
 import { inputMethods } from '../../../../../../web/src/app/arena/input.js';
+import { linesMethods } from '../../../../../../web/src/app/arena/hud/lines.js';
 import { VitalsHud } from '../../../../../../web/src/app/arena/hud/vitalsHud.js';
 import { SoundId } from '../../../../../../web/src/app/audio/soundRulesTable.js';
 
@@ -48,10 +49,9 @@ function client() {
 }
 
 function controller({ mwResults, sounds, hud } = {}) {
-  const c = Object.assign(Object.create({ ...inputMethods, ...matchMethods }), {
+  const c = Object.assign(Object.create({ ...linesMethods, ...inputMethods, ...matchMethods }), {
     running: true, compact: false, matchHudAt: 0, boardAt: 0, cleanups: [], keys: new Set(), touchKeys: new Set(), hud, toasts: [],
     toast(text) { this.toasts.push(text); },
-    chatFreeForAll() { return !(this.o.team > 0); },
     banners: { shown: [], show(item) { this.shown.push(item.text); } },
     left: 0,
     leave() { this.left += 1; },
