@@ -85,7 +85,7 @@ function pageCanvas(width, height) {
 
 // An indexed frame ({columns (column-major), width, height}) in the RGBA of
 // its colour table (`rgb`, three bytes an index; index 0 is clear).
-export function indexedCanvas(frame, rgb, canvas = pageCanvas) {
+function indexedCanvas(frame, rgb, canvas = pageCanvas) {
   const out = canvas(frame.width, frame.height);
   const ctx = out.getContext('2d');
   const image = ctx.createImageData(frame.width, frame.height);

@@ -34,7 +34,7 @@ export const HUD_REFRESH_MS = 100;
 // The name under the crosshair: a monster as its plate reads (its health
 // and wind-up from the monsters' report while alive), the Chaos Goblin with
 // its share of health, a player with the Arch Magus mark, class and level.
-export function targetText(p, monster, monsterStatus, goblin) {
+function targetText(p, monster, monsterStatus, goblin) {
   if (monster) return monsterLabel(monster, monsterStatus, Boolean(p.dead));
   const name = String(p.name ?? '');
   if (goblin) return p.dead || !(goblin.maxHp > 0) ? name : `${name} ${Math.max(1, Math.round((goblin.hp / goblin.maxHp) * 100))}%`;

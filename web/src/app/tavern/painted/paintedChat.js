@@ -15,7 +15,7 @@ import {
 
 // A tavern line's kind: "dm", "guild", "admin", "system", "whisper" or
 // "player".
-export function paintedLineKind(line) {
+function paintedLineKind(line) {
   if (line.dm) return 'dm';
   const category = categoryOf(line);
   if (category === 'admin' || category === 'guild') return category;
@@ -23,7 +23,7 @@ export function paintedLineKind(line) {
   return line.chatType === WHISPER ? 'whisper' : 'player';
 }
 
-export function paintedTabShows(tab, line) {
+function paintedTabShows(tab, line) {
   const kinds = paintedTabKinds[tab];
   return !kinds || kinds.includes(paintedLineKind(line));
 }
@@ -37,7 +37,7 @@ function badge(client, name) {
 }
 
 // One line as the painted tavern draws it.
-export function paintedLineElement(line, client) {
+function paintedLineElement(line, client) {
   const kind = paintedLineKind(line);
   const time = lineTime(line.at);
   if (kind === 'system' || kind === 'admin') {
