@@ -396,3 +396,21 @@ test('the Spells tab lays the painted Grimoire over the tavern with the tavern t
   await page.locator('.mw-tv-tab[data-tab="spells"]').click();
   await page.locator('.mw-grimoire-over[data-tab="spells"]').waitFor();
 });
+
+test('the painted chat: Lobby, Team, Whispers and Guild tabs; a lobby line is sent and shown as the player\'s own', async (t) => {
+  const page = await atTavern(t);
+  await page.getByText('hello all').waitFor();
+  const tabs = page.locator('.mw-tv-chat-tabs button');
+  assert.deepEqual(await tabs.allTextContents(), ['Lobby', 'Team', 'Whispers', 'Guild']);
+  assert.deepEqual(await tabs.evaluateAll((all) => all.map((b) => b.disabled)), [false, true, false, true], 'no guild: its tab is off');
+  const field = page.locator('.mw-tavern .chat-input');
+  assert.equal(await field.getAttribute('placeholder'), 'Message the lobby, or /dm name message…');
+  assert.equal(await field.getAttribute('aria-label'), 'Message the lobby');
+  const said = game.session.next((m) => m.type === 'chat' && m.text === 'well met');
+  await field.fill('well met');
+  await field.press('Enter');
+  await said;
+  await page.locator('.mw-tv-chat-lines .line.own').getByText('well met').waitFor();
+  await tabs.nth(2).click();
+  assert.equal(await page.locator('.mw-tv-chat-lines').getByText('hello all').count(), 0, 'Whispers shows no lobby line');
+});

@@ -70,6 +70,14 @@ class FakeNode extends Listening {
     return this.childNodes.filter((n) => n instanceof FakeElement);
   }
 
+  get childElementCount() {
+    return this.children.length;
+  }
+
+  get firstElementChild() {
+    return this.children[0] ?? null;
+  }
+
   get isConnected() {
     let node = this;
     while (node.parentNode) node = node.parentNode;

@@ -804,7 +804,6 @@ export class ArenaController {
       get bodyDetail() { return c.bodyDetail.state(c.lastFrame); },
       setBodyDetail(detail) {
         saveBodyDetail(detail);
-        c.bodyDetail.setDetail(detail);
       },
       resetBodyDetail() { c.bodyDetail.reset(); },
       // A pretend share of the heap in use (0..1), or nothing to measure it.

@@ -61,6 +61,7 @@ import {
 } from '../pages/pagesWiring.js';
 import { pageTipsAccount } from '../arena/tips/tipsEngine.js';
 import { spellPackPrefetcher } from './artPrefetch.js';
+import { hdArt, spellArt } from '../displayPrefs.js';
 
 const AWAY_TOO_LONG = 'You were away too long: your place in the arena was given up.';
 const TAVERN_ART_UNAVAILABLE = tavernTexts.artUnavailable;
@@ -72,9 +73,9 @@ let buildWatch;
 let idleWatch;
 let announcements;
 let reporter;
-// The spell-effect packs, fetched in the background for the page (the
-// spell-effect art is always on in this build, so they are always wanted).
-const packPrefetcher = spellPackPrefetcher(() => true);
+// The spell-effect packs, fetched in the background for the page while the
+// spell-effect art is on.
+const packPrefetcher = spellPackPrefetcher(() => spellArt.on());
 let overlay;
 let timerWatch;
 let lockdownBanner;
@@ -700,7 +701,7 @@ export function bootShell() {
   audio.onAudioError = (text) => errors.report(errors.record({ message: text }, 'error'));
   // Art that fails to load reaches the same error reports as the page's own faults.
   setArtErrorReporter((text) => errors.report(errors.record({ message: text }, 'error')));
-  installFeatArt();
+  installFeatArt(gameFiles);
   tour = attachOnboarding({ client: () => client, settings: () => openSettingsOrMenu(audio) });
   audioLists = audioListsLoader(audio);
   arenaEntry = createArenaEntry({
@@ -750,6 +751,7 @@ export function bootShell() {
   lockdownBanner = new LockdownBanner();
   announcements = new Announcements();
   idleWatch = new IdleWatch();
+  for (const art of [spellArt, hdArt]) art.onChange((on) => on && packPrefetcher.kick());
   onInterfaceStyle(() => {
     reporter.changed();
     if (place !== 'arena') redoScreen();

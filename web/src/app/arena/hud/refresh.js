@@ -17,6 +17,8 @@ import { spellProp } from '../../../../engine/src/spellBook.js';
 import { EffectKind, SpellType } from '../../../../engine/src/spellBookTable.js';
 import { defaultLevelCap, matchExperience } from '../../../../engine/src/progressionRules.js';
 import { druidMarkSpells } from '../../../../engine/src/druidTable.js';
+import { archName, classById } from '../../../../engine/src/classes.js';
+import { monsterLabel } from '../../../../engine/src/monsters.js';
 import { ChatBox } from './chatBox.js';
 import { ChatFrame } from './chatFrame.js';
 import { VitalsHud } from './vitalsHud.js';
@@ -28,6 +30,16 @@ import { INSTANT_MIN_MS, WEARS_OFF_MIN_MS, effectTexts, statusSpells } from './e
 import { vitalsTexts } from './vitalsTable.js';
 
 export const HUD_REFRESH_MS = 100;
+
+// The name under the crosshair: a monster as its plate reads (its health
+// and wind-up from the monsters' report while alive), the Chaos Goblin with
+// its share of health, a player with the Arch Magus mark, class and level.
+function targetText(p, monster, monsterStatus, goblin) {
+  if (monster) return monsterLabel(monster, monsterStatus, Boolean(p.dead));
+  const name = String(p.name ?? '');
+  if (goblin) return p.dead || !(goblin.maxHp > 0) ? name : `${name} ${Math.max(1, Math.round((goblin.hp / goblin.maxHp) * 100))}%`;
+  return `${archName(name, p.class)}${p.dead ? ' (dead)' : ''} - ${classById(p.class)?.name ?? ''} ${p.level ?? ''}`.trim();
+}
 
 // Instant effects whose kinds never show for a moment of their own.
 const NOT_INSTANT = new Set([
@@ -105,14 +117,11 @@ export const hudMethods = {
       this.hud.crosshairAlly(false);
       return;
     }
-    const monster = client.monsters?.get?.(id);
-    let text;
-    if (monster?.plate) text = monster.plate;
-    else if (p.goblin) text = p.dead || !(p.maxHp > 0) ? p.name : `${p.name} ${Math.max(1, Math.round((p.hp / p.maxHp) * 100))}%`;
-    else text = `${p.name}${p.dead ? ' (dead)' : ''} - ${p.className ?? ''} ${p.level ?? ''}`.trim();
-    this.hud.targetName(text, `t${p.team ?? 0}`);
+    const monster = client.monsterOf(id);
+    const goblin = client.goblinOf(id);
+    this.hud.targetName(targetText(p, monster, client.monsters.get(id), goblin), `t${p.team ?? 0}`);
     const marks = prefs.get('teamMarks') !== '0';
-    this.hud.crosshairAlly(marks && !p.dead && !monster && !p.goblin && !p.npc && p.team === this.o.team && !this.chatFreeForAll());
+    this.hud.crosshairAlly(marks && !p.dead && !monster && !goblin && !p.npc && p.team === this.o.team && !this.chatFreeForAll());
   },
 
   // The effect list's rows at `now` (the client's clock).

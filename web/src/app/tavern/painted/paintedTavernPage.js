@@ -17,7 +17,8 @@ import {
 } from '../arenaList.js';
 import { keepArenasCurrent } from '../arenaWatch.js';
 import { enterFailureText, enterSoon, setTavernRebuild, takePendingEnter } from '../joining.js';
-import { followTavernLines, onlineList, tavernChatForm, tavernLines } from '../tavernChat.js';
+import { followTavernLines, onlineList } from '../tavernChat.js';
+import { paintedTavernChat } from './paintedChat.js';
 import { needsTavernRebuild } from '../privateMatch.js';
 import { createMatchDialog } from '../privateMatchDialog.js';
 import { needsYou } from '../../guilds/tournaments.js';
@@ -61,11 +62,8 @@ export async function paintedTavernPage(options) {
   later(() => voice.dispose());
   const online = onlineList(client, () => listings, openPerson, undefined, parts);
   later(() => online.dispose());
-  const guildTab = Boolean(client.guildInfo?.mine) && !client.guildInfo.mine.archived;
-  const chat = tavernLines({ client, guildTab, character: undefined, parts });
+  const chat = paintedTavernChat(client, character);
   later(() => chat.dispose());
-  const form = tavernChatForm(client, character);
-  later(() => form.dispose());
   const god = GodEventBanner(client, 'mw-tv-god');
   let bonusLine = '';
 
@@ -85,7 +83,7 @@ export async function paintedTavernPage(options) {
     voice: voice.el,
     plaque: communityLink('plaque'),
     onlineColumn: online.panel,
-    chat: { tabs: chat.filter, lines: chat.lines, form: form.el, input: form.input, add: (line) => chat.add(line) },
+    chat: { tabs: chat.tabs, lines: chat.lines, form: chat.form, input: chat.input, add: (line) => chat.add(line), redraw: () => chat.redraw() },
     godEvent: god,
     arenas: () => listings.map((l) => ({ title: l.title, row: rowOf(l) })),
     selected: () => selected,
@@ -161,10 +159,10 @@ export async function paintedTavernPage(options) {
     el: screen.el,
     place: 'tavern',
     painted: true,
-    input: form.input,
+    input: chat.input,
     screen,
     start() {
-      registerChatInput(form.input);
+      registerChatInput(chat.input);
       later(followTavernLines(client, chat));
       if (client.conn?.open) client.conn.send({ type: 'requestAllPlayers' });
       later(keepArenasCurrent(client, listings, {
