@@ -155,6 +155,7 @@ export async function startDriver({ env = {} } = {}) {
   const parts = {
     url,
     dataDir,
+    display: screen.display,
     appData: join(data, 'net.menhirwarden.desktop'),
     // The driver's and the app's output so far.
     log: () => log,
