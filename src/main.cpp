@@ -12,6 +12,7 @@
 #include "app_context.hpp"
 #include "auth.hpp"
 #include "platform/folders.hpp"
+#include "platform/graphics.hpp"
 #include "opener.hpp"
 #include "platform/thread.hpp"
 #include "text.hpp"
@@ -169,7 +170,7 @@ void spawn_request_thread(platform::SchemeRequest request, platform::SchemeRespo
     if (!started) platform::fatal("failed to spawn thread: " + started.message());
 }
 
-Result<StartedHost> start_host(const AppContext& context) {
+Result<StartedHost> start_host(const AppContext& context, GlRendererSource gl_renderer) {
     // 1. The application's data folder (not created here).
     auto local = platform::local_data_folder();
     if (!local) return Error{local.message()};
@@ -189,6 +190,7 @@ Result<StartedHost> start_host(const AppContext& context) {
     config.app_version = context.package.version.to_string();                   // 6
     config.data_dir = data_dir;
     config.installed_art_dir = installed_art;
+    config.gl_renderer = std::move(gl_renderer);
 
     // Every call to the game server carries the app version.
     init_agent(config.app_version);
@@ -214,7 +216,7 @@ Result<StartedHost> start_host(const AppContext& context) {
 namespace {
 
 Status setup(platform::App& app, const AppContext& context) {
-    auto host = start_host(context);
+    auto host = start_host(context, platform::gl_renderer_name);
     if (!host) return Error{host.message()};
 
     // 11. The one window, at the root of the local origin.
