@@ -9,12 +9,11 @@
 // fault or a script dialog fails it.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { fileURLToPath } from 'node:url';
 import { startApp, WAIT_MS } from './harness.mjs';
-import { ARENA_ID, CHARACTER_SLOT, DISCORD_NAME, ACCOUNT, startScriptedMatchServer } from '../fake-server/scriptedMatchServer.mjs';
+import { click, enterArena, OPEN_CMD, signInWithDiscord, toTavern } from './appPage.mjs';
+import { startScriptedMatchServer } from '../fake-server/scriptedMatchServer.mjs';
 import { FOE_ID, FOE_NAME, HIT_DEALT, HIT_TAKEN, MAX_HP } from '../fake-server/scriptedMatch.mjs';
 
-const opener = fileURLToPath(new URL('../browser/openByFetch.mjs', import.meta.url));
 const MSGS = { timeoutMs: WAIT_MS };
 const CASTS = ['castProjectile', 'castBolt'];
 
@@ -23,7 +22,7 @@ let app;
 
 before(async () => {
   server = await startScriptedMatchServer({ discord: true, art: true });
-  app = await startApp({ game: server.game, env: { MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` } });
+  app = await startApp({ game: server.game, env: { MW_DESKTOP_OPEN_CMD: OPEN_CMD } });
 });
 after(async () => {
   server?.match.stop();
@@ -41,7 +40,6 @@ async function serverSaw(what, test, count = 1) {
   }
 }
 
-const click = async (css) => (await app.driver.findElement({ css })).click();
 const received = () => server.game.session.received;
 
 // Holds `key` until the server has seen a report of the body on the move
@@ -58,30 +56,9 @@ test('a whole match in the app: Discord sign-in, Sanctum, tavern, walk, cast, be
   const { game } = server;
 
   // The sign-in card in Discord mode; the host signs in through the browser.
-  await app.until('the sign-in card', () => document.querySelector('.panel.login a.discord-signin'));
-  await app.watchErrors();
-  assert.equal(await app.run(() => document.body.dataset.mwEdition), 'desktop');
-  await click('.panel.login a.discord-signin');
-  await app.until('signed in with Discord', (name) => document.querySelector('.login-welcome')?.textContent === `Signed in with Discord as ${name}`, { args: [DISCORD_NAME] });
-  assert.ok(game.requests.some((r) => r.url.startsWith('/auth/desktop/start?')), 'the browser step came to the server');
-  await click('.panel.login button.primary');
-
-  // The socket address came from the host; the game ticket signed alice in.
-  await app.until('the painted Sanctum', () => document.querySelector('.mw-sanctum[data-place="study"]'));
-  assert.match(game.session.url, /^\/ws\?wst=ws\d+$/);
-  const auth = game.session.of('authenticate')[0];
-  assert.equal(auth.username, ACCOUNT);
-  assert.match(auth.password, /^ticket-\d+$/);
-
-  // Mira, the only mage, is chosen; the Sanctum's Enter leads to the tavern.
-  await app.until('Mira chosen', (slot) => document.querySelector(`.mw-alcove-hit[data-alcove="${slot}"]`)?.getAttribute('aria-pressed') === 'true'
-    && document.querySelector('[data-control="enter"]')?.disabled === false, { args: [CHARACTER_SLOT] });
-  await click('[data-control="enter"]');
-  await app.until('the painted tavern', () => document.querySelector('.mw-tavern[data-place="tavern"] [role="listbox"] [role="option"]'));
-
-  // In through the tavern's Join; the first frame is drawn and the foe placed.
-  await click(`.mw-tavern [role="option"][data-arena="${ARENA_ID}"] .mw-tv-join`);
-  await app.until('the arena drawn', () => window.vqGame?.presented > 0 && document.body.classList.contains('playing') && !document.querySelector('.arena-loading'));
+  await signInWithDiscord(app, game);
+  await toTavern(app);
+  await enterArena(app);
   await app.until('the foe placed', (id) => window.vqGame.shown?.get?.(id) !== undefined && window.vqGame.vitals?.hp > 0, { args: [FOE_ID] });
 
   // Holding W walks: the reports' position changes; the body then rests.
@@ -120,7 +97,7 @@ test('a whole match in the app: Discord sign-in, Sanctum, tavern, walk, cast, be
   // The hit dealt: the Combat tab's line (the name as text) and the marker.
   await app.run(() => document.exitPointerLock());
   await app.until('the pointer let go', () => !document.pointerLockElement);
-  await click('.chat-tab[data-name="Combat"]');
+  await click(app, '.chat-tab[data-name="Combat"]');
   await app.until('the hit line', (line) => [...document.querySelectorAll('#chat-lines > div')]
     .some((e) => e.textContent.includes(` ${line}.`) || e.textContent.includes(` ${line} with `)), { args: [`You hit ${FOE_NAME} for ${HIT_DEALT}`] });
   assert.equal(await app.run(() => document.querySelectorAll('#chat-lines b').length), 0, 'the name\'s markup stays text');
@@ -151,7 +128,7 @@ test('a whole match in the app: Discord sign-in, Sanctum, tavern, walk, cast, be
   assert.ok(results.includes(FOE_NAME), results);
 
   // Back to the tavern.
-  await click('.mw-results-dialog button.res-tavern');
+  await click(app, '.mw-results-dialog button.res-tavern');
   await serverSaw('the exit', (m) => m.type === 'exitWorld');
   await app.until('the tavern again', () => document.querySelector('.mw-tavern[data-place="tavern"] [role="option"]') && !document.body.classList.contains('playing'));
 

@@ -8,7 +8,8 @@
 // open /auth/desktop/start in the system browser, which comes back to the
 // host's loopback listener; the game ticket then signs alice in. Without it
 // the password form signs alice in with any password. With `art` the painted
-// screens' art (tests/fixtures/mw-art) is served.
+// screens' art (tests/fixtures/mw-art) is served. With `admin` alice is an
+// administrator.
 import { startFakeServer } from './server.mjs';
 import { accountRoutes, audioRoutes, characterSlots, ticketSignIn } from './scripts.mjs';
 import { arenaSite } from './arena.mjs';
@@ -29,7 +30,7 @@ export const KEYS = [10, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0].map((spell) => 
 
 // Resolves to { game, match, state }; `soundSeconds` and `musicSeconds` are
 // the lengths of the served tones.
-export async function startScriptedMatchServer({ discord = false, art = false, soundSeconds = 0.05, musicSeconds = 0.05 } = {}) {
+export async function startScriptedMatchServer({ discord = false, art = false, admin = false, soundSeconds = 0.05, musicSeconds = 0.05 } = {}) {
   const sounds = Object.fromEntries(soundProvenance.map(({ file }) => [file, { seconds: soundSeconds }]));
   const music = Object.fromEntries(musicCredits.flatMap(({ key, also = [] }) => [key, ...also]).map((key) => [key, { seconds: musicSeconds }]));
   const state = { session: { enabled: discord, smoke: false }, wsDown: false, desktopAccount: ACCOUNT, desktopName: DISCORD_NAME };
@@ -43,7 +44,7 @@ export async function startScriptedMatchServer({ discord = false, art = false, s
     },
   });
   // Through Discord only a ticket the server issued signs in.
-  const signIn = ticketSignIn(state, { username: ACCOUNT, anyPassword: !discord, token: 'tok' });
+  const signIn = ticketSignIn(state, { username: ACCOUNT, anyPassword: !discord, token: 'tok', flags: admin ? 1 : 0 });
   game.handle('authenticate', signIn);
   game.handle('tokenResume', signIn);
   game.handle('requestCharacterInSlot', characterSlots({ [CHARACTER_SLOT]: { name: CHARACTER, class: 2, level: 7, spellKeys: KEYS } }));
