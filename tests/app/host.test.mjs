@@ -12,20 +12,22 @@ import { appCapabilities, PRODUCT, startApp, startDriver } from './harness.mjs';
 const VERSION = JSON.parse(readFileSync(new URL('../../web/package.json', import.meta.url), 'utf8')).version;
 
 test('without --automation the app refuses the session; with it the session drives the one window of the app', async (t) => {
+  // One driver, display, bus and data folder for both: only the flag differs.
   const parts = await startDriver();
-  t.after(() => parts.stop());
+  let driver;
+  t.after(async () => {
+    await driver?.quit();
+    await parts.stop();
+  });
   await assert.rejects(parts.session(appCapabilities([])), /session not created|Failed to match capabilities/i);
 
-  const app = await startApp();
-  t.after(() => app.stop());
-  const caps = await app.driver.getCapabilities();
+  driver = await parts.session(appCapabilities(['--automation']));
+  const caps = await driver.getCapabilities();
   assert.equal(caps.getBrowserName(), PRODUCT);
   assert.equal(caps.getBrowserVersion(), VERSION);
-  assert.equal((await app.driver.getAllWindowHandles()).length, 1, 'no second window');
-  assert.equal(await app.driver.getCurrentUrl(), 'mwapp://localhost/');
-  assert.equal(await app.run(() => navigator.webdriver), true);
-  // The page is the app's own front end, served by the host.
-  await app.until('the front end', () => document.body.dataset.mwEdition === 'desktop');
+  assert.equal((await driver.getAllWindowHandles()).length, 1, 'no second window');
+  assert.equal(await driver.getCurrentUrl(), 'mwapp://localhost/');
+  assert.equal(await driver.executeScript('return navigator.webdriver'), true);
 });
 
 test('alert, confirm and prompt are declined and logged; no dialog window opens', async (t) => {

@@ -78,6 +78,12 @@ test('auto draws with the column renderer on this software GL and says why; /gpu
   assert.deepEqual([forced.choice, forced.gpu, forced.force, forced.code], ['gpu', true, true, 'chosen']);
   assert.equal(await app.run(() => localStorage.getItem('mw.render')), 'gpu');
   await logLines(/ Renderer: GPU \(/);
+  // The mouse goes through the WebGL2 view: a click on the arena takes the pointer.
+  await app.run(() => { document.activeElement?.blur(); });
+  await app.driver.actions({ async: true }).move({ origin: await app.driver.findElement({ css: '#view' }) }).click().perform();
+  await app.until('the pointer taken', () => document.pointerLockElement?.id === 'view');
+  await app.run(() => document.exitPointerLock());
+  await app.until('the pointer let go', () => !document.pointerLockElement);
 
   // "/gpu off" goes back to the column renderer.
   await chat('/gpu off');
