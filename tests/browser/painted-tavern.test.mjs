@@ -5,7 +5,7 @@
 import { test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { fileURLToPath } from 'node:url';
-import { launchBrowser, startOrigin } from './harness.mjs';
+import { answerDialog, launchBrowser, refuseNativeDialogs, startOrigin } from './harness.mjs';
 import { toTavern } from './arenaPage.mjs';
 import { startFakeServer } from '../fake-server/server.mjs';
 import { mwArtRoutes } from '../fake-server/art.mjs';
@@ -105,6 +105,7 @@ async function atTavern(t, { style = 'classic', ready = READY, context: extra = 
   const problems = [];
   page.on('pageerror', (e) => problems.push(e.message));
   t.after(() => assert.deepEqual(problems, []));
+  refuseNativeDialogs(page, t);
   await page.addInitScript(([ui, more]) => {
     if (!sessionStorage.getItem('seeded')) {
       sessionStorage.setItem('seeded', '1');
@@ -347,11 +348,6 @@ test('the spells panel: closing with unsaved changes asks and stays open on no; 
   // Without the Grimoire's art the Spells tab falls back to the plain panel.
   art.hidden = ['/mw-art/sanctum', '/mw-art/grimoire'];
   const page = await atTavern(t);
-  const asked = [];
-  page.on('dialog', (dialog) => {
-    asked.push(dialog.message());
-    dialog.dismiss();
-  });
   await page.locator('.mw-tv-tab[data-tab="spells"]').click();
   const panel = page.locator('.tavern-spells');
   await panel.waitFor();
@@ -360,11 +356,9 @@ test('the spells panel: closing with unsaved changes asks and stays open on no; 
   await panel.locator('.mw-known-chip[data-spell="14"]').click();
   assert.equal(await panel.locator('.tavern-spells-save').isDisabled(), false);
 
-  const question = page.waitForEvent('dialog');
   await panel.locator('.tavern-spells-close').click();
-  await question;
-  // Without the dialog art the question is the browser's, under its title.
-  assert.deepEqual(asked, ['Spells\n\nYour readied spells have changed and are not saved. Close without saving?']);
+  // Without the dialog art the question is a plain one in the page, under its title.
+  assert.equal(await answerDialog(page, false), 'Spells\n\nYour readied spells have changed and are not saved. Close without saving?');
   assert.equal(await panel.count(), 1, 'still open on no');
   assert.equal(await panel.locator('.mw-known-chip[data-spell="14"].readied').count(), 1, 'with the change');
 
@@ -376,7 +370,7 @@ test('the spells panel: closing with unsaved changes asks and stays open on no; 
   assert.equal(await panel.locator('.tavern-spells-save').isDisabled(), true);
   await panel.locator('.tavern-spells-close').click();
   await panel.waitFor({ state: 'detached' });
-  assert.equal(asked.length, 1, 'nothing to ask once saved');
+  assert.equal(await page.locator('.mw-plain-dialog, .mw-dialog-stage').count(), 0, 'nothing to ask once saved');
 });
 
 test('the Spells tab lays the painted Grimoire over the tavern with the tavern tabs; leaving it shows the tavern again', async (t) => {

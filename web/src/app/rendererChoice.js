@@ -213,10 +213,12 @@ export function measureWebGl2(probe, apple = onApplePlatform()) {
 
 // The capability with the desktop host's word on its GL (`word`: {kind,
 // renderer} or null). Software: no context counts as hardware, unless the
-// page itself sees a chip's true name. Hardware: a masked name is that chip.
-export function withHostWord(cap, word, apple = onApplePlatform()) {
+// page itself sees a chip's true name ("Apple GPU" never is one here: the
+// host that answers is no Apple device). Hardware: a masked name is that
+// chip.
+export function withHostWord(cap, word) {
   if (!word || !cap.any) return cap;
-  if (word.kind === 'software' && classifyRenderer(cap.renderer, apple) !== 'hardware') {
+  if (word.kind === 'software' && classifyRenderer(cap.renderer, false) !== 'hardware') {
     return { ...cap, hardware: false, caveat: false, reason: t.hostSoftware(word.renderer) };
   }
   if (word.kind === 'hardware' && cap.masked) return { ...cap, hardware: true, reason: '' };
@@ -235,7 +237,7 @@ export function detectWebGl2() {
 export const graphicsCapability = () => withHostWord(detectWebGl2(), desktopGraphics());
 
 // In the desktop edition, before the host's word on its GL is in: a promise
-// that resolves once it is. Else null.
+// of that word (null when the host had none). Else null.
 export function hostWordToCome() {
   return IS_DESKTOP && !desktopGraphicsHeard() ? loadDesktopGraphics() : null;
 }

@@ -273,6 +273,7 @@ describe('the desktop host\'s word on its GL', () => {
     ['software: a masked name is software', MASKED, LLVMPIPE, [false, false, onSoftware]],
     ['software: an unclassified strict context is software', UNNAMED, LLVMPIPE, [false, false, onSoftware]],
     ['software: a chip the page sees by its own name still counts', CHIP, LLVMPIPE, [true, false, '']],
+    ['software: "Apple GPU" in a context the page took for a chip is no true name', { ...CHIP, renderer: 'Apple GPU' }, LLVMPIPE, [false, false, onSoftware]],
     ['software, without any WebGL2: still none', NONE, LLVMPIPE, [false, false, 'no WebGL2']],
     ['hardware: a masked strict context is that chip', MASKED, INTEL, [true, false, '']],
     ['hardware: a masked context that took forcing is that chip, behind its caveat', MASKED_FORCED, INTEL, [true, true, '']],
@@ -280,7 +281,7 @@ describe('the desktop host\'s word on its GL', () => {
   ];
   for (const [name, cap, word, want] of cases) {
     test(name, () => {
-      const got = withHostWord(cap, word, false);
+      const got = withHostWord(cap, word);
       assert.deepEqual([got.hardware, got.caveat, got.reason], want);
       assert.equal(got.renderer, cap.renderer, 'the page\'s own renderer string stays');
     });
@@ -299,7 +300,7 @@ describe('the desktop host\'s word on its GL', () => {
   ];
   for (const [choice, flag, word, gpu, force, why, code] of decisions) {
     test(`${choice}, gl=${flag}, host says ${word?.kind ?? 'nothing'}: ${gpu ? 'GPU' : 'CPU'} ${code}`, () => {
-      const capability = withHostWord(MASKED, word, false);
+      const capability = withHostWord(MASKED, word);
       assert.deepEqual(
         decideRenderer(false, { flag, host: 'mwapp.localhost', choice, policy: 'everyone', capability }),
         { gpu, force, choice, why, code },
@@ -308,7 +309,7 @@ describe('the desktop host\'s word on its GL', () => {
   }
 
   test('no hardware-acceleration hint when the host said its GL is software', () => {
-    const decision = decideRenderer(false, { flag: null, host: 'mwapp.localhost', choice: 'auto', policy: 'everyone', capability: withHostWord(MASKED, LLVMPIPE, false) });
+    const decision = decideRenderer(false, { flag: null, host: 'mwapp.localhost', choice: 'auto', policy: 'everyone', capability: withHostWord(MASKED, LLVMPIPE) });
     assert.equal(takeHwAccelHint(decision, LLVMPIPE), false);
     assert.equal(storage.items.has('mw.hint.hwaccel'), false, 'the hint stays due for another browser profile');
     assert.equal(takeHwAccelHint(decision, null), true);

@@ -342,10 +342,11 @@ export function initRendererChoice(c) {
   c.gpuDrew = false;
   c.configDecided = false;
   c.applyRenderer(false);
+  // A host without a word changes nothing: no second decision then.
   const hostWord = hostWordToCome();
   if (hostWord) {
-    hostWord.then(() => {
-      if (c.running) c.applyRenderer(false);
+    hostWord.then((word) => {
+      if (word && c.running) c.applyRenderer(false);
     });
   }
   // The "Renderer" and "Graphics" rows of the Config panel.
