@@ -19,7 +19,7 @@ const root = fileURLToPath(new URL('../..', import.meta.url));
 const requireFromWeb = createRequire(join(root, 'web', 'package.json'));
 const webdriver = requireFromWeb('selenium-webdriver');
 
-export const { By, Key, Origin } = webdriver;
+export const { Key } = webdriver;
 export const APP = join(root, 'build', 'menhirwarden');
 export const PRODUCT = 'Menhirwarden';
 // Generous: the app's engine draws in software on a machine shared by others.
@@ -156,7 +156,6 @@ export async function startDriver({ env = {} } = {}) {
     url,
     dataDir,
     display: screen.display,
-    appData: join(data, 'net.menhirwarden.desktop'),
     // The driver's and the app's output so far.
     log: () => log,
     async stop() {
@@ -180,7 +179,7 @@ export async function startDriver({ env = {} } = {}) {
 
 // The app under the driver, for one test file: `game` (the fake game
 // server, when given) is watched for client-error reports and frame faults.
-// Resolves to { driver, parts, until, run, problems, stop }.
+// Resolves to { driver, parts, run, until, watchErrors, assertClean, stop }.
 export async function startApp({ env = {}, game } = {}) {
   const parts = await startDriver({ env: game ? { MW_DESKTOP_SERVER: game.url, ...env } : env });
   let driver;
@@ -195,8 +194,8 @@ export async function startApp({ env = {}, game } = {}) {
   const app = {
     driver,
     parts,
-    // What went wrong so far: page errors caught since the watch began,
-    // client-error reports, frame faults and declined script dialogs.
+    // What went wrong so far outside the page: declined script dialogs,
+    // client-error reports and frame faults.
     async problems() {
       const found = [];
       const dialog = parts.log().match(DIALOG_LINE);
