@@ -129,6 +129,15 @@ std::optional<platform::SchemeAnswer> build_scheme_answer(HandlerResponse respon
     return answer;
 }
 
+Result<LaunchOptions> parse_command_line(const std::vector<std::string>& args) {
+    LaunchOptions options;
+    for (const auto& arg : args) {
+        if (arg == "--automation") options.automation = true;
+        else return error("unknown argument \"" + arg + "\" (the only option is --automation)");
+    }
+    return options;
+}
+
 platform::SchemeAnswer starting_answer() { return platform::SchemeAnswer{503, {}, "starting"}; }
 
 void serve_scheme_request(const std::shared_ptr<Handler>& handler, platform::SchemeRequest request,
@@ -226,7 +235,13 @@ Status setup(platform::App& app, const AppContext& context) {
 
 }  // namespace
 
-int app_main() {
+int app_main(int argc, char** argv) {
+    auto launch = parse_command_line(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    if (!launch) {
+        std::fprintf(stderr, "menhirwarden: %s\n", launch.message().c_str());
+        return 2;
+    }
+
     // A closed pipe on standard error must not end the app: its log lines are
     // written from background threads at any time.
     std::signal(SIGPIPE, SIG_IGN);
@@ -246,6 +261,10 @@ int app_main() {
     auto app = platform::App::build();
     if (!app) platform::fatal("Menhirwarden could not start: " + app.message());
     (*app)->register_scheme("mwapp", spawn_request_thread);
+    if (launch->automation) {
+        const SemVer& version = context->package.version;
+        (*app)->allow_automation({context->config.product_name, version.major, version.minor, version.patch});
+    }
     (*app)->set_setup([context](platform::App& a) { return setup(a, *context); });
 
     Status run = (*app)->run(install_on_exit);

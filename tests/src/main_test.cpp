@@ -223,3 +223,20 @@ TEST(WebView, MainViewStaysOnTheLocalOrigin) {
     };
     for (const auto& c : cases) EXPECT_EQ(mw::platform::main_view_may_open(c.uri, schemes), c.allowed) << c.uri;
 }
+
+TEST(CommandLine, OnlyTheAutomationFlagIsKnown) {
+    auto none = mw::parse_command_line({});
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(none->automation);
+
+    auto automation = mw::parse_command_line({"--automation"});
+    ASSERT_TRUE(automation);
+    EXPECT_TRUE(automation->automation);
+
+    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+             {"--automation=1"}, {"--Automation"}, {"automation"}, {"--automation", "--verbose"}, {""}}) {
+        auto refused = mw::parse_command_line(args);
+        ASSERT_FALSE(refused) << args.back();
+        EXPECT_NE(refused.message().find("unknown argument"), std::string::npos) << refused.message();
+    }
+}
