@@ -384,6 +384,12 @@ export class ArenaController {
     this.gear.setAttribute('aria-expanded', 'false');
   }
 
+  // Escape: the character sheet and the results panel close with the menu.
+  closeOverlays() {
+    this.sheetPanel?.close();
+    this.hideResults();
+  }
+
   // F1: the Config panel, through its own button once the panel is there.
   toggleOptions() {
     this.#releasePointer();
