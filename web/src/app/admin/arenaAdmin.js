@@ -20,7 +20,7 @@ export const adminMethods = {
     this.keys?.clear?.();
     this.touchKeys?.clear?.();
     this.releaseTouch?.();
-    this.hideScoreboard?.();
+    this.showScoreboard(false);
     for (const [other, panel] of Object.entries(this.adminPanels)) if (other !== kind) panel.close();
     let panel = this.adminPanels[kind];
     if (!panel) {
@@ -30,7 +30,7 @@ export const adminMethods = {
           if (!client.chat(text)) client.localLine?.(text);
         },
         status: () => this.arenaFxLines?.(Date.now()) ?? [],
-        maxLevel: client.maxLevel,
+        maxLevel: () => client.maxLevel,
         title: this.o.listing?.title ?? this.o.listing?.name ?? '',
       };
       panel = AdminPanel(host, () => {
