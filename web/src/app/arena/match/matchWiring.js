@@ -77,6 +77,11 @@ export const matchMethods = {
     }
   },
 
+  // An alert in the match info (when its mode is not full), on the match's clock.
+  matchAlert(text) {
+    this.matchAlerts.raise(text, this.o.client.now?.() ?? Date.now());
+  },
+
   // The match status pass.
   matchStatus(now = CLOCK()) {
     if (!this.running) return;

@@ -9,6 +9,7 @@ import { installFakeDom } from '../../fakeDom.mjs';
 import { installMemoryStorage } from '../../memoryStorage.mjs';
 import { ClientState } from '../../../../../../web/src/app/client/clientState.js';
 import { initMatch, matchMethods, showExitWrapUp } from '../../../../../../web/src/app/arena/match/matchWiring.js';
+import { serverEventMethods } from '../../../../../../web/src/app/arena/serverEvents.js';
 import { rosterSetting } from '../../../../../../web/src/app/arena/hudSettings.js';
 import { SoundId } from '../../../../../../web/src/app/audio/soundRulesTable.js';
 
@@ -453,4 +454,23 @@ test('the minimal pill of a running escort: the escort bar\'s state and clock wi
   assert.equal(hud.querySelector('.mh-status').textContent, 'Attack · Pushing 46%');
   assert.equal(hud.querySelector('.mh-clock').textContent, '3:10');
   assert.ok(hud.querySelector('.mh-clock').classList.contains('urgent'));
+});
+
+test('an own Warfront setback becomes the match info\'s alert; another order\'s news does not', () => {
+  const c = controller();
+  const s = c.o.client;
+  Object.assign(c, { onEpic: serverEventMethods.onEpic, epicToasts: [], toast: () => {}, logLine: () => {} });
+  localStorage.setItem('vq.hud.matchInfo', 'minimal');
+  s.track(stats());
+  const view = { stones: [{ id: 'ford', name: 'The Ford' }] };
+  const alert = () => c.root.querySelector('.match-hud .mh-alert')?.textContent;
+  c.onEpic(view, 3, 2, 0);
+  c.matchStatus(1000);
+  assert.equal(alert(), undefined, 'another order lost it');
+  c.onEpic(view, 3, 1, 0);
+  c.matchStatus(1100);
+  assert.equal(alert(), "We've lost a waystone: The Ford");
+  s.tick(3500);
+  c.matchStatus(1200);
+  assert.equal(alert(), undefined, 'an alert shows for 3.5 seconds');
 });
