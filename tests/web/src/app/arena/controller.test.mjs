@@ -550,22 +550,25 @@ describe('Escape in the arena', () => {
   const key = (type, code) => Object.assign(new FakeEvent(type), { code, key: code, repeat: false, shiftKey: false, getModifierState: () => false });
   const result = { match: 4, winner: 1, team: 1, reason: 1, table: { players: [], shrines: [] } };
 
-  test('closes the gear menu, the results panel and (with the focus on the game) the character sheet', (t) => {
+  test('closes the gear menu, the results panel and (with the focus on the game) the character sheet', () => {
     const { controller } = start();
-    t.after(() => controller.stop(''));
-    controller.openMenu();
-    controller.showResults(result, false);
-    assert.equal(controller.resultsEl.hidden, false);
-    globalThis.dispatchEvent(key('keydown', 'Escape'));
-    assert.equal(controller.menu.hidden, true);
-    assert.equal(controller.resultsEl.hidden, true, 'the results panel closes');
-    assert.equal(controller.resultsShownFor, undefined);
+    try {
+      controller.openMenu();
+      controller.showResults(result, false);
+      assert.equal(controller.resultsEl.hidden, false);
+      globalThis.dispatchEvent(key('keydown', 'Escape'));
+      assert.equal(controller.menu.hidden, true);
+      assert.equal(controller.resultsEl.hidden, true, 'the results panel closes');
+      assert.equal(controller.resultsShownFor, undefined);
 
-    controller.openSheet();
-    assert.ok(controller.sheetPanel?.open);
-    page.document.activeElement?.blur?.();
-    globalThis.dispatchEvent(key('keydown', 'Escape'));
-    assert.equal(controller.sheetPanel, undefined, 'the sheet closes');
+      controller.openSheet();
+      assert.ok(controller.sheetPanel?.open);
+      page.document.activeElement?.blur?.();
+      globalThis.dispatchEvent(key('keydown', 'Escape'));
+      assert.equal(controller.sheetPanel, undefined, 'the sheet closes');
+    } finally {
+      controller.stop('');
+    }
   });
 });
 
