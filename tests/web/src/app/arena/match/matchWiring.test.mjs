@@ -7,7 +7,7 @@ import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installFakeDom } from '../../fakeDom.mjs';
 import { installMemoryStorage } from '../../memoryStorage.mjs';
-import { ClientState } from '../../../../../../web/src/app/client/clientState.js';
+import { SocialState } from '../../../../../../web/src/app/client/socialState.js';
 import { initMatch, matchMethods, showExitWrapUp } from '../../../../../../web/src/app/arena/match/matchWiring.js';
 import { serverEventMethods } from '../../../../../../web/src/app/arena/serverEvents.js';
 import { rosterSetting } from '../../../../../../web/src/app/arena/hudSettings.js';
@@ -34,7 +34,7 @@ const stats = (over = {}) => ({
 const end = (over = {}) => ({ type: 'matchEnd', winner: 1, reason: 1, team: 1, flags: 0, nextMatch: 30, match: 3, secondsPlayed: 600, timeLimit: 900, total: 200, ...over });
 
 function client() {
-  const s = new ClientState();
+  const s = new SocialState();
   let t = 100_000;
   s.clock = () => t;
   s.tick = (ms) => {
@@ -183,6 +183,25 @@ test('the scoreboard shows while held, lists both players and scrolls only while
   assert.equal(board.hidden, true);
   c.showScoreboard(true);
   assert.equal(board.scrollTop, 0, 'each show starts at the top');
+});
+
+test('a scoreboard row carries the player\'s season badge, voice mark and the ultimate the player fired', () => {
+  const c = controller();
+  const s = c.o.client;
+  s.track(stats({ players: [row(ME, 1), row(OTHER, 2, { ultimates: 1 })] }));
+  s.titles.set('<i>oren</i>', { title: '', rank: 3, honour: 0 });
+  s.voicePresence = { known: true, off: false, scope: 2, marks: new Map([[OTHER, 2]]), hide: false };
+  c.ultFiredBy = new Map([[OTHER, 3]]);
+  c.showScoreboard(true);
+  const board = c.root.querySelector('.mw-board');
+  const other = board.querySelectorAll('tr').find((tr) => tr.textContent.includes('<i>Oren</i>'));
+  const name = other.querySelectorAll('td')[1];
+  assert.equal(name.querySelector('span.chat-badge')?.textContent, 'R3');
+  assert.ok(name.querySelector('span.voice-mark'), 'the voice mark');
+  assert.ok(other.querySelector('.mw-ult'), 'the ultimate\'s icon beside the count');
+  const mine = board.querySelector('tr.me');
+  assert.equal(mine.querySelector('span.chat-badge'), null, 'no badge without a season rank');
+  assert.equal(mine.querySelector('span.voice-mark'), null);
 });
 
 test('the status pass runs at most every 250 ms and draws the box from the record', () => {
