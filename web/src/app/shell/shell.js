@@ -469,6 +469,7 @@ function studyHost(redo) {
       if (place === 'study' && client === c) tour.at(name);
     },
     spellBook: () => arenaEntry.loadSpellBook(),
+    spellBookError: () => arenaEntry.spellBookError(),
     // The game files the screens draw bodies and looks from.
     gameFiles,
     // A screen opened from this place becomes the one the shell redraws.
