@@ -28,6 +28,7 @@ import { discordSignInScreen, passwordSignInScreen } from '../screens/signInScre
 import { LoginBanners, LoginNotices } from '../banners/bannerViews.js';
 import { Connection, ConnectionClosed, closeText, inactiveMinutes, signInClosed } from '../client/connection.js';
 import { GameClient, LoginFailed, Refused } from '../client/gameClient.js';
+import { quietEvents } from '../client/clientState.js';
 import {
   DESKTOP_WAIT_TEXT, INVITED_TEXT, LOCKDOWN_SUFFIX, closedGameText, fetchGameTicket, fetchSession, signInMode, smokeSignIn,
 } from './session.js';
@@ -175,7 +176,7 @@ function teardown() {
   if (client) {
     const old = client;
     client = undefined;
-    old.events = {};
+    old.events = quietEvents();
     old.onLost = undefined;
     old.onServerBuild = undefined;
     old.onAnnouncement = undefined;
