@@ -141,7 +141,7 @@ test('Play in the classic style opens the painted tavern: the list, the team row
   assert.deepEqual(orders, [['Cinder  3/4', false], ['Veil  0/4', false], ['Reed  1/4', false]]);
   assert.equal(await page.locator('.mw-tv-auto .mw-plate-label').textContent(), 'Auto-balance');
   assert.equal(await page.locator('.mw-tv-auto .mw-plate-sub').textContent(), '→ Veil');
-  assert.equal(await page.locator('.mw-tv-enter').getAttribute('title'), 'Enter Ring of Stones (Conquest) as Veil (auto-balance)');
+  assert.equal(await page.locator('.mw-tv-enter').getAttribute('title'), 'Enter Ring of Stones as Veil (auto-balance)');
   // Choosing an order moves the selection off auto-balance.
   await page.locator('.mw-tv-order[data-team="3"]').click();
   assert.equal(await page.locator('.mw-tv-order[data-team="3"]').getAttribute('aria-pressed'), 'true');

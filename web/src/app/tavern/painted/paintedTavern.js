@@ -224,7 +224,7 @@ export async function paintedTavern(model, { measure = labelMeasurer(), coarse =
   async function enter() {
     const entry = selectedEntry();
     if (!entry || entering) return;
-    const t = teamRow(entry.row, model.team?.(), false, entry.title);
+    const t = teamRow(entry.row, model.team?.(), false);
     if (entry.row.blocked) {
       enterError = entry.row.blocked;
       drawStatus();
@@ -353,7 +353,7 @@ export async function paintedTavern(model, { measure = labelMeasurer(), coarse =
 
   function drawTeam() {
     const entry = selectedEntry();
-    const t = teamRow(entry?.row, model.team?.(), entering, entry?.title);
+    const t = teamRow(entry?.row, model.team?.(), entering);
     t.plates.forEach((p, i) => {
       const plate = orderPlates[i];
       plate.label = p.label;

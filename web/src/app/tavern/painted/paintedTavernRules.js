@@ -94,8 +94,9 @@ export function previewPlace(row, list, size, window, inset = PREVIEW.inset) {
 
 // The team row for a row of the list: the three order plates, the
 // auto-balance plate and the enter control's state. `choice` is "auto" or
-// an order; `entering` while an enter runs.
-export function teamRow(row, choice, entering, title) {
+// an order; `entering` while an enter runs. The enter control names the
+// row as the list shows it.
+export function teamRow(row, choice, entering) {
   const none = !row;
   const ffa = Boolean(row?.ffa);
   const chosen = row && !ffa && choice !== 'auto' && row.open[choice - 1] ? choice : undefined;
@@ -125,7 +126,7 @@ export function teamRow(row, choice, entering, title) {
   const team = ffa ? 0 : chosen ?? auto;
   const enter = {
     disabled: none || entering,
-    title: none ? T.chooseArena : T.enterTitle(title ?? row.name, ffa ? '' : orderShortNames[team], !ffa && chosen === undefined),
+    title: none ? T.chooseArena : T.enterTitle(row.name, ffa ? '' : orderShortNames[team], !ffa && chosen === undefined),
   };
   return { plates, auto: autoPlate, team, enter };
 }
