@@ -18,6 +18,9 @@ test('"/admin" opens for administrators, "/mod" for administrators and community
     [{ isCm: true }, '/admin', [], false],
     [{}, '/mod', [], false],
     [{ isAdmin: true }, '/admin now', [], false],
+    [{ isAdmin: true }, ' /ADMIN  ', ['admin'], true],
+    [{ isAdmin: true }, '/administrator', [], false],
+    [{ isCm: true }, '/mod help', [], false],
   ];
   for (const [client, line, opened, handled] of cases) {
     const c = controller(client);
@@ -74,20 +77,24 @@ describe('"/admin" in the arena opens the real panel', () => {
     const sent = [];
     const client = { isAdmin: true, maxLevel: 50, chat: (line) => { sent.push(line); return true; } };
     const { c, boards } = arena(client);
-    assert.equal(c.adminCommand('/admin'), true);
-    assert.deepEqual(boards, [false], 'the scoreboard hides');
-    const feedback = () => document.querySelector('.ap-feedback').textContent;
+    try {
+      assert.equal(c.adminCommand('/admin'), true);
+      assert.deepEqual(boards, [false], 'the scoreboard hides');
+      const feedback = () => document.querySelector('.ap-feedback').textContent;
 
-    for (const level of ['0', '51']) {
-      setBotLevel(level);
-      assert.deepEqual(sent, [], `${level} is refused`);
-      assert.ok(feedback().includes('Bot level: 1 to 50, or auto.'), feedback());
+      for (const level of ['0', '51']) {
+        setBotLevel(level);
+        assert.deepEqual(sent, [], `${level} is refused`);
+        assert.ok(feedback().includes('Bot level: 1 to 50, or auto.'), feedback());
+      }
+      client.maxLevel = 30;
+      setBotLevel('31');
+      assert.deepEqual(sent, [], 'the new cap holds');
+      assert.ok(feedback().includes('Bot level: 1 to 30, or auto.'), feedback());
+      setBotLevel('30');
+      assert.deepEqual(sent, ['/botlevel 30']);
+    } finally {
+      for (const panel of Object.values(c.adminPanels)) panel.dispose();
     }
-    client.maxLevel = 30;
-    setBotLevel('31');
-    assert.deepEqual(sent, [], 'the new cap holds');
-    assert.ok(feedback().includes('Bot level: 1 to 30, or auto.'), feedback());
-    setBotLevel('30');
-    assert.deepEqual(sent, ['/botlevel 30']);
   });
 });
