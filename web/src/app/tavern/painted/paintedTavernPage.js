@@ -10,6 +10,7 @@ import { voiceButton } from '../../chat/voice.js';
 import { levelSyncPanel } from '../../sanctum/levelSyncPanel.js';
 import { levelSyncLabel } from '../../sanctum/levelSyncRules.js';
 import { GodEventBanner } from '../../banners/eventBanners.js';
+import { TavernNotices } from '../../banners/bannerViews.js';
 import { openCalendar, refreshBonusLine, resetBonusLine } from '../../hall/calendar.js';
 import { openHall } from '../../hall/hallPage.js';
 import {
@@ -67,6 +68,7 @@ export async function paintedTavernPage(options) {
   const form = tavernChatForm(client, character);
   later(() => form.dispose());
   const god = GodEventBanner(client, 'mw-tv-god');
+  const notices = TavernNotices(client);
   let bonusLine = '';
 
   const top = parts.topBar ?? {};
@@ -87,6 +89,7 @@ export async function paintedTavernPage(options) {
     onlineColumn: online.panel,
     chat: { tabs: chat.filter, lines: chat.lines, form: form.el, input: form.input, add: (line) => chat.add(line) },
     godEvent: god,
+    notices: notices.el,
     arenas: () => listings.map((l) => ({ title: l.title, row: rowOf(l) })),
     selected: () => selected,
     team: () => teamChoice(),
@@ -179,6 +182,7 @@ export async function paintedTavernPage(options) {
       previewIndex.use();
       later(setTavernRebuild(() => rebuild?.()));
       later(god.start());
+      later(notices.start());
       if (parts.start) later(parts.start());
       if (parts.onKey) {
         document.addEventListener('keydown', parts.onKey);
