@@ -422,6 +422,28 @@ describe('the effect list and the match experience', () => {
   });
 });
 
+describe('the art audit', () => {
+  test('with the developer switch on, the arena\'s sprite bank records its legacy-art decisions; off, it records nothing', () => {
+    assert.ok(fullArena.sprites, 'the arena has a sprite bank');
+    globalThis.localStorage.setItem('vq.dev.artaudit', '1');
+    let { controller } = start();
+    try {
+      assert.equal(fullArena.sprites.audit?.constructor.name, 'ArtAudit');
+      fullArena.sprites.originalLook({ imagenum: 1 }, 0);
+      assert.ok(fullArena.sprites.audit.list().length > 0, 'a decision is recorded');
+    } finally {
+      controller.stop('');
+    }
+    globalThis.localStorage.removeItem('vq.dev.artaudit');
+    ({ controller } = start());
+    try {
+      assert.equal(fullArena.sprites.audit, null);
+    } finally {
+      controller.stop('');
+    }
+  });
+});
+
 describe('the gear menu', () => {
   test('opens with its first button focused, closes on Escape back to the gear, and Leave arena leaves', () => {
     const { controller, client, seen } = start();
