@@ -203,10 +203,10 @@ export function indexModule({ file, code }) {
         break;
       case 'ImportDeclaration': {
         const target = resolveImport(file, node.source.value);
-        for (const spec of node.specifiers) {
-          if (spec.type === 'ImportSpecifier') take(target, keyName(spec.imported, false));
-          else if (spec.type === 'ImportDefaultSpecifier') take(target, 'default');
-          else if (spec.type === 'ImportNamespaceSpecifier') namespaces.set(spec.local.name, target);
+        for (const specifier of node.specifiers) {
+          if (specifier.type === 'ImportSpecifier') take(target, keyName(specifier.imported, false));
+          else if (specifier.type === 'ImportDefaultSpecifier') take(target, 'default');
+          else if (specifier.type === 'ImportNamespaceSpecifier') namespaces.set(specifier.local.name, target);
         }
         break;
       }
@@ -217,9 +217,9 @@ export function indexModule({ file, code }) {
           const names = d.type === 'VariableDeclaration' ? d.declarations.flatMap((v) => patternNames(v.id, [])) : [d.id.name];
           for (const name of names) exports.push({ name, line: at(node) });
         }
-        for (const spec of node.specifiers) {
-          exports.push({ name: keyName(spec.exported, false), line: at(spec) });
-          if (target) take(target, keyName(spec.local, false));
+        for (const specifier of node.specifiers) {
+          exports.push({ name: keyName(specifier.exported, false), line: at(specifier) });
+          if (target) take(target, keyName(specifier.local, false));
         }
         break;
       }
