@@ -6,7 +6,7 @@
 
 import { arenaEventByCode, eventTheme, finaleByCode } from '../../../engine/src/arenaEvents.js';
 import { lightName } from '../../../engine/src/world/mood.js';
-import { RuleFlag, MatchMode, modeFromRules, modeById, titleWithMode } from '../../../engine/src/matchModes.js';
+import { MatchMode, modeFromRules, titleWithMode } from '../../../engine/src/matchModes.js';
 import { monsterByArt, monsterByCode } from '../../../engine/src/monsters.js';
 import { skinArtByWire } from '../../../engine/src/spellSkins.js';
 import { lookArtOfWire, lookModelOfWire, isNpcOnlyWire } from '../../../engine/src/lookRegistry.js';
@@ -1142,4 +1142,3 @@ export class ClientState {
   }
 }
 
-export { RuleFlag, modeById };
