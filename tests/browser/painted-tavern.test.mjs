@@ -15,6 +15,7 @@ import { fullRecord, spellbookRoutes, statRulesMessage } from '../fake-server/sp
 import { arenaSummary, onlinePlayer, summaryTeam, tavernArena, tavernHandlers, tavernLine, tavernState } from '../fake-server/tavern.mjs';
 import { featRow, progressStore } from '../fake-server/progress.mjs';
 import { accountStore } from '../fake-server/account.mjs';
+import { banner, bannersMessage } from '../fake-server/privateMatch.mjs';
 import { pngBytes } from '../web/engine/src/fixtures/png.js';
 
 const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
@@ -142,11 +143,23 @@ test('Play in the classic style opens the painted tavern: the list, the team row
   assert.deepEqual(orders, [['Cinder  3/4', false], ['Veil  0/4', false], ['Reed  1/4', false]]);
   assert.equal(await page.locator('.mw-tv-auto .mw-plate-label').textContent(), 'Auto-balance');
   assert.equal(await page.locator('.mw-tv-auto .mw-plate-sub').textContent(), '→ Veil');
-  assert.equal(await page.locator('.mw-tv-enter').getAttribute('title'), 'Enter Ring of Stones (Conquest) as Veil (auto-balance)');
+  assert.equal(await page.locator('.mw-tv-enter').getAttribute('title'), 'Enter Ring of Stones as Veil (auto-balance)');
   // Choosing an order moves the selection off auto-balance.
   await page.locator('.mw-tv-order[data-team="3"]').click();
   assert.equal(await page.locator('.mw-tv-order[data-team="3"]').getAttribute('aria-pressed'), 'true');
   assert.equal(await page.locator('.mw-tv-auto .mw-plate-sub').isHidden(), true);
+});
+
+test('the staff\'s notices show in the painted tavern, the modern-only ones left out', async (t) => {
+  const page = await atTavern(t);
+  game.session.send(bannersMessage([
+    banner('keep-open', { lead: 'Hear ye:', name: 'Frost Keep', tail: 'is open' }),
+    banner('modern-only', { audience: 'modern' }),
+    banner('login-only', { places: ['login'] }),
+  ]));
+  await page.waitForSelector('.mw-tavern .mw-notices .mw-notice[data-banner="keep-open"]');
+  assert.deepEqual(await page.$$eval('.mw-tavern .mw-notices .mw-notice', (els) => els.map((e) => e.dataset.banner)), ['keep-open']);
+  assert.equal(await page.textContent('.mw-notice[data-banner="keep-open"] .mwn-text'), 'Hear ye: Frost Keep is open');
 });
 
 test('Enter on a row selects it, its Join enters; a refusal shows in the status line', async (t) => {

@@ -17,6 +17,8 @@
 import { readFileSync, writeFileSync } from 'node:fs';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { join } from 'node:path';
+import { planOutline } from '../src/app/protocol/codec.js';
+import { serverMessages } from '../src/app/protocol/serverMessages.js';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 const protocol = join(here, '..', 'src', 'app', 'protocol');
@@ -157,8 +159,6 @@ export function writeDecoders(table, planOutline) {
 
 // The source the kept module should hold, from the table as it is now.
 export async function currentDecoders() {
-  const { serverMessages } = await import(pathToFileURL(join(protocol, 'serverMessages.js')).href);
-  const { planOutline } = await import(pathToFileURL(join(protocol, 'codec.js')).href);
   return writeDecoders(serverMessages, planOutline);
 }
 

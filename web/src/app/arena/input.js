@@ -381,8 +381,8 @@ export const inputMethods = {
         this.toggleLookProjection();
         break;
       case 'Escape':
-        this.closeMenu?.();
-        this.closeOverlays?.();
+        this.closeMenu();
+        this.closeOverlays();
         break;
       default:
         break;

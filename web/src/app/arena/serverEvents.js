@@ -551,7 +551,7 @@ export const serverEventMethods = {
     if (!toast) return;
     this.epicToasts.push({ text: toast.text, tone: toast.tone, at: Date.now() });
     if (this.epicToasts.length > EPIC_TOASTS_KEPT) this.epicToasts.splice(0, this.epicToasts.length - EPIC_TOASTS_KEPT);
-    if (own && toast.tone === 'bad') this.matchAlert?.(toast.text);
+    if (own && toast.tone === 'bad') this.matchAlert(toast.text);
     this.toast(toast.text, toast.tone);
     this.logLine(warfrontLog(toast.text), toast.tone || 'exp', 'objectives');
   },

@@ -28,6 +28,7 @@ import { discordSignInScreen, passwordSignInScreen } from '../screens/signInScre
 import { LoginBanners, LoginNotices } from '../banners/bannerViews.js';
 import { Connection, ConnectionClosed, closeText, inactiveMinutes, signInClosed } from '../client/connection.js';
 import { GameClient, LoginFailed, Refused } from '../client/gameClient.js';
+import { quietEvents } from '../client/clientState.js';
 import {
   DESKTOP_WAIT_TEXT, INVITED_TEXT, LOCKDOWN_SUFFIX, closedGameText, fetchGameTicket, fetchSession, signInMode, smokeSignIn,
 } from './session.js';
@@ -176,7 +177,7 @@ function teardown() {
   if (client) {
     const old = client;
     client = undefined;
-    old.events = {};
+    old.events = quietEvents();
     old.onLost = undefined;
     old.onServerBuild = undefined;
     old.onAnnouncement = undefined;
@@ -470,6 +471,7 @@ function studyHost(redo) {
       if (place === 'study' && client === c) tour.at(name);
     },
     spellBook: () => arenaEntry.loadSpellBook(),
+    spellBookError: () => arenaEntry.spellBookError(),
     // The game files the screens draw bodies and looks from.
     gameFiles,
     // A screen opened from this place becomes the one the shell redraws.

@@ -19,6 +19,8 @@ import { defaultLevelCap, matchExperience } from '../../../../engine/src/progres
 import { druidMarkSpells } from '../../../../engine/src/druidTable.js';
 import { archName, classById } from '../../../../engine/src/classes.js';
 import { monsterLabel } from '../../../../engine/src/monsters.js';
+import { statusIconSrcset } from '../../../../engine/src/matchModes.js';
+import { matchExpTitle } from '../match/scoreboard.js';
 import { ChatBox } from './chatBox.js';
 import { ChatFrame } from './chatFrame.js';
 import { VitalsHud } from './vitalsHud.js';
@@ -86,7 +88,7 @@ export const hudMethods = {
     } else {
       hud.funExp(undefined);
       const inMatch = client.match && client.match.state !== 1;
-      hud.matchExp(inMatch ? matchExperience(client.arenaExp ?? {}) : undefined, this.matchExpTitle);
+      hud.matchExp(inMatch ? matchExperience(client.arenaExp ?? {}) : undefined, inMatch ? matchExpTitle(client.arenaExp) : undefined);
       hud.matchExpReduced(this.matchExpGap ?? 0);
     }
 
@@ -170,10 +172,10 @@ export const hudMethods = {
       rows.push({ spellId: id, name: effectName(spell?.name ?? `#${id}`), remainingMs: 0, image: image > 0 ? image : undefined, step: 0 });
     }
     // 4. Druid marks and families.
-    const merged = effectListRows(rows, { marksKnown: Boolean(this.druidMarks), companionHp: this.companionHp?.() });
+    const merged = effectListRows(rows, { marksKnown: Boolean(this.druidMarks), companionHp: this.companionHp() });
     // 5. Statuses on the own body.
     const statuses = client.statusesOf?.(client.arenaPlayerId) ?? [];
-    merged.push(...statusRows(statuses, now, this.statusIconSet?.bind(this)));
+    merged.push(...statusRows(statuses, now, statusIconSrcset));
     // 6. Ultimate effects are added by the ultimate's part (`ultimateRows`).
     if (typeof this.ultimateRows === 'function') merged.push(...this.ultimateRows(now));
     // 7. The experience event.
@@ -183,6 +185,18 @@ export const hudMethods = {
     }
     this.lastEffectRows = merged;
     return merged;
+  },
+
+  // The health of the own companion: the first living non-player character
+  // of the own order with a team-health value.
+  companionHp() {
+    const { client, team } = this.o;
+    for (const [id, p] of client.players ?? []) {
+      if (!p.npc || p.dead || p.team !== team) continue;
+      const hp = client.teamHealth?.get(id);
+      if (hp !== undefined) return hp;
+    }
+    return undefined;
   },
 
   // An instant effect that landed on the own body shows briefly.
@@ -214,7 +228,7 @@ export const hudMethods = {
 // the client's events; everything is undone on stop.
 export function initHud(c) {
   const { client } = c.o;
-  const icons = new IconKit({ sprites: c.o.arena?.sprites, images: c.o.arena?.images, palette: (table) => c.o.arena?.iconPalette?.(table) });
+  const icons = new IconKit({ sprites: c.o.arena?.sprites, images: c.o.arena?.images, palette: (table) => c.o.arena?.textures?.paletteOf(table) });
   c.hud = new VitalsHud((i) => {
     c.selectSlot?.(i);
     c.refreshHud(performance.now(), true);

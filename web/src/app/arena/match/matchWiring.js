@@ -29,6 +29,9 @@ import {
 } from './matchStatus.js';
 import { MATCH_TIMES, MatchState, arenaFxTexts as FX, boardExtras } from './matchStatusTable.js';
 import { renderScoreboard, showBotsSetting } from './scoreboard.js';
+import { badgeElement, badgeOf } from '../hud/badges.js';
+import { voiceMark } from '../../chat/voice.js';
+import { VoiceScope } from '../../chat/voiceTable.js';
 import { nextMatchText, renderResults, showWrapUp } from './results.js';
 import { resultsUi } from './resultsTable.js';
 import { ShareDialog } from '../../share/shareDialog.js';
@@ -76,6 +79,11 @@ export const matchMethods = {
       if (!this.banners) continue;
       this.banners.show({ text: item.text, team: item.team ?? 0, mine: Boolean(item.mine) }, now);
     }
+  },
+
+  // An alert in the match info (when its mode is not full), on the match's clock.
+  matchAlert(text) {
+    this.matchAlerts.raise(text, this.o.client.now?.() ?? Date.now());
   },
 
   // The match status pass.
@@ -340,6 +348,13 @@ export const matchMethods = {
     return {
       me: client.arenaPlayerId, arenaName: listing?.name ?? listing?.title ?? '', now: client.now?.() ?? Date.now(), pools,
       showBots: showBotsSetting.read(), mode: this.matchMode(), myExp: client.arenaExp, label: (id) => this.matchLabel(id),
+      mark: (id, bot) => {
+        const name = this.matchLabel(id)?.name;
+        const badge = badgeOf(name ? client.seasonTitleOf(name) : undefined, { bot });
+        return { el: badgeElement(badge) ?? '', dev: badge.dev };
+      },
+      voice: (id) => voiceMark(client.voiceMarkOf(VoiceScope.Arena, id)),
+      ultOf: (id) => this.ultFiredBy?.get(id),
     };
   },
 

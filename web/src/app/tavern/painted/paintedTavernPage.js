@@ -10,6 +10,7 @@ import { voiceButton } from '../../chat/voice.js';
 import { levelSyncPanel } from '../../sanctum/levelSyncPanel.js';
 import { levelSyncLabel } from '../../sanctum/levelSyncRules.js';
 import { GodEventBanner } from '../../banners/eventBanners.js';
+import { TavernNotices } from '../../banners/bannerViews.js';
 import { openCalendar, refreshBonusLine, resetBonusLine } from '../../hall/calendar.js';
 import { openHall } from '../../hall/hallPage.js';
 import {
@@ -65,6 +66,7 @@ export async function paintedTavernPage(options) {
   const chat = paintedTavernChat(client, character);
   later(() => chat.dispose());
   const god = GodEventBanner(client, 'mw-tv-god');
+  const notices = TavernNotices(client);
   let bonusLine = '';
 
   const top = parts.topBar ?? {};
@@ -85,6 +87,7 @@ export async function paintedTavernPage(options) {
     onlineColumn: online.panel,
     chat: { tabs: chat.tabs, lines: chat.lines, form: chat.form, input: chat.input, add: (line) => chat.add(line), redraw: () => chat.redraw() },
     godEvent: god,
+    notices: notices.el,
     arenas: () => listings.map((l) => ({ title: l.title, row: rowOf(l) })),
     selected: () => selected,
     team: () => teamChoice(),
@@ -177,6 +180,7 @@ export async function paintedTavernPage(options) {
       previewIndex.use();
       later(setTavernRebuild(() => rebuild?.()));
       later(god.start());
+      later(notices.start());
       if (parts.start) later(parts.start());
       if (parts.onKey) {
         document.addEventListener('keydown', parts.onKey);

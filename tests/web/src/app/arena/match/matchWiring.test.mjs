@@ -7,12 +7,13 @@ import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installFakeDom } from '../../fakeDom.mjs';
 import { installMemoryStorage } from '../../memoryStorage.mjs';
-import { ClientState } from '../../../../../../web/src/app/client/clientState.js';
+import { SocialState } from '../../../../../../web/src/app/client/socialState.js';
 import { initMatch, matchMethods, showExitWrapUp } from '../../../../../../web/src/app/arena/match/matchWiring.js';
 import { rosterSetting, saveTeamLook } from '../../../../../../web/src/app/arena/hudSettings.js';
 import { inputMethods } from '../../../../../../web/src/app/arena/input.js';
 import { linesMethods } from '../../../../../../web/src/app/arena/hud/lines.js';
 import { VitalsHud } from '../../../../../../web/src/app/arena/hud/vitalsHud.js';
+import { serverEventMethods } from '../../../../../../web/src/app/arena/serverEvents.js';
 import { SoundId } from '../../../../../../web/src/app/audio/soundRulesTable.js';
 
 let page;
@@ -36,7 +37,7 @@ const stats = (over = {}) => ({
 const end = (over = {}) => ({ type: 'matchEnd', winner: 1, reason: 1, team: 1, flags: 0, nextMatch: 30, match: 3, secondsPlayed: 600, timeLimit: 900, total: 200, ...over });
 
 function client() {
-  const s = new ClientState();
+  const s = new SocialState();
   let t = 100_000;
   s.clock = () => t;
   s.tick = (ms) => {
@@ -186,6 +187,25 @@ test('the scoreboard shows while held, lists both players and scrolls only while
   assert.equal(board.hidden, true);
   c.showScoreboard(true);
   assert.equal(board.scrollTop, 0, 'each show starts at the top');
+});
+
+test('a scoreboard row carries the player\'s season badge, voice mark and the ultimate the player fired', () => {
+  const c = controller();
+  const s = c.o.client;
+  s.track(stats({ players: [row(ME, 1), row(OTHER, 2, { ultimates: 1 })] }));
+  s.titles.set('<i>oren</i>', { title: '', rank: 3, honour: 0 });
+  s.voicePresence = { known: true, off: false, scope: 2, marks: new Map([[OTHER, 2]]), hide: false };
+  c.ultFiredBy = new Map([[OTHER, 3]]);
+  c.showScoreboard(true);
+  const board = c.root.querySelector('.mw-board');
+  const other = board.querySelectorAll('tr').find((tr) => tr.textContent.includes('<i>Oren</i>'));
+  const name = other.querySelectorAll('td')[1];
+  assert.equal(name.querySelector('span.chat-badge')?.textContent, 'R3');
+  assert.ok(name.querySelector('span.voice-mark'), 'the voice mark');
+  assert.ok(other.querySelector('.mw-ult'), 'the ultimate\'s icon beside the count');
+  const mine = board.querySelector('tr.me');
+  assert.equal(mine.querySelector('span.chat-badge'), null, 'no badge without a season rank');
+  assert.equal(mine.querySelector('span.voice-mark'), null);
 });
 
 test('the status pass runs at most every 250 ms and draws the box from the record', () => {
@@ -529,4 +549,23 @@ test('"Allies & enemies" colours the page by the order played, as everyone\'s en
   } finally {
     saveTeamLook({ mode: 'normal' });
   }
+});
+
+test('an own Warfront setback becomes the match info\'s alert; another order\'s news does not', () => {
+  const c = controller();
+  const s = c.o.client;
+  Object.assign(c, { onEpic: serverEventMethods.onEpic, epicToasts: [], toast: () => {}, logLine: () => {} });
+  localStorage.setItem('vq.hud.matchInfo', 'minimal');
+  s.track(stats());
+  const view = { stones: [{ id: 'ford', name: 'The Ford' }] };
+  const alert = () => c.root.querySelector('.match-hud .mh-alert')?.textContent;
+  c.onEpic(view, 3, 2, 0);
+  c.matchStatus(1000);
+  assert.equal(alert(), undefined, 'another order lost it');
+  c.onEpic(view, 3, 1, 0);
+  c.matchStatus(1100);
+  assert.equal(alert(), "We've lost a waystone: The Ford");
+  s.tick(3500);
+  c.matchStatus(1200);
+  assert.equal(alert(), undefined, 'an alert shows for 3.5 seconds');
 });
