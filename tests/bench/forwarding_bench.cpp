@@ -9,8 +9,9 @@
 // issuing the next request as one comes back, so that the same number stay in
 // flight. Direct: as many sender threads as requests in flight, each calling
 // call_server in a loop. Two more sides show where the time goes: the router
-// called on the sender's own thread (no bridge), and plain libcurl on a handle
-// kept per sender (no host code at all).
+// called on the sender's own thread (no bridge), plain libcurl on a handle
+// kept per sender (no host code at all), and the bridge alone, with requests
+// the router answers at once.
 //
 // The game server is a keep-alive one on 127.0.0.1 in this process
 // (cpp-httplib, a worker per connection, no Nagle delay). The sides run
@@ -80,16 +81,19 @@ mw::platform::RawHeaders page_fetch_headers() {
 
 // The web view's main loop: requests go out through the scheme callback and
 // their answers are posted back to this thread, which checks each one and
-// sends the next, `in_flight` at a time, `total` in all. Milliseconds per
+// sends the next, `in_flight` at a time, `total` in all. Forwarded requests
+// ask the game server; local ones ask for the sign-in link, which the router
+// answers at once with a redirect, so they cost the bridge alone. Milliseconds per
 // request.
-double bridge_run(std::size_t in_flight, std::size_t total) {
+double bridge_run(std::size_t in_flight, std::size_t total, bool forwarded) {
     struct Posted {
         std::mutex mutex;
         std::condition_variable wake;
         std::vector<std::pair<std::size_t, SchemeAnswer>> answers;
     } posted;
-    auto send = [&posted](std::size_t n) {
-        SchemeRequest request{"GET", "mwapp://localhost/api/bench?n=" + std::to_string(n), page_fetch_headers(), ""};
+    auto send = [&posted, forwarded](std::size_t n) {
+        const std::string path = forwarded ? "/api/bench" : "/auth/discord";
+        SchemeRequest request{"GET", "mwapp://localhost" + path + "?n=" + std::to_string(n), page_fetch_headers(), ""};
         mw::spawn_request_thread(std::move(request), [&posted, n](SchemeAnswer answer) {
             std::lock_guard<std::mutex> lock(posted.mutex);
             posted.answers.emplace_back(n, std::move(answer));
@@ -107,7 +111,9 @@ double bridge_run(std::size_t in_flight, std::size_t total) {
             arrived.swap(posted.answers);
         }
         for (auto& [n, answer] : arrived) {
-            if (answer.status != 200 || answer.body != expected_body(n)) fail("forwarded", answer.status, answer.body);
+            if (forwarded ? answer.status != 200 || answer.body != expected_body(n) : answer.status != 302) {
+                fail(forwarded ? "forwarded" : "bridge alone", answer.status, answer.body);
+            }
             ++done;
             if (sent < total) send(sent++);
         }
@@ -168,7 +174,7 @@ void libcurl_get(CURL* handle, const std::string& base, std::size_t n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 25;
 
     httplib::Server server;
     // A worker for every connection the sides keep open, so that no
@@ -227,7 +233,8 @@ int main(int argc, char** argv) {
         std::vector<double> ms{};
     };
     Side sides[] = {
-        {"forwarded", [](std::size_t in_flight, std::size_t each) { return bridge_run(in_flight, in_flight * each); }},
+        {"forwarded",
+         [](std::size_t in_flight, std::size_t each) { return bridge_run(in_flight, in_flight * each, true); }},
         {"direct",
          [&](std::size_t in_flight, std::size_t each) {
              return senders_run(in_flight, each, [&](std::size_t, std::size_t n) { client_get(base, n); });
@@ -241,6 +248,8 @@ int main(int argc, char** argv) {
              return senders_run(in_flight, each,
                                 [&](std::size_t s, std::size_t n) { libcurl_get(handles[s], base, n); });
          }},
+        {"bridge alone",
+         [](std::size_t in_flight, std::size_t each) { return bridge_run(in_flight, in_flight * each, false); }},
     };
     constexpr std::size_t SIDES = std::size(sides);
 
