@@ -16,9 +16,8 @@
 // The game server is a keep-alive one on 127.0.0.1 in this process
 // (cpp-httplib, a worker per connection, no Nagle delay). The sides run
 // interleaved, in turn order rotated every round, at 1 and at 64 requests in
-// flight; the medians are printed, the medians of the rounds' ratios of forwarded to
-// direct last.
-// Not a test: it only prints.
+// flight. The medians are printed, then the medians of the rounds' ratios of
+// forwarded to direct, last. Not a test: it only prints.
 //
 //   cmake --build <dir> --target forwarding_bench && <dir>/forwarding_bench [rounds]
 #include <curl/curl.h>
