@@ -256,18 +256,18 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 }
 
 HeaderPairs reply_headers(const std::vector<std::pair<std::string, std::string>>& lines) {
+    // Each name is lowered once; every line then looks back for the first
+    // line of its name among the lowered names.
+    std::vector<std::string> keys;
+    keys.reserve(lines.size());
+    for (const auto& line : lines) keys.push_back(ascii_lower(line.first));
     HeaderPairs out;
-    for (const auto& [name, raw] : lines) {
-        const std::string key = ascii_lower(name);
-        std::string_view first;
-        for (const auto& [other, other_raw] : lines) {
-            if (ascii_lower(other) == key) {
-                first = trim_blanks(other_raw);
-                break;
-            }
-        }
-        if (!visible_value(first)) continue;
-        out.emplace_back(key, std::string(first));
+    out.reserve(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::size_t first = static_cast<std::size_t>(std::find(keys.begin(), keys.end(), keys[i]) - keys.begin());
+        const std::string_view value = trim_blanks(lines[first].second);
+        if (!visible_value(value)) continue;
+        out.emplace_back(keys[i], std::string(value));
     }
     return out;
 }

@@ -27,11 +27,13 @@ namespace {
 
 constexpr std::size_t CONTEXT_THREAD_STACK = 8 * 1024 * 1024;
 constexpr std::size_t REQUEST_THREAD_STACK = 2 * 1024 * 1024;
-// Request threads kept waiting for the next request once theirs is answered:
-// a page load's burst is served without starting threads, while a request
-// that takes long (a sign-in, a slow forward) never holds up another, since a
-// new thread starts whenever every one is busy.
-constexpr std::size_t IDLE_REQUEST_THREADS = 4;
+// Request threads kept waiting for the next request once theirs is answered,
+// as many as the page has requests in flight when it loads or asks the game
+// server many things at once: each burst is then served without starting and
+// ending a thread per request. A request that takes long (a sign-in, a slow
+// forward) still never holds up another, since a new thread starts whenever
+// every one is busy.
+constexpr std::size_t IDLE_REQUEST_THREADS = 64;
 
 bool is_token_char(unsigned char c) {
     if (c >= '0' && c <= '9') return true;
