@@ -12,6 +12,7 @@
 #include "app_context.hpp"
 #include "auth.hpp"
 #include "platform/folders.hpp"
+#include "platform/graphics.hpp"
 #include "opener.hpp"
 #include "platform/thread.hpp"
 #include "text.hpp"
@@ -228,6 +229,12 @@ Status setup(platform::App& app, const AppContext& context) {
     window.min_height = 600;
     window.data_dir = host->data_dir.string();
     window.icon = context.default_window_icon;
+    window.hardware_graphics = platform::hardware_graphics();
+    if (!window.hardware_graphics) {
+        std::fprintf(stderr,
+                     "[mw-desktop] no graphics chip (no render node in /dev/dri): the page is painted without "
+                     "compositing and WebGL is off\n");
+    }
     return app.create_window(window);
 }
 
