@@ -170,7 +170,7 @@ void spawn_request_thread(platform::SchemeRequest request, platform::SchemeRespo
     if (!started) platform::fatal("failed to spawn thread: " + started.message());
 }
 
-Result<StartedHost> start_host(const AppContext& context) {
+Result<StartedHost> start_host(const AppContext& context, GlRendererSource gl_renderer) {
     // 1. The application's data folder (not created here).
     auto local = platform::local_data_folder();
     if (!local) return Error{local.message()};
@@ -190,6 +190,7 @@ Result<StartedHost> start_host(const AppContext& context) {
     config.app_version = context.package.version.to_string();                   // 6
     config.data_dir = data_dir;
     config.installed_art_dir = installed_art;
+    config.gl_renderer = std::move(gl_renderer);
 
     // Every call to the game server carries the app version.
     init_agent(config.app_version);
@@ -215,7 +216,7 @@ Result<StartedHost> start_host(const AppContext& context) {
 namespace {
 
 Status setup(platform::App& app, const AppContext& context) {
-    auto host = start_host(context);
+    auto host = start_host(context, platform::gl_renderer_name);
     if (!host) return Error{host.message()};
 
     // 11. The one window, at the root of the local origin.
@@ -229,11 +230,13 @@ Status setup(platform::App& app, const AppContext& context) {
     window.min_height = 600;
     window.data_dir = host->data_dir.string();
     window.icon = context.default_window_icon;
-    window.hardware_graphics = platform::hardware_graphics();
-    if (!window.hardware_graphics) {
-        std::fprintf(stderr,
-                     "[mw-desktop] no graphics chip (no render node in /dev/dri): the page is painted without "
-                     "compositing and WebGL is off\n");
+    // GL on the processor makes compositing the page cost more than drawing
+    // its frame; the page is then painted without it.
+    const Result<std::string>& gl = host->handler->gl_renderer();
+    window.composited = !(gl && classify_gl_renderer(*gl) == GlKind::Software);
+    if (!window.composited) {
+        std::fprintf(stderr, "[mw-desktop] software GL (%s): the page is painted without compositing\n",
+                     gl->c_str());
     }
     return app.create_window(window);
 }

@@ -75,7 +75,8 @@ struct StartedHost {
 
 // Everything of start-up but the window: folders, settings from the
 // environment, the handler, the background threads, and the published cells.
-Result<StartedHost> start_host(const AppContext& context);
+// `gl_renderer` tells the handler what draws the web view's GL (none: no word).
+Result<StartedHost> start_host(const AppContext& context, GlRendererSource gl_renderer = {});
 
 int app_main(int argc, char** argv);
 

@@ -1,28 +1,23 @@
-// Whether the machine has a graphics chip the web view can draw with.
+// What draws the GL that the web view is given on this machine.
 //
-// Offers: the answer from the kernel's render nodes (/dev/dri/renderD*) and
-// the Mesa override that forces software rendering. Without a render node
-// Mesa draws OpenGL on the processor (llvmpipe), and a web view that
-// composites its page through OpenGL then spends more time compositing each
-// frame than drawing it.
-// Leaves out: asking the OpenGL driver itself (a context costs a driver load
-// at start-up), and chips that are present but unusable.
+// Offers: the renderer string (GL_RENDERER) of an OpenGL ES context made
+// through EGL the way the web engine makes its own: on the surfaceless
+// platform first (Mesa's, which takes the first render device, or its
+// software rasteriser when there is none), then on the X11 platform, then on
+// the default display. Each display is opened on a connection of its own (not
+// the toolkit's), so this may run on any thread; the displays stay open, as
+// the web engine may share them.
+// Leaves out: Vulkan and GLX, which the web engine does not draw with, and
+// which GPU a compositor or the window system uses.
 #pragma once
 
-#include <filesystem>
-#include <optional>
 #include <string>
-#include <vector>
+
+#include "../result.hpp"
 
 namespace mw::platform {
 
-// Pure form for tests: the names in the render-node folder and the value of
-// LIBGL_ALWAYS_SOFTWARE (absent = unset). A name "renderD<digits>" is a
-// render node; the override counts when set to anything but "" or "0".
-bool hardware_graphics_from(const std::vector<std::string>& dri_names, const std::optional<std::string>& always_software);
-
-// The same from /dev/dri and the environment; a folder that cannot be read
-// has no render node.
-bool hardware_graphics(const std::filesystem::path& dri = "/dev/dri");
+// The renderer string, or why no context could be made.
+Result<std::string> gl_renderer_name();
 
 }  // namespace mw::platform

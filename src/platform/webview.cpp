@@ -353,10 +353,9 @@ Status App::create_window(const WindowOptions& options) {
                                               "is-controlled-by-automation", impl_->automation ? TRUE : FALSE,
                                               nullptr));
     if (impl_->main_view == nullptr) impl_->main_view = WEBKIT_WEB_VIEW(view);
-    if (!options.hardware_graphics) {
-        WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
-        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-        webkit_settings_set_enable_webgl(settings, FALSE);
+    if (!options.composited) {
+        webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     }
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), impl_.get());
     g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);

@@ -65,12 +65,9 @@ struct WindowOptions {
     int min_height = 0;
     std::string data_dir;  // where the web view keeps its own data and caches
     std::optional<RgbaImage> icon;
-    // A graphics chip draws OpenGL. Without one (OpenGL on the processor) the
-    // page is painted without compositing, which is then the faster way, and
-    // WebGL is off: it would draw slower than the page's software renderer,
-    // and the engine names every WebGL renderer alike, so the page could not
-    // tell.
-    bool hardware_graphics = true;
+    // Composite the page through GL. Off, the engine paints the page on the
+    // processor: the faster way where GL itself runs on the processor.
+    bool composited = true;
 };
 
 // What a WebDriver session is told about the program it drives.

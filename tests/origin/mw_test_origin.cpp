@@ -6,6 +6,10 @@
 // Prints "listening on http://127.0.0.1:<port>" on standard output once ready.
 // Options: --port N (default 0: any free port).
 //
+// It makes no GL context: the browser that loads the page draws with a GL of
+// its own. MW_TEST_GL_RENDERER, when set, is the renderer string it reports as
+// the GL that draws the page; unset, it has no word on it.
+//
 // Connections are kept alive, each served by a worker of its own, and the
 // listen backlog takes a burst of a thousand connections at once.
 #include <sys/resource.h>
@@ -16,6 +20,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app_context.hpp"
 #include "main.hpp"
@@ -46,8 +51,13 @@ int main(int argc, char** argv) {
     }
     raise_open_file_limit();
 
+    mw::GlRendererSource gl_renderer;
+    if (const char* name = std::getenv("MW_TEST_GL_RENDERER")) {
+        gl_renderer = [name = std::string(name)]() -> mw::Result<std::string> { return name; };
+    }
+
     static auto context = mw::build_app_context(mw::embedded_asset_table());
-    auto host = mw::start_host(context);
+    auto host = mw::start_host(context, std::move(gl_renderer));
     if (!host) {
         std::fprintf(stderr, "mw-test-origin: %s\n", host.message().c_str());
         return 101;

@@ -52,7 +52,8 @@ protected:
                                         "MW_DESKTOP_UPDATES=0",
                                         "MW_DESKTOP_PREFETCH=0",
                                         "MW_DESKTOP_SERVER=" + game_->url(),
-                                        "MW_DESKTOP_OPEN_FILE=" + folder_ + "/opened.txt"};
+                                        "MW_DESKTOP_OPEN_FILE=" + folder_ + "/opened.txt",
+                                        "MW_TEST_GL_RENDERER=llvmpipe (LLVM 15.0.6, 256 bits)"};
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
@@ -126,6 +127,16 @@ TEST_F(TestOrigin, KeepsConnectionsAlive) {
     ASSERT_TRUE(again && refused);
     EXPECT_EQ(again->body, page->body);
     EXPECT_EQ(refused->status, 405);  // the router's own answer to a page POST
+}
+
+TEST_F(TestOrigin, ReportsTheGlRendererItIsToldOf) {
+    RawConnection c(port_);
+    ASSERT_TRUE(c.connected());
+    ASSERT_TRUE(c.send("GET /__desktop/graphics HTTP/1.1\r\nHost: mwapp.localhost\r\n\r\n"));
+    auto answer = c.read_answer();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_EQ(answer->body, R"j({"kind":"software","reason":"","renderer":"llvmpipe (LLVM 15.0.6, 256 bits)"})j");
 }
 
 TEST_F(TestOrigin, TakesAThousandConnectionsAtOnceWithoutWaitingOnItsBacklog) {

@@ -1,65 +1,35 @@
-// Whether the web view composites through OpenGL: only where a render node
-// shows a graphics chip and Mesa is not told to draw in software.
+// The renderer string of the GL this machine gives the web view, found
+// through EGL without a window (here: Mesa, and no graphics chip, so its
+// software rasteriser), from any thread.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <optional>
-#include <string>
-#include <vector>
+#include <thread>
 
+#include "handler.hpp"
 #include "platform/graphics.hpp"
-#include "support/files.hpp"
 
 namespace mw::platform {
 namespace {
 
-TEST(HardwareGraphics, RenderNodesAndTheSoftwareOverride) {
-    struct Case {
-        std::vector<std::string> names;
-        std::optional<std::string> always_software;
-        bool hardware;
-    };
-    const std::vector<Case> cases{
-        {{"card0", "renderD128", "by-path"}, std::nullopt, true},
-        {{"renderD129"}, std::string("0"), true},
-        {{"renderD128"}, std::string(""), true},
-        {{"renderD128"}, std::string("1"), false},
-        {{"renderD128"}, std::string("true"), false},
-        {{"card0", "by-path"}, std::nullopt, false},
-        {{}, std::nullopt, false},
-        {{"renderD"}, std::nullopt, false},
-        {{"renderD12a"}, std::nullopt, false},
-        {{"xrenderD128"}, std::nullopt, false},
-    };
-    for (const auto& c : cases) {
-        std::string listed;
-        for (const auto& n : c.names) listed += n + " ";
-        EXPECT_EQ(hardware_graphics_from(c.names, c.always_software), c.hardware)
-            << listed << "/ override " << c.always_software.value_or("(unset)");
-    }
+TEST(GlRendererName, NamesTheGlOfThisMachineFromAnyThread) {
+    std::optional<Result<std::string>> found;
+    std::thread([&found] { found.emplace(gl_renderer_name()); }).join();
+    ASSERT_TRUE(found && *found) << (found ? found->message() : "");
+    EXPECT_NE(classify_gl_renderer(found->value()), GlKind::Unknown) << found->value();
+    // A second look, on the displays the first one left open, finds the same.
+    Result<std::string> again = gl_renderer_name();
+    ASSERT_TRUE(again) << again.message();
+    EXPECT_EQ(*again, found->value());
 }
 
-// The folder as the kernel lays it out; the override is cleared for the test.
-TEST(HardwareGraphics, ReadsTheRenderNodeFolder) {
-    const char* saved = std::getenv("LIBGL_ALWAYS_SOFTWARE");
-    const std::optional<std::string> restore = saved ? std::optional<std::string>(saved) : std::nullopt;
-    unsetenv("LIBGL_ALWAYS_SOFTWARE");
-
-    test::TempDir with_chip("mw-dri");
-    test::write_file(with_chip.path() / "card0", "");
-    test::write_file(with_chip.path() / "renderD128", "");
-    EXPECT_TRUE(hardware_graphics(with_chip.path()));
-
-    test::TempDir without_chip("mw-dri");
-    test::write_file(without_chip.path() / "card0", "");
-    EXPECT_FALSE(hardware_graphics(without_chip.path()));
-    EXPECT_FALSE(hardware_graphics(without_chip.path() / "missing"));
-
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    EXPECT_FALSE(hardware_graphics(with_chip.path()));
-
-    if (restore) setenv("LIBGL_ALWAYS_SOFTWARE", restore->c_str(), 1);
-    else unsetenv("LIBGL_ALWAYS_SOFTWARE");
+TEST(GlRendererName, SaysSoftwareWhenTheDriverIsToldToDrawInSoftware) {
+    // The web engine's own process reads the same setting.
+    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    Result<std::string> found = gl_renderer_name();
+    ::unsetenv("LIBGL_ALWAYS_SOFTWARE");
+    ASSERT_TRUE(found) << found.message();
+    EXPECT_EQ(classify_gl_renderer(*found), GlKind::Software) << *found;
 }
 
 }  // namespace
