@@ -97,6 +97,9 @@ function installBench() {
         if (walking) bench.keys(true);
         const start = performance.now();
         const intervals = [];
+        // Per presented frame: the drawing from its start to the picture
+        // put on the canvas, the putting itself, and the page's whole step.
+        const phases = { draw: [], present: [], step: [] };
         let seen = game.presented;
         let last = 0;
         const tick = (now) => {
@@ -104,7 +107,13 @@ function installBench() {
           if (presented !== seen) {
             seen = presented;
             if (now - start >= warm) {
-              if (last) intervals.push(now - last);
+              if (last) {
+                intervals.push(now - last);
+                const stats = game.render;
+                phases.draw.push(stats.frameMs);
+                phases.present.push(stats.presentMs);
+                phases.step.push(game.frameMs);
+              }
               last = now;
             }
           }
@@ -113,7 +122,7 @@ function installBench() {
             return;
           }
           if (walking) bench.keys(false);
-          resolve({ intervals, scale: game.renderScale.auto, mode: game.renderScale.mode, buffer: game.renderBuffer, workers: game.workers, pos: game.pos });
+          resolve({ intervals, phases, scale: game.renderScale.auto, mode: game.renderScale.mode, buffer: game.renderBuffer, workers: game.workers, pos: game.pos });
         };
         raf(tick);
       });
@@ -197,6 +206,13 @@ function line(label, intervals, extra = '') {
   return `${label}: median ${ms(m)} (${(1000 / m).toFixed(1)} fps), 95th percentile ${ms(p95(intervals))}, ${intervals.length} frames${extra}`;
 }
 
+// Where the frames went (medians): what is not drawing, putting or the
+// page's step is the engine painting the page and waiting for its next frame.
+function phaseLine(label, phases) {
+  if (!phases.draw.length) return `${label}: no frames`;
+  return `${label}: draw ${ms(median(phases.draw))} (putImageData ${ms(median(phases.present))}), page step ${ms(median(phases.step))}`;
+}
+
 const game = await startGame();
 const sides = [];
 try {
@@ -219,11 +235,13 @@ try {
     const tail = (r) => `, auto scale ${Math.round(r.scale * 100)}% (${r.buffer.width}x${r.buffer.height}), ${r.workers} workers`;
     console.log(line(`auto scale, ${s.name}, standing`, standing.intervals, tail(standing)));
     console.log(line(`auto scale, ${s.name}, walking`, walking.intervals, tail(walking)));
+    console.log(phaseLine(`  phases, ${s.name}, standing`, standing.phases));
+    console.log(phaseLine(`  phases, ${s.name}, walking`, walking.phases));
   }
 
   // The same fixed scale, interleaved.
   for (const s of sides) await s.setScale('100');
-  const fixed = new Map(sides.map((s) => [s.name, { standing: [], walking: [] }]));
+  const fixed = new Map(sides.map((s) => [s.name, { standing: [], walking: [], phases: { draw: [], present: [], step: [] } }]));
   for (let round = 0; round < ROUNDS; round++) {
     const order = round % 2 === 0 ? [app, chromium] : [chromium, app];
     for (const walking of [false, true]) {
@@ -231,7 +249,9 @@ try {
         await s.release();
         const r = await s.measure(SEGMENT_MS, walking);
         await s.hold();
-        fixed.get(s.name)[walking ? 'walking' : 'standing'].push(...r.intervals);
+        const f = fixed.get(s.name);
+        f[walking ? 'walking' : 'standing'].push(...r.intervals);
+        for (const [k, v] of Object.entries(r.phases)) f.phases[k].push(...v);
       }
     }
   }
@@ -239,6 +259,7 @@ try {
     const f = fixed.get(s.name);
     console.log(line(`100% scale, ${s.name}, standing`, f.standing));
     console.log(line(`100% scale, ${s.name}, walking`, f.walking));
+    console.log(phaseLine(`  phases, ${s.name}`, f.phases));
   }
 
   const a = auto[app.name];
