@@ -151,8 +151,22 @@ function side(name, run) {
 
 const wait = (ms) => new Promise((resolve) => { setTimeout(resolve, ms); });
 
+// Stops what `start` started when the steps after it fail.
+async function orStop(stop, steps) {
+  try {
+    return await steps();
+  } catch (error) {
+    await stop().catch(() => {});
+    throw error;
+  }
+}
+
 async function appSide(game) {
   const app = await startApp({ game, env: { MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` } });
+  return orStop(() => app.stop(), () => playInApp(app));
+}
+
+async function playInApp(app) {
   const run = (fn, ...args) => app.run(fn, ...args);
   const click = async (css) => (await app.driver.findElement({ css })).click();
   const type = async (css, text) => (await app.driver.findElement({ css })).sendKeys(text);
@@ -178,7 +192,15 @@ async function appSide(game) {
 
 async function chromiumSide(game) {
   const browser = await launchBrowser();
-  const origin = await startOrigin({ MW_DESKTOP_SERVER: game.url, MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` });
+  const origin = await orStop(() => browser.close(), () => startOrigin({ MW_DESKTOP_SERVER: game.url, MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` }));
+  const stop = async () => {
+    await browser.close();
+    await origin.stop();
+  };
+  return orStop(stop, () => playInChromium(browser, stop, origin));
+}
+
+async function playInChromium(browser, stop, origin) {
   const context = await browser.newContext({ viewport: { width: WIDTH, height: HEIGHT } });
   const page = await context.newPage();
   await page.addInitScript(chooseColumnRenderer);
@@ -186,13 +208,7 @@ async function chromiumSide(game) {
   await enterArena(page);
   const run = (fn, ...args) => page.evaluate(`(${fn}).apply(null, ${JSON.stringify(args)})`);
   await run(installBench);
-  return {
-    ...side('Chromium', run),
-    async stop() {
-      await browser.close();
-      await origin.stop();
-    },
-  };
+  return { ...side('Chromium', run), stop };
 }
 
 const sorted = (values) => [...values].sort((a, b) => a - b);
