@@ -232,6 +232,14 @@ Status setup(platform::App& app, const AppContext& context) {
     window.min_height = 600;
     window.data_dir = host->data_dir.string();
     window.icon = context.default_window_icon;
+    // GL on the processor makes compositing the page cost more than drawing
+    // its frame; the page is then painted without it.
+    const Result<std::string>& gl = host->handler->gl_renderer();
+    window.composited = !(gl && classify_gl_renderer(*gl) == GlKind::Software);
+    if (!window.composited) {
+        std::fprintf(stderr, "[mw-desktop] software GL (%s): the page is painted without compositing\n",
+                     gl->c_str());
+    }
     return app.create_window(window);
 }
 

@@ -353,6 +353,10 @@ Status App::create_window(const WindowOptions& options) {
                                               "is-controlled-by-automation", impl_->automation ? TRUE : FALSE,
                                               nullptr));
     if (impl_->main_view == nullptr) impl_->main_view = WEBKIT_WEB_VIEW(view);
+    if (!options.composited) {
+        webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), impl_.get());
     g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
     if (impl_->automation) {

@@ -65,6 +65,9 @@ struct WindowOptions {
     int min_height = 0;
     std::string data_dir;  // where the web view keeps its own data and caches
     std::optional<RgbaImage> icon;
+    // Composite the page through GL. Off, the engine paints the page on the
+    // processor: the faster way where GL itself runs on the processor.
+    bool composited = true;
 };
 
 // What a WebDriver session is told about the program it drives.

@@ -617,7 +617,7 @@ export class ArenaController {
     // 12-15. This frame's billboards and the drawing.
     this.stepEffects(this.dt, time);
     const billboards = this.billboards(time, this.dt);
-    if (pooled) this.parallel?.sprites(billboards);
+    if (pooled) this.poolSprites(billboards);
     this.objects?.expire?.(time);
     this.renderer.spellWalls = this.objects?.faces?.(time) ?? [];
     this.renderer.nameScale = this.nameScale;
