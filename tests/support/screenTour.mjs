@@ -427,7 +427,7 @@ export function tourWalks({ style = 'classic' } = {}) {
         await page.keyboard.press('Enter');
         await page.waitForFunction(() => [...document.querySelectorAll('.admin-panel')].some((p) => p.getClientRects().length && p.querySelector('.ap-badge')), null, WAIT);
       }, async ({ page }) => {
-        await page.keyboard.press('Escape');
+        await page.evaluate(() => [...document.querySelectorAll('.admin-panel .ap-close')].find((b) => b.getClientRects().length)?.click());
         await page.waitForFunction(() => ![...document.querySelectorAll('.admin-panel')].some((p) => p.getClientRects().length), null, WAIT);
       }),
       stop(`results (${tag})`, async ({ page, world }) => {
