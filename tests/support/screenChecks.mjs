@@ -76,6 +76,14 @@ async function runAxe(page) {
         const el = document.querySelector(node.target.join(' '));
         const key = node.any?.[0]?.data?.messageKey;
         if (!el || !['bgImage', 'bgGradient', 'imgNode', 'bgOverlap', 'elmPartiallyObscured', 'elmPartiallyObscuring'].includes(key)) continue;
+        // Text under a dialog or a painted screen that lies over it is not
+        // what the player reads now.
+        const r = el.getBoundingClientRect();
+        const stack = document.elementsFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+        const own = stack.findIndex((e) => el.contains(e) || e.contains(el));
+        const cover = stack.slice(0, own < 0 ? stack.length : own)
+          .some((e) => { const layer = e.closest('[role="dialog"], [role="alertdialog"], [aria-modal="true"], .mw-stage'); return layer && !layer.contains(el); });
+        if (cover) continue;
         el.dataset.tourInk = String(mark);
         onPicture.push({ mark, element: describe(node) });
         mark += 1;
@@ -298,7 +306,25 @@ export function layoutFindingsInPage() {
   // controls drawn in the art, whose face is that art.
   for (const { el } of rects) {
     if (el.matches('input, select, textarea, .mw-hit, [role="slider"], [role="option"], [role="tab"]') || !el.matches('button, a[href], [role="button"]')) continue;
-    if ((el.innerText || '').trim()) continue;
+    if ((el.innerText || '').trim()) {
+      // A label still shows nothing when a picture of the control, placed
+      // over the flow, is painted on top of it.
+      const pics = [...el.querySelectorAll('img, canvas')].filter((p) => visible(p) && getComputedStyle(p).position !== 'static');
+      const runs = [...el.querySelectorAll('*')].filter((e) => visible(e) && [...e.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim()));
+      const flat = (e) => {
+        for (let a = e; a && a !== el; a = a.parentElement) if (getComputedStyle(a).position !== 'static') return false;
+        return true;
+      };
+      const under = runs.length > 0 && runs.every((e) => {
+        const r = e.getBoundingClientRect();
+        return flat(e) && pics.some((p) => {
+          const q = p.getBoundingClientRect();
+          return q.left <= r.left + 1 && q.right >= r.right - 1 && q.top <= r.top + 1 && q.bottom >= r.bottom - 1;
+        });
+      });
+      if (under) out.push({ rule: 'empty-control-face', element: describe(el), detail: 'its label lies under its picture' });
+      continue;
+    }
     const pictures = [...el.querySelectorAll('img, svg, canvas, picture, video')].filter((p) => visible(p) && !p.matches('.mw-plate-img'));
     if (pictures.length) continue;
     const drawn = [el, ...el.querySelectorAll('*')].some((e) => {
