@@ -62,12 +62,13 @@ test('the checks name cut text, overlapping and covered controls, an empty face,
     <a class="under" href="#y" style="position:absolute;left:10px;top:160px">Under</a>
     <div class="note" style="position:absolute;left:0;top:150px;width:120px;height:40px;background:#eee">A note</div>
     <p class="pale" style="position:absolute;left:10px;top:220px;color:#bbb">Pale words</p>
-    <button class="fine" style="position:absolute;left:200px;top:80px">Fine</button>
+    <button class="fine" style="position:absolute;left:200px;top:80px;background:#234;color:#fff;border:0">Fine</button>
+    <a class="blue" href="#z" style="position:absolute;left:200px;top:160px">Blue</a>
   </body></html>`);
   const found = (await checkScreen(page, 'made')).map((f) => `${f.rule} ${f.element.split(' ')[0]}`);
   for (const expected of [
     'text-cut span.cut', 'controls-overlap button.a', 'empty-control-face button.empty', 'control-outside-window a.off',
-    'control-covered a.under', 'color-contrast p',
+    'control-covered a.under', 'color-contrast p', 'browser-default-look a.blue',
   ]) assert.ok(found.includes(expected), `${expected} in ${found.join(', ')}`);
   assert.ok(!found.some((f) => f.includes('.fine')), found.join(', '));
 });

@@ -244,7 +244,9 @@ export function layoutFindingsInPage() {
     }
     for (let a = el; a && a !== document.documentElement; a = a.parentElement) {
       const as = getComputedStyle(a);
-      if (!clips(as) || scrolls(as)) continue;
+      // Past a box that scrolls, the text is scrolled to, not cut.
+      if (scrolls(as)) break;
+      if (!clips(as)) continue;
       const b = a.getBoundingClientRect();
       const slack = 1.5;
       // Glyph boxes include the line's leading: allow a little above and below.
@@ -257,7 +259,8 @@ export function layoutFindingsInPage() {
         break;
       }
     }
-    if (!seen.has(el) && (t.right > W + 1.5 || t.left < -1.5 || t.bottom > H + 1.5 || t.top < -1.5)) {
+    const inScroller = (() => { for (let a = el.parentElement; a && a !== document.body; a = a.parentElement) if (scrolls(getComputedStyle(a))) return true; return false; })();
+    if (!seen.has(el) && !inScroller && (t.right > W + 1.5 || t.left < -1.5 || t.bottom > H + 1.5 || t.top < -1.5)) {
       seen.add(el);
       out.push({ rule: 'text-cut', element: describe(el), detail: 'runs past the window' });
     }
@@ -336,6 +339,17 @@ export function layoutFindingsInPage() {
       return bgArt || content(before) || content(after) || (s.maskImage && s.maskImage !== 'none');
     });
     if (!drawn) out.push({ rule: 'empty-control-face', element: describe(el), detail: 'the control shows no label, picture or mark' });
+  }
+
+  // A control left in the browser's own look: the default link blue or
+  // purple, or the grey face of an unstyled button.
+  const UA_INK = ['rgb(0, 0, 238)', 'rgb(85, 26, 139)'];
+  const UA_FACE = ['rgb(239, 239, 239)', 'rgb(240, 240, 240)', 'rgb(233, 233, 237)', 'rgb(192, 192, 192)'];
+  for (const { el } of rects) {
+    const s = getComputedStyle(el);
+    if ((el.matches('a[href]') && UA_INK.includes(s.color)) || (el.matches('button') && UA_FACE.includes(s.backgroundColor))) {
+      out.push({ rule: 'browser-default-look', element: describe(el), detail: `left in the browser's own ${el.matches('a') ? 'link colour' : 'button face'}` });
+    }
   }
 
   // Hover and tooltip text that outlived the pointer: a shown tooltip, or a
