@@ -237,7 +237,12 @@ export function layoutFindingsInPage() {
     };
     if (inScrolledAway(el, t)) continue;
     const s = getComputedStyle(el);
-    if (s.textOverflow === 'ellipsis' && el.scrollWidth > el.clientWidth + 1 && clips(s)) {
+    // Whole pixels (scrollWidth) hide an overflow of a fraction: measure the
+    // run against the content box as drawn.
+    const box = el.getBoundingClientRect();
+    const k = el.offsetWidth ? box.width / el.offsetWidth : 1;
+    const inner = box.width - (parseFloat(s.paddingLeft) + parseFloat(s.paddingRight) + parseFloat(s.borderLeftWidth) + parseFloat(s.borderRightWidth)) * k;
+    if (s.textOverflow === 'ellipsis' && clips(s) && (el.scrollWidth > el.clientWidth + 1 || t.right - t.left > inner + 0.05)) {
       seen.add(el);
       out.push({ rule: 'text-cut', element: describe(el), detail: 'ends in an ellipsis: its box is too narrow' });
       continue;
