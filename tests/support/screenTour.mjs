@@ -356,7 +356,7 @@ export function tourWalks({ style = 'classic' } = {}) {
     stops: [
       stop(`tavern (${tag})`, async () => {}),
       stop('feedback', async ({ page }) => {
-        await page.click('.feedback-btn', WAIT);
+        await page.click('.feedback-btn, .mw-tv-tab[data-tab="feedback"]', WAIT);
         await shown(page, '.feedback-panel');
       }, async ({ page }) => escape(page, '.feedback-panel')),
       stop('guild dialog', async ({ page }) => {
@@ -368,11 +368,11 @@ export function tourWalks({ style = 'classic' } = {}) {
         await shown(page, '.tournaments-dialog, .mw-tournaments');
       }, async ({ page }) => page.keyboard.press('Escape')),
       stop('private match dialog', async ({ page }) => {
-        await page.click('button.create-match', WAIT);
+        await page.click('button.create-match, .mw-tv-tab[data-tab="create"]', WAIT);
         await shown(page, '.pm-modal');
       }, async ({ page }) => escape(page, '.pm-modal')),
       stop('Grimoire from the tavern', async ({ page }) => {
-        await page.click('.tavern-topbar .spells-btn, .tavern-topbar .topbar-actions > button.link-button', WAIT);
+        await page.click('.tavern-topbar .topbar-actions > button.link-button, .mw-tv-tab[data-tab="spells"]', WAIT);
         await shown(page, '.mw-grimoire, .mw-book-tabs, .tavern-spells');
       }, async ({ page }) => page.keyboard.press('Escape')),
     ],
