@@ -310,7 +310,8 @@ export function layoutFindingsInPage() {
   }
 
   // A face with nothing on it: no text, no picture of its own beyond a
-  // blank plate, no drawn mark. The kit's invisible hit buttons lie over
+  // blank plate (an art plate's picture is its face), no drawn mark. The
+  // kit's invisible hit buttons lie over
   // controls drawn in the art, whose face is that art.
   for (const { el } of rects) {
     if (el.matches('input, select, textarea, .mw-hit, [role="slider"], [role="option"], [role="tab"]') || !el.matches('button, a[href], [role="button"]')) continue;
@@ -333,7 +334,7 @@ export function layoutFindingsInPage() {
       if (under) out.push({ rule: 'empty-control-face', element: describe(el), detail: 'its label lies under its picture' });
       continue;
     }
-    const pictures = [...el.querySelectorAll('img, svg, canvas, picture, video')].filter((p) => visible(p) && !p.matches('.mw-plate-img'));
+    const pictures = [...el.querySelectorAll('img, svg, canvas, picture, video')].filter((p) => visible(p) && !p.matches('.mw-plate-blank .mw-plate-img'));
     if (pictures.length) continue;
     const drawn = [el, ...el.querySelectorAll('*')].some((e) => {
       const s = getComputedStyle(e);
