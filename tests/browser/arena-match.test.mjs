@@ -14,6 +14,7 @@ import { OTHER_ID } from '../fake-server/remotes.mjs';
 import { matchArenaHandlers, matchEnd, matchPlayer, matchStats, stayWrapup } from '../fake-server/match.mjs';
 import { escortState } from '../fake-server/events.mjs';
 import { arenaSuite, enterArena, toTavern } from './arenaPage.mjs';
+import { checkScreen, formatFindings } from '../support/screenChecks.mjs';
 
 const WAIT = { timeout: 30000 };
 const MSGS = { timeoutMs: 30000 };
@@ -80,6 +81,15 @@ test('the status box shows the match, its clock and, once the player list and it
   suite.game.session.send(matchStats({ state: 2, remaining: 45, players: players() }));
   await page.waitForSelector('.match-hud.mh-lastMinute.urgent', WAIT);
   assert.match(await text(page, '.match-hud .mh-title'), /^Under one minute left$/);
+});
+
+test('under a light system scheme the status box and the shrines keep light text on their dark glass', async (t) => {
+  const page = await suite.openPage(t, { context: { colorScheme: 'light' } });
+  await toTavern(page, suite.origin.url);
+  await enterArena(page);
+  await page.waitForSelector('.match-hud:not(.hidden) .mh-score', WAIT);
+  const findings = (await checkScreen(page, 'arena')).filter((f) => f.rule === 'color-contrast' && /mh-|match-hud|\.site/.test(f.element));
+  assert.equal(formatFindings(findings), '');
 });
 
 test('an arena event warns and starts with its toasts; a finale shows its banner in the status pass', async (t) => {
@@ -175,6 +185,11 @@ test('in the classic style with the results art served the painted dialog shows;
   assert.equal(await text(page, '.mw-results-dialog .res-title'), 'Cinder Vow prevails');
   assert.match(await text(page, '.mw-results-dialog .mw-res-rows'), /Oren/);
   assert.equal(await page.locator('.res-panel h2.res-title').count(), 0, 'no plain panel under the painted one');
+  // A player reads it: the columns have heads, the plates their labels,
+  // the names and the next-match line stand clear on the paper.
+  assert.deepEqual(await page.locator('.mw-results-dialog .mw-res-table th').allInnerTexts(), ['#', 'Name', 'Order', 'Score', 'Kills', 'Deaths']);
+  const findings = (await checkScreen(page, 'results')).filter((f) => /mw-res|res-|mw-plate/.test(f.element));
+  assert.equal(formatFindings(findings), '');
   await page.click('.mw-results-dialog button.res-stay');
   await page.waitForSelector('.mw-results-dialog', { state: 'detached', ...WAIT });
 });

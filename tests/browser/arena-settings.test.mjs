@@ -48,6 +48,15 @@ test('F1 opens the Config panel inside the gear menu with the arena rows; Escape
   assert.ok(rows.includes('Render scale'), rows.join(', '));
   assert.ok(rows.includes('Team colours'), rows.join(', '));
   assert.equal(await page.evaluate(() => document.querySelector('.arena-menu .audio-panel input.steep-look').disabled), false);
+  // Each row reads: its label whole and apart from its choice; the keys
+  // help makes way for the panel.
+  const rowsLaidOut = await page.evaluate(() => [...document.querySelectorAll('.arena-menu .hud-opt-row')].filter((r) => r.querySelector('select')).map((r) => {
+    const label = r.querySelector('.hud-opt-label');
+    return { text: label.textContent, gap: Math.round(r.querySelector('select').getBoundingClientRect().left - label.getBoundingClientRect().right), whole: label.scrollWidth <= label.clientWidth + 1 };
+  }));
+  assert.ok(rowsLaidOut.length > 5);
+  for (const row of rowsLaidOut) assert.ok(row.gap >= 6 && row.whole, JSON.stringify(row));
+  assert.equal(await page.evaluate(() => getComputedStyle(document.querySelector('.arena-help')).visibility), 'hidden');
   await page.locator('.arena-menu .audio-panel select.death-screams').focus();
   await page.keyboard.press('Escape');
   assert.equal(await panel.isHidden(), true);

@@ -9,6 +9,7 @@ import assert from 'node:assert/strict';
 import { gameSuite, toSignInForm } from './gamePage.mjs';
 import { mwArtRoutes } from '../fake-server/art.mjs';
 import { acceptSignIn, worlds } from '../fake-server/scripts.mjs';
+import { checkScreen, formatFindings } from '../support/screenChecks.mjs';
 
 const WAIT = { timeout: 30000 };
 const MESSAGES = { timeoutMs: 30000 };
@@ -103,6 +104,11 @@ test('the sign-in screen links the community, How to play, the guide page, What\
     await hall.evaluate((a) => ({ href: a.getAttribute('href'), text: a.textContent, title: a.title, target: a.target })),
     { href: '/hall', text: 'Hall of Honours', title: "Hall of Honours: the Weekly Honours and each season's top ten", target: '' },
   );
+  // The card reads at a common window size: links and buttons in the
+  // page's own colours, nothing cut off, the footer reachable.
+  await page.setViewportSize({ width: 1280, height: 800 });
+  const findings = (await checkScreen(page, 'sign-in')).filter((f) => ['browser-default-look', 'text-cut', 'control-outside-window', 'control-covered'].includes(f.rule));
+  assert.equal(formatFindings(findings), '');
   const dot = panel.locator('.wn-link button .wn-dot');
   assert.equal(await dot.evaluate((el) => el.classList.contains('hidden')), false, 'nothing seen yet');
 

@@ -246,6 +246,19 @@ test('the tab row holds the offered tabs evenly; the tab actions reach their scr
   assert.equal(tabs[0].left, 16);
   assert.ok(Math.abs(tabs.at(-1).left + tabs.at(-1).width - 624) < 0.01);
   for (let i = 1; i < tabs.length; i++) assert.ok(Math.abs(tabs[i].left - tabs[i - 1].left - tabs[i - 1].width - 5) < 0.01);
+  // Every tab's word shows whole, the longest too, once the page font is in.
+  const cut = await page.evaluate(async () => {
+    await document.fonts.ready;
+    return [...document.querySelectorAll('.mw-tv-tab .mw-plate-label')].filter((l) => {
+      const words = document.createRange();
+      words.selectNodeContents(l);
+      const box = l.getBoundingClientRect();
+      const style = getComputedStyle(l);
+      const scale = box.width / l.offsetWidth;
+      return words.getBoundingClientRect().width > box.width - (parseFloat(style.paddingLeft) + parseFloat(style.paddingRight)) * scale + 0.05;
+    }).map((l) => l.textContent);
+  });
+  assert.deepEqual(cut, []);
 
   // Quests and Feats lay the Grimoire over the tavern on those tabs.
   const over = page.locator('.mw-grimoire-over');

@@ -116,7 +116,7 @@ export function accountRoutes(state) {
 
 // Signs in a password that is a known game ticket, or any password when
 // `anyPassword`; a token resume with `token` (the last token issued).
-// `flags`: the account's flags (1 an administrator).
+// `flags`: the account's sign-in flags (1 an administrator).
 export function ticketSignIn(state, { username = 'alice', playerId = 7, anyPassword = false, token, flags = 0, extra = () => [] } = {}) {
   let tokens = 0;
   let live;

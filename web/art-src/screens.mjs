@@ -762,7 +762,7 @@ export function resultsScreen() {
       { id: 'you', text: '', anchor: [320, 106], size: 12, color: '#2a2118' },
       { id: 'note', text: '', anchor: [320, 122], size: 10, color: '#5a4a36' },
     ],
-    slots: { rows: [64, 134, 512, 232], next: [320, 420] },
+    slots: { rows: [64, 134, 512, 232], next: [320, 404] },
   };
   return { name: 'results', layout, images, files };
 }

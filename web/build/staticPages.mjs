@@ -268,11 +268,12 @@ export function privacyPage(policy = PrivacyPolicy) {
 // ---- Stylesheets
 
 // The rules of the app's token sheet that hold the design tokens: its leading
-// ":root" rules and the colour-scheme media block, up to the first rule of
-// anything else. Taken at build time so the pages follow every token change.
+// ":root" rules (the light ones may leave out the page while it shows the
+// arena) and the colour-scheme media block, up to the first rule of anything
+// else. Taken at build time so the pages follow every token change.
 export function tokenBlock(css) {
   const src = String(css);
-  const token = /^(?::root(?:\[data-theme="(?:light|dark)"\])?|@media \(prefers-color-scheme: (?:light|dark)\))\s*$/;
+  const token = /^(?::root(?:\[data-theme="(?:light|dark)"\])?(?::not\(:has\(> body\.playing\)\))?|@media \(prefers-color-scheme: (?:light|dark)\))\s*$/;
   let at = 0;
   let end = -1;
   let start = -1;

@@ -245,6 +245,8 @@ export class StageControl {
 
   draw() {
     const shown = pickState(this.flags, (s) => Boolean(this.images[s]));
+    // The look shown, readable from the page (checks of stale hover looks).
+    this.button.dataset.state = shown;
     for (const state of STATES) if (this.images[state]) show(this.images[state], this.isVisible && state === shown);
     show(this.button, this.isVisible);
     if (this.hoverLabel) show(this.hoverLabel, this.isVisible && this.flags.hover && !this.flags.disabled);
@@ -418,6 +420,7 @@ export class Plate {
   draw() {
     const state = pickState(this.flags, (s) => Boolean(this.imageFor(s)));
     const image = this.imageFor(state) || this.imageFor('rest');
+    this.el.dataset.state = state;
     this.el.classList.toggle('selected', this.isSelected);
     this.el.classList.toggle('no-art', !image);
     this.el.setAttribute('aria-pressed', this.isSelected ? 'true' : 'false');

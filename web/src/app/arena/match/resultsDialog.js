@@ -23,7 +23,8 @@ function rowsTable(view) {
   const body = (view.rows ?? []).map((r, i) => dom('tr', { class: [r.me ? 'me' : '', r.bot ? 'bot' : ''].join(' ').trim() || undefined },
     dom('td', {}, String(i + 1)), dom('td', { class: r.team > 0 ? `t${r.team}` : undefined }, r.name), dom('td', {}, r.order),
     dom('td', {}, String(r.score ?? 0)), dom('td', {}, String(r.kills ?? 0)), dom('td', {}, String(r.deaths ?? 0))));
-  return dom('table.mw-res-table', {}, dom('tbody', {}, body));
+  const heads = dom('thead', {}, dom('tr', {}, T.rollHeads.map((h) => dom('th', { scope: 'col' }, h))));
+  return dom('table.mw-res-table', {}, heads, dom('tbody', {}, body));
 }
 
 // view: the results host's view (caption, summary, you, gapNote, rows,

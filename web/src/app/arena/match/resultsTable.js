@@ -60,6 +60,8 @@ export const resultTexts = Object.freeze({
   funMatches: (n) => ` (${n} matches)`,
   funTitle: 'Just for fun: the experience you would have earned this match at your level under the normal rules. Nothing is saved - Arch Magi never gain experience and nothing in the Arch Magus Arena counts.',
   nextIn: (s) => `Next match in ${s} s`,
+  // The heads of the painted roll's columns.
+  rollHeads: Object.freeze(['#', 'Name', 'Order', 'Score', 'Kills', 'Deaths']),
   nextStarting: 'Next match starting...',
   share: 'Share',
   shareTitle: 'Copy a picture of these results, a link to them, or post them to Discord',

@@ -77,10 +77,13 @@ export function sitesView(client, myTeam) {
   const shrines = [];
   for (let team = 1; team <= 3; team++) {
     const live = (client.shrines ?? []).find((s) => s.team === team && s.id !== 255);
-    const kind = client.match?.shrines?.find?.((s) => s.team === team)?.kind;
+    const listed = client.match?.shrines?.find?.((s) => s.team === team);
+    const kind = listed?.kind;
     if (!live && kind === undefined) continue;
     if (kind === ShrineKind.Closed) continue;
-    shrines.push({ team, bias: live?.bias ?? 0, kind: kind === ShrineKind.Indestructible ? 'indestructible' : 'normal' });
+    // Until the shrines' own state arrives the match record's bias holds
+    // (the status box shows the same); nothing known is not "destroyed".
+    shrines.push({ team, bias: live?.bias ?? listed?.bias ?? 0, kind: kind === ShrineKind.Indestructible ? 'indestructible' : 'normal' });
   }
   const pools = [0, 0, 0, 0];
   for (const p of client.pools ?? []) pools[p.team >= 1 && p.team <= 3 && p.bias > 0 ? p.team : 0] += 1;

@@ -77,6 +77,13 @@ test('the shrines panel leaves closed shrines out and counts pools by order', ()
   });
 });
 
+test('before the shrines\' own state the panel shows the match record\'s bias, as the status box does', () => {
+  const client = { shrines: [{ id: 0, team: 2, bias: 40 }], match: { shrines: [{ team: 1, kind: 0, bias: 100 }, { team: 2, kind: 0, bias: 100 }, { team: 3, kind: 0 }] } };
+  assert.deepEqual(sitesView(client, 1).shrines, [
+    { team: 1, bias: 100, kind: 'normal' }, { team: 2, bias: 40, kind: 'normal' }, { team: 3, bias: 0, kind: 'normal' },
+  ]);
+});
+
 test('grid ids name custom maps and their test copies', () => {
   const cases = [[7, undefined], [100, undefined], [101, 1], [107, 7], [170, 70], [171, undefined], [187, 7], [250, 70], [251, undefined]];
   for (const [grid, map] of cases) assert.equal(customMapOf(grid), map, String(grid));

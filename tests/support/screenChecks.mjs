@@ -1,0 +1,383 @@
+// The checks made on every screen of the tour, through the same small page
+// interface the tour drives (`evaluate`, `screenshot`), so that they run alike
+// in Chromium and in the app's own web view:
+// - axe-core, injected as a script, with the rules a player meets first:
+//   colour contrast (WCAG 2.1 AA), names of controls and links, form labels,
+//   and ARIA. Text that axe cannot judge because it lies on a picture is
+//   measured here against the picture under it (the text made transparent
+//   for one screenshot).
+// - layout: text cut by its own box or an ancestor's, two visible controls
+//   on top of one another, a control covered by something that is not a
+//   dialog, a control outside the window, a control with an empty face, and
+//   hover or tooltip text left over from the screen before.
+// A finding is { screen, rule, element, detail }.
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
+
+const root = fileURLToPath(new URL('../..', import.meta.url));
+const requireFromWeb = createRequire(join(root, 'web', 'package.json'));
+const AXE_SOURCE = readFileSync(requireFromWeb.resolve('axe-core/axe.min.js'), 'utf8');
+
+export const AXE_RULES = Object.freeze([
+  'color-contrast',
+  'button-name', 'link-name', 'input-button-name', 'label', 'select-name', 'image-alt', 'frame-title',
+  'aria-allowed-attr', 'aria-allowed-role', 'aria-command-name', 'aria-dialog-name', 'aria-hidden-body', 'aria-hidden-focus',
+  'aria-input-field-name', 'aria-meter-name', 'aria-progressbar-name', 'aria-prohibited-attr', 'aria-required-attr',
+  'aria-required-children', 'aria-required-parent', 'aria-roles', 'aria-toggle-field-name', 'aria-tooltip-name',
+  'aria-valid-attr', 'aria-valid-attr-value', 'aria-deprecated-role', 'nested-interactive',
+]);
+
+// Large text (WCAG): 24 px, or 18.66 px bold, as drawn.
+export function contrastNeeded(sizePx, weight) {
+  return sizePx >= 24 || (sizePx >= 18.66 && weight >= 700) ? 3 : 4.5;
+}
+
+function luminance([r, g, b]) {
+  const lin = (c) => {
+    const s = c / 255;
+    return s <= 0.03928 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4;
+  };
+  return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+}
+
+export function contrastRatio(a, b) {
+  const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (hi + 0.05) / (lo + 0.05);
+}
+
+// Runs axe in the page (injecting it once) and gives its violations and
+// the colour-contrast checks it left open because of a picture.
+async function runAxe(page) {
+  await page.evaluate((source) => {
+    if (!window.axe) (0, eval)(source);
+  }, AXE_SOURCE);
+  return page.evaluate(async (rules) => {
+    const known = new Set(window.axe.getRules().map((r) => r.ruleId));
+    const result = await window.axe.run(document, {
+      runOnly: { type: 'rule', values: rules.filter((r) => known.has(r)) },
+      resultTypes: ['violations', 'incomplete'],
+    });
+    const describe = (node) => {
+      const el = document.querySelector(node.target.join(' '));
+      const text = (el?.innerText ?? el?.getAttribute?.('aria-label') ?? '').trim().replace(/\s+/g, ' ').slice(0, 60);
+      return `${node.target.join(' ')}${text ? ` "${text}"` : ''}`;
+    };
+    const violations = [];
+    for (const v of result.violations) {
+      for (const node of v.nodes) violations.push({ rule: v.id, element: describe(node), detail: node.failureSummary?.split('\n').slice(1, 2).join(' ').trim() ?? v.help });
+    }
+    // Text on a picture: axe says it cannot tell. Mark those for measuring.
+    let mark = 0;
+    const onPicture = [];
+    for (const v of result.incomplete.filter((i) => i.id === 'color-contrast')) {
+      for (const node of v.nodes) {
+        const el = document.querySelector(node.target.join(' '));
+        const key = node.any?.[0]?.data?.messageKey;
+        if (!el || !['bgImage', 'bgGradient', 'imgNode', 'bgOverlap', 'elmPartiallyObscured', 'elmPartiallyObscuring'].includes(key)) continue;
+        // Text under a dialog or a painted screen that lies over it is not
+        // what the player reads now.
+        const r = el.getBoundingClientRect();
+        const stack = document.elementsFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+        const own = stack.findIndex((e) => el.contains(e) || e.contains(el));
+        const cover = stack.slice(0, own < 0 ? stack.length : own)
+          .some((e) => { const layer = e.closest('[role="dialog"], [role="alertdialog"], [aria-modal="true"], .mw-stage'); return layer && !layer.contains(el); });
+        if (cover) continue;
+        el.dataset.tourInk = String(mark);
+        onPicture.push({ mark, element: describe(node) });
+        mark += 1;
+      }
+    }
+    return { violations, onPicture };
+  }, AXE_RULES);
+}
+
+// Text marked by runAxe, measured against the picture under it: the
+// screenshot is taken with the marked text transparent, then each text's
+// own colour is compared with the mean colour of the pixels under its
+// glyph boxes.
+async function measureOnPicture(page, onPicture) {
+  if (!onPicture.length) return [];
+  const inks = await page.evaluate(() => {
+    const out = [];
+    for (const el of document.querySelectorAll('[data-tour-ink]')) {
+      const style = getComputedStyle(el);
+      const rects = [];
+      for (const node of el.childNodes) {
+        if (node.nodeType !== 3 || !node.textContent.trim()) continue;
+        const range = document.createRange();
+        range.selectNodeContents(node);
+        for (const r of range.getClientRects()) if (r.width > 0 && r.height > 0) rects.push([r.left, r.top, r.width, r.height]);
+      }
+      const box = el.getBoundingClientRect();
+      // The drawn size: the font size times the scale of any transform.
+      const scale = el.offsetHeight ? box.height / el.offsetHeight : 1;
+      const rgb = (style.color.match(/[\d.]+/g) ?? ['0', '0', '0']).map(Number);
+      out.push({ mark: Number(el.dataset.tourInk), rgb: rgb.slice(0, 3), alpha: rgb[3] ?? 1, size: parseFloat(style.fontSize) * scale, weight: Number(style.fontWeight) || 400, rects });
+      el.dataset.tourInkColour = el.style.color;
+      el.dataset.tourInkShadow = el.style.textShadow;
+      el.style.setProperty('color', 'transparent', 'important');
+      el.style.setProperty('text-shadow', 'none', 'important');
+    }
+    return out;
+  });
+  let shot;
+  try {
+    shot = await page.screenshot();
+  } finally {
+    await page.evaluate(() => {
+      for (const el of document.querySelectorAll('[data-tour-ink]')) {
+        el.style.color = el.dataset.tourInkColour;
+        el.style.textShadow = el.dataset.tourInkShadow;
+        delete el.dataset.tourInk;
+        delete el.dataset.tourInkColour;
+        delete el.dataset.tourInkShadow;
+      }
+    });
+  }
+  const under = await page.evaluate(async ({ png, boxes }) => {
+    const img = new Image();
+    img.src = `data:image/png;base64,${png}`;
+    await img.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = img.naturalWidth;
+    canvas.height = img.naturalHeight;
+    const g = canvas.getContext('2d', { willReadFrequently: true });
+    g.drawImage(img, 0, 0);
+    const k = img.naturalWidth / window.innerWidth;
+    return boxes.map((rects) => {
+      let n = 0;
+      const sum = [0, 0, 0];
+      for (const [x, y, w, h] of rects) {
+        const x0 = Math.max(0, Math.floor(x * k));
+        const y0 = Math.max(0, Math.floor(y * k));
+        const x1 = Math.min(canvas.width, Math.ceil((x + w) * k));
+        const y1 = Math.min(canvas.height, Math.ceil((y + h) * k));
+        if (x1 <= x0 || y1 <= y0) continue;
+        const data = g.getImageData(x0, y0, x1 - x0, y1 - y0).data;
+        for (let i = 0; i < data.length; i += 4) {
+          sum[0] += data[i]; sum[1] += data[i + 1]; sum[2] += data[i + 2];
+          n += 1;
+        }
+      }
+      return n ? sum.map((s) => s / n) : null;
+    });
+  }, { png: Buffer.from(shot).toString('base64'), boxes: inks.map((i) => i.rects) });
+  const findings = [];
+  inks.forEach((ink, i) => {
+    const bg = under[i];
+    if (!bg || ink.alpha === 0) return;
+    const fg = ink.rgb.map((c, j) => c * ink.alpha + bg[j] * (1 - ink.alpha));
+    const ratio = contrastRatio(fg, bg);
+    const needed = contrastNeeded(ink.size, ink.weight);
+    if (ratio < needed) {
+      const { element } = onPicture.find((p) => p.mark === ink.mark);
+      const hex = (c) => `#${c.map((v) => Math.round(v).toString(16).padStart(2, '0')).join('')}`;
+      findings.push({ rule: 'color-contrast', element, detail: `${ratio.toFixed(2)}:1 on the picture (${hex(fg)} on ${hex(bg)}), needs ${needed}:1` });
+    }
+  });
+  return findings;
+}
+
+// The layout rules, run in the page. Kept free of outside names so that it
+// can be sent to any engine as it stands.
+export function layoutFindingsInPage() {
+  const out = [];
+  const W = window.innerWidth;
+  const H = window.innerHeight;
+  const describe = (el) => {
+    let sel = el.tagName.toLowerCase();
+    if (el.id) sel += `#${el.id}`;
+    for (const c of [...el.classList].slice(0, 3)) sel += `.${c}`;
+    if (el.dataset?.control) sel += `[data-control="${el.dataset.control}"]`;
+    const text = (el.innerText || el.getAttribute('aria-label') || el.title || '').trim().replace(/\s+/g, ' ').slice(0, 50);
+    return text ? `${sel} "${text}"` : sel;
+  };
+  const visible = (el) => {
+    if (!el.isConnected || el.closest('[hidden], [inert], [aria-hidden="true"]')) return false;
+    const s = getComputedStyle(el);
+    if (s.visibility === 'hidden' || s.display === 'none') return false;
+    for (let a = el; a && a !== document.documentElement; a = a.parentElement) {
+      if (Number(getComputedStyle(a).opacity) === 0) return false;
+    }
+    const r = el.getBoundingClientRect();
+    return r.width > 0.5 && r.height > 0.5;
+  };
+  const clips = (s) => ['hidden', 'clip'].includes(s.overflowX) || ['hidden', 'clip'].includes(s.overflowY);
+  const scrolls = (s) => ['auto', 'scroll'].includes(s.overflowX) || ['auto', 'scroll'].includes(s.overflowY);
+  const controls = [...document.querySelectorAll('button, a[href], input:not([type="hidden"]), select, textarea, [role="button"], [role="tab"], [role="menuitem"], [role="option"], [role="checkbox"], [role="radio"], [role="switch"], [role="slider"]')]
+    .filter((el) => visible(el) && !el.parentElement?.closest('button, a[href], [role="button"]'));
+  // Inside a box that scrolls, out of sight is only scrolled away.
+  const inScrolledAway = (el, r) => {
+    for (let a = el.parentElement; a && a !== document.body; a = a.parentElement) {
+      const s = getComputedStyle(a);
+      if (!scrolls(s)) continue;
+      const b = a.getBoundingClientRect();
+      if (r.bottom <= b.top + 1 || r.top >= b.bottom - 1 || r.right <= b.left + 1 || r.left >= b.right - 1) return true;
+    }
+    return false;
+  };
+
+  // Text cut: a text run outside the box of the element that holds it when
+  // that element hides overflow, or outside a hiding ancestor's box.
+  const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+  const seen = new Set();
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    if (!node.textContent.trim()) continue;
+    const el = node.parentElement;
+    if (!el || seen.has(el) || ['SCRIPT', 'STYLE', 'NOSCRIPT', 'OPTION', 'TEXTAREA', 'TITLE'].includes(el.tagName) || !visible(el)) continue;
+    const range = document.createRange();
+    range.selectNodeContents(node);
+    const rects = [...range.getClientRects()].filter((r) => r.width > 0.5 && r.height > 0.5);
+    if (!rects.length) continue;
+    const t = {
+      left: Math.min(...rects.map((r) => r.left)), right: Math.max(...rects.map((r) => r.right)),
+      top: Math.min(...rects.map((r) => r.top)), bottom: Math.max(...rects.map((r) => r.bottom)),
+    };
+    if (inScrolledAway(el, t)) continue;
+    const s = getComputedStyle(el);
+    // Whole pixels (scrollWidth) hide an overflow of a fraction: measure the
+    // run against the content box as drawn.
+    const box = el.getBoundingClientRect();
+    const k = el.offsetWidth ? box.width / el.offsetWidth : 1;
+    const inner = box.width - (parseFloat(s.paddingLeft) + parseFloat(s.paddingRight) + parseFloat(s.borderLeftWidth) + parseFloat(s.borderRightWidth)) * k;
+    if (s.textOverflow === 'ellipsis' && clips(s) && (el.scrollWidth > el.clientWidth + 1 || t.right - t.left > inner + 0.05)) {
+      seen.add(el);
+      out.push({ rule: 'text-cut', element: describe(el), detail: 'ends in an ellipsis: its box is too narrow' });
+      continue;
+    }
+    for (let a = el; a && a !== document.documentElement; a = a.parentElement) {
+      const as = getComputedStyle(a);
+      // Past a box that scrolls, the text is scrolled to, not cut.
+      if (scrolls(as)) break;
+      if (!clips(as)) continue;
+      const b = a.getBoundingClientRect();
+      const slack = 1.5;
+      // Glyph boxes include the line's leading: allow a little above and below.
+      const vSlack = Math.max(slack, (t.bottom - t.top) * 0.25);
+      const cutX = ['hidden', 'clip'].includes(as.overflowX) && (t.left < b.left - slack || t.right > b.right + slack);
+      const cutY = ['hidden', 'clip'].includes(as.overflowY) && (t.top < b.top - vSlack || t.bottom > b.bottom + vSlack);
+      if (cutX || cutY) {
+        seen.add(el);
+        out.push({ rule: 'text-cut', element: describe(el), detail: a === el ? 'overflows its own box, which hides it' : `cut by ${describe(a).slice(0, 80)}` });
+        break;
+      }
+    }
+    const inScroller = (() => { for (let a = el.parentElement; a && a !== document.body; a = a.parentElement) if (scrolls(getComputedStyle(a))) return true; return false; })();
+    if (!seen.has(el) && !inScroller && (t.right > W + 1.5 || t.left < -1.5 || t.bottom > H + 1.5 || t.top < -1.5)) {
+      seen.add(el);
+      out.push({ rule: 'text-cut', element: describe(el), detail: 'runs past the window' });
+    }
+  }
+
+  // A dialog, a backdrop or a full-window layer may lie over the screen.
+  const modalish = (el) => Boolean(el.closest('[aria-modal="true"], [role="dialog"], [role="alertdialog"], dialog, .overlay, .mw-overlay-stage, .mw-dialog-stage'))
+    || (() => { const r = el.getBoundingClientRect(); return r.width * r.height >= W * H * 0.6; })();
+  const rects = controls.map((el) => ({ el, r: el.getBoundingClientRect() }));
+  const reach = new Map();
+  for (const { el, r } of rects) {
+    const x = Math.min(W - 1, Math.max(0, r.left + r.width / 2));
+    const y = Math.min(H - 1, Math.max(0, r.top + r.height / 2));
+    const top = document.elementFromPoint(x, y);
+    reach.set(el, !top || el.contains(top) || top.contains(el) ? 'reached' : top);
+  }
+  for (const { el, r } of rects) {
+    if (inScrolledAway(el, r)) continue;
+    if (r.right > W + 1 || r.bottom > H + 1 || r.left < -1 || r.top < -1) {
+      out.push({ rule: 'control-outside-window', element: describe(el), detail: `at ${Math.round(r.left)},${Math.round(r.top)} ${Math.round(r.width)}×${Math.round(r.height)} in ${W}×${H}` });
+    }
+    const top = reach.get(el);
+    if (top !== 'reached' && !modalish(top) && !top.closest('button, a[href], input, select, textarea, [role="button"]')) {
+      out.push({ rule: 'control-covered', element: describe(el), detail: `under ${describe(top).slice(0, 80)}` });
+    }
+  }
+  // Two controls on the same layer: each in reach at its centre, or under
+  // another control there.
+  const live = rects.filter(({ el }) => {
+    const top = reach.get(el);
+    return top === 'reached' || Boolean(top.closest('button, a[href], input, select, textarea, [role="button"]'));
+  });
+  for (let i = 0; i < live.length; i++) {
+    for (let j = i + 1; j < live.length; j++) {
+      const a = live[i];
+      const b = live[j];
+      if (a.el.contains(b.el) || b.el.contains(a.el)) continue;
+      const w = Math.min(a.r.right, b.r.right) - Math.max(a.r.left, b.r.left);
+      const h = Math.min(a.r.bottom, b.r.bottom) - Math.max(a.r.top, b.r.top);
+      if (w > 3 && h > 3) out.push({ rule: 'controls-overlap', element: `${describe(a.el)} and ${describe(b.el)}`, detail: `${Math.round(w)}×${Math.round(h)} px in common` });
+    }
+  }
+
+  // A face with nothing on it: no text, no picture of its own beyond a
+  // blank plate (an art plate's picture is its face), no drawn mark. The
+  // kit's invisible hit buttons lie over
+  // controls drawn in the art, whose face is that art.
+  for (const { el } of rects) {
+    if (el.matches('input, select, textarea, .mw-hit, [role="slider"], [role="option"], [role="tab"]') || !el.matches('button, a[href], [role="button"]')) continue;
+    if ((el.innerText || '').trim()) {
+      // A label still shows nothing when a picture of the control, placed
+      // over the flow, is painted on top of it.
+      const pics = [...el.querySelectorAll('img, canvas')].filter((p) => visible(p) && getComputedStyle(p).position !== 'static');
+      const runs = [...el.querySelectorAll('*')].filter((e) => visible(e) && [...e.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim()));
+      const flat = (e) => {
+        for (let a = e; a && a !== el; a = a.parentElement) if (getComputedStyle(a).position !== 'static') return false;
+        return true;
+      };
+      const under = runs.length > 0 && runs.every((e) => {
+        const r = e.getBoundingClientRect();
+        return flat(e) && pics.some((p) => {
+          const q = p.getBoundingClientRect();
+          return q.left <= r.left + 1 && q.right >= r.right - 1 && q.top <= r.top + 1 && q.bottom >= r.bottom - 1;
+        });
+      });
+      if (under) out.push({ rule: 'empty-control-face', element: describe(el), detail: 'its label lies under its picture' });
+      continue;
+    }
+    const pictures = [...el.querySelectorAll('img, svg, canvas, picture, video')].filter((p) => visible(p) && !p.matches('.mw-plate-blank .mw-plate-img'));
+    if (pictures.length) continue;
+    const drawn = [el, ...el.querySelectorAll('*')].some((e) => {
+      const s = getComputedStyle(e);
+      const before = getComputedStyle(e, '::before');
+      const after = getComputedStyle(e, '::after');
+      const content = (p) => p.content && !['none', 'normal', '""'].includes(p.content);
+      const bgArt = s.backgroundImage !== 'none' && !e.matches('.mw-plate, .mw-plate *');
+      return bgArt || content(before) || content(after) || (s.maskImage && s.maskImage !== 'none');
+    });
+    if (!drawn) out.push({ rule: 'empty-control-face', element: describe(el), detail: 'the control shows no label, picture or mark' });
+  }
+
+  // A control left in the browser's own look: the default link blue or
+  // purple, or the grey face of an unstyled button.
+  const UA_INK = ['rgb(0, 0, 238)', 'rgb(85, 26, 139)'];
+  const UA_FACE = ['rgb(239, 239, 239)', 'rgb(240, 240, 240)', 'rgb(233, 233, 237)', 'rgb(192, 192, 192)'];
+  for (const { el } of rects) {
+    const s = getComputedStyle(el);
+    if ((el.matches('a[href]') && UA_INK.includes(s.color)) || (el.matches('button') && UA_FACE.includes(s.backgroundColor))) {
+      out.push({ rule: 'browser-default-look', element: describe(el), detail: `left in the browser's own ${el.matches('a') ? 'link colour' : 'button face'}` });
+    }
+  }
+
+  // Hover and tooltip text that outlived the pointer: a shown tooltip, or a
+  // drawn control still in its hover or pressed look, with nothing hovered.
+  for (const el of document.querySelectorAll('[role="tooltip"], .mw-hover-label')) {
+    if (visible(el) && !el.parentElement?.querySelector(':hover')) out.push({ rule: 'stale-hover', element: describe(el), detail: 'hover text shown with no pointer over its control' });
+  }
+  for (const el of document.querySelectorAll('[data-state="hover"], [data-state="pressed"]')) {
+    if (visible(el) && !el.matches(':hover') && document.activeElement !== el) out.push({ rule: 'stale-hover', element: describe(el), detail: `still drawn ${el.dataset.state}` });
+  }
+  return out;
+}
+
+// Every check on the screen shown now. `screen` names the stop in the
+// findings.
+export async function checkScreen(page, screen) {
+  const { violations, onPicture } = await runAxe(page);
+  const pictures = await measureOnPicture(page, onPicture);
+  const layout = await page.evaluate(layoutFindingsInPage);
+  return [...violations, ...pictures, ...layout].map((f) => ({ screen, ...f }));
+}
+
+export function formatFindings(findings) {
+  return findings.map((f) => `${f.screen}: ${f.rule}: ${f.element}${f.detail ? ` — ${f.detail}` : ''}`).join('\n');
+}
