@@ -87,7 +87,9 @@ test('under a light system scheme the status box and the shrines keep light text
   const page = await suite.openPage(t, { context: { colorScheme: 'light' } });
   await toTavern(page, suite.origin.url);
   await enterArena(page);
-  await page.waitForSelector('.match-hud:not(.hidden) .mh-score', WAIT);
+  // The box with its clock, and the Shrines panel with its shrines.
+  await page.waitForSelector('.match-hud:not(.hidden) .mh-clock', WAIT);
+  await page.waitForSelector('.sites:not(.hidden):not(.off) .site', WAIT);
   const findings = (await checkScreen(page, 'arena')).filter((f) => f.rule === 'color-contrast' && /mh-|match-hud|\.site/.test(f.element));
   assert.equal(formatFindings(findings), '');
 });

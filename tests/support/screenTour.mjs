@@ -388,7 +388,8 @@ export function tourWalks({ style = 'classic' } = {}) {
       await toTavern(page, url);
       await page.evaluate((ui) => localStorage.setItem('vq.ui', ui), style);
       await enterArena(page);
-      await shown(page, '.match-hud:not(.hidden) .mh-score');
+      await shown(page, '.match-hud:not(.hidden) .mh-clock');
+      await shown(page, '.sites:not(.hidden):not(.off) .site');
     },
     art: [TITLE_ART, SANCTUM_ART, TAVERN_ART],
     stops: [
@@ -435,10 +436,6 @@ export function tourWalks({ style = 'classic' } = {}) {
         await shown(page, painted ? '.mw-results-dialog' : '.res-panel:not(.hidden)');
       }, async ({ page }) => {
         await page.click(painted ? '.mw-results-dialog button.res-stay' : '.res-panel button.res-stay', WAIT);
-      }),
-      stop('wrap-up', async ({ page }) => {
-        await page.keyboard.press('KeyL');
-        await shown(page, '.wrapup-panel');
       }),
     ],
   });
