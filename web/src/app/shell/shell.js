@@ -10,8 +10,6 @@ import {
 } from '../desktopBridge.js';
 import { installPerf, perfMark } from '../perf.js';
 import { ErrorReporter } from '../errorReporter.js';
-import { setArtErrorReporter } from '../../../engine/src/art/spriteBank.js';
-import { installFeatArt } from '../feats/featArt.js';
 import { BuildWatch, pageBuildId, watchServerBuild } from '../buildWatch.js';
 import { IdleWatch } from '../idleWatch.js';
 import { Announcements } from '../announcements.js';
@@ -19,7 +17,7 @@ import { LockdownBanner, closedGameScreen, fetchLockdown } from '../lockdown.js'
 import {
   INTERFACE_STYLES, InterfaceReporter, cycleInterfaceStyle, interfaceStyle, isClassic, onInterfaceStyle, setInterfaceStyle,
 } from '../interfaceStyle.js';
-import { paintedHudSkin } from '../screenArt.js';
+import { paintedHudSkin, screenArt } from '../screenArt.js';
 import { openDialog } from '../ui/dialog.js';
 import { frameArt, pagedPanelWatcher } from '../ui/overlay.js';
 import { TitleScreen } from '../screens/titleScreen.js';
@@ -35,24 +33,14 @@ import { PageTimerWatch, ReconnectMachine, SHELL_RECONNECT, backlogStart, reconn
 import { ReconnectOverlay } from './reconnectOverlay.js';
 import { saveChatDraft } from './chatDraft.js';
 import { bindVoiceClient } from '../chat/voice.js';
-import { tavernPage } from '../tavern/tavernPage.js';
-import { paintedTavernPage } from '../tavern/painted/paintedTavernPage.js';
-import { tavernTexts } from '../tavern/painted/paintedTavernTable.js';
-import { offerHomeScreenTip } from '../tavern/homeScreenTip.js';
-import { tavernSpells } from '../tavern/tavernSpells.js';
-import { openCreation, openSanctum } from '../sanctum/sanctum.js';
-import { createArenaEntry } from './arenaEntry.js';
 import { keyboardLockCodes } from '../arena/keyBindings.js';
 import { GameFileStore } from '../../../engine/src/files/gameFileStore.js';
 import { notifyGameFileRetry } from '../../../engine/src/files/fetching.js';
 import { gameDerivedData } from '../../../engine/src/files/gameDerivedData.js';
 import { AudioEngine } from '../audio/audioEngine.js';
 import { DmBanners } from '../dmBanners.js';
-import { configMenu } from '../settings/configMenu.js';
-import { openSettingsOrMenu, tavernConfigMenu } from '../settings/settingsPlaces.js';
 import { audioListsLoader } from '../audio/loadAudioLists.js';
 import { musicFor } from '../audio/soundRules.js';
-import { tavernProgressParts } from '../quests/progressParts.js';
 import { accountTopBarParts, closeAccountPanels } from '../account/accountParts.js';
 import { closeFeedbackPanel } from '../feedback/feedbackPanel.js';
 import { withFeedbackParts } from '../feedback/feedbackParts.js';
@@ -60,11 +48,27 @@ import {
   attachOnboarding, sanctumTopBarParts, signInPagesParts, titlePagesParts, withPagesParts,
 } from '../pages/pagesWiring.js';
 import { pageTipsAccount } from '../arena/tips/tipsEngine.js';
-import { spellPackPrefetcher } from './artPrefetch.js';
 
 const AWAY_TOO_LONG = 'You were away too long: your place in the arena was given up.';
-const TAVERN_ART_UNAVAILABLE = tavernTexts.artUnavailable;
 const noop = () => {};
+
+// The places past the sign-in card and the screens they open come in their
+// own chunks: the card paints from the boot code alone, and a place's first
+// opening waits for its chunk (fetched in the background once the card shows,
+// see preloadPlaces) and for the wiring that only the places use.
+const afterWiring = (load) => () => wirePlaces().then(load);
+const placeModules = {
+  sanctum: afterWiring(() => import('../sanctum/sanctum.js')),
+  tavern: afterWiring(() => import('../tavern/tavernPage.js')),
+  paintedTavern: afterWiring(() => import('../tavern/painted/paintedTavernPage.js')),
+  tavernTexts: afterWiring(() => import('../tavern/painted/paintedTavernTable.js')),
+  homeScreenTip: afterWiring(() => import('../tavern/homeScreenTip.js')),
+  tavernSpells: afterWiring(() => import('../tavern/tavernSpells.js')),
+  progressParts: afterWiring(() => import('../quests/progressParts.js')),
+  settingsPlaces: afterWiring(() => import('../settings/settingsPlaces.js')),
+  configMenu: afterWiring(() => import('../settings/configMenu.js')),
+  arenaEntry: afterWiring(() => import('./arenaEntry.js')),
+};
 
 let app;
 let errors;
@@ -73,8 +77,14 @@ let idleWatch;
 let announcements;
 let reporter;
 // The spell-effect packs, fetched in the background for the page (the
-// spell-effect art is always on in this build, so they are always wanted).
-const packPrefetcher = spellPackPrefetcher(() => true);
+// spell-effect art is always on in this build, so they are always wanted);
+// made with the places' wiring.
+let packPrefetcher;
+// That wiring, made once.
+let placeWiring;
+let wireSettings;
+// The first card's lockdown check, started with the session check.
+let firstLockdown;
 let overlay;
 let timerWatch;
 let lockdownBanner;
@@ -84,7 +94,9 @@ let audio;
 // The private-message banners, made at the first message.
 const dmBanners = { banners: null, show(from, text) { this.banners ??= new DmBanners(); return this.banners.show(from, text); } };
 let audioLists;
+// The arena entry, made from its chunk at its first use.
 let arenaEntry;
+let arenaEntryMade;
 // The first-time guide: told of every place the shell moves to.
 let tour;
 
@@ -201,8 +213,9 @@ export async function showSignIn(message = '', error = true) {
   tour.at('login');
   redoScreen = () => showSignIn(message, error);
   const generation = screenGeneration;
-  const state = await sessionCheck;
-  const lock = message ? undefined : await fetchLockdown(1500);
+  const lockdown = message ? undefined : (firstLockdown ?? fetchLockdown(1500));
+  firstLockdown = undefined;
+  const [state, lock] = await Promise.all([sessionCheck, lockdown]);
   if (generation !== screenGeneration) return;
   placeMusic('login');
   if (lock?.on) {
@@ -257,6 +270,7 @@ export async function showSignIn(message = '', error = true) {
   if (title) {
     mountPaintedScreen(title.el, title);
     title.focus();
+    preloadPlaces();
     return;
   }
   const shell = {
@@ -270,6 +284,34 @@ export async function showSignIn(message = '', error = true) {
   };
   if (mode.discord) discordSignInScreen(state, message, error, shell);
   else passwordSignInScreen(state, message, error, shell);
+  preloadPlaces();
+}
+
+// What only the places use: the settings' hooks, the art error reports, the
+// feats' art and the spell-effect packs' prefetcher.
+function wirePlaces() {
+  placeWiring ??= Promise.all([
+    import('../../../engine/src/art/spriteBank.js'), import('../feats/featArt.js'), import('./artPrefetch.js'), wireSettings(),
+  ]).then(([sprites, feats, prefetch]) => {
+    // Art that fails to load reaches the same error reports as the page's own faults.
+    sprites.setArtErrorReporter((text) => errors.report(errors.record({ message: text }, 'error')));
+    feats.installFeatArt();
+    packPrefetcher = prefetch.spellPackPrefetcher(() => true);
+  });
+  return placeWiring;
+}
+
+// Once the first card shows, the places' chunks load in the background, after
+// the card's frame, so that a first opening seldom waits for one.
+let placesPreloaded = false;
+function preloadPlaces() {
+  if (placesPreloaded) return;
+  placesPreloaded = true;
+  const load = () => {
+    for (const module of Object.values(placeModules)) module().catch(noop);
+  };
+  if (window.requestIdleCallback) window.requestIdleCallback(load, { timeout: 1000 });
+  else requestAnimationFrame(() => setTimeout(load, 0));
 }
 
 export function showClosedGame(text) {
@@ -435,7 +477,7 @@ async function resumeHeldPlace(c) {
 
 // The place study's screens (the Sanctum and character creation) reach the
 // shell through this host; a screen change while one loads leaves it stale.
-function studyHost(redo) {
+function studyHost(redo, { configMenu }) {
   const c = client;
   place = 'study';
   redoScreen = redo;
@@ -461,14 +503,14 @@ function studyHost(redo) {
     create: (slot) => ignoreConnectionClosed(startCreation(slot)),
     signOut: (message) => showSignIn(message, false),
     // The settings: the painted screen's control and the plain top bar.
-    settings: (anchor) => openSettingsOrMenu(audio, anchor),
+    settings: (anchor) => openSettingsOrMenu(anchor),
     configMenu: () => configMenu(audio, 'button.link-button'),
     topBarParts: () => sanctumTopBarParts(),
     guide: () => tour.open(0),
     at: (name) => {
       if (place === 'study' && client === c) tour.at(name);
     },
-    spellBook: () => arenaEntry.loadSpellBook(),
+    spellBook: () => loadSpellBook(),
     // The game files the screens draw bodies and looks from.
     gameFiles,
     // A screen opened from this place becomes the one the shell redraws.
@@ -478,18 +520,38 @@ function studyHost(redo) {
   };
 }
 
+// The study's screens and the Config menu they show; nothing when the
+// screen moved on while they loaded.
+async function studyScreens() {
+  const c = client;
+  const generation = screenGeneration;
+  const [sanctum, menus] = await Promise.all([placeModules.sanctum(), placeModules.configMenu()]);
+  return generation === screenGeneration && client === c ? { sanctum, menus } : undefined;
+}
+
 export async function enterStudy(message = '') {
   if (!client) return;
   const c = client;
-  await openSanctum(studyHost(() => ignoreConnectionClosed(enterStudy(message))), message);
+  const screens = await studyScreens();
+  if (!screens) return;
+  await screens.sanctum.openSanctum(studyHost(() => ignoreConnectionClosed(enterStudy(message)), screens.menus), message);
   if (place === 'study' && client === c) tour.at('study');
 }
 
 export async function startCreation(slot) {
   if (!client) return;
   const c = client;
-  await openCreation(studyHost(() => ignoreConnectionClosed(startCreation(slot))), slot);
+  const screens = await studyScreens();
+  if (!screens) return;
+  await screens.sanctum.openCreation(studyHost(() => ignoreConnectionClosed(startCreation(slot)), screens.menus), slot);
   if (place === 'study' && client === c) tour.at('create');
+}
+
+// The settings screen, or the Config menu beside `anchor` when its art is
+// missing.
+async function openSettingsOrMenu(anchor) {
+  const { openSettingsOrMenu: open } = await placeModules.settingsPlaces();
+  return open(audio, anchor);
 }
 
 export async function openTavern(character, slot) {
@@ -510,7 +572,10 @@ export async function openTavern(character, slot) {
 async function buildTavern(message) {
   const c = client;
   const generation = screenGeneration;
-  const listings = await c.arenas();
+  const [listings, plain, painted, { tavernTexts }, { offerHomeScreenTip }, { tavernProgressParts }, { tavernConfigMenu }] = await Promise.all([
+    c.arenas(), placeModules.tavern(), placeModules.paintedTavern(), placeModules.tavernTexts(), placeModules.homeScreenTip(),
+    placeModules.progressParts(), placeModules.settingsPlaces(),
+  ]);
   if (generation !== screenGeneration || client !== c) return;
   if (place === 'tavern') saveChatDraft();
   place = 'tavern';
@@ -538,14 +603,14 @@ async function buildTavern(message) {
   // plain page stands in.
   let page;
   if (interfaceStyle() !== 'modern') {
-    page = await paintedTavernPage({ ...options, settings: () => openSettingsOrMenu(audio), spellBook: () => arenaEntry.loadSpellBook(), gameFiles });
+    page = await painted.paintedTavernPage({ ...options, settings: () => openSettingsOrMenu(), spellBook: () => loadSpellBook(), gameFiles });
     if (generation !== screenGeneration || client !== c) {
       page?.dispose();
       return;
     }
-    if (!page) console.warn(TAVERN_ART_UNAVAILABLE);
+    if (!page) console.warn(tavernTexts.artUnavailable);
   }
-  page ??= tavernPage({ ...options, parts: { ...options.parts, spells: () => openTavernSpells(c) } });
+  page ??= plain.tavernPage({ ...options, parts: { ...options.parts, spells: () => openTavernSpells(c) } });
   if (page.painted) mountPaintedScreen(page.el, page);
   else mountPlace(page);
   offerHomeScreenTip();
@@ -558,7 +623,7 @@ async function buildTavern(message) {
 // closes it.
 function openTavernSpells(c) {
   const generation = screenGeneration;
-  arenaEntry.loadSpellBook().then((book) => {
+  Promise.all([loadSpellBook(), placeModules.tavernSpells()]).then(([book, { tavernSpells }]) => {
     if (!book || generation !== screenGeneration || client !== c || place !== 'tavern') return;
     screenDisposers.push(tavernSpells(c, book, currentCharacter, currentSlot));
   }).catch(() => {});
@@ -583,13 +648,19 @@ export async function showLobby(message = '') {
 
 // The place `arena`: resolves once the match has the page; fails with a
 // `Refused` whose text the caller shows, or with another error.
-export function enterArena(listing, arenaTeam, resume = false) {
-  return arenaEntry.enterArena(listing, arenaTeam, { resume });
+export async function enterArena(listing, arenaTeam, resume = false) {
+  return (await arenaEntry()).enterArena(listing, arenaTeam, { resume });
 }
 
 // The tavern's selection: the arena's world starts loading in the background.
 export function prefetchArenaWorld(listing) {
-  arenaEntry.prefetchArenaWorld(listing, client?.rotationOf(listing.id));
+  const rotation = client?.rotationOf(listing.id);
+  arenaEntry().then((entry) => entry.prefetchArenaWorld(listing, rotation));
+}
+
+// The character's spell book, loaded once per character by the arena entry.
+async function loadSpellBook() {
+  return (await arenaEntry()).loadSpellBook();
 }
 
 // Where a left match goes: with the socket closed to the sign-in (or the
@@ -690,7 +761,10 @@ function lost(c, reason, code) {
 
 // --- Boot ----------------------------------------------------------------------------
 
-export function bootShell() {
+// `wireSettings` sets the settings screens' hooks (once, before the first
+// place opens).
+export function bootShell(options) {
+  wireSettings = options.wireSettings;
   const build = pageBuildId();
   errors = new ErrorReporter({ build: build || 'dev', account });
   buildWatch = new BuildWatch({ page: build, inMatch });
@@ -698,12 +772,9 @@ export function bootShell() {
   gameFiles = new GameFileStore('/game', 'manifest', { onRetry: notifyGameFileRetry });
   audio = new AudioEngine(gameFiles, () => gameDerivedData.sounds());
   audio.onAudioError = (text) => errors.report(errors.record({ message: text }, 'error'));
-  // Art that fails to load reaches the same error reports as the page's own faults.
-  setArtErrorReporter((text) => errors.report(errors.record({ message: text }, 'error')));
-  installFeatArt();
-  tour = attachOnboarding({ client: () => client, settings: () => openSettingsOrMenu(audio) });
+  tour = attachOnboarding({ client: () => client, settings: () => openSettingsOrMenu() });
   audioLists = audioListsLoader(audio);
-  arenaEntry = createArenaEntry({
+  const arenaShell = {
     client: () => client,
     character: () => currentCharacter,
     slot: () => currentSlot,
@@ -725,7 +796,11 @@ export function bootShell() {
     replaceScreen: (...elements) => replaceScreen(...elements),
     showLobby: (message) => showLobby(message),
     afterArena,
-  });
+  };
+  arenaEntry = () => {
+    arenaEntryMade ??= placeModules.arenaEntry().then(({ createArenaEntry }) => createArenaEntry(arenaShell));
+    return arenaEntryMade;
+  };
   installPerf();
   if (IS_DESKTOP) {
     Connection.resolveUrl = () => desktopSocketUrl();
@@ -736,7 +811,10 @@ export function bootShell() {
   installLeaveGuard(() => inMatch() && client?.match?.state !== 1, () => (inMatch() ? keyboardLockCodes() : []));
   installDesktopFullscreenKeys(inMatch);
   reporter = new InterfaceReporter({ current: () => client, place: () => place, touch: () => false });
+  // The first card's checks start together: none waits for another.
   sessionCheck = fetchSession();
+  firstLockdown = fetchLockdown(1500);
+  screenArt('title-signin', { retry: false }).catch(noop);
   invited = new URLSearchParams(location.search).get('invited') === '1';
   overlay = new ReconnectOverlay(document.body, ['--vq-reconnect-bg', '--vq-text', '--vq-accent'], () => {
     reconnect?.cancel();
