@@ -120,6 +120,9 @@ export default defineConfig({
     // file keeps a stable path.
     assetsInlineLimit: 0,
     // Browsers without modulepreload links get them fetched by the page.
+    // The chunks follow the imports: the entry holds what the sign-in card
+    // needs, and each place the shell opens through import() comes in its
+    // own chunks, which the index page does not preload.
     modulePreload: { polyfill: true },
   },
 });

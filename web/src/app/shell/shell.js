@@ -17,7 +17,7 @@ import { LockdownBanner, closedGameScreen, fetchLockdown } from '../lockdown.js'
 import {
   INTERFACE_STYLES, InterfaceReporter, cycleInterfaceStyle, interfaceStyle, isClassic, onInterfaceStyle, setInterfaceStyle,
 } from '../interfaceStyle.js';
-import { paintedHudSkin, screenArt } from '../screenArt.js';
+import { paintedHudSkin } from '../screenArt.js';
 import { openDialog } from '../ui/dialog.js';
 import { frameArt, pagedPanelWatcher } from '../ui/overlay.js';
 import { TitleScreen } from '../screens/titleScreen.js';
@@ -25,7 +25,6 @@ import { CREDITS_LINE, goLabelFor } from '../screens/signInTexts.js';
 import { discordSignInScreen, passwordSignInScreen } from '../screens/signInScreens.js';
 import { LoginBanners, LoginNotices } from '../banners/bannerViews.js';
 import { Connection, ConnectionClosed, closeText, inactiveMinutes, signInClosed } from '../client/connection.js';
-import { GameClient, LoginFailed, Refused } from '../client/gameClient.js';
 import {
   DESKTOP_WAIT_TEXT, INVITED_TEXT, LOCKDOWN_SUFFIX, closedGameText, fetchGameTicket, fetchSession, signInMode, smokeSignIn,
 } from './session.js';
@@ -41,7 +40,6 @@ import { AudioEngine } from '../audio/audioEngine.js';
 import { DmBanners } from '../dmBanners.js';
 import { audioListsLoader } from '../audio/loadAudioLists.js';
 import { musicFor } from '../audio/soundRules.js';
-import { accountTopBarParts, closeAccountPanels } from '../account/accountParts.js';
 import { closeFeedbackPanel } from '../feedback/feedbackPanel.js';
 import { withFeedbackParts } from '../feedback/feedbackParts.js';
 import {
@@ -57,6 +55,13 @@ const noop = () => {};
 // opening waits for its chunk (fetched in the background once the card shows,
 // see preloadPlaces) and for the wiring that only the places use.
 const afterWiring = (load) => () => wirePlaces().then(load);
+// The game client comes with the first sign-in (its failures are its own
+// classes, so code that tells them apart loads it first).
+let gameClientChunk;
+const gameClientModule = () => {
+  gameClientChunk ??= import('../client/gameClient.js');
+  return gameClientChunk;
+};
 const placeModules = {
   sanctum: afterWiring(() => import('../sanctum/sanctum.js')),
   tavern: afterWiring(() => import('../tavern/tavernPage.js')),
@@ -82,6 +87,9 @@ let reporter;
 let packPrefetcher;
 // That wiring, made once.
 let placeWiring;
+// The account panels' module, loaded with that wiring: before it no account
+// panel can be open.
+let accountPanels;
 let wireSettings;
 // The first card's lockdown check, started with the session check.
 let firstLockdown;
@@ -198,7 +206,7 @@ function teardown() {
   // Signed out, the place is the first one again: never a left arena.
   place = 'study';
   pageTipsAccount().unbindClient();
-  closeAccountPanels();
+  if (accountPanels) accountPanels.closeAccountPanels();
   lockdownBanner.stop();
 }
 
@@ -287,12 +295,14 @@ export async function showSignIn(message = '', error = true) {
   preloadPlaces();
 }
 
-// What only the places use: the settings' hooks, the art error reports, the
-// feats' art and the spell-effect packs' prefetcher.
+// What only the places use: the settings' hooks, the account panels, the art
+// error reports, the feats' art and the spell-effect packs' prefetcher.
 function wirePlaces() {
   placeWiring ??= Promise.all([
-    import('../../../engine/src/art/spriteBank.js'), import('../feats/featArt.js'), import('./artPrefetch.js'), wireSettings(),
-  ]).then(([sprites, feats, prefetch]) => {
+    import('../../../engine/src/art/spriteBank.js'), import('../feats/featArt.js'), import('./artPrefetch.js'),
+    import('../account/accountParts.js'), wireSettings(),
+  ]).then(([sprites, feats, prefetch, account]) => {
+    accountPanels = account;
     // Art that fails to load reaches the same error reports as the page's own faults.
     sprites.setArtErrorReporter((text) => errors.report(errors.record({ message: text }, 'error')));
     feats.installFeatArt();
@@ -308,6 +318,7 @@ function preloadPlaces() {
   if (placesPreloaded) return;
   placesPreloaded = true;
   const load = () => {
+    gameClientModule().catch(noop);
     for (const module of Object.values(placeModules)) module().catch(noop);
   };
   if (window.requestIdleCallback) window.requestIdleCallback(load, { timeout: 1000 });
@@ -330,6 +341,7 @@ async function paintedFailure(promise) {
   try {
     return await promise;
   } catch (error) {
+    const { LoginFailed } = await gameClientModule();
     const text = error?.message ?? String(error);
     if (error?.fatal && text.includes('expired')) {
       showSignIn(text, true);
@@ -400,6 +412,7 @@ function socketUrl() {
 
 export async function signInWith(username, password, source) {
   perfMark('login');
+  const { GameClient, LoginFailed } = await gameClientModule();
   const fresh = new GameClient(socketUrl());
   const unregister = reporter.signingIn(fresh);
   try {
@@ -467,6 +480,7 @@ async function resumeHeldPlace(c) {
     return undefined;
   } catch (error) {
     currentCharacter = undefined;
+    const { Refused } = await gameClientModule();
     if (error instanceof ConnectionClosed) return '';
     if (error instanceof Refused) return error.message;
     return `Could not go back to ${arena.title}: ${error?.message ?? error}`;
@@ -597,7 +611,7 @@ async function buildTavern(message) {
       ignoreConnectionClosed(enterStudy());
     },
     logOut: (text) => showSignIn(text, false),
-    parts: withPagesParts(withFeedbackParts(withTopBarParts(tavernProgressParts(c, currentSlot, gameFiles), accountTopBarParts(c, currentCharacter), { configMenu: tavernConfigMenu(c, audio) }), c)),
+    parts: withPagesParts(withFeedbackParts(withTopBarParts(tavernProgressParts(c, currentSlot, gameFiles), accountPanels.accountTopBarParts(c, currentCharacter), { configMenu: tavernConfigMenu(c, audio) }), c)),
   };
   // The painted styles try the painted tavern first; without its art the
   // plain page stands in.
@@ -712,6 +726,7 @@ function lost(c, reason, code) {
       try {
         result = await c.signInAgain(source, { resume: arena });
       } catch (error) {
+        const { LoginFailed } = await gameClientModule();
         if (error instanceof LoginFailed && error.code !== 8) {
           const fatal = new Error(error.message);
           fatal.fatal = true;
@@ -811,10 +826,9 @@ export function bootShell(options) {
   installLeaveGuard(() => inMatch() && client?.match?.state !== 1, () => (inMatch() ? keyboardLockCodes() : []));
   installDesktopFullscreenKeys(inMatch);
   reporter = new InterfaceReporter({ current: () => client, place: () => place, touch: () => false });
-  // The first card's checks start together: none waits for another.
+  // The first card's server checks start together: neither waits for the other.
   sessionCheck = fetchSession();
   firstLockdown = fetchLockdown(1500);
-  screenArt('title-signin', { retry: false }).catch(noop);
   invited = new URLSearchParams(location.search).get('invited') === '1';
   overlay = new ReconnectOverlay(document.body, ['--vq-reconnect-bg', '--vq-text', '--vq-accent'], () => {
     reconnect?.cancel();
