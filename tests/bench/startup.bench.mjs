@@ -137,6 +137,9 @@ try {
   console.log(`${ROUNDS} rounds, median start to sign-in card`);
   console.log(`app (${APP}): ${app.toFixed(0)} ms  [${times.app.map((t) => t.toFixed(0)).join(' ')}]`);
   console.log(`bare WebKitGTK window: ${yardstick.toFixed(0)} ms  [${times.bare.map((t) => t.toFixed(0)).join(' ')}]`);
+  // Each round's two runs sit side by side, so a round's own ratio shrugs off
+  // load on the machine that changes from round to round.
+  console.log(`median of the rounds' ratios: ${median(times.app.map((t, r) => t / times.bare[r])).toFixed(2)}`);
   console.log(`ratio (app / bare window): ${(app / yardstick).toFixed(2)} (goal 1.1${app / yardstick <= 1.1 ? '' : ', MISSED'})`);
 } finally {
   await game.stop();

@@ -2,7 +2,7 @@
 // open them: the settings Help rows and the tip cards' "How to play".
 import { setHowToPlayOpener } from '../arena/tips/tipCard.js';
 import { communityLink } from './community.js';
-import { guideButton, openGuide } from './guide.js';
+import { guideButton, openControls, openGuide } from './guide.js';
 import { arenaTypesButton, openArenaTypes } from './modeTags.js';
 import { hasUnreadNews, onNewsSeen, openWhatsNew, whatsNewButton } from './whatsNew.js';
 import { communityFoot } from './community.js';
@@ -11,9 +11,8 @@ import { interfaceStyle, isPainted, onInterfaceStyle } from '../interfaceStyle.j
 import { keyBindings, keyLabel } from '../arena/keyBindings.js';
 import { hallLink } from '../arena/hud/badges.js';
 
-// The Hall and the controls panel load when first opened.
+// The Hall loads when first opened.
 const openHall = (client) => import('../hall/hallPage.js').then((hall) => hall.openHall(client));
-const openControls = () => import('../controls/controlsPanel.js').then((controls) => controls.openControls());
 
 export function wirePages(settingsHooks) {
   settingsHooks.guide = () => openGuide();
