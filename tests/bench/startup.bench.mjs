@@ -6,7 +6,7 @@
 // screen poller (screen_probe.cpp) from the start of the program until the
 // card's top (logo, edition line and first label) is on the screen. The app
 // asks the fake game server for the session. The goal is a ratio (app /
-// bare window) of 1.1 or less.
+// bare window, the median of the rounds' own ratios) of 1.1 or less.
 //
 //   node tests/bench/startup.bench.mjs [rounds] [program]
 //
@@ -137,10 +137,11 @@ try {
   console.log(`${ROUNDS} rounds, median start to sign-in card`);
   console.log(`app (${APP}): ${app.toFixed(0)} ms  [${times.app.map((t) => t.toFixed(0)).join(' ')}]`);
   console.log(`bare WebKitGTK window: ${yardstick.toFixed(0)} ms  [${times.bare.map((t) => t.toFixed(0)).join(' ')}]`);
+  console.log(`ratio of the medians: ${(app / yardstick).toFixed(2)}`);
   // Each round's two runs sit side by side, so a round's own ratio shrugs off
-  // load on the machine that changes from round to round.
-  console.log(`median of the rounds' ratios: ${median(times.app.map((t, r) => t / times.bare[r])).toFixed(2)}`);
-  console.log(`ratio (app / bare window): ${(app / yardstick).toFixed(2)} (goal 1.1${app / yardstick <= 1.1 ? '' : ', MISSED'})`);
+  // load on the shared machine that changes from round to round.
+  const ratio = median(times.app.map((t, r) => t / times.bare[r]));
+  console.log(`ratio (app / bare window, median of the rounds): ${ratio.toFixed(2)} (goal 1.1${ratio <= 1.1 ? '' : ', MISSED'})`);
 } finally {
   await game.stop();
   display.stop();
