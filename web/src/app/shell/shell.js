@@ -24,7 +24,6 @@ import { TitleScreen } from '../screens/titleScreen.js';
 import { CREDITS_LINE, goLabelFor } from '../screens/signInTexts.js';
 import { discordSignInScreen, passwordSignInScreen } from '../screens/signInScreens.js';
 import { LoginBanners, LoginNotices } from '../banners/bannerViews.js';
-import { Connection, ConnectionClosed, closeText, inactiveMinutes, signInClosed } from '../client/connection.js';
 import {
   DESKTOP_WAIT_TEXT, INVITED_TEXT, LOCKDOWN_SUFFIX, closedGameText, fetchGameTicket, fetchSession, signInMode, smokeSignIn,
 } from './session.js';
@@ -56,12 +55,20 @@ const noop = () => {};
 // see preloadPlaces) and for the wiring that only the places use.
 const afterWiring = (load) => () => wirePlaces().then(load);
 // The game client comes with the first sign-in (its failures are its own
-// classes, so code that tells them apart loads it first).
+// classes, so code that tells them apart loads it first), and the socket's
+// module with it: only a client's work meets a closed socket, so `connection`
+// is set wherever one is told apart.
 let gameClientChunk;
+let connection;
 const gameClientModule = () => {
-  gameClientChunk ??= import('../client/gameClient.js');
+  gameClientChunk ??= Promise.all([import('../client/gameClient.js'), import('../client/connection.js')]).then(([game, socket]) => {
+    if (IS_DESKTOP) socket.Connection.resolveUrl = () => desktopSocketUrl();
+    connection = socket;
+    return game;
+  });
   return gameClientChunk;
 };
+const isConnectionClosed = (error) => error instanceof connection.ConnectionClosed;
 const placeModules = {
   sanctum: afterWiring(() => import('../sanctum/sanctum.js')),
   tavern: afterWiring(() => import('../tavern/tavernPage.js')),
@@ -138,7 +145,7 @@ const restartSessionCheck = () => {
 // machine deals with it. Anything else reaches the page's error reporting.
 export function ignoreConnectionClosed(promise) {
   return Promise.resolve(promise).catch((error) => {
-    if (error instanceof ConnectionClosed) return undefined;
+    if (isConnectionClosed(error)) return undefined;
     throw error;
   });
 }
@@ -434,8 +441,8 @@ export async function signInWith(username, password, source) {
   fresh.botFill = prefs.get('botFill') !== '0';
   ticketSource = source ?? (async () => ({ username, password }));
   fresh.events.closed = (reason) => {
-    if (signInClosed(reason)) showClosedGame(reason);
-    else showSignIn(closeText(reason), inactiveMinutes(reason) === undefined);
+    if (connection.signInClosed(reason)) showClosedGame(reason);
+    else showSignIn(connection.closeText(reason), connection.inactiveMinutes(reason) === undefined);
   };
   fresh.onLost = (reason, code) => lost(fresh, reason, code);
   if (!IS_DESKTOP) fresh.onServerBuild = (build) => buildWatch.server(build);
@@ -453,7 +460,7 @@ export async function signInWith(username, password, source) {
       await enterStudy();
     }
   } catch (error) {
-    if (!(error instanceof ConnectionClosed)) throw error;
+    if (!isConnectionClosed(error)) throw error;
   }
 }
 
@@ -467,7 +474,7 @@ async function resumeHeldPlace(c) {
     slots = await c.slots();
     arenas = await c.arenas();
   } catch (error) {
-    if (error instanceof ConnectionClosed) return '';
+    if (isConnectionClosed(error)) return '';
     throw error;
   }
   const slot = slots.findIndex((ch) => ch?.name === held.name);
@@ -481,7 +488,7 @@ async function resumeHeldPlace(c) {
   } catch (error) {
     currentCharacter = undefined;
     const { Refused } = await gameClientModule();
-    if (error instanceof ConnectionClosed) return '';
+    if (isConnectionClosed(error)) return '';
     if (error instanceof Refused) return error.message;
     return `Could not go back to ${arena.title}: ${error?.message ?? error}`;
   }
@@ -575,7 +582,7 @@ export async function openTavern(character, slot) {
   try {
     await c.enterTavern(character.name, team());
   } catch (error) {
-    if (error instanceof ConnectionClosed) throw error;
+    if (isConnectionClosed(error)) throw error;
     return enterStudy(error?.message ?? String(error));
   }
   return showLobby();
@@ -651,7 +658,7 @@ export async function showLobby(message = '') {
       await buildTavern(message);
       return;
     } catch (error) {
-      if (error instanceof ConnectionClosed || !c?.conn.open) return;
+      if (isConnectionClosed(error) || !c?.conn.open) return;
       failure = error;
     }
   }
@@ -818,7 +825,6 @@ export function bootShell(options) {
   };
   installPerf();
   if (IS_DESKTOP) {
-    Connection.resolveUrl = () => desktopSocketUrl();
     installLinkInterception(desktopDiscordSignIn);
     watchDesktopUpdates(inMatch);
   }
