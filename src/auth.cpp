@@ -256,18 +256,18 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 }
 
 HeaderPairs reply_headers(const std::vector<std::pair<std::string, std::string>>& lines) {
+    // Each name is lowered once; every line then looks back for the first
+    // line of its name among the lowered names.
+    std::vector<std::string> keys;
+    keys.reserve(lines.size());
+    for (const auto& line : lines) keys.push_back(ascii_lower(line.first));
     HeaderPairs out;
-    for (const auto& [name, raw] : lines) {
-        const std::string key = ascii_lower(name);
-        std::string_view first;
-        for (const auto& [other, other_raw] : lines) {
-            if (ascii_lower(other) == key) {
-                first = trim_blanks(other_raw);
-                break;
-            }
-        }
-        if (!visible_value(first)) continue;
-        out.emplace_back(key, std::string(first));
+    out.reserve(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::size_t first = static_cast<std::size_t>(std::find(keys.begin(), keys.end(), keys[i]) - keys.begin());
+        const std::string_view value = trim_blanks(lines[first].second);
+        if (!visible_value(value)) continue;
+        out.emplace_back(keys[i], std::string(value));
     }
     return out;
 }
@@ -633,7 +633,7 @@ std::string token_exchange_body(std::string_view code, std::string_view verifier
 
 namespace {
 
-// Browser connections served side by side.
+// Browser requests answered side by side.
 constexpr std::size_t BROWSER_WORKERS = 4;
 
 // Where the browser's "GET /captured" is handed from the listener's workers
@@ -645,8 +645,9 @@ struct BrowserWait {
     std::atomic<bool> claimed{false};
 };
 
-// The listener's answer to one request. Requests are served side by side, so
-// a stray or hostile connection never holds up the browser; only the first
+// The listener's answer to one request. Connections are read side by side
+// and a worker takes only a request that has come whole, so a silent, slow or
+// hostile connection never holds up the browser; only the first
 // "GET /captured" gets its page and ends the wait, once that page is sent.
 std::optional<platform::LoopbackAnswer> answer_browser(BrowserWait& wait, const platform::LoopbackRequest& request) {
     // A request line that is not UTF-8 is dropped without an answer.
@@ -670,9 +671,8 @@ Result<Token> run_sign_in(const std::string& server_url, const Opener& opener, c
         // Declared before the listener, so that it outlives the listener's workers.
         BrowserWait wait;
         platform::LoopbackOptions options;
-        options.connection_deadline = times.connection;
-        options.read_timeout = times.connection;
-        options.max_request_bytes = MAX_BROWSER_REQUEST_BYTES;
+        options.head_deadline = times.connection;
+        options.max_head_bytes = MAX_BROWSER_REQUEST_BYTES;
         options.workers = BROWSER_WORKERS;
         auto listener = platform::LoopbackServer::start(
             options, [&wait](const platform::LoopbackRequest& request) { return answer_browser(wait, request); });

@@ -140,11 +140,11 @@ std::string token_exchange_body(std::string_view code, std::string_view verifier
 // How long the sign-in waits; tests shorten these.
 struct SignInTimes {
     std::chrono::milliseconds wait{300'000};      // for the browser to come back
-    std::chrono::milliseconds connection{5'000};  // for one browser connection's whole request, all reads together
+    std::chrono::milliseconds connection{2'000};  // for one browser connection's request line and headers, all reads together
 };
 
-// The most a browser connection may send: its request line and headers (a
-// browser's are well under this); a connection that sends more is dropped.
+// The most a browser request's line and headers may hold together (a
+// browser's are well under this); a request with more is refused.
 inline constexpr std::size_t MAX_BROWSER_REQUEST_BYTES = 16 * 1024;
 
 // Signs the player in through the system browser; blocks up to 300 seconds.

@@ -54,7 +54,9 @@ struct ContentDecoder::State {
     bool zlib_ready = false;
     BrotliDecoderState* brotli = nullptr;
     bool ended = false;    // the coded stream reached its end
-    std::array<unsigned char, OUT_PIECE> out{};
+    // Room for decoded bytes, made when a coded stream starts (an uncoded
+    // answer needs none) and never cleared: it is written before it is read.
+    std::unique_ptr<unsigned char[]> out;
 
     Status push_zlib(std::string_view coded, const std::function<bool(std::string_view)>& sink) {
         zlib.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(coded.data()));
@@ -67,26 +69,26 @@ struct ContentDecoder::State {
                 if (inflateReset(&zlib) != Z_OK) return error("the answer's gzip stream could not be decoded");
                 ended = false;
             }
-            zlib.next_out = out.data();
-            zlib.avail_out = static_cast<uInt>(out.size());
+            zlib.next_out = out.get();
+            zlib.avail_out = static_cast<uInt>(OUT_PIECE);
             const int rc = inflate(&zlib, Z_NO_FLUSH);
             if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
                 return error(std::string("the answer's ") + (coding == ContentCoding::Gzip ? "gzip" : "deflate") +
                              " stream is corrupt");
             }
-            const std::size_t produced = out.size() - zlib.avail_out;
-            if (produced > 0 && !sink(std::string_view(reinterpret_cast<const char*>(out.data()), produced)))
+            const std::size_t produced = OUT_PIECE - zlib.avail_out;
+            if (produced > 0 && !sink(std::string_view(reinterpret_cast<const char*>(out.get()), produced)))
                 return error("stopped");
             if (rc == Z_STREAM_END) ended = true;
             if (rc == Z_BUF_ERROR && produced == 0) break;  // needs more input
         }
         // Output may still wait inside zlib when the input ran out exactly.
         while (!ended) {
-            zlib.next_out = out.data();
-            zlib.avail_out = static_cast<uInt>(out.size());
+            zlib.next_out = out.get();
+            zlib.avail_out = static_cast<uInt>(OUT_PIECE);
             const int rc = inflate(&zlib, Z_NO_FLUSH);
-            const std::size_t produced = out.size() - zlib.avail_out;
-            if (produced > 0 && !sink(std::string_view(reinterpret_cast<const char*>(out.data()), produced)))
+            const std::size_t produced = OUT_PIECE - zlib.avail_out;
+            if (produced > 0 && !sink(std::string_view(reinterpret_cast<const char*>(out.get()), produced)))
                 return error("stopped");
             if (rc == Z_STREAM_END) ended = true;
             if (rc != Z_OK || produced == 0) break;
@@ -102,13 +104,13 @@ struct ContentDecoder::State {
                 if (avail_in > 0) return error("the answer has bytes after its brotli stream");
                 return ok();
             }
-            std::uint8_t* next_out = out.data();
-            std::size_t avail_out = out.size();
+            std::uint8_t* next_out = out.get();
+            std::size_t avail_out = OUT_PIECE;
             const BrotliDecoderResult rc =
                 BrotliDecoderDecompressStream(brotli, &avail_in, &next_in, &avail_out, &next_out, nullptr);
             if (rc == BROTLI_DECODER_RESULT_ERROR) return error("the answer's brotli stream is corrupt");
-            const std::size_t produced = out.size() - avail_out;
-            if (produced > 0 && !sink(std::string_view(reinterpret_cast<const char*>(out.data()), produced)))
+            const std::size_t produced = OUT_PIECE - avail_out;
+            if (produced > 0 && !sink(std::string_view(reinterpret_cast<const char*>(out.get()), produced)))
                 return error("stopped");
             if (rc == BROTLI_DECODER_RESULT_SUCCESS) ended = true;
             if (rc == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT) return ok();
@@ -138,6 +140,7 @@ Status ContentDecoder::push(std::string_view coded, const std::function<bool(std
                 // 16 + 15: gzip only; 32 + 15: a zlib or a gzip header, as servers send for "deflate".
                 const int window = s.coding == ContentCoding::Gzip ? 16 + MAX_WBITS : 32 + MAX_WBITS;
                 if (inflateInit2(&s.zlib, window) != Z_OK) return error("the decoder could not start");
+                s.out = std::make_unique_for_overwrite<unsigned char[]>(OUT_PIECE);
                 s.zlib_ready = true;
             }
             return s.push_zlib(coded, out);
@@ -145,6 +148,7 @@ Status ContentDecoder::push(std::string_view coded, const std::function<bool(std
             if (!s.brotli) {
                 s.brotli = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
                 if (!s.brotli) return error("the decoder could not start");
+                s.out = std::make_unique_for_overwrite<unsigned char[]>(OUT_PIECE);
             }
             return s.push_brotli(coded, out);
     }

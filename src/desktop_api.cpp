@@ -10,6 +10,7 @@
 #include "handler.hpp"
 #include "opener.hpp"
 #include "strict_json.hpp"
+#include "text.hpp"
 #include "updates.hpp"
 
 namespace mw {
@@ -60,6 +61,25 @@ HandlerResponse desktop_stats(Handler& handler) {
     stats["proxiedBytes"] = handler.proxied_bytes.load();
     stats["gameRevalidated"] = handler.game_revalidated.load();
     return json_response(200, stats);
+}
+
+// What draws the web view's GL, for the page's renderer choice: the web view
+// may hide the name from the page and grant a context that a software
+// rasteriser draws, so the page cannot tell by itself.
+HandlerResponse desktop_graphics(const Handler& handler) {
+    const Result<std::string>& renderer = handler.gl_renderer();
+    nlohmann::json answer = nlohmann::json::object();
+    if (!renderer) {
+        answer["kind"] = "unknown";
+        answer["reason"] = renderer.message();
+        answer["renderer"] = nullptr;
+        return json_response(200, answer);
+    }
+    const GlKind kind = classify_gl_renderer(*renderer);
+    answer["kind"] = kind == GlKind::Software ? "software" : kind == GlKind::Hardware ? "hardware" : "unknown";
+    answer["reason"] = kind == GlKind::Unknown ? "the GL driver gives no renderer name" : "";
+    answer["renderer"] = *renderer;
+    return json_response(200, answer);
 }
 
 HandlerResponse desktop_update(const Handler& handler) {
@@ -155,11 +175,31 @@ std::string ws_url_for(std::string_view server_url, std::string_view ticket) {
     return ws_origin(server_url) + "/ws?wst=" + percent_encode(ticket);
 }
 
+GlKind classify_gl_renderer(std::string_view renderer) {
+    // Software rasterisers by name, in any case; "software" also catches the
+    // generic "Software Rasterizer" and vendors' own software renderers. A
+    // layer over another driver names that driver too ("zink ... (llvmpipe
+    // ...)"), so a software name anywhere wins.
+    static constexpr std::string_view software[] = {
+        "llvmpipe", "softpipe", "lavapipe", "swiftshader", "swrast", "software", "basic render", "osmesa",
+        "mesa offscreen", "gdi generic",
+    };
+    const std::string text = ascii_lower(renderer);
+    bool named = false;
+    for (char c : text) named = named || (c != ' ' && c != '\t');
+    if (!named) return GlKind::Unknown;
+    for (std::string_view name : software) {
+        if (text.find(name) != std::string::npos) return GlKind::Software;
+    }
+    return GlKind::Hardware;
+}
+
 HandlerResponse desktop_api(Handler& handler, const HandlerRequest& request, std::string_view name) {
     if (request.method == "GET") {
         if (name == "info") return desktop_info(handler);
         if (name == "stats") return desktop_stats(handler);
         if (name == "update") return desktop_update(handler);
+        if (name == "graphics") return desktop_graphics(handler);
     } else if (request.method == "POST") {
         if (name == "open") return desktop_open(handler, request);
         if (name == "ws-url") return desktop_ws_url(handler);

@@ -109,7 +109,7 @@ std::string relative_location(std::string_view location, std::string_view server
 
 bool says_signed_out(std::string_view body) { return body.find(R"("user":null)") != std::string_view::npos; }
 
-HandlerResponse forward_request(Handler& handler, const HandlerRequest& request) {
+HandlerResponse forward_request(Handler& handler, HandlerRequest request) {
     if (has_dot_segment(request.path)) return make_response(400, TEXT_PLAIN, "bad request: the path has a dot segment");
     const std::string& server_url = handler.config().server_url;
     std::string url = server_url + request.path;
@@ -141,7 +141,7 @@ HandlerResponse forward_request(Handler& handler, const HandlerRequest& request)
     if (cached) headers.emplace_back("If-None-Match", cached->etag);
 
     std::optional<std::string> body;
-    if (request.method != "GET" && request.method != "HEAD") body = request.body;
+    if (request.method != "GET" && request.method != "HEAD") body = std::move(request.body);
 
     Result<ServerReply> called = call_server(request.method, url, headers, body, FORWARD_TIMEOUT);
     if (!called) return make_response(502, TEXT_PLAIN, "game server unavailable: " + called.message());

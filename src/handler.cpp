@@ -103,6 +103,14 @@ std::shared_ptr<Handler> Handler::create(HandlerConfig config, AssetGetter asset
     return handler;
 }
 
+const Result<std::string>& Handler::gl_renderer() const {
+    std::call_once(gl_renderer_once_, [this] {
+        if (config_.gl_renderer) gl_renderer_.emplace(config_.gl_renderer());
+        else gl_renderer_.emplace(error("this host does not look at its GL"));
+    });
+    return *gl_renderer_;
+}
+
 std::optional<Token> Handler::session() const {
     std::shared_lock lock(session_mutex_);
     if (!session_) return std::nullopt;
@@ -187,7 +195,7 @@ HandlerResponse route_request(Handler& handler, HandlerRequest request) {
             sign_out(handler);
             return json_response(200, nlohmann::json{{"ok", true}});
         }
-        return forward_request(handler, request);
+        return forward_request(handler, std::move(request));
     }
     return serve_embedded_page(handler, request);
 }

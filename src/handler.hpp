@@ -43,6 +43,10 @@ struct HandlerResponse {
     std::string body;
 };
 
+// Finds the renderer string of the GL the web view draws with, or why it
+// cannot; callable from any thread, asked at most once.
+using GlRendererSource = std::function<Result<std::string>()>;
+
 struct HandlerConfig {
     std::string server_url;
     std::filesystem::path art_cache_dir;
@@ -50,6 +54,8 @@ struct HandlerConfig {
     std::string app_version;
     std::optional<std::filesystem::path> installed_art_dir;
     bool prefetch = true;
+    // Empty: this host has no word on what draws the web view's GL.
+    GlRendererSource gl_renderer;
 };
 
 // An embedded front-end file: its bytes and MIME type.
@@ -157,6 +163,10 @@ public:
 
     LockedGameCache lock_game_cache() { return LockedGameCache(game_cache_mutex_, game_cache_); }
 
+    // The GL renderer string from the configured source, asked on the first
+    // call only (a context is made for it) and kept; callers meanwhile wait.
+    const Result<std::string>& gl_renderer() const;
+
     // Body bytes of forwarded answers.
     std::atomic<std::uint64_t> proxied_bytes{0};
     // Game-file GETs answered from the game cache after a 304.
@@ -182,6 +192,9 @@ private:
 
     std::mutex game_cache_mutex_;
     GameCache game_cache_;
+
+    mutable std::once_flag gl_renderer_once_;
+    mutable std::optional<Result<std::string>> gl_renderer_;
 };
 
 // Stores the update control, replacing an earlier one.
@@ -237,7 +250,7 @@ bool is_local_origin(std::string_view origin);
 HandlerResponse route_request(Handler& handler, HandlerRequest request);
 
 // The game-server route for forwarded paths (forwarding.cpp).
-HandlerResponse forward_request(Handler& handler, const HandlerRequest& request);
+HandlerResponse forward_request(Handler& handler, HandlerRequest request);
 // A Location value with the game-server base URL taken off its front, so
 // that the page stays on its own origin; any other value unchanged.
 std::string relative_location(std::string_view location, std::string_view server_url);
@@ -252,6 +265,10 @@ Result<std::string> open_target(std::string_view url, std::string_view server_ur
 // The game socket's URL for a socket ticket: the server's WebSocket origin,
 // "/ws?wst=" and the ticket as a query value.
 std::string ws_url_for(std::string_view server_url, std::string_view ticket);
+// How a GL renderer string draws: a software rasteriser's name, any other
+// name (a graphics chip's driver), or no name at all.
+enum class GlKind { Unknown, Software, Hardware };
+GlKind classify_gl_renderer(std::string_view renderer);
 // Revokes the session on the server (outcome ignored) and forgets it locally.
 void sign_out(Handler& handler);
 

@@ -12,6 +12,7 @@
 #include "app_context.hpp"
 #include "auth.hpp"
 #include "platform/folders.hpp"
+#include "platform/graphics.hpp"
 #include "opener.hpp"
 #include "platform/thread.hpp"
 #include "text.hpp"
@@ -26,11 +27,13 @@ namespace {
 
 constexpr std::size_t CONTEXT_THREAD_STACK = 8 * 1024 * 1024;
 constexpr std::size_t REQUEST_THREAD_STACK = 2 * 1024 * 1024;
-// Request threads kept waiting for the next request once theirs is answered:
-// a page load's burst is served without starting threads, while a request
-// that takes long (a sign-in, a slow forward) never holds up another, since a
-// new thread starts whenever every one is busy.
-constexpr std::size_t IDLE_REQUEST_THREADS = 4;
+// Request threads kept waiting for the next request once theirs is answered,
+// as many as the page has requests in flight when it loads or asks the game
+// server many things at once: each burst is then served without starting and
+// ending a thread per request. A request that takes long (a sign-in, a slow
+// forward) still never holds up another, since a new thread starts whenever
+// every one is busy.
+constexpr std::size_t IDLE_REQUEST_THREADS = 64;
 
 bool is_token_char(unsigned char c) {
     if (c >= '0' && c <= '9') return true;
@@ -64,7 +67,7 @@ std::string server_base_url() { return server_base_url_from(platform::env_var("M
 
 bool prefetch_from(const std::optional<std::string>& value) { return !(value && *value == "0"); }
 
-HandlerRequest build_handler_request(const platform::SchemeRequest& request) {
+HandlerRequest build_handler_request(platform::SchemeRequest request) {
     HandlerRequest out;
     out.method = request.method;
 
@@ -106,7 +109,7 @@ HandlerRequest build_handler_request(const platform::SchemeRequest& request) {
         const std::string& value = request.headers[i].second;
         out.headers[next[group[i]]++] = {names[group[i]], printable_value(value) ? value : std::string()};
     }
-    out.body = request.body;
+    out.body = std::move(request.body);
     return out;
 }
 
@@ -128,6 +131,15 @@ std::optional<platform::SchemeAnswer> build_scheme_answer(HandlerResponse respon
     return answer;
 }
 
+Result<LaunchOptions> parse_command_line(const std::vector<std::string>& args) {
+    LaunchOptions options;
+    for (const auto& arg : args) {
+        if (arg == "--automation") options.automation = true;
+        else return error("unknown argument \"" + arg + "\" (the only option is --automation)");
+    }
+    return options;
+}
+
 platform::SchemeAnswer starting_answer() { return platform::SchemeAnswer{503, {}, "starting"}; }
 
 void serve_scheme_request(const std::shared_ptr<Handler>& handler, platform::SchemeRequest request,
@@ -136,7 +148,7 @@ void serve_scheme_request(const std::shared_ptr<Handler>& handler, platform::Sch
         responder(starting_answer());
         return;
     }
-    responder(answer_from([&] { return route_request(*handler, build_handler_request(request)); }));
+    responder(answer_from([&] { return route_request(*handler, build_handler_request(std::move(request))); }));
 }
 
 platform::SchemeAnswer answer_from(const std::function<HandlerResponse()>& route) {
@@ -160,7 +172,7 @@ void spawn_request_thread(platform::SchemeRequest request, platform::SchemeRespo
     if (!started) platform::fatal("failed to spawn thread: " + started.message());
 }
 
-Result<StartedHost> start_host(const AppContext& context) {
+Result<StartedHost> start_host(const AppContext& context, GlRendererSource gl_renderer) {
     // 1. The application's data folder (not created here).
     auto local = platform::local_data_folder();
     if (!local) return Error{local.message()};
@@ -180,6 +192,7 @@ Result<StartedHost> start_host(const AppContext& context) {
     config.app_version = context.package.version.to_string();                   // 6
     config.data_dir = data_dir;
     config.installed_art_dir = installed_art;
+    config.gl_renderer = std::move(gl_renderer);
 
     // Every call to the game server carries the app version.
     init_agent(config.app_version);
@@ -205,7 +218,7 @@ Result<StartedHost> start_host(const AppContext& context) {
 namespace {
 
 Status setup(platform::App& app, const AppContext& context) {
-    auto host = start_host(context);
+    auto host = start_host(context, platform::gl_renderer_name);
     if (!host) return Error{host.message()};
 
     // 11. The one window, at the root of the local origin.
@@ -219,12 +232,26 @@ Status setup(platform::App& app, const AppContext& context) {
     window.min_height = 600;
     window.data_dir = host->data_dir.string();
     window.icon = context.default_window_icon;
+    // GL on the processor makes compositing the page cost more than drawing
+    // its frame; the page is then painted without it.
+    const Result<std::string>& gl = host->handler->gl_renderer();
+    window.composited = !(gl && classify_gl_renderer(*gl) == GlKind::Software);
+    if (!window.composited) {
+        std::fprintf(stderr, "[mw-desktop] software GL (%s): the page is painted without compositing\n",
+                     gl->c_str());
+    }
     return app.create_window(window);
 }
 
 }  // namespace
 
-int app_main() {
+int app_main(int argc, char** argv) {
+    auto launch = parse_command_line(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    if (!launch) {
+        std::fprintf(stderr, "menhirwarden: %s\n", launch.message().c_str());
+        return 2;
+    }
+
     // A closed pipe on standard error must not end the app: its log lines are
     // written from background threads at any time.
     std::signal(SIGPIPE, SIG_IGN);
@@ -244,6 +271,10 @@ int app_main() {
     auto app = platform::App::build();
     if (!app) platform::fatal("Menhirwarden could not start: " + app.message());
     (*app)->register_scheme("mwapp", spawn_request_thread);
+    if (launch->automation) {
+        const SemVer& version = context->package.version;
+        (*app)->allow_automation({context->config.product_name, version.major, version.minor, version.patch});
+    }
     (*app)->set_setup([context](platform::App& a) { return setup(a, *context); });
 
     Status run = (*app)->run(install_on_exit);

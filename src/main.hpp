@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "handler.hpp"
 #include "once_cell.hpp"
@@ -32,7 +33,7 @@ bool prefetch_from(const std::optional<std::string>& value);
 
 // The web view's request as the router's record: lower-case header names
 // grouped by first appearance, unprintable values as empty text.
-HandlerRequest build_handler_request(const platform::SchemeRequest& request);
+HandlerRequest build_handler_request(platform::SchemeRequest request);
 
 // The router's answer as the web view's; nothing when it cannot be sent
 // (status out of range, a bad header name or value).
@@ -54,6 +55,17 @@ void serve_scheme_request(const std::shared_ptr<Handler>& handler, platform::Sch
 // long-lived one that is idle, or a new one when every one is busy).
 void spawn_request_thread(platform::SchemeRequest request, platform::SchemeResponder responder);
 
+// What the command line asks of this run.
+struct LaunchOptions {
+    // A WebDriver session may drive the app's view (WebKitWebDriver starts
+    // the app with this flag). Nothing but the command line turns it on.
+    bool automation = false;
+};
+
+// The program's arguments (without the program name): "--automation" or
+// nothing; any other argument is refused with a message.
+Result<LaunchOptions> parse_command_line(const std::vector<std::string>& args);
+
 struct AppContext;
 
 struct StartedHost {
@@ -63,8 +75,9 @@ struct StartedHost {
 
 // Everything of start-up but the window: folders, settings from the
 // environment, the handler, the background threads, and the published cells.
-Result<StartedHost> start_host(const AppContext& context);
+// `gl_renderer` tells the handler what draws the web view's GL (none: no word).
+Result<StartedHost> start_host(const AppContext& context, GlRendererSource gl_renderer = {});
 
-int app_main();
+int app_main(int argc, char** argv);
 
 }  // namespace mw

@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace mw {
@@ -41,11 +42,24 @@ void copy_into(std::array<std::uint8_t, N>& out, const std::string& bytes, std::
 
 Result<std::string> base64_decode(std::string_view text) {
     if (!sodium_ready()) return error("the signature library could not start");
+    // The decoder reads every byte of 0x80 and above as "/", so a line with
+    // such a byte would decode to other bytes than its text says: every byte
+    // is checked against the alphabet first.
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        if (!letter && c != '+' && c != '/' && c != '=') {
+            char which[5];
+            std::snprintf(which, sizeof which, "0x%02X", c);
+            return error("not valid base64: the byte " + std::string(which) + " at position " + std::to_string(i) +
+                         " is outside the base64 alphabet");
+        }
+    }
     std::string out(text.size() / 4 * 3 + 3, '\0');
     std::size_t len = 0;
     if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(),
                           nullptr, &len, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0)
-        return error("not valid base64");
+        return error("not valid base64: wrong length or padding");
     out.resize(len);
     return out;
 }
@@ -74,7 +88,8 @@ Result<MinisignPublicKey> parse_minisign_public_key(std::string_view text) {
     if (lines.size() == 2 && lines[0].substr(0, UNTRUSTED_PREFIX.size()) == UNTRUSTED_PREFIX) lines.erase(lines.begin());
     if (lines.size() != 1) return error("the public key is not a minisign public key");
     auto raw = base64_decode(lines[0]);
-    if (!raw || raw->size() != 42) return error("the public key is not a minisign public key");
+    if (!raw) return error("the public key is not a minisign public key: its key line is " + raw.message());
+    if (raw->size() != 42) return error("the public key is not a minisign public key");
     if (raw->compare(0, 2, "Ed") != 0) return error("the public key is not an Ed25519 minisign key");
     MinisignPublicKey key;
     copy_into(key.key_id, *raw, 2);
@@ -88,7 +103,8 @@ Result<MinisignSignature> parse_minisign_signature(std::string_view text) {
         lines[2].substr(0, TRUSTED_PREFIX.size()) != TRUSTED_PREFIX)
         return error("the signature is not a minisign signature");
     auto raw = base64_decode(lines[1]);
-    if (!raw || raw->size() != 74) return error("the signature is not a minisign signature");
+    if (!raw) return error("the signature is not a minisign signature: its signature line is " + raw.message());
+    if (raw->size() != 74) return error("the signature is not a minisign signature");
     MinisignSignature sig;
     if (raw->compare(0, 2, "ED") == 0) {
         sig.prehashed = true;
@@ -99,20 +115,21 @@ Result<MinisignSignature> parse_minisign_signature(std::string_view text) {
     copy_into(sig.signature, *raw, 10);
     sig.trusted_comment = std::string(lines[2].substr(TRUSTED_PREFIX.size()));
     auto global = base64_decode(lines[3]);
-    if (!global || global->size() != 64) return error("the signature's trusted comment is not signed");
+    if (!global) return error("the signature's trusted comment is not signed: its last line is " + global.message());
+    if (global->size() != 64) return error("the signature's trusted comment is not signed");
     copy_into(sig.global_signature, *global, 0);
     return sig;
 }
 
 Result<MinisignPublicKey> decode_minisign_public_key(std::string_view base64_text) {
     auto text = base64_decode(base64_text);
-    if (!text) return error("the public key is not base64-encoded");
+    if (!text) return error("the public key is not base64-encoded: " + text.message());
     return parse_minisign_public_key(*text);
 }
 
 Result<MinisignSignature> decode_minisign_signature(std::string_view base64_text) {
     auto text = base64_decode(base64_text);
-    if (!text) return error("the signature is not base64-encoded");
+    if (!text) return error("the signature is not base64-encoded: " + text.message());
     return parse_minisign_signature(*text);
 }
 

@@ -1,3 +1,3 @@
 #include "main.hpp"
 
-int main() { return mw::app_main(); }
+int main(int argc, char** argv) { return mw::app_main(argc, argv); }

@@ -1,5 +1,6 @@
 // Sums the results of every suite: CTest's JUnit file and node's TAP files.
-// Prints one line per suite and, last, "N passed, N failed[, N skipped]".
+// Prints one line per suite, in the order tools/test runs them, and, last,
+// "N passed, N failed[, N skipped]".
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 
@@ -17,7 +18,11 @@ function line({ passed, failed, skipped }) {
   return `${passed} passed, ${failed} failed` + (skipped ? `, ${skipped} skipped` : '');
 }
 
-for (const file of readdirSync(dir).sort()) {
+// tools/test's lanes in their order; a file of another name comes after them.
+const LANES = ['ctest.xml', 'unit.tap', 'browser.tap', 'app.tap'];
+const rank = (file) => (LANES.includes(file) ? LANES.indexOf(file) : LANES.length);
+
+for (const file of readdirSync(dir).sort((a, b) => rank(a) - rank(b) || a.localeCompare(b))) {
   const text = readFileSync(join(dir, file), 'utf8');
   if (file.endsWith('.xml')) {
     const counts = { passed: 0, failed: 0, skipped: 0 };

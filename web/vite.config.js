@@ -56,6 +56,11 @@ function menhirwardenBuild() {
     transformIndexHtml(html) {
       return html.replaceAll('%MW_BUILD_ID%', id);
     },
+    // The server messages' written decoders follow the message table.
+    async buildStart() {
+      const { refreshDecoders } = await import(pathToFileURL(join(here, 'build', 'wireDecoders.mjs')).href);
+      if (await refreshDecoders()) this.warn('rewrote src/app/protocol/serverDecoders.js from the message table');
+    },
     async generateBundle() {
       this.emitFile({ type: 'asset', fileName: 'build.json', source: `${JSON.stringify({ build: id })}\n` });
       for (const [fileName, from] of Object.entries(FONTS)) {

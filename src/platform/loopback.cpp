@@ -1,23 +1,22 @@
 #include "loopback.hpp"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
-#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
-#include <httplib.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <exception>
+#include <map>
 #include <mutex>
-#include <set>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -30,353 +29,875 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Idle workers kept for the next connections when every connection gets one.
-constexpr std::size_t KEEP_IDLE_WORKERS = 8;
+// Bytes taken from a socket at a time, and reads per readiness, so that one
+// busy connection cannot keep the loop from the others.
+constexpr std::size_t READ_PIECE = 16 * 1024;
+constexpr int READS_PER_WAKE = 8;
+// Once a connection has sent this much of a body, the rest of its declared
+// length is reserved at once; before, a client's claim alone reserves little.
+constexpr std::size_t EARLY_BODY_RESERVE = 64 * 1024;
+// After an answer that ends its connection, what the client still sends is
+// read and thrown away for a short while, so that closing does not turn into
+// a reset that could cost the client the answer.
+constexpr auto LINGER = std::chrono::milliseconds(1'000);
+constexpr std::size_t LINGER_BYTES = 1024 * 1024;
+// Room beyond the target's limit for the method and the version, before an
+// unfinished request line is judged too long.
+constexpr std::size_t REQUEST_LINE_SLACK = 64;
+// Out of descriptors, the listener rests this long before it tries again (or
+// until a connection ends), rather than wake the loop for the same waiting
+// connection again and again.
+constexpr auto ACCEPT_REST = std::chrono::milliseconds(100);
 
-// The bytes of one connection, read through a buffer of its own (so bytes of
-// a pipelined request are kept from one request to the next), with its
-// overall deadline and its cap. Every wait is bounded by both the read
-// time-out and what is left until the deadline.
-class ConnectionStream final : public httplib::Stream {
-public:
-    ConnectionStream(int fd, const LoopbackOptions& options)
-        : fd_(fd),
-          read_timeout_(options.read_timeout),
-          max_bytes_(options.max_request_bytes),
-          deadline_(options.connection_deadline.count() > 0 ? Clock::now() + options.connection_deadline
-                                                              : Clock::time_point::max()) {}
-
-    bool is_readable() const override { return pos_ < len_ || wait(POLLIN, read_timeout_); }
-    bool is_writable() const override { return !muted_ && wait(POLLOUT, read_timeout_); }
-
-    ssize_t read(char* ptr, size_t size) override {
-        if (muted_ || failed_) return -1;
-        if (pos_ == len_ && !fill()) return ended_ ? 0 : -1;
-        const std::size_t n = std::min(size, len_ - pos_);
-        std::memcpy(ptr, buffer_ + pos_, n);
-        pos_ += n;
-        return static_cast<ssize_t>(n);
+// Runs an answer's on_done; what it throws ends neither the loop nor the server.
+void run_done(const std::function<void()>& on_done) {
+    if (!on_done) return;
+    try {
+        on_done();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "[mw-desktop] loopback: after an answer: %s\n", e.what());
     }
+}
 
-    ssize_t write(const char* ptr, size_t size) override {
-        if (muted_ || !wait(POLLOUT, read_timeout_)) return -1;
-        while (true) {
-            const ssize_t n = ::send(fd_, ptr, size, MSG_NOSIGNAL);
-            if (n >= 0) return n;
-            if (errno != EINTR) return -1;
-        }
+bool is_token_char(unsigned char c) {
+    if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
+    return std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+bool is_token(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return is_token_char(static_cast<unsigned char>(c)); });
+}
+
+bool iequals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
     }
+    return true;
+}
 
-    void get_remote_ip_and_port(std::string& ip, int& port) const override { address_of(true, ip, port); }
-    void get_local_ip_and_port(std::string& ip, int& port) const override { address_of(false, ip, port); }
-    int socket() const override { return fd_; }
+std::string_view trim_blanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
 
-    // Waits for the first byte of the next request.
-    bool wait_for_request(std::chrono::milliseconds limit) const {
-        return pos_ < len_ || (!failed_ && wait(POLLIN, limit));
+// Whether a comma-separated list of tokens holds `token` (ASCII case ignored).
+bool list_has(std::string_view list, std::string_view token) {
+    while (true) {
+        const auto comma = list.find(',');
+        if (iequals(trim_blanks(list.substr(0, comma)), token)) return true;
+        if (comma == std::string_view::npos) return false;
+        list.remove_prefix(comma + 1);
     }
-    // From now on nothing is written (and nothing more read).
-    void mute() { muted_ = true; }
-    // The connection can no longer give a whole request: a time-out, the
-    // deadline, the cap, a socket error or the client's end of stream.
-    bool failed() const { return failed_; }
+}
 
-private:
-    bool wait(short events, std::chrono::milliseconds limit) const {
-        const auto now = Clock::now();
-        const auto end = deadline_ - now < limit ? deadline_ : now + limit;
-        while (true) {
-            const auto left = end - Clock::now();
-            if (left <= Clock::duration::zero()) return false;
-            // Rounded up, so that a wait never ends just short of its end and spins.
-            const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-            pollfd p{fd_, events, 0};
-            const int n = ::poll(&p, 1, static_cast<int>(std::min<long long>(ms, 1 << 30)));
-            if (n > 0) return true;  // ready, or hung up / in error: the next call says which
-            if (n < 0 && errno != EINTR) return false;
-        }
+const char* reason_of(int status) {
+    switch (status) {
+        case 100: return "Continue";
+        case 200: return "OK";
+        case 201: return "Created";
+        case 202: return "Accepted";
+        case 204: return "No Content";
+        case 206: return "Partial Content";
+        case 301: return "Moved Permanently";
+        case 302: return "Found";
+        case 303: return "See Other";
+        case 304: return "Not Modified";
+        case 307: return "Temporary Redirect";
+        case 308: return "Permanent Redirect";
+        case 400: return "Bad Request";
+        case 401: return "Unauthorized";
+        case 403: return "Forbidden";
+        case 404: return "Not Found";
+        case 405: return "Method Not Allowed";
+        case 408: return "Request Timeout";
+        case 409: return "Conflict";
+        case 410: return "Gone";
+        case 411: return "Length Required";
+        case 412: return "Precondition Failed";
+        case 413: return "Content Too Large";
+        case 414: return "URI Too Long";
+        case 415: return "Unsupported Media Type";
+        case 416: return "Range Not Satisfiable";
+        case 422: return "Unprocessable Content";
+        case 429: return "Too Many Requests";
+        case 431: return "Request Header Fields Too Large";
+        case 500: return "Internal Server Error";
+        case 501: return "Not Implemented";
+        case 502: return "Bad Gateway";
+        case 503: return "Service Unavailable";
+        case 504: return "Gateway Timeout";
+        case 505: return "HTTP Version Not Supported";
+        default: return "";
     }
+}
 
-    bool fill() {
-        if (max_bytes_ != 0 && total_ >= max_bytes_) return fail();
-        while (true) {
-            if (!wait(POLLIN, read_timeout_)) return fail();
-            std::size_t want = sizeof buffer_;
-            if (max_bytes_ != 0) want = std::min(want, max_bytes_ - total_);
-            const ssize_t n = ::recv(fd_, buffer_, want, 0);
-            if (n > 0) {
-                pos_ = 0;
-                len_ = static_cast<std::size_t>(n);
-                total_ += len_;
-                return true;
-            }
-            if (n == 0) {
-                ended_ = true;
-                return fail();
-            }
-            if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return fail();
-        }
-    }
+// Statuses whose answers carry no body and no length.
+bool bodiless(int status) { return (status >= 100 && status < 200) || status == 204 || status == 304; }
 
-    bool fail() {
-        failed_ = true;
-        return false;
-    }
+// Whether an answer header can be written as one line of its own.
+bool writable_header(const std::string& name, const std::string& value) {
+    if (!is_token(name)) return false;
+    return std::none_of(value.begin(), value.end(), [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return c == '\r' || c == '\n' || c == '\0';
+    });
+}
 
-    void address_of(bool peer, std::string& ip, int& port) const {
-        sockaddr_storage addr{};
-        socklen_t len = sizeof addr;
-        const int rc = peer ? ::getpeername(fd_, reinterpret_cast<sockaddr*>(&addr), &len)
-                            : ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-        if (rc != 0 || addr.ss_family != AF_INET) return;
-        const auto* in = reinterpret_cast<const sockaddr_in*>(&addr);
-        char text[INET_ADDRSTRLEN] = {0};
-        ::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
-        ip = text;
-        port = ntohs(in->sin_port);
-    }
-
-    int fd_;
-    std::chrono::milliseconds read_timeout_;
-    std::size_t max_bytes_;
-    Clock::time_point deadline_;
-    char buffer_[4096];
-    std::size_t pos_ = 0;
-    std::size_t len_ = 0;
-    std::size_t total_ = 0;
-    bool failed_ = false;
-    bool ended_ = false;
-    bool muted_ = false;
+enum class Phase {
+    Idle,       // a kept-alive connection between requests
+    Head,       // reading a request's line and headers
+    Body,       // reading its body
+    Routing,    // a worker has the request; the connection is not watched
+    Writing,    // sending the answer
+    Lingering,  // the answer and its end are sent; the client's rest is thrown away
 };
 
-// What the library's callbacks need to know of the connection whose request
-// they handle; they run on that connection's worker thread.
+enum class BodyFraming { None, Length, Chunked };
+enum class ChunkStep { Size, Data, DataEnd, Trailer };
+
 struct Connection {
-    ConnectionStream* stream = nullptr;
-    bool routed = false;      // the route has had this request
-    bool error_path = false;  // the library could not parse it; the connection ends after the answer
-    bool closing = false;     // the library answers this request with "Connection: close"
+    std::uint64_t id = 0;
+    int fd = -1;
+    Phase phase = Phase::Head;
+    Clock::time_point deadline;
+    std::uint32_t watched = 0;  // the events the loop waits for
+    std::size_t served = 0;
+
+    // Bytes read and not yet used (the start of the current request, or of
+    // the next one after a pipelined request).
+    std::string in;
+    std::size_t scanned = 0;  // complete lines of `in` already read
+    bool have_line = false;   // the request line is read
+    LoopbackRequest request;
+    bool http10 = false;
+    bool head_method = false;  // a HEAD request: its answer's body is left out
+    bool client_closes = false;
+
+    BodyFraming framing = BodyFraming::None;
+    std::size_t body_left = 0;  // declared bytes still to come (and, chunked, in this chunk)
+    ChunkStep chunk_step = ChunkStep::Size;
+    std::size_t trailer_bytes = 0;
+
+    std::string out_head;
+    std::string out_body;
+    std::size_t out_done = 0;  // bytes of head and body already written
+    bool close_after = false;
     std::function<void()> on_done;
-};
-thread_local Connection* current_connection = nullptr;
-
-// Every connection gets a worker at once: a worker from the pool, or a new
-// thread when all are busy. Used when no fixed number of workers is asked for.
-class GrowingQueue final : public httplib::TaskQueue {
-public:
-    explicit GrowingQueue(std::size_t stack) : pool_({"", stack, true}, KEEP_IDLE_WORKERS) {}
-    void enqueue(std::function<void()> fn) override {
-        // Without a thread to serve it, the connection is served on the
-        // accepting thread rather than left unanswered.
-        if (!pool_.run(fn)) fn();
-    }
-    void shutdown() override {}  // the pool waits for its workers when it goes
-
-private:
-    WorkerPool pool_;
+    std::size_t lingered = 0;
 };
 
-// The headers the library adds to every request it parses; not the client's.
-bool added_by_library(const std::string& name) {
-    return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
-}
-
-void finish_connection(int fd) {
-    // The end of stream first, then what the client already sent is thrown
-    // away, so that closing does not turn into a reset that could cost the
-    // client our answer; only so much, so that a client that keeps sending
-    // cannot hold the worker here.
-    ::shutdown(fd, SHUT_WR);
-    char buffer[8192];
-    for (int i = 0; i < 32 && ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0; ++i) {
-    }
-}
-
-class HttpServer final : public httplib::Server {
-public:
-    HttpServer(LoopbackOptions options, LoopbackRoute route) : options_(options), route_(std::move(route)) {
-        // Only SO_REUSEADDR: the library's default also sets SO_REUSEPORT,
-        // with which another program of the same user could bind the same
-        // port and take some of the connections.
-        set_socket_options([](socket_t sock) {
-            int yes = 1;
-            ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        });
-        set_read_timeout(options_.read_timeout);
-        set_write_timeout(options_.read_timeout);
-        set_keep_alive_max_count(std::max<std::size_t>(1, options_.max_requests_per_connection));
-        set_keep_alive_timeout(std::max<time_t>(1, static_cast<time_t>((options_.keep_alive_idle.count() + 999) / 1000)));
-        if (options_.max_request_bytes != 0) set_payload_max_length(options_.max_request_bytes);
-        new_task_queue = [this]() -> httplib::TaskQueue* {
-            if (options_.workers != 0) return new httplib::ThreadPool(options_.workers);
-            return new GrowingQueue(options_.worker_stack);
-        };
-
-        const Handler serve = [this](const httplib::Request& req, httplib::Response& res) { answer(req, res); };
-        if (options_.read_bodies) {
-            Get(".*", serve);
-            Post(".*", serve);
-            Put(".*", serve);
-            Delete(".*", serve);
-            Options(".*", serve);
-            Patch(".*", serve);
-        } else {
-            set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-                answer(req, res);
-                return HandlerResponse::Handled;
-            });
-        }
-        // Requests the library refuses (a method it does not know, a bad
-        // line, a byte range it cannot read) still go to the route, as far as
-        // they were read; our own answers pass unchanged.
-        set_error_handler(HandlerWithResponse([this](const httplib::Request& req, httplib::Response& res) {
-            Connection* connection = current_connection;
-            if (connection == nullptr || connection->routed) return HandlerResponse::Unhandled;
-            connection->error_path = true;
-            if (connection->stream->failed()) {
-                connection->routed = true;
-                connection->stream->mute();
-                return HandlerResponse::Unhandled;
-            }
-            // The library may have begun to read a Range header; the answer
-            // is the route's, whole.
-            const_cast<httplib::Request&>(req).ranges.clear();
-            res = httplib::Response();
-            res.version = "HTTP/1.1";
-            answer(req, res);
-            if (!connection->closing && req.get_header_value("Connection") != "close") {
-                res.set_header("Connection", "close");
-            }
-            return HandlerResponse::Handled;
-        }));
-    }
-
-    // Raises the backlog that the library set at bind time.
-    void set_backlog(int backlog) {
-        const socket_t sock = svr_sock_;
-        if (sock != INVALID_SOCKET) ::listen(sock, backlog);
-    }
-
-    // Ends every connection in progress; later ones are closed at once.
-    void end_connections() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-        for (int fd : open_) ::shutdown(fd, SHUT_RDWR);
-    }
-
-    // Takes the listening socket away from the accept loop and wakes it; the
-    // caller closes the socket once the loop has ended.
-    socket_t take_listener() {
-        const socket_t sock = svr_sock_.exchange(INVALID_SOCKET);
-        if (sock != INVALID_SOCKET) ::shutdown(sock, SHUT_RDWR);
-        return sock;
-    }
-
-private:
-    bool process_and_close_socket(socket_t sock) override {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (stopping_) {
-                ::close(sock);
-                return false;
-            }
-            open_.insert(sock);
-        }
-        // The library's accept does not ask for close-on-exec.
-        ::fcntl(sock, F_SETFD, FD_CLOEXEC);
-
-        ConnectionStream stream(sock, options_);
-        Connection connection;
-        connection.stream = &stream;
-        current_connection = &connection;
-        const std::size_t most = options_.read_bodies ? std::max<std::size_t>(1, options_.max_requests_per_connection) : 1;
-        std::function<void()> after_close;
-        for (std::size_t served = 0; served < most; ++served) {
-            if (!stream.wait_for_request(served == 0 ? options_.read_timeout : options_.keep_alive_idle)) break;
-            connection.routed = false;
-            connection.error_path = false;
-            bool closed = false;
-            const bool last = served + 1 == most;
-            connection.closing = last;
-            const bool written = process_request(stream, last, closed, [](httplib::Request& req) {
-                // Byte ranges are the route's to answer.
-                req.ranges.clear();
-            });
-            const bool more = written && !last && !closed && !connection.error_path && !stream.failed();
-            if (connection.on_done) {
-                if (more) {
-                    connection.on_done();
-                } else {
-                    after_close = std::move(connection.on_done);
-                }
-                connection.on_done = nullptr;
-            }
-            if (!more) break;
-        }
-        current_connection = nullptr;
-
-        finish_connection(sock);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            open_.erase(sock);
-            ::close(sock);
-        }
-        if (after_close) after_close();
-        return true;
-    }
-
-    void answer(const httplib::Request& req, httplib::Response& res) {
-        Connection& connection = *current_connection;
-        connection.routed = true;
-        LoopbackRequest request;
-        request.method = req.method;
-        request.target = req.target;
-        for (const auto& [name, value] : req.headers) {
-            if (!added_by_library(name)) request.headers.emplace_back(name, value);
-        }
-        request.body = req.body;
-
-        std::optional<LoopbackAnswer> given;
-        try {
-            given = route_(request);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "[mw-desktop] loopback: request failed: %s\n", e.what());
-            given = LoopbackAnswer{500, {}, {}, {}};
-        }
-        if (!given) {
-            connection.stream->mute();
-            res.status = 500;
-            return;
-        }
-        res.status = given->status;
-        for (const auto& [name, value] : given->headers) res.set_header(name, value);
-        if (!given->body.empty()) {
-            // Given as a provider of known length, the body is sent as it is:
-            // the library neither compresses it nor cuts ranges from it.
-            auto body = std::make_shared<std::string>(std::move(given->body));
-            res.content_length_ = body->size();
-            res.content_provider_ = [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                return sink.write(body->data() + offset, length);
-            };
-        }
-        connection.on_done = std::move(given->on_done);
-    }
-
-    LoopbackOptions options_;
-    LoopbackRoute route_;
-    std::mutex mutex_;
-    std::set<int> open_;
-    bool stopping_ = false;
+struct Job {
+    std::uint64_t id;
+    LoopbackRequest request;
 };
+
+struct Finished {
+    std::uint64_t id;
+    std::optional<LoopbackAnswer> answer;
+};
+
+// Keys of the loop's own descriptors in the wait set; connections count from 2.
+constexpr std::uint64_t LISTENER_KEY = 0;
+constexpr std::uint64_t WAKE_KEY = 1;
 
 }  // namespace
 
 struct LoopbackServer::Impl {
-    Impl(LoopbackOptions options, LoopbackRoute route) : server(options, std::move(route)) {}
-    HttpServer server;
-    std::thread thread;
+    Impl(LoopbackOptions o, LoopbackRoute r) : options(o), route(std::move(r)) {
+        options.workers = std::max<std::size_t>(1, options.workers);
+        options.max_requests_per_connection = std::max<std::size_t>(1, options.max_requests_per_connection);
+    }
+
+    ~Impl() {
+        for (int fd : {listener, wake, poller}) {
+            if (fd >= 0) ::close(fd);
+        }
+    }
+
+    LoopbackOptions options;
+    LoopbackRoute route;
+    int listener = -1;
+    int wake = -1;
+    int poller = -1;
     std::uint16_t port = 0;
     bool stopped = false;
+    std::thread loop_thread;
+    std::vector<JoinHandle> workers;
+
+    // Handed from the loop to the workers.
+    std::mutex jobs_mutex;
+    std::condition_variable jobs_ready;
+    std::deque<Job> jobs;
+    bool closing = false;
+
+    // Handed from the workers back to the loop.
+    std::mutex finished_mutex;
+    std::deque<Finished> finished;
+    bool stop_asked = false;
+
+    // The loop's own.
+    std::map<std::uint64_t, Connection> connections;
+    std::uint64_t next_id = 2;
+    bool listener_paused = false;
+    Clock::time_point listener_rests_until;
+
+    void wake_loop() {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(wake, &one, sizeof one);
+    }
+
+    // ---- Workers ------------------------------------------------------------
+
+    void work() {
+        while (true) {
+            Job job;
+            {
+                std::unique_lock<std::mutex> lock(jobs_mutex);
+                jobs_ready.wait(lock, [this] { return closing || !jobs.empty(); });
+                if (closing) return;
+                job = std::move(jobs.front());
+                jobs.pop_front();
+            }
+            std::optional<LoopbackAnswer> answer;
+            try {
+                answer = route(std::move(job.request));
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "[mw-desktop] loopback: request failed: %s\n", e.what());
+                answer = LoopbackAnswer{500, {}, {}, {}};
+            }
+            {
+                std::lock_guard<std::mutex> lock(finished_mutex);
+                finished.push_back(Finished{job.id, std::move(answer)});
+            }
+            wake_loop();
+        }
+    }
+
+    // ---- The loop -----------------------------------------------------------
+
+    void watch(Connection& c, std::uint32_t events) {
+        if (c.watched == events) return;
+        epoll_event ev{};
+        ev.events = events;
+        ev.data.u64 = c.id;
+        if (events == 0) {
+            ::epoll_ctl(poller, EPOLL_CTL_DEL, c.fd, &ev);
+        } else {
+            ::epoll_ctl(poller, c.watched == 0 ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, c.fd, &ev);
+        }
+        c.watched = events;
+    }
+
+    void watch_listener(bool on) {
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.u64 = LISTENER_KEY;
+        ::epoll_ctl(poller, on ? EPOLL_CTL_ADD : EPOLL_CTL_DEL, listener, &ev);
+        listener_paused = !on;
+    }
+
+    void close_connection(std::uint64_t id) {
+        auto it = connections.find(id);
+        if (it == connections.end()) return;
+        Connection& c = it->second;
+        watch(c, 0);
+        ::close(c.fd);
+        std::function<void()> on_done = std::move(c.on_done);
+        connections.erase(it);
+        if (listener_paused) watch_listener(true);
+        run_done(on_done);
+    }
+
+    void accept_all() {
+        for (int i = 0; i < 64; ++i) {
+            const int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd < 0) {
+                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                    watch_listener(false);
+                    listener_rests_until = Clock::now() + ACCEPT_REST;
+                }
+                return;
+            }
+            const std::uint64_t id = next_id++;
+            Connection& c = connections[id];
+            c.id = id;
+            c.fd = fd;
+            begin_request(c);
+        }
+    }
+
+    // Gets the connection ready for its next request: a new connection must
+    // send its head within the head deadline, a kept-alive one begins its next
+    // request within the idle time (unless that request is here already).
+    void begin_request(Connection& c) {
+        c.request = LoopbackRequest{};
+        c.scanned = 0;
+        c.have_line = false;
+        c.http10 = false;
+        c.head_method = false;
+        c.client_closes = false;
+        c.framing = BodyFraming::None;
+        c.body_left = 0;
+        c.chunk_step = ChunkStep::Size;
+        c.trailer_bytes = 0;
+        c.out_done = 0;
+        c.close_after = false;
+        const bool waiting = c.served > 0 && c.in.empty();
+        c.phase = waiting ? Phase::Idle : Phase::Head;
+        c.deadline = Clock::now() + (waiting ? options.keep_alive_idle : options.head_deadline);
+        watch(c, EPOLLIN);
+        // A pipelined request may be here already.
+        if (!c.in.empty()) read_head(c);
+    }
+
+    // Reads what the socket has into `in`; false when the connection is
+    // over (end of stream or an error). `most` bounds what is read in all.
+    bool take(Connection& c, std::size_t most) {
+        for (int i = 0; i < READS_PER_WAKE && most > 0; ++i) {
+            const std::size_t want = std::min(READ_PIECE, most);
+            const std::size_t had = c.in.size();
+            c.in.resize(had + want);
+            const ssize_t n = ::recv(c.fd, c.in.data() + had, want, 0);
+            c.in.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+            if (n > 0) {
+                most -= static_cast<std::size_t>(n);
+                if (static_cast<std::size_t>(n) < want) return true;
+                continue;
+            }
+            if (n == 0) return false;
+            if (errno == EINTR) continue;
+            return errno == EAGAIN || errno == EWOULDBLOCK;
+        }
+        return true;
+    }
+
+    void on_event(std::uint64_t id, std::uint32_t events) {
+        auto it = connections.find(id);
+        if (it == connections.end()) return;
+        Connection& c = it->second;
+        switch (c.phase) {
+            case Phase::Idle:
+            case Phase::Head: {
+                if (c.phase == Phase::Idle) {
+                    c.phase = Phase::Head;
+                    c.deadline = Clock::now() + options.head_deadline;
+                }
+                // Never more than the head may hold, and a little: the rest waits for the body.
+                const std::size_t room = options.max_head_bytes + 1 > c.in.size() ? options.max_head_bytes + 1 - c.in.size() : 1;
+                const bool open = take(c, room);
+                // What came before the client's end is still read: a request
+                // may be followed at once by the end of its stream.
+                read_head(c);
+                if (!open) close_unless_answering(id);
+                return;
+            }
+            case Phase::Body:
+                read_body(c);
+                return;
+            case Phase::Writing:
+                if (events & (EPOLLERR | EPOLLHUP) && !(events & EPOLLOUT)) {
+                    close_connection(id);
+                    return;
+                }
+                write_answer(c);
+                return;
+            case Phase::Lingering:
+                linger(c);
+                return;
+            case Phase::Routing:
+                return;
+        }
+    }
+
+    // Refuses the request with `status` and ends the connection after it.
+    void refuse(Connection& c, int status) {
+        c.in.clear();
+        c.close_after = true;
+        start_answer(c, LoopbackAnswer{status, {}, {}, {}});
+    }
+
+    void read_head(Connection& c) {
+        while (true) {
+            const auto lf = c.in.find('\n', c.scanned);
+            if (lf == std::string::npos) {
+                const std::size_t partial = c.in.size() - c.scanned;
+                if (!c.have_line && partial > options.max_target_bytes + REQUEST_LINE_SLACK) {
+                    // A method and a blank: it is the target that is too long.
+                    const std::string_view start(c.in.data() + c.scanned, partial);
+                    const auto blank = start.find(' ');
+                    refuse(c, blank != std::string_view::npos && is_token(start.substr(0, blank)) ? 414 : 400);
+                } else if (c.have_line && partial > options.max_header_line_bytes) {
+                    refuse(c, 431);
+                } else if (c.in.size() > options.max_head_bytes) {
+                    refuse(c, c.have_line ? 431 : 414);
+                }
+                return;
+            }
+            std::string_view line(c.in.data() + c.scanned, lf - c.scanned);
+            c.scanned = lf + 1;
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            if (!c.have_line) {
+                if (line.empty() && c.scanned <= 8) continue;  // blank lines before a request are allowed
+                if (line.size() > options.max_target_bytes + REQUEST_LINE_SLACK) {
+                    const auto blank = line.find(' ');
+                    return refuse(c, blank != std::string_view::npos && is_token(line.substr(0, blank)) ? 414 : 400);
+                }
+                if (const int status = read_request_line(c, line); status != 0) return refuse(c, status);
+                c.have_line = true;
+            } else if (line.empty()) {
+                c.in.erase(0, c.scanned);
+                c.scanned = 0;
+                return head_done(c);
+            } else {
+                if (line.size() > options.max_header_line_bytes) return refuse(c, 431);
+                if (const int status = read_header_line(c, line); status != 0) return refuse(c, status);
+            }
+            if (c.scanned > options.max_head_bytes) return refuse(c, c.have_line ? 431 : 414);
+        }
+    }
+
+    // 0, or the status that refuses the request line.
+    int read_request_line(Connection& c, std::string_view line) {
+        const auto first = line.find(' ');
+        const auto second = first == std::string_view::npos ? first : line.find(' ', first + 1);
+        if (second == std::string_view::npos || line.find(' ', second + 1) != std::string_view::npos) return 400;
+        const std::string_view method = line.substr(0, first);
+        const std::string_view target = line.substr(first + 1, second - first - 1);
+        const std::string_view version = line.substr(second + 1);
+        if (!is_token(method) || target.empty()) return 400;
+        // Bytes of 0x80 and above are the route's to judge; controls never pass.
+        for (char ch : target) {
+            const auto c8 = static_cast<unsigned char>(ch);
+            if (c8 <= 0x20 || c8 == 0x7F) return 400;
+        }
+        if (target.size() > options.max_target_bytes) return 414;
+        if (version.size() != 8 || version.substr(0, 5) != "HTTP/" || version[6] != '.' || version[5] < '0' ||
+            version[5] > '9' || version[7] < '0' || version[7] > '9')
+            return 400;
+        if (version != "HTTP/1.1" && version != "HTTP/1.0") return 505;
+        c.http10 = version == "HTTP/1.0";
+        c.head_method = method == "HEAD";
+        c.request.method = std::string(method);
+        c.request.target = std::string(target);
+        return 0;
+    }
+
+    int read_header_line(Connection& c, std::string_view line) {
+        // A line that continues the one before (obsolete folding) is not read.
+        if (line.front() == ' ' || line.front() == '\t') return 400;
+        const auto colon = line.find(':');
+        if (colon == std::string_view::npos || !is_token(line.substr(0, colon))) return 400;
+        const std::string_view value = trim_blanks(line.substr(colon + 1));
+        for (char ch : value) {
+            const auto c8 = static_cast<unsigned char>(ch);
+            if (c8 < 0x20 && c8 != '\t') return 400;
+        }
+        c.request.headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
+        return 0;
+    }
+
+    void head_done(Connection& c) {
+        std::optional<std::string_view> length;
+        std::optional<std::string_view> coding;
+        for (const auto& [name, value] : c.request.headers) {
+            if (iequals(name, "content-length")) {
+                if (length && *length != value) return refuse(c, 400);
+                length = value;
+            } else if (iequals(name, "transfer-encoding")) {
+                if (coding) return refuse(c, 501);
+                coding = value;
+            } else if (iequals(name, "connection") && list_has(value, "close")) {
+                c.client_closes = true;
+            }
+        }
+        if (length) {
+            if (length->empty() || !std::all_of(length->begin(), length->end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+                return refuse(c, 400);
+            if (coding) return refuse(c, 400);
+        }
+        if (coding && !iequals(*coding, "chunked")) return refuse(c, 501);
+        if (!options.read_bodies) return hand_to_route(c);
+
+        if (coding) {
+            c.framing = BodyFraming::Chunked;
+        } else if (length) {
+            const std::string_view digits = trim_leading_zeros(*length);
+            std::size_t n = 0;
+            const std::size_t most = options.max_body_bytes;
+            for (char ch : digits) {
+                if (n > most) break;
+                n = n * 10 + static_cast<std::size_t>(ch - '0');
+            }
+            if (n > most || digits.size() > 19) return refuse(c, 413);
+            if (n > 0) {
+                c.framing = BodyFraming::Length;
+                c.body_left = n;
+                c.request.body.reserve(std::min(n, EARLY_BODY_RESERVE));
+            }
+        }
+        if (c.framing == BodyFraming::None) return hand_to_route(c);
+        // A client that waits to be told to send its body is told at once.
+        for (const auto& [name, value] : c.request.headers) {
+            if (iequals(name, "expect") && iequals(value, "100-continue") && !c.http10 && c.in.empty()) {
+                static constexpr std::string_view go_on = "HTTP/1.1 100 Continue\r\n\r\n";
+                [[maybe_unused]] const ssize_t n = ::send(c.fd, go_on.data(), go_on.size(), MSG_NOSIGNAL);
+            }
+        }
+        c.phase = Phase::Body;
+        c.deadline = Clock::now() + options.read_timeout;
+        read_body(c);
+    }
+
+    static std::string_view trim_leading_zeros(std::string_view digits) {
+        while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+        return digits;
+    }
+
+    void read_body(Connection& c) {
+        const std::uint64_t id = c.id;
+        bool open = true;
+        if (c.framing == BodyFraming::Length) {
+            std::string& body = c.request.body;
+            if (!c.in.empty()) {
+                const std::size_t n = std::min(c.body_left, c.in.size());
+                body.append(c.in, 0, n);
+                c.in.erase(0, n);
+                c.body_left -= n;
+            }
+            // The rest straight into the body, never past it.
+            for (int i = 0; i < READS_PER_WAKE && c.body_left > 0; ++i) {
+                if (body.size() >= EARLY_BODY_RESERVE && body.capacity() < body.size() + c.body_left) {
+                    body.reserve(body.size() + c.body_left);
+                }
+                const std::size_t want = std::min(c.body_left, std::max(READ_PIECE, body.capacity() - body.size()));
+                const std::size_t had = body.size();
+                body.resize(had + want);
+                const ssize_t n = ::recv(c.fd, body.data() + had, want, 0);
+                body.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+                if (n > 0) {
+                    c.body_left -= static_cast<std::size_t>(n);
+                    c.deadline = Clock::now() + options.read_timeout;
+                    continue;
+                }
+                if (n < 0 && errno == EINTR) continue;
+                open = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+                break;
+            }
+            if (c.body_left == 0) return hand_to_route(c);
+        } else {
+            const std::size_t before = c.in.size();
+            open = take(c, READ_PIECE * READS_PER_WAKE);
+            if (c.in.size() > before) c.deadline = Clock::now() + options.read_timeout;
+            switch (read_chunks(c)) {
+                case 1: return hand_to_route(c);
+                case 0: break;
+                default: return;  // refused
+            }
+        }
+        if (!open) close_unless_answering(id);
+    }
+
+    // Ends a connection whose client has ended its stream or failed, unless
+    // its request is whole and will be answered still.
+    void close_unless_answering(std::uint64_t id) {
+        auto it = connections.find(id);
+        if (it == connections.end()) return;
+        const Phase phase = it->second.phase;
+        if (phase == Phase::Idle || phase == Phase::Head || phase == Phase::Body) close_connection(id);
+    }
+
+    // 1: the body is whole; 0: more is needed; -1: the request was refused.
+    int read_chunks(Connection& c) {
+        std::string& body = c.request.body;
+        while (true) {
+            switch (c.chunk_step) {
+                case ChunkStep::Size: {
+                    const auto lf = c.in.find('\n');
+                    if (lf == std::string::npos) {
+                        if (c.in.size() > options.max_header_line_bytes) return refuse(c, 400), -1;
+                        return 0;
+                    }
+                    std::string_view line(c.in.data(), lf);
+                    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+                    const std::string_view size_text = trim_blanks(line.substr(0, line.find(';')));
+                    std::size_t size = 0;
+                    if (size_text.empty() || size_text.size() > 16) return refuse(c, 400), -1;
+                    for (char ch : size_text) {
+                        int digit = -1;
+                        if (ch >= '0' && ch <= '9') digit = ch - '0';
+                        if (ch >= 'a' && ch <= 'f') digit = ch - 'a' + 10;
+                        if (ch >= 'A' && ch <= 'F') digit = ch - 'A' + 10;
+                        if (digit < 0) return refuse(c, 400), -1;
+                        size = size * 16 + static_cast<std::size_t>(digit);
+                    }
+                    c.in.erase(0, lf + 1);
+                    if (size == 0) {
+                        c.chunk_step = ChunkStep::Trailer;
+                        break;
+                    }
+                    if (size > options.max_body_bytes - body.size()) return refuse(c, 413), -1;
+                    c.body_left = size;
+                    c.chunk_step = ChunkStep::Data;
+                    break;
+                }
+                case ChunkStep::Data: {
+                    const std::size_t n = std::min(c.body_left, c.in.size());
+                    body.append(c.in, 0, n);
+                    c.in.erase(0, n);
+                    c.body_left -= n;
+                    if (c.body_left > 0) return 0;
+                    c.chunk_step = ChunkStep::DataEnd;
+                    break;
+                }
+                case ChunkStep::DataEnd: {
+                    if (c.in.empty() || (c.in[0] == '\r' && c.in.size() < 2)) return 0;
+                    if (c.in.compare(0, 2, "\r\n") == 0) {
+                        c.in.erase(0, 2);
+                    } else if (c.in[0] == '\n') {
+                        c.in.erase(0, 1);
+                    } else {
+                        return refuse(c, 400), -1;
+                    }
+                    c.chunk_step = ChunkStep::Size;
+                    break;
+                }
+                case ChunkStep::Trailer: {
+                    // Trailer fields are read and dropped: the route gets the
+                    // fields of the head only.
+                    const auto lf = c.in.find('\n');
+                    if (lf == std::string::npos) {
+                        if (c.trailer_bytes + c.in.size() > options.max_head_bytes) return refuse(c, 431), -1;
+                        return 0;
+                    }
+                    c.trailer_bytes += lf + 1;
+                    if (c.trailer_bytes > options.max_head_bytes) return refuse(c, 431), -1;
+                    const bool last = lf == 0 || (lf == 1 && c.in[0] == '\r');
+                    c.in.erase(0, lf + 1);
+                    if (last) return 1;
+                    break;
+                }
+            }
+        }
+    }
+
+    void hand_to_route(Connection& c) {
+        c.phase = Phase::Routing;
+        watch(c, 0);
+        c.close_after = !options.read_bodies || c.http10 || c.client_closes ||
+                        c.served + 1 >= options.max_requests_per_connection;
+        {
+            std::lock_guard<std::mutex> lock(jobs_mutex);
+            jobs.push_back(Job{c.id, std::move(c.request)});
+        }
+        jobs_ready.notify_one();
+    }
+
+    void start_answer(Connection& c, LoopbackAnswer answer) {
+        for (const auto& [name, value] : answer.headers) {
+            if (!writable_header(name, value)) {
+                std::fprintf(stderr, "[mw-desktop] loopback: an answer header cannot be sent: %s\n", name.c_str());
+                std::function<void()> on_done = std::move(answer.on_done);
+                answer = LoopbackAnswer{500, {}, {}, std::move(on_done)};
+                break;
+            }
+        }
+        const bool no_body = bodiless(answer.status);
+        std::string& head = c.out_head;
+        head = "HTTP/1.1 " + std::to_string(answer.status) + " " + reason_of(answer.status) + "\r\n";
+        for (const auto& [name, value] : answer.headers) {
+            if (iequals(name, "content-length") || iequals(name, "connection") || iequals(name, "transfer-encoding"))
+                continue;
+            head += name;
+            head += ": ";
+            head += value;
+            head += "\r\n";
+        }
+        if (!no_body) head += "Content-Length: " + std::to_string(answer.body.size()) + "\r\n";
+        if (c.close_after) head += "Connection: close\r\n";
+        head += "\r\n";
+        // A HEAD answer tells the length of the body it leaves out.
+        if (!no_body && !c.head_method) c.out_body = std::move(answer.body);
+        c.on_done = std::move(answer.on_done);
+        c.out_done = 0;
+        c.phase = Phase::Writing;
+        c.deadline = Clock::now() + options.read_timeout;
+        watch(c, EPOLLOUT);
+        write_answer(c);
+    }
+
+    void write_answer(Connection& c) {
+        const std::uint64_t id = c.id;
+        while (true) {
+            const std::size_t total = c.out_head.size() + c.out_body.size();
+            if (c.out_done == total) return answer_sent(c);
+            iovec parts[2];
+            int count = 0;
+            if (c.out_done < c.out_head.size()) {
+                parts[count++] = {c.out_head.data() + c.out_done, c.out_head.size() - c.out_done};
+                if (!c.out_body.empty()) parts[count++] = {c.out_body.data(), c.out_body.size()};
+            } else {
+                const std::size_t at = c.out_done - c.out_head.size();
+                parts[count++] = {c.out_body.data() + at, c.out_body.size() - at};
+            }
+            msghdr message{};
+            message.msg_iov = parts;
+            message.msg_iovlen = static_cast<std::size_t>(count);
+            const ssize_t n = ::sendmsg(c.fd, &message, MSG_NOSIGNAL);
+            if (n > 0) {
+                c.out_done += static_cast<std::size_t>(n);
+                c.deadline = Clock::now() + options.read_timeout;
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+            return close_connection(id);
+        }
+    }
+
+    void answer_sent(Connection& c) {
+        c.out_head.clear();
+        c.out_head.shrink_to_fit();
+        c.out_body.clear();
+        c.out_body.shrink_to_fit();
+        ++c.served;
+        std::function<void()> on_done = std::move(c.on_done);
+        c.on_done = nullptr;
+        if (c.close_after) {
+            ::shutdown(c.fd, SHUT_WR);
+            c.phase = Phase::Lingering;
+            c.deadline = Clock::now() + LINGER;
+            c.lingered = 0;
+            watch(c, EPOLLIN);
+            run_done(on_done);
+            return;
+        }
+        run_done(on_done);
+        begin_request(c);
+    }
+
+    void linger(Connection& c) {
+        char buffer[16 * 1024];
+        while (true) {
+            const ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
+            if (n > 0) {
+                c.lingered += static_cast<std::size_t>(n);
+                if (c.lingered > LINGER_BYTES) return close_connection(c.id);
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+            return close_connection(c.id);
+        }
+    }
+
+    void take_finished() {
+        std::deque<Finished> done;
+        {
+            std::lock_guard<std::mutex> lock(finished_mutex);
+            done.swap(finished);
+        }
+        for (auto& f : done) {
+            auto it = connections.find(f.id);
+            if (it == connections.end()) {
+                if (f.answer) run_done(f.answer->on_done);
+                continue;
+            }
+            Connection& c = it->second;
+            if (!f.answer) {
+                // Withheld: the connection ends without a byte.
+                close_connection(f.id);
+                continue;
+            }
+            try {
+                start_answer(c, std::move(*f.answer));
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "[mw-desktop] loopback: answer failed: %s\n", e.what());
+                close_connection(f.id);
+            }
+        }
+    }
+
+    // Closes the connections whose time is up; gives how long the loop may
+    // wait for the next one's (-1: no deadline).
+    int expire() {
+        const auto now = Clock::now();
+        std::vector<std::uint64_t> over;
+        auto next = Clock::time_point::max();
+        for (const auto& [id, c] : connections) {
+            if (c.phase == Phase::Routing) continue;
+            if (c.deadline <= now) {
+                over.push_back(id);
+            } else {
+                next = std::min(next, c.deadline);
+            }
+        }
+        for (std::uint64_t id : over) close_connection(id);
+        if (listener_paused && listener != -1) {
+            if (listener_rests_until <= now) {
+                watch_listener(true);
+            } else {
+                next = std::min(next, listener_rests_until);
+            }
+        }
+        if (next == Clock::time_point::max()) return -1;
+        // Rounded up, so that a wait never ends just short of its end and spins.
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
+        return static_cast<int>(std::min<long long>(ms, 1 << 30));
+    }
+
+    void run() {
+        std::vector<epoll_event> events(256);
+        int wait = -1;
+        while (true) {
+            const int n = ::epoll_wait(poller, events.data(), static_cast<int>(events.size()), wait);
+            if (n < 0 && errno != EINTR) {
+                std::fprintf(stderr, "[mw-desktop] loopback: waiting failed: %s\n", std::strerror(errno));
+                break;
+            }
+            // Every byte that has come is read before any deadline is judged,
+            // so a loop that was kept from running does not cut off clients
+            // whose requests are already here.
+            for (int i = 0; i < n; ++i) {
+                const std::uint64_t key = events[i].data.u64;
+                if (key == LISTENER_KEY) {
+                    accept_all();
+                } else if (key == WAKE_KEY) {
+                    std::uint64_t count = 0;
+                    [[maybe_unused]] const ssize_t r = ::read(wake, &count, sizeof count);
+                } else {
+                    // A connection whose handling fails (out of memory for
+                    // its body, say) ends alone.
+                    try {
+                        on_event(key, events[i].events);
+                    } catch (const std::exception& e) {
+                        std::fprintf(stderr, "[mw-desktop] loopback: connection failed: %s\n", e.what());
+                        close_connection(key);
+                    }
+                }
+            }
+            {
+                std::lock_guard<std::mutex> lock(finished_mutex);
+                if (stop_asked) break;
+            }
+            take_finished();
+            wait = expire();
+        }
+        // Stopping: every connection ends at once.
+        std::vector<std::uint64_t> ids;
+        for (const auto& [id, c] : connections) ids.push_back(id);
+        for (std::uint64_t id : ids) {
+            ::shutdown(connections[id].fd, SHUT_RDWR);
+            close_connection(id);
+        }
+        if (!listener_paused) watch_listener(false);
+        ::close(listener);
+        listener = -1;
+    }
 };
 
 LoopbackServer::LoopbackServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -385,21 +906,53 @@ LoopbackServer::~LoopbackServer() { stop(); }
 
 Result<std::unique_ptr<LoopbackServer>> LoopbackServer::start(LoopbackOptions options, LoopbackRoute route) {
     auto impl = std::make_unique<Impl>(options, std::move(route));
-    errno = 0;
-    int port = -1;
-    if (options.port == 0) {
-        port = impl->server.bind_to_any_port("127.0.0.1", AI_NUMERICHOST);
-    } else if (impl->server.bind_to_port("127.0.0.1", options.port, AI_NUMERICHOST)) {
-        port = options.port;
+    auto failed = [](const char* what) {
+        return error(std::string(what) + ": " + std::system_category().message(errno));
+    };
+    impl->listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (impl->listener < 0) return failed("cannot listen on 127.0.0.1");
+    // Only SO_REUSEADDR: with SO_REUSEPORT another program of the same user
+    // could bind the same port and take some of the connections.
+    int yes = 1;
+    ::setsockopt(impl->listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(options.port);
+    if (::bind(impl->listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        return error(std::system_category().message(errno));
     }
-    if (port <= 0) {
-        const int code = errno;
-        return error(code != 0 ? std::system_category().message(code) : "cannot listen on 127.0.0.1");
+    if (::listen(impl->listener, options.backlog) != 0) return error(std::system_category().message(errno));
+    socklen_t len = sizeof addr;
+    if (::getsockname(impl->listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        return error(std::system_category().message(errno));
     }
-    impl->server.set_backlog(options.backlog);
-    impl->port = static_cast<std::uint16_t>(port);
-    HttpServer* server = &impl->server;
-    impl->thread = std::thread([server] { server->listen_after_bind(); });
+    impl->port = ntohs(addr.sin_port);
+
+    impl->wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    impl->poller = ::epoll_create1(EPOLL_CLOEXEC);
+    if (impl->wake < 0 || impl->poller < 0) return failed("cannot wait on connections");
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.u64 = WAKE_KEY;
+    ::epoll_ctl(impl->poller, EPOLL_CTL_ADD, impl->wake, &ev);
+    impl->watch_listener(true);
+
+    Impl* self = impl.get();
+    for (std::size_t i = 0; i < impl->options.workers; ++i) {
+        auto worker = start_thread({"", impl->options.worker_stack, false}, [self] { self->work(); });
+        if (!worker) {
+            {
+                std::lock_guard<std::mutex> lock(impl->jobs_mutex);
+                impl->closing = true;
+            }
+            impl->jobs_ready.notify_all();
+            for (auto& w : impl->workers) w.join();
+            return error("cannot start the loopback server's workers: " + worker.message());
+        }
+        impl->workers.push_back(std::move(*worker));
+    }
+    impl->loop_thread = std::thread([self] { self->run(); });
     return std::unique_ptr<LoopbackServer>(new LoopbackServer(std::move(impl)));
 }
 
@@ -408,11 +961,25 @@ std::uint16_t LoopbackServer::port() const { return impl_->port; }
 void LoopbackServer::stop() {
     if (!impl_ || impl_->stopped) return;
     impl_->stopped = true;
-    impl_->server.end_connections();
-    const socket_t listener = impl_->server.take_listener();
-    // The accept loop ends, then waits for the connections' workers.
-    if (impl_->thread.joinable()) impl_->thread.join();
-    if (listener != INVALID_SOCKET) ::close(listener);
+    {
+        std::lock_guard<std::mutex> lock(impl_->finished_mutex);
+        impl_->stop_asked = true;
+    }
+    impl_->wake_loop();
+    if (impl_->loop_thread.joinable()) impl_->loop_thread.join();
+    {
+        std::lock_guard<std::mutex> lock(impl_->jobs_mutex);
+        impl_->closing = true;
+        impl_->jobs.clear();
+    }
+    impl_->jobs_ready.notify_all();
+    for (auto& w : impl_->workers) w.join();
+    impl_->workers.clear();
+    // Answers that came too late for their connections: their writing failed.
+    for (auto& f : impl_->finished) {
+        if (f.answer) run_done(f.answer->on_done);
+    }
+    impl_->finished.clear();
 }
 
 }  // namespace mw::platform

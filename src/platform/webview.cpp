@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <string_view>
@@ -35,6 +36,9 @@ struct App::Impl {
     std::function<Status(App&)> setup;
     std::function<void(RunEvent)> on_event;
     WebKitWebContext* context = nullptr;
+    std::optional<AutomationInfo> automation;
+    // The app's own view, handed to a WebDriver session that asks for one.
+    WebKitWebView* main_view = nullptr;
     int open_windows = 0;
     bool setup_failed = false;
     std::string setup_error;
@@ -206,6 +210,60 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
     return FALSE;
 }
 
+// The page's text as one printable line of bounded length for the log.
+std::string log_line(const char* text) {
+    constexpr std::size_t LIMIT = 200;
+    std::string out;
+    for (const char* p = text ? text : ""; *p != '\0' && out.size() < LIMIT; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        out.push_back(c < 0x20 || c == 0x7F ? ' ' : static_cast<char>(c));
+    }
+    return out;
+}
+
+// A native dialog would open a window of its own over the game, titled with
+// the page's address; the page has its own dialogs, so the host only logs and
+// declines: alert dismissed, confirm false, prompt cancelled (null). Leaving
+// the page is allowed, so a navigation never hangs on a question nobody sees.
+gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
+    const char* kind = "alert";
+    switch (webkit_script_dialog_get_dialog_type(dialog)) {
+        case WEBKIT_SCRIPT_DIALOG_ALERT:
+            break;
+        case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+            kind = "confirm";
+            webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+            break;
+        case WEBKIT_SCRIPT_DIALOG_PROMPT:
+            // Without a text set, the prompt's answer is null, as when cancelled.
+            kind = "prompt";
+            break;
+        case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+            kind = "before-unload";
+            webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+            break;
+    }
+    std::fprintf(stderr, "[mw-desktop] script dialog declined (%s): %s\n", kind,
+                 log_line(webkit_script_dialog_get_message(dialog)).c_str());
+    std::fflush(stderr);
+    return TRUE;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+    auto* impl = static_cast<App::Impl*>(data);
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, impl->automation->name.c_str());
+    webkit_application_info_set_version(info, impl->automation->major, impl->automation->minor,
+                                        impl->automation->micro);
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view",
+                     G_CALLBACK(+[](WebKitAutomationSession*, gpointer d) -> WebKitWebView* {
+                         return static_cast<App::Impl*>(d)->main_view;
+                     }),
+                     impl);
+}
+
 void on_window_destroy(GtkWidget*, gpointer data) {
     auto* impl = static_cast<App::Impl*>(data);
     if (--impl->open_windows <= 0) gtk_main_quit();
@@ -244,6 +302,8 @@ void App::register_scheme(std::string scheme, SchemeHandler handler) {
     impl_->schemes.push_back(std::move(entry));
 }
 
+void App::allow_automation(AutomationInfo info) { impl_->automation = std::move(info); }
+
 void App::set_setup(std::function<Status(App&)> setup) { impl_->setup = std::move(setup); }
 
 Status App::create_window(const WindowOptions& options) {
@@ -261,6 +321,10 @@ Status App::create_window(const WindowOptions& options) {
                                                    entry.get(), nullptr);
             webkit_security_manager_register_uri_scheme_as_secure(security, entry->scheme.c_str());
             webkit_security_manager_register_uri_scheme_as_cors_enabled(security, entry->scheme.c_str());
+        }
+        if (impl_->automation) {
+            webkit_web_context_set_automation_allowed(impl_->context, TRUE);
+            g_signal_connect(impl_->context, "automation-started", G_CALLBACK(on_automation_started), impl_.get());
         }
     }
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -285,8 +349,20 @@ Status App::create_window(const WindowOptions& options) {
         g_object_unref(copy);
         g_object_unref(pixbuf);
     }
-    GtkWidget* view = webkit_web_view_new_with_context(impl_->context);
+    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl_->context,
+                                              "is-controlled-by-automation", impl_->automation ? TRUE : FALSE,
+                                              nullptr));
+    if (impl_->main_view == nullptr) impl_->main_view = WEBKIT_WEB_VIEW(view);
+    if (!options.composited) {
+        webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), impl_.get());
+    g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
+    if (impl_->automation) {
+        // The session closes its views when it ends; the window goes with it.
+        g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
+    }
     gtk_container_add(GTK_CONTAINER(window), view);
     impl_->open_windows++;
     g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroy), impl_.get());

@@ -4,7 +4,9 @@
 // custom scheme whose requests are copied to plain data on the main thread and
 // answered later from any thread, a setup hook that runs once when the event
 // loop is ready, windows showing a page of the local origin, run events
-// (ready, exit).
+// (ready, exit), and, when asked for, control of the one view by a WebDriver
+// session. Script dialogs (alert, confirm, prompt) never open a native
+// window: they are logged and declined.
 // Leaves out: a native command channel for the page (the page has none), tray
 // icons, menus, and several web contexts.
 //
@@ -63,6 +65,17 @@ struct WindowOptions {
     int min_height = 0;
     std::string data_dir;  // where the web view keeps its own data and caches
     std::optional<RgbaImage> icon;
+    // Composite the page through GL. Off, the engine paints the page on the
+    // processor: the faster way where GL itself runs on the processor.
+    bool composited = true;
+};
+
+// What a WebDriver session is told about the program it drives.
+struct AutomationInfo {
+    std::string name;
+    std::uint64_t major = 0;
+    std::uint64_t minor = 0;
+    std::uint64_t micro = 0;
 };
 
 // Whether the main view may go to `uri`: only addresses of the registered
@@ -80,6 +93,11 @@ public:
     // The hook that runs once on the main thread when the loop is ready,
     // before the ready event reaches the run-event callback.
     void set_setup(std::function<Status(App&)> setup);
+    // Lets one WebDriver session drive the app's own view; call before the
+    // window exists. The engine hands a session only views built for it, so
+    // the view is then built that way, and the session's request for a new
+    // view is answered with it (no second window).
+    void allow_automation(AutomationInfo info);
     // Creates a window showing `url`; only from the main thread.
     Status create_window(const WindowOptions& options);
     // Runs the event loop until the last window closes. Gives the setup hook's

@@ -1,19 +1,21 @@
 // Benchmark, not a test: the software view split over strip workers against
 // the column renderer alone, in Chromium, in the same page, at 1280 x 800,
-// over the column-renderer benchmark's 64 x 64 arena and camera path, with
-// `vq.view.threads` = "4". Rounds alternate between the two.
+// over the column-renderer benchmark's dressed 64 x 64 arena (doors, glass,
+// thin walls, lanterns) with a dozen bodies along its camera path, with as
+// many workers as the app would choose on this machine. Rounds alternate
+// between the sides.
 //
-//   taskset -c 0-3 node tests/bench/stripWorkers.bench.mjs
+//   node tests/bench/stripWorkers.bench.mjs
 //
-// Run it held to four processors where the machine has them; the processor
-// count is printed first. Goals, as ratios in one run: the pool's frames per
-// second at least 2.5 times the single thread's (not judged below four
-// processors); and the steep view, the same path looking 60° up or down,
-// costing at most 1.3 times the flat view's frame time on the single thread.
-// The ratios are printed last.
+// The processor count is printed first. Goals, as ratios in one run: the
+// pool's frames per second at least 2.5 times the single thread's (not
+// judged below four processors); and the steep view, the same path looking
+// 60° up or down, costing at most 1.3 times the flat view's frame time on the
+// single thread. The ratios are printed last.
 
 import { availableParallelism } from 'node:os';
 import { inBenchPage } from './benchPage.mjs';
+import { benchBodyPack } from './sceneBodies.mjs';
 
 const processors = availableParallelism();
 console.log(`processors: ${processors}`);
@@ -23,15 +25,13 @@ const STEEP_GOAL = 1.3;
 const STEEP_PITCH = (60 * Math.PI) / 180;
 const ROUNDS = 3;
 
-const result = await inBenchPage((page) => page.evaluate(async ({ rounds, steepPitch }) => {
-  localStorage.setItem('vq.view.threads', '4');
+const result = await inBenchPage((page) => page.evaluate(async ({ rounds, steepPitch, bodyPack }) => {
   const { fovForAspect } = await import('/__repo/web/engine/src/render/column/columnRenderer.js');
   const { StripWorkerPool, browserWorkerCount } = await import('/__repo/web/engine/src/render/stripPool.js');
-  const { columnView, poolReady } = await import('/__repo/tests/web/engine/src/fixtures/pageViews.js');
-  const { benchCameraPath, benchRenderArena } = await import('/__repo/tests/web/engine/src/fixtures/benchArena.js');
-  const world = await benchRenderArena();
-  const path = benchCameraPath(world.grid);
-  const make = () => columnView(world, document.createElement('canvas'), { width: 1280, height: 800 }, fovForAspect(1280, 800));
+  const { poolReady } = await import('/__repo/tests/web/engine/src/fixtures/pageViews.js');
+  const { benchScene } = await import('/__repo/tests/web/engine/src/fixtures/benchScene.js');
+  const { world, path, bodies, view } = await benchScene(bodyPack);
+  const make = () => view(document.createElement('canvas'), { width: 1280, height: 800 }, fovForAspect(1280, 800));
   const single = make();
   const pooled = make();
   const steep = make();
@@ -41,14 +41,20 @@ const result = await inBenchPage((page) => page.evaluate(async ({ rounds, steepP
   const pool = new StripWorkerPool(pooled, world, 7, count, {
     createWorker: (name) => {
       const w = new Worker('/__repo/tests/web/engine/src/fixtures/renderArenaWorker.js', { type: 'module', name });
-      w.postMessage({ type: 'fixture', bench: true });
+      w.postMessage({ type: 'fixture', arena: 'scene' });
       return w;
     },
   });
   await poolReady(pool);
+  // What the scene puts on screen, on one lap: bodies drawn per frame.
+  let drawnBodies = 0;
+  for (let i = 0; i < path.length; i++) {
+    single.render(path[i], bodies[i], i * 16);
+    drawnBodies += single.stats.sprites;
+  }
   const lap = (r, cams) => {
     const t0 = performance.now();
-    for (let i = 0; i < cams.length; i++) r.render(cams[i], [], i * 16);
+    for (let i = 0; i < cams.length; i++) r.render(cams[i], bodies[i], i * 16);
     return (cams.length * 1000) / (performance.now() - t0);
   };
   const singleLap = () => lap(single, path);
@@ -57,7 +63,7 @@ const result = await inBenchPage((page) => page.evaluate(async ({ rounds, steepP
     const t0 = performance.now();
     for (let i = 0; i < path.length; i++) {
       await new Promise((resolve, reject) => {
-        if (!pool.draw(path[i], [], i * 16, resolve)) reject(new Error('refused'));
+        if (!pool.draw(path[i], bodies[i], i * 16, resolve)) reject(new Error('refused'));
       });
     }
     return (path.length * 1000) / (performance.now() - t0);
@@ -75,11 +81,11 @@ const result = await inBenchPage((page) => page.evaluate(async ({ rounds, steepP
   }
   pool.dispose();
   const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
-  return { count, single: median(singleFps), pooled: median(pooledFps), steep: median(steepFps), panorama: steep.size };
-}, { rounds: ROUNDS, steepPitch: STEEP_PITCH }));
+  return { count, bodiesPerFrame: drawnBodies / path.length, single: median(singleFps), pooled: median(pooledFps), steep: median(steepFps), panorama: steep.size };
+}, { rounds: ROUNDS, steepPitch: STEEP_PITCH, bodyPack: benchBodyPack() }));
 const ratio = result.pooled / result.single;
 const steepCost = result.single / result.steep;
-console.log(`workers: ${result.count}`);
+console.log(`workers: ${result.count} (as the app chooses); bodies drawn per frame: ${result.bodiesPerFrame.toFixed(1)}`);
 console.log(`1280 x 800, ${ROUNDS} rounds (median): single thread ${result.single.toFixed(1)} frames/s, strip workers ${result.pooled.toFixed(1)} frames/s`);
 console.log(`steep view at 60° (panorama ${result.panorama.width} x ${result.panorama.height}): ${result.steep.toFixed(1)} frames/s on the single thread`);
 if (processors >= 4) console.log(`goal: ${GOAL}x - ${ratio >= GOAL ? 'met' : 'not met'}`);

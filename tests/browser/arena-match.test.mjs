@@ -53,16 +53,24 @@ async function playing(t, style = 'modern') {
   if (style !== 'modern') await page.evaluate((ui) => localStorage.setItem('vq.ui', ui), style);
   await enterArena(page);
   await suite.game.session.atLeast('moveState', 1, MSGS);
-  await page.waitForSelector('.match-hud:not(.hidden) .mh-score', WAIT);
+  await page.waitForSelector('.match-hud:not(.hidden) .mh-title', WAIT);
   return page;
 }
 
 const text = (page, selector) => page.locator(selector).innerText();
 
-test('the status box shows the match, its clock and one pip per order in play', async (t) => {
+test('the status box shows the match, its clock and, once the player list and its Shrines panel are hidden, one pip per order in play', async (t) => {
   const page = await playing(t);
   assert.match(await text(page, '.match-hud .mh-title'), /^Match 3 in progress$/);
   assert.match(await text(page, '.match-hud .mh-clock'), /^(10:00|9:5\d) left$/);
+  // The Shrines panel shows the shrines' percentages: the box leaves them out.
+  await page.waitForSelector('.sites:not(.hidden):not(.off) .site', WAIT);
+  assert.equal(await page.locator('.match-hud .mh-score').count(), 0);
+  // The player-list key: auto, full, compact, dead only, hidden.
+  for (let i = 0; i < 4; i++) await page.keyboard.press('p');
+  await page.waitForSelector('.match-hud .mh-score', WAIT);
+  assert.equal(await page.locator('.sites.off').count(), 1);
+  assert.equal(await page.locator('.player-list.hidden').count(), 1);
   const pips = await page.locator('.match-hud .mh-score .mh-pip').allInnerTexts();
   // Order 3's shrine is closed and nobody plays for it: no pip.
   assert.deepEqual(pips, ['Cinder Vow 100%', 'Moon Veil 40%']);

@@ -101,3 +101,82 @@ test('the frame statistics sent while the GPU draws name it, its preset\'s scale
   );
   assert.ok(stats.frames >= 30);
 });
+
+// The desktop web view as it is on a machine without a graphics chip: it
+// names every renderer "Apple GPU", has no debug-renderer extension and
+// grants a WebGL2 context even to a page that refuses a slow one.
+function maskedWebView() {
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function getMaskedContext(kind, options) {
+    const granted = kind === 'webgl2' && options ? { ...options, failIfMajorPerformanceCaveat: false } : options;
+    return getContext.call(this, kind, granted);
+  };
+  const getExtension = WebGL2RenderingContext.prototype.getExtension;
+  WebGL2RenderingContext.prototype.getExtension = function getUnmaskedExtension(name) {
+    return name === 'WEBGL_debug_renderer_info' ? null : getExtension.call(this, name);
+  };
+  const getParameter = WebGL2RenderingContext.prototype.getParameter;
+  WebGL2RenderingContext.prototype.getParameter = function getMaskedParameter(p) {
+    return p === this.RENDERER ? 'Apple GPU' : getParameter.call(this, p);
+  };
+}
+
+const LLVMPIPE = { kind: 'software', reason: '', renderer: 'llvmpipe (LLVM 15.0.6, 256 bits)' };
+const INTEL = { kind: 'hardware', reason: '', renderer: 'Mesa Intel(R) UHD Graphics 620 (KBL GT2)' };
+
+// A page in the masked web view whose host answers `word` about its GL once
+// `release` resolves.
+async function inMaskedView(t, { choice, word, release = Promise.resolve() }) {
+  const init = choice ? `localStorage.setItem('mw.render', ${JSON.stringify(choice)})` : undefined;
+  const page = await suite.openPage(t, { init });
+  await page.addInitScript(maskedWebView);
+  await page.route('**/__desktop/graphics', async (route) => {
+    await release;
+    await route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(word) });
+  });
+  return page;
+}
+
+test('in a web view that hides its renderer, auto draws with the CPU when the host says its GL is software, and says why', async (t) => {
+  const page = await inMaskedView(t, { word: LLVMPIPE });
+  await toTavern(page, suite.origin.url);
+  await enterArena(page);
+  const r = await page.evaluate(() => ({ decision: window.vqGame.renderDecision, gl: Boolean(document.getElementById('glview')) }));
+  assert.deepEqual(r.decision, {
+    gpu: false, force: false, choice: 'auto', code: 'software',
+    why: "Auto -> CPU: the app's graphics are drawn in software on this computer (llvmpipe (LLVM 15.0.6, 256 bits))",
+  });
+  assert.equal(r.gl, false);
+  assert.deepEqual((await reports(1)).at(-1), ['cpu', 'software']);
+});
+
+test('in a web view that hides its renderer, without the host\'s word the name counts for nothing', async (t) => {
+  const page = await inMaskedView(t, { word: { kind: 'unknown', reason: 'this host does not look at its GL', renderer: null } });
+  await toTavern(page, suite.origin.url);
+  await enterArena(page);
+  const r = await page.evaluate(() => ({ decision: window.vqGame.renderDecision, gl: Boolean(document.getElementById('glview')) }));
+  assert.deepEqual([r.decision.gpu, r.decision.code, r.decision.why], [false, 'software', 'Auto -> CPU: the browser hides what draws its WebGL2 (Apple GPU)']);
+  assert.equal(r.gl, false);
+});
+
+test('the choice "gpu" still draws with WebGL2 when the host says its GL is software', async (t) => {
+  const page = await inMaskedView(t, { choice: 'gpu', word: LLVMPIPE });
+  await toTavern(page, suite.origin.url);
+  await enterArena(page);
+  await page.waitForFunction(() => document.querySelector('canvas#glview.view-gl.on'), null, WAIT);
+  const d = await page.evaluate(() => window.vqGame.renderDecision);
+  assert.deepEqual([d.gpu, d.force, d.code, d.why], [true, true, 'chosen', 'GPU: chosen in the settings (on a software WebGL2: slow)']);
+});
+
+test('a host that vouches for a graphics chip after the arena started turns auto to the GPU', async (t) => {
+  let answer;
+  const page = await inMaskedView(t, { word: INTEL, release: new Promise((resolve) => { answer = resolve; }) });
+  await toTavern(page, suite.origin.url);
+  await enterArena(page);
+  const before = await page.evaluate(() => window.vqGame.renderDecision);
+  assert.deepEqual([before.gpu, before.code], [false, 'software'], 'no word yet: the masked name is no chip');
+  answer();
+  await page.waitForFunction(() => document.querySelector('canvas#glview.view-gl.on'), null, WAIT);
+  const after = await page.evaluate(() => window.vqGame.renderDecision);
+  assert.deepEqual([after.gpu, after.force, after.code, after.why], [true, false, 'auto', 'Auto -> GPU: hardware WebGL2']);
+});

@@ -10,46 +10,22 @@ import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { launchBrowser, startOrigin } from './harness.mjs';
-import { startFakeServer } from '../fake-server/server.mjs';
-import { accountRoutes, audioRoutes, characterSlots, ticketSignIn } from '../fake-server/scripts.mjs';
-import { arenaSite } from '../fake-server/arena.mjs';
-import { tavernArena, tavernHandlers, tavernState } from '../fake-server/tavern.mjs';
-import { FOE_ID, FOE_NAME, HIT_DEALT, HIT_TAKEN, MAX_HP, scriptedArena, scriptedMatch } from '../fake-server/scriptedMatch.mjs';
-import { soundProvenance } from '../../web/src/app/audio/soundProvenance.js';
-import { musicCredits } from '../../web/src/app/audio/musicCredits.js';
+import { startScriptedMatchServer } from '../fake-server/scriptedMatchServer.mjs';
+import { FOE_ID, FOE_NAME, HIT_DEALT, HIT_TAKEN, MAX_HP } from '../fake-server/scriptedMatch.mjs';
 import { enterArena, toTavern } from './arenaPage.mjs';
 
 const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
 const WAIT = { timeout: 30000 };
 const MSGS = { timeoutMs: 30000 };
-// The fixture's spell 10, a projectile, is readied first.
-const KEYS = [10, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0].map((spell) => ({ spell }));
 const CASTS = ['castProjectile', 'castBolt'];
-// A site ships every sound and track the page knows: a missing one is
-// reported to the server as a fault, and this match reports none.
-const SOUNDS = Object.fromEntries(soundProvenance.map(({ file }) => [file, { seconds: 0.05 }]));
-const MUSIC = Object.fromEntries(musicCredits.flatMap(({ key, also = [] }) => [key, ...also]).map((key) => [key, { seconds: 0.05 }]));
 
 let browser;
 let origin;
 let game;
 let match;
-const state = {};
-const site = arenaSite({ arena: scriptedArena() });
 
 before(async () => {
-  game = await startFakeServer({
-    routes: { ...accountRoutes(state), ...audioRoutes({ music: MUSIC, sounds: SOUNDS }), ...site.routes },
-  });
-  state.session = { enabled: false, smoke: false };
-  state.wsDown = false;
-  const signIn = ticketSignIn(state, { username: 'alice', anyPassword: true, token: 'tok' });
-  game.handle('authenticate', signIn);
-  game.handle('tokenResume', signIn);
-  game.handle('requestCharacterInSlot', characterSlots({ 2: { name: 'Mira', class: 2, level: 7, spellKeys: KEYS } }));
-  const tavern = tavernHandlers(tavernState({ arenas: [tavernArena(5, 'Ring of Stones', 7, { players: 1 })] }));
-  match = scriptedMatch({ tavern });
-  for (const [type, fn] of Object.entries({ ...tavern, ...match.handlers })) game.handle(type, fn);
+  ({ game, match } = await startScriptedMatchServer());
   browser = await launchBrowser();
   origin = await startOrigin({ MW_DESKTOP_SERVER: game.url, MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` });
 });

@@ -158,7 +158,7 @@ async function kitPanel(t, mode) {
     window.sent = [];
     window.closes = 0;
     window.panel = AdminPanel({
-      send: (line) => window.sent.push(line), status: () => window.fxLines ?? [], maxLevel: 40, title: 'Ring of Stones',
+      send: (line) => window.sent.push(line), status: () => window.fxLines ?? [], maxLevel: () => 40, title: 'Ring of Stones',
     }, () => { window.closes += 1; }, kind, { now: () => window.clock ?? Date.now() });
     window.panel.open();
   }, mode);

@@ -7,21 +7,23 @@
 // character's tavern.
 import assert from 'node:assert/strict';
 import { fileURLToPath } from 'node:url';
-import { gameSuite as hostedSuite } from './harness.mjs';
+import { answerDialog, gameSuite as hostedSuite, refuseNativeDialogs } from './harness.mjs';
 import { startFakeServer } from '../fake-server/server.mjs';
 import { accountRoutes, audioRoutes, characterSlots, characterStore, ticketSignIn } from '../fake-server/scripts.mjs';
 
 const WAIT = { timeout: 30000 };
 const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
 
-// A fresh page in a fresh context. Page errors fail the test; console lines
-// gather in `page.logs`, the warnings among them also in `page.warnings`.
+// A fresh page in a fresh context. Page errors and dialogs of the browser's
+// own fail the test; console lines gather in `page.logs`, the warnings
+// among them also in `page.warnings`.
 // options: ui (the stored interface choice; none when null or empty), init
 // (runs in the page before its scripts, given `initArg`), viewport, context
 // (further context options), permissions (granted for `origin`), clock (a
-// fake clock installed), answers (the browser's confirmation boxes are
-// answered from this list, true accepts, none left declines; every question
-// is kept in `page.asked` and `page.askedAtLeast(n)` waits for n of them).
+// fake clock installed), answers (the page's own dialogs are answered from
+// this list, true presses the primary button, none left cancels; every
+// question is kept in `page.asked` and `page.askedAtLeast(n)` waits for n
+// of them, each answered and gone).
 export async function openPage(browser, t, {
   ui = 'modern', init, initArg, viewport, context: contextOptions = {}, permissions = [], origin, clock = false, answers,
 } = {}) {
@@ -32,13 +34,14 @@ export async function openPage(browser, t, {
   const problems = [];
   page.on('pageerror', (e) => problems.push(e.message));
   t.after(() => assert.deepEqual(problems, []));
+  refuseNativeDialogs(page, t);
+  if (answers) answerDialogs(page, answers);
   page.logs = [];
   page.warnings = [];
   page.on('console', (m) => {
     page.logs.push(m.text());
     if (m.type() === 'warning') page.warnings.push(m.text());
   });
-  if (answers) answerDialogs(page, answers);
   if (ui) await page.addInitScript((choice) => localStorage.setItem('vq.ui', choice), ui);
   if (init) await page.addInitScript(init, initArg);
   if (clock) await page.clock.install();
@@ -48,15 +51,20 @@ export async function openPage(browser, t, {
 function answerDialogs(page, answers) {
   page.asked = [];
   const waiting = [];
-  page.on('dialog', (dialog) => {
-    page.asked.push(dialog.message());
-    if (answers.shift()) dialog.accept();
-    else dialog.dismiss();
+  const told = () => {
     for (const w of waiting.splice(0)) {
       if (page.asked.length >= w.n) w.resolve();
       else waiting.push(w);
     }
-  });
+  };
+  // Ends when the page closes.
+  (async () => {
+    for (;;) {
+      // Kept before the answer, which may send a message at once.
+      await answerDialog(page, answers.shift() === true, { timeout: 0, heard: (question) => page.asked.push(question) });
+      told();
+    }
+  })().catch(() => {});
   page.askedAtLeast = (n) => (page.asked.length >= n ? Promise.resolve() : new Promise((resolve) => waiting.push({ n, resolve })));
 }
 

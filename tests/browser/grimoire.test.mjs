@@ -5,7 +5,7 @@
 import { test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { fileURLToPath } from 'node:url';
-import { launchBrowser, startOrigin } from './harness.mjs';
+import { answerDialog, launchBrowser, startOrigin } from './harness.mjs';
 import { signedInAtSanctum } from './studyPage.mjs';
 import { startFakeServer } from '../fake-server/server.mjs';
 import { mwArtRoutes } from '../fake-server/art.mjs';
@@ -190,7 +190,7 @@ test('a loadout name holding markup shows as text', async (t) => {
 
 test('the stats screen from the painted Sanctum: + and - on the selected stat, and the leave question', async (t) => {
   const { server } = account({ 0: mira() });
-  const page = await signedInAtSanctum(browser, origin, t, { answers: [false, true] });
+  const page = await signedInAtSanctum(browser, origin, t);
   await page.click('[data-action="stats"], .mw-sanctum-stats');
   await page.waitForSelector('.mw-stats-overlay [data-control="stat-0"]');
   assert.equal(await page.evaluate(() => document.activeElement?.dataset.control), 'stat-0', 'the first plate has the focus');
@@ -202,13 +202,33 @@ test('the stats screen from the painted Sanctum: + and - on the selected stat, a
   await page.waitForFunction(() => document.querySelector('.mw-stats-status')?.textContent.startsWith('2 of 3'));
   assert.equal(await page.textContent('.mw-stats-overlay [data-control="save"] .mw-plate-label'), 'Save (spend 1)');
   await page.keyboard.press('Escape');
-  await page.askedAtLeast(1);
-  assert.equal(page.asked[0], 'Leave without spending the points chosen?');
+  assert.equal(await answerDialog(page, false), 'Leave without spending the points chosen?');
   assert.equal(await page.locator('.mw-stats-overlay').count(), 1, 'declined: still open');
+  assert.equal(await page.textContent('.mw-stats-status'), '2 of 3 stat points left · 1 chosen: Save to spend them', 'with the points chosen');
   await page.keyboard.press('Escape');
-  await page.askedAtLeast(2);
+  assert.equal(await answerDialog(page, true), 'Leave without spending the points chosen?');
   await page.waitForSelector('.mw-stats-overlay', { state: 'detached' });
   assert.equal(server.received.filter((m) => m.type === 'saveCharacter').length, 0, 'nothing was spent');
+});
+
+test('Back from the Grimoire with unsaved changes asks in the page: Cancel keeps the Grimoire and the change, Leave goes', async (t) => {
+  const { server } = account({ 0: mira() });
+  const page = await signedInAtSanctum(browser, origin, t);
+  await openGrimoire(page);
+  await control(page, 'socket-2').focus();
+  await page.keyboard.press('Delete');
+  await page.waitForFunction(() => document.querySelector('[data-control="socket-2"]')?.title === 'Empty - key 2');
+  const question = 'Unsaved changes\n\nLeave without saving? Your readied spells and research changes are not saved.';
+  await control(page, 'back').click();
+  assert.equal(await answerDialog(page, false), question);
+  assert.equal(await page.locator('.mw-grimoire').count(), 1, 'declined: the Grimoire stays');
+  assert.equal(await control(page, 'socket-2').getAttribute('title'), 'Empty - key 2', 'with the change');
+  assert.equal(await statusText(page), 'Changes not saved yet.');
+  await page.keyboard.press('Escape');
+  assert.equal(await answerDialog(page, true), question, 'Esc asks the same');
+  await page.waitForSelector('.mw-sanctum[data-place="study"]');
+  assert.equal(await page.locator('.mw-grimoire').count(), 0);
+  assert.deepEqual(savedKeys(server), [], 'nothing was saved');
 });
 
 // The appearance preview's picture once it has loaded: its source and the

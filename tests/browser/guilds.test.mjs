@@ -6,6 +6,7 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { gameSuite } from './gamePage.mjs';
+import { answerDialog } from './harness.mjs';
 import { mwArtRoutes } from '../fake-server/art.mjs';
 import { tavernArena, tavernHandlers, tavernState } from '../fake-server/tavern.mjs';
 import { guildInvite, guildMember, guildWorld, topGuild, tourneyWorld } from '../fake-server/guilds.mjs';
@@ -87,22 +88,24 @@ test('G opens the dialog (not from the chat field); founding and inviting send t
   await page.waitForSelector('.guild-dialog', { state: 'detached' });
 });
 
-test('leaving asks first: declined sends nothing, accepted leaves', async (t) => {
+test('leaving asks first in the page: declined sends nothing and keeps the dialog, accepted leaves', async (t) => {
   guilds.guild = { id: 3, name: 'Stone Circle', tag: 'STC', leader: 'Ann', invitePerm: 2, members: [guildMember('Ann', 4), guildMember('Mira', 1)], pending: [] };
   const page = await toTavern(t);
   await page.click('button.guild-pill');
   await page.waitForSelector('.gd-leave');
-  const questions = [];
-  let answer = false;
-  page.on('dialog', (d) => {
-    questions.push(d.message());
-    (answer ? d.accept() : d.dismiss()).catch(() => {});
-  });
   await page.click('.gd-leave');
-  assert.deepEqual(questions, ['Leave Stone Circle?']);
+  assert.equal(await page.getAttribute('.mw-plain-dialog', 'role'), 'alertdialog');
+  assert.equal(await page.locator('.mw-plain-dialog-cancel').evaluate((b) => b === document.activeElement), true, 'Cancel has the focus');
+  // Esc answers the question, not the guild dialog beneath.
+  await page.keyboard.press('Escape');
+  await page.waitForSelector('.mw-plain-dialog', { state: 'detached' });
+  assert.equal(await page.locator('.guild-dialog').count(), 1, 'the guild dialog stays');
+  assert.equal(await page.textContent('.gd-status'), '', 'nothing was tried');
+  await page.click('.gd-leave');
+  assert.equal(await answerDialog(page, false), 'Leave Stone Circle?');
   assert.deepEqual(actions(), []);
-  answer = true;
   await page.click('.gd-leave');
+  assert.equal(await answerDialog(page, true), 'Leave Stone Circle?');
   await page.waitForSelector('form.gd-found');
   assert.deepEqual(actions().map((a) => [a.action, a.guildId]), [[5, 3]]);
   assert.equal(await page.textContent('.gd-status'), 'You left the guild.');

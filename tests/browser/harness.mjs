@@ -1,6 +1,7 @@
 // Shared set-up of the browser suites: one headless Chromium per suite, the
 // real front end served by mw-test-origin, and a fresh context per test.
 import { before, after } from 'node:test';
+import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
 import { createRequire } from 'node:module';
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -22,6 +23,44 @@ export async function launchBrowser() {
     headless: true,
     args: ['--no-sandbox', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
   });
+}
+
+// Any dialog of the browser's own fails the test: the desktop web view
+// would raise a window of its own for it, outside the game. It is dismissed.
+export function refuseNativeDialogs(page, t) {
+  const seen = [];
+  page.on('dialog', (dialog) => {
+    seen.push(`${dialog.type()}: ${dialog.message()}`);
+    dialog.dismiss().catch(() => {});
+  });
+  t.after(() => assert.deepEqual(seen, [], 'no dialog of the browser\'s own'));
+}
+
+const PAGE_DIALOG = '.mw-plain-dialog, .mw-dialog-stage';
+
+// The page's own dialog, painted or plain: its question, as the title and,
+// when it has one, a blank line and the text.
+export function dialogQuestion(page) {
+  return page.locator(PAGE_DIALOG).evaluate((el) => {
+    const title = el.querySelector('.mw-plain-dialog-title, .mw-dialog-title')?.textContent ?? '';
+    const text = el.querySelector('.mw-plain-dialog-body, .mw-dialog-body')?.textContent ?? '';
+    return text ? `${title}\n\n${text}` : title;
+  });
+}
+
+// Waits (up to `timeout` ms, 0: for ever) for the page's own dialog and
+// answers it: true, or a dialog without a cancel button, presses its primary
+// button, false cancel. `heard` (optional) is given the question before the
+// answer. Resolves with the question once the dialog is gone.
+export async function answerDialog(page, yes, { timeout = 30000, heard = () => {} } = {}) {
+  const dialog = page.locator(PAGE_DIALOG);
+  await dialog.waitFor({ timeout });
+  const question = await dialogQuestion(page);
+  heard(question);
+  const cancel = dialog.locator('.mw-plain-dialog-cancel, .mw-dialog-cancel');
+  await (yes || (await cancel.count()) === 0 ? dialog.locator('.mw-plain-dialog-primary, .mw-dialog-primary') : cancel).click();
+  await dialog.waitFor({ state: 'detached' });
+  return question;
 }
 
 // Starts mw-test-origin with a private data folder; `env` adds settings such

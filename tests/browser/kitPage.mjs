@@ -2,7 +2,7 @@
 // fake game server serving the screen-art fixture, one browser and one
 // mw-test-origin per suite, and a fresh context per test.
 import { before, after } from 'node:test';
-import { launchBrowser, startOrigin } from './harness.mjs';
+import { launchBrowser, refuseNativeDialogs, startOrigin } from './harness.mjs';
 import { startFakeGameServer, openKitPage } from './fixtures/screenArt.mjs';
 
 // Text that would run script if it were ever parsed as markup.
@@ -12,7 +12,8 @@ export const EVIL = '<img src=x onerror="window.__pwned=1">';
 // `browser` and `origin` are set once the suite has started; `open` gives a
 // fresh kit page (closed when the test ends) with the screen art served or
 // not, art paths under the `hide` prefixes answered 404, and any further
-// context options (viewport, hasTouch…).
+// context options (viewport, hasTouch…). A dialog of the browser's own
+// fails the test.
 export function kitSuite() {
   const suite = {
     game: null,
@@ -23,6 +24,7 @@ export function kitSuite() {
       suite.game.state.hidden = hide;
       const opened = await openKitPage(suite.browser, suite.origin, contextOptions);
       t.after(() => opened.context.close());
+      refuseNativeDialogs(opened.page, t);
       return opened.page;
     },
   };

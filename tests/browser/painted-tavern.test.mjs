@@ -5,7 +5,7 @@
 import { test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { fileURLToPath } from 'node:url';
-import { launchBrowser, startOrigin } from './harness.mjs';
+import { answerDialog, launchBrowser, refuseNativeDialogs, startOrigin } from './harness.mjs';
 import { toTavern } from './arenaPage.mjs';
 import { startFakeServer } from '../fake-server/server.mjs';
 import { mwArtRoutes } from '../fake-server/art.mjs';
@@ -15,6 +15,7 @@ import { fullRecord, spellbookRoutes, statRulesMessage } from '../fake-server/sp
 import { arenaSummary, onlinePlayer, summaryTeam, tavernArena, tavernHandlers, tavernLine, tavernState } from '../fake-server/tavern.mjs';
 import { featRow, progressStore } from '../fake-server/progress.mjs';
 import { accountStore } from '../fake-server/account.mjs';
+import { banner, bannersMessage } from '../fake-server/privateMatch.mjs';
 import { pngBytes } from '../web/engine/src/fixtures/png.js';
 
 const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
@@ -105,6 +106,7 @@ async function atTavern(t, { style = 'classic', ready = READY, context: extra = 
   const problems = [];
   page.on('pageerror', (e) => problems.push(e.message));
   t.after(() => assert.deepEqual(problems, []));
+  refuseNativeDialogs(page, t);
   await page.addInitScript(([ui, more]) => {
     if (!sessionStorage.getItem('seeded')) {
       sessionStorage.setItem('seeded', '1');
@@ -141,11 +143,23 @@ test('Play in the classic style opens the painted tavern: the list, the team row
   assert.deepEqual(orders, [['Cinder  3/4', false], ['Veil  0/4', false], ['Reed  1/4', false]]);
   assert.equal(await page.locator('.mw-tv-auto .mw-plate-label').textContent(), 'Auto-balance');
   assert.equal(await page.locator('.mw-tv-auto .mw-plate-sub').textContent(), '→ Veil');
-  assert.equal(await page.locator('.mw-tv-enter').getAttribute('title'), 'Enter Ring of Stones (Conquest) as Veil (auto-balance)');
+  assert.equal(await page.locator('.mw-tv-enter').getAttribute('title'), 'Enter Ring of Stones as Veil (auto-balance)');
   // Choosing an order moves the selection off auto-balance.
   await page.locator('.mw-tv-order[data-team="3"]').click();
   assert.equal(await page.locator('.mw-tv-order[data-team="3"]').getAttribute('aria-pressed'), 'true');
   assert.equal(await page.locator('.mw-tv-auto .mw-plate-sub').isHidden(), true);
+});
+
+test('the staff\'s notices show in the painted tavern, the modern-only ones left out', async (t) => {
+  const page = await atTavern(t);
+  game.session.send(bannersMessage([
+    banner('keep-open', { lead: 'Hear ye:', name: 'Frost Keep', tail: 'is open' }),
+    banner('modern-only', { audience: 'modern' }),
+    banner('login-only', { places: ['login'] }),
+  ]));
+  await page.waitForSelector('.mw-tavern .mw-notices .mw-notice[data-banner="keep-open"]');
+  assert.deepEqual(await page.$$eval('.mw-tavern .mw-notices .mw-notice', (els) => els.map((e) => e.dataset.banner)), ['keep-open']);
+  assert.equal(await page.textContent('.mw-notice[data-banner="keep-open"] .mwn-text'), 'Hear ye: Frost Keep is open');
 });
 
 test('Enter on a row selects it, its Join enters; a refusal shows in the status line', async (t) => {
@@ -347,11 +361,6 @@ test('the spells panel: closing with unsaved changes asks and stays open on no; 
   // Without the Grimoire's art the Spells tab falls back to the plain panel.
   art.hidden = ['/mw-art/sanctum', '/mw-art/grimoire'];
   const page = await atTavern(t);
-  const asked = [];
-  page.on('dialog', (dialog) => {
-    asked.push(dialog.message());
-    dialog.dismiss();
-  });
   await page.locator('.mw-tv-tab[data-tab="spells"]').click();
   const panel = page.locator('.tavern-spells');
   await panel.waitFor();
@@ -360,11 +369,9 @@ test('the spells panel: closing with unsaved changes asks and stays open on no; 
   await panel.locator('.mw-known-chip[data-spell="14"]').click();
   assert.equal(await panel.locator('.tavern-spells-save').isDisabled(), false);
 
-  const question = page.waitForEvent('dialog');
   await panel.locator('.tavern-spells-close').click();
-  await question;
-  // Without the dialog art the question is the browser's, under its title.
-  assert.deepEqual(asked, ['Spells\n\nYour readied spells have changed and are not saved. Close without saving?']);
+  // Without the dialog art the question is a plain one in the page, under its title.
+  assert.equal(await answerDialog(page, false), 'Spells\n\nYour readied spells have changed and are not saved. Close without saving?');
   assert.equal(await panel.count(), 1, 'still open on no');
   assert.equal(await panel.locator('.mw-known-chip[data-spell="14"].readied').count(), 1, 'with the change');
 
@@ -376,7 +383,7 @@ test('the spells panel: closing with unsaved changes asks and stays open on no; 
   assert.equal(await panel.locator('.tavern-spells-save').isDisabled(), true);
   await panel.locator('.tavern-spells-close').click();
   await panel.waitFor({ state: 'detached' });
-  assert.equal(asked.length, 1, 'nothing to ask once saved');
+  assert.equal(await page.locator('.mw-plain-dialog, .mw-dialog-stage').count(), 0, 'nothing to ask once saved');
 });
 
 test('the Spells tab lays the painted Grimoire over the tavern with the tavern tabs; leaving it shows the tavern again', async (t) => {
@@ -401,4 +408,22 @@ test('the Spells tab lays the painted Grimoire over the tavern with the tavern t
   assert.equal(await page.locator(READY).count(), 5);
   await page.locator('.mw-tv-tab[data-tab="spells"]').click();
   await page.locator('.mw-grimoire-over[data-tab="spells"]').waitFor();
+});
+
+test('the painted chat: Lobby, Team, Whispers and Guild tabs; a lobby line is sent and shown as the player\'s own', async (t) => {
+  const page = await atTavern(t);
+  await page.getByText('hello all').waitFor();
+  const tabs = page.locator('.mw-tv-chat-tabs button');
+  assert.deepEqual(await tabs.allTextContents(), ['Lobby', 'Team', 'Whispers', 'Guild']);
+  assert.deepEqual(await tabs.evaluateAll((all) => all.map((b) => b.disabled)), [false, true, false, true], 'no guild: its tab is off');
+  const field = page.locator('.mw-tavern .chat-input');
+  assert.equal(await field.getAttribute('placeholder'), 'Message the lobby, or /dm name message…');
+  assert.equal(await field.getAttribute('aria-label'), 'Message the lobby');
+  const said = game.session.next((m) => m.type === 'chat' && m.text === 'well met');
+  await field.fill('well met');
+  await field.press('Enter');
+  await said;
+  await page.locator('.mw-tv-chat-lines .line.own').getByText('well met').waitFor();
+  await tabs.nth(2).click();
+  assert.equal(await page.locator('.mw-tv-chat-lines').getByText('hello all').count(), 0, 'Whispers shows no lobby line');
 });

@@ -4,6 +4,7 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { gameSuite, toTavern as toTavernAt } from './gamePage.mjs';
+import { answerDialog } from './harness.mjs';
 import { arenaHandlers, arenaSite } from '../fake-server/arena.mjs';
 import { onlinePlayer, tavernArena, tavernHandlers, tavernState } from '../fake-server/tavern.mjs';
 import {
@@ -108,10 +109,19 @@ test('hosting a private match invites the typed names in order, then shows the m
   await page.waitForFunction(() => document.querySelector('.pm-modal .pm-status')?.textContent.startsWith('Code copied'));
   assert.equal(await page.evaluate(() => navigator.clipboard.readText()), 'K7QF3M');
 
-  page.once('dialog', (d) => d.accept());
+  // Removing asks first, in the page: declined, nothing is sent and the member stays.
+  const question = 'Remove Ann from your private match?\n\nThey go back to the tavern and the code no longer works for them.';
+  const before = await statusOf(page);
   await page.click('.pm-modal .pm-member:nth-child(2) button.pm-remove');
+  assert.equal(await answerDialog(page, false), question);
+  assert.equal(await page.locator('.pm-modal').count(), 1, 'the dialog stays');
+  assert.equal(await page.locator('.pm-modal .pm-member').count(), 3);
+  assert.equal(await statusOf(page), before, 'the status is as it was');
+  await page.click('.pm-modal .pm-member:nth-child(2) button.pm-remove');
+  assert.equal(await answerDialog(page, true), question);
   const removed = await lastAction(s, 4);
   assert.deepEqual([removed.name, removed.arenaId], ['Ann', 201]);
+  assert.equal(s.of('privateAction').filter((m) => m.action === 4).length, 1, 'sent once: not when declined');
 });
 
 test('joining by code sends the cleaned code; "Enter now" enters the match through a fresh tavern', async (t) => {

@@ -198,11 +198,18 @@ test('the Config menu opens and hides, Escape inside hides it, and its rows come
     'Mouse', 'Invert mouse Y', 'Mouse turns only (keys aim up/down)', 'Key look step', 'Key look speed',
     'Steep look (experimental): look up and down up to 65°', 'Hold to keep casting',
     "Show other players' spell skins", ' Confirm before closing the tab while playing', 'Screen', 'HUD size', 'HUD panels', 'Crosshair',
-    'Character detail', 'Touch controls', 'Key layout', 'Recording / capture', 'Capture mode',
+    'Character detail', 'Spell effect art', 'HD arena art', 'Touch controls', 'Key layout', 'Recording / capture', 'Capture mode',
     'Show the test-character banner (Arch Magus / God testing)', 'Show private-match timer pill', 'Hide cross-promotion',
     'Hide sound prompt toast', 'Help',
   ]);
   assert.equal(await page.locator('input.mouse-sensitivity').getAttribute('id'), 'cfg-mouse-sensitivity');
+  // The art rows store their settings and follow them.
+  await button.click();
+  await page.locator('input.spell-art').uncheck();
+  assert.equal(await page.evaluate(() => localStorage.getItem('vq.art.spells')), '0');
+  await page.evaluate(async () => (await import('/__kit/src/app/displayPrefs.js')).hdArt.set(false));
+  assert.equal(await page.locator('input.hd-art').isChecked(), false);
+  await page.keyboard.press('Escape');
   assert.equal(await page.locator('select.capture-setting').first().getAttribute('id'), 'cfg-capture-mode');
   // The mute cue follows the engine.
   assert.equal(await page.locator('.muted-cue').isHidden(), true);

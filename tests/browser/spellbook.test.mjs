@@ -147,7 +147,7 @@ test('saving with two stat points chosen asks the spend question first; declinin
   assert.equal(await page.textContent('.mw-book-tab[data-tab="stats"]'), 'Stats (3)');
   await page.click('.mw-book-save');
   await page.askedAtLeast(1);
-  assert.deepEqual(page.asked, ['Spend 2 stat points: Agility +1, Strength +1? Only Reset stats gives them back.']);
+  assert.deepEqual(page.asked, ['Spend 2 stat points: Agility +1, Strength +1?\n\nOnly Reset stats gives them back.']);
   await page.click('.mw-book-save');
   const saved = await suite.game.session.next('saveCharacter', { seen: true });
   assert.deepEqual([saved.agility, saved.strength, saved.memory], [81, 81, 119]);
@@ -196,7 +196,7 @@ test('loadouts: load asks first while unsaved, cancelling changes nothing; save 
   await card(1).locator('.mw-loadout-load').click();
   await page.askedAtLeast(1);
   assert.equal(await slotEl(page, 0).locator('.mw-slot-spell').textContent(), '<empty>');
-  assert.deepEqual(page.asked, ['Load "Air Set"? It replaces the readied spells you have not saved.']);
+  assert.deepEqual(page.asked, ['Load "Air Set"?\n\nIt replaces the readied spells you have not saved.']);
   assert.equal(server.received.filter((m) => m.action === 2).length, 0);
   // "Yes" loads it and takes the readied keys from the character.
   await card(1).locator('.mw-loadout-load').click();
@@ -267,7 +267,7 @@ test('the reset boxes: research reset typed RESET reopens with the note; stat re
   assert.equal(await page.textContent('.mw-reset-stats-box .mw-reset-line'), 'Return every stat point: your stats go back to 80 and every point is yours to spend again.');
   await page.click('.mw-reset-stats');
   await message(page).getByText('Stats reset: 49 stat points are yours to spend again.').waitFor();
-  assert.deepEqual(page.asked, ['Return all stat points? Your stats go back to 80 and every point is yours to spend again.']);
+  assert.deepEqual(page.asked, ['Return all stat points?\n\nYour stats go back to 80 and every point is yours to spend again.']);
   assert.equal(await page.getAttribute('.mw-book-tab[aria-selected="true"]', 'data-tab'), 'stats');
   assert.equal(await page.textContent('.mw-book-tab[data-tab="stats"]'), 'Stats (49)');
   assert.deepEqual(server.received.map((m) => m.type).filter((type) => type !== 'loadoutAction'), ['respec', 'resetStats']);

@@ -156,23 +156,71 @@ test('dialog keys: Escape cancels, Enter confirms, and a lone OK answers Escape 
   assert.equal(await answer(), true);
 });
 
-test('without dialog art the browser\'s own dialog asks', async (t) => {
+test('without dialog art a plain dialog in the page asks, with the same keys, and nothing reaches the page beneath', async (t) => {
   const page = await kit(t);
   suite.game.state.art = false;
-  const seen = [];
-  page.on('dialog', async (d) => {
-    seen.push([d.type(), d.message()]);
-    if (d.type() === 'confirm') await d.dismiss();
-    else await d.accept();
-  });
-  const got = await page.evaluate(async () => {
+  await page.evaluate(async () => {
     const { openDialog } = await import('/__kit/src/app/ui/dialog.js');
-    const confirmed = await openDialog({ title: 'Delete?', text: 'It is gone for good.' });
-    const alerted = await openDialog({ kind: 'error', title: 'Could not save.' });
-    return [confirmed, alerted];
+    window.openDialog = openDialog;
+    window.heard = [];
+    // A screen's own key and click handlers, there before the dialog.
+    document.addEventListener('keydown', (e) => window.heard.push(e.key), true);
+    document.body.addEventListener('click', () => window.heard.push('click'));
+    const opener = document.body.appendChild(Object.assign(document.createElement('button'), { id: 'opener', textContent: 'Open' }));
+    opener.focus();
   });
-  assert.deepEqual(got, [false, true]);
-  assert.deepEqual(seen, [['confirm', 'Delete?\n\nIt is gone for good.'], ['alert', 'Could not save.']]);
+  const ask = (options) => page.evaluate((o) => { window.answer = window.openDialog(o); }, options);
+  const answer = () => page.evaluate(() => window.answer);
+  const ready = () => page.waitForSelector('.mw-plain-dialog .mw-plain-dialog-primary');
+
+  await ask({ title: 'Delete?', text: `${EVIL}\nIt is gone for good.` });
+  await ready();
+  const shape = await page.evaluate(() => {
+    const root = document.querySelector('.mw-plain-dialog');
+    return {
+      role: root.getAttribute('role'),
+      modal: root.getAttribute('aria-modal'),
+      title: document.getElementById(root.getAttribute('aria-labelledby')).textContent,
+      body: document.getElementById(root.getAttribute('aria-describedby')).textContent,
+      focused: document.activeElement.className,
+      buttons: [...root.querySelectorAll('button')].map((b) => b.textContent),
+      pwned: Boolean(window.__pwned) || Boolean(root.querySelector('img')),
+    };
+  });
+  assert.deepEqual(shape, {
+    role: 'alertdialog', modal: 'true', title: 'Delete?', body: `${EVIL}\nIt is gone for good.`,
+    focused: 'mw-plain-dialog-cancel', buttons: ['Cancel', 'OK'], pwned: false,
+  });
+  await page.mouse.click(5, 5);
+  assert.equal(await page.locator('.mw-plain-dialog').count(), 1, 'a click beside the box answers nothing');
+  await page.keyboard.press('Escape');
+  assert.equal(await answer(), false);
+  assert.equal(await page.locator('.mw-plain-dialog').count(), 0);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'opener', 'the focus goes back');
+
+  // Enter presses the focused button (Cancel); Tab goes round to OK.
+  await ask({ title: 'Spend the points?' });
+  await ready();
+  await page.keyboard.press('Enter');
+  assert.equal(await answer(), false);
+  await ask({ title: 'Spend the points?' });
+  await ready();
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.className), 'primary mw-plain-dialog-primary');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.className), 'mw-plain-dialog-cancel');
+  await page.keyboard.press('Shift+Tab');
+  await page.keyboard.press('Enter');
+  assert.equal(await answer(), true);
+
+  // A notice has only its button, and Escape answers it with true.
+  await ask({ kind: 'error', title: 'Could not save.' });
+  await ready();
+  assert.deepEqual(await page.$$eval('.mw-plain-dialog button', (bs) => bs.map((b) => b.textContent)), ['Close']);
+  assert.equal(await page.locator('.mw-plain-dialog-body').count(), 0);
+  await page.keyboard.press('Escape');
+  assert.equal(await answer(), true);
+  assert.deepEqual(await page.evaluate(() => window.heard), [], 'no key or click reached the page');
 });
 
 test('a top-bar menu on a 300 px viewport stays 16 px inside, and opening one closes the other', async (t) => {

@@ -4,6 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { kitSuite, EVIL } from './kitPage.mjs';
+import { answerDialog } from './harness.mjs';
 
 const suite = kitSuite();
 const kit = (t, options) => suite.open(t, options);
@@ -373,18 +374,21 @@ test('a painted confirmation takes its title from a short first sentence', async
   assert.equal(await page.evaluate(() => window.answer), true);
 });
 
-test('in the modern style a confirmation is the browser\'s own', async (t) => {
+test('in the modern style a confirmation is a plain one in the page, though the dialog art exists', async (t) => {
   const page = await kit(t);
-  const seen = [];
-  page.on('dialog', async (d) => {
-    seen.push([d.type(), d.message()]);
-    await d.accept();
-  });
-  const got = await page.evaluate(async () => {
+  await page.evaluate(async () => {
     localStorage.setItem('vq.ui', 'modern');
     const { confirmAction } = await import('/__kit/src/app/ui/dialog.js');
-    return [await confirmAction('Leave the tavern? Your seat is given away.'), document.querySelectorAll('.mw-dialog-stage').length];
+    window.answer = confirmAction('Leave the tavern? Your seat is given away.', { primary: 'Leave' });
   });
-  assert.deepEqual(got, [true, 0]);
-  assert.deepEqual(seen, [['confirm', 'Leave the tavern? Your seat is given away.']]);
+  assert.equal(await answerDialog(page, true), 'Leave the tavern?\n\nYour seat is given away.');
+  assert.equal(await page.evaluate(() => window.answer), true);
+  assert.equal(await page.locator('.mw-dialog-stage').count(), 0, 'nothing painted');
+  await page.evaluate(async () => {
+    const { confirmAction } = await import('/__kit/src/app/ui/dialog.js');
+    window.answer = confirmAction('Sell it?', { title: 'Sell the staff?', cancel: 'Keep it' });
+  });
+  assert.deepEqual(await page.$$eval('.mw-plain-dialog button', (bs) => bs.map((b) => b.textContent)), ['Keep it', 'OK']);
+  assert.equal(await answerDialog(page, false), 'Sell the staff?\n\nSell it?');
+  assert.equal(await page.evaluate(() => window.answer), false);
 });

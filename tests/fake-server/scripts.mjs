@@ -116,7 +116,8 @@ export function accountRoutes(state) {
 
 // Signs in a password that is a known game ticket, or any password when
 // `anyPassword`; a token resume with `token` (the last token issued).
-export function ticketSignIn(state, { username = 'alice', playerId = 7, anyPassword = false, token, extra = () => [] } = {}) {
+// `flags`: the account's flags (1 an administrator).
+export function ticketSignIn(state, { username = 'alice', playerId = 7, anyPassword = false, token, flags = 0, extra = () => [] } = {}) {
   let tokens = 0;
   let live;
   return (m, session) => {
@@ -134,7 +135,7 @@ export function ticketSignIn(state, { username = 'alice', playerId = 7, anyPassw
         return;
       }
     }
-    const out = [{ type: 'loginConnected', username, flags: 0 }, ...extra(session), { type: 'playerId', playerId }, { type: 'serverHello', build: 'build-1' }];
+    const out = [{ type: 'loginConnected', username, flags }, ...extra(session), { type: 'playerId', playerId }, { type: 'serverHello', build: 'build-1' }];
     if (token) {
       tokens += 1;
       live = `${token}${String(tokens).padStart(4, '0')}`.slice(-24).padStart(24, 'x');

@@ -15,17 +15,20 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
 #include <regex>
 #include <string>
 #include <vector>
 
-#include "support/closed_port.hpp"
 #include "support/raw_http.hpp"
+#include "support/test_server.hpp"
 
 namespace {
 
@@ -38,7 +41,11 @@ protected:
         char folder[] = "/tmp/mw-origin-test-XXXXXX";
         ASSERT_NE(mkdtemp(folder), nullptr);
         folder_ = folder;
-        game_ = new mw::test::ClosedPort();
+        game_ = new mw::test::TestServer([](const mw::test::Request& r) {
+            std::lock_guard<std::mutex> lock(forwarded_mutex_);
+            forwarded_.push_back({r.method + " " + r.target, r.header("Content-Type").value_or("-"), r.body.size()});
+            return mw::test::Response::json(200, "{}");
+        });
 
         int out[2];
         ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
@@ -52,7 +59,8 @@ protected:
                                         "MW_DESKTOP_UPDATES=0",
                                         "MW_DESKTOP_PREFETCH=0",
                                         "MW_DESKTOP_SERVER=" + game_->url(),
-                                        "MW_DESKTOP_OPEN_FILE=" + folder_ + "/opened.txt"};
+                                        "MW_DESKTOP_OPEN_FILE=" + folder_ + "/opened.txt",
+                                        "MW_TEST_GL_RENDERER=llvmpipe (LLVM 15.0.6, 256 bits)"};
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
@@ -94,13 +102,41 @@ protected:
     static std::uint16_t port_;
     static pid_t pid_;
     static std::string folder_;
-    static mw::test::ClosedPort* game_;
+    static mw::test::TestServer* game_;
+
+    // What reached the game server: the request line's method and target,
+    // its Content-Type, the length of its body.
+    struct Forwarded {
+        std::string request;
+        std::string content_type;
+        std::size_t body_bytes;
+    };
+    static std::vector<Forwarded> forwarded() {
+        std::lock_guard<std::mutex> lock(forwarded_mutex_);
+        return forwarded_;
+    }
+
+    // A field of the origin's /proc status ("Threads", "VmHWM", ...), as a number.
+    static std::uint64_t status_field(const std::string& name) {
+        std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.rfind(name + ":", 0) == 0) return std::stoull(line.substr(name.size() + 1));
+        }
+        ADD_FAILURE() << "no " << name << " in the origin's status";
+        return 0;
+    }
+
+    static std::mutex forwarded_mutex_;
+    static std::vector<Forwarded> forwarded_;
 };
 
 std::uint16_t TestOrigin::port_ = 0;
 pid_t TestOrigin::pid_ = -1;
 std::string TestOrigin::folder_;
-mw::test::ClosedPort* TestOrigin::game_ = nullptr;
+mw::test::TestServer* TestOrigin::game_ = nullptr;
+std::mutex TestOrigin::forwarded_mutex_;
+std::vector<TestOrigin::Forwarded> TestOrigin::forwarded_;
 
 TEST_F(TestOrigin, KeepsConnectionsAlive) {
     RawConnection c(port_);
@@ -126,6 +162,16 @@ TEST_F(TestOrigin, KeepsConnectionsAlive) {
     ASSERT_TRUE(again && refused);
     EXPECT_EQ(again->body, page->body);
     EXPECT_EQ(refused->status, 405);  // the router's own answer to a page POST
+}
+
+TEST_F(TestOrigin, ReportsTheGlRendererItIsToldOf) {
+    RawConnection c(port_);
+    ASSERT_TRUE(c.connected());
+    ASSERT_TRUE(c.send("GET /__desktop/graphics HTTP/1.1\r\nHost: mwapp.localhost\r\n\r\n"));
+    auto answer = c.read_answer();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_EQ(answer->body, R"j({"kind":"software","reason":"","renderer":"llvmpipe (LLVM 15.0.6, 256 bits)"})j");
 }
 
 TEST_F(TestOrigin, TakesAThousandConnectionsAtOnceWithoutWaitingOnItsBacklog) {
@@ -205,6 +251,114 @@ TEST_F(TestOrigin, TakesAThousandConnectionsAtOnceWithoutWaitingOnItsBacklog) {
         ::close(c.fd);
     }
     EXPECT_EQ(retransmissions, 0u);
+}
+
+// Only the app's own page may act with the session, and only a sender the
+// origin has read whole is proven: a header it cannot read refuses the
+// request before the router, and every value reaches the router as sent.
+TEST_F(TestOrigin, SendersAreJudgedByTheHeadersAsSent) {
+    struct Case {
+        const char* what;
+        std::string headers;
+        int status;
+        bool forwarded;
+    };
+    const Case cases[] = {
+        {"an empty Origin", "Origin:\r\n", 403, false},
+        {"an Origin of blanks", "Origin:  \r\n", 403, false},
+        {"the app's origin percent-encoded", "Origin: mwapp%3A%2F%2Flocalhost\r\n", 403, false},
+        {"a header line over its limit before the Origin",
+         "X-Filler: " + std::string(9000, 'f') + "\r\nOrigin: http://mwapp.localhost\r\n", 431, false},
+        {"the app's own origin", "Origin: http://mwapp.localhost\r\n", 200, true},
+    };
+    // The origin asks the game server things of its own (the art index):
+    // only this test's requests are counted.
+    auto notes = [] {
+        std::vector<Forwarded> out;
+        for (auto& f : forwarded()) {
+            if (f.request == "POST /api/notes") out.push_back(f);
+        }
+        return out;
+    };
+    for (const auto& c : cases) {
+        const std::size_t before = notes().size();
+        RawConnection connection(port_);
+        ASSERT_TRUE(connection.send("POST /api/notes HTTP/1.1\r\nHost: mwapp.localhost\r\n" + c.headers +
+                                    "Content-Type: text%2Fplain\r\nContent-Length: 2\r\n\r\nhi"))
+            << c.what;
+        auto answer = connection.read_answer();
+        ASSERT_TRUE(answer) << c.what;
+        EXPECT_EQ(answer->status, c.status) << c.what;
+        const auto after = notes();
+        ASSERT_EQ(after.size(), before + (c.forwarded ? 1 : 0)) << c.what;
+        if (c.forwarded) {
+            EXPECT_EQ(after.back().content_type, "text%2Fplain") << c.what;
+            EXPECT_EQ(after.back().body_bytes, 2u) << c.what;
+        }
+    }
+}
+
+// Slow clients are read by the one loop; they start no threads. A whole
+// request on a new connection is answered while they wait, and the thread
+// count is then read: a thread per connection would show a thousand.
+TEST_F(TestOrigin, AThousandSlowConnectionsStartNoThreads) {
+    constexpr std::size_t kConnections = 1000;
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    if (files.rlim_cur < kConnections + 100 && files.rlim_max >= kConnections + 100) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+    const std::uint64_t threads_before = status_field("Threads");
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (std::size_t i = 0; i < kConnections; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(port_));
+        slow.back()->send("GET /build.json HTTP/1.1\r\nHost: mwapp.localhost\r\nX-Slow: ");
+    }
+    // Accepted in order: once this one is answered, every slow one was taken.
+    RawConnection whole(port_);
+    ASSERT_TRUE(whole.send("GET /build.json HTTP/1.1\r\nHost: mwapp.localhost\r\n\r\n"));
+    auto answer = whole.read_answer();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    const std::uint64_t threads = status_field("Threads");
+    EXPECT_LE(threads, threads_before + 4) << "threads grew with the slow connections";
+    EXPECT_LT(threads, 64u);
+}
+
+// An over-long request line is refused after its limit, not read whole.
+TEST_F(TestOrigin, AnEndlessRequestLineIsRefusedAtItsLimit) {
+    RawConnection c(port_);
+    ASSERT_TRUE(c.send("GET /" + std::string(64 * 1024, 'a')));
+    auto answer = c.read_answer();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 414);
+    EXPECT_TRUE(c.read_until_closed().second);
+}
+
+// A large body goes to the game server held once by the origin: read into
+// one buffer and moved through every layer. Copies along the way would each
+// add the whole body to the origin's peak memory.
+TEST_F(TestOrigin, ABodyIsHeldOnceOnItsWayToTheGameServer) {
+    constexpr std::size_t kBody = 100 * 1000 * 1000;
+    const std::uint64_t resident_kib = status_field("VmRSS");
+    RawConnection c(port_);
+    std::string request = "PUT /api/upload HTTP/1.1\r\nHost: mwapp.localhost\r\nContent-Type: application/octet-stream\r\n"
+                          "Content-Length: " + std::to_string(kBody) + "\r\n\r\n";
+    request.append(kBody, 'u');
+    ASSERT_TRUE(c.send(request));
+    request.clear();
+    request.shrink_to_fit();
+    auto answer = c.read_answer(false, std::chrono::seconds(120));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    const auto got = forwarded();
+    const auto upload = std::find_if(got.begin(), got.end(), [](const Forwarded& f) { return f.request == "PUT /api/upload"; });
+    ASSERT_NE(upload, got.end());
+    EXPECT_EQ(upload->body_bytes, kBody);
+    const std::uint64_t peak_kib = status_field("VmHWM");
+    EXPECT_LT((peak_kib - std::min(peak_kib, resident_kib)) * 1024, kBody * 3 / 2)
+        << "the origin's peak memory grew by more than the body and a half";
 }
 
 }  // namespace

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <atomic>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -422,6 +426,101 @@ TEST_F(DesktopApiTest, CancelledSignInKeepsTheSession) {
     EXPECT_EQ(r.body, R"({"error":"Discord sign-in was cancelled."})");
     EXPECT_EQ(session_token(*handler_), "tok-old");
     EXPECT_FALSE(handler_->sign_in_busy.load());
+}
+
+TEST_F(DesktopApiTest, GraphicsWithoutASourceHasNoWord) {
+    HandlerResponse r = call("GET", "graphics");
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.headers, JSON_HEADERS);
+    EXPECT_EQ(r.body, R"j({"kind":"unknown","reason":"this host does not look at its GL","renderer":null})j");
+    EXPECT_EQ(call("POST", "graphics").status, 404);
+    EXPECT_EQ(call("GET", "graphics/").status, 404);
+}
+
+// A handler whose GL renderer source gives `answer` and counts its calls.
+std::shared_ptr<Handler> handler_with_gl(const std::filesystem::path& root, Result<std::string> answer,
+                                         std::shared_ptr<std::atomic<int>> asked) {
+    HandlerConfig config = test::handler_config("http://127.0.0.1:9", root);
+    config.gl_renderer = [answer = std::move(answer), asked]() -> Result<std::string> {
+        ++*asked;
+        return answer;
+    };
+    return Handler::create(std::move(config), nullptr, nullptr);
+}
+
+TEST(DesktopGraphics, AnswersWhatTheSourceFoundWithItsKind) {
+    test::TempDir root{"mw-desktop-graphics"};
+    struct Case {
+        Result<std::string> found;
+        std::string body;
+    };
+    const Case cases[] = {
+        {std::string("llvmpipe (LLVM 15.0.6, 256 bits)"),
+         R"j({"kind":"software","reason":"","renderer":"llvmpipe (LLVM 15.0.6, 256 bits)"})j"},
+        {std::string("Mesa Intel(R) UHD Graphics 620 (KBL GT2)"),
+         R"j({"kind":"hardware","reason":"","renderer":"Mesa Intel(R) UHD Graphics 620 (KBL GT2)"})j"},
+        {std::string(""), R"j({"kind":"unknown","reason":"the GL driver gives no renderer name","renderer":""})j"},
+        {error("no EGL display (EGL error 0x3001)"),
+         R"j({"kind":"unknown","reason":"no EGL display (EGL error 0x3001)","renderer":null})j"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        auto asked = std::make_shared<std::atomic<int>>(0);
+        auto handler = handler_with_gl(root.path() / std::to_string(n++), c.found, asked);
+        HandlerRequest request{"GET", "/__desktop/graphics", "", {}, ""};
+        HandlerResponse r = route_request(*handler, request);
+        EXPECT_EQ(r.status, 200);
+        EXPECT_EQ(r.headers, test::JSON_HEADERS);
+        EXPECT_EQ(r.body, c.body);
+        EXPECT_EQ(route_request(*handler, request).body, c.body);
+        EXPECT_EQ(asked->load(), 1) << "the source is asked once, whatever it found";
+    }
+}
+
+TEST(DesktopGraphics, CallsAtOnceShareOneLook) {
+    test::TempDir root{"mw-desktop-graphics-once"};
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    auto handler = handler_with_gl(root.path(), std::string("AMD Radeon RX 6600 (radeonsi, navi23)"), asked);
+    std::vector<std::future<std::string>> calls;
+    for (int i = 0; i < 8; ++i) {
+        calls.push_back(std::async(std::launch::async, [&handler] {
+            return route_request(*handler, HandlerRequest{"GET", "/__desktop/graphics", "", {}, ""}).body;
+        }));
+    }
+    for (auto& call : calls) {
+        EXPECT_EQ(call.get(), R"j({"kind":"hardware","reason":"","renderer":"AMD Radeon RX 6600 (radeonsi, navi23)"})j");
+    }
+    EXPECT_EQ(asked->load(), 1);
+}
+
+TEST(ClassifyGlRenderer, SoftwareRasterisersByNameAnyOtherNameIsAChip) {
+    const std::pair<const char*, GlKind> cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", GlKind::Software},
+        {"LLVMPIPE", GlKind::Software},
+        {"softpipe", GlKind::Software},
+        {"Google SwiftShader", GlKind::Software},
+        {"ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero) (0x0000C0DE)), SwiftShader driver)", GlKind::Software},
+        {"zink Vulkan 1.3(llvmpipe (LLVM 15.0.6, 256 bits) (MESA_LLVMPIPE))", GlKind::Software},
+        {"zink Vulkan 1.3(lavapipe)", GlKind::Software},
+        {"Software Rasterizer", GlKind::Software},
+        {"Mesa X11 swrast", GlKind::Software},
+        {"D3D12 (Microsoft Basic Render Driver)", GlKind::Software},
+        {"Mesa OffScreen", GlKind::Software},
+        {"GDI Generic", GlKind::Software},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", GlKind::Hardware},
+        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", GlKind::Hardware},
+        {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", GlKind::Hardware},
+        {"NV134", GlKind::Hardware},
+        {"D3D12 (NVIDIA GeForce GTX 1650)", GlKind::Hardware},
+        {"virgl (Intel(R) UHD Graphics)", GlKind::Hardware},
+        {"Mali-G78", GlKind::Hardware},
+        {"", GlKind::Unknown},
+        {"  \t", GlKind::Unknown},
+    };
+    for (const auto& [renderer, kind] : cases) {
+        EXPECT_EQ(classify_gl_renderer(renderer), kind) << renderer;
+    }
 }
 
 TEST(OpenTarget, GamePathsBecomeServerLinks) {

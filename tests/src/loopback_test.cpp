@@ -1,11 +1,13 @@
-// The loopback HTTP server: what it adds to the HTTP library underneath
-// (requests and answers passed through unchanged, withheld answers, kept-alive
-// connections with pipelined requests, a worker for every connection, a stop
-// that does not wait for idle clients). Deadlines and caps are shown through
-// the sign-in, in sign_in_test.cpp.
+// The loopback HTTP server: requests passed to the route as received or
+// refused before it, answers as given, withheld answers, kept-alive
+// connections with pipelined requests, routes side by side on a bounded set
+// of workers that waiting connections never hold, a stop that does not wait
+// for idle clients. The head deadline is shown through the sign-in, in
+// sign_in_test.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -151,25 +153,25 @@ TEST(LoopbackServer, OnDoneRunsOnceTheAnswerIsOutAndTheConnectionClosed) {
     EXPECT_TRUE(c.read_until_closed(0ms).second);
 }
 
-TEST(LoopbackServer, EveryConnectionIsServedAtOnce) {
+TEST(LoopbackServer, RoutesRunSideBySideOnEveryWorker) {
     // Each request waits inside the route until all of them are there; a
-    // server that let a connection wait for another's worker would stall.
-    constexpr int kConnections = 40;
+    // server that let a request wait for another's worker would stall.
+    constexpr int kWorkers = 6;
     std::mutex mutex;
     std::condition_variable all_in;
     int inside = 0;
     LoopbackOptions options;
-    options.workers = 0;
+    options.workers = kWorkers;
     auto server = serve(options, [&](const LoopbackRequest&) {
         std::unique_lock<std::mutex> lock(mutex);
         ++inside;
         all_in.notify_all();
-        const bool met = all_in.wait_for(lock, 30s, [&] { return inside >= kConnections; });
+        const bool met = all_in.wait_for(lock, 30s, [&] { return inside >= kWorkers; });
         return std::optional<LoopbackAnswer>(LoopbackAnswer{met ? 200 : 503, {}, "", {}});
     });
     ASSERT_TRUE(server);
     std::vector<std::unique_ptr<RawConnection>> connections;
-    for (int i = 0; i < kConnections; ++i) {
+    for (int i = 0; i < kWorkers; ++i) {
         connections.push_back(std::make_unique<RawConnection>(server->port()));
         ASSERT_TRUE(connections.back()->send("GET / HTTP/1.1\r\n\r\n"));
     }
@@ -178,6 +180,187 @@ TEST(LoopbackServer, EveryConnectionIsServedAtOnce) {
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->status, 200);
     }
+}
+
+// The route sees each field as the client wrote it: nothing decoded, nothing
+// dropped, nothing merged.
+TEST(LoopbackServer, HeaderFieldsAndBodiesReachTheRouteAsReceived) {
+    using Fields = std::vector<std::pair<std::string, std::string>>;
+    std::mutex mutex;
+    std::optional<LoopbackRequest> seen;
+    auto server = serve(kept_alive(), [&](LoopbackRequest r) {
+        std::lock_guard<std::mutex> lock(mutex);
+        seen = std::move(r);
+        return std::optional<LoopbackAnswer>(LoopbackAnswer{200, {}, "ok", {}});
+    });
+    ASSERT_TRUE(server);
+    struct Case {
+        const char* what;
+        std::string request;
+        Fields headers;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"an empty Origin", "POST /api/x HTTP/1.1\r\nOrigin:\r\nContent-Length: 0\r\n\r\n",
+         {{"Origin", ""}, {"Content-Length", "0"}}, ""},
+        {"an Origin of blanks", "GET /__desktop/x HTTP/1.1\r\nOrigin:   \t \r\n\r\n", {{"Origin", ""}}, ""},
+        {"percent escapes in values", "GET /a HTTP/1.1\r\nOrigin: mwapp%3A%2F%2Flocalhost\r\nContent-Type: text%2Fplain\r\n\r\n",
+         {{"Origin", "mwapp%3A%2F%2Flocalhost"}, {"Content-Type", "text%2Fplain"}}, ""},
+        {"repeated fields, names as written, blanks around values only",
+         "GET /a HTTP/1.1\r\nAccept: a/b\r\nX-MiXeD:  one  two \r\naccept: c/d\r\n\r\n",
+         {{"Accept", "a/b"}, {"X-MiXeD", "one  two"}, {"accept", "c/d"}}, ""},
+        {"bytes above 0x7F and lines ended by LF alone", "GET /a HTTP/1.1\nX-Name: caf\xC3\xA9\n\n",
+         {{"X-Name", "caf\xC3\xA9"}}, ""},
+        {"a body by its length", "PUT /a HTTP/1.1\r\nContent-Length: 5\r\n\r\n" + std::string("ab\0cd", 5),
+         {{"Content-Length", "5"}}, std::string("ab\0cd", 5)},
+        {"a chunked body", "POST /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3;x=1\r\nabc\r\nA\r\n0123456789\r\n0\r\nX-Trailer: t\r\n\r\n",
+         {{"Transfer-Encoding", "chunked"}}, "abc0123456789"},
+    };
+    for (const auto& c : cases) {
+        RawConnection connection(server->port());
+        ASSERT_TRUE(connection.send(c.request)) << c.what;
+        auto answer = connection.read_answer();
+        ASSERT_TRUE(answer) << c.what;
+        EXPECT_EQ(answer->status, 200) << c.what;
+        std::lock_guard<std::mutex> lock(mutex);
+        ASSERT_TRUE(seen) << c.what;
+        EXPECT_EQ(seen->headers, c.headers) << c.what;
+        EXPECT_EQ(seen->body, c.body) << c.what;
+        seen.reset();
+    }
+}
+
+// A route's header that would break the answer's framing is never written:
+// the answer becomes a 500 without it.
+TEST(LoopbackServer, AnAnswerHeaderThatWouldSplitTheAnswerTurnsItIntoA500) {
+    struct Case {
+        const char* what;
+        std::pair<std::string, std::string> header;
+    };
+    const Case cases[] = {
+        {"a line break in a value", {"X-Note", "a\r\nSet-Cookie: s=1"}},
+        {"a NUL in a value", {"X-Note", std::string("a\0b", 3)}},
+        {"a blank in a name", {"X Note", "a"}},
+    };
+    for (const auto& c : cases) {
+        auto server = serve(LoopbackOptions{}, [&](const LoopbackRequest&) {
+            return std::optional<LoopbackAnswer>(LoopbackAnswer{200, {c.header}, "secret", {}});
+        });
+        ASSERT_TRUE(server) << c.what;
+        RawConnection connection(server->port());
+        ASSERT_TRUE(connection.send("GET / HTTP/1.1\r\n\r\n")) << c.what;
+        auto answer = connection.read_answer();
+        ASSERT_TRUE(answer) << c.what;
+        EXPECT_EQ(answer->status, 500) << c.what;
+        EXPECT_EQ(answer->body, "") << c.what;
+        EXPECT_FALSE(answer->header("set-cookie")) << c.what;
+        EXPECT_FALSE(answer->header("x-note")) << c.what;
+    }
+}
+
+// A client that waits to be told before it sends its body is told, and its
+// body then reaches the route.
+TEST(LoopbackServer, AClientThatExpectsToContinueIsToldTo) {
+    auto server = serve(kept_alive(), echo);
+    ASSERT_TRUE(server);
+    RawConnection c(server->port());
+    ASSERT_TRUE(c.send("PUT /up HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 4\r\n\r\n"));
+    auto go_on = c.read_answer();
+    ASSERT_TRUE(go_on);
+    EXPECT_EQ(go_on->status, 100);
+    ASSERT_TRUE(c.send("data"));
+    auto answer = c.read_answer();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_EQ(answer->body, "PUT /up data");
+}
+
+// A request the server cannot read whole, or that is over a limit, never
+// reaches the route: it is refused with its status and the connection ends.
+TEST(LoopbackServer, RequestsItCannotReadAreRefusedBeforeTheRoute) {
+    std::atomic<int> routed{0};
+    LoopbackOptions options = kept_alive();
+    options.max_target_bytes = 1024;
+    options.max_header_line_bytes = 1024;
+    options.max_head_bytes = 4096;
+    options.max_body_bytes = 100;
+    auto server = serve(options, [&](const LoopbackRequest&) {
+        ++routed;
+        return std::optional<LoopbackAnswer>(LoopbackAnswer{200, {}, "routed", {}});
+    });
+    ASSERT_TRUE(server);
+    const std::string long_line = "X-Long: " + std::string(1100, 'a') + "\r\n";
+    std::string many_lines;
+    for (int i = 0; i < 60; ++i) many_lines += "X-Line-" + std::to_string(i) + ": " + std::string(80, 'b') + "\r\n";
+    struct Case {
+        const char* what;
+        std::string request;
+        int status;
+    };
+    const Case cases[] = {
+        {"a header line over its limit before the Origin",
+         "POST /api/x HTTP/1.1\r\n" + long_line + "Origin: http://evil.example\r\nContent-Length: 0\r\n\r\n", 431},
+        {"headers over their limit together", "GET / HTTP/1.1\r\n" + many_lines + "\r\n", 431},
+        {"a target over its limit", "GET /" + std::string(1100, 'u') + " HTTP/1.1\r\n\r\n", 414},
+        {"a target over its limit, line unfinished", "GET /" + std::string(1200, 'u'), 414},
+        {"a NUL in the request line", std::string("GET /a\0b HTTP/1.1\r\n\r\n", 23), 400},
+        {"a NUL in a header value", std::string("GET / HTTP/1.1\r\nX-A: a\0b\r\n\r\n", 31), 400},
+        {"a CR inside a header value", "GET / HTTP/1.1\r\nX-A: a\rb\r\n\r\n", 400},
+        {"a header line without a colon", "GET / HTTP/1.1\r\nX-A a\r\n\r\n", 400},
+        {"a blank before the colon", "GET / HTTP/1.1\r\nOrigin : mwapp://localhost\r\n\r\n", 400},
+        {"a folded header line", "GET / HTTP/1.1\r\nX-A: a\r\n b\r\n\r\n", 400},
+        {"a request line of two words", "GET /\r\n\r\n", 400},
+        {"two blanks in the request line", "GET  / HTTP/1.1\r\n\r\n", 400},
+        {"a version it does not speak", "GET / HTTP/2.0\r\n\r\n", 505},
+        {"a version that is not one", "GET / HTTP/one\r\n\r\n", 400},
+        {"a length that is not a number", "POST / HTTP/1.1\r\nContent-Length: 1x\r\n\r\nab", 400},
+        {"two different lengths", "POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab", 400},
+        {"a length and a chunked coding",
+         "POST / HTTP/1.1\r\nContent-Length: 1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 400},
+        {"a coding other than chunked", "POST / HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n", 501},
+        {"a body over its limit by its length", "POST / HTTP/1.1\r\nContent-Length: 101\r\n\r\n", 413},
+        {"a chunked body over its limit",
+         "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n40\r\n" + std::string(64, 'c') + "\r\n40\r\n", 413},
+        {"a chunk size that is not hex", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nxyz\r\n", 400},
+    };
+    for (const auto& c : cases) {
+        RawConnection connection(server->port());
+        ASSERT_TRUE(connection.send(c.request)) << c.what;
+        auto answer = connection.read_answer();
+        ASSERT_TRUE(answer) << c.what;
+        EXPECT_EQ(answer->status, c.status) << c.what;
+        EXPECT_EQ(answer->header("connection"), "close") << c.what;
+        EXPECT_EQ(answer->body, "") << c.what;
+        EXPECT_TRUE(connection.read_until_closed().second) << c.what;
+    }
+    EXPECT_EQ(routed.load(), 0);
+}
+
+// Silent connections and heads that never end are read by the one loop and
+// hold no worker: with a single worker and their deadline far beyond the
+// test, a whole request is still answered, while every one of them waits on.
+TEST(LoopbackServer, SilentAndUnfinishedConnectionsHoldNoWorker) {
+    LoopbackOptions options = kept_alive();
+    options.workers = 1;
+    options.head_deadline = 24h;
+    options.read_timeout = 24h;
+    options.keep_alive_idle = 24h;
+    auto server = serve(options, echo);
+    ASSERT_TRUE(server);
+    std::vector<std::unique_ptr<RawConnection>> waiting;
+    for (int i = 0; i < 50; ++i) {
+        waiting.push_back(std::make_unique<RawConnection>(server->port()));
+        waiting.push_back(std::make_unique<RawConnection>(server->port()));
+        ASSERT_TRUE(waiting.back()->send("GET /slow HTTP/1.1\r\nX-Half: "));
+        waiting.push_back(std::make_unique<RawConnection>(server->port()));
+        ASSERT_TRUE(waiting.back()->send("POST /slow HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc"));
+    }
+    RawConnection whole(server->port());
+    ASSERT_TRUE(whole.send("GET /whole HTTP/1.1\r\n\r\n"));
+    auto answer = whole.read_answer();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->body, "GET /whole ");
+    for (auto& c : waiting) EXPECT_EQ(c->read_until_closed(0ms), std::make_pair(std::string(), false));
 }
 
 TEST(LoopbackServer, StopEndsIdleAndUnfinishedConnectionsAtOnceAndFreesThePort) {

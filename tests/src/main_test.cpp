@@ -1,7 +1,10 @@
 // The scheme bridge's conversions and the start-up settings read from the environment.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -9,6 +12,9 @@
 
 #include "main.hpp"
 #include "platform/folders.hpp"
+#include "support/files.hpp"
+#include "support/handler_fixture.hpp"
+#include "support/test_server.hpp"
 
 using mw::HandlerRequest;
 using mw::HandlerResponse;
@@ -16,6 +22,10 @@ using mw::platform::SchemeAnswer;
 using mw::platform::SchemeRequest;
 
 namespace {
+
+using namespace std::chrono_literals;
+
+const bool NO_KEYRING = mw::test::handler_test_environment("main-test");
 
 HandlerRequest convert(std::string uri, mw::platform::RawHeaders headers = {}) {
     return mw::build_handler_request(SchemeRequest{"GET", std::move(uri), std::move(headers), ""});
@@ -222,4 +232,80 @@ TEST(WebView, MainViewStaysOnTheLocalOrigin) {
         {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(mw::platform::main_view_may_open(c.uri, schemes), c.allowed) << c.uri;
+}
+
+TEST(CommandLine, OnlyTheAutomationFlagIsKnown) {
+    auto none = mw::parse_command_line({});
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(none->automation);
+
+    auto automation = mw::parse_command_line({"--automation"});
+    ASSERT_TRUE(automation);
+    EXPECT_TRUE(automation->automation);
+
+    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+             {"--automation=1"}, {"--Automation"}, {"automation"}, {"--automation", "--verbose"}, {""}}) {
+        auto refused = mw::parse_command_line(args);
+        ASSERT_FALSE(refused) << args.back();
+        EXPECT_NE(refused.message().find("unknown argument"), std::string::npos) << refused.message();
+    }
+}
+
+// The page asks the game server many things at once, again and again. Each
+// burst goes through the scheme callback as the web view makes it; the
+// server holds every answer until the whole burst is in, so the requests are
+// all in flight together. The next burst finds the threads and the
+// connections of the last one waiting.
+TEST(Bridge, BurstsOfForwardedRequestsReuseRequestThreadsAndConnections) {
+    constexpr std::size_t kBurst = 64;  // as many as the page has in flight at the most
+    constexpr int kRounds = 3;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t arrived = 0;
+    mw::test::TestServer server([&](const mw::test::Request& r) {
+        std::unique_lock<std::mutex> lock(mutex);
+        const std::size_t round = arrived++ / kBurst;
+        changed.notify_all();
+        changed.wait_for(lock, 20s, [&] { return arrived >= (round + 1) * kBurst; });
+        return mw::test::Response::json(200, "{\"q\":\"" + r.query + "\"}");
+    });
+    mw::test::TempDir root("mw-main-bridge");
+    auto handler = mw::Handler::create(mw::test::handler_config(server.url(), root.path()), nullptr,
+                                       [](const std::string&) -> mw::Status { return mw::ok(); });
+    ASSERT_TRUE(mw::HANDLER.set(handler));
+
+    std::vector<std::size_t> reused_threads;  // per round
+    for (int round = 0; round < kRounds; ++round) {
+        std::size_t answered = 0;
+        std::size_t good = 0;
+        std::size_t reused = 0;
+        for (std::size_t i = 0; i < kBurst; ++i) {
+            const std::string query = std::to_string(round) + "-" + std::to_string(i);
+            mw::spawn_request_thread(
+                SchemeRequest{"GET", "mwapp://localhost/api/burst?" + query, {{"Accept", "application/json"}}, ""},
+                [&, query](SchemeAnswer answer) {
+                    // Runs on the request thread: a thread that served an
+                    // earlier round has counted it here.
+                    thread_local int served = 0;
+                    const bool again = served++ > 0;
+                    std::lock_guard<std::mutex> lock(mutex);
+                    if (answer.status == 200 && answer.body == "{\"q\":\"" + query + "\"}") ++good;
+                    if (again) ++reused;
+                    ++answered;
+                    changed.notify_all();
+                });
+        }
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, 30s, [&] { return answered == kBurst; })) << "round " << round;
+        EXPECT_EQ(good, kBurst) << "round " << round;
+        reused_threads.push_back(reused);
+    }
+    EXPECT_EQ(server.request_count(), kRounds * kBurst);
+    // Every call gives its connection back before its answer goes to the page.
+    EXPECT_EQ(server.connection_count(), kBurst);
+    // A thread goes back to wait a moment after its answer is handed over, so
+    // a few may not be back yet when the next burst starts; with only a
+    // handful kept, nearly every request of a burst would start a thread.
+    EXPECT_EQ(reused_threads[0], 0u);
+    for (int round = 1; round < kRounds; ++round) EXPECT_GE(reused_threads[round], kBurst * 3 / 4) << "round " << round;
 }

@@ -233,3 +233,60 @@ TEST(Minisign, Base64IsStrict) {
     EXPECT_FALSE(mw::base64_decode("TWVu aGly"));  // blank inside
     EXPECT_FALSE(mw::base64_decode("TWVuaGly\n"));
 }
+
+// The decoder underneath reads any byte of 0x80 and above as "/": a high byte
+// put in place of a "/" left a signature that still verified. Every byte
+// outside the alphabet is refused before decoding, and the error names it.
+TEST(Minisign, BytesOutsideTheAlphabetAreRefusedBeforeDecoding) {
+    const std::string sig = PREHASHED_SIG;
+    // The one "/" of each base64 line of the tool's files.
+    const std::string sig_slash = "BtQK/6sq";
+    const std::string global_slash = "N2B/BQ==";
+    auto swap_slash = [](std::string text, const std::string& around, char byte) {
+        const auto at = text.find(around);
+        EXPECT_NE(at, std::string::npos) << around;
+        if (at != std::string::npos) text[at + around.find('/')] = byte;
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* error;
+    } cases[] = {
+        {"signature line, 0xC3 for its slash", swap_slash(sig, sig_slash, '\xC3'),
+         "the signature is not a minisign signature: its signature line is not valid base64: the byte 0xC3 at "
+         "position 64 is outside the base64 alphabet"},
+        {"signature line, 0x80 for its slash", swap_slash(sig, sig_slash, '\x80'),
+         "the signature is not a minisign signature: its signature line is not valid base64: the byte 0x80 at "
+         "position 64 is outside the base64 alphabet"},
+        {"global line, 0xFF for its slash", swap_slash(sig, global_slash, '\xFF'),
+         "the signature's trusted comment is not signed: its last line is not valid base64: the byte 0xFF at "
+         "position 83 is outside the base64 alphabet"},
+        {"global line, 0xAF for its slash", swap_slash(sig, global_slash, '\xAF'),
+         "the signature's trusted comment is not signed: its last line is not valid base64: the byte 0xAF at "
+         "position 83 is outside the base64 alphabet"},
+        {"signature line, a dash", swap_slash(sig, sig_slash, '-'),
+         "the signature is not a minisign signature: its signature line is not valid base64: the byte 0x2D at "
+         "position 64 is outside the base64 alphabet"},
+    };
+    for (const auto& c : cases) {
+        auto parsed = mw::parse_minisign_signature(c.text);
+        ASSERT_FALSE(parsed) << c.name;
+        EXPECT_EQ(parsed.message(), c.error) << c.name;
+    }
+
+    // The public key line, and the outer base64 that the feed and the
+    // settings wrap both files in.
+    auto key = mw::parse_minisign_public_key("untrusted comment: k\nRWRHb52pTmZavQZMc4xc73tVP3avxwsDdEu93FvW4RdHix6Kx7z9me\xE9k\n");
+    ASSERT_FALSE(key);
+    EXPECT_EQ(key.message(),
+              "the public key is not a minisign public key: its key line is not valid base64: the byte 0xE9 at "
+              "position 54 is outside the base64 alphabet");
+    std::string wrapped = mw::base64_encode(sig);
+    wrapped[10] = '\x9F';
+    auto outer = mw::decode_minisign_signature(wrapped);
+    ASSERT_FALSE(outer);
+    EXPECT_EQ(outer.message(),
+              "the signature is not base64-encoded: not valid base64: the byte 0x9F at position 10 is outside the "
+              "base64 alphabet");
+}

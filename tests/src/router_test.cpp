@@ -277,7 +277,8 @@ TEST_F(RouterTest, GetLogoutIsForwardedNotASignOut) {
 
 TEST_F(RouterTest, ForeignOriginsCannotUseTheSession) {
     handler_->replace_session(Token{"tok-3", 4102444800000, "Ada", server_.url()});
-    for (const char* origin : {"https://evil.example", "null", "http://mwapp.localhost.evil.example"}) {
+    for (const char* origin : {"https://evil.example", "null", "http://mwapp.localhost.evil.example", "",
+                               "mwapp%3A%2F%2Flocalhost"}) {
         for (auto [method, path] : {std::pair{"POST", "/auth/logout"}, std::pair{"GET", "/__desktop/info"},
                                     std::pair{"GET", "/api/hall"}, std::pair{"POST", "/__desktop/sign-out"}}) {
             HandlerResponse r = route(method, path, pairs({{"origin", origin}}));

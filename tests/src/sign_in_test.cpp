@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -444,13 +445,16 @@ TEST(SignIn, HostileConnectionsAreCutOffAndTheBrowserIsStillServed) {
         std::string unit;
         std::chrono::milliseconds pace;
         std::size_t limit;
+        std::string answer;  // the refusal, or nothing when the deadline ends it
     };
     const Case cases[] = {
         // Each byte comes well within any read time-out; only the one deadline
-        // for the whole connection ends it.
-        {"a slow trickle", "GET /captured?code=trickle", "b", 20ms, 1000},
-        {"an endless request line", line_start, std::string(64 * 1024, 'a'), 0ms, 64u << 20},
-        {"endless headers", "GET /captured?code=flood HTTP/1.1\r\n", header_lines, 0ms, 64u << 20},
+        // for the request's head ends it.
+        {"a slow trickle", "GET /captured?code=trickle", "b", 20ms, 1000, ""},
+        {"an endless request line", line_start, std::string(64 * 1024, 'a'), 0ms, 64u << 20,
+         "HTTP/1.1 414 URI Too Long\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
+        {"endless headers", "GET /captured?code=flood HTTP/1.1\r\n", header_lines, 0ms, 64u << 20,
+         "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
     };
     for (const auto& c : cases) {
         Flood hostile;
@@ -460,7 +464,7 @@ TEST(SignIn, HostileConnectionsAreCutOffAndTheBrowserIsStillServed) {
         browser.join();
         EXPECT_TRUE(hostile.cut_off) << c.what << ": " << hostile.sent << " bytes taken";
         EXPECT_LT(hostile.sent, c.limit) << c.what;
-        EXPECT_EQ(hostile.answer, "") << c.what;
+        EXPECT_EQ(hostile.answer, c.answer) << c.what;
         if (!token.ok()) {
             ADD_FAILURE() << c.what << ": " << token.message();
             continue;
@@ -470,6 +474,84 @@ TEST(SignIn, HostileConnectionsAreCutOffAndTheBrowserIsStillServed) {
         ASSERT_EQ(game.token_requests().size(), 1u) << c.what;
         EXPECT_EQ(nlohmann::json::parse(game.token_requests()[0].body)["code"], "abc") << c.what;
     }
+}
+
+// Connections that wait: each sends `bytes` (nothing, or the start of a
+// request that never ends) and then holds still.
+std::vector<int> waiting_connections(std::uint16_t port, std::size_t count, const std::string& bytes) {
+    std::vector<int> fds;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(port);
+    for (std::size_t i = 0; i < count; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (fd < 0) break;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            ::close(fd);
+            break;
+        }
+        if (!bytes.empty()) ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        fds.push_back(fd);
+    }
+    return fds;
+}
+
+// How many of the connections the listener has answered or closed by now.
+std::size_t ended_connections(const std::vector<int>& fds) {
+    std::vector<pollfd> polls;
+    for (int fd : fds) polls.push_back({fd, POLLIN, 0});
+    ::poll(polls.data(), polls.size(), 0);
+    return static_cast<std::size_t>(std::count_if(polls.begin(), polls.end(), [](const pollfd& p) { return p.revents != 0; }));
+}
+
+// A worker takes only a request that has come whole: connections that send
+// nothing, or a head that never ends, hold none, and the browser is answered
+// at once. Their deadline is set far beyond the test (and beyond the
+// browser's patience), so an answer that arrives at all cannot have waited
+// for any of them to end.
+TEST(SignIn, TheBrowserIsAnsweredWhileTwoHundredSlowAndTwoHundredSilentConnectionsWait) {
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    if (files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+    std::vector<int> slow, silent;
+    std::size_t ended_before_browser = 0;
+    std::optional<ServerReply> page;
+    std::string failure;
+    TestBrowser browser(
+        [&](std::uint16_t port, BrowserLog& log) {
+            slow = waiting_connections(port, 200, "GET /captured?code=slow HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ");
+            silent = waiting_connections(port, 200, "");
+            ended_before_browser = ended_connections(slow) + ended_connections(silent);
+            auto start = call_server("GET", log.start_url, {}, std::nullopt, 60s);
+            if (!start.ok() || !reply_header(*start, "location")) {
+                failure = "start page: " + (start.ok() ? std::to_string(start->status) : start.message());
+                return;
+            }
+            auto reply = call_server("GET", *reply_header(*start, "location"), {}, std::nullopt, 60s);
+            if (reply.ok()) {
+                page = *reply;
+            } else {
+                failure = reply.message();
+            }
+        },
+        false);
+    FakeGameServer game("code=abc");
+    auto token = sign_in(game.url(), browser.opener(), SignInTimes{90s, 24h});
+    browser.join();
+    ASSERT_EQ(slow.size(), 200u);
+    ASSERT_EQ(silent.size(), 200u);
+    ASSERT_TRUE(page) << failure;
+    expect_page(*page, SIGNED_IN_PAGE);
+    EXPECT_EQ(ended_before_browser, 0u);
+    ASSERT_TRUE(token.ok()) << token.message();
+    // The listener is gone with the sign-in, and the waiting connections with it.
+    EXPECT_EQ(ended_connections(slow) + ended_connections(silent), 400u);
+    for (int fd : slow) ::close(fd);
+    for (int fd : silent) ::close(fd);
 }
 
 TEST(SignIn, NoBrowserTimesOutAndReleasesThePort) {

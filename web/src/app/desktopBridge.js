@@ -78,6 +78,39 @@ export async function desktopStats() {
   }
 }
 
+// ---- What draws the host's GL (desktop edition only).
+
+// The web view may hide its renderer's name from the page and grant a
+// context that a software rasteriser draws, so the host looks for itself.
+// Its answer as the page keeps it: {kind: "software" or "hardware",
+// renderer}, or null when it could not tell.
+export function readGraphicsWord(body) {
+  if (!body || (body.kind !== 'software' && body.kind !== 'hardware')) return null;
+  return { kind: body.kind, renderer: typeof body.renderer === 'string' ? body.renderer : '' };
+}
+
+let graphicsWord = null;
+let graphicsHeard = false;
+let graphicsLoad = null;
+
+// Asks the host once per page; every later call shares that answer. A
+// failed call counts as no word.
+export function loadDesktopGraphics(call = callDesktop) {
+  graphicsLoad ??= call('graphics')
+    .then(readGraphicsWord, () => null)
+    .then((word) => {
+      graphicsWord = word;
+      graphicsHeard = true;
+      return word;
+    });
+  return graphicsLoad;
+}
+
+// The host's word once it came; null before that and when it had none.
+export const desktopGraphics = () => graphicsWord;
+// Whether the host's answer (or its failure) came in.
+export const desktopGraphicsHeard = () => graphicsHeard;
+
 // ---- Link interception (desktop edition only).
 
 // What a click on a link should do: 'signIn', 'external' or nothing.

@@ -11,7 +11,7 @@ import { prefs } from './prefs.js';
 import { Listeners } from './client/listeners.js';
 import {
   CAPTURE_OFF_WORDS, CAPTURE_ON_WORDS, CONTROL_ID_LENGTH, CONTROL_ID_PREFIX, DEFAULT_HUD_STYLE, DM_BANNER_KEY,
-  HUD_HIDDEN_CLASS, HUD_STYLE_KEY, OTHERS_SKINS_KEY, captureKeys, hudHiddenTexts, hudStyleClass, hudStyles,
+  HD_ART_KEY, HUD_HIDDEN_CLASS, HUD_STYLE_KEY, OTHERS_SKINS_KEY, SPELL_ART_KEY, captureKeys, hudHiddenTexts, hudStyleClass, hudStyles,
 } from './displayPrefsTable.js';
 
 const CAST_WARNINGS = 'hud.castWarnings';
@@ -97,6 +97,30 @@ export function setDmBanners(on) {
 }
 
 export const onDmBannersChange = (listener) => dmHeard.add(listener);
+
+// ---- The replacement art: on unless "0" is stored ----
+
+// {on (), set (on), onChange (listener)} of an on/off key.
+function onOffKey(key) {
+  const heard = new Listeners();
+  return {
+    on: () => prefs.get(key) !== '0',
+    set(on) {
+      const kept = Boolean(on);
+      prefs.set(key, kept ? '1' : '0');
+      heard.call(kept);
+      return kept;
+    },
+    onChange: (listener) => heard.add(listener),
+  };
+}
+
+// The painted spell effects (`vq.art.spells`): off, their packs are not
+// fetched and spells show no effects.
+export const spellArt = onOffKey(SPELL_ART_KEY);
+// The HD art of the arenas (`vq.art.hd`): textures, sky and props; off,
+// the plain ones are drawn and the HD packs are not fetched.
+export const hdArt = onOffKey(HD_ART_KEY);
 
 // ---- Capture flags: four "vq.capture.*" keys, each on only for "1" ----
 

@@ -17,6 +17,15 @@ export const othersSkinsTexts = Object.freeze({
   title: "Spell skins are season rewards that change how a player's projectiles look for everyone. Off: other players' projectiles look as they would without one (your own skin still shows to you).",
 });
 
+export const SPELL_ART_KEY = 'art.spells';
+export const HD_ART_KEY = 'art.hd';
+export const artTexts = Object.freeze({
+  spells: 'Spell effect art',
+  spellsTitle: 'The painted spell effects (on by default). Off: their art is not downloaded and spells show no effects - for a very slow connection.',
+  hd: 'HD arena art',
+  hdTitle: "The arenas' HD textures, sky and props (on by default). Off: the plain walls, sky and props are drawn and the HD art is not downloaded.",
+});
+
 export const DM_BANNER_KEY = 'dm.banner';
 export const dmBannerTexts = Object.freeze({
   label: 'DM banners',

@@ -28,7 +28,7 @@ import './styles/settings.css';
 import './styles/credits.css';
 import './styles/touch.css';
 import './styles/tips.css';
-import { IS_DESKTOP } from './desktopBridge.js';
+import { IS_DESKTOP, loadDesktopGraphics } from './desktopBridge.js';
 import { bootShell } from './shell/shell.js';
 import { applyHudStyle, captureFromAddress } from './displayPrefs.js';
 import { applyCrosshair } from './arena/crosshair.js';
@@ -36,6 +36,8 @@ import { applyTouchClass } from './arena/touch/touchSetting.js';
 import { wirePages } from './pages/pagesWiring.js';
 
 document.body.dataset.mwEdition = IS_DESKTOP ? 'desktop' : 'browser';
+// The host's word on its GL is in long before an arena decides its renderer.
+if (IS_DESKTOP) loadDesktopGraphics();
 // The stored display preferences, before the first screen shows.
 applyHudStyle();
 captureFromAddress();

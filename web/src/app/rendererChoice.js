@@ -1,6 +1,7 @@
 // How the page picks the drawer of an arena: the player's stored renderer
 // choice and graphics preset, the page's `gl` flag, the server's roll-out
-// policy and what the device's WebGL2 can do. Also the server's post-effect
+// policy, what the device's WebGL2 can do and, in the desktop edition, the
+// host's word on what draws its GL. Also the server's post-effect
 // settings as the renderer reads them, and the two option rows.
 //
 // Nothing here touches the page when the module loads: storage, the
@@ -8,10 +9,11 @@
 // that throws is taken as absent (reads) or ignored (writes).
 
 import { gpuPolicy, postFxSource } from './clientConfig.js';
+import { IS_DESKTOP, desktopGraphics, desktopGraphicsHeard, loadDesktopGraphics } from './desktopBridge.js';
 import { selectRow } from './arena/optionRows.js';
 import { GRAPHICS_PRESETS } from '../../engine/src/render/graphicsPresets.js';
 import {
-  GRAPHICS_KEY, HARDWARE_NAMES, HINT_KEY, OLD_RENDER_KEY, POST_AA, POST_BLOOM_MAX, POST_FX_DEFAULTS, POST_SOFT_MAX,
+  APPLE_MASKED_NAME, APPLE_PLATFORM, GRAPHICS_KEY, HARDWARE_NAMES, HINT_KEY, MASKED_NAMES, OLD_RENDER_KEY, POST_AA, POST_BLOOM_MAX, POST_FX_DEFAULTS, POST_SOFT_MAX,
   PRESET_ENTRIES, PRESET_IDS, PROBE_SOFTWARE, PUBLIC_DOMAIN, RENDERER_ENTRIES, RENDER_CHOICES, RENDER_KEY, SOFTWARE_NAMES, choiceTexts as t,
 } from './rendererChoiceTable.js';
 
@@ -165,23 +167,62 @@ export function probeWebGl2(force, doc = globalThis.document) {
   return { ok: true, renderer, maxTexture, reason: '' };
 }
 
-// "software", "hardware" or "unclassified" for a renderer string.
-export function classifyRenderer(renderer) {
+// Whether the page runs on an Apple device (where "Apple GPU" is a true name).
+export function onApplePlatform(nav = globalThis.navigator) {
+  return APPLE_PLATFORM.test(String(nav?.platform ?? ''));
+}
+
+// Whether a renderer string is a name the browser gives in place of the real
+// one.
+export function maskedRenderer(renderer, apple = onApplePlatform()) {
+  const text = String(renderer ?? '').trim().toLowerCase();
+  return MASKED_NAMES.includes(text) || (text === APPLE_MASKED_NAME && !apple);
+}
+
+// "software", "hardware", "masked" or "unclassified" for a renderer string.
+// A masked name is never taken for a chip.
+export function classifyRenderer(renderer, apple = onApplePlatform()) {
   const text = String(renderer ?? '').toLowerCase();
   if (has(text, SOFTWARE_NAMES)) return 'software';
+  if (maskedRenderer(text, apple)) return 'masked';
   if (has(text, HARDWARE_NAMES)) return 'hardware';
   return 'unclassified';
 }
 
-// The capability from a probe function (`probeWebGl2` in the page).
-export function measureWebGl2(probe) {
+// The capability from a probe function (`probeWebGl2` in the page). A
+// context behind a masked name is not taken for hardware, not even one the
+// strict probe got: a browser that masks the name may also grant a strict
+// context to a software rasteriser. Its `masked` is set and its `caveat`
+// says whether it took forcing, for when the host vouches for a chip.
+export function measureWebGl2(probe, apple = onApplePlatform()) {
   const strict = probe(false);
-  if (strict.ok) return { hardware: true, any: true, renderer: strict.renderer, maxTexture: strict.maxTexture, caveat: false, reason: '' };
+  const maskedCap = (p, caveat) => ({
+    hardware: false, any: true, renderer: p.renderer, maxTexture: p.maxTexture, caveat, masked: true, reason: t.masked(p.renderer),
+  });
+  if (strict.ok) {
+    if (maskedRenderer(strict.renderer, apple)) return maskedCap(strict, false);
+    return { hardware: true, any: true, renderer: strict.renderer, maxTexture: strict.maxTexture, caveat: false, reason: '' };
+  }
   const forced = probe(true);
   if (!forced.ok) return { hardware: false, any: false, renderer: '', maxTexture: 0, caveat: false, reason: t.noWebGl2 };
-  const kind = classifyRenderer(forced.renderer);
+  const kind = classifyRenderer(forced.renderer, apple);
   if (kind === 'hardware') return { hardware: true, any: true, renderer: forced.renderer, maxTexture: forced.maxTexture, caveat: true, reason: '' };
+  if (kind === 'masked') return maskedCap(forced, true);
   return { hardware: false, any: true, renderer: forced.renderer, maxTexture: forced.maxTexture, caveat: false, reason: t.softwareClass(forced.renderer) };
+}
+
+// The capability with the desktop host's word on its GL (`word`: {kind,
+// renderer} or null). Software: no context counts as hardware, unless the
+// page itself sees a chip's true name ("Apple GPU" never is one here: the
+// host that answers is no Apple device). Hardware: a masked name is that
+// chip.
+export function withHostWord(cap, word) {
+  if (!word || !cap.any) return cap;
+  if (word.kind === 'software' && classifyRenderer(cap.renderer, false) !== 'hardware') {
+    return { ...cap, hardware: false, caveat: false, reason: t.hostSoftware(word.renderer) };
+  }
+  if (word.kind === 'hardware' && cap.masked) return { ...cap, hardware: true, reason: '' };
+  return cap;
 }
 
 let capability = null;
@@ -190,6 +231,15 @@ let capability = null;
 export function detectWebGl2() {
   capability ??= measureWebGl2((force) => probeWebGl2(force));
   return capability;
+}
+
+// What the page's WebGL2 can do, with what the host said of its GL.
+export const graphicsCapability = () => withHostWord(detectWebGl2(), desktopGraphics());
+
+// In the desktop edition, before the host's word on its GL is in: a promise
+// of that word (null when the host had none). Else null.
+export function hostWordToCome() {
+  return IS_DESKTOP && !desktopGraphicsHeard() ? loadDesktopGraphics() : null;
 }
 
 // ---- The decision.
@@ -208,13 +258,14 @@ function pageFlag() {
 }
 
 // A `RendererDecision`. `env` stands in for what the page holds: `flag`
-// (the `gl` query value), `host`, `choice`, `policy`, `capability`.
+// (the `gl` query value), `host`, `choice`, `policy`, `capability` (with the
+// host's word already applied).
 export function decideRenderer(isAdmin, env = {}) {
   const flag = 'flag' in env ? env.flag : pageFlag();
   const host = 'host' in env ? env.host : globalThis.location?.hostname;
   const choice = env.choice ?? readRenderChoice();
   const policy = env.policy ?? gpuPolicy();
-  const cap = env.capability ?? detectWebGl2();
+  const cap = env.capability ?? graphicsCapability();
   const cpu = (why, code) => ({ gpu: false, force: false, choice, why, code });
   const gpu = (force, why, code) => ({ gpu: true, force, choice, why, code });
   if (flag === '0') return cpu(t.urlCpu, 'url');
@@ -239,9 +290,11 @@ export function decideRenderer(isAdmin, env = {}) {
 
 // ---- The hardware-acceleration hint, once per browser profile.
 
-// True (and the mark stored) when the hint is due now.
-export function takeHwAccelHint(decision) {
+// True (and the mark stored) when the hint is due now. Never when the
+// desktop host said its GL is software: no browser setting changes that.
+export function takeHwAccelHint(decision, word = desktopGraphics()) {
   if (!decision || decision.gpu || decision.code !== 'software' || decision.choice !== 'auto') return false;
+  if (word?.kind === 'software') return false;
   let shown;
   try {
     shown = storage()?.getItem(HINT_KEY) === '1';

@@ -55,6 +55,13 @@ export const HARDWARE_NAMES = Object.freeze([
   /\bnvk\b/, /zink/, /virgl/,
 ]);
 
+// Names a browser gives in place of its renderer's own: they say nothing of
+// what draws. "Apple GPU" is an Apple chip's true name only on an Apple
+// device; elsewhere a WebKit browser reports it for any GL, software too.
+export const MASKED_NAMES = Object.freeze(['webkit webgl']);
+export const APPLE_MASKED_NAME = 'apple gpu';
+export const APPLE_PLATFORM = /^(mac|iphone|ipad|ipod)/i;
+
 export const choiceTexts = Object.freeze({
   rendererLabel: 'Renderer',
   graphicsLabel: 'Graphics',
@@ -63,6 +70,8 @@ export const choiceTexts = Object.freeze({
   noStrict: 'no WebGL2, or only a software one (major performance caveat)',
   softwareProbe: (renderer) => `software renderer (${renderer})`,
   softwareClass: (renderer) => `software WebGL (${renderer || 'unnamed'})`,
+  masked: (renderer) => `the browser hides what draws its WebGL2 (${renderer})`,
+  hostSoftware: (renderer) => `the app's graphics are drawn in software on this computer (${renderer || 'unnamed'})`,
   unavailable: 'unavailable',
   urlCpu: 'CPU: the page\'s ?gl=0',
   urlGpu: (value) => `GPU: the page's ?gl=${value}`,

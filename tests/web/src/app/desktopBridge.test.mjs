@@ -2,8 +2,13 @@ import { test, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   isDesktopLocation, callDesktop, desktopSocketUrl, openExternal, postDesktop, linkAction,
-  updateBannerWanted, keyboardLockSet, blocksShortcut, confirmLeaveEnabled,
+  updateBannerWanted, keyboardLockSet, blocksShortcut, confirmLeaveEnabled, readGraphicsWord,
 } from '../../../../web/src/app/desktopBridge.js';
+
+// The host's word is asked once per page: each test of it loads a module
+// instance of its own.
+let instances = 0;
+const freshBridge = () => import(`../../../../web/src/app/desktopBridge.js?instance=${++instances}`);
 
 const realFetch = globalThis.fetch;
 afterEach(() => {
@@ -142,4 +147,38 @@ test('the leave confirmation is on unless switched off', () => {
   assert.equal(confirmLeaveEnabled(), false);
   store.set('vq.confirmLeave', 'no');
   assert.equal(confirmLeaveEnabled(), true);
+});
+
+test('the host\'s word on its GL: software or hardware with the name, anything else no word', () => {
+  const cases = [
+    [{ kind: 'software', reason: '', renderer: 'llvmpipe (LLVM 15.0.6, 256 bits)' }, { kind: 'software', renderer: 'llvmpipe (LLVM 15.0.6, 256 bits)' }],
+    [{ kind: 'hardware', reason: '', renderer: 'Mesa Intel(R) UHD Graphics 620' }, { kind: 'hardware', renderer: 'Mesa Intel(R) UHD Graphics 620' }],
+    [{ kind: 'hardware', renderer: 7 }, { kind: 'hardware', renderer: '' }],
+    [{ kind: 'unknown', reason: 'this host does not look at its GL', renderer: null }, null],
+    [{ kind: 'Software', renderer: 'llvmpipe' }, null],
+    [{}, null],
+    [null, null],
+  ];
+  assert.deepEqual(cases.map(([body]) => readGraphicsWord(body)), cases.map(([, word]) => word));
+});
+
+test('the host is asked about its GL once, and the page keeps the word', async () => {
+  const bridge = await freshBridge();
+  const calls = fakeFetch({ body: JSON.stringify({ kind: 'software', reason: '', renderer: 'llvmpipe' }) });
+  assert.deepEqual([bridge.desktopGraphics(), bridge.desktopGraphicsHeard()], [null, false]);
+  const [first, second] = await Promise.all([bridge.loadDesktopGraphics(), bridge.loadDesktopGraphics()]);
+  assert.deepEqual(first, { kind: 'software', renderer: 'llvmpipe' });
+  assert.equal(second, first);
+  assert.deepEqual([bridge.desktopGraphics(), bridge.desktopGraphicsHeard()], [first, true]);
+  await bridge.loadDesktopGraphics();
+  assert.deepEqual(calls.map((c) => [c.url, c.options.cache]), [['/__desktop/graphics', 'no-store']]);
+});
+
+test('a host that cannot answer about its GL gives no word, and is heard', async () => {
+  for (const answer of [{ status: 'network' }, { status: 404, body: '{"error":"not found"}' }, { body: 'not json' }]) {
+    const bridge = await freshBridge();
+    fakeFetch(answer);
+    assert.equal(await bridge.loadDesktopGraphics(), null);
+    assert.deepEqual([bridge.desktopGraphics(), bridge.desktopGraphicsHeard()], [null, true]);
+  }
 });

@@ -70,6 +70,14 @@ class FakeNode extends Listening {
     return this.childNodes.filter((n) => n instanceof FakeElement);
   }
 
+  get childElementCount() {
+    return this.children.length;
+  }
+
+  get firstElementChild() {
+    return this.children[0] ?? null;
+  }
+
   get isConnected() {
     let node = this;
     while (node.parentNode) node = node.parentNode;
@@ -378,6 +386,25 @@ function matchesChain(el, chain, root) {
   return at < 0;
 }
 
+// A select's value is its chosen option's, the first one until one is chosen.
+class FakeSelect extends FakeElement {
+  #chosen;
+
+  constructor(ownerDocument, tag) {
+    super(ownerDocument, tag);
+    delete this.value; // the element's plain field would hide the accessors
+  }
+
+  get value() {
+    const values = this.querySelectorAll('option').map((o) => o.value || (o.getAttribute('value') ?? o.textContent));
+    return values.find((v) => v === this.#chosen) ?? values[0] ?? '';
+  }
+
+  set value(text) {
+    this.#chosen = String(text);
+  }
+}
+
 class FakeDocument extends FakeNode {
   visibilityState = 'visible';
   fullscreenElement = null;
@@ -396,7 +423,7 @@ class FakeDocument extends FakeNode {
   }
 
   createElement(tag) {
-    return new FakeElement(this, tag);
+    return String(tag).toLowerCase() === 'select' ? new FakeSelect(this, tag) : new FakeElement(this, tag);
   }
 
   // Drawings (an SVG's shapes) are plain elements here.

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { installMemoryStorage } from './memoryStorage.mjs';
 import { adoptClientConfig, loadClientConfig, remoteMotionSettings } from '../../../../web/src/app/clientConfig.js';
 import {
-  classifyRenderer, decideRenderer, graphicsPreset, measureWebGl2, menuTitle, onGraphicsPreset, onRenderChoice, parsePostFx,
+  classifyRenderer, decideRenderer, graphicsPreset, maskedRenderer, measureWebGl2, withHostWord, menuTitle, onGraphicsPreset, onRenderChoice, parsePostFx,
   postFxSettings, probeWebGl2, readGraphicsPreset, readRenderChoice, saveGraphicsPreset, saveRenderChoice, takeHwAccelHint,
 } from '../../../../web/src/app/rendererChoice.js';
 import { PRESET_ENTRIES } from '../../../../web/src/app/rendererChoiceTable.js';
@@ -218,12 +218,101 @@ describe('the capability', () => {
 
   test('classification by whole words and by names', () => {
     const table = [
+      ['Apple GPU', 'masked'], ['WebKit WebGL', 'masked'], ['Google SwiftShader', 'software'],
       ['AMD Radeon Pro', 'hardware'], ['Mesa DRI R600 (ATI)', 'hardware'], ['Apple M2', 'hardware'], ['Apple M', 'unclassified'],
       ['Intel Arc A770', 'hardware'], ['Search engine', 'unclassified'], ['Mali-G78', 'hardware'], ['Zink Vulkan', 'hardware'],
       ['Microsoft Basic Render Driver', 'software'], ['Mesa offscreen', 'software'], ['lavapipe', 'software'], ['Gamd', 'unclassified'],
       ['Patio', 'unclassified'], ['NVK', 'hardware'],
     ];
-    assert.deepEqual(table.map(([s]) => [s, classifyRenderer(s)]), table);
+    assert.deepEqual(table.map(([s]) => [s, classifyRenderer(s, false)]), table);
+  });
+
+  test('a masked name is masked off an Apple device, and "Apple GPU" is a chip only on one', () => {
+    const table = [
+      // [renderer, on an Apple device, masked, class]
+      ['Apple GPU', false, true, 'masked'],
+      ['  apple gpu ', false, true, 'masked'],
+      ['Apple GPU', true, false, 'hardware'],
+      ['WebKit WebGL', true, true, 'masked'],
+      ['webkit webgl', false, true, 'masked'],
+      ['Apple M2', false, false, 'hardware'],
+      ['Apple GPU (llvmpipe)', false, false, 'software'],
+      ['ANGLE (Apple, ANGLE Metal Renderer: Apple M1, Unspecified Version)', false, false, 'hardware'],
+    ];
+    assert.deepEqual(
+      table.map(([s, apple]) => [s, apple, maskedRenderer(s, apple), classifyRenderer(s, apple)]),
+      table,
+    );
+  });
+
+  const maskedCases = [
+    ['a strict context behind "Apple GPU" off an Apple device', { ok: true, renderer: 'Apple GPU', maxTexture: 8192 }, null, false,
+      { hardware: false, any: true, renderer: 'Apple GPU', maxTexture: 8192, caveat: false, masked: true, reason: 'the browser hides what draws its WebGL2 (Apple GPU)' }],
+    ['a strict context behind "Apple GPU" on an Apple device', { ok: true, renderer: 'Apple GPU', maxTexture: 16384 }, null, true,
+      { hardware: true, any: true, renderer: 'Apple GPU', maxTexture: 16384, caveat: false, reason: '' }],
+    ['a forced context behind "WebKit WebGL"', { ok: false }, { ok: true, renderer: 'WebKit WebGL', maxTexture: 4096 }, false,
+      { hardware: false, any: true, renderer: 'WebKit WebGL', maxTexture: 4096, caveat: true, masked: true, reason: 'the browser hides what draws its WebGL2 (WebKit WebGL)' }],
+  ];
+  for (const [name, strict, forced, apple, want] of maskedCases) {
+    test(name, () => assert.deepEqual(measureWebGl2(probeOf(strict, forced), apple), want));
+  }
+});
+
+describe('the desktop host\'s word on its GL', () => {
+  const MASKED = measureWebGl2(() => ({ ok: true, renderer: 'Apple GPU', maxTexture: 8192 }), false);
+  const MASKED_FORCED = measureWebGl2((force) => (force ? { ok: true, renderer: 'Apple GPU', maxTexture: 8192 } : { ok: false }), false);
+  const CHIP = { hardware: true, any: true, renderer: 'ANGLE (NVIDIA GeForce RTX 3060)', maxTexture: 16384, caveat: false, reason: '' };
+  const UNNAMED = { hardware: true, any: true, renderer: 'Some Chip', maxTexture: 8192, caveat: false, reason: '' };
+  const NONE = { hardware: false, any: false, renderer: '', maxTexture: 0, caveat: false, reason: 'no WebGL2' };
+  const LLVMPIPE = { kind: 'software', renderer: 'llvmpipe (LLVM 15.0.6, 256 bits)' };
+  const INTEL = { kind: 'hardware', renderer: 'Mesa Intel(R) UHD Graphics 620' };
+  const onSoftware = "the app's graphics are drawn in software on this computer (llvmpipe (LLVM 15.0.6, 256 bits))";
+  const cases = [
+    // [name, capability, word, [hardware, caveat, reason]]
+    ['no word leaves a masked name unknown', MASKED, null, [false, false, 'the browser hides what draws its WebGL2 (Apple GPU)']],
+    ['software: a masked name is software', MASKED, LLVMPIPE, [false, false, onSoftware]],
+    ['software: an unclassified strict context is software', UNNAMED, LLVMPIPE, [false, false, onSoftware]],
+    ['software: a chip the page sees by its own name still counts', CHIP, LLVMPIPE, [true, false, '']],
+    ['software: "Apple GPU" in a context the page took for a chip is no true name', { ...CHIP, renderer: 'Apple GPU' }, LLVMPIPE, [false, false, onSoftware]],
+    ['software, without any WebGL2: still none', NONE, LLVMPIPE, [false, false, 'no WebGL2']],
+    ['hardware: a masked strict context is that chip', MASKED, INTEL, [true, false, '']],
+    ['hardware: a masked context that took forcing is that chip, behind its caveat', MASKED_FORCED, INTEL, [true, true, '']],
+    ['hardware: no WebGL2 stays none', NONE, INTEL, [false, false, 'no WebGL2']],
+  ];
+  for (const [name, cap, word, want] of cases) {
+    test(name, () => {
+      const got = withHostWord(cap, word);
+      assert.deepEqual([got.hardware, got.caveat, got.reason], want);
+      assert.equal(got.renderer, cap.renderer, 'the page\'s own renderer string stays');
+    });
+  }
+
+  // The web view of the desktop edition on a machine without a graphics chip:
+  // a strict context behind "Apple GPU", and the host's word.
+  const decisions = [
+    // [choice, flag, word, gpu, force, why, code]
+    ['auto', null, LLVMPIPE, false, false, `Auto -> CPU: ${onSoftware}`, 'software'],
+    ['auto', null, null, false, false, 'Auto -> CPU: the browser hides what draws its WebGL2 (Apple GPU)', 'software'],
+    ['auto', null, INTEL, true, false, 'Auto -> GPU: hardware WebGL2', 'auto'],
+    ['gpu', null, LLVMPIPE, true, true, 'GPU: chosen in the settings (on a software WebGL2: slow)', 'chosen'],
+    ['auto', '1', LLVMPIPE, false, false, `CPU: ?gl=1 but ${onSoftware}`, 'url'],
+    ['auto', 'force', LLVMPIPE, true, true, "GPU: the page's ?gl=force", 'url'],
+  ];
+  for (const [choice, flag, word, gpu, force, why, code] of decisions) {
+    test(`${choice}, gl=${flag}, host says ${word?.kind ?? 'nothing'}: ${gpu ? 'GPU' : 'CPU'} ${code}`, () => {
+      const capability = withHostWord(MASKED, word);
+      assert.deepEqual(
+        decideRenderer(false, { flag, host: 'mwapp.localhost', choice, policy: 'everyone', capability }),
+        { gpu, force, choice, why, code },
+      );
+    });
+  }
+
+  test('no hardware-acceleration hint when the host said its GL is software', () => {
+    const decision = decideRenderer(false, { flag: null, host: 'mwapp.localhost', choice: 'auto', policy: 'everyone', capability: withHostWord(MASKED, LLVMPIPE) });
+    assert.equal(takeHwAccelHint(decision, LLVMPIPE), false);
+    assert.equal(storage.items.has('mw.hint.hwaccel'), false, 'the hint stays due for another browser profile');
+    assert.equal(takeHwAccelHint(decision, null), true);
   });
 });
 

@@ -128,6 +128,7 @@ export class TextureBank {
   hdPack = null;
   fallback = checkerboard();
   #cols = new Map();
+  #palettes = new WeakMap();
   #fetching = new Map();
   #source = null;
   #randomSlots = [];
@@ -386,6 +387,22 @@ export class TextureBank {
     if (table) return table;
     this.#fetch(id);
     return this.#defaultCol;
+  }
+
+  // The brightest row of a table as 256 RGB colours once the table is here;
+  // nothing (and the table fetched in the background) until then.
+  paletteOf(id) {
+    const table = this.#cols.get(id);
+    if (!table) {
+      this.#fetch(id);
+      return undefined;
+    }
+    let palette = this.#palettes.get(table);
+    if (!palette) {
+      palette = colPalette(table, 32);
+      this.#palettes.set(table, palette);
+    }
+    return palette;
   }
 
   registerLocalPalette(id, table) {

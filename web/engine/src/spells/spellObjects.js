@@ -15,13 +15,14 @@
 import { frameAt } from '../art/frameAt.js';
 import { druidWall, wallRepeats, wallTable } from '../render/billboards.js';
 import { spellProp } from '../spellBook.js';
+import { signTranslucency } from '../rules/aim.js';
 import { EffectKind, SpellType } from '../spellBookTable.js';
 import { ultimateTuning } from '../ultimatesTable.js';
 import { SpellWalls, cutWall, sealWall, wallFaces, wallHeight } from './spellWalls.js';
 import {
   BASTION_ART, BASTION_RING_SLACK, BASTION_WALL_ID, BASTION_WINDOW_MS, DREAD_GLYPH, FLASH_KEEP_MS, FRESH_MS,
   LINGER_MS, SpellObjectKind, SpellObjectState, WALL_PART, WALL_TEXTURE_BASE, dreadGlyph, helpingEffects, runeBox,
-  signImage, signTeamTables,
+  signImage,
 } from './spellObjectsTable.js';
 
 const TURN = 4096;
@@ -334,9 +335,8 @@ export class SpellObjects {
         noTarget: true, fallbackColor: signImage.fallbackColour,
         glow: Math.min(31, Math.round(spellProp(spell, 'light_glow') / 4)), fx: { spell: row.spellId, field: 'imagenum' },
       };
-      if (blending && spellProp(spell, 'translucent')) {
-        b.translucencyTable = spellProp(spell, 'alignment_translucent') ? signTeamTables[row.team] ?? 0 : spellProp(spell, 'trans_color');
-      }
+      const table = blending ? signTranslucency(spell, row.team) : undefined;
+      if (table !== undefined) b.translucencyTable = table;
       out.push(b);
     }
 

@@ -42,9 +42,6 @@ export const dreadGlyph = Object.freeze({
 // A sign's legacy image.
 export const signImage = Object.freeze({ minTimer: 30, defaultTimer: 80, fallbackColour: 15 });
 
-// The translucency table of an order-coloured sign, by team.
-export const signTeamTables = Object.freeze({ 0: 0, 1: 2, 2: 4, 3: 3 });
-
 // A sign whose triggered effect is one of these helps whoever sets it off.
 export const helpingEffects = Object.freeze(new Set([
   EffectKind.Expulse, EffectKind.Speed, EffectKind.Leaping, EffectKind.Levitate, EffectKind.Fly, EffectKind.Healing,

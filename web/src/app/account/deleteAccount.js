@@ -29,9 +29,10 @@ async function endSession(signOut) {
 
 const one = onePanel(deleteDialog);
 
-// options: classic, signOut, done, onDeleted, onClose.
+// options: classic, signOut, done, onDeleted (told once the account is
+// gone; nothing by default), onClose.
 export function DeleteAccountDialog(client, options = {}) {
-  return one.open(client, options);
+  return one.open(client, { onDeleted: () => {}, ...options });
 }
 
 function deleteDialog(release, client, options) {
@@ -123,7 +124,7 @@ function deleteDialog(release, client, options) {
     }
     deleted = true;
     deleting = false;
-    options.onDeleted?.();
+    options.onDeleted();
     clear(body);
     const ok = dom('button.delete-ok.primary', { type: 'button' }, T.ok);
     ok.addEventListener('click', () => {

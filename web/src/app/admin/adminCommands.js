@@ -140,9 +140,3 @@ export function confirmationOf(command) {
   if (c.startsWith('/announce ') && c !== '/announce delete' && c !== '/announce list') return Q.announce;
   return undefined;
 }
-
-// "/admin" or "/mod" alone, any case, trailing blanks allowed.
-export function panelCommand(line) {
-  const m = /^\/(admin|mod)\s*$/i.exec(String(line ?? ''));
-  return m ? m[1].toLowerCase() : undefined;
-}

@@ -21,7 +21,8 @@ const POINTER_EVENTS = ['pointerdown', 'pointerup', 'mousedown', 'mouseup', 'cli
 const fixed = (command) => () => ({ command });
 const byId = (list) => [...new Map(list.map((x) => [x.id, x])).values()];
 
-// host: send (line), status () (the effect lines), maxLevel, title;
+// host: send (line), status () (the effect lines), maxLevel () (the level
+// cap now: the server may change it while the panel lives), title;
 // onClose (); mode "admin" or "mod"; options: now, timers.
 export function AdminPanel(host, onClose, mode = 'admin', options = {}) {
   const now = options.now ?? (() => Date.now());
@@ -141,7 +142,7 @@ export function AdminPanel(host, onClose, mode = 'admin', options = {}) {
     return [
       row(button(T.on, fixed('/bots on')), button(T.off, fixed('/bots off')), button(T.clear, fixed('/bots clear'), { id: 'bots-clear' }), button(T.status, fixed('/bots'))),
       row(dom('label', null, T.perTeam, ' ', count), button(T.set, () => botsCommand(count.value), { id: 'bots-set' })),
-      row(dom('label', null, T.level, ' ', level), button(T.set, () => botLevelCommand(level.value, host.maxLevel ?? 1), { id: 'botlevel-set' })),
+      row(dom('label', null, T.level, ' ', level), button(T.set, () => botLevelCommand(level.value, host.maxLevel()), { id: 'botlevel-set' })),
       row(dom('label', null, T.skill, ' ', skill), button(T.set, () => botSkillCommand(skill.value), { id: 'botskill-set' })),
     ];
   }

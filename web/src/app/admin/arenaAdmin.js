@@ -3,15 +3,18 @@
 // open them; each is built once per arena visit and kind, sends through the
 // client's chat and hears the server's system lines while open.
 import { AdminPanel } from './adminPanel.js';
-import { panelCommand } from './adminCommands.js';
+import { isAdminCommand, isModCommand } from '../../../engine/src/rules/aim.js';
+
+// The panels are always offered in this client; the server checks every
+// command against the sender's role anyway.
+const PANELS_ON = true;
 
 export const adminMethods = {
   // The chat input's line: true when it opened a panel (and is not sent).
   adminCommand(line) {
-    const kind = panelCommand(line);
     const client = this.o.client;
-    if (kind === 'admin' && client.isAdmin) return this.openAdminPanel('admin');
-    if (kind === 'mod' && (client.isAdmin || client.isCm)) return this.openAdminPanel('mod');
+    if (isAdminCommand(line, client.isAdmin, PANELS_ON)) return this.openAdminPanel('admin');
+    if (isModCommand(line, client.isAdmin || client.isCm, PANELS_ON)) return this.openAdminPanel('mod');
     return false;
   },
 
@@ -20,7 +23,7 @@ export const adminMethods = {
     this.keys?.clear?.();
     this.touchKeys?.clear?.();
     this.releaseTouch?.();
-    this.hideScoreboard?.();
+    this.showScoreboard(false);
     for (const [other, panel] of Object.entries(this.adminPanels)) if (other !== kind) panel.close();
     let panel = this.adminPanels[kind];
     if (!panel) {
@@ -30,7 +33,7 @@ export const adminMethods = {
           if (!client.chat(text)) client.localLine?.(text);
         },
         status: () => this.arenaFxLines?.(Date.now()) ?? [],
-        maxLevel: client.maxLevel,
+        maxLevel: () => client.maxLevel,
         title: this.o.listing?.title ?? this.o.listing?.name ?? '',
       };
       panel = AdminPanel(host, () => {

@@ -14,6 +14,7 @@ import { bodyPacks, hdArenaBodies } from '../../../engine/src/art/bodyPacks.js';
 import { cradleArt, hdObjects, keystoneShrine, waystoneArt } from '../../../engine/src/art/objectivePacks.js';
 import { lookArtLibrary } from '../../../engine/src/art/characterPacks.js';
 import { artAuditMode } from '../../../engine/src/art/spriteBank.js';
+import { onBodyDetailChange } from '../../../engine/src/render/viewScale.js';
 import { buffIconSheets } from '../buffIconSheets.js';
 import { SpellArtWarmer, spellImages, warmAllowed, warmOrder } from './spellArtWarmer.js';
 import { ART_TICK_MS, artReadinessTexts as texts } from './artReadinessTable.js';
@@ -70,9 +71,10 @@ export function retrySources(c, s) {
   ];
 }
 
-// Couples the body-detail governor to both HD pack sets: a tier applies to
-// both, a decoded pack reports its density and decode time, an allocation
-// failure is memory pressure. Undone on stop.
+// Couples the body-detail governor to both HD pack sets and to the
+// character-detail setting: a tier applies to both, a decoded pack reports
+// its density and decode time, an allocation failure is memory pressure.
+// Undone on stop.
 function governBodyDetail(c, s, clock) {
   const detail = c.bodyDetail;
   if (!detail) return;
@@ -93,6 +95,8 @@ function governBodyDetail(c, s, clock) {
     set.onLoaded = loaded;
     set.onFailed = failed;
   }
+  // The character detail chosen during the match takes effect at once.
+  c.cleanups.push(onBodyDetailChange((chosen) => detail.setDetail(chosen)));
   c.cleanups.push(() => {
     for (const set of [s.hdBodies, s.hdObjects]) {
       if (set.onLoaded === loaded) set.onLoaded = undefined;

@@ -959,7 +959,7 @@ export const castingMethods = {
     });
     this.spellKeys = next;
     this.syncBar();
-    this.refreshSheet?.();
+    this.refreshSheet();
     this.refreshHud?.(true);
     try {
       await client.saveCharacter(character, slot, { spellKeys: next });
@@ -969,7 +969,7 @@ export const castingMethods = {
       if (this.spellKeys === next) {
         this.spellKeys = old;
         this.syncBar();
-        this.refreshSheet?.();
+        this.refreshSheet();
         this.refreshHud?.(true);
       }
       this.toast?.(error?.message ?? String(error), 'bad');

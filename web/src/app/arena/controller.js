@@ -24,7 +24,7 @@ import { CROUCH_EYE_HEIGHT, EYE_HEIGHT } from '../../../engine/src/world/walker.
 import { moodSpots } from '../../../engine/src/rules/aim.js';
 import { bodyPacks, hdArenaBodies } from '../../../engine/src/art/bodyPacks.js';
 import { characterArtSet, lookArtLibrary } from '../../../engine/src/art/characterPacks.js';
-import { artAuditMode } from '../../../engine/src/art/spriteBank.js';
+import { ArtAudit, artAuditMode } from '../../../engine/src/art/spriteBank.js';
 import { orderNames } from '../../../engine/src/ordersTable.js';
 import { closeText } from '../client/connection.js';
 import { fullscreenButton } from '../desktopBridge.js';
@@ -242,7 +242,11 @@ export class ArenaController {
     this.bodyDetail = new BodyDetail(hdArenaBodies);
     this.bodyDetail.onChange = (tier, old, why) => console.info(texts.bodies(old, tier, why));
     this.cleanups.push(() => hdArenaBodies.setTier(1));
-    if (arena.sprites && !artAuditMode().lenient) arena.sprites.strict = true;
+    const audit = artAuditMode();
+    if (arena.sprites && !audit.lenient) arena.sprites.strict = true;
+    // The art audit (a developer switch) records every legacy-art decision
+    // of this arena's sprite bank.
+    if (arena.sprites) arena.sprites.audit = audit.enabled ? new ArtAudit() : null;
     this.frameSampler = new FrameSampler(now);
     // 7, 8. Spell-effect packs and the arena's HD textures, sky and props.
     initStripWorkers(this);
@@ -382,6 +386,12 @@ export class ArenaController {
     this.menu.hidden = true;
     this.menu.classList.remove('cfg-open');
     this.gear.setAttribute('aria-expanded', 'false');
+  }
+
+  // Escape: the character sheet and the results panel close with the menu.
+  closeOverlays() {
+    this.sheetPanel?.close();
+    this.hideResults();
   }
 
   // F1: the Config panel, through its own button once the panel is there.
@@ -607,7 +617,7 @@ export class ArenaController {
     // 12-15. This frame's billboards and the drawing.
     this.stepEffects(this.dt, time);
     const billboards = this.billboards(time, this.dt);
-    if (pooled) this.parallel?.sprites(billboards);
+    if (pooled) this.poolSprites(billboards);
     this.objects?.expire?.(time);
     this.renderer.spellWalls = this.objects?.faces?.(time) ?? [];
     this.renderer.nameScale = this.nameScale;
@@ -804,7 +814,6 @@ export class ArenaController {
       get bodyDetail() { return c.bodyDetail.state(c.lastFrame); },
       setBodyDetail(detail) {
         saveBodyDetail(detail);
-        c.bodyDetail.setDetail(detail);
       },
       resetBodyDetail() { c.bodyDetail.reset(); },
       // A pretend share of the heap in use (0..1), or nothing to measure it.

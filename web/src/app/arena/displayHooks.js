@@ -33,8 +33,6 @@ export function initDisplayHooks(c) {
   const order = () => setCrosshairTeam({ team: c.o?.team ?? 0, ffa: Boolean(c.chatFreeForAll?.()) });
   order();
   const timer = setInterval(order, ORDER_CHECK_MS);
-  // Never the reason a page (or a test's process) stays alive.
-  timer?.unref?.();
   c.cleanups.push(() => {
     clearInterval(timer);
     setCrosshairTeam(undefined);

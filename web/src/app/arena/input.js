@@ -381,8 +381,8 @@ export const inputMethods = {
         this.toggleLookProjection();
         break;
       case 'Escape':
-        this.closeMenu?.();
-        this.closeOverlays?.();
+        this.closeMenu();
+        this.closeOverlays();
         break;
       default:
         break;
@@ -414,12 +414,12 @@ export const inputMethods = {
         return;
       }
       case 'matchInfo': {
-        const mode = this.nextMatchInfo?.();
+        const mode = this.nextMatchInfo();
         if (mode) this.toast?.(inputTexts.matchInfo(mode));
         return;
       }
       case 'roster': {
-        const mode = this.nextRoster?.();
+        const mode = this.nextRoster();
         if (mode) this.toast?.(inputTexts.roster(mode));
         return;
       }

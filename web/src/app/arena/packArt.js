@@ -1,8 +1,9 @@
 // The arena's replacement art: the page's spell-effect packs and the arena's
-// HD textures, sky and props, each switched on through a pack toggle when
-// the arena starts, tried once more after two seconds when it fails, with
-// its state kept on the sprite bank for the verdicts on legacy art. The
-// spell skins come from the page's skin library.
+// HD textures, sky and props, each switched on or off through a pack toggle
+// by its setting when the arena starts and whenever the setting changes,
+// tried once more after two seconds when it fails, with its state kept on
+// the sprite bank for the verdicts on legacy art. The spell skins come from
+// the page's skin library.
 //
 // Reads from the controller: `o.arena` (its sprites, textures, sky, grid),
 // `renderer`, `parallel`, `spellKeys`, `running`, `logLine` and `cleanups`;
@@ -11,6 +12,7 @@
 import { PackToggle, placeholdersAllowed } from '../../../engine/src/art/packs.js';
 import { applyArenaArt, arenaArt, loadSpellEffectArt } from '../../../engine/src/art/arenaArt.js';
 import { spellSkinLibrary } from '../../../engine/src/art/skinPack.js';
+import { hdArt as hdSetting, spellArt as spellSetting } from '../displayPrefs.js';
 import { PACK_RETRY_MS, packArtTexts as texts } from './packArtTable.js';
 
 const artWarning = (text) => console.warn(`[art] ${text}`);
@@ -38,7 +40,7 @@ async function switchOn(toggle, timers, alive) {
 }
 
 // `loaders` replace the page's spell-effect and HD art loaders (tests).
-export function initPackArt(c, { loadSpells = loadSpellEffectArt, loadHd = arenaArt } = {}) {
+export function initPackArt(c, { loadSpells = loadSpellEffectArt, loadHd = arenaArt, settings = { spells: spellSetting, hd: hdSetting } } = {}) {
   const arena = c.o?.arena;
   const sprites = arena?.sprites;
   if (!sprites) return;
@@ -113,12 +115,23 @@ export function initPackArt(c, { loadSpells = loadSpellEffectArt, loadHd = arena
     lineOnce('hd', texts.hdLine);
   };
 
+  // A pack whose setting is off is dropped and marked off.
+  const follow = (setting, start, toggle, kinds) => () => {
+    if (stopped) return undefined;
+    if (setting.on()) return start();
+    toggle.setEnabled(false);
+    for (const kind of kinds) sprites.setPackState(kind, 'off');
+    return undefined;
+  };
+  const applySpells = follow(settings.spells, startSpells, spells, ['spellFx']);
+  const applyHd = follow(settings.hd, startHd, hd, ['props', 'objects']);
+  c.cleanups.push(settings.spells.onChange(() => applySpells()), settings.hd.onChange(() => applyHd()));
+
   // The art-retry ticker switches a failed pack on again through these.
-  c.artRetries = { spells: () => startSpells(), hd: () => startHd() };
+  c.artRetries = { spells: () => applySpells(), hd: () => applyHd() };
 
   queueMicrotask(() => {
-    if (stopped) return;
-    startSpells();
-    startHd();
+    applySpells();
+    applyHd();
   });
 }

@@ -1,7 +1,8 @@
 // The arena's choice of drawer: the GPU view (a WebGL2 renderer on its own
 // canvas right after the software view), the strip-worker pool, or the
 // column renderer on the page thread. The controller decides when the arena
-// starts, again when the client configuration first answers, and whenever
+// starts, again when the client configuration first answers (and when the
+// desktop host's word on its GL comes in after the start), and whenever
 // the stored choice changes; a GPU view and the pool never run together, so
 // while a GPU context is lost the page-thread column renderer draws.
 
@@ -9,7 +10,7 @@ import { dom } from '../ui/dom.js';
 import { GlRenderer } from '../../../engine/src/render/gl/glRenderer.js';
 import { crispUpscale, readScaleMode, viewSize } from '../../../engine/src/render/viewScale.js';
 import {
-  decideRenderer, detectWebGl2, graphicsPreset, onGraphicsPreset, onRenderChoice, postFxSettings, probeWebGl2, readGraphicsPreset,
+  decideRenderer, detectWebGl2, graphicsCapability, graphicsPreset, hostWordToCome, onGraphicsPreset, onRenderChoice, postFxSettings, probeWebGl2, readGraphicsPreset,
   graphicsRow, rendererRow, saveRenderChoice, takeHwAccelHint,
 } from '../rendererChoice.js';
 import { HINT_FLASH_MS, choiceTexts as t } from '../rendererChoiceTable.js';
@@ -221,7 +222,7 @@ export const rendererChoiceMethods = {
 
   // The WebGL2 part of the renderer report.
   webglReport() {
-    const cap = detectWebGl2();
+    const cap = graphicsCapability();
     return { webgl: cap.hardware ? 'hardware' : cap.any ? 'software' : 'none', glRenderer: cap.renderer, maxTexture: cap.maxTexture };
   },
 
@@ -341,6 +342,13 @@ export function initRendererChoice(c) {
   c.gpuDrew = false;
   c.configDecided = false;
   c.applyRenderer(false);
+  // A host without a word changes nothing: no second decision then.
+  const hostWord = hostWordToCome();
+  if (hostWord) {
+    hostWord.then((word) => {
+      if (word && c.running) c.applyRenderer(false);
+    });
+  }
   // The "Renderer" and "Graphics" rows of the Config panel.
   const rows = [rendererRow(), graphicsRow()];
   c.configRows?.push(...rows.map((row) => row.el));

@@ -56,6 +56,8 @@ import { READY_VOLUME, castSounds, meterTexts, ultHearing as H } from './ultimat
 const CLOCK = () => performance.now();
 const WARFRONT_MODE = 'warfront';
 const METER_MS = 100;
+// Doors and lifts are heard this far.
+const MECHANISM_SOUND_RANGE = 640;
 // The spell bar flashes this long after a new wild hand.
 const WILD_FLASH_MS = 1600;
 // The song bars count Crescendo to five.
@@ -549,7 +551,7 @@ export const serverEventMethods = {
     if (!toast) return;
     this.epicToasts.push({ text: toast.text, tone: toast.tone, at: Date.now() });
     if (this.epicToasts.length > EPIC_TOASTS_KEPT) this.epicToasts.splice(0, this.epicToasts.length - EPIC_TOASTS_KEPT);
-    if (own && toast.tone === 'bad') this.matchAlert?.(toast.text);
+    if (own && toast.tone === 'bad') this.matchAlert(toast.text);
     this.toast(toast.text, toast.tone);
     this.logLine(warfrontLog(toast.text), toast.tone || 'exp', 'objectives');
   },
@@ -622,6 +624,17 @@ export const serverEventMethods = {
 
   onSound(id, range, x, y) {
     this.o.sounds?.play?.(id, range > 0 ? { x, y, range } : undefined);
+  },
+
+  // ---- Moving floors ----
+
+  // The server's trigger states: lifts and doors take them, and the body
+  // standing on a lift that jumped rides along.
+  onMechanics(list) {
+    const mechanics = this.o.arena?.mechanics;
+    if (!mechanics) return;
+    const moves = mechanics.reconcileMechanics(list);
+    if (moves.length && this.body) mechanics.liftBody(this.body, moves);
   },
 
   // ---- Placement ----
@@ -698,6 +711,28 @@ function feedbackLayer(c) {
     vignette.clear();
     text.clear();
   };
+}
+
+// The arena's mechanisms follow the server: the states the client already
+// holds at once, every later `mechanics` message as it comes. Doors and
+// lifts sound where they are; other mechanisms sound unpositioned.
+export function bindMechanics(c) {
+  const { client, arena, sounds } = c.o;
+  const mechanics = arena?.mechanics;
+  if (!mechanics) return;
+  mechanics.onSound = (id, x, y, kind) => {
+    const placed = (kind === 'door' || kind === 'elevator') && Number.isFinite(x) && Number.isFinite(y);
+    sounds?.play(id, placed ? { x, y, range: MECHANISM_SOUND_RANGE } : undefined);
+  };
+  const before = client.events.mechanics;
+  client.events.mechanics = (list) => {
+    if (c.running) c.onMechanics(list);
+  };
+  if (client.mechanics?.size) c.onMechanics([...client.mechanics.values()]);
+  c.cleanups.push(() => {
+    client.events.mechanics = before;
+    mechanics.onSound = undefined;
+  });
 }
 
 // `readSlots` (spell keys) → the 14 readied slots, the controller's reading.
@@ -802,6 +837,7 @@ export function initServerEvents(c, { readSlots } = {}) {
   install('epic', alive((view, kind, order, stone) => c.onEpic(view, kind, order, stone)));
   install('bardSong', alive((song) => c.onBardSong(song)));
   chained('wildHotbar', (kind) => c.onWildHotbar(kind));
+  bindMechanics(c);
   const offs = [
     client.onFeatEarned?.((feat) => {
       if (!c.running) return;

@@ -22,6 +22,7 @@ export const stripWorkerMethods = {
   stopWorkers() {
     this.parallel?.dispose();
     this.parallel = undefined;
+    this.poolOwed = null;
   },
 
   // A pool that failed is disposed and not started again.
@@ -33,14 +34,37 @@ export const stripWorkerMethods = {
 
   // Starts the pool's frame before the billboards are built; true when the
   // pool owns this frame (it started, or it is busy with the previous one and
-  // nothing new is drawn).
+  // nothing new is drawn now).
+  // The strips come back as messages, which wait while the page is painted:
+  // where painting takes most of a display frame, the frame in flight lands
+  // just after the next animation frame has passed it by. That step's camera
+  // and billboards are then kept, and their frame starts as soon as the one
+  // in flight lands, instead of a whole display frame later.
   startPoolFrame(cam, time) {
     const pool = this.parallel;
     if (!pool?.ready) return false;
-    if (pool.busy) return true;
-    return pool.draw(cam, undefined, time, () => {
+    if (pool.busy) {
+      this.poolOwed = { cam, time, billboards: undefined };
+      return true;
+    }
+    this.poolOwed = null;
+    return this.drawPoolFrame(cam, undefined, time);
+  },
+
+  // This step's billboards: to the frame in flight when it started without
+  // them, else to the frame kept for when it lands.
+  poolSprites(billboards) {
+    if (this.poolOwed) this.poolOwed.billboards = billboards;
+    else this.parallel?.sprites(billboards);
+  },
+
+  drawPoolFrame(cam, billboards, time) {
+    return this.parallel.draw(cam, billboards, time, () => {
       this.frames += 1;
       this.presented += 1;
+      const owed = this.poolOwed;
+      this.poolOwed = null;
+      if (owed && this.parallel?.ready) this.drawPoolFrame(owed.cam, owed.billboards ?? [], owed.time);
     });
   },
 
@@ -51,6 +75,7 @@ export const stripWorkerMethods = {
 
 export function initStripWorkers(c) {
   c.parallelFailed = false;
+  c.poolOwed = null;
   c.cleanups.push(() => c.stopWorkers());
   c.startWorkers();
 }

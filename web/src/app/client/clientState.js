@@ -6,7 +6,7 @@
 
 import { arenaEventByCode, eventTheme, finaleByCode } from '../../../engine/src/arenaEvents.js';
 import { lightName } from '../../../engine/src/world/mood.js';
-import { RuleFlag, MatchMode, modeFromRules, modeById, titleWithMode } from '../../../engine/src/matchModes.js';
+import { MatchMode, modeFromRules, titleWithMode } from '../../../engine/src/matchModes.js';
 import { monsterByArt, monsterByCode } from '../../../engine/src/monsters.js';
 import { skinArtByWire } from '../../../engine/src/spellSkins.js';
 import { lookArtOfWire, lookModelOfWire, isNpcOnlyWire } from '../../../engine/src/lookRegistry.js';
@@ -181,10 +181,17 @@ export function epicFrom(m, now) {
   };
 }
 
+// The callbacks a client starts with and a page hands back when it lets go:
+// the roster's are always there (nothing listens to movement; the arena reads
+// the motion record each frame). The others are installed by their listeners.
+export function quietEvents() {
+  return { playerJoined() {}, playerLeft() {}, playerMoved() {} };
+}
+
 export class ClientState {
   // Set by the page: the client's clock; GameClient replaces it from its options.
   clock = () => Date.now();
-  events = {};
+  events = quietEvents();
 
   arenaId = 0;
   arenaPlayerId = 0;
@@ -361,7 +368,7 @@ export class ClientState {
       p.mage = entry.mage;
       p.tone = entry.tone;
     }
-    if (!known) this.events.playerJoined?.(p);
+    if (!known) this.events.playerJoined(p);
   }
 
   #lobbyEntry(entry) {
@@ -399,7 +406,7 @@ export class ClientState {
       if (this.isNpc(id)) this.npcLeft(id, p);
       this.players.delete(id);
       this.motion.remove(id);
-      this.events.playerLeft?.(p);
+      this.events.playerLeft(p);
     }
     this.teamHealth.delete(id);
     this.songs.delete(id);
@@ -422,7 +429,7 @@ export class ClientState {
     const goblin = this.arenaEvents.goblin?.id === m.id;
     this.motion.push(m.id, m.x, m.y, m.z, m.unknown, this.motionNow(), goblin ? GOBLIN_SNAP : BODY_SNAP);
     this.markDead(p, (m.status & DEAD_STATUS) === DEAD_STATUS, wasPlaced);
-    this.events.playerMoved?.(p);
+    this.events.playerMoved(p);
   }
 
   // --- Non-player characters ------------------------------------------------
@@ -574,7 +581,7 @@ export class ClientState {
     this.epicBanners = [];
     this.arenaId = 0;
     const gone = [...this.players.values()];
-    for (const p of gone) this.events.playerLeft?.(p);
+    for (const p of gone) this.events.playerLeft(p);
     this.players.clear();
     this.motion.clear();
     this.teamHealth.clear();
@@ -877,7 +884,7 @@ export class ClientState {
         const p = this.players.get(m.id);
         if (!p) return;
         p.direction = m.direction;
-        ev.playerMoved?.(p);
+        ev.playerMoved(p);
         return;
       }
       case 'playerYank':
@@ -1135,4 +1142,3 @@ export class ClientState {
   }
 }
 
-export { RuleFlag, modeById };

@@ -299,7 +299,7 @@ export class GameClient extends ChatState {
             if (!p) continue;
             this.players.delete(id);
             this.motion.remove(id);
-            this.events.playerLeft?.(p);
+            this.events.playerLeft(p);
           }
         });
         return true;

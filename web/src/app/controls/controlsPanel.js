@@ -4,7 +4,7 @@
 // set. Every change is kept at once by the model that owns it; the panel
 // itself keeps only its last tab. It can be driven with a pad alone.
 import { dom, clear } from '../ui/dom.js';
-import { confirmAction, paintedDialogOpen } from '../ui/dialog.js';
+import { confirmAction, dialogOpen } from '../ui/dialog.js';
 import { prefs } from '../prefs.js';
 import {
   applyKeyLayout, bindingsAreDefault, keyBindings, keyLayout, layoutPitchLock, pitchLockChangesWith, pitchLocked,
@@ -271,7 +271,7 @@ export function openControls(options = {}) {
 
   function onKey(e) {
     // A confirmation over the panel answers its own keys.
-    if (paintedDialogOpen()) return;
+    if (dialogOpen()) return;
     e.stopPropagation();
     e.stopImmediatePropagation();
     const erase = e.key === 'Backspace' || e.key === 'Delete';

@@ -1,5 +1,6 @@
 // The art the feat badges wear, taken from the page's shared sources: the
-// Keystone shrine pack's icons and the ultimate icon art. The boot code hands
+// Keystone shrine pack's icons, the ultimate icon art and the named images
+// of the legacy art kit over the page's game files. The boot code hands
 // these providers to the badge caches once (`installFeatArt`). Each provider
 // answers with a drawable, undefined while the art may still come (it then
 // calls `onArrive` once it has), or null when it will not.
@@ -8,6 +9,7 @@ import { keystoneShrine, shrineIcon } from '../../../engine/src/art/objectivePac
 import {
   loadUltimateIcons, onUltimateIconsLoaded, ultimateIconsLoaded, ultimateNumberOfKey,
 } from '../../../engine/src/matchModes.js';
+import { previewBank } from '../../../engine/src/art/figures.js';
 import { ultimateIconArt } from '../ui/ultimateIcons.js';
 import { setFeatArt } from './featIcons.js';
 
@@ -74,6 +76,80 @@ export function ultimateGlyphProvider({
   };
 }
 
-export function installFeatArt() {
-  setFeatArt({ shrineImage: shrineImageProvider(), ultimateGlyph: ultimateGlyphProvider() });
+function pageCanvas(width, height) {
+  const canvas = globalThis.document.createElement('canvas');
+  canvas.width = width;
+  canvas.height = height;
+  return canvas;
+}
+
+// An indexed frame ({columns (column-major), width, height}) in the RGBA of
+// its colour table (`rgb`, three bytes an index; index 0 is clear).
+function indexedCanvas(frame, rgb, canvas = pageCanvas) {
+  const out = canvas(frame.width, frame.height);
+  const ctx = out.getContext('2d');
+  const image = ctx.createImageData(frame.width, frame.height);
+  for (let x = 0; x < frame.width; x++) {
+    for (let y = 0; y < frame.height; y++) {
+      const index = frame.columns[x * frame.height + y];
+      if (index === 0) continue;
+      const at = 4 * (y * frame.width + x);
+      image.data[at] = rgb[3 * index];
+      image.data[at + 1] = rgb[3 * index + 1];
+      image.data[at + 2] = rgb[3 * index + 2];
+      image.data[at + 3] = 255;
+    }
+  }
+  ctx.putImageData(image, 0, 0);
+  return out;
+}
+
+// A named image of the legacy art kit of a source (a game-file store; the
+// page's own when the badge cache has none), drawn once through its own
+// colour table and kept. A kit that may not draw original art, a name it
+// does not know and an image that cannot be read give null (the badge keeps
+// its empty face); a sheet still loading gives undefined and tells the
+// waiting caches when it is read.
+export function legacyImageProvider(pageStore, { kit = (store) => previewBank(store), canvas = pageCanvas } = {}) {
+  const draw = async (store, name) => {
+    const { images, bank, palette } = await kit(store);
+    if (bank.noOriginals) return null;
+    const def = images.byName(name);
+    if (!def) return null;
+    await bank.preload(def.index);
+    const look = bank.look(def.index, 0, 0);
+    if (!look) return null;
+    const rgb = await palette(look.colorTable ?? def.colorTable ?? 0);
+    return rgb ? indexedCanvas(look.frame, rgb, canvas) : null;
+  };
+  // store → {images: name → canvas or null, waiting: name → callbacks}
+  const stores = new WeakMap();
+  return (source, name, onArrive) => {
+    const store = source ?? pageStore;
+    if (!store || !name) return null;
+    if (!stores.has(store)) stores.set(store, { images: new Map(), waiting: new Map() });
+    const { images, waiting } = stores.get(store);
+    if (images.has(name)) return images.get(name);
+    if (waiting.has(name)) {
+      waiting.get(name).add(onArrive);
+      return undefined;
+    }
+    waiting.set(name, new Set([onArrive]));
+    draw(store, name).catch(() => null).then((image) => {
+      images.set(name, image);
+      const told = waiting.get(name);
+      waiting.delete(name);
+      for (const arrive of told) arrive();
+    });
+    return undefined;
+  };
+}
+
+// `gameFiles`: the page's game-file store, the legacy kit's source.
+export function installFeatArt(gameFiles) {
+  setFeatArt({
+    shrineImage: shrineImageProvider(),
+    ultimateGlyph: ultimateGlyphProvider(),
+    legacyImage: legacyImageProvider(gameFiles),
+  });
 }

@@ -5,6 +5,7 @@
 // decides which buttons to offer.
 
 import { dom } from '../ui/dom.js';
+import { confirmAction } from '../ui/dialog.js';
 import { openModalPanel } from '../ui/modalPanel.js';
 import { classById } from '../../../engine/src/classes.js';
 import { guildStatsLine } from './guildTexts.js';
@@ -38,11 +39,11 @@ export function guildTagMark(guild) {
 
 // options: level (the character's), ui, onTournaments (tournament) (opens
 // the tournaments), summary (state) → {lines, tournament} for the
-// tournaments section, confirm (text) → bool (the browser's box by
-// default), onClose.
+// tournaments section, confirm (text) → promise of bool (the page's own
+// confirmation by default), onClose.
 export function GuildDialog(client, options = {}) {
   if (current) return current;
-  const ask = options.confirm ?? ((text) => globalThis.confirm(text));
+  const ask = options.confirm ?? ((text) => confirmAction(text));
   let busy = false;
   let edited = false;
   let closed = false;
@@ -70,10 +71,21 @@ export function GuildDialog(client, options = {}) {
   };
 
   // Runs one action: nothing while another runs or when the question is
-  // declined; the answer's note, or "Done." / "Refused.", in the status.
+  // declined (the dialog then stays as it was); the answer's note, or
+  // "Done." / "Refused.", in the status. While the question is open the
+  // panel counts as busy, so it neither closes nor starts another action.
   async function act(request, question, after) {
     if (busy || closed) return false;
-    if (question && !ask(question)) return false;
+    if (question) {
+      busy = true;
+      let yes = false;
+      try {
+        yes = await ask(question);
+      } finally {
+        busy = false;
+      }
+      if (!yes || closed) return false;
+    }
     busy = true;
     setStatus(T.busy);
     let ok = false;

@@ -5,6 +5,7 @@
 // the client's `tourneyDo`. Every server text goes in as text.
 
 import { dom, clear } from '../ui/dom.js';
+import { confirmAction } from '../ui/dialog.js';
 import { openModalPanel } from '../ui/modalPanel.js';
 import { orderNames } from '../../../engine/src/ordersTable.js';
 import { ordinal } from '../../../engine/src/arenaEvents.js';
@@ -78,14 +79,14 @@ async function run(client, op, id, arg, status) {
 }
 
 // options: at ({id} or {slug}), tab, onEnterMatch (arenaId, team), onClose,
-// confirm (text) → bool, timers ({setInterval, clearInterval}).
+// confirm (text) → promise of bool, timers ({setInterval, clearInterval}).
 export function TournamentsDialog(client, options = {}) {
   const timers = options.timers ?? globalThis;
   if (current) {
     current.moveTo(options.at, options.tab);
     return current;
   }
-  const ask = options.confirm ?? ((text) => globalThis.confirm(text));
+  const ask = options.confirm ?? ((text) => confirmAction(text));
   let tab = TOURNEY_TABS.some((t) => t.id === options.tab) ? options.tab : 'upcoming';
   let target = options.at ?? {};
   let shown;
@@ -124,10 +125,15 @@ export function TournamentsDialog(client, options = {}) {
     draw();
   }
 
+  // While its question is open an action counts as busy; declined, nothing
+  // changes.
   const act = async (op, arg = 0, question = undefined) => {
     if (busy || !shown) return undefined;
-    if (question && !ask(question)) return undefined;
     busy = true;
+    if (question && !(await ask(question))) {
+      busy = false;
+      return undefined;
+    }
     const a = await run(client, op, shown.id, arg, status);
     busy = false;
     if (a?.ok && op === TourneyOp.EnterMatch && a.prompt?.arenaId) {

@@ -7,6 +7,7 @@
 import { dom } from '../ui/dom.js';
 import { openPaintedScreen, stageTitle } from '../ui/stage.js';
 import { overlayStage } from '../ui/overlay.js';
+import { confirmAction } from '../ui/dialog.js';
 import { backButton, button } from '../seasons/seasonScreens.js';
 import { chooseTournament, isOver, standingsLine, statusLine, withdrawQuestion } from './tournamentRules.js';
 import { screenPages } from './tournamentScreenRows.js';
@@ -17,7 +18,7 @@ import {
 const KEPT_LAYERS = ['layers/rankings.png', 'layers/page-strip.png'];
 
 // options: at ({id} or {slug}), onEnterMatch (arenaId, team), onClose,
-// confirm (text) → bool. Gives false without the art.
+// confirm (text) → promise of bool. Gives false without the art.
 export async function TournamentsScreen(client, options = {}) {
   const opened = await openPaintedScreen('hall', 'mw-hall mw-tourney', { skipLayer: (l) => !KEPT_LAYERS.includes(l.file) });
   if (!opened) {
@@ -25,7 +26,7 @@ export async function TournamentsScreen(client, options = {}) {
     return false;
   }
   const { stage } = opened;
-  const ask = options.confirm ?? ((text) => globalThis.confirm(text));
+  const ask = options.confirm ?? ((text) => confirmAction(text));
   stageTitle(stage, opened.layout, S.defaultHeading);
   let section = 'upcoming';
   let target = options.at ?? {};
@@ -73,9 +74,15 @@ export async function TournamentsScreen(client, options = {}) {
     draw();
   }
 
+  // While its question is open an action counts as busy; declined, nothing
+  // changes.
   async function act(op, arg = 0, question = undefined) {
-    if (busy || !shown || (question && !ask(question))) return;
+    if (busy || !shown) return;
     busy = true;
+    if (question && (!(await ask(question)) || closed)) {
+      busy = false;
+      return;
+    }
     status.textContent = V.busy;
     try {
       const a = await client.tourneyDo(op, shown.id, arg);

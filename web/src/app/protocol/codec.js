@@ -287,7 +287,7 @@ function packZ12(value) {
   return negative ? 0x800 + m : m;
 }
 
-function unpackZ12(word) {
+export function unpackZ12(word) {
   const w = word & 0xfff;
   return w <= 2047 ? w : 2048 - w;
 }
@@ -297,7 +297,7 @@ function packZ12c(value) {
   return negative ? 4095 - m : m;
 }
 
-function unpackZ12c(word) {
+export function unpackZ12c(word) {
   const s = (word << 16) >> 16;
   return s <= 2047 ? s : (s & 2047) - 2047;
 }
@@ -562,7 +562,7 @@ function pastEnd(run, pos, start, end) {
 }
 
 // Text from `from` up to the first zero byte before `limit`.
-function textAt(bytes, from, limit) {
+export function textAt(bytes, from, limit) {
   let to = from;
   while (to < limit && bytes[to] !== 0) to++;
   return latin1(bytes, from, to);
@@ -634,7 +634,7 @@ function readRun(run, bytes, at, out) {
   return out;
 }
 
-function isZeroAt(bytes, at, size) {
+export function isZeroAt(bytes, at, size) {
   for (let i = at; i < at + size; i++) if (bytes[i] !== 0) return false;
   return true;
 }
@@ -696,6 +696,39 @@ export function readFields(reader, fields, into = {}) {
 // once per field list.
 export function payloadReader(fields) {
   return planOf(fields);
+}
+
+// The prepared reading of a field list as plain records, for the build step
+// that writes the message decoders out as code (web/build/wireDecoders.mjs),
+// so the written decoders read exactly the offsets this module would. A run
+// lists its fields as { name, kind, at, ... }: kind "small" with the two byte
+// offsets, shift and mask of fieldValue, "u32", "i32", "z12", "z12c", "str"
+// and "bytes" with their offset and width, "records" with the count and the
+// records' own run. Variable steps are { kind: "text" | "open" | "opt" |
+// "broken", name, run }.
+const KIND_NAMES = ['small', 'u32', 'i32', 'z12', 'z12c', 'str', 'bytes', 'records'];
+
+function runOutline(run) {
+  const fields = run.names.map((name, i) => {
+    const k = i * LAYOUT;
+    const code = run.layout[k];
+    const field = { name, kind: KIND_NAMES[code], at: run.layout[k + 1] };
+    if (code === SMALL) Object.assign(field, { second: run.layout[k + 2], shift: run.layout[k + 3], mask: run.layout[k + 4] });
+    if (code === STR || code === BYTES || code === RECORDS) field.width = run.widths[i];
+    if (code === RECORDS) field.record = runOutline(run.subs[i]);
+    return field;
+  });
+  return { kind: 'run', size: run.size, fields };
+}
+
+export function planOutline(fields) {
+  return planOf(fields).steps.map((step) => {
+    if (step instanceof Run) return runOutline(step);
+    if (step.code === TEXT) return { kind: 'text', name: step.name };
+    if (step.code === OPEN) return { kind: 'open', name: step.name, run: runOutline(step.run) };
+    if (step.code === OPT) return { kind: 'opt', name: step.name };
+    return { kind: 'broken' };
+  });
 }
 
 // Reads the payload held in bytes [start, end) with a prepared reader into

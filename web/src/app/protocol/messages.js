@@ -8,6 +8,7 @@
 import { ByteWriter, ProtocolError, minimumPayload, payloadReader, readPayload, writeFields } from './codec.js';
 import { clientMessages } from './clientMessages.js';
 import { serverMessages } from './serverMessages.js';
+import { serverDecoders } from './serverDecoders.js';
 import { ServerFrame, encodeFrame, encodeServerFrame } from './frames.js';
 
 // Function code (the index) to {type, head, min, read}; a client alias
@@ -23,6 +24,9 @@ function indexByOp(table, withAliases) {
 }
 
 const clientByOp = indexByOp(clientMessages, true);
+// Decoders written out at build time (web/build/wireDecoders.mjs) for the
+// server messages whose layout allows it; the table walk reads the rest.
+const NONE = [];
 const serverByOp = indexByOp(serverMessages, false);
 
 function entryOf(table, message) {
@@ -34,7 +38,7 @@ function encodeWith(entry, message) {
   return writeFields(new ByteWriter(), entry.fields, message).finish();
 }
 
-function decodeWith(byOp, side, frame) {
+function decodeWith(byOp, side, frame, written = NONE) {
   const decoding = typeof frame.func === 'number' ? byOp[frame.func] : undefined;
   if (decoding === undefined) {
     throw new ProtocolError(`unknown ${side} opcode 0x${Number(frame.func).toString(16)}`);
@@ -51,6 +55,8 @@ function decodeWith(byOp, side, frame) {
     end = bytes.length;
   }
   if (end - start < min) throw new ProtocolError(`${type}: payload ${end - start} < ${min}`);
+  const decode = written[frame.func];
+  if (decode !== undefined) return decode(bytes, start, end, frame.head);
   const message = { type };
   if (head !== undefined) message[head] = frame.head;
   return readPayload(read, bytes, start, end, message);
@@ -70,7 +76,7 @@ export function messageFrame(message, seq) {
 // A decoded server frame {head, func, payload} to a message. Bytes after the
 // last field are ignored, so the server may extend a message at its end.
 export function decodeMessage(frame) {
-  return decodeWith(serverByOp, 'server', frame);
+  return decodeWith(serverByOp, 'server', frame, serverDecoders);
 }
 
 // --- The server's side -----------------------------------------------------

@@ -6,7 +6,7 @@
 import { dom } from '../ui/dom.js';
 import { toneColours } from '../../../engine/src/magesTable.js';
 import { bodyPacks } from '../../../engine/src/art/bodyPacks.js';
-import { BodyPreview, viewTurner } from '../../../engine/src/art/figures.js';
+import { BodyPreview, showPortrait, viewTurner } from '../../../engine/src/art/figures.js';
 import { lookRegistry } from '../../../engine/src/lookRegistry.js';
 import { orderFigureRamp, paintOrderColours } from '../character/orderFigureColours.js';
 
@@ -129,10 +129,8 @@ export function figureImage(view, className = 'mw-figure') {
 
 export function showFigure(img, view) {
   if (view?.url) {
-    if (img.getAttribute('src') !== view.url) img.src = view.url;
+    showPortrait(img, view);
     img.hidden = false;
-    if (view.hd) img.setAttribute('data-hd', '1');
-    else img.removeAttribute('data-hd');
   } else {
     img.removeAttribute('src');
     img.hidden = true;

@@ -5,7 +5,7 @@ import { dom } from '../ui/dom.js';
 import { openPaintedScreen, Plate, stageTitle, styledText } from '../ui/stage.js';
 import { control, rectOf, textAt } from '../ui/layout.js';
 import { stageKeys } from '../ui/stageKeys.js';
-import { paintedDialogOpen } from '../ui/dialog.js';
+import { dialogOpen } from '../ui/dialog.js';
 import { mageFigures, runeTable } from '../screenArt.js';
 import { toneButton, toneChoices, markTones } from '../character/toneButtons.js';
 import { mageById } from '../../../engine/src/mages.js';
@@ -302,7 +302,7 @@ export async function paintedNewMage(options) {
   // Escape empties a filled name field first, then goes back.
   disposers.push(stageKeys(stage, {
     back: () => {
-      if (!paintedDialogOpen()) options.back?.();
+      if (!dialogOpen()) options.back?.();
     },
     keys: (e) => {
       if (e.target === field) return false;

@@ -13,6 +13,7 @@ import { confirmsName } from './deleteCharacterDialog.js';
 import {
   ACTION_BARS, EXTRA_BUTTONS, PAGE_NUMERALS, SLOT_COUNT, STATUS_ANCHOR, sanctumTexts as T,
 } from './sanctumTable.js';
+import { showPortrait } from '../../../engine/src/art/figures.js';
 
 // The layer kinds drawn over the background; the hover labels and the
 // question's backdrop are drawn by the screen itself.
@@ -304,11 +305,9 @@ export async function paintedSanctum(options = {}) {
     let url;
     if (d && !d.figurePending) url = d.figureUrl ?? artImage(art, placeholderFile(placeholderKey(d, slot)))?.url;
     if (url) {
-      if (a.figure.getAttribute('src') !== url) a.figure.src = url;
-      a.figure.hidden = false;
       // An HD portrait is marked as such.
-      if (url === d.figureUrl && d.figureHd) a.figure.setAttribute('data-hd', '1');
-      else a.figure.removeAttribute('data-hd');
+      showPortrait(a.figure, { url, hd: url === d.figureUrl && d.figureHd });
+      a.figure.hidden = false;
     } else {
       a.figure.removeAttribute('src');
       a.figure.hidden = true;

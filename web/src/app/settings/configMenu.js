@@ -9,9 +9,9 @@ import { onPopupLength, popupLength, popupLengths, setPopupLength } from '../fea
 import {
   assignControlIds, captureFlags, dmBannersOn, hudStyle, onCaptureChange, onDmBannersChange, onHudStyleChange,
   onOthersSkinsChange, saveCaptureFlags, setDmBanners, setHudStyle, setShowOthersSkins, showOthersSkins,
-  castWarningsOn, setCastWarnings, onCastWarningsChange,
+  castWarningsOn, setCastWarnings, onCastWarningsChange, hdArt, spellArt,
 } from '../displayPrefs.js';
-import { captureRows, captureTexts, castWarningTexts, dmBannerTexts, hudStyles, othersSkinsTexts } from '../displayPrefsTable.js';
+import { artTexts, captureRows, captureTexts, castWarningTexts, dmBannerTexts, hudStyles, othersSkinsTexts } from '../displayPrefsTable.js';
 import { confirmLeaveEnabled, confirmLeaveToggle, fullscreenAllowed, fullscreenButton } from '../desktopBridge.js';
 import { capHudScale, hudScaleChoice, onHudScaleChoice, saveHudScaleChoice } from '../arena/hudScale.js';
 import { HUD_SCALE_CHOICES } from '../arena/hudScaleTable.js';
@@ -309,6 +309,15 @@ export function configMenu(audio, buttonTag = 'button.link', extraRows = []) {
     readBodyDetail(), (v) => saveBodyDetail(v), BODY_DETAIL_HELP);
   panel.append(row('label.audio-row.body-detail-row', BODY_DETAIL_HELP, dom('span', null, T.bodyDetail), detail));
   follow(onBodyDetailChange, () => { detail.value = readBodyDetail(); });
+  // The replacement art: the spell effects and the arenas' HD art.
+  for (const [setting, selector, label, title] of [
+    [spellArt, 'input.spell-art', artTexts.spells, artTexts.spellsTitle],
+    [hdArt, 'input.hd-art', artTexts.hd, artTexts.hdTitle],
+  ]) {
+    const box = checkbox(selector, setting.on(), (on) => setting.set(on));
+    panel.append(row('label.audio-row', title, box, dom('span', null, label)));
+    follow(setting.onChange, () => { box.checked = setting.on(); });
+  }
   // 20. Touch controls.
   const touch = select('select.touch-setting', touchSettingTexts.label, touchChoices, touchSetting(), (v) => setTouchSetting(v), touchSettingTexts.title);
   panel.append(row('label.audio-row.view-row', touchSettingTexts.title, dom('span', null, touchSettingTexts.label), touch));

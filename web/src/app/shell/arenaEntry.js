@@ -271,5 +271,7 @@ export function createArenaEntry(shell, {
     prefetchArenaWorld,
     loadArenaWorld: worlds.loadArenaWorld,
     loadSpellBook: () => books.loadSpellBook(),
+    // Why the last load gave no book (nothing once one has loaded).
+    spellBookError: () => books.error,
   };
 }

@@ -4,10 +4,31 @@
 const pageFetch = (...a) => globalThis.fetch(...a);
 const SIGNED_OFF = Object.freeze({ enabled: false, user: undefined, smoke: false });
 
-// The answer of GET /auth/session; anything unusable counts as sign-in off.
-export async function fetchSession(fetchFn = pageFetch) {
+// The sign-in card waits on the session check: a server that drops packets
+// would otherwise hold it for the whole connect time-out of the host.
+export const SESSION_TIMEOUT_MS = 4000;
+
+// The answer of GET /auth/session; anything unusable, and no whole answer
+// within `timeoutMs`, counts as sign-in off.
+export async function fetchSession(fetchFn = pageFetch, timeoutMs = SESSION_TIMEOUT_MS) {
+  const abort = new AbortController();
+  let timer;
+  const late = new Promise((resolve) => {
+    timer = setTimeout(() => {
+      abort.abort();
+      resolve({ ...SIGNED_OFF });
+    }, timeoutMs);
+  });
   try {
-    const answer = await fetchFn('/auth/session', { cache: 'no-store', credentials: 'same-origin' });
+    return await Promise.race([askSession(fetchFn, abort.signal), late]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+async function askSession(fetchFn, signal) {
+  try {
+    const answer = await fetchFn('/auth/session', { cache: 'no-store', credentials: 'same-origin', signal });
     if (!answer.ok || !(answer.headers.get('content-type') ?? '').includes('json')) return { ...SIGNED_OFF };
     const doc = await answer.json();
     const user = doc?.user && typeof doc.user === 'object' && typeof doc.user.name === 'string' ? { name: doc.user.name } : undefined;

@@ -45,6 +45,7 @@ import {
   attachOnboarding, sanctumTopBarParts, signInPagesParts, titlePagesParts, withPagesParts,
 } from '../pages/pagesWiring.js';
 import { pageTipsAccount } from '../arena/tips/tipsEngine.js';
+import { hdArt, spellArt } from '../displayPrefs.js';
 
 const AWAY_TOO_LONG = 'You were away too long: your place in the arena was given up.';
 const noop = () => {};
@@ -57,13 +58,18 @@ const afterWiring = (load) => () => wirePlaces().then(load);
 // The game client comes with the first sign-in (its failures are its own
 // classes, so code that tells them apart loads it first), and the socket's
 // module with it: only a client's work meets a closed socket, so `connection`
-// is set wherever one is told apart.
+// is set wherever one is told apart (and `clientStateModule` wherever a
+// client is let go).
 let gameClientChunk;
 let connection;
+let clientStateModule;
 const gameClientModule = () => {
-  gameClientChunk ??= Promise.all([import('../client/gameClient.js'), import('../client/connection.js')]).then(([game, socket]) => {
+  gameClientChunk ??= Promise.all([
+    import('../client/gameClient.js'), import('../client/connection.js'), import('../client/clientState.js'),
+  ]).then(([game, socket, state]) => {
     if (IS_DESKTOP) socket.Connection.resolveUrl = () => desktopSocketUrl();
     connection = socket;
+    clientStateModule = state;
     return game;
   });
   return gameClientChunk;
@@ -88,9 +94,8 @@ let buildWatch;
 let idleWatch;
 let announcements;
 let reporter;
-// The spell-effect packs, fetched in the background for the page (the
-// spell-effect art is always on in this build, so they are always wanted);
-// made with the places' wiring.
+// The spell-effect packs, fetched in the background for the page while the
+// spell-effect art is on; made with the places' wiring.
 let packPrefetcher;
 // That wiring, made once.
 let placeWiring;
@@ -112,6 +117,7 @@ let audioLists;
 // The arena entry, made from its chunk at its first use.
 let arenaEntry;
 let arenaEntryMade;
+let madeArenaEntry;
 // The first-time guide: told of every place the shell moves to.
 let tour;
 
@@ -202,7 +208,7 @@ function teardown() {
   if (client) {
     const old = client;
     client = undefined;
-    old.events = {};
+    old.events = clientStateModule.quietEvents();
     old.onLost = undefined;
     old.onServerBuild = undefined;
     old.onAnnouncement = undefined;
@@ -312,8 +318,9 @@ function wirePlaces() {
     accountPanels = account;
     // Art that fails to load reaches the same error reports as the page's own faults.
     sprites.setArtErrorReporter((text) => errors.report(errors.record({ message: text }, 'error')));
-    feats.installFeatArt();
-    packPrefetcher = prefetch.spellPackPrefetcher(() => true);
+    feats.installFeatArt(gameFiles);
+    packPrefetcher = prefetch.spellPackPrefetcher(() => spellArt.on());
+    for (const art of [spellArt, hdArt]) art.onChange((on) => on && packPrefetcher.kick());
   });
   return placeWiring;
 }
@@ -532,6 +539,8 @@ function studyHost(redo, { configMenu }) {
       if (place === 'study' && client === c) tour.at(name);
     },
     spellBook: () => loadSpellBook(),
+    // Asked after spellBook(), so the arena entry is made by then.
+    spellBookError: () => madeArenaEntry.spellBookError(),
     // The game files the screens draw bodies and looks from.
     gameFiles,
     // A screen opened from this place becomes the one the shell redraws.
@@ -820,7 +829,10 @@ export function bootShell(options) {
     afterArena,
   };
   arenaEntry = () => {
-    arenaEntryMade ??= placeModules.arenaEntry().then(({ createArenaEntry }) => createArenaEntry(arenaShell));
+    arenaEntryMade ??= placeModules.arenaEntry().then(({ createArenaEntry }) => {
+      madeArenaEntry = createArenaEntry(arenaShell);
+      return madeArenaEntry;
+    });
     return arenaEntryMade;
   };
   installPerf();

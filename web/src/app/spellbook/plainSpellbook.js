@@ -52,7 +52,7 @@ export async function plainSpellbook(host, character, slot, tab, message = '', g
   const book = await host.spellBook?.();
   if (host.stale()) return undefined;
   if (!book) {
-    host.showSanctum(gameFileMessage(host.spellBookError?.()));
+    host.showSanctum(gameFileMessage(host.spellBookError()));
     return undefined;
   }
   const record = () => client.characters?.get(slot) ?? character;

@@ -4,6 +4,7 @@
 // refusal is the server's own note.
 
 import { dom } from '../ui/dom.js';
+import { confirmAction } from '../ui/dialog.js';
 import { openModalPanel } from '../ui/modalPanel.js';
 import {
   botsLabel, botsOptions, clockView, defaultLevelCap, hostClosedText, hostRequest, invitesFailed, inviteNames, joinCode, levelCapOptions,
@@ -168,7 +169,19 @@ export function createMatchDialog(client, options = {}) {
     setStatus(copied ? T.copied : T.copyByHand(code), !copied);
   }
 
-  const ask = (text) => globalThis.confirm?.(text) === true;
+  // Sends `request` once the player says yes to `text`. While the question is
+  // open the dialog counts as busy; declined, nothing changes.
+  async function askFirst(text, request) {
+    if (busy) return;
+    busy = true;
+    let yes = false;
+    try {
+      yes = await confirmAction(text);
+    } finally {
+      busy = false;
+    }
+    if (yes && !closing) simple(request);
+  }
 
   // --- Fields ---
 
@@ -271,7 +284,7 @@ export function createMatchDialog(client, options = {}) {
     const notes = (mine.noDruidBots ? T.noDruidNote : '') + (mine.noBardBots ? T.noBardNote : '');
     const enterButton = dom('button.primary.pm-enter', { type: 'button', onclick: () => enter(mine.arenaId) }, T.enter);
     const endButton = (text) => dom('button.pm-end', {
-      type: 'button', onclick: () => { if (ask(text)) simple({ action: PrivateAction.Close, arenaId: mine.arenaId }); },
+      type: 'button', onclick: () => askFirst(text, { action: PrivateAction.Close, arenaId: mine.arenaId }),
     }, T.endMatch);
     if (mine.public) {
       let line = T.publicLine(privateModeName(mine.mode), mine.botsOn ? T.botsOn : T.botsOff, mine.levelCap ? T.levelsUpTo(mine.levelCap) : T.levelsAny);
@@ -292,7 +305,7 @@ export function createMatchDialog(client, options = {}) {
       ' ', dom('span.pm-member-state', null, m.inArena ? T.inMatch : m.online ? T.online : T.offline),
       mine.isHost && !m.host ? dom('button.pm-remove', {
         type: 'button',
-        onclick: () => { if (ask(T.removeConfirm(m.name))) simple({ action: PrivateAction.Remove, name: m.name, arenaId: mine.arenaId }); },
+        onclick: () => askFirst(T.removeConfirm(m.name), { action: PrivateAction.Remove, name: m.name, arenaId: mine.arenaId }),
       }, T.remove) : null)));
     const out = [
       dom('p.pm-limits', null, privateLimitsLine(info)),

@@ -19,11 +19,11 @@ import { guildTagMark } from '../guilds/guildDialog.js';
 const GOD_CLASS = 4;
 const className = (cls) => classById(cls)?.name ?? '';
 
-function guildTag(client, name) {
+export function guildTag(client, name) {
   return guildTagMark(client?.guildOf?.(name)) ?? null;
 }
 
-function lineTime(at) {
+export function lineTime(at) {
   const when = new Date(at);
   return dom('time.line-time', { datetime: Number.isFinite(when.getTime()) ? when.toISOString() : undefined, title: fullTime(at) }, shortTime(at, '2-digit'));
 }
@@ -52,13 +52,13 @@ export function tavernLineElement(line, client, parts = {}) {
 
 // --- The lines -----------------------------------------------------------------------------
 
-// options: client, guildTab (offer the Guild filter), character (whose chat
-// settings hold the filter), parts.badges (name → badge elements).
-export function tavernLines({ client, guildTab = false, character, parts = {} } = {}) {
-  const tabs = filterTabs.filter((t) => t.id !== 'guild' || guildTab);
-  const offered = (id) => tabs.some((t) => t.id === id);
-  const stored = () => loadChatSettings(character).tavern;
-  let filter = offered(stored()) ? stored() : 'chat';
+// A panel of kept tavern lines under a row of tabs, each tab a filter; both
+// tavern views draw their chat with it. `tabs` [{id, name, title}], `start`
+// the first tab, `passes` (tab id, line), `element` (line), `drawn` the most
+// lines drawn, `onChoose` (tab id) when the player picks another tab. A tab
+// can be turned off (`enable`); the arrow keys skip it.
+export function chatLinesView({ tabs, start, passes, element, drawn, onChoose }) {
+  let tab = start;
   let kept = [];
   const lines = dom('div.tavern-lines', { role: 'log', 'aria-live': 'polite', tabindex: '0' });
   const jump = jumpButton(lines);
@@ -66,22 +66,27 @@ export function tavernLines({ client, guildTab = false, character, parts = {} } 
     type: 'button', role: 'tab', title: t.title, 'data-filter': t.id, onclick: () => choose(t.id),
   }, t.name));
   const tablist = dom('div.chat-filter', { role: 'tablist', 'aria-label': ct.filterLabel }, ...buttons);
+  const at = (id) => tabs.findIndex((t) => t.id === id);
+  const usable = (id) => at(id) >= 0 && !buttons[at(id)].disabled;
   tablist.addEventListener('keydown', (e) => {
     if (e.key !== 'ArrowLeft' && e.key !== 'ArrowRight') return;
     e.preventDefault();
-    const at = tabs.findIndex((t) => t.id === filter);
-    const next = tabs[(at + (e.key === 'ArrowRight' ? 1 : -1) + tabs.length) % tabs.length];
-    choose(next.id);
-    buttons[tabs.indexOf(next)].focus();
+    const step = e.key === 'ArrowRight' ? 1 : -1;
+    let i = at(tab);
+    for (let n = 0; n < tabs.length; n++) {
+      i = (i + step + tabs.length) % tabs.length;
+      if (!buttons[i].disabled) break;
+    }
+    choose(tabs[i].id);
+    buttons[i].focus();
   });
 
-  const shown = (line) => shownInTavern(filter, categoryOf(line));
   const trimShown = () => {
-    while (lines.childElementCount > TAVERN_LINES_KEPT) lines.firstElementChild.remove();
+    while (lines.childElementCount > drawn) lines.firstElementChild.remove();
   };
   const markTabs = () => {
     buttons.forEach((b, i) => {
-      const on = tabs[i].id === filter;
+      const on = tabs[i].id === tab;
       b.setAttribute('aria-selected', on ? 'true' : 'false');
       b.tabIndex = on ? 0 : -1;
       b.classList.toggle('selected', on);
@@ -90,24 +95,25 @@ export function tavernLines({ client, guildTab = false, character, parts = {} } 
   const redraw = () => {
     markTabs();
     clear(lines);
-    for (const line of kept) if (shown(line)) lines.appendChild(tavernLineElement(line, client, parts));
+    for (const line of kept) if (passes(tab, line)) lines.appendChild(element(line));
     trimShown();
     jump.toEnd();
   };
-  function choose(id) {
-    if (!offered(id)) return;
-    if (id !== filter) {
-      filter = id;
-      saveChatSettings({ tavern: id }, character);
+  // Shows tab `id`; `quiet` when the choice is not the player's.
+  function choose(id, quiet = false) {
+    if (!usable(id)) return;
+    if (id !== tab) {
+      tab = id;
+      if (!quiet) onChoose?.(id);
     }
     redraw();
   }
   const add = (line) => {
     kept.push(line);
     if (kept.length > TAVERN_LINES_KEPT) kept.splice(0, kept.length - TAVERN_LINES_KEPT);
-    if (!shown(line)) return;
+    if (!passes(tab, line)) return;
     jump.follow(() => {
-      lines.appendChild(tavernLineElement(line, client, parts));
+      lines.appendChild(element(line));
       trimShown();
     });
   };
@@ -115,22 +121,47 @@ export function tavernLines({ client, guildTab = false, character, parts = {} } 
     kept = all.slice(-TAVERN_LINES_KEPT);
     redraw();
   };
-  const offSettings = onChatSettings((settings) => {
-    if (offered(settings.tavern)) filter = settings.tavern;
-    redraw();
-  });
   markTabs();
   return {
     lines,
     add,
     reset,
+    redraw,
+    choose,
+    enable(id, on, title) {
+      const b = buttons[at(id)];
+      b.disabled = !on;
+      if (title !== undefined) b.title = title;
+    },
     filter: tablist,
     jump: jump.el,
     get current() {
-      return filter;
+      return tab;
     },
-    dispose: offSettings,
   };
+}
+
+// The plain views' lines. Options: client, guildTab (offer the Guild
+// filter), character (whose chat settings hold the filter), parts.badges
+// (name → badge elements).
+export function tavernLines({ client, guildTab = false, character, parts = {} } = {}) {
+  const tabs = filterTabs.filter((t) => t.id !== 'guild' || guildTab);
+  const offered = (id) => tabs.some((t) => t.id === id);
+  const stored = loadChatSettings(character).tavern;
+  const view = chatLinesView({
+    tabs,
+    start: offered(stored) ? stored : 'chat',
+    passes: (filter, line) => shownInTavern(filter, categoryOf(line)),
+    element: (line) => tavernLineElement(line, client, parts),
+    drawn: TAVERN_LINES_KEPT,
+    onChoose: (id) => saveChatSettings({ tavern: id }, character),
+  });
+  const offSettings = onChatSettings((settings) => {
+    if (offered(settings.tavern)) view.choose(settings.tavern, true);
+    else view.redraw();
+  });
+  view.dispose = offSettings;
+  return view;
 }
 
 // Follows the client's kept tavern lines into a tavernLines view; gives its
@@ -145,7 +176,7 @@ export function followTavernLines(client, view) {
 
 // --- Typing ----------------------------------------------------------------------------------
 
-const guildOffered = (client) => Boolean(client?.guildInfo?.mine) && !client.guildInfo.mine.archived;
+export const guildOffered = (client) => Boolean(client?.guildInfo?.mine) && !client.guildInfo.mine.archived;
 
 // Sends one typed line from the tavern. An empty line resends the first
 // unsent one; a plain line is shown as the player's own, since the server

@@ -52,3 +52,36 @@ export const studyTexts = Object.freeze({
   hintPlay: 'Pick a character to chat: Play takes you into the tavern.',
   hintCreate: 'Create a character to chat in the tavern.',
 });
+
+// The painted tavern's chat: its tabs, which kinds of line each shows, the
+// lines it draws and its words.
+export const PAINTED_LINES_DRAWN = 300;
+
+export const paintedTabs = Object.freeze([
+  Object.freeze({ id: 'lobby', name: 'Lobby' }),
+  Object.freeze({ id: 'team', name: 'Team', title: "Your order's chat is in the arena (coming soon to the tavern)" }),
+  Object.freeze({ id: 'whispers', name: 'Whispers' }),
+  Object.freeze({ id: 'guild', name: 'Guild', title: "Your guild's chat: what you type here goes to your guild, wherever its members are (/g works on any tab)" }),
+]);
+
+// Tab → the line kinds it shows; the Lobby shows every kind.
+export const paintedTabKinds = Object.freeze({
+  team: Object.freeze([]),
+  whispers: Object.freeze(['dm', 'whisper']),
+  guild: Object.freeze(['guild', 'admin']),
+});
+
+export const paintedChatTexts = Object.freeze({
+  guildOffTitle: 'Guild chat: found or join a guild (the Guild plaque) to talk to it from here',
+  placeholder: 'Message the lobby, or /dm name message…',
+  placeholderGuild: 'Message your guild…',
+  label: 'Message the lobby',
+  labelGuild: 'Message your guild',
+  dev: 'Dev',
+  devTitle: 'Developer',
+  cm: 'CM',
+  cmTitle: 'Community Manager',
+  rank: (rank) => `R${rank}`,
+  rankTitle: (rank) => `Season rank ${rank}`,
+  who: (cls, level) => `${cls} ${level}`,
+});

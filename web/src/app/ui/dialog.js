@@ -1,16 +1,19 @@
-// The one modal dialog: painted when its art exists, the browser's own
-// otherwise. Answers true for the primary button, false for cancel.
+// The one modal dialog: painted when its art exists, a plain one in the page
+// otherwise. Answers true for the primary button, false for cancel. The
+// browser's own boxes are never used: the desktop web view would raise a
+// window of its own for them, outside the game.
 import { screenArt } from '../screenArt.js';
 import { interfaceStyle, isPainted } from '../interfaceStyle.js';
 import { Stage, Plate, artImage } from './stage.js';
 import { control, rectOf, pointOf, textsIn, INK } from './layout.js';
-import { dialogOptions, nativeMessage, confirmTitle } from './dialogText.js';
+import { dialogOptions, confirmTitle } from './dialogText.js';
 import { dom } from './dom.js';
 
 let openCount = 0;
 
-// Whether a painted dialog is open (other key handlers stand back then).
-export function paintedDialogOpen() {
+// Whether a dialog is open, painted or plain (other key handlers stand back
+// then).
+export function dialogOpen() {
   return openCount > 0;
 }
 
@@ -38,13 +41,6 @@ export function dialogGeometry(layout) {
   return { panel, title, body };
 }
 
-function nativeDialog(o) {
-  const message = nativeMessage(o.title, o.text);
-  if (o.cancel) return Boolean(globalThis.confirm(message));
-  globalThis.alert(message);
-  return true;
-}
-
 async function loadDialogArt(kind, size) {
   return (await screenArt(`dialogs-${kind}-${size}`)) || (await screenArt('dialogs'));
 }
@@ -52,7 +48,7 @@ async function loadDialogArt(kind, size) {
 export async function openDialog(options = {}) {
   const o = dialogOptions(options);
   const art = await loadDialogArt(o.kind, o.size);
-  if (!art || !art.layout) return nativeDialog(o);
+  if (!art || !art.layout) return plainDialog(o);
   const layout = art.layout;
   const stage = new Stage(art, 'mw-dialog-stage', { plate: false });
   stage.root.setAttribute('role', 'alertdialog');
@@ -73,6 +69,44 @@ export async function openDialog(options = {}) {
   stage.put(body, g.body.rect, 40);
   stage.root.setAttribute('aria-describedby', body.id);
 
+  const primarySpec = control(layout, 'primary') || { id: 'primary', hitRect: [g.panel[0] + g.panel[2] - 120, g.panel[1] + g.panel[3] - 30, 100, 22] };
+  const primary = new Plate(art, stage.canvas, { spec: primarySpec, label: o.primary, selected: true, className: 'mw-dialog-primary' });
+  let cancel = null;
+  if (o.cancel) {
+    const cancelSpec = control(layout, 'cancel') || { id: 'cancel', hitRect: [g.panel[0] + g.panel[2] - 230, g.panel[1] + g.panel[3] - 30, 100, 22] };
+    cancel = new Plate(art, stage.canvas, { spec: cancelSpec, label: o.cancel, className: 'mw-dialog-cancel' });
+  }
+  return ask(o, { root: stage.root, primary: primary.el, cancel: cancel?.el, dispose: () => stage.dispose() });
+}
+
+// The dialog without art: a box over a dimmed page, in the page's own look.
+function plainDialog(options = {}) {
+  const o = dialogOptions(options);
+  const titleId = `mw-plain-dialog-title-${Date.now()}`;
+  const title = dom('h2.mw-plain-dialog-title', { id: titleId }, o.title);
+  const body = o.text ? dom('p.mw-plain-dialog-body', { id: `${titleId}-body` }, o.text) : null;
+  const primary = dom('button.primary.mw-plain-dialog-primary', { type: 'button' }, o.primary);
+  const cancel = o.cancel ? dom('button.mw-plain-dialog-cancel', { type: 'button' }, o.cancel) : null;
+  const root = dom('div.mw-plain-dialog', { role: 'alertdialog', 'aria-modal': 'true', 'aria-labelledby': titleId, 'data-kind': o.kind },
+    dom('div.mw-plain-dialog-box', null, title, body, dom('div.mw-plain-dialog-actions', null, cancel, primary)));
+  if (body) root.setAttribute('aria-describedby', body.id);
+  // Clicks outside the box answer nothing and reach nothing underneath.
+  for (const type of ['pointerdown', 'mousedown', 'click', 'contextmenu', 'wheel']) {
+    root.addEventListener(type, (e) => {
+      if (e.target === root) e.preventDefault();
+      e.stopPropagation();
+    });
+  }
+  return ask(o, { root, primary, cancel, dispose: () => root.remove() });
+}
+
+// Shows a dialog's `root` until it is answered: the primary button answers
+// true, cancel false; Escape answers false when there is a cancel button,
+// else true; Tab and the arrows move between the buttons; Enter answers true
+// unless a button has the focus (which then takes it). Every key stops here
+// while the dialog is open: it is heard on the window, before any panel's or
+// screen's own handler on the document. The focus goes back where it was.
+function ask(o, { root, primary, cancel, dispose }) {
   openCount += 1;
   const before = document.activeElement;
   return new Promise((resolve) => {
@@ -81,19 +115,14 @@ export async function openDialog(options = {}) {
       if (done) return;
       done = true;
       openCount -= 1;
-      document.removeEventListener('keydown', onKey, true);
-      stage.dispose();
+      globalThis.removeEventListener('keydown', onKey, true);
+      dispose();
       if (before && before.isConnected && typeof before.focus === 'function') before.focus();
       resolve(value);
     };
-    const primarySpec = control(layout, 'primary') || { id: 'primary', hitRect: [g.panel[0] + g.panel[2] - 120, g.panel[1] + g.panel[3] - 30, 100, 22] };
-    const primary = new Plate(art, stage.canvas, { spec: primarySpec, label: o.primary, selected: true, className: 'mw-dialog-primary', onClick: () => answer(true) });
-    let cancel = null;
-    if (o.cancel) {
-      const cancelSpec = control(layout, 'cancel') || { id: 'cancel', hitRect: [g.panel[0] + g.panel[2] - 230, g.panel[1] + g.panel[3] - 30, 100, 22] };
-      cancel = new Plate(art, stage.canvas, { spec: cancelSpec, label: o.cancel, className: 'mw-dialog-cancel', onClick: () => answer(false) });
-    }
-    const plates = [primary.el, cancel?.el].filter(Boolean);
+    primary.addEventListener('click', () => answer(true));
+    if (cancel) cancel.addEventListener('click', () => answer(false));
+    const buttons = [primary, cancel].filter(Boolean);
     function onKey(e) {
       e.stopImmediatePropagation();
       if (e.key === 'Escape') {
@@ -102,25 +131,25 @@ export async function openDialog(options = {}) {
       } else if (e.key === 'Tab' || e.key === 'ArrowLeft' || e.key === 'ArrowRight') {
         e.preventDefault();
         const back = e.key === 'ArrowLeft' || (e.key === 'Tab' && e.shiftKey);
-        const at = plates.indexOf(document.activeElement);
-        const next = at < 0 ? 0 : (at + (back ? -1 : 1) + plates.length) % plates.length;
-        plates[next].focus();
+        const at = buttons.indexOf(document.activeElement);
+        const next = at < 0 ? 0 : (at + (back ? -1 : 1) + buttons.length) % buttons.length;
+        buttons[next].focus();
       } else if (e.key === 'Enter') {
-        if (plates.includes(document.activeElement)) return;
+        if (buttons.includes(document.activeElement)) return;
         e.preventDefault();
         answer(true);
       }
     }
-    document.addEventListener('keydown', onKey, true);
-    document.body.appendChild(stage.root);
-    (cancel || primary).el.focus();
+    globalThis.addEventListener('keydown', onKey, true);
+    document.body.appendChild(root);
+    (cancel || primary).focus();
   });
 }
 
-// Asks to confirm an action: painted in the painted styles, the browser's
-// own confirmation in the modern style.
+// Asks to confirm an action: painted in the painted styles, plain in the
+// modern style. Its title is the given one, else the text's first sentence.
 export async function confirmAction(text, options = {}) {
-  if (!isPainted(interfaceStyle())) return Boolean(globalThis.confirm(String(text ?? '')));
   const words = options.title ? { title: options.title, text: String(text ?? '') } : confirmTitle(text);
-  return openDialog({ ...options, kind: 'confirm', title: words.title, text: words.text });
+  const o = { ...options, kind: 'confirm', title: words.title, text: words.text };
+  return isPainted(interfaceStyle()) ? openDialog(o) : plainDialog(o);
 }

@@ -26,11 +26,6 @@ export function dialogOptions(options = {}) {
   return { kind, title, text, size: options.size || dialogSize(text, title), primary: String(primary), cancel };
 }
 
-// The browser's own dialog text: the title, then a blank line and the text.
-export function nativeMessage(title, text) {
-  return text ? `${title}\n\n${text}` : title;
-}
-
 // A painted confirmation's title: the text's first sentence when it is at
 // most 60 characters and ends in "?", "!" or "."; the whole text when that is
 // short enough; else a generic question over the whole text.

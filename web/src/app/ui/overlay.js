@@ -6,7 +6,7 @@ import { openPaintedScreen, stageTitle, Plate, artImage, blankImage } from './st
 import { control } from './layout.js';
 import { moveFocus } from './stageKeys.js';
 import { arrowDirection } from './spatial.js';
-import { paintedDialogOpen } from './dialog.js';
+import { dialogOpen } from './dialog.js';
 
 const PAGE_LAYERS = new Set(['layers/logo.png', 'layers/heading.png']);
 const PAGED_SLOT = [20, 52, 600, 414];
@@ -30,7 +30,7 @@ export function overlayStage(stage, options = {}) {
   };
   function onKey(e) {
     if (!(root.contains(e.target) || e.target === document.body)) return;
-    if (paintedDialogOpen() || document.querySelector('.mw-dialog-stage, .whats-new-overlay, .fb-backdrop')) return;
+    if (dialogOpen() || document.querySelector('.mw-dialog-stage, .mw-plain-dialog, .whats-new-overlay, .fb-backdrop')) return;
     e.stopImmediatePropagation();
     if (options.keys?.(e) === true || e.defaultPrevented) return;
     if (e.key === 'Escape') {

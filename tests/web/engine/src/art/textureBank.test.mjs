@@ -308,6 +308,19 @@ describe("colour tables", () => {
     assert.deepEqual(s.calls, ["col LIGHT/THREE.COL 3", "col LIGHT/THREE.COL 3"], "a table that did not load is asked for again");
   });
 
+  test("a table's palette (for the HUD's effect icons): nothing while the table loads, then its brightest row", async () => {
+    const s = store({}, { "LIGHT/TEXEL.COL": texelCol(), "LIGHT/FIVE.COL": texelCol() });
+    const bank = await TextureBank.build(misc([]), colours(), s);
+    s.hold = true;
+    assert.equal(bank.paletteOf(5), undefined, "not here yet: no palette, not the default's");
+    s.held.shift()();
+    await bank.preloadCols([5]);
+    const palette = bank.paletteOf(5);
+    assert.deepEqual([...palette], [...texelPalette(32)]);
+    assert.equal(bank.paletteOf(5), palette, "made once per table");
+    assert.equal(bank.paletteOf(8), undefined, "a table the arena does not list");
+  });
+
   test("the default is table 0, else the first table that loaded", async () => {
     const bank = await TextureBank.build(misc([{ slot: 0, name: "W", frames: ["a"], colorTable: 5 }]), colours(), store({}, { "LIGHT/FIVE.COL": texelCol() }));
     assert.equal(bank.defaultCol, bank.colById(5));

@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   announceCommand, botLevelCommand, botSkillCommand, botsCommand, confirmationOf, delchatCommand, effectCommand, eventCommand, kickCommand,
-  lightCommand, matchEndCommand, muteCommand, panelCommand, unmuteCommand, whoisCommand,
+  lightCommand, matchEndCommand, muteCommand, unmuteCommand, whoisCommand,
 } from '../../../../../web/src/app/admin/adminCommands.js';
 
 const out = (r) => r.command ?? `ERR ${r.error}`;
@@ -90,9 +90,4 @@ test('the drastic commands ask first', () => {
     ['/bots on', undefined],
   ];
   for (const [command, question] of cases) assert.equal(confirmationOf(command), question, command);
-});
-
-test('"/admin" and "/mod" alone open the panels', () => {
-  const cases = [['/admin', 'admin'], ['/ADMIN  ', 'admin'], ['/Mod', 'mod'], ['/mod help', undefined], [' /admin', undefined], ['/administrator', undefined]];
-  for (const [line, kind] of cases) assert.equal(panelCommand(line), kind, line);
 });

@@ -2,6 +2,8 @@ import { describe, test, mock, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { artReadinessMethods, initArtReadiness, magesPresent } from '../../../../../web/src/app/arena/artReadiness.js';
+import { BodyDetail, saveBodyDetail } from '../../../../../web/engine/src/render/viewScale.js';
+import { installMemoryStorage } from '../memoryStorage.mjs';
 
 // A pack source with a state that the test sets; `retry` counts.
 function source(state = 'ready') {
@@ -61,7 +63,7 @@ function fakeSources() {
   };
 }
 
-function fakeController({ epic } = {}) {
+function fakeController({ epic, detail } = {}) {
   const packs = new Map();
   const c = {
     running: true,
@@ -73,7 +75,7 @@ function fakeController({ epic } = {}) {
       character: { mage: 'oak', class: 1, level: 3 },
       book: { get: () => undefined, classLists: () => [], known: () => [] },
     },
-    bodyDetail: {
+    bodyDetail: detail ?? {
       tier: 2,
       target: undefined,
       decodedCalls: [],
@@ -200,4 +202,21 @@ describe('warming for the mages present', () => {
     stop();
     assert.equal(c.artWarmer.stopped, true);
   });
+});
+
+test('the character detail chosen during the match sets both HD pack sets at once, until the arena stops', () => {
+  installMemoryStorage();
+  try {
+    const detail = new BodyDetail(undefined, { kind: 'cpu', dpr: 1, coarse: false }, 'auto');
+    const { sources, stop } = setup({ detail });
+    saveBodyDetail('low');
+    assert.deepEqual([detail.tier, sources.hdBodies.tier, sources.hdObjects.tier], [1, 1, 1]);
+    saveBodyDetail('high');
+    assert.deepEqual([detail.tier, sources.hdBodies.tier, sources.hdObjects.tier], [4, 4, 4]);
+    stop();
+    saveBodyDetail('medium');
+    assert.deepEqual([detail.tier, sources.hdBodies.tier], [4, 1], 'a stopped arena no longer follows the setting');
+  } finally {
+    delete globalThis.localStorage;
+  }
 });

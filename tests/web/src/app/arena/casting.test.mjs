@@ -10,6 +10,8 @@ import { installMemoryStorage } from '../memoryStorage.mjs';
 import { inputMethods } from '../../../../../web/src/app/arena/input.js';
 import { initMovement, movementMethods } from '../../../../../web/src/app/arena/ownMovement.js';
 import { castingMethods, initCasting, poolSites, CooldownClock } from '../../../../../web/src/app/arena/casting.js';
+import { sheetMethods } from '../../../../../web/src/app/arena/sheet/characterSheet.js';
+import { installFakeDom } from '../fakeDom.mjs';
 import { poolStateSentence } from '../../../../../web/src/app/arena/poolMeter.js';
 import { readiedSlots } from '../../../../../web/src/app/arena/controller.js';
 import { setCastWarnings } from '../../../../../web/src/app/displayPrefs.js';
@@ -112,7 +114,7 @@ function fakeFx() {
 }
 
 function controller({ pos = START, yaw = EAST, client = fakeClient(), arena = buildArena(), character = {}, team = 1, keys } = {}) {
-  const c = Object.create({ ...inputMethods, ...movementMethods, ...castingMethods });
+  const c = Object.create({ ...inputMethods, ...movementMethods, ...castingMethods, ...sheetMethods });
   const played = [];
   Object.assign(c, {
     o: {
@@ -661,6 +663,31 @@ test('readied spells: saved at once; a failed save brings the old keys back', as
   assert.equal(await saving, false);
   assert.deepEqual(c.spellKeys.slice(0, 3), [12, 13, 0]);
   assert.deepEqual(c.toasts, [{ text: 'The server would not save the character.', tone: 'bad' }]);
+});
+
+test('a slot cleared on the open character sheet comes back on the sheet when the save fails', async () => {
+  const page = installFakeDom();
+  const c = controller({ keys: [10, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0] });
+  let refuse;
+  c.o.client.saveCharacter = () => new Promise((resolve, reject) => {
+    refuse = () => reject(new Error('The server would not save the character.'));
+  });
+  const panel = c.openSheet();
+  try {
+    const shownSpells = () => panel.box.querySelectorAll('.mw-readied-slot .mw-slot-spell').slice(0, 2).map((el) => el.textContent);
+    const before = shownSpells();
+    assert.notEqual(before[0], 'empty');
+    panel.box.querySelector('button.mw-slot-clear').click();
+    assert.deepEqual(c.spellKeys.slice(0, 2), [0, 11]);
+    assert.notDeepEqual(shownSpells(), before, 'the cleared slot shows at once');
+    refuse();
+    await new Promise((resolve) => setImmediate(resolve));
+    assert.deepEqual(c.spellKeys.slice(0, 2), [10, 11]);
+    assert.deepEqual(shownSpells(), before, 'the sheet shows the spell again');
+  } finally {
+    panel.close();
+    page.remove();
+  }
 });
 
 test('the carried light: toggled at most once a second, flickering; a light effect burns brighter', () => {

@@ -9,7 +9,8 @@ import {
 import { arenaExpMultiplier, expEventLine } from '../../../../../web/src/app/arena/expEvent.js';
 import { saveHudScaleChoice } from '../../../../../web/src/app/arena/hudScale.js';
 import { loadArena } from '../../../../../web/engine/src/world/arena.js';
-import { MatchMode } from '../../../../../web/engine/src/matchModes.js';
+import { MatchMode, loadUltimateIcons } from '../../../../../web/engine/src/matchModes.js';
+import { StatusKind } from '../../../../../web/src/app/arena/hud/effectsTable.js';
 import { RemoteMotion } from '../../../../../web/engine/src/remoteMotion.js';
 import { arenaSource } from '../../../engine/src/fixtures/gameFiles.js';
 import { FakeGl } from './fakeGl.mjs';
@@ -369,6 +370,80 @@ describe('the ghost panel', () => {
   }
 });
 
+describe('the effect list and the match experience', () => {
+  test('a companion row carries the health of the own order\'s living companion', () => {
+    const client = fakeClient({
+      effects: [{ spellId: 433, remainingMs: 0 }],
+      players: new Map([
+        [20, { id: 20, npc: true, team: 2, dead: false }],
+        [21, { id: 21, npc: true, team: 1, dead: true }],
+        [22, { id: 22, npc: false, team: 1, dead: false }],
+        [23, { id: 23, npc: true, team: 1, dead: false }],
+      ]),
+      teamHealth: new Map([[20, 90], [21, 70], [22, 60], [23, 40]]),
+    });
+    const { controller } = start({ client });
+    try {
+      controller.refreshHud(clock.t, true);
+      const row = controller.hud.effects.querySelector('.eff-companion');
+      assert.ok(row, 'a companion row with health');
+      assert.match(row.querySelector('.eff-name').textContent, / 40%$/);
+    } finally {
+      controller.stop('');
+    }
+  });
+
+  test('a status on the own body shows its icon art once the icon list is here', async () => {
+    const manifest = { icons: [{ key: 'status-stunned-32', url: '/art/ulticon-status-stunned-32.png' }] };
+    await loadUltimateIcons(async () => new Response(JSON.stringify(manifest), { status: 200 }));
+    const client = fakeClient({ statusesOf: () => [{ kind: StatusKind.Stun, until: Number.MAX_SAFE_INTEGER }] });
+    const { controller } = start({ client });
+    try {
+      controller.refreshHud(clock.t, true);
+      const icon = controller.hud.effects.querySelector('img.eff-status-icon');
+      assert.ok(icon, controller.hud.effects.innerHTML);
+      assert.equal(icon.getAttribute('srcset'), '/art/ulticon-status-stunned-32.png 32w');
+    } finally {
+      controller.stop('');
+    }
+  });
+
+  test('the match experience is titled with its breakdown', () => {
+    const client = fakeClient({ match: { state: 0, shrines: [] }, arenaExp: { combat: 100, objective: 250, bonus: 20 } });
+    const { controller } = start({ client });
+    try {
+      controller.refreshHud(clock.t, true);
+      const xp = controller.hud.matchXp;
+      assert.equal(xp.textContent, '+220');
+      assert.match(xp.title, /: 100 combat, 100 of 250 objective \(objective counts up to your combat experience\), 20 bonus\. /);
+    } finally {
+      controller.stop('');
+    }
+  });
+});
+
+describe('the art audit', () => {
+  test('with the developer switch on, the arena\'s sprite bank records its legacy-art decisions; off, it records nothing', () => {
+    assert.ok(fullArena.sprites, 'the arena has a sprite bank');
+    globalThis.localStorage.setItem('vq.dev.artaudit', '1');
+    let { controller } = start();
+    try {
+      assert.equal(fullArena.sprites.audit?.constructor.name, 'ArtAudit');
+      fullArena.sprites.originalLook({ imagenum: 1 }, 0);
+      assert.ok(fullArena.sprites.audit.list().length > 0, 'a decision is recorded');
+    } finally {
+      controller.stop('');
+    }
+    globalThis.localStorage.removeItem('vq.dev.artaudit');
+    ({ controller } = start());
+    try {
+      assert.equal(fullArena.sprites.audit, null);
+    } finally {
+      controller.stop('');
+    }
+  });
+});
+
 describe('the gear menu', () => {
   test('opens with its first button focused, closes on Escape back to the gear, and Leave arena leaves', () => {
     const { controller, client, seen } = start();
@@ -543,6 +618,32 @@ describe('input and own movement in the loop', () => {
     assert.equal(client.left, 1);
     assert.deepEqual(seen.left, ['']);
     assert.equal(page.window.listenerCount('keydown'), 0, 'the keys are let go of with the arena');
+  });
+});
+
+describe('Escape in the arena', () => {
+  const key = (type, code) => Object.assign(new FakeEvent(type), { code, key: code, repeat: false, shiftKey: false, getModifierState: () => false });
+  const result = { match: 4, winner: 1, team: 1, reason: 1, table: { players: [], shrines: [] } };
+
+  test('closes the gear menu, the results panel and (with the focus on the game) the character sheet', () => {
+    const { controller } = start();
+    try {
+      controller.openMenu();
+      controller.showResults(result, false);
+      assert.equal(controller.resultsEl.hidden, false);
+      globalThis.dispatchEvent(key('keydown', 'Escape'));
+      assert.equal(controller.menu.hidden, true);
+      assert.equal(controller.resultsEl.hidden, true, 'the results panel closes');
+      assert.equal(controller.resultsShownFor, undefined);
+
+      controller.openSheet();
+      assert.ok(controller.sheetPanel?.open);
+      page.document.activeElement?.blur?.();
+      globalThis.dispatchEvent(key('keydown', 'Escape'));
+      assert.equal(controller.sheetPanel, undefined, 'the sheet closes');
+    } finally {
+      controller.stop('');
+    }
   });
 });
 

@@ -6,6 +6,7 @@ import { installFakeDom } from '../fakeDom.mjs';
 import { installMemoryStorage } from '../memoryStorage.mjs';
 import { ClientState } from '../../../../../web/src/app/client/clientState.js';
 import { initMatch, matchMethods } from '../../../../../web/src/app/arena/match/matchWiring.js';
+import { linesMethods } from '../../../../../web/src/app/arena/hud/lines.js';
 import { initDisplayHooks } from '../../../../../web/src/app/arena/displayHooks.js';
 import { hudHidden } from '../../../../../web/src/app/displayPrefs.js';
 import { infoDocked, saveInfoDocked } from '../../../../../web/src/app/arena/infoBox.js';
@@ -32,7 +33,7 @@ function arena() {
   s.clock = () => 100_000;
   s.arenaId = 5;
   s.arenaPlayerId = ME;
-  const c = Object.assign(Object.create(matchMethods), {
+  const c = Object.assign(Object.create({ ...linesMethods, ...matchMethods }), {
     running: true, compact: false, matchHudAt: 0, boardAt: 0, cleanups: [], keys: new Set(), touchKeys: new Set(), lines: [],
     logLine(text) { this.lines.push(text); },
   });

@@ -5,6 +5,8 @@ import { test, mock, beforeEach, afterEach } from "node:test";
 import assert from "node:assert/strict";
 
 import { initPackArt } from "../../../../../web/src/app/arena/packArt.js";
+import { hdArt, spellArt } from "../../../../../web/src/app/displayPrefs.js";
+import { installMemoryStorage } from "../memoryStorage.mjs";
 
 const flush = () => new Promise((resolve) => setImmediate(resolve));
 
@@ -114,4 +116,45 @@ test("an arena stopped before its art arrives installs nothing and cancels the r
   assert.equal(loadSpells.calls, 1);
   assert.equal(sprites.states.spellFx, "loading");
   assert.ok(calls.filter(([k, v]) => k === "spellFx" && v).length === 0);
+});
+
+test("the art settings: a pack that is off is not fetched and marked off; switched on in the arena it loads, off again it goes", async () => {
+  installMemoryStorage();
+  try {
+    spellArt.set(false);
+    const { c, sprites, calls, stop } = controller();
+    const loadSpells = scripted([{ name: "fx" }]);
+    const loadHd = scripted([{ failed: [] }]);
+    initPackArt(c, { loadSpells, loadHd });
+    await flush();
+    assert.equal(loadSpells.calls, 0);
+    assert.equal(sprites.states.spellFx, "off");
+    assert.deepEqual([sprites.states.props, sprites.states.objects], ["ready", "ready"]);
+    c.artRetries.spells();
+    await flush();
+    assert.equal(loadSpells.calls, 0, "the retry ticker leaves a pack that is off alone");
+
+    spellArt.set(true);
+    await flush();
+    assert.equal(loadSpells.calls, 1);
+    assert.equal(sprites.states.spellFx, "ready");
+    assert.deepEqual(calls.filter(([k]) => k === "spellFx").at(-1), ["spellFx", { name: "fx" }]);
+
+    hdArt.set(false);
+    await flush();
+    assert.deepEqual([sprites.states.props, sprites.states.objects], ["off", "off"]);
+    assert.deepEqual(calls.filter(([k]) => k === "props").at(-1), ["props", null], "the plain art is back");
+    hdArt.set(true);
+    await flush();
+    assert.equal(loadHd.calls, 1, "the HD art loaded before is put back without a fetch");
+    assert.deepEqual([sprites.states.props, sprites.states.objects], ["ready", "ready"]);
+
+    stop();
+    spellArt.set(false);
+    spellArt.set(true);
+    await flush();
+    assert.equal(loadSpells.calls, 1, "a stopped arena no longer follows the settings");
+  } finally {
+    delete globalThis.localStorage;
+  }
 });

@@ -5,7 +5,10 @@ import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installFakeDom } from '../fakeDom.mjs';
 import { KillMemory } from '../../../../../web/engine/src/rules/aim.js';
-import { serverEventMethods } from '../../../../../web/src/app/arena/serverEvents.js';
+import { bindMechanics, serverEventMethods } from '../../../../../web/src/app/arena/serverEvents.js';
+import { VitalsHud } from '../../../../../web/src/app/arena/hud/vitalsHud.js';
+import { ClientState } from '../../../../../web/src/app/client/clientState.js';
+import { buildArena } from '../../../engine/src/fixtures/arena.js';
 import { CombatLog } from '../../../../../web/src/app/arena/hitFeedback.js';
 import { ExpReductionNotice } from '../../../../../web/src/app/arena/hudNotes.js';
 import { GoblinPoofWatch, MonsterSounds } from '../../../../../web/src/app/audio/soundRules.js';
@@ -122,9 +125,19 @@ test('a level gap is told as a quiet toast at most once a minute, and marks the 
   assert.deepEqual(quiet, ['quiet:Reduced experience: these foes are far below your level (−50%)']);
   assert.equal(h.matchExpGap, 50);
   assert.equal(said.lines.at(-1)[0], '+40 exp (hit Oren; level gap −50%)');
+  // The match experience on the vitals layer carries the note while marked.
+  const hud = new VitalsHud();
+  hud.matchExp(80);
+  hud.matchExpReduced(h.matchExpGap);
+  const [plain, note] = hud.matchXp.title.split('\n');
+  assert.ok(plain.length > 0);
+  assert.equal(note, 'Reduced experience: foes far below your level give less (−50% on the last one)');
+  assert.equal(hud.matchXp.dataset.gap, '50');
   t.mock.timers.tick(60_000);
   h.onExp({ kind: 0, amount: 10, gapPct: 0 });
   assert.equal(h.matchExpGap, 0, 'the mark fades with time');
+  hud.matchExpReduced(h.matchExpGap);
+  assert.equal(hud.matchXp.title, plain);
   h.onExp({ kind: 0, amount: 10, gapPct: 25 });
   assert.equal(said.toasts.filter((x) => x.startsWith('quiet:')).length, 2);
 });
@@ -204,4 +217,33 @@ test('Warfront events name the stone by its place in the list; an enemy stone un
     assert.deepEqual(said.toasts, toasts, `event ${kind}`);
     assert.deepEqual(said.lines[0], line, `event ${kind}`);
   }
+});
+
+test("the server's moving floors: known states at start, then each message moves the lift, carries the body and sounds", () => {
+  const arena = buildArena();
+  const client = new ClientState();
+  client.arenaId = 4;
+  const played = [];
+  const h = Object.assign(Object.create(serverEventMethods), {
+    o: { client, arena, sounds: { play: (id, at) => played.push([id, at]) } },
+    body: { x: 460, y: 200, z: 0 },
+    running: true,
+    cleanups: [],
+  });
+  // Held by the client before the arena started: the door is open.
+  client.track({ type: 'mechanics', triggers: [{ id: 2, flags: 1, height: 0, position: 10000, hold: 0 }] });
+  bindMechanics(h);
+  assert.equal(arena.mechanics.triggers.get(2).on, true);
+  assert.deepEqual(played, [[13, { x: 544, y: 480, range: 640 }]]);
+
+  played.length = 0;
+  client.track({ type: 'mechanics', triggers: [{ id: 1, flags: 1 | 2, height: 64, position: 10000, hold: 0 }] });
+  assert.equal(arena.grid.cell(7, 3).floorH, 64);
+  assert.equal(h.body.z, 64, 'the body on the lift rides up with it');
+  assert.deepEqual(played, [[11, { x: 700, y: 224, range: 640 }]]);
+
+  for (const off of h.cleanups) off();
+  client.track({ type: 'mechanics', triggers: [{ id: 1, flags: 2, height: 0, position: 0, hold: 0 }] });
+  assert.equal(arena.grid.cell(7, 3).floorH, 64, 'a stopped arena no longer follows');
+  assert.equal(arena.mechanics.onSound, undefined);
 });

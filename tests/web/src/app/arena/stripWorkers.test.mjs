@@ -21,6 +21,16 @@ class ReadyWorker {
   terminate() {
     this.terminated = true;
   }
+
+  frames() {
+    return this.received.filter((m) => m.type === 'frame');
+  }
+
+  // Answers its last frame with the strip, buffers and all.
+  answerStrip() {
+    const f = this.frames().at(-1);
+    this.onmessage({ data: { type: 'strip', id: f.id, x0: f.x0, x1: f.x1, cols: f.cols, depth: f.depth, colDepth: f.colDepth, trans: f.trans, ms: 1, steps: 0, walls: 0 } });
+  }
 }
 
 async function host() {
@@ -57,6 +67,43 @@ describe('the controller strip workers', () => {
     c.startWorkers(2, { createWorker: create });
     assert.equal(workers.length, 2, 'a second start keeps the pool');
     c.stopWorkers();
+  });
+
+  test('a frame that lands after the next animation frame passed it by is followed at once by that step\'s frame', async () => {
+    const { c, workers, create } = await host();
+    c.startWorkers(2, { createWorker: create });
+    await new Promise((resolve) => setImmediate(resolve));
+    const first = { ...cam, yaw: 0.5 };
+    const missed = { ...cam, x: 230, yaw: 1 };
+    const billboards = [];
+    assert.equal(c.startPoolFrame(first, 0), true);
+    c.poolSprites(billboards);
+    // The next animation frame: the first is still in flight.
+    assert.equal(c.startPoolFrame(missed, 16), true);
+    c.poolSprites(billboards);
+    assert.deepEqual(workers.map((w) => w.frames().length), [1, 1], 'nothing new sent while one is in flight');
+
+    workers[0].answerStrip();
+    assert.equal(c.presented, 0);
+    workers[1].answerStrip();
+    assert.equal(c.presented, 1);
+    // The missed step's frame went out at once, with its camera, time and billboards.
+    for (const w of workers) {
+      const [, second] = w.frames();
+      assert.deepEqual([second.cam.x, second.cam.yaw, second.now], [230, 1, 16]);
+    }
+    assert.equal(c.parallel.inFlight.billboards, billboards);
+
+    // It lands with no animation frame missed meanwhile: nothing else starts.
+    for (const w of workers) w.answerStrip();
+    assert.equal(c.presented, 2);
+    assert.deepEqual(workers.map((w) => w.frames().length), [2, 2]);
+    assert.equal(c.parallel.busy, false);
+    // A stopped pool forgets a kept frame.
+    c.startPoolFrame(first, 32);
+    c.startPoolFrame(missed, 48);
+    c.stopWorkers();
+    assert.equal(c.poolOwed, null);
   });
 
   test('a failed pool is disposed in the next frame and never restarted; the page renderer draws', async () => {

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { ClientState } from '../../../../../web/src/app/client/clientState.js';
+import { quietEvents, ClientState } from '../../../../../web/src/app/client/clientState.js';
 
 function arenaState(now = 1000) {
   const s = new ClientState();
@@ -104,3 +104,17 @@ for (const [name, act, check] of cases) {
     check(s, calls);
   });
 }
+
+test('the roster callbacks are told without anyone listening, also after the page hands the record back', () => {
+  const s = arenaState();
+  const told = [];
+  const listen = (name) => (p) => told.push([name, p.name]);
+  for (const events of [s.events, quietEvents(), { ...quietEvents(), playerJoined: listen('joined'), playerMoved: listen('moved'), playerLeft: listen('left') }]) {
+    s.events = events;
+    s.track({ type: 'playerJoin', id: 0, playerId: 8, worldId: 4, team: 2, name: 'Oren', class: 1, level: 3, look: 1 });
+    s.track({ type: 'moveState', id: 8, x: 1, y: 2, z: 3, direction: 9, status: 0, speed: 0, unknown: 0 });
+    s.track({ type: 'playerLeave', id: 0, playerId: 8 });
+    assert.equal(s.players.size, 0);
+  }
+  assert.deepEqual(told, [['joined', 'Oren'], ['moved', 'Oren'], ['left', 'Oren']]);
+});

@@ -1,6 +1,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { shrineImageProvider, ultimateGlyphProvider } from '../../../../../web/src/app/feats/featArt.js';
+import { legacyImageProvider, shrineImageProvider, ultimateGlyphProvider } from '../../../../../web/src/app/feats/featArt.js';
+import { previewBank } from '../../../../../web/engine/src/art/figures.js';
+import { fakeGameFiles, ROOT_COLOR_DAT } from '../../../engine/src/fixtures/gameFiles.js';
+import { buildCim } from '../../../engine/src/fixtures/cim.js';
+import { texelCol, texelPalette } from '../../../engine/src/fixtures/col.js';
 
 // A shrine pack source whose load ends when the test says so.
 function fakeShrine() {
@@ -101,4 +105,60 @@ test('ultimate glyphs: a list that cannot be had is not asked for again by every
   for (let i = 0; i < 5; i++) assert.equal(provide('empower', 128, () => {}), undefined);
   await new Promise((resolve) => setImmediate(resolve));
   assert.equal(loads, 1);
+});
+
+// ---- Named images of the legacy art kit ----
+
+// The game files of one two-column image "oak" (indices 0 5 / 6 7) with
+// the base colour table.
+const oakFiles = () => fakeGameFiles({
+  'Image.dat': '[ImageDefs]\nnumimages=1\n[Image40]\nname=oak.cim\nwpixels=2\nhpixels=2\nnuminseq=1\nimageseq=0\ncolor_table=0\n',
+  'IMAGES/OAK.CIM': buildCim({ columns: [{ bot: 0, top: 0, pixels: [0, 5] }, { bot: 0, top: 0, pixels: [6, 7] }], frames: [{ first: 0, cols: 2 }] }),
+  'Color.dat': ROOT_COLOR_DAT,
+  'Light/Base.col': texelCol(),
+});
+
+function memoryCanvas(width, height) {
+  const pixels = { width, height, data: new Uint8ClampedArray(width * height * 4) };
+  const context = {
+    createImageData: (w, h) => ({ width: w, height: h, data: new Uint8ClampedArray(w * h * 4) }),
+    putImageData: (image) => pixels.data.set(image.data),
+  };
+  return { width, height, pixels, getContext: () => context };
+}
+
+const lenientKit = (store) => previewBank(store, { natives: async () => ({ images: {} }), lenient: () => true });
+
+test('legacy images: read once from the game files, every waiting cache told, drawn through their colour table', async () => {
+  const store = oakFiles();
+  const provide = legacyImageProvider(store, { kit: lenientKit, canvas: memoryCanvas });
+  const told = [];
+  let arrived;
+  const done = new Promise((resolve) => { arrived = resolve; });
+  assert.equal(provide(undefined, 'oak', () => told.push('a')), undefined, "the page's own game files stand for a cache without a source");
+  assert.equal(provide(undefined, 'oak', () => { told.push('b'); arrived(); }), undefined);
+  await done;
+  assert.deepEqual(told, ['a', 'b']);
+  const image = provide(undefined, 'oak', () => assert.fail('no second arrival'));
+  assert.deepEqual([image.width, image.height], [2, 2]);
+  const palette = texelPalette(32);
+  const rgba = (i) => [...palette.subarray(3 * i, 3 * i + 3), 255];
+  const px = (x, y) => [...image.pixels.data.subarray(4 * (y * 2 + x), 4 * (y * 2 + x) + 4)];
+  assert.deepEqual(px(0, 0), [0, 0, 0, 0], 'index 0 is clear');
+  assert.deepEqual([px(0, 1), px(1, 0), px(1, 1)], [rgba(5), rgba(6), rgba(7)]);
+  assert.equal(store.calls.filter((c) => /\.cim$/i.test(c)).length, 1);
+});
+
+test('legacy images: none where originals may not be drawn, for a name the kit lacks, or without game files', async () => {
+  const cases = [
+    ['strict art', oakFiles(), (s) => previewBank(s, { natives: async () => ({ images: {} }), lenient: () => false }), 'oak'],
+    ['an unknown name', oakFiles(), lenientKit, 'elm'],
+    ['unreadable files', fakeGameFiles({}), lenientKit, 'oak'],
+  ];
+  for (const [name, store, kit, image] of cases) {
+    const provide = legacyImageProvider(store, { kit, canvas: memoryCanvas });
+    await new Promise((resolve) => assert.equal(provide(undefined, image, resolve), undefined));
+    assert.equal(provide(undefined, image, () => {}), null, name);
+  }
+  assert.equal(legacyImageProvider(undefined)(undefined, 'oak', () => {}), null);
 });

@@ -131,6 +131,36 @@ test('a declined question sends nothing; an empty invite name is refused here', 
   assert.deepEqual(client.sent.map((r) => r.action), [0]);
 });
 
+test('while a question is open the dialog holds: no second action, no closing by Escape; then the answer decides', async () => {
+  const questions = [];
+  let answer;
+  const client = fakeClient({ canCreate: 2, minLevel: 5, maxMembers: 20, invites: [], top: [], mine: mine(4, { members: [member('Ann', 4)] }) });
+  const d = GuildDialog(client, {
+    confirm: (q) => {
+      questions.push(q);
+      return new Promise((resolve) => { answer = resolve; });
+    },
+  });
+  const status = () => d.el.querySelector('.gd-status').textContent;
+  const leave = 'You are its only member: leaving disbands Iron Wolves. Leave?';
+  d.el.querySelector('.gd-leave').click();
+  d.el.querySelector('.gd-disband').click();
+  d.el.querySelector('.gd-leave').click();
+  d.el.dispatchEvent(new FakeEvent('keydown', { key: 'Escape', bubbles: true }));
+  assert.deepEqual(questions, [leave], 'one question at a time');
+  assert.equal(guildDialogOpen(), true, 'Esc does not close the dialog under its question');
+
+  answer(false);
+  await settle();
+  assert.deepEqual([client.sent.map((r) => r.action), status(), guildDialogOpen()], [[0], '', true], 'declined: as it was');
+
+  d.el.querySelector('.gd-leave').click();
+  answer(true);
+  await settle();
+  assert.deepEqual(questions, [leave, leave]);
+  assert.deepEqual(client.sent.map((r) => r.action), [0, 5]);
+});
+
 test('without a guild: invites received, a refused founding form that says why, and the top guilds', () => {
   const client = fakeClient({
     canCreate: 1, minLevel: 10, maxMembers: 20,

@@ -6,6 +6,7 @@ import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installFakeDom, FakeEvent } from '../fakeDom.mjs';
 import { TournamentsDialog, needsYou, promptSettled, tournamentPromptCard, tournamentsButton } from '../../../../../web/src/app/guilds/tournaments.js';
+import { TourneyOp, tourneyViewTexts } from '../../../../../web/src/app/guilds/tournamentTable.js';
 
 let page;
 beforeEach(() => {
@@ -80,6 +81,36 @@ test('Enter match hands on the prompt\'s arena and team and closes; keys move be
   await settle();
   assert.deepEqual(entered, [[40, 2]]);
   assert.equal(document.body.querySelector('.tournaments-dialog'), null);
+});
+
+test('withdrawing asks first: one question at a time, declined sends nothing, yes sends', async () => {
+  const state = { at: 1_700_000_100, list: [tournament(2, 'signups_open', { rounds: [] })], my: [record({ match: undefined })] };
+  const client = fakeClient(state);
+  const questions = [];
+  let answer;
+  const d = TournamentsDialog(client, {
+    timers,
+    at: { id: 2 },
+    confirm: (q) => {
+      questions.push(q);
+      return new Promise((resolve) => { answer = resolve; });
+    },
+  });
+  await settle();
+  const before = client.sent.length;
+  const withdraw = () => d.el.querySelector('.tn-withdraw-me').click();
+  withdraw();
+  withdraw();
+  assert.deepEqual(questions, [tourneyViewTexts.withdrawSelf], 'one question at a time');
+  answer(false);
+  await settle();
+  assert.equal(client.sent.length, before, 'declined: nothing sent');
+  withdraw();
+  answer(true);
+  await settle();
+  assert.equal(questions.length, 2);
+  assert.deepEqual(client.sent.slice(before), [[TourneyOp.WithdrawSelf, 2, 0]]);
+  d.close();
 });
 
 test('the dot: an answer owed, a check-in to make, or a match to enter', () => {

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { closedGameText, fetchGameTicket, fetchSession, signInMode } from '../../../../../web/src/app/shell/session.js';
+import { SESSION_TIMEOUT_MS, closedGameText, fetchGameTicket, fetchSession, signInMode } from '../../../../../web/src/app/shell/session.js';
 
 const answer = (status, body, type = 'application/json') => async () => new Response(
   typeof body === 'string' ? body : JSON.stringify(body), { status, headers: { 'content-type': type } });
@@ -13,6 +13,38 @@ test('a sign-in state that is not JSON, not 2xx or unreachable counts as sign-in
   assert.deepEqual(await fetchSession(answer(200, { enabled: true, user: { name: 'Mira' }, smoke: true })),
     { enabled: true, user: { name: 'Mira' }, smoke: true });
 });
+
+// A server that takes the request and never answers: the fetch ends only
+// when aborted. `stall` "body" answers the headers and never the body.
+function silentServer(stall = 'headers') {
+  const seen = { aborted: false };
+  const fetchFn = (url, init) => new Promise((resolve, reject) => {
+    init.signal.addEventListener('abort', () => {
+      seen.aborted = true;
+      reject(new DOMException('aborted', 'AbortError'));
+    });
+    if (stall === 'body') resolve({ ok: true, headers: new Headers({ 'content-type': 'application/json' }), json: () => new Promise(() => {}) });
+  });
+  return { fetchFn, seen };
+}
+
+for (const stall of ['headers', 'body']) {
+  test(`a session check whose ${stall} never come counts as sign-in off after its time-out, and the request is dropped`, async (t) => {
+    t.mock.timers.enable({ apis: ['setTimeout'] });
+    const { fetchFn, seen } = silentServer(stall);
+    let state;
+    fetchSession(fetchFn).then((s) => { state = s; });
+    await Promise.resolve();
+    t.mock.timers.tick(SESSION_TIMEOUT_MS - 1);
+    await new Promise((r) => setImmediate(r));
+    assert.equal(state, undefined, 'still waiting just before the time-out');
+    t.mock.timers.tick(1);
+    await new Promise((r) => setImmediate(r));
+    assert.deepEqual(state, { enabled: false, user: undefined, smoke: false });
+    assert.equal(seen.aborted, true);
+    assert.ok(SESSION_TIMEOUT_MS <= 5000, 'well inside the connect time-out of the host');
+  });
+}
 
 const tickets = [
   ['401 with "deleted"', 401, { error: 'This account was deleted.' }, 'This account was deleted.', true, 1],

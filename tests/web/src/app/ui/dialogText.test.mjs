@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { dialogSize, dialogOptions, nativeMessage, confirmTitle } from '../../../../../web/src/app/ui/dialogText.js';
+import { dialogSize, dialogOptions, confirmTitle } from '../../../../../web/src/app/ui/dialogText.js';
 
 test('the dialog size follows the text and title lengths', () => {
   assert.equal(dialogSize('x'.repeat(70), ''), 'small');
@@ -17,11 +17,6 @@ test('default labels per kind; a null cancel means none', () => {
   assert.equal(dialogOptions({ kind: 'confirm', cancel: null }).cancel, null);
   assert.equal(dialogOptions({ text: ['one', 'two'] }).text, 'one\ntwo');
   assert.equal(dialogOptions({ size: 'large', text: 'x' }).size, 'large');
-});
-
-test('the browser dialog text is the title, a blank line and the text', () => {
-  assert.equal(nativeMessage('Leave?', 'Your match is lost.'), 'Leave?\n\nYour match is lost.');
-  assert.equal(nativeMessage('Leave?', ''), 'Leave?');
 });
 
 test('a painted confirmation takes a short first sentence as title', () => {

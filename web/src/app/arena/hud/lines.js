@@ -13,7 +13,7 @@ import { dom } from '../../ui/dom.js';
 import { prefs } from '../../prefs.js';
 import { categoryOf } from '../../chat/chatModel.js';
 import { addressed, chatTarget, chatTargetLabel, chatTargets, directLine, setChatTarget } from '../../client/chatText.js';
-import { RuleFlag } from '../../../../engine/src/matchModes.js';
+import { MatchMode, RuleFlag, modeById } from '../../../../engine/src/matchModes.js';
 import { orderNames } from '../../../../engine/src/ordersTable.js';
 import { RotationPhase } from '../rotationTable.js';
 import { badgeElement, badgeNameClass, badgeOfLine, lineOrder, lineOrderClass } from './badges.js';
@@ -256,6 +256,9 @@ export const linesMethods = {
     const map = rotation && rotation.phase !== RotationPhase.Closed ? rotation.current : '';
     const team = !(this.o.team > 0) && this.chatFreeForAll() ? t.ffaTeam : orderNames[this.o.team] ?? orderNames[0];
     this.logLine(t.entered(title, map, team, minimapKey), 'sys', 'system');
+    // Every mode but Conquest says how it is played.
+    const mode = this.matchMode();
+    if (mode !== MatchMode.Conquest) this.logLine(`${modeById(mode).tip}.`, 'sys', 'system');
     if (document.body.classList.contains('touch-play')) this.logLine(t.touch, 'sys', 'system');
   },
 };

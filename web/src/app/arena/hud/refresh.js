@@ -17,6 +17,10 @@ import { spellProp } from '../../../../engine/src/spellBook.js';
 import { EffectKind, SpellType } from '../../../../engine/src/spellBookTable.js';
 import { defaultLevelCap, matchExperience } from '../../../../engine/src/progressionRules.js';
 import { druidMarkSpells } from '../../../../engine/src/druidTable.js';
+import { archName, classById } from '../../../../engine/src/classes.js';
+import { monsterLabel } from '../../../../engine/src/monsters.js';
+import { statusIconSrcset } from '../../../../engine/src/matchModes.js';
+import { matchExpTitle } from '../match/scoreboard.js';
 import { ChatBox } from './chatBox.js';
 import { ChatFrame } from './chatFrame.js';
 import { VitalsHud } from './vitalsHud.js';
@@ -28,6 +32,16 @@ import { INSTANT_MIN_MS, WEARS_OFF_MIN_MS, effectTexts, statusSpells } from './e
 import { vitalsTexts } from './vitalsTable.js';
 
 export const HUD_REFRESH_MS = 100;
+
+// The name under the crosshair: a monster as its plate reads (its health
+// and wind-up from the monsters' report while alive), the Chaos Goblin with
+// its share of health, a player with the Arch Magus mark, class and level.
+function targetText(p, monster, monsterStatus, goblin) {
+  if (monster) return monsterLabel(monster, monsterStatus, Boolean(p.dead));
+  const name = String(p.name ?? '');
+  if (goblin) return p.dead || !(goblin.maxHp > 0) ? name : `${name} ${Math.max(1, Math.round((goblin.hp / goblin.maxHp) * 100))}%`;
+  return `${archName(name, p.class)}${p.dead ? ' (dead)' : ''} - ${classById(p.class)?.name ?? ''} ${p.level ?? ''}`.trim();
+}
 
 // Instant effects whose kinds never show for a moment of their own.
 const NOT_INSTANT = new Set([
@@ -74,7 +88,7 @@ export const hudMethods = {
     } else {
       hud.funExp(undefined);
       const inMatch = client.match && client.match.state !== 1;
-      hud.matchExp(inMatch ? matchExperience(client.arenaExp ?? {}) : undefined, this.matchExpTitle);
+      hud.matchExp(inMatch ? matchExperience(client.arenaExp ?? {}) : undefined, inMatch ? matchExpTitle(client.arenaExp) : undefined);
       hud.matchExpReduced(this.matchExpGap ?? 0);
     }
 
@@ -105,14 +119,11 @@ export const hudMethods = {
       this.hud.crosshairAlly(false);
       return;
     }
-    const monster = client.monsters?.get?.(id);
-    let text;
-    if (monster?.plate) text = monster.plate;
-    else if (p.goblin) text = p.dead || !(p.maxHp > 0) ? p.name : `${p.name} ${Math.max(1, Math.round((p.hp / p.maxHp) * 100))}%`;
-    else text = `${p.name}${p.dead ? ' (dead)' : ''} - ${p.className ?? ''} ${p.level ?? ''}`.trim();
-    this.hud.targetName(text, `t${p.team ?? 0}`);
+    const monster = client.monsterOf(id);
+    const goblin = client.goblinOf(id);
+    this.hud.targetName(targetText(p, monster, client.monsters.get(id), goblin), `t${p.team ?? 0}`);
     const marks = prefs.get('teamMarks') !== '0';
-    this.hud.crosshairAlly(marks && !p.dead && !monster && !p.goblin && !p.npc && p.team === this.o.team && !this.chatFreeForAll());
+    this.hud.crosshairAlly(marks && !p.dead && !monster && !goblin && !p.npc && p.team === this.o.team && !this.chatFreeForAll());
   },
 
   // The effect list's rows at `now` (the client's clock).
@@ -161,10 +172,10 @@ export const hudMethods = {
       rows.push({ spellId: id, name: effectName(spell?.name ?? `#${id}`), remainingMs: 0, image: image > 0 ? image : undefined, step: 0 });
     }
     // 4. Druid marks and families.
-    const merged = effectListRows(rows, { marksKnown: Boolean(this.druidMarks), companionHp: this.companionHp?.() });
+    const merged = effectListRows(rows, { marksKnown: Boolean(this.druidMarks), companionHp: this.companionHp() });
     // 5. Statuses on the own body.
     const statuses = client.statusesOf?.(client.arenaPlayerId) ?? [];
-    merged.push(...statusRows(statuses, now, this.statusIconSet?.bind(this)));
+    merged.push(...statusRows(statuses, now, statusIconSrcset));
     // 6. Ultimate effects are added by the ultimate's part (`ultimateRows`).
     if (typeof this.ultimateRows === 'function') merged.push(...this.ultimateRows(now));
     // 7. The experience event.
@@ -174,6 +185,18 @@ export const hudMethods = {
     }
     this.lastEffectRows = merged;
     return merged;
+  },
+
+  // The health of the own companion: the first living non-player character
+  // of the own order with a team-health value.
+  companionHp() {
+    const { client, team } = this.o;
+    for (const [id, p] of client.players ?? []) {
+      if (!p.npc || p.dead || p.team !== team) continue;
+      const hp = client.teamHealth?.get(id);
+      if (hp !== undefined) return hp;
+    }
+    return undefined;
   },
 
   // An instant effect that landed on the own body shows briefly.
@@ -205,7 +228,7 @@ export const hudMethods = {
 // the client's events; everything is undone on stop.
 export function initHud(c) {
   const { client } = c.o;
-  const icons = new IconKit({ sprites: c.o.arena?.sprites, images: c.o.arena?.images, palette: (table) => c.o.arena?.iconPalette?.(table) });
+  const icons = new IconKit({ sprites: c.o.arena?.sprites, images: c.o.arena?.images, palette: (table) => c.o.arena?.textures?.paletteOf(table) });
   c.hud = new VitalsHud((i) => {
     c.selectSlot?.(i);
     c.refreshHud(performance.now(), true);

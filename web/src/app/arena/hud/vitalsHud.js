@@ -20,6 +20,7 @@ import {
 import { effectsKey } from './effectRules.js';
 import { siteViewMethods } from '../objectives/siteViews.js';
 import { hudArt } from './hudArt.js';
+import { reductionLine } from '../hudNotes.js';
 import {
   DEAD_BANNER, FUN_POPS, FUN_POPS_KEY, ICON_SIZE, PLAYER_LIST_GAP, TIMES, bars, companionHealthColours, vitalsTexts as t,
 } from './vitalsTable.js';
@@ -71,6 +72,8 @@ function runeMarkup(el, rune) {
 export class VitalsHud {
   #memo = new Map();
   #timers = new Set();
+  #matchXpBase = '';
+  #reducedNote = '';
   #pops = new Map();
   #popOrder = [];
   #slots = [];
@@ -207,7 +210,7 @@ export class VitalsHud {
   }
 
   matchExp(amount, title) {
-    if (title !== undefined && title !== null && this.#changed('matchExp.title', title)) this.matchXp.title = title;
+    if (title !== undefined && title !== null && this.#changed('matchExp.title', title)) this.#matchXpTitle(title);
     const before = this.#memo.get('matchExp');
     if (!this.#changed('matchExp', amount ?? null)) return;
     if (amount === undefined || amount === null) {
@@ -216,7 +219,7 @@ export class VitalsHud {
     }
     this.#show(this.matchXp, true);
     this.matchXp.textContent = matchExpText(amount);
-    if (title === undefined || title === null) this.matchXp.title = t.matchExpTitle(Number(amount).toLocaleString());
+    if (title === undefined || title === null) this.#matchXpTitle(t.matchExpTitle(Number(amount).toLocaleString()));
     if (Number.isFinite(before) && amount > before) {
       this.matchXp.classList.remove('grow');
       void this.matchXp.offsetWidth;
@@ -231,6 +234,15 @@ export class VitalsHud {
     this.matchXp.classList.toggle('reduced', on);
     if (on) this.matchXp.dataset.gap = String(gap);
     else delete this.matchXp.dataset.gap;
+    this.#reducedNote = on ? reductionLine(gap) : '';
+    this.#matchXpTitle(this.#matchXpBase);
+  }
+
+  // The match experience's title, with the reduced-experience note under it
+  // while a reduction is marked.
+  #matchXpTitle(base) {
+    this.#matchXpBase = base;
+    this.matchXp.title = this.#reducedNote ? `${base}\n${this.#reducedNote}` : base;
   }
 
   funExp(total) {

@@ -394,7 +394,7 @@ export class ObjectiveAlerts {
     if (before === undefined || !(bias < before)) return;
     if (now - this.#shrineAt < MATCH_TIMES.shrineAlertGapMs) return;
     this.#shrineAt = now;
-    this.#raise(bias <= 0 ? T.shrineFallen : T.shrineAttacked(Math.round(bias)), now);
+    this.raise(bias <= 0 ? T.shrineFallen : T.shrineAttacked(Math.round(bias)), now);
   }
 
   // stones: [{id, name, team, capturing (order), meter}].
@@ -404,7 +404,7 @@ export class ObjectiveAlerts {
       this.#meters.set(s.id, s.meter);
       if (s.team !== myTeam || !s.capturing || s.capturing === myTeam) continue;
       if (before === undefined || !(s.meter < before) || this.now(now)) continue;
-      this.#raise(T.stoneCaptured(s.name), now);
+      this.raise(T.stoneCaptured(s.name), now);
     }
   }
 
@@ -425,7 +425,8 @@ export class ObjectiveAlerts {
     this.#alert = undefined;
   }
 
-  #raise(text, at) {
+  // Any other alert the match raises (an own Warfront setback).
+  raise(text, at) {
     this.#alert = { text, at };
   }
 }

@@ -17,17 +17,21 @@ import { funResults } from '../hud/vitalsText.js';
 import { expEventLine } from '../expEvent.js';
 import { ArchMagusNotices, archMagusState } from '../archMagus.js';
 import { captureFlags, onCaptureChange } from '../../displayPrefs.js';
-import { lightChange, lightLine } from '../hudNotes.js';
+import { lightChange, lightLine, nextRosterMode } from '../hudNotes.js';
+import { applyTeamColours, rosterSetting } from '../hudSettings.js';
 import { rotationView } from '../rotation.js';
 import { ArenaEventToasts } from './eventToasts.js';
 import { MatchHud } from './matchHud.js';
 import { initRoster, rosterMethods } from './roster.js';
 import {
-  MatchAnnouncer, ObjectiveAlerts, conqueringOrder, escortLine, layoutFor, matchBannerLine, matchInfoSetting, matchStatusOn, matchStatusSetting,
-  matchView, minimalLine, warfrontLine,
+  MatchAnnouncer, ObjectiveAlerts, conqueringOrder, cycleMatchInfo, escortLine, layoutFor, matchBannerLine, matchInfoSetting, matchStatusOn,
+  matchStatusSetting, matchView, minimalLine, panelFor, warfrontLine,
 } from './matchStatus.js';
 import { MATCH_TIMES, MatchState, arenaFxTexts as FX, boardExtras } from './matchStatusTable.js';
 import { renderScoreboard, showBotsSetting } from './scoreboard.js';
+import { badgeElement, badgeOf } from '../hud/badges.js';
+import { voiceMark } from '../../chat/voice.js';
+import { VoiceScope } from '../../chat/voiceTable.js';
 import { nextMatchText, renderResults, showWrapUp } from './results.js';
 import { resultsUi } from './resultsTable.js';
 import { ShareDialog } from '../../share/shareDialog.js';
@@ -77,6 +81,11 @@ export const matchMethods = {
     }
   },
 
+  // An alert in the match info (when its mode is not full), on the match's clock.
+  matchAlert(text) {
+    this.matchAlerts.raise(text, this.o.client.now?.() ?? Date.now());
+  },
+
   // The match status pass.
   matchStatus(now = CLOCK()) {
     if (!this.running) return;
@@ -96,9 +105,17 @@ export const matchMethods = {
       mode, myId: client.arenaPlayerId, nameOf: (id) => this.matchLabel(id)?.name, pre: client.matchPhase, guardMs: client.shrineGuardMs?.(wall) ?? 0,
       rotation: rotation?.forView,
     });
+    // "Allies & enemies" follows the order played and the arena's rules.
+    applyTeamColours({ ffa: this.chatFreeForAll(), team });
     const info = matchInfoSetting.read();
     const hasObjective = Boolean(client.escort?.on || client.epic?.on);
-    const layout = layoutFor(info, hasObjective, false, view?.scoreLabel === 'Shrines');
+    // The Shrines panel over the player list: its form in this layout, and
+    // whether it already shows the shrines' percentages.
+    const panel = panelFor(layoutFor(info, hasObjective, false, false), rosterSetting.read());
+    const shrinesForm = panel.panel ? panel.shrines : 'hidden';
+    if (this.hud) this.hud.sitesForm(shrinesForm);
+    const panelShows = shrinesForm !== 'hidden' && Boolean(this.hud?.sitesShowing);
+    const layout = layoutFor(info, hasObjective, panelShows, view?.scoreLabel === 'Shrines');
     if (info !== 'full' && match) {
       const own = (client.shrines ?? []).find((s) => s.team === team && s.id !== 255) ?? match.shrines?.find((s) => s.team === team);
       if (own && team > 0 && mode !== MatchMode.FreeForAll) this.matchAlerts.shrine(own.bias ?? 0, wall);
@@ -128,6 +145,17 @@ export const matchMethods = {
       const text = rotation?.view.between && !rotation.view.closed ? rotation.view.line : nextMatchText(this.resultsShownFor, wall);
       if (next && next.textContent !== text) next.textContent = text;
     }
+  },
+
+  // The match-info key: the next layout, shown at once (the setting's
+  // subscribers redraw the box); gives the layout for the toast.
+  nextMatchInfo() {
+    return cycleMatchInfo();
+  },
+
+  // The player-list key: full → compact → dead only → hidden → full.
+  nextRoster() {
+    return rosterSetting.save(nextRosterMode(rosterSetting.read()));
   },
 
   // The arena's rotation: its view, and the record the match view reads.
@@ -320,6 +348,13 @@ export const matchMethods = {
     return {
       me: client.arenaPlayerId, arenaName: listing?.name ?? listing?.title ?? '', now: client.now?.() ?? Date.now(), pools,
       showBots: showBotsSetting.read(), mode: this.matchMode(), myExp: client.arenaExp, label: (id) => this.matchLabel(id),
+      mark: (id, bot) => {
+        const name = this.matchLabel(id)?.name;
+        const badge = badgeOf(name ? client.seasonTitleOf(name) : undefined, { bot });
+        return { el: badgeElement(badge) ?? '', dev: badge.dev };
+      },
+      voice: (id) => voiceMark(client.voiceMarkOf(VoiceScope.Arena, id)),
+      ultOf: (id) => this.ultFiredBy?.get(id),
     };
   },
 
@@ -406,7 +441,7 @@ export function initMatch(c) {
   client.bindResults?.((result, live) => c.showResults(result, Boolean(live)));
   const refresh = () => c.matchStatus(CLOCK());
   const offs = [
-    matchStatusSetting.subscribe(refresh), matchInfoSetting.subscribe(refresh), onCaptureChange(refresh),
+    matchStatusSetting.subscribe(refresh), matchInfoSetting.subscribe(refresh), rosterSetting.subscribe(refresh), onCaptureChange(refresh),
     showBotsSetting.subscribe(() => c.boardShown && c.renderBoard()),
   ];
   if (client.match) {
@@ -424,6 +459,8 @@ export function initMatch(c) {
     c.boardEl.remove();
     c.resultsEl.remove();
     for (const cls of INFO_CLASSES) document.body.classList.remove(cls);
+    // Outside the arena no order is the player's.
+    applyTeamColours({ ffa: false, team: 0 });
   });
 }
 

@@ -120,9 +120,9 @@ function compactBody(rows, myOrder, ffa) {
 export function initRoster(c) {
   c.rosterEl = dom('div.player-list', { role: 'list', 'aria-label': T.label });
   c.root.append(c.rosterEl);
-  const off = rosterSetting.subscribe?.(() => c.renderRoster());
+  const off = rosterSetting.subscribe(() => c.renderRoster());
   c.cleanups.push(() => {
-    off?.();
+    off();
     c.rosterEl.remove();
   });
 }

@@ -6,8 +6,6 @@ import { biasStep } from '../../../../engine/src/rules/shrines.js';
 import { DESTROYED_AMOUNT } from '../../../../engine/src/rules/shrinesTable.js';
 import { ESTIMATE, estimateTexts, fullName, poolMeterTexts as T } from './objectivesTable.js';
 
-export { poolStateSentence } from '../poolMeter.js';
-
 const FULL = 100;
 const signed = (byte) => (byte << 24) >> 24;
 const isOrder = (team) => team >= 1 && team <= 3;

@@ -2,7 +2,8 @@
 // player stands at), the shrines panel (shrines, pools held, orbs) and the
 // orb line. Each redraws only when its view changes. `siteViewMethods` are
 // installed on the `VitalsHud`, whose elements `poolMeterEl`, `sitesEl` and
-// `orbCarryEl` they fill.
+// `orbCarryEl` they fill; `sitesShowing` tells whether the panel lists
+// shrines.
 
 import { dom } from '../../ui/dom.js';
 import { poolMeterParts } from './bias.js';
@@ -105,10 +106,18 @@ export const siteViewMethods = {
     if (this.sitesEl.dataset.shown !== key) {
       this.sitesEl.dataset.shown = key;
       const any = Boolean(view?.shrines?.length || view?.pools?.some?.((n) => n > 0) || orbs?.orbs?.length);
+      this.sitesShowing = Boolean(view?.shrines?.length);
       this.sitesEl.classList.toggle('hidden', !any);
       this.sitesEl.replaceChildren(...(any ? sitesChildren(view, orbs) : []));
     }
     this.orbCarry(orbs);
+  },
+
+  // The panel's form in the match-info layout: "full", "slim" (the shrines
+  // as bare bars) or "hidden".
+  sitesForm(form) {
+    this.sitesEl.classList.toggle('slim', form === 'slim');
+    this.sitesEl.classList.toggle('off', form === 'hidden');
   },
 
   // The line of the orb the player carries, hidden when none.

@@ -1,7 +1,8 @@
 // The arena's character sheet (K): the character's level and experience,
 // this arena's experience, vitals, the stats panel (read-only), spell-list
 // picks and lists, the ultimate chooser and the readied spells with the
-// loadouts. Mixed into the controller; `toggleSheet` opens or closes it.
+// loadouts. Mixed into the controller; `toggleSheet` opens or closes it and
+// `refreshSheet` redraws it when what it shows changes.
 import { dom } from '../../ui/dom.js';
 import { openModalPanel } from '../../ui/modalPanel.js';
 import { statPanel } from '../../character/statPanel.js';
@@ -39,6 +40,11 @@ export const sheetMethods = {
       return;
     }
     this.openSheet();
+  },
+
+  // Draws the open sheet again (the readied spells changed under it).
+  refreshSheet() {
+    if (this.sheetPanel?.open) this.sheetRedraw();
   },
 
   openSheet() {
@@ -149,6 +155,7 @@ export const sheetMethods = {
       }
       body.replaceChildren(...parts.filter(Boolean));
     };
+    this.sheetRedraw = draw;
     draw();
     closeButton.focus();
     return panel;

@@ -9,7 +9,7 @@ import {
   botsToggleRect, levelSyncWords, listBox, offeredTabs, previewPlace, rowGeometry, scrollForSelected, spendButton, tabLabelSize, tabRects, teamRow,
 } from './paintedTavernRules.js';
 import {
-  BOTS_TOGGLE, CHAT_FIELD, CHAT_PANEL, CHAT_TABS, COLUMN_X, CREST_HEIGHT, EVENT_LINE, HEADING_AT, MATCHES_PANEL, ONLINE_AREA,
+  BOTS_TOGGLE, CHAT_FIELD, CHAT_PANEL, CHAT_TABS, COLUMN_X, CREST_HEIGHT, EVENT_LINE, HEADING_AT, MATCHES_PANEL, NOTICES_COLUMN, ONLINE_AREA,
   ONLINE_HEADING, ONLINE_TOP, PLATE_HEIGHT, PLATE_LINE_Y, PREVIEW, SPEND_BUTTON, STATUS_LINE, TEAM_HEADING, tavernTexts as T,
 } from './paintedTavernTable.js';
 
@@ -224,7 +224,7 @@ export async function paintedTavern(model, { measure = labelMeasurer(), coarse =
   async function enter() {
     const entry = selectedEntry();
     if (!entry || entering) return;
-    const t = teamRow(entry.row, model.team?.(), false, entry.title);
+    const t = teamRow(entry.row, model.team?.(), false);
     if (entry.row.blocked) {
       enterError = entry.row.blocked;
       drawStatus();
@@ -353,7 +353,7 @@ export async function paintedTavern(model, { measure = labelMeasurer(), coarse =
 
   function drawTeam() {
     const entry = selectedEntry();
-    const t = teamRow(entry?.row, model.team?.(), entering, entry?.title);
+    const t = teamRow(entry?.row, model.team?.(), entering);
     t.plates.forEach((p, i) => {
       const plate = orderPlates[i];
       plate.label = p.label;
@@ -501,6 +501,14 @@ export async function paintedTavern(model, { measure = labelMeasurer(), coarse =
     bonus.textContent = line;
     bonus.hidden = !line;
   };
+
+  // --- The staff's notices: a column at the top right, over the art.
+  if (model.notices) {
+    Object.assign(model.notices.style, {
+      position: 'absolute', right: `${640 - NOTICES_COLUMN.right}px`, top: `${NOTICES_COLUMN.top}px`, width: `${NOTICES_COLUMN.width}px`,
+    });
+    stage.put(model.notices, null, 47);
+  }
 
   // --- Keys.
   later(stageKeys(stage, {

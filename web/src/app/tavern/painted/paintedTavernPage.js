@@ -10,6 +10,7 @@ import { voiceButton } from '../../chat/voice.js';
 import { levelSyncPanel } from '../../sanctum/levelSyncPanel.js';
 import { levelSyncLabel } from '../../sanctum/levelSyncRules.js';
 import { GodEventBanner } from '../../banners/eventBanners.js';
+import { TavernNotices } from '../../banners/bannerViews.js';
 import { openCalendar, refreshBonusLine, resetBonusLine } from '../../hall/calendar.js';
 import { openHall } from '../../hall/hallPage.js';
 import {
@@ -17,7 +18,8 @@ import {
 } from '../arenaList.js';
 import { keepArenasCurrent } from '../arenaWatch.js';
 import { enterFailureText, enterSoon, setTavernRebuild, takePendingEnter } from '../joining.js';
-import { followTavernLines, onlineList, tavernChatForm, tavernLines } from '../tavernChat.js';
+import { followTavernLines, onlineList } from '../tavernChat.js';
+import { paintedTavernChat } from './paintedChat.js';
 import { needsTavernRebuild } from '../privateMatch.js';
 import { createMatchDialog } from '../privateMatchDialog.js';
 import { needsYou } from '../../guilds/tournaments.js';
@@ -61,12 +63,10 @@ export async function paintedTavernPage(options) {
   later(() => voice.dispose());
   const online = onlineList(client, () => listings, openPerson, undefined, parts);
   later(() => online.dispose());
-  const guildTab = Boolean(client.guildInfo?.mine) && !client.guildInfo.mine.archived;
-  const chat = tavernLines({ client, guildTab, character: undefined, parts });
+  const chat = paintedTavernChat(client, character);
   later(() => chat.dispose());
-  const form = tavernChatForm(client, character);
-  later(() => form.dispose());
   const god = GodEventBanner(client, 'mw-tv-god');
+  const notices = TavernNotices(client);
   let bonusLine = '';
 
   const top = parts.topBar ?? {};
@@ -85,8 +85,9 @@ export async function paintedTavernPage(options) {
     voice: voice.el,
     plaque: communityLink('plaque'),
     onlineColumn: online.panel,
-    chat: { tabs: chat.filter, lines: chat.lines, form: form.el, input: form.input, add: (line) => chat.add(line) },
+    chat: { tabs: chat.tabs, lines: chat.lines, form: chat.form, input: chat.input, add: (line) => chat.add(line), redraw: () => chat.redraw() },
     godEvent: god,
+    notices: notices.el,
     arenas: () => listings.map((l) => ({ title: l.title, row: rowOf(l) })),
     selected: () => selected,
     team: () => teamChoice(),
@@ -161,10 +162,10 @@ export async function paintedTavernPage(options) {
     el: screen.el,
     place: 'tavern',
     painted: true,
-    input: form.input,
+    input: chat.input,
     screen,
     start() {
-      registerChatInput(form.input);
+      registerChatInput(chat.input);
       later(followTavernLines(client, chat));
       if (client.conn?.open) client.conn.send({ type: 'requestAllPlayers' });
       later(keepArenasCurrent(client, listings, {
@@ -179,6 +180,7 @@ export async function paintedTavernPage(options) {
       previewIndex.use();
       later(setTavernRebuild(() => rebuild?.()));
       later(god.start());
+      later(notices.start());
       if (parts.start) later(parts.start());
       if (parts.onKey) {
         document.addEventListener('keydown', parts.onKey);

@@ -3,7 +3,7 @@
 // goes, the scroll to the selected row, and what the team row, the enter
 // control and the spend button say. Pure: no page, no art loading.
 import { orderNames, orderShortNames } from '../../../../engine/src/ordersTable.js';
-import { autoBalanceTeam, teamLabel } from '../arenaList.js';
+import { autoBalanceTeam, chosenTeam, teamLabel } from '../arenaList.js';
 import {
   BOTS_TOGGLE, COARSE, DENSE, PREVIEW, SCROLL_FROM_ROW, TABS, TAB_GAP, TAB_SIZE, tavernTexts as T,
 } from './paintedTavernTable.js';
@@ -94,12 +94,15 @@ export function previewPlace(row, list, size, window, inset = PREVIEW.inset) {
 
 // The team row for a row of the list: the three order plates, the
 // auto-balance plate and the enter control's state. `choice` is "auto" or
-// an order; `entering` while an enter runs.
-export function teamRow(row, choice, entering, title) {
+// an order; `entering` while an enter runs. The enter control names the
+// row as the list shows it.
+export function teamRow(row, choice, entering) {
   const none = !row;
   const ffa = Boolean(row?.ffa);
-  const chosen = row && !ffa && choice !== 'auto' && row.open[choice - 1] ? choice : undefined;
   const auto = none || ffa ? 0 : autoBalanceTeam(row);
+  const team = none ? 0 : chosenTeam(row, choice);
+  // An order of its own choosing, not the auto-balance's.
+  const chosen = !none && !ffa && choice !== 'auto' && team === choice ? choice : undefined;
   const plates = [1, 2, 3].map((order) => {
     const open = Boolean(row?.open[order - 1]);
     let plateTitle;
@@ -122,10 +125,9 @@ export function teamRow(row, choice, entering, title) {
     disabled: none || entering,
     selected: ffa || autoChosen,
   };
-  const team = ffa ? 0 : chosen ?? auto;
   const enter = {
     disabled: none || entering,
-    title: none ? T.chooseArena : T.enterTitle(title ?? row.name, ffa ? '' : orderShortNames[team], !ffa && chosen === undefined),
+    title: none ? T.chooseArena : T.enterTitle(row.name, ffa ? '' : orderShortNames[team], !ffa && chosen === undefined),
   };
   return { plates, auto: autoPlate, team, enter };
 }

@@ -29,6 +29,8 @@ export const PREVIEW = Object.freeze({ width: 480, height: 270, inset: 8, holdMs
 export const SCROLL_FROM_ROW = 3;
 
 export const EVENT_LINE = Object.freeze({ anchor: [414, 243], size: 9, maxWidth: 236 });
+// The staff's notices, in stage units: right edge, top and width.
+export const NOTICES_COLUMN = Object.freeze({ right: 632, top: 8, width: 200 });
 export const TAB_GAP = 5;
 export const TAB_SIZE = Object.freeze({ largest: 10, step: 0.25, smallest: 7.5 });
 export const UPDATE_MS = 1000;

@@ -7,9 +7,13 @@ import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installFakeDom } from '../../fakeDom.mjs';
 import { installMemoryStorage } from '../../memoryStorage.mjs';
-import { ClientState } from '../../../../../../web/src/app/client/clientState.js';
+import { SocialState } from '../../../../../../web/src/app/client/socialState.js';
 import { initMatch, matchMethods, showExitWrapUp } from '../../../../../../web/src/app/arena/match/matchWiring.js';
-import { rosterSetting } from '../../../../../../web/src/app/arena/hudSettings.js';
+import { rosterSetting, saveTeamLook } from '../../../../../../web/src/app/arena/hudSettings.js';
+import { inputMethods } from '../../../../../../web/src/app/arena/input.js';
+import { linesMethods } from '../../../../../../web/src/app/arena/hud/lines.js';
+import { VitalsHud } from '../../../../../../web/src/app/arena/hud/vitalsHud.js';
+import { serverEventMethods } from '../../../../../../web/src/app/arena/serverEvents.js';
 import { SoundId } from '../../../../../../web/src/app/audio/soundRulesTable.js';
 
 let page;
@@ -33,7 +37,7 @@ const stats = (over = {}) => ({
 const end = (over = {}) => ({ type: 'matchEnd', winner: 1, reason: 1, team: 1, flags: 0, nextMatch: 30, match: 3, secondsPlayed: 600, timeLimit: 900, total: 200, ...over });
 
 function client() {
-  const s = new ClientState();
+  const s = new SocialState();
   let t = 100_000;
   s.clock = () => t;
   s.tick = (ms) => {
@@ -45,9 +49,10 @@ function client() {
   return s;
 }
 
-function controller({ mwResults, sounds } = {}) {
-  const c = Object.assign(Object.create(matchMethods), {
-    running: true, compact: false, matchHudAt: 0, boardAt: 0, cleanups: [], keys: new Set(), touchKeys: new Set(),
+function controller({ mwResults, sounds, hud } = {}) {
+  const c = Object.assign(Object.create({ ...linesMethods, ...inputMethods, ...matchMethods }), {
+    running: true, compact: false, matchHudAt: 0, boardAt: 0, cleanups: [], keys: new Set(), touchKeys: new Set(), hud, toasts: [],
+    toast(text) { this.toasts.push(text); },
     banners: { shown: [], show(item) { this.shown.push(item.text); } },
     left: 0,
     leave() { this.left += 1; },
@@ -182,6 +187,25 @@ test('the scoreboard shows while held, lists both players and scrolls only while
   assert.equal(board.hidden, true);
   c.showScoreboard(true);
   assert.equal(board.scrollTop, 0, 'each show starts at the top');
+});
+
+test('a scoreboard row carries the player\'s season badge, voice mark and the ultimate the player fired', () => {
+  const c = controller();
+  const s = c.o.client;
+  s.track(stats({ players: [row(ME, 1), row(OTHER, 2, { ultimates: 1 })] }));
+  s.titles.set('<i>oren</i>', { title: '', rank: 3, honour: 0 });
+  s.voicePresence = { known: true, off: false, scope: 2, marks: new Map([[OTHER, 2]]), hide: false };
+  c.ultFiredBy = new Map([[OTHER, 3]]);
+  c.showScoreboard(true);
+  const board = c.root.querySelector('.mw-board');
+  const other = board.querySelectorAll('tr').find((tr) => tr.textContent.includes('<i>Oren</i>'));
+  const name = other.querySelectorAll('td')[1];
+  assert.equal(name.querySelector('span.chat-badge')?.textContent, 'R3');
+  assert.ok(name.querySelector('span.voice-mark'), 'the voice mark');
+  assert.ok(other.querySelector('.mw-ult'), 'the ultimate\'s icon beside the count');
+  const mine = board.querySelector('tr.me');
+  assert.equal(mine.querySelector('span.chat-badge'), null, 'no badge without a season rank');
+  assert.equal(mine.querySelector('span.voice-mark'), null);
 });
 
 test('the status pass runs at most every 250 ms and draws the box from the record', () => {
@@ -453,4 +477,95 @@ test('the minimal pill of a running escort: the escort bar\'s state and clock wi
   assert.equal(hud.querySelector('.mh-status').textContent, 'Attack · Pushing 46%');
   assert.equal(hud.querySelector('.mh-clock').textContent, '3:10');
   assert.ok(hud.querySelector('.mh-clock').classList.contains('urgent'));
+});
+
+// ---- The match-info and player-list keys ----
+
+// A controller whose vitals layer lists the two orders' shrines.
+function withShrines() {
+  const hud = new VitalsHud();
+  hud.sites({ shrines: [{ team: 1, bias: 100, kind: 'normal' }, { team: 2, bias: 40, kind: 'normal' }], pools: [0, 0, 0, 0], myTeam: 1 });
+  const c = controller({ hud });
+  c.o.client.track(stats());
+  return c;
+}
+const sitesForm = (c) => (c.hud.sitesEl.classList.contains('off') ? 'hidden' : c.hud.sitesEl.classList.contains('slim') ? 'slim' : 'full');
+
+test('the match-info key: full, compact, minimal and round again; the Shrines panel full, slim, then away', () => {
+  localStorage.setItem('vq.hud.matchInfo', 'full');
+  const c = withShrines();
+  const box = c.root.querySelector('.match-hud');
+  c.matchStatus();
+  assert.equal(sitesForm(c), 'full');
+  assert.equal(box.querySelector('.mh-score'), null, 'the panel already shows the shrines: no shrine pips');
+  const seen = [];
+  for (let i = 0; i < 3; i++) {
+    c.press('matchInfo', 'KeyI');
+    seen.push([c.toasts.at(-1), sitesForm(c), document.body.classList.contains('mi-minimal')]);
+  }
+  assert.deepEqual(seen, [
+    ['Match info: compact', 'slim', false],
+    ['Match info: minimal', 'hidden', true],
+    ['Match info: full', 'full', false],
+  ]);
+  assert.equal(localStorage.getItem('vq.hud.matchInfo'), 'full');
+});
+
+test('the player-list key: auto, full, compact, dead only, hidden; hidden takes the Shrines panel along', () => {
+  localStorage.setItem('vq.hud.matchInfo', 'full');
+  const c = withShrines();
+  c.matchStatus();
+  const forms = [];
+  for (let i = 0; i < 5; i++) {
+    c.press('roster', 'KeyP');
+    forms.push([c.toasts.at(-1), list(c).classList.contains('hidden'), sitesForm(c)]);
+  }
+  assert.deepEqual(forms, [
+    ['Player list: full', false, 'full'],
+    ['Player list: compact', false, 'full'],
+    ['Player list: dead', false, 'full'],
+    ['Player list: hidden', true, 'hidden'],
+    ['Player list: full', false, 'full'],
+  ]);
+});
+
+test('"Allies & enemies" colours the page by the order played, as everyone\'s enemy in a free for all, and ends with the arena', () => {
+  saveTeamLook({ mode: 'allies' });
+  const root = document.documentElement;
+  const attrs = () => ['data-team-colours', 'data-ally', 'data-ffa'].map((a) => root.getAttribute(a));
+  try {
+    const c = controller();
+    c.matchStatus();
+    assert.deepEqual(attrs(), ['allies', '1', null]);
+    c.o.team = 0;
+    c.matchStatus();
+    assert.deepEqual(attrs(), ['allies', '0', '1']);
+    for (const cleanup of c.cleanups) cleanup();
+    assert.deepEqual(attrs(), [null, null, null]);
+    const normal = controller();
+    saveTeamLook({ mode: 'normal' });
+    normal.matchStatus();
+    assert.deepEqual(attrs(), [null, null, null]);
+  } finally {
+    saveTeamLook({ mode: 'normal' });
+  }
+});
+
+test('an own Warfront setback becomes the match info\'s alert; another order\'s news does not', () => {
+  const c = controller();
+  const s = c.o.client;
+  Object.assign(c, { onEpic: serverEventMethods.onEpic, epicToasts: [], toast: () => {}, logLine: () => {} });
+  localStorage.setItem('vq.hud.matchInfo', 'minimal');
+  s.track(stats());
+  const view = { stones: [{ id: 'ford', name: 'The Ford' }] };
+  const alert = () => c.root.querySelector('.match-hud .mh-alert')?.textContent;
+  c.onEpic(view, 3, 2, 0);
+  c.matchStatus(1000);
+  assert.equal(alert(), undefined, 'another order lost it');
+  c.onEpic(view, 3, 1, 0);
+  c.matchStatus(1100);
+  assert.equal(alert(), "We've lost a waystone: The Ford");
+  s.tick(3500);
+  c.matchStatus(1200);
+  assert.equal(alert(), undefined, 'an alert shows for 3.5 seconds');
 });

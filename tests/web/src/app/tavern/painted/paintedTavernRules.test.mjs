@@ -113,7 +113,7 @@ test('a preview goes right of the list, else left, else below or above the row, 
 const ROW = { name: 'Ring', open: [true, true, false], counts: [3, 1, 0], bots: [2, 0, 0], max: 12, ffa: false };
 
 test('the team row: plates by order, auto-balance naming the order it joins', () => {
-  const t = teamRow(ROW, 'auto', false, 'Ring of Stones');
+  const t = teamRow({ ...ROW, name: 'Ring of Stones' }, 'auto', false);
   assert.deepEqual(t.plates.map((p) => [p.label, p.disabled, p.selected]),
     [['Cinder  3/6', false, false], ['Veil  1/6', false, false], ['Reed  closed', true, false]]);
   assert.deepEqual(t.plates.map((p) => p.title), ['Cinder Vow: 3 here (2 bots)', 'Moon Veil: 1 here', 'Reed Vigil has no place in this match']);
@@ -125,16 +125,16 @@ test('the team row: plates by order, auto-balance naming the order it joins', ()
 });
 
 test('the team row: a chosen order, a closed choice, a free for all, no arena, entering', () => {
-  const chosen = teamRow(ROW, 1, false, 'Ring');
+  const chosen = teamRow(ROW, 1, false);
   assert.equal(chosen.plates[0].selected, true);
   assert.deepEqual([chosen.auto.selected, chosen.auto.sub, chosen.auto.title], [false, '', 'Auto-balance: the open order with the fewest players']);
   assert.equal(chosen.enter.title, 'Enter Ring as Cinder');
 
-  const closed = teamRow(ROW, 3, false, 'Ring');
+  const closed = teamRow(ROW, 3, false);
   assert.equal(closed.auto.selected, true, 'a closed order chosen falls to auto-balance');
   assert.equal(closed.team, 2);
 
-  const ffa = teamRow({ ...ROW, ffa: true, open: [true, true, true] }, 2, false, 'Pit');
+  const ffa = teamRow({ ...ROW, name: 'Pit', ffa: true, open: [true, true, true] }, 2, false);
   assert.ok(ffa.plates.every((p) => p.disabled && !p.selected && p.title === 'A free for all: no orders'));
   assert.deepEqual([ffa.auto.label, ffa.auto.selected, ffa.auto.sub], ['Free for all', true, '']);
   assert.deepEqual([ffa.team, ffa.enter.title], [0, 'Enter Pit']);
@@ -143,7 +143,7 @@ test('the team row: a chosen order, a closed choice, a free for all, no arena, e
   assert.ok(none.plates.every((p) => p.disabled));
   assert.deepEqual(none.enter, { disabled: true, title: 'Choose an arena' });
 
-  const busy = teamRow(ROW, 'auto', true, 'Ring');
+  const busy = teamRow(ROW, 'auto', true);
   assert.ok(busy.plates.every((p) => p.disabled) && busy.auto.disabled && busy.enter.disabled);
 });
 

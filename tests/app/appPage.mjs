@@ -1,0 +1,45 @@
+// The steps of the app's pages that several app tests take, against the
+// scripted match's fake server with Discord sign-in on: from the sign-in card
+// through Discord, the painted Sanctum and the painted tavern into the arena.
+import assert from 'node:assert/strict';
+import { fileURLToPath } from 'node:url';
+import { ACCOUNT, ARENA_ID, CHARACTER_SLOT, DISCORD_NAME } from '../fake-server/scriptedMatchServer.mjs';
+
+// The "system browser" of the Discord sign-in: it fetches the address the
+// host opens and follows it back to the host's loopback listener.
+export const OPEN_CMD = `${process.execPath} ${fileURLToPath(new URL('../browser/openByFetch.mjs', import.meta.url))}`;
+
+export async function click(app, css) {
+  await (await app.driver.findElement({ css })).click();
+}
+
+// From the sign-in card to the painted Sanctum, through Discord; the page's
+// errors are watched from the card on.
+export async function signInWithDiscord(app, game) {
+  await app.until('the sign-in card', () => document.querySelector('.panel.login a.discord-signin'));
+  await app.watchErrors();
+  await click(app, '.panel.login a.discord-signin');
+  await app.until('signed in with Discord', (name) => document.querySelector('.login-welcome')?.textContent === `Signed in with Discord as ${name}`, { args: [DISCORD_NAME] });
+  assert.ok(game.requests.some((r) => r.url.startsWith('/auth/desktop/start?')), 'the browser step came to the server');
+  await click(app, '.panel.login button.primary');
+  await app.until('the painted Sanctum', () => document.querySelector('.mw-sanctum[data-place="study"]'));
+  // The socket address came from the host; the game ticket signed alice in.
+  assert.match(game.session.url, /^\/ws\?wst=ws\d+$/);
+  const auth = game.session.of('authenticate')[0];
+  assert.equal(auth.username, ACCOUNT);
+  assert.match(auth.password, /^ticket-\d+$/);
+}
+
+// From the Sanctum into the painted tavern with Mira, the only mage.
+export async function toTavern(app) {
+  await app.until('Mira chosen', (slot) => document.querySelector(`.mw-alcove-hit[data-alcove="${slot}"]`)?.getAttribute('aria-pressed') === 'true'
+    && document.querySelector('[data-control="enter"]')?.disabled === false, { args: [CHARACTER_SLOT] });
+  await click(app, '[data-control="enter"]');
+  await app.until('the painted tavern', () => document.querySelector('.mw-tavern[data-place="tavern"] [role="listbox"] [role="option"]'));
+}
+
+// In through the tavern's Join until the first frame is drawn.
+export async function enterArena(app) {
+  await click(app, `.mw-tavern [role="option"][data-arena="${ARENA_ID}"] .mw-tv-join`);
+  await app.until('the arena drawn', () => window.vqGame?.presented > 0 && document.body.classList.contains('playing') && !document.querySelector('.arena-loading'));
+}

@@ -1,0 +1,47 @@
+// How the real app draws the arena's frames on this machine, whose GL runs
+// on the processor: the host paints the page without compositing (which
+// would cost more than the frame itself) and says so on its standard error,
+// and the column renderer draws over its strip workers, which the top bar
+// counts.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startApp } from './harness.mjs';
+import { enterArena, OPEN_CMD, signInWithDiscord, toTavern } from './appPage.mjs';
+import { startScriptedMatchServer } from '../fake-server/scriptedMatchServer.mjs';
+
+let server;
+let app;
+
+before(async () => {
+  server = await startScriptedMatchServer({ discord: true, art: true });
+  app = await startApp({ game: server.game, env: { MW_DESKTOP_OPEN_CMD: OPEN_CMD } });
+});
+after(async () => {
+  server?.match.stop();
+  await app?.stop();
+  await server?.game.stop();
+});
+
+test('on a software GL the page is painted without compositing and the arena draws over strip workers', async () => {
+  await signInWithDiscord(app, server.game);
+  const word = await app.run(() => fetch('/__desktop/graphics').then((r) => r.json()));
+  assert.equal(word.kind, 'software', JSON.stringify(word));
+  assert.ok(
+    app.parts.log().includes(`[mw-desktop] software GL (${word.renderer}): the page is painted without compositing\n`),
+    app.parts.log(),
+  );
+
+  await toTavern(app);
+  await enterArena(app);
+  const cores = await app.run(() => navigator.hardwareConcurrency);
+  const running = await app.until('the strip workers drawing', () => {
+    const game = window.vqGame;
+    const rate = document.getElementById('hud-top-text')?.innerText.split('\n').at(-1) ?? '';
+    return game.workers > 0 && rate.includes(` ${game.workers} threads`) && { workers: game.workers, presented: game.presented, rate };
+  });
+  // As many workers as the processors allow, the page's thread aside.
+  assert.equal(running.workers, Math.min(8, Math.max(2, cores - 1)), running.rate);
+  // Frames keep coming from the workers.
+  await app.until('thirty more frames', (from) => window.vqGame.presented >= from + 30 && window.vqGame.workers > 0, { args: [running.presented] });
+  await app.assertClean();
+});

@@ -1,0 +1,255 @@
+// The real app under WebDriver: build/menhirwarden --automation, started by
+// WebKitWebDriver on a virtual display of its own (Xvfb), inside a private
+// D-Bus session with an unlocked keyring (tests/support/with-keyring.sh),
+// with a fresh data folder. Every wait polls the page's own state through
+// the driver with a deadline; while waiting, anything that went wrong fails
+// the wait at once: a page error, a report to the fake server's
+// /api/client-error, a frame fault the fake server saw, or a script dialog
+// the host declined (it logs each one on its standard error).
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { createRequire } from 'node:module';
+import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const root = fileURLToPath(new URL('../..', import.meta.url));
+const requireFromWeb = createRequire(join(root, 'web', 'package.json'));
+const webdriver = requireFromWeb('selenium-webdriver');
+
+export const { Key } = webdriver;
+export const APP = join(root, 'build', 'menhirwarden');
+export const PRODUCT = 'Menhirwarden';
+// Generous: the app's engine draws in software on a machine shared by others.
+export const WAIT_MS = 60000;
+const START_MS = 60000;
+
+// The line the host writes for every script dialog it declines.
+const DIALOG_LINE = /^\[mw-desktop\] script dialog declined.*$/m;
+
+// The arena's one statistics line about its renderer, which it posts to
+// the client-error address half a minute into a page's first arena: not a
+// fault.
+export function isRendererReport(body) {
+  try {
+    const record = JSON.parse(body);
+    return record.kind === 'other' && record.source === 'renderer-report';
+  } catch {
+    return false;
+  }
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.unref();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+// A child in a process group of its own, so that stopping it also ends what
+// it started (the bus, the keyring, the driver and the app under it).
+function startGroup(command, args, options) {
+  const child = spawn(command, args, { ...options, detached: true });
+  child.ended = new Promise((resolve) => child.once('exit', resolve));
+  return child;
+}
+
+async function stopGroup(child) {
+  if (!child || child.exitCode !== null || child.signalCode !== null) return;
+  try {
+    process.kill(-child.pid, 'SIGTERM');
+  } catch {
+    return;
+  }
+  const timer = setTimeout(() => {
+    try {
+      process.kill(-child.pid, 'SIGKILL');
+    } catch {
+      // already gone
+    }
+  }, 5000);
+  await child.ended;
+  clearTimeout(timer);
+}
+
+// An X server of its own; resolves to { display, stop }.
+async function startDisplay() {
+  const xvfb = startGroup('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+  });
+  let err = '';
+  xvfb.stderr.on('data', (d) => { err += d; });
+  const display = await new Promise((resolve, reject) => {
+    let out = '';
+    xvfb.stdio[3].on('data', (d) => {
+      out += d;
+      if (out.includes('\n')) resolve(`:${out.trim()}`);
+    });
+    xvfb.once('exit', (code) => reject(new Error(`Xvfb ended (${code}): ${err}`)));
+  });
+  return { display, stop: () => stopGroup(xvfb) };
+}
+
+// Waits until the driver answers on its port.
+async function driverReady(url, driver, output) {
+  const deadline = Date.now() + START_MS;
+  for (;;) {
+    if (driver.exitCode !== null) throw new Error(`WebKitWebDriver ended: ${output()}`);
+    try {
+      const answer = await fetch(`${url}/status`);
+      if (answer.ok) return;
+    } catch {
+      // not listening yet
+    }
+    if (Date.now() > deadline) throw new Error(`WebKitWebDriver did not answer: ${output()}`);
+    await new Promise((resolve) => { setTimeout(resolve, 50); });
+  }
+}
+
+// What a session asks for: the app itself with `args`.
+export function appCapabilities(args = ['--automation']) {
+  const caps = new webdriver.Capabilities();
+  caps.setBrowserName(PRODUCT);
+  caps.set('webkitgtk:browserOptions', { binary: APP, args });
+  return caps;
+}
+
+// Starts the display, the bus with its keyring, and the driver, with a fresh
+// data folder; `env` adds to the app's environment (it inherits the
+// driver's). Resolves to the running parts; `session()` then starts the app.
+export async function startDriver({ env = {} } = {}) {
+  const dataDir = mkdtempSync(join(tmpdir(), 'mw-app-'));
+  const home = join(dataDir, 'home');
+  const data = join(dataDir, 'data');
+  mkdirSync(home);
+  mkdirSync(data);
+  const screen = await startDisplay();
+  const port = await freePort();
+  const url = `http://127.0.0.1:${port}`;
+  let log = '';
+  const driver = startGroup(join(root, 'tests', 'support', 'with-keyring.sh'), ['WebKitWebDriver', `--port=${port}`], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+    env: {
+      PATH: process.env.PATH,
+      DISPLAY: screen.display,
+      HOME: home,
+      XDG_DATA_HOME: data,
+      XDG_CACHE_HOME: join(home, '.cache'),
+      XDG_CONFIG_HOME: join(home, '.config'),
+      LANG: 'C.UTF-8',
+      MW_DESKTOP_UPDATES: '0',
+      MW_DESKTOP_PREFETCH: '0',
+      MW_DESKTOP_SERVER: 'http://127.0.0.1:9',
+      ...env,
+    },
+  });
+  driver.stdout.on('data', (d) => { log += d; });
+  driver.stderr.on('data', (d) => { log += d; });
+  const parts = {
+    url,
+    dataDir,
+    display: screen.display,
+    // The driver's and the app's output so far.
+    log: () => log,
+    async stop() {
+      await stopGroup(driver);
+      await screen.stop();
+      rmSync(dataDir, { recursive: true, force: true });
+    },
+    // A session with `caps` (the app with --automation unless told).
+    session(caps = appCapabilities()) {
+      return new webdriver.Builder().usingServer(url).withCapabilities(caps).build();
+    },
+  };
+  try {
+    await driverReady(url, driver, parts.log);
+  } catch (error) {
+    await parts.stop();
+    throw error;
+  }
+  return parts;
+}
+
+// The app under the driver, for one test file: `game` (the fake game
+// server, when given) is watched for client-error reports and frame faults.
+// Resolves to { driver, parts, run, until, watchErrors, assertClean, stop }.
+export async function startApp({ env = {}, game } = {}) {
+  const parts = await startDriver({ env: game ? { MW_DESKTOP_SERVER: game.url, ...env } : env });
+  let driver;
+  try {
+    driver = await parts.session();
+  } catch (error) {
+    const log = parts.log();
+    await parts.stop();
+    throw new Error(`the app did not start under the driver: ${error.message}\n${log}`);
+  }
+  await driver.manage().setTimeouts({ script: WAIT_MS });
+  const app = {
+    driver,
+    parts,
+    // What went wrong so far outside the page: declined script dialogs,
+    // client-error reports and frame faults.
+    async problems() {
+      const found = [];
+      const dialog = parts.log().match(DIALOG_LINE);
+      if (dialog) found.push(dialog[0]);
+      if (game) {
+        for (const r of game.requests.filter((q) => q.url.startsWith('/api/client-error') && !isRendererReport(q.body))) found.push(`client error: ${r.body}`);
+        for (const f of game.faults) found.push(`frame fault: ${f}`);
+      }
+      return found;
+    },
+    // Runs `fn` in the page with `args`; its value, awaited in the page.
+    run(fn, ...args) {
+      return driver.executeScript(`return (${fn}).apply(null, arguments);`, ...args);
+    },
+    // Polls `fn` in the page until it gives a truthy value, which it
+    // resolves to; fails on a problem or after `timeout` ms.
+    async until(what, fn, { args = [], timeout = WAIT_MS } = {}) {
+      const deadline = Date.now() + timeout;
+      let last;
+      for (;;) {
+        const problems = [...await app.problems(), ...await app.pageErrors()];
+        if (problems.length) assert.fail(`${what}: ${problems.join('\n')}`);
+        last = await app.run(fn, ...args);
+        if (last) return last;
+        if (Date.now() > deadline) assert.fail(`${what}: not reached in ${timeout} ms (last ${JSON.stringify(last)})`);
+        // The next poll after the page's next frame.
+        await app.run(() => new Promise((resolve) => { requestAnimationFrame(() => resolve()); }));
+      }
+    },
+    // The page's uncaught errors and rejections since `watchErrors`.
+    async pageErrors() {
+      return (await app.run(() => window.__appTestErrors ?? [])) ?? [];
+    },
+    // Keeps the page's uncaught errors from here on (a reload drops it).
+    watchErrors() {
+      return app.run(() => {
+        if (window.__appTestErrors) return;
+        window.__appTestErrors = [];
+        window.addEventListener('error', (e) => window.__appTestErrors.push(`page error: ${e.message}`));
+        window.addEventListener('unhandledrejection', (e) => window.__appTestErrors.push(`unhandled rejection: ${e.reason?.message ?? e.reason}`));
+      });
+    },
+    // Fails when anything went wrong.
+    async assertClean() {
+      assert.deepEqual([...await app.problems(), ...await app.pageErrors()], []);
+    },
+    async stop() {
+      try {
+        await driver.quit();
+      } catch {
+        // the app may be gone already
+      }
+      await parts.stop();
+    },
+  };
+  return app;
+}

@@ -1,0 +1,295 @@
+// Benchmark, not a test: the arena's frame rate in the real app (WebKitGTK,
+// driven through WebDriver on a virtual display of its own) against Chromium
+// (headless, the same front end from mw-test-origin), both in the fixture
+// arena of the browser arena suites, 1280 x 800, column renderer, standing
+// and walking (forward and turning, so the view keeps changing).
+//
+//   node tests/bench/app_frames.mjs
+//
+// Only one side draws at a time: the other's animation frames are held (its
+// loop waits in a queue), so neither takes processor time from the other.
+// First each side plays alone with the automatic render scale until it has
+// had time to settle, then stands and walks: goal, at least 50 frames per
+// second with the automatic scale at 90% or more. Then both are set to the
+// same fixed scale (100%) and measured in interleaved rounds, each round
+// starting with the other side: goal, the app's median frame time at most
+// 1.3 times Chromium's. Frame intervals are the times between frames the
+// arena presented. The ratios are printed last.
+
+import { availableParallelism } from 'node:os';
+import { fileURLToPath } from 'node:url';
+import { startApp } from '../app/harness.mjs';
+import { launchBrowser, startOrigin } from '../browser/harness.mjs';
+import { toTavern } from '../browser/gamePage.mjs';
+import { enterArena } from '../browser/arenaPage.mjs';
+import { startFakeServer } from '../fake-server/server.mjs';
+import { accountRoutes, audioRoutes, characterSlots, ticketSignIn } from '../fake-server/scripts.mjs';
+import { arenaHandlers, arenaSite } from '../fake-server/arena.mjs';
+import { tavernArena, tavernHandlers, tavernState } from '../fake-server/tavern.mjs';
+import { soundProvenance } from '../../web/src/app/audio/soundProvenance.js';
+import { musicCredits } from '../../web/src/app/audio/musicCredits.js';
+
+const WIDTH = 1280;
+const HEIGHT = 800;
+const SETTLE_MS = Number(process.env.MW_BENCH_SETTLE_MS) || 30000;
+const SEGMENT_MS = 5000;
+const WARM_MS = 700;
+const ROUNDS = 3;
+const FPS_GOAL = 50;
+const SCALE_GOAL = 0.9;
+const RATIO_GOAL = 1.3;
+const opener = fileURLToPath(new URL('../browser/openByFetch.mjs', import.meta.url));
+
+console.log(`processors: ${availableParallelism()}`);
+
+// The arena suites' fake server: alice (any password), Mira in slot 2, the
+// tavern holding arena 5 on the fixture grid 7; every sound and track the
+// page knows is served (one it lacks would be reported as a fault).
+async function startGame() {
+  const state = { session: { enabled: false, smoke: false } };
+  const site = arenaSite();
+  const sounds = Object.fromEntries(soundProvenance.map(({ file }) => [file, { seconds: 0.05 }]));
+  const music = Object.fromEntries(musicCredits.flatMap(({ key, also = [] }) => [key, ...also]).map((key) => [key, { seconds: 0.05 }]));
+  const game = await startFakeServer({
+    routes: { ...accountRoutes(state), ...audioRoutes({ music, sounds }), ...site.routes },
+  });
+  const signIn = ticketSignIn(state, { username: 'alice', anyPassword: true, token: 'tok' });
+  game.handle('authenticate', signIn);
+  game.handle('tokenResume', signIn);
+  game.handle('requestCharacterInSlot', characterSlots({ 2: { name: 'Mira', class: 2, level: 7 } }));
+  const tavern = tavernHandlers(tavernState({ arenas: [tavernArena(5, 'Ring of Stones', 7, { players: 1 })] }));
+  for (const [type, fn] of Object.entries({ ...tavern, ...arenaHandlers({ tavern }) })) game.handle(type, fn);
+  return game;
+}
+
+// In the page: the column renderer chosen before the arena starts.
+function chooseColumnRenderer() {
+  localStorage.setItem('mw.render', 'cpu');
+}
+
+// In the page, once in the arena: a gate on the page's animation frames
+// (held, the arena's next step waits in a queue), and the measuring loop,
+// which runs on the engine's own frames and records the time between two
+// frames the arena presented.
+function installBench() {
+  if (window.appBench) return;
+  const raf = window.requestAnimationFrame.bind(window);
+  const queue = [];
+  const bench = {
+    held: false,
+    hold() {
+      bench.held = true;
+    },
+    release() {
+      bench.held = false;
+      for (const callback of queue.splice(0)) raf(callback);
+    },
+    keys(down) {
+      for (const code of ['KeyW', 'ArrowLeft']) {
+        window.dispatchEvent(new KeyboardEvent(down ? 'keydown' : 'keyup', { code, key: code, bubbles: true }));
+      }
+    },
+    // Resolves to the intervals (ms) between presented frames over `ms`,
+    // after `warm` ms; walking holds forward and turn-left meanwhile.
+    measure(ms, warm, walking) {
+      return new Promise((resolve) => {
+        const game = window.vqGame;
+        if (walking) bench.keys(true);
+        const start = performance.now();
+        const intervals = [];
+        // Per presented frame: the drawing from its start to the picture
+        // put on the canvas, the putting itself, and the page's whole step.
+        const phases = { draw: [], present: [], step: [] };
+        let seen = game.presented;
+        let last = 0;
+        const tick = (now) => {
+          const presented = game.presented;
+          if (presented !== seen) {
+            seen = presented;
+            if (now - start >= warm) {
+              if (last) {
+                intervals.push(now - last);
+                const stats = game.render;
+                phases.draw.push(stats.frameMs);
+                phases.present.push(stats.presentMs);
+                phases.step.push(game.frameMs);
+              }
+              last = now;
+            }
+          }
+          if (now - start < warm + ms) {
+            raf(tick);
+            return;
+          }
+          if (walking) bench.keys(false);
+          resolve({ intervals, phases, scale: game.renderScale.auto, mode: game.renderScale.mode, buffer: game.renderBuffer, workers: game.workers, pos: game.pos });
+        };
+        raf(tick);
+      });
+    },
+  };
+  window.requestAnimationFrame = (callback) => {
+    if (!bench.held) return raf(callback);
+    queue.push(callback);
+    return 0;
+  };
+  window.appBench = bench;
+}
+
+// One side: `run(fn, ...args)` runs `fn` in its page and gives its value.
+function side(name, run) {
+  return {
+    name,
+    run,
+    hold: () => run(() => window.appBench.hold()),
+    release: () => run(() => window.appBench.release()),
+    setScale: (mode) => run((m) => window.vqGame.setScale(m), mode),
+    measure: (ms, walking) => run((a, b, c) => window.appBench.measure(a, b, c), ms, WARM_MS, walking),
+    state: () => run(() => ({ scale: window.vqGame.renderScale, buffer: window.vqGame.renderBuffer, workers: window.vqGame.workers, decision: window.vqGame.renderDecision?.why })),
+  };
+}
+
+const wait = (ms) => new Promise((resolve) => { setTimeout(resolve, ms); });
+
+// Stops what `start` started when the steps after it fail.
+async function orStop(stop, steps) {
+  try {
+    return await steps();
+  } catch (error) {
+    await stop().catch(() => {});
+    throw error;
+  }
+}
+
+async function appSide(game) {
+  const app = await startApp({ game, env: { MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` } });
+  return orStop(() => app.stop(), () => playInApp(app));
+}
+
+async function playInApp(app) {
+  const run = (fn, ...args) => app.run(fn, ...args);
+  const click = async (css) => (await app.driver.findElement({ css })).click();
+  const type = async (css, text) => (await app.driver.findElement({ css })).sendKeys(text);
+  await app.driver.manage().window().setRect({ width: WIDTH, height: HEIGHT });
+  // The plain sign-in as the browser suites take it (gamePage.mjs).
+  await app.until('the page', () => document.readyState === 'complete');
+  await app.driver.executeAsyncScript('const done = arguments[arguments.length - 1]; fetch("/__desktop/sign-in", { method: "POST" }).then((r) => done(r.ok), () => done(false));');
+  await app.driver.navigate().refresh();
+  await app.until('the password form', () => document.querySelector('form.login-form input[name="username"]'));
+  await run(chooseColumnRenderer);
+  await type('input[name="username"]', 'alice');
+  await type('input[name="password"]', 'pw');
+  await click('form.login-form button[type="submit"]');
+  await app.until('the Sanctum', () => document.querySelector('[data-place="study"] [data-slot="2"] button.mw-card-play'));
+  await click('[data-place="study"] [data-slot="2"] button.mw-card-play');
+  await app.until('the tavern', () => document.querySelector('.panel.arena[data-arena="5"]'));
+  await click('.panel.arena[data-arena="5"]');
+  await click('button.enter-arena');
+  await app.until('the arena drawn', () => window.vqGame?.presented > 0 && document.body.classList.contains('playing') && !document.querySelector('.arena-loading'));
+  await run(installBench);
+  return { ...side('app (WebKitGTK)', run), stop: () => app.stop() };
+}
+
+async function chromiumSide(game) {
+  const browser = await launchBrowser();
+  const origin = await orStop(() => browser.close(), () => startOrigin({ MW_DESKTOP_SERVER: game.url, MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` }));
+  const stop = async () => {
+    await browser.close();
+    await origin.stop();
+  };
+  return orStop(stop, () => playInChromium(browser, stop, origin));
+}
+
+async function playInChromium(browser, stop, origin) {
+  const context = await browser.newContext({ viewport: { width: WIDTH, height: HEIGHT } });
+  const page = await context.newPage();
+  await page.addInitScript(chooseColumnRenderer);
+  await toTavern(page, origin.url);
+  await enterArena(page);
+  const run = (fn, ...args) => page.evaluate(`(${fn}).apply(null, ${JSON.stringify(args)})`);
+  await run(installBench);
+  return { ...side('Chromium', run), stop };
+}
+
+const sorted = (values) => [...values].sort((a, b) => a - b);
+const median = (values) => sorted(values)[Math.floor(values.length / 2)];
+const p95 = (values) => sorted(values)[Math.min(values.length - 1, Math.ceil(0.95 * values.length) - 1)];
+const ms = (v) => `${v.toFixed(1)} ms`;
+
+function line(label, intervals, extra = '') {
+  if (!intervals.length) return `${label}: no frames`;
+  const m = median(intervals);
+  return `${label}: median ${ms(m)} (${(1000 / m).toFixed(1)} fps), 95th percentile ${ms(p95(intervals))}, ${intervals.length} frames${extra}`;
+}
+
+// Where the frames went (medians): what is not drawing, putting or the
+// page's step is the engine painting the page and waiting for its next frame.
+function phaseLine(label, phases) {
+  if (!phases.draw.length) return `${label}: no frames`;
+  return `${label}: draw ${ms(median(phases.draw))} (putImageData ${ms(median(phases.present))}), page step ${ms(median(phases.step))}`;
+}
+
+const game = await startGame();
+const sides = [];
+try {
+  sides.push(await appSide(game));
+  await sides[0].hold();
+  sides.push(await chromiumSide(game));
+  await sides[1].hold();
+  const [app, chromium] = sides;
+  for (const s of sides) console.log(`${s.name}: ${JSON.stringify(await s.state())}`);
+
+  // Automatic scale: each side alone until its governor had time to settle.
+  const auto = {};
+  for (const s of sides) {
+    await s.release();
+    await wait(SETTLE_MS);
+    const standing = await s.measure(SEGMENT_MS, false);
+    const walking = await s.measure(SEGMENT_MS, true);
+    await s.hold();
+    auto[s.name] = { standing, walking };
+    const tail = (r) => `, auto scale ${Math.round(r.scale * 100)}% (${r.buffer.width}x${r.buffer.height}), ${r.workers} workers`;
+    console.log(line(`auto scale, ${s.name}, standing`, standing.intervals, tail(standing)));
+    console.log(line(`auto scale, ${s.name}, walking`, walking.intervals, tail(walking)));
+    console.log(phaseLine(`  phases, ${s.name}, standing`, standing.phases));
+    console.log(phaseLine(`  phases, ${s.name}, walking`, walking.phases));
+  }
+
+  // The same fixed scale, interleaved.
+  for (const s of sides) await s.setScale('100');
+  const fixed = new Map(sides.map((s) => [s.name, { standing: [], walking: [], phases: { draw: [], present: [], step: [] } }]));
+  for (let round = 0; round < ROUNDS; round++) {
+    const order = round % 2 === 0 ? [app, chromium] : [chromium, app];
+    for (const walking of [false, true]) {
+      for (const s of order) {
+        await s.release();
+        const r = await s.measure(SEGMENT_MS, walking);
+        await s.hold();
+        const f = fixed.get(s.name);
+        f[walking ? 'walking' : 'standing'].push(...r.intervals);
+        for (const [k, v] of Object.entries(r.phases)) f.phases[k].push(...v);
+      }
+    }
+  }
+  for (const s of sides) {
+    const f = fixed.get(s.name);
+    console.log(line(`100% scale, ${s.name}, standing`, f.standing));
+    console.log(line(`100% scale, ${s.name}, walking`, f.walking));
+    console.log(phaseLine(`  phases, ${s.name}`, f.phases));
+  }
+
+  const a = auto[app.name];
+  const appAuto = median([...a.standing.intervals, ...a.walking.intervals]);
+  const appScale = Math.min(a.standing.scale, a.walking.scale);
+  const met = 1000 / appAuto >= FPS_GOAL && appScale >= SCALE_GOAL;
+  console.log(`goal: app at least ${FPS_GOAL} fps with the auto scale at ${SCALE_GOAL * 100}% or more - ${met ? 'met' : 'not met'} (${(1000 / appAuto).toFixed(1)} fps at ${Math.round(appScale * 100)}%)`);
+  const ratio = (kind) => median(fixed.get(app.name)[kind]) / median(fixed.get(chromium.name)[kind]);
+  const all = (name) => [...fixed.get(name).standing, ...fixed.get(name).walking];
+  const overall = median(all(app.name)) / median(all(chromium.name));
+  const p95Ratio = p95(all(app.name)) / p95(all(chromium.name));
+  console.log(`goal: app frame time at most ${RATIO_GOAL}x Chromium's - ${overall <= RATIO_GOAL ? 'met' : 'not met'}`);
+  console.log(`ratios, app over Chromium at 100% scale: median frame time ${overall.toFixed(2)} (standing ${ratio('standing').toFixed(2)}, walking ${ratio('walking').toFixed(2)}), 95th percentile ${p95Ratio.toFixed(2)}`);
+} finally {
+  for (const s of sides) await s.stop().catch(() => {});
+  await game.stop();
+}

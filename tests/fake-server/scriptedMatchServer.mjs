@@ -1,0 +1,55 @@
+// The fake game server set up for the scripted match (scriptedMatch.mjs):
+// the account routes, every sound and track the page knows (a missing one is
+// reported to the server as a fault), the arena's files, alice's account
+// with Mira in slot 2 and the tavern holding "Ring of Stones".
+//
+// With `discord` the server's Discord sign-in is on, as the desktop app needs
+// it for the socket address: the page's "Sign in with Discord" has the host
+// open /auth/desktop/start in the system browser, which comes back to the
+// host's loopback listener; the game ticket then signs alice in. Without it
+// the password form signs alice in with any password. With `art` the painted
+// screens' art (tests/fixtures/mw-art) is served. With `admin` alice is an
+// administrator.
+import { startFakeServer } from './server.mjs';
+import { accountRoutes, audioRoutes, characterSlots, ticketSignIn } from './scripts.mjs';
+import { arenaSite } from './arena.mjs';
+import { mwArtRoutes } from './art.mjs';
+import { tavernArena, tavernHandlers, tavernState } from './tavern.mjs';
+import { scriptedArena, scriptedMatch } from './scriptedMatch.mjs';
+import { soundProvenance } from '../../web/src/app/audio/soundProvenance.js';
+import { musicCredits } from '../../web/src/app/audio/musicCredits.js';
+
+export const ACCOUNT = 'alice';
+export const DISCORD_NAME = 'Alice';
+export const CHARACTER = 'Mira';
+export const CHARACTER_SLOT = 2;
+export const ARENA_ID = 5;
+export const ARENA_NAME = 'Ring of Stones';
+// The fixture's spell 10, a projectile, is readied first.
+export const KEYS = [10, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0].map((spell) => ({ spell }));
+
+// Resolves to { game, match, state }; `soundSeconds` and `musicSeconds` are
+// the lengths of the served tones.
+export async function startScriptedMatchServer({ discord = false, art = false, admin = false, soundSeconds = 0.05, musicSeconds = 0.05 } = {}) {
+  const sounds = Object.fromEntries(soundProvenance.map(({ file }) => [file, { seconds: soundSeconds }]));
+  const music = Object.fromEntries(musicCredits.flatMap(({ key, also = [] }) => [key, ...also]).map((key) => [key, { seconds: musicSeconds }]));
+  const state = { session: { enabled: discord, smoke: false }, wsDown: false, desktopAccount: ACCOUNT, desktopName: DISCORD_NAME };
+  const site = arenaSite({ arena: scriptedArena() });
+  const game = await startFakeServer({
+    routes: {
+      ...accountRoutes(state),
+      ...audioRoutes({ music, sounds }),
+      ...site.routes,
+      ...(art ? mwArtRoutes({ art: true }) : {}),
+    },
+  });
+  // Through Discord only a ticket the server issued signs in.
+  const signIn = ticketSignIn(state, { username: ACCOUNT, anyPassword: !discord, token: 'tok', flags: admin ? 1 : 0 });
+  game.handle('authenticate', signIn);
+  game.handle('tokenResume', signIn);
+  game.handle('requestCharacterInSlot', characterSlots({ [CHARACTER_SLOT]: { name: CHARACTER, class: 2, level: 7, spellKeys: KEYS } }));
+  const tavern = tavernHandlers(tavernState({ arenas: [tavernArena(ARENA_ID, ARENA_NAME, 7, { players: 1 })] }));
+  const match = scriptedMatch({ tavern, playerName: CHARACTER });
+  for (const [type, fn] of Object.entries({ ...tavern, ...match.handlers })) game.handle(type, fn);
+  return { game, match, state };
+}

@@ -1,0 +1,75 @@
+// The name under the crosshair, from a client state fed the server's
+// messages: monsters with their health and wind-up, the Chaos Goblin's share
+// of health, players with the Arch Magus mark, their class and level.
+import { test, beforeEach, afterEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { installFakeDom } from '../../fakeDom.mjs';
+import { installMemoryStorage } from '../../memoryStorage.mjs';
+import { ClientState } from '../../../../../../web/src/app/client/clientState.js';
+import { hudMethods } from '../../../../../../web/src/app/arena/hud/refresh.js';
+import { VitalsHud } from '../../../../../../web/src/app/arena/hud/vitalsHud.js';
+
+let page;
+beforeEach(() => {
+  page = installFakeDom();
+  installMemoryStorage();
+});
+afterEach(() => {
+  page.remove();
+  delete globalThis.localStorage;
+});
+
+const ARENA = 5;
+const ME = 11;
+const join = (playerId, name, cls, level, team = 1, look = 0) => ({
+  type: 'playerJoin', playerId, worldId: ARENA, team, name, class: cls, level, opLevel: 0, look, skin: 0, mage: 0, tone: 0,
+});
+// The Chaos Goblin's body, worn by no player.
+const GOBLIN_LOOK = 252;
+
+function aiming() {
+  const client = new ClientState();
+  client.arenaId = ARENA;
+  client.arenaPlayerId = ME;
+  const c = Object.assign(Object.create(hudMethods), { o: { client, team: 1 }, hud: new VitalsHud() });
+  const at = (id) => {
+    c.aimTarget = id;
+    c.feedTarget();
+    return [c.hud.target.textContent, c.hud.target.className];
+  };
+  return { client, at };
+}
+
+test('players: the Arch Magus mark, the class and level; " (dead)" for a ghost', () => {
+  const { client, at } = aiming();
+  client.track(join(20, 'Oren', 4, 40, 2));
+  client.track(join(21, 'Mira', 0, 12, 1));
+  assert.deepEqual(at(20), ['[ARCH] Oren - Arch Magus 40', 'target-name t2']);
+  assert.deepEqual(at(21), ['Mira - Elementalist 12', 'target-name t1']);
+  client.players.get(21).dead = true;
+  assert.deepEqual(at(21), ['Mira (dead) - Elementalist 12', 'target-name t1']);
+  assert.deepEqual(at(undefined), ['', 'target-name']);
+});
+
+test('a monster reads as its plate: health and wind-up from the monsters report, the bare name once dead', () => {
+  const { client, at } = aiming();
+  client.track(join(30, 'Ghoul', 0, 1, 0));
+  client.track({ type: 'monsters', monsters: [{ id: 30, kind: 1, hpPct: 64, flags: 1 }] });
+  assert.equal(at(30)[0], 'Ghoul 64% !');
+  client.track({ type: 'monsters', monsters: [{ id: 30, kind: 1, hpPct: 0, flags: 0 }] });
+  assert.equal(at(30)[0], 'Ghoul 1%');
+  client.players.get(30).dead = true;
+  assert.equal(at(30)[0], 'Ghoul');
+});
+
+test("the Chaos Goblin shows its share of health from the arena events, at least 1%, none once dead", () => {
+  const { client, at } = aiming();
+  client.track(join(40, 'Chaos Goblin', 0, 1, 0, GOBLIN_LOOK));
+  const events = (hp) => ({ type: 'arenaEvents', goblinId: 40, bountyId: 0, finale: 0, goblinHp: hp, goblinMaxHp: 900, events: [] });
+  client.track(events(450));
+  assert.equal(at(40)[0], 'Chaos Goblin 50%');
+  client.track(events(2));
+  assert.equal(at(40)[0], 'Chaos Goblin 1%');
+  client.players.get(40).dead = true;
+  assert.equal(at(40)[0], 'Chaos Goblin');
+});

@@ -1,0 +1,330 @@
+// Reads the front end's modules with a real JavaScript parser (rollup's, which
+// the build already brings) and answers two questions about their wiring:
+// which optional calls (`x.name?.()`, `name?.()`) name something no module
+// defines, and which exports no other module imports.
+import { createRequire } from 'node:module';
+import { readFileSync, readdirSync, statSync } from 'node:fs';
+import { dirname, join, relative, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+export const root = fileURLToPath(new URL('../../..', import.meta.url));
+const web = join(root, 'web');
+const { parseAst } = createRequire(join(web, 'package.json'))('rollup/parseAst');
+
+// The front end proper (its optional calls are checked) and the build scripts
+// beside it (their exports count, and so do their imports).
+export const FRONT_END = ['src', 'engine', 'workers'];
+const BUILD = ['build', 'art-src'];
+const EXTRA_FILES = ['vite.config.js'];
+
+function walkFiles(dir, out) {
+  for (const name of readdirSync(dir)) {
+    if (name === 'node_modules') continue;
+    const path = join(dir, name);
+    if (statSync(path).isDirectory()) walkFiles(path, out);
+    else if (/\.(m?js)$/.test(name)) out.push(path);
+  }
+  return out;
+}
+
+// Every source module as { file (relative to web/), code }.
+export function sourceModules() {
+  const files = [];
+  for (const dir of [...FRONT_END, ...BUILD]) walkFiles(join(web, dir), files);
+  for (const name of EXTRA_FILES) files.push(join(web, name));
+  return files.map((path) => ({ file: relative(web, path), code: readFileSync(path, 'utf8') }));
+}
+
+export const isFrontEnd = (file) => FRONT_END.some((dir) => file.startsWith(`${dir}/`));
+
+function lineOf(starts, offset) {
+  let lo = 0;
+  let hi = starts.length - 1;
+  while (lo < hi) {
+    const mid = (lo + hi + 1) >> 1;
+    if (starts[mid] <= offset) lo = mid;
+    else hi = mid - 1;
+  }
+  return lo + 1;
+}
+
+function lineStarts(code) {
+  const starts = [0];
+  for (let i = 0; i < code.length; i++) if (code[i] === '\n') starts.push(i + 1);
+  return starts;
+}
+
+// Children of an ESTree node, with the key they hang under.
+function* children(node) {
+  for (const key of Object.keys(node)) {
+    if (key === 'type' || key === 'start' || key === 'end') continue;
+    const value = node[key];
+    if (Array.isArray(value)) {
+      for (const item of value) if (item && typeof item.type === 'string') yield [key, item];
+    } else if (value && typeof value.type === 'string') {
+      yield [key, value];
+    }
+  }
+}
+
+const keyName = (key, computed) => {
+  if (!computed && key?.type === 'Identifier') return key.name;
+  if (key?.type === 'Literal' && typeof key.value === 'string') return key.value;
+  if (key?.type === 'PrivateIdentifier') return undefined;
+  return undefined;
+};
+
+function patternNames(pattern, out) {
+  if (!pattern) return out;
+  if (pattern.type === 'Identifier') out.push(pattern.name);
+  else if (pattern.type === 'AssignmentPattern') patternNames(pattern.left, out);
+  else if (pattern.type === 'RestElement') patternNames(pattern.argument, out);
+  else if (pattern.type === 'ArrayPattern') for (const el of pattern.elements) patternNames(el, out);
+  else if (pattern.type === 'ObjectPattern') for (const p of pattern.properties) patternNames(p.type === 'RestElement' ? p : p.value, out);
+  return out;
+}
+
+// Whether an identifier reads a binding (rather than naming a key, a member
+// or the binding being declared).
+function isReference(node, parent, key) {
+  switch (parent?.type) {
+    case 'MemberExpression':
+      return key !== 'property' || parent.computed;
+    case 'Property':
+      return key === 'value' || parent.computed;
+    case 'MethodDefinition':
+    case 'PropertyDefinition':
+      return key !== 'key' || parent.computed;
+    case 'FunctionDeclaration':
+    case 'FunctionExpression':
+    case 'ClassDeclaration':
+    case 'ClassExpression':
+    case 'VariableDeclarator':
+      return key !== 'id';
+    case 'ImportSpecifier':
+    case 'ImportDefaultSpecifier':
+    case 'ImportNamespaceSpecifier':
+    case 'ExportSpecifier':
+    case 'LabeledStatement':
+    case 'BreakStatement':
+    case 'ContinueStatement':
+      return false;
+    default:
+      return true;
+  }
+}
+
+function resolveImport(fromFile, source) {
+  if (!source.startsWith('.')) return undefined;
+  return relative(web, resolve(web, dirname(fromFile), source));
+}
+
+// One module's facts: names it defines, optional calls it makes, its exports
+// and what it takes from other modules.
+export function indexModule({ file, code }) {
+  const ast = parseAst(code);
+  const starts = lineStarts(code);
+  const at = (node) => lineOf(starts, node.start);
+  const defines = new Set();
+  // A positional parameter is filled by position, so it answers a bare
+  // `name?.()` but never a member's.
+  const params = new Set();
+  const positional = (list) => {
+    for (const param of list) {
+      const p = param.type === 'AssignmentPattern' ? param.left : param;
+      if (p.type === 'Identifier') params.add(p.name);
+    }
+  };
+  const optionalCalls = [];
+  const exports = [];
+  // Module path → Set of names taken, or '*' for everything.
+  const uses = new Map();
+  const take = (target, name) => {
+    if (!target) return;
+    if (uses.get(target) === '*') return;
+    if (name === '*') {
+      uses.set(target, '*');
+      return;
+    }
+    if (!uses.has(target)) uses.set(target, new Set());
+    uses.get(target).add(name);
+  };
+  // Names read in this module, for exports that serve the module itself.
+  const refs = new Set();
+  // Namespace imports: local name → module; their member reads name the export.
+  const namespaces = new Map();
+
+  const visit = (node, parent, parentKey) => {
+    switch (node.type) {
+      case 'FunctionDeclaration':
+      case 'FunctionExpression':
+      case 'ClassDeclaration':
+      case 'ClassExpression':
+        if (node.id) defines.add(node.id.name);
+        positional(node.params ?? []);
+        break;
+      case 'ArrowFunctionExpression':
+        positional(node.params);
+        break;
+      case 'VariableDeclarator':
+        if (node.id.type === 'Identifier') defines.add(node.id.name);
+        break;
+      case 'MethodDefinition':
+      case 'PropertyDefinition': {
+        const name = keyName(node.key, node.computed);
+        if (name) defines.add(name);
+        break;
+      }
+      case 'Property': {
+        // Object literal keys define; object-pattern keys only read.
+        if (parent?.type === 'ObjectExpression') {
+          const name = keyName(node.key, node.computed);
+          if (name) defines.add(name);
+        }
+        break;
+      }
+      case 'AssignmentExpression': {
+        const left = node.left;
+        if (left.type === 'Identifier') defines.add(left.name);
+        else if (left.type === 'MemberExpression') {
+          const name = keyName(left.property, left.computed);
+          if (name) defines.add(name);
+        }
+        break;
+      }
+      case 'CallExpression':
+        if (node.optional) {
+          const callee = node.callee;
+          let name;
+          if (callee.type === 'Identifier') name = callee.name;
+          else if (callee.type === 'MemberExpression') name = keyName(callee.property, callee.computed);
+          if (name) optionalCalls.push({ name, line: at(node), bare: callee.type === 'Identifier' });
+        }
+        break;
+      case 'ImportDeclaration': {
+        const target = resolveImport(file, node.source.value);
+        for (const specifier of node.specifiers) {
+          if (specifier.type === 'ImportSpecifier') take(target, keyName(specifier.imported, false));
+          else if (specifier.type === 'ImportDefaultSpecifier') take(target, 'default');
+          else if (specifier.type === 'ImportNamespaceSpecifier') namespaces.set(specifier.local.name, target);
+        }
+        break;
+      }
+      case 'ExportNamedDeclaration': {
+        const target = node.source ? resolveImport(file, node.source.value) : undefined;
+        if (node.declaration) {
+          const d = node.declaration;
+          const names = d.type === 'VariableDeclaration' ? d.declarations.flatMap((v) => patternNames(v.id, [])) : [d.id.name];
+          for (const name of names) exports.push({ name, line: at(node) });
+        }
+        for (const specifier of node.specifiers) {
+          exports.push({ name: keyName(specifier.exported, false), line: at(specifier) });
+          if (target) take(target, keyName(specifier.local, false));
+        }
+        break;
+      }
+      case 'ExportDefaultDeclaration':
+        exports.push({ name: 'default', line: at(node) });
+        break;
+      case 'ExportAllDeclaration':
+        take(resolveImport(file, node.source.value), '*');
+        break;
+      case 'Identifier':
+        if (isReference(node, parent, parentKey)) refs.add(node.name);
+        // A namespace used other than by reading a named member hands out
+        // everything it holds.
+        if (namespaces.has(node.name) && parentKey !== 'local' && !(parent?.type === 'MemberExpression' && parentKey === 'object' && !parent.computed)) {
+          take(namespaces.get(node.name), '*');
+        }
+        break;
+      case 'MemberExpression':
+        if (node.object.type === 'Identifier' && namespaces.has(node.object.name) && !node.computed) {
+          take(namespaces.get(node.object.name), node.property.name);
+        }
+        break;
+      default:
+        break;
+    }
+    for (const [key, child] of children(node)) visit(child, node, key);
+  };
+  // Imports come first in a module but may sit anywhere; collect them first
+  // so namespace reads before them still count.
+  for (const statement of ast.body) {
+    if (statement.type === 'ImportDeclaration') visit(statement, ast, 'body');
+  }
+  for (const statement of ast.body) {
+    if (statement.type !== 'ImportDeclaration') visit(statement, ast, 'body');
+  }
+  return { file, defines, params, optionalCalls, exports, uses, refs };
+}
+
+// Optional calls whose name no module defines and the platform does not offer.
+export function undefinedOptionalCalls(indexes, platformNames, { checked = (file) => isFrontEnd(file) } = {}) {
+  const defined = new Set();
+  const params = new Set();
+  for (const index of indexes) {
+    for (const name of index.defines) defined.add(name);
+    for (const name of index.params) params.add(name);
+  }
+  const found = [];
+  for (const index of indexes) {
+    if (!checked(index.file)) continue;
+    for (const call of index.optionalCalls) {
+      const known = defined.has(call.name) || (call.bare && params.has(call.name)) || platformNames.has(call.name);
+      if (!known) found.push({ file: index.file, line: call.line, name: call.name });
+    }
+  }
+  return found;
+}
+
+// Exports that no other module takes, less the allowed ones.
+export function unusedExports(indexes, allowed = new Map()) {
+  const taken = new Map();
+  for (const index of indexes) {
+    for (const [target, names] of index.uses) {
+      if (target === index.file) continue;
+      if (names === '*') taken.set(target, '*');
+      else if (taken.get(target) !== '*') {
+        if (!taken.has(target)) taken.set(target, new Set());
+        for (const name of names) taken.get(target).add(name);
+      }
+    }
+  }
+  const own = new Map(indexes.map((index) => [index.file, index.refs]));
+  // An export its own module reads is the module's logic, exported so tests
+  // can reach it too; only an export nothing in the source reads is loose.
+  const isTaken = (file, name) => taken.get(file) === '*' || Boolean(taken.get(file)?.has(name)) || Boolean(own.get(file)?.has(name));
+  const unused = [];
+  const stale = [];
+  const exported = new Set();
+  for (const index of indexes) {
+    for (const { name, line } of index.exports) {
+      const key = `${index.file} ${name}`;
+      exported.add(key);
+      const used = isTaken(index.file, name);
+      if (!used && !allowed.has(key)) unused.push({ file: index.file, line, name });
+      if (used && allowed.has(key)) stale.push({ file: index.file, line, name, why: 'is used now' });
+    }
+  }
+  for (const key of allowed.keys()) {
+    if (!exported.has(key)) {
+      const [file, name] = key.split(' ');
+      stale.push({ file, line: 0, name, why: 'is no export' });
+    }
+  }
+  return { unused, stale };
+}
+
+// The allow-list: "<file> <export>: <reason>" a line; "#" starts a comment.
+export function readAllowList(text) {
+  const allowed = new Map();
+  const errors = [];
+  text.split('\n').forEach((raw, i) => {
+    const line = raw.trim();
+    if (!line || line.startsWith('#')) return;
+    const m = line.match(/^(\S+)\s+([\w$]+):\s*(\S.*)$/);
+    if (!m) errors.push(`line ${i + 1}: expected "<file> <export>: <reason>"`);
+    else allowed.set(`${m[1]} ${m[2]}`, m[3]);
+  });
+  return { allowed, errors };
+}
