@@ -69,7 +69,8 @@ function(mw_link_embed_builder_into_tests)
       target_link_libraries(${test_target} PRIVATE mw_embed_builder)
       target_compile_definitions(${test_target} PRIVATE
         MW_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
-        MW_APP_CONFIG="${MW_APP_CONFIG}")
+        MW_APP_CONFIG="${MW_APP_CONFIG}"
+        MW_WEB_DIST="${MW_WEB_DIST}")
     endif()
   endforeach()
 endfunction()

@@ -98,16 +98,6 @@ for (const kind of ['warn', 'warnOnce']) {
   };
 }
 
-const MODULE_AREAS = [
-  ['/web/src/app/protocol/', 'protocol'],
-  ['/web/src/app/client/', 'client'],
-  ['/web/src/app/shell/', 'shell'],
-  ['/web/src/app/ui/', 'ui'],
-  ['/web/src/app/screens/', 'screens'],
-  ['/web/src/app/audio/', 'audio'],
-  ['/web/engine/', 'engine'],
-];
-
 export default defineConfig({
   customLogger: logger,
   base: '/',
@@ -135,19 +125,9 @@ export default defineConfig({
     // file keeps a stable path.
     assetsInlineLimit: 0,
     // Browsers without modulepreload links get them fetched by the page.
+    // The chunks follow the imports: the entry holds what the sign-in card
+    // needs, and each place the shell opens through import() comes in its
+    // own chunks, which the index page does not preload.
     modulePreload: { polyfill: true },
-    rollupOptions: {
-      output: {
-        // The page loads its main module and preloads the others: one per
-        // area, so a change in one area leaves the others' files as they were.
-        manualChunks(id) {
-          const path = id.replaceAll('\\', '/');
-          for (const [area, chunk] of MODULE_AREAS) {
-            if (path.includes(area)) return chunk;
-          }
-          return undefined;
-        },
-      },
-    },
   },
 });

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 
 #include "platform/icon.hpp"
@@ -93,6 +96,101 @@ TEST_F(AppContextTest, ResolvesTheIndexPage) {
     auto unknown = resolve_asset(ctx(), "/no/such/page");
     ASSERT_TRUE(unknown);
     EXPECT_EQ(unknown->bytes, index->bytes);
+}
+
+// The front end's scripts as the build split them: the index page's module
+// and the chunks it reaches through static imports (what the first screen
+// needs), and the rest, which the page imports when a place opens.
+std::string file_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// "/assets/<name>" of every "./<name>" a chunk names after `from`, or as a
+// bare `import "./x.js"` (static), or inside `import("./x.js")` (dynamic).
+std::set<std::string> chunk_imports(const std::string& code, bool dynamic) {
+    static const std::regex static_import(R"re((?:\bfrom|\bimport)\s*"\./([\w.-]+\.js)")re");
+    static const std::regex dynamic_import(R"re(\bimport\(\s*"([^"]*)"\s*\))re");
+    std::set<std::string> out;
+    const std::regex& pattern = dynamic ? dynamic_import : static_import;
+    for (std::sregex_iterator it(code.begin(), code.end(), pattern), end; it != end; ++it) {
+        const std::string name = (*it)[1];
+        if (!dynamic) out.insert("/assets/" + name);
+        else out.insert(name.starts_with("./") ? "/assets/" + name.substr(2) : name);
+    }
+    return out;
+}
+
+std::set<std::string> attribute_values(const std::string& html, const std::string& tag_pattern, const std::string& attribute) {
+    std::set<std::string> out;
+    const std::regex tag(tag_pattern);
+    const std::regex value("\\b" + attribute + "=\"([^\"]+)\"");
+    for (std::sregex_iterator it(html.begin(), html.end(), tag), end; it != end; ++it) {
+        std::smatch m;
+        const std::string text = it->str();
+        if (std::regex_search(text, m, value)) out.insert(m[1]);
+    }
+    return out;
+}
+
+TEST_F(AppContextTest, EveryChunkTheBuildWritesIsServedAsAScriptOfThePagesOwnOrigin) {
+    std::size_t chunks = 0;
+    for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(MW_WEB_DIST) / "assets")) {
+        const std::string name = file.path().filename().string();
+        if (!name.ends_with(".js")) continue;
+        ++chunks;
+        const std::string key = "/assets/" + name;
+        auto asset = resolve_asset(ctx(), key);
+        ASSERT_TRUE(asset) << key;
+        EXPECT_EQ(asset->mime, "text/javascript") << key;
+        const std::string bytes = file_bytes(file.path());
+        EXPECT_EQ(asset->bytes, bytes) << key;
+        // Chunks import one another by relative paths only: the page's own
+        // origin, which the policy's script-src 'self' allows.
+        for (bool dynamic : {false, true}) {
+            for (const std::string& target : chunk_imports(bytes, dynamic)) {
+                EXPECT_TRUE(target.starts_with("/assets/")) << key << " imports " << target;
+                EXPECT_TRUE(ctx().assets.find(target)) << key << " imports " << target;
+            }
+        }
+    }
+    EXPECT_GT(chunks, 3u);
+    const std::string policy = content_security_policy("http://127.0.0.1:1");
+    EXPECT_NE(policy.find("script-src 'self';"), std::string::npos) << policy;
+    EXPECT_EQ(policy.find("unsafe-eval"), std::string::npos) << policy;
+}
+
+TEST_F(AppContextTest, TheIndexPagePreloadsOnlyWhatTheFirstScreenImports) {
+    const auto index = ctx().assets.get("/index.html");
+    ASSERT_TRUE(index);
+    const auto entries = attribute_values(*index, R"(<script[^>]*type="module"[^>]*>)", "src");
+    ASSERT_EQ(entries.size(), 1u);
+    const std::string entry = *entries.begin();
+    const auto preloads = attribute_values(*index, R"(<link[^>]*rel="modulepreload"[^>]*>)", "href");
+
+    // The first screen's chunks: the entry's static imports, followed through.
+    std::set<std::string> first{entry};
+    std::vector<std::string> queue{entry};
+    std::set<std::string> later;
+    while (!queue.empty()) {
+        const std::string key = queue.back();
+        queue.pop_back();
+        const auto code = ctx().assets.get(key);
+        ASSERT_TRUE(code) << key;
+        for (const std::string& target : chunk_imports(*code, false)) {
+            if (first.insert(target).second) queue.push_back(target);
+        }
+        for (const std::string& target : chunk_imports(*code, true)) later.insert(target);
+    }
+    std::set<std::string> expected = first;
+    expected.erase(entry);
+    EXPECT_EQ(preloads, expected);
+    // The places past the sign-in card come later, through import().
+    for (const std::string place : {"/assets/sanctum-", "/assets/tavernPage-", "/assets/arenaEntry-", "/assets/settingsPlaces-"}) {
+        const auto named = [&](const std::string& key) { return key.starts_with(place); };
+        EXPECT_TRUE(std::any_of(later.begin(), later.end(), named)) << place;
+        EXPECT_FALSE(std::any_of(first.begin(), first.end(), named)) << place;
+    }
 }
 
 TEST_F(AppContextTest, TheAuthorityRefusesEveryCommand) {

@@ -8,7 +8,7 @@
 // player runs, flies forward fast, crouches, still recovers or is too tired.
 
 import { prefs } from './prefs.js';
-import { Listeners } from './client/socialState.js';
+import { Listeners } from './client/listeners.js';
 import {
   CAPTURE_OFF_WORDS, CAPTURE_ON_WORDS, CONTROL_ID_LENGTH, CONTROL_ID_PREFIX, DEFAULT_HUD_STYLE, DM_BANNER_KEY,
   HD_ART_KEY, HUD_HIDDEN_CLASS, HUD_STYLE_KEY, OTHERS_SKINS_KEY, SPELL_ART_KEY, captureKeys, hudHiddenTexts, hudStyleClass, hudStyles,

@@ -30,8 +30,6 @@ import './styles/touch.css';
 import './styles/tips.css';
 import { IS_DESKTOP, loadDesktopGraphics } from './desktopBridge.js';
 import { bootShell } from './shell/shell.js';
-import { settingsHooks } from './settings/settingsContext.js';
-import { guildNamesMode, setGuildNamesMode } from './guilds/guildNames.js';
 import { applyHudStyle, captureFromAddress } from './displayPrefs.js';
 import { applyCrosshair } from './arena/crosshair.js';
 import { applyTouchClass } from './arena/touch/touchSetting.js';
@@ -45,8 +43,17 @@ applyHudStyle();
 captureFromAddress();
 applyCrosshair();
 applyTouchClass();
-// The settings screens' "Guild names" row keeps the guilds' own store.
-settingsHooks.guildNames = { get: guildNamesMode, set: setGuildNamesMode };
-// The guide, arena types and tip cards' "How to play".
-wirePages();
-bootShell();
+
+// The settings screens' hooks, set before the first screen past the sign-in
+// card opens: the settings load with those screens, not with the card.
+async function wireSettings() {
+  const [{ settingsHooks }, { guildNamesMode, setGuildNamesMode }] = await Promise.all([
+    import('./settings/settingsContext.js'), import('./guilds/guildNames.js'),
+  ]);
+  // The settings screens' "Guild names" row keeps the guilds' own store.
+  settingsHooks.guildNames = { get: guildNamesMode, set: setGuildNamesMode };
+  // The guide, arena types and tip cards' "How to play".
+  wirePages(settingsHooks);
+}
+
+bootShell({ wireSettings });

@@ -4,7 +4,7 @@
 // from page measurements divides screen pixels by the applied scale
 // (`toHudPixels`). Outside the arena the applied scale is always 1.
 
-import { Listeners } from '../client/socialState.js';
+import { Listeners } from '../client/listeners.js';
 import { prefs } from '../prefs.js';
 import {
   HUD_HINT_SCALE, HUD_NARROW_WIDTH, HUD_ROOM, HUD_SCALE_CHOICES, HUD_SCALE_CLASSES, HUD_SCALE_KEY, HUD_SCALE_PROPERTY,

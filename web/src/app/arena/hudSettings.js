@@ -8,7 +8,7 @@
 // Each setting record: {key, label, title, options, read (), save (value)
 // → the value kept, subscribe (listener) → unsubscribe}.
 
-import { Listeners } from '../client/socialState.js';
+import { Listeners } from '../client/listeners.js';
 import { prefs } from '../prefs.js';
 import { orderByTeam } from '../../../engine/src/orders.js';
 import { checkboxRow, rowGroup, selectRow } from './optionRows.js';

@@ -3,7 +3,7 @@
 // the arena's Config panel (the fight feedback, the call-outs and the info
 // box), each following later changes of its setting wherever made.
 
-import { Listeners } from '../client/socialState.js';
+import { Listeners } from '../client/listeners.js';
 import { prefs } from '../prefs.js';
 import { dom } from '../ui/dom.js';
 import { feedbackSettings } from './hitFeedback.js';

@@ -4,6 +4,7 @@
 // run in the order they registered).
 
 import { ClientState } from './clientState.js';
+import { Listeners } from './listeners.js';
 import { mageByWire, setSeasonInfo } from '../../../engine/src/mages.js';
 import { rankRewards } from '../seasons/seasonTexts.js';
 import { readBanners } from '../banners/bannerRecords.js';
@@ -29,52 +30,6 @@ function unreadableAccount() {
     username: '', blockText: '', discordName: null, proposed: null, block: null, nextAt: null, previous: null,
     discord: false, cooldownDays: 0, error: "The server's answer could not be read.",
   };
-}
-
-// A set of listeners. `isolated` keeps one failing listener from stopping
-// the others; `backlog` keeps up to that many calls made while nobody
-// listened and hands them to the next registration.
-export class Listeners {
-  #set = new Set();
-  #isolated;
-  #backlogMax;
-  #waiting = [];
-
-  constructor({ isolated = false, backlog = 0 } = {}) {
-    this.#isolated = isolated;
-    this.#backlogMax = backlog;
-  }
-
-  add(listener) {
-    this.#set.add(listener);
-    if (this.#waiting.length) {
-      const waiting = this.#waiting;
-      this.#waiting = [];
-      for (const args of waiting) listener(...args);
-    }
-    return () => this.#set.delete(listener);
-  }
-
-  call(...args) {
-    if (this.#set.size === 0) {
-      if (this.#backlogMax > 0) {
-        this.#waiting.push(args);
-        if (this.#waiting.length > this.#backlogMax) this.#waiting.shift();
-      }
-      return;
-    }
-    for (const listener of [...this.#set]) {
-      if (!this.#isolated) {
-        listener(...args);
-        continue;
-      }
-      try {
-        listener(...args);
-      } catch {
-        // one failing view does not stop the others
-      }
-    }
-  }
 }
 
 export class SocialState extends ClientState {

@@ -3,7 +3,7 @@
 
 import { dom } from '../ui/dom.js';
 import { prefs } from '../prefs.js';
-import { Listeners } from '../client/socialState.js';
+import { Listeners } from '../client/listeners.js';
 import { GUILD_NAMES_MODES, guildTexts as T } from './guildTable.js';
 
 const KEY = 'guildNames';

@@ -2,12 +2,15 @@
 // controls section built from the bindings in use.
 import { dom } from '../ui/dom.js';
 import { controlsHelpPage } from '../controls/controlsHelp.js';
-import { openControls } from '../controls/controlsPanel.js';
 import { keyBindings } from '../arena/keyBindings.js';
 import { padBinds, padFamily, readGamepad } from '../arena/gamepad.js';
 import { CONTROLS_SECTION, GuideSections } from './guideSections.js';
 import { panelHead, showOverlay } from './overlayPanel.js';
 import { richText } from './richText.js';
+
+// The controls panel, loaded when first opened: the guide's button is on the
+// sign-in card, the panel is not.
+export const openControls = () => import('../controls/controlsPanel.js').then((controls) => controls.openControls());
 
 // The sections in order with "controls" built from the given bindings.
 export function guidePages(keys, pad, family, sections = GuideSections) {

@@ -1,20 +1,20 @@
 // Hands the guide, the arena-types entry and the credits to the screens that
 // open them: the settings Help rows and the tip cards' "How to play".
-import { settingsHooks } from '../settings/settingsContext.js';
 import { setHowToPlayOpener } from '../arena/tips/tipCard.js';
 import { communityLink } from './community.js';
-import { guideButton, openGuide } from './guide.js';
+import { guideButton, openControls, openGuide } from './guide.js';
 import { arenaTypesButton, openArenaTypes } from './modeTags.js';
 import { hasUnreadNews, onNewsSeen, openWhatsNew, whatsNewButton } from './whatsNew.js';
 import { communityFoot } from './community.js';
 import { firstTimeGuideButton, pageOnboardingTour } from './onboardingTour.js';
-import { openControls } from '../controls/controlsPanel.js';
 import { interfaceStyle, isPainted, onInterfaceStyle } from '../interfaceStyle.js';
 import { keyBindings, keyLabel } from '../arena/keyBindings.js';
 import { hallLink } from '../arena/hud/badges.js';
-import { openHall } from '../hall/hallPage.js';
 
-export function wirePages() {
+// The Hall loads when first opened.
+const openHall = (client) => import('../hall/hallPage.js').then((hall) => hall.openHall(client));
+
+export function wirePages(settingsHooks) {
   settingsHooks.guide = () => openGuide();
   settingsHooks.guideButton = () => guideButton();
   settingsHooks.arenaTypesButton = () => arenaTypesButton();

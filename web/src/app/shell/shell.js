@@ -10,8 +10,6 @@ import {
 } from '../desktopBridge.js';
 import { installPerf, perfMark } from '../perf.js';
 import { ErrorReporter } from '../errorReporter.js';
-import { setArtErrorReporter } from '../../../engine/src/art/spriteBank.js';
-import { installFeatArt } from '../feats/featArt.js';
 import { BuildWatch, pageBuildId, watchServerBuild } from '../buildWatch.js';
 import { IdleWatch } from '../idleWatch.js';
 import { Announcements } from '../announcements.js';
@@ -26,9 +24,6 @@ import { TitleScreen } from '../screens/titleScreen.js';
 import { CREDITS_LINE, goLabelFor } from '../screens/signInTexts.js';
 import { discordSignInScreen, passwordSignInScreen } from '../screens/signInScreens.js';
 import { LoginBanners, LoginNotices } from '../banners/bannerViews.js';
-import { Connection, ConnectionClosed, closeText, inactiveMinutes, signInClosed } from '../client/connection.js';
-import { GameClient, LoginFailed, Refused } from '../client/gameClient.js';
-import { quietEvents } from '../client/clientState.js';
 import {
   DESKTOP_WAIT_TEXT, INVITED_TEXT, LOCKDOWN_SUFFIX, closedGameText, fetchGameTicket, fetchSession, signInMode, smokeSignIn,
 } from './session.js';
@@ -36,37 +31,62 @@ import { PageTimerWatch, ReconnectMachine, SHELL_RECONNECT, backlogStart, reconn
 import { ReconnectOverlay } from './reconnectOverlay.js';
 import { saveChatDraft } from './chatDraft.js';
 import { bindVoiceClient } from '../chat/voice.js';
-import { tavernPage } from '../tavern/tavernPage.js';
-import { paintedTavernPage } from '../tavern/painted/paintedTavernPage.js';
-import { tavernTexts } from '../tavern/painted/paintedTavernTable.js';
-import { offerHomeScreenTip } from '../tavern/homeScreenTip.js';
-import { tavernSpells } from '../tavern/tavernSpells.js';
-import { openCreation, openSanctum } from '../sanctum/sanctum.js';
-import { createArenaEntry } from './arenaEntry.js';
 import { keyboardLockCodes } from '../arena/keyBindings.js';
 import { GameFileStore } from '../../../engine/src/files/gameFileStore.js';
 import { notifyGameFileRetry } from '../../../engine/src/files/fetching.js';
 import { gameDerivedData } from '../../../engine/src/files/gameDerivedData.js';
 import { AudioEngine } from '../audio/audioEngine.js';
 import { DmBanners } from '../dmBanners.js';
-import { configMenu } from '../settings/configMenu.js';
-import { openSettingsOrMenu, tavernConfigMenu } from '../settings/settingsPlaces.js';
 import { audioListsLoader } from '../audio/loadAudioLists.js';
 import { musicFor } from '../audio/soundRules.js';
-import { tavernProgressParts } from '../quests/progressParts.js';
-import { accountTopBarParts, closeAccountPanels } from '../account/accountParts.js';
 import { closeFeedbackPanel } from '../feedback/feedbackPanel.js';
 import { withFeedbackParts } from '../feedback/feedbackParts.js';
 import {
   attachOnboarding, sanctumTopBarParts, signInPagesParts, titlePagesParts, withPagesParts,
 } from '../pages/pagesWiring.js';
 import { pageTipsAccount } from '../arena/tips/tipsEngine.js';
-import { spellPackPrefetcher } from './artPrefetch.js';
 import { hdArt, spellArt } from '../displayPrefs.js';
 
 const AWAY_TOO_LONG = 'You were away too long: your place in the arena was given up.';
-const TAVERN_ART_UNAVAILABLE = tavernTexts.artUnavailable;
 const noop = () => {};
+
+// The places past the sign-in card and the screens they open come in their
+// own chunks: the card paints from the boot code alone, and a place's first
+// opening waits for its chunk (fetched in the background once the card shows,
+// see preloadPlaces) and for the wiring that only the places use.
+const afterWiring = (load) => () => wirePlaces().then(load);
+// The game client comes with the first sign-in (its failures are its own
+// classes, so code that tells them apart loads it first), and the socket's
+// module with it: only a client's work meets a closed socket, so `connection`
+// is set wherever one is told apart (and `clientStateModule` wherever a
+// client is let go).
+let gameClientChunk;
+let connection;
+let clientStateModule;
+const gameClientModule = () => {
+  gameClientChunk ??= Promise.all([
+    import('../client/gameClient.js'), import('../client/connection.js'), import('../client/clientState.js'),
+  ]).then(([game, socket, state]) => {
+    if (IS_DESKTOP) socket.Connection.resolveUrl = () => desktopSocketUrl();
+    connection = socket;
+    clientStateModule = state;
+    return game;
+  });
+  return gameClientChunk;
+};
+const isConnectionClosed = (error) => error instanceof connection.ConnectionClosed;
+const placeModules = {
+  sanctum: afterWiring(() => import('../sanctum/sanctum.js')),
+  tavern: afterWiring(() => import('../tavern/tavernPage.js')),
+  paintedTavern: afterWiring(() => import('../tavern/painted/paintedTavernPage.js')),
+  tavernTexts: afterWiring(() => import('../tavern/painted/paintedTavernTable.js')),
+  homeScreenTip: afterWiring(() => import('../tavern/homeScreenTip.js')),
+  tavernSpells: afterWiring(() => import('../tavern/tavernSpells.js')),
+  progressParts: afterWiring(() => import('../quests/progressParts.js')),
+  settingsPlaces: afterWiring(() => import('../settings/settingsPlaces.js')),
+  configMenu: afterWiring(() => import('../settings/configMenu.js')),
+  arenaEntry: afterWiring(() => import('./arenaEntry.js')),
+};
 
 let app;
 let errors;
@@ -75,8 +95,16 @@ let idleWatch;
 let announcements;
 let reporter;
 // The spell-effect packs, fetched in the background for the page while the
-// spell-effect art is on.
-const packPrefetcher = spellPackPrefetcher(() => spellArt.on());
+// spell-effect art is on; made with the places' wiring.
+let packPrefetcher;
+// That wiring, made once.
+let placeWiring;
+// The account panels' module, loaded with that wiring: before it no account
+// panel can be open.
+let accountPanels;
+let wireSettings;
+// The first card's lockdown check, started with the session check.
+let firstLockdown;
 let overlay;
 let timerWatch;
 let lockdownBanner;
@@ -86,7 +114,10 @@ let audio;
 // The private-message banners, made at the first message.
 const dmBanners = { banners: null, show(from, text) { this.banners ??= new DmBanners(); return this.banners.show(from, text); } };
 let audioLists;
+// The arena entry, made from its chunk at its first use.
 let arenaEntry;
+let arenaEntryMade;
+let madeArenaEntry;
 // The first-time guide: told of every place the shell moves to.
 let tour;
 
@@ -120,7 +151,7 @@ const restartSessionCheck = () => {
 // machine deals with it. Anything else reaches the page's error reporting.
 export function ignoreConnectionClosed(promise) {
   return Promise.resolve(promise).catch((error) => {
-    if (error instanceof ConnectionClosed) return undefined;
+    if (isConnectionClosed(error)) return undefined;
     throw error;
   });
 }
@@ -177,7 +208,7 @@ function teardown() {
   if (client) {
     const old = client;
     client = undefined;
-    old.events = quietEvents();
+    old.events = clientStateModule.quietEvents();
     old.onLost = undefined;
     old.onServerBuild = undefined;
     old.onAnnouncement = undefined;
@@ -188,7 +219,7 @@ function teardown() {
   // Signed out, the place is the first one again: never a left arena.
   place = 'study';
   pageTipsAccount().unbindClient();
-  closeAccountPanels();
+  if (accountPanels) accountPanels.closeAccountPanels();
   lockdownBanner.stop();
 }
 
@@ -203,8 +234,9 @@ export async function showSignIn(message = '', error = true) {
   tour.at('login');
   redoScreen = () => showSignIn(message, error);
   const generation = screenGeneration;
-  const state = await sessionCheck;
-  const lock = message ? undefined : await fetchLockdown(1500);
+  const lockdown = message ? undefined : (firstLockdown ?? fetchLockdown(1500));
+  firstLockdown = undefined;
+  const [state, lock] = await Promise.all([sessionCheck, lockdown]);
   if (generation !== screenGeneration) return;
   placeMusic('login');
   if (lock?.on) {
@@ -259,6 +291,7 @@ export async function showSignIn(message = '', error = true) {
   if (title) {
     mountPaintedScreen(title.el, title);
     title.focus();
+    preloadPlaces();
     return;
   }
   const shell = {
@@ -272,6 +305,38 @@ export async function showSignIn(message = '', error = true) {
   };
   if (mode.discord) discordSignInScreen(state, message, error, shell);
   else passwordSignInScreen(state, message, error, shell);
+  preloadPlaces();
+}
+
+// What only the places use: the settings' hooks, the account panels, the art
+// error reports, the feats' art and the spell-effect packs' prefetcher.
+function wirePlaces() {
+  placeWiring ??= Promise.all([
+    import('../../../engine/src/art/spriteBank.js'), import('../feats/featArt.js'), import('./artPrefetch.js'),
+    import('../account/accountParts.js'), wireSettings(),
+  ]).then(([sprites, feats, prefetch, account]) => {
+    accountPanels = account;
+    // Art that fails to load reaches the same error reports as the page's own faults.
+    sprites.setArtErrorReporter((text) => errors.report(errors.record({ message: text }, 'error')));
+    feats.installFeatArt(gameFiles);
+    packPrefetcher = prefetch.spellPackPrefetcher(() => spellArt.on());
+    for (const art of [spellArt, hdArt]) art.onChange((on) => on && packPrefetcher.kick());
+  });
+  return placeWiring;
+}
+
+// Once the first card shows, the places' chunks load in the background, after
+// the card's frame, so that a first opening seldom waits for one.
+let placesPreloaded = false;
+function preloadPlaces() {
+  if (placesPreloaded) return;
+  placesPreloaded = true;
+  const load = () => {
+    gameClientModule().catch(noop);
+    for (const module of Object.values(placeModules)) module().catch(noop);
+  };
+  if (window.requestIdleCallback) window.requestIdleCallback(load, { timeout: 1000 });
+  else requestAnimationFrame(() => setTimeout(load, 0));
 }
 
 export function showClosedGame(text) {
@@ -290,6 +355,7 @@ async function paintedFailure(promise) {
   try {
     return await promise;
   } catch (error) {
+    const { LoginFailed } = await gameClientModule();
     const text = error?.message ?? String(error);
     if (error?.fatal && text.includes('expired')) {
       showSignIn(text, true);
@@ -360,6 +426,7 @@ function socketUrl() {
 
 export async function signInWith(username, password, source) {
   perfMark('login');
+  const { GameClient, LoginFailed } = await gameClientModule();
   const fresh = new GameClient(socketUrl());
   const unregister = reporter.signingIn(fresh);
   try {
@@ -381,8 +448,8 @@ export async function signInWith(username, password, source) {
   fresh.botFill = prefs.get('botFill') !== '0';
   ticketSource = source ?? (async () => ({ username, password }));
   fresh.events.closed = (reason) => {
-    if (signInClosed(reason)) showClosedGame(reason);
-    else showSignIn(closeText(reason), inactiveMinutes(reason) === undefined);
+    if (connection.signInClosed(reason)) showClosedGame(reason);
+    else showSignIn(connection.closeText(reason), connection.inactiveMinutes(reason) === undefined);
   };
   fresh.onLost = (reason, code) => lost(fresh, reason, code);
   if (!IS_DESKTOP) fresh.onServerBuild = (build) => buildWatch.server(build);
@@ -400,7 +467,7 @@ export async function signInWith(username, password, source) {
       await enterStudy();
     }
   } catch (error) {
-    if (!(error instanceof ConnectionClosed)) throw error;
+    if (!isConnectionClosed(error)) throw error;
   }
 }
 
@@ -414,7 +481,7 @@ async function resumeHeldPlace(c) {
     slots = await c.slots();
     arenas = await c.arenas();
   } catch (error) {
-    if (error instanceof ConnectionClosed) return '';
+    if (isConnectionClosed(error)) return '';
     throw error;
   }
   const slot = slots.findIndex((ch) => ch?.name === held.name);
@@ -427,7 +494,8 @@ async function resumeHeldPlace(c) {
     return undefined;
   } catch (error) {
     currentCharacter = undefined;
-    if (error instanceof ConnectionClosed) return '';
+    const { Refused } = await gameClientModule();
+    if (isConnectionClosed(error)) return '';
     if (error instanceof Refused) return error.message;
     return `Could not go back to ${arena.title}: ${error?.message ?? error}`;
   }
@@ -437,7 +505,7 @@ async function resumeHeldPlace(c) {
 
 // The place study's screens (the Sanctum and character creation) reach the
 // shell through this host; a screen change while one loads leaves it stale.
-function studyHost(redo) {
+function studyHost(redo, { configMenu }) {
   const c = client;
   place = 'study';
   redoScreen = redo;
@@ -463,15 +531,16 @@ function studyHost(redo) {
     create: (slot) => ignoreConnectionClosed(startCreation(slot)),
     signOut: (message) => showSignIn(message, false),
     // The settings: the painted screen's control and the plain top bar.
-    settings: (anchor) => openSettingsOrMenu(audio, anchor),
+    settings: (anchor) => openSettingsOrMenu(anchor),
     configMenu: () => configMenu(audio, 'button.link-button'),
     topBarParts: () => sanctumTopBarParts(),
     guide: () => tour.open(0),
     at: (name) => {
       if (place === 'study' && client === c) tour.at(name);
     },
-    spellBook: () => arenaEntry.loadSpellBook(),
-    spellBookError: () => arenaEntry.spellBookError(),
+    spellBook: () => loadSpellBook(),
+    // Asked after spellBook(), so the arena entry is made by then.
+    spellBookError: () => madeArenaEntry.spellBookError(),
     // The game files the screens draw bodies and looks from.
     gameFiles,
     // A screen opened from this place becomes the one the shell redraws.
@@ -481,18 +550,38 @@ function studyHost(redo) {
   };
 }
 
+// The study's screens and the Config menu they show; nothing when the
+// screen moved on while they loaded.
+async function studyScreens() {
+  const c = client;
+  const generation = screenGeneration;
+  const [sanctum, menus] = await Promise.all([placeModules.sanctum(), placeModules.configMenu()]);
+  return generation === screenGeneration && client === c ? { sanctum, menus } : undefined;
+}
+
 export async function enterStudy(message = '') {
   if (!client) return;
   const c = client;
-  await openSanctum(studyHost(() => ignoreConnectionClosed(enterStudy(message))), message);
+  const screens = await studyScreens();
+  if (!screens) return;
+  await screens.sanctum.openSanctum(studyHost(() => ignoreConnectionClosed(enterStudy(message)), screens.menus), message);
   if (place === 'study' && client === c) tour.at('study');
 }
 
 export async function startCreation(slot) {
   if (!client) return;
   const c = client;
-  await openCreation(studyHost(() => ignoreConnectionClosed(startCreation(slot))), slot);
+  const screens = await studyScreens();
+  if (!screens) return;
+  await screens.sanctum.openCreation(studyHost(() => ignoreConnectionClosed(startCreation(slot)), screens.menus), slot);
   if (place === 'study' && client === c) tour.at('create');
+}
+
+// The settings screen, or the Config menu beside `anchor` when its art is
+// missing.
+async function openSettingsOrMenu(anchor) {
+  const { openSettingsOrMenu: open } = await placeModules.settingsPlaces();
+  return open(audio, anchor);
 }
 
 export async function openTavern(character, slot) {
@@ -502,7 +591,7 @@ export async function openTavern(character, slot) {
   try {
     await c.enterTavern(character.name, team());
   } catch (error) {
-    if (error instanceof ConnectionClosed) throw error;
+    if (isConnectionClosed(error)) throw error;
     return enterStudy(error?.message ?? String(error));
   }
   return showLobby();
@@ -513,7 +602,10 @@ export async function openTavern(character, slot) {
 async function buildTavern(message) {
   const c = client;
   const generation = screenGeneration;
-  const listings = await c.arenas();
+  const [listings, plain, painted, { tavernTexts }, { offerHomeScreenTip }, { tavernProgressParts }, { tavernConfigMenu }] = await Promise.all([
+    c.arenas(), placeModules.tavern(), placeModules.paintedTavern(), placeModules.tavernTexts(), placeModules.homeScreenTip(),
+    placeModules.progressParts(), placeModules.settingsPlaces(),
+  ]);
   if (generation !== screenGeneration || client !== c) return;
   if (place === 'tavern') saveChatDraft();
   place = 'tavern';
@@ -535,20 +627,20 @@ async function buildTavern(message) {
       ignoreConnectionClosed(enterStudy());
     },
     logOut: (text) => showSignIn(text, false),
-    parts: withPagesParts(withFeedbackParts(withTopBarParts(tavernProgressParts(c, currentSlot, gameFiles), accountTopBarParts(c, currentCharacter), { configMenu: tavernConfigMenu(c, audio) }), c)),
+    parts: withPagesParts(withFeedbackParts(withTopBarParts(tavernProgressParts(c, currentSlot, gameFiles), accountPanels.accountTopBarParts(c, currentCharacter), { configMenu: tavernConfigMenu(c, audio) }), c)),
   };
   // The painted styles try the painted tavern first; without its art the
   // plain page stands in.
   let page;
   if (interfaceStyle() !== 'modern') {
-    page = await paintedTavernPage({ ...options, settings: () => openSettingsOrMenu(audio), spellBook: () => arenaEntry.loadSpellBook(), gameFiles });
+    page = await painted.paintedTavernPage({ ...options, settings: () => openSettingsOrMenu(), spellBook: () => loadSpellBook(), gameFiles });
     if (generation !== screenGeneration || client !== c) {
       page?.dispose();
       return;
     }
-    if (!page) console.warn(TAVERN_ART_UNAVAILABLE);
+    if (!page) console.warn(tavernTexts.artUnavailable);
   }
-  page ??= tavernPage({ ...options, parts: { ...options.parts, spells: () => openTavernSpells(c) } });
+  page ??= plain.tavernPage({ ...options, parts: { ...options.parts, spells: () => openTavernSpells(c) } });
   if (page.painted) mountPaintedScreen(page.el, page);
   else mountPlace(page);
   offerHomeScreenTip();
@@ -561,7 +653,7 @@ async function buildTavern(message) {
 // closes it.
 function openTavernSpells(c) {
   const generation = screenGeneration;
-  arenaEntry.loadSpellBook().then((book) => {
+  Promise.all([loadSpellBook(), placeModules.tavernSpells()]).then(([book, { tavernSpells }]) => {
     if (!book || generation !== screenGeneration || client !== c || place !== 'tavern') return;
     screenDisposers.push(tavernSpells(c, book, currentCharacter, currentSlot));
   }).catch(() => {});
@@ -575,7 +667,7 @@ export async function showLobby(message = '') {
       await buildTavern(message);
       return;
     } catch (error) {
-      if (error instanceof ConnectionClosed || !c?.conn.open) return;
+      if (isConnectionClosed(error) || !c?.conn.open) return;
       failure = error;
     }
   }
@@ -586,13 +678,19 @@ export async function showLobby(message = '') {
 
 // The place `arena`: resolves once the match has the page; fails with a
 // `Refused` whose text the caller shows, or with another error.
-export function enterArena(listing, arenaTeam, resume = false) {
-  return arenaEntry.enterArena(listing, arenaTeam, { resume });
+export async function enterArena(listing, arenaTeam, resume = false) {
+  return (await arenaEntry()).enterArena(listing, arenaTeam, { resume });
 }
 
 // The tavern's selection: the arena's world starts loading in the background.
 export function prefetchArenaWorld(listing) {
-  arenaEntry.prefetchArenaWorld(listing, client?.rotationOf(listing.id));
+  const rotation = client?.rotationOf(listing.id);
+  arenaEntry().then((entry) => entry.prefetchArenaWorld(listing, rotation));
+}
+
+// The character's spell book, loaded once per character by the arena entry.
+async function loadSpellBook() {
+  return (await arenaEntry()).loadSpellBook();
 }
 
 // Where a left match goes: with the socket closed to the sign-in (or the
@@ -644,6 +742,7 @@ function lost(c, reason, code) {
       try {
         result = await c.signInAgain(source, { resume: arena });
       } catch (error) {
+        const { LoginFailed } = await gameClientModule();
         if (error instanceof LoginFailed && error.code !== 8) {
           const fatal = new Error(error.message);
           fatal.fatal = true;
@@ -693,7 +792,10 @@ function lost(c, reason, code) {
 
 // --- Boot ----------------------------------------------------------------------------
 
-export function bootShell() {
+// `wireSettings` sets the settings screens' hooks (once, before the first
+// place opens).
+export function bootShell(options) {
+  wireSettings = options.wireSettings;
   const build = pageBuildId();
   errors = new ErrorReporter({ build: build || 'dev', account });
   buildWatch = new BuildWatch({ page: build, inMatch });
@@ -701,12 +803,9 @@ export function bootShell() {
   gameFiles = new GameFileStore('/game', 'manifest', { onRetry: notifyGameFileRetry });
   audio = new AudioEngine(gameFiles, () => gameDerivedData.sounds());
   audio.onAudioError = (text) => errors.report(errors.record({ message: text }, 'error'));
-  // Art that fails to load reaches the same error reports as the page's own faults.
-  setArtErrorReporter((text) => errors.report(errors.record({ message: text }, 'error')));
-  installFeatArt(gameFiles);
-  tour = attachOnboarding({ client: () => client, settings: () => openSettingsOrMenu(audio) });
+  tour = attachOnboarding({ client: () => client, settings: () => openSettingsOrMenu() });
   audioLists = audioListsLoader(audio);
-  arenaEntry = createArenaEntry({
+  const arenaShell = {
     client: () => client,
     character: () => currentCharacter,
     slot: () => currentSlot,
@@ -728,10 +827,16 @@ export function bootShell() {
     replaceScreen: (...elements) => replaceScreen(...elements),
     showLobby: (message) => showLobby(message),
     afterArena,
-  });
+  };
+  arenaEntry = () => {
+    arenaEntryMade ??= placeModules.arenaEntry().then(({ createArenaEntry }) => {
+      madeArenaEntry = createArenaEntry(arenaShell);
+      return madeArenaEntry;
+    });
+    return arenaEntryMade;
+  };
   installPerf();
   if (IS_DESKTOP) {
-    Connection.resolveUrl = () => desktopSocketUrl();
     installLinkInterception(desktopDiscordSignIn);
     watchDesktopUpdates(inMatch);
   }
@@ -739,7 +844,9 @@ export function bootShell() {
   installLeaveGuard(() => inMatch() && client?.match?.state !== 1, () => (inMatch() ? keyboardLockCodes() : []));
   installDesktopFullscreenKeys(inMatch);
   reporter = new InterfaceReporter({ current: () => client, place: () => place, touch: () => false });
+  // The first card's server checks start together: neither waits for the other.
   sessionCheck = fetchSession();
+  firstLockdown = fetchLockdown(1500);
   invited = new URLSearchParams(location.search).get('invited') === '1';
   overlay = new ReconnectOverlay(document.body, ['--vq-reconnect-bg', '--vq-text', '--vq-accent'], () => {
     reconnect?.cancel();
@@ -753,7 +860,6 @@ export function bootShell() {
   lockdownBanner = new LockdownBanner();
   announcements = new Announcements();
   idleWatch = new IdleWatch();
-  for (const art of [spellArt, hdArt]) art.onChange((on) => on && packPrefetcher.kick());
   onInterfaceStyle(() => {
     reporter.changed();
     if (place !== 'arena') redoScreen();

@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { SocialState, Listeners } from '../../../../../web/src/app/client/socialState.js';
+import { SocialState } from '../../../../../web/src/app/client/socialState.js';
+import { Listeners } from '../../../../../web/src/app/client/listeners.js';
 
 function state() {
   const s = new SocialState();

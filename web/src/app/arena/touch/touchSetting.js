@@ -2,7 +2,7 @@
 // setting ("on", "off", or absent for "auto"), the "touch" address flag
 // and, under "auto", a coarse pointer with a touch point.
 import { prefs } from '../../prefs.js';
-import { Listeners } from '../../client/socialState.js';
+import { Listeners } from '../../client/listeners.js';
 import { COARSE_POINTER, TOUCH_CLASS, TOUCH_KEY } from './touchTable.js';
 
 const heard = new Listeners();
