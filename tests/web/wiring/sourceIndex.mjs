@@ -153,6 +153,11 @@ export function indexModule({ file, code }) {
   const refs = new Set();
   // Namespace imports: local name → module; their member reads name the export.
   const namespaces = new Map();
+  // Modules loaded with import(): what comes back is handed around as a
+  // value (awaited, gathered, passed to callbacks), so any member this module
+  // reads by name, or takes apart by key, counts as read from each of them.
+  const loaded = new Set();
+  const memberNames = new Set();
 
   const visit = (node, parent, parentKey) => {
     switch (node.type) {
@@ -241,6 +246,16 @@ export function indexModule({ file, code }) {
         if (node.object.type === 'Identifier' && namespaces.has(node.object.name) && !node.computed) {
           take(namespaces.get(node.object.name), node.property.name);
         }
+        if (!node.computed && node.property.type === 'Identifier') memberNames.add(node.property.name);
+        break;
+      case 'ObjectPattern':
+        for (const property of node.properties) {
+          const name = property.type === 'Property' ? keyName(property.key, property.computed) : undefined;
+          if (name) memberNames.add(name);
+        }
+        break;
+      case 'ImportExpression':
+        if (node.source.type === 'Literal' && typeof node.source.value === 'string') loaded.add(resolveImport(file, node.source.value));
         break;
       default:
         break;
@@ -255,6 +270,7 @@ export function indexModule({ file, code }) {
   for (const statement of ast.body) {
     if (statement.type !== 'ImportDeclaration') visit(statement, ast, 'body');
   }
+  for (const target of loaded) for (const name of memberNames) take(target, name);
   return { file, defines, params, optionalCalls, exports, uses, refs };
 }
 

@@ -82,6 +82,19 @@ test('a namespace used as a whole hands out every export', () => {
   assert.deepEqual(unused, []);
 });
 
+test('a module loaded with import() has the members its importer reads or takes apart read, and no others', () => {
+  const { unused } = unusedExports(index({
+    'src/place.js': 'export const open = 1; export const close = 2; export const never = 3;',
+    'src/shell.js': [
+      "const place = () => import('./place.js');",
+      'export const go = () => place().then((m) => m.open);',
+      'export const stop = async () => { const { close } = await place(); return close; };',
+    ].join('\n'),
+    'src/main.js': "import { go, stop } from './shell.js'; go(); stop();",
+  }));
+  assert.deepEqual(unused.map((u) => u.name), ['never']);
+});
+
 test('the allow-list holds a reason on every line', () => {
   const { allowed, errors } = readAllowList('# comment\nsrc/a.js x: tests: reached only by its tests\nsrc/a.js y\n\n');
   assert.deepEqual([...allowed], [['src/a.js x', 'tests: reached only by its tests']]);
