@@ -45,7 +45,9 @@ test('draws the caption, the lines and the rows as text, with the next match and
   assert.equal(root.querySelector('.res-title').textContent, 'Cinder Vow prevails');
   assert.equal(root.querySelector('.res-you').textContent, 'Your order won · 200 experience');
   assert.equal(root.querySelector('.res-note'), null, 'no note line without a note');
-  const rows = root.querySelectorAll('.mw-res-table tr');
+  const heads = [...root.querySelectorAll('.mw-res-table thead th')].map((th) => th.textContent);
+  assert.ok(heads.length > 0 && heads.every((h) => h.length > 0), 'every column has its head');
+  const rows = root.querySelectorAll('.mw-res-table tbody tr');
   assert.equal(rows.length, 2);
   assert.equal(rows[0].querySelectorAll('td')[1].textContent, '<b>Mira</b>');
   assert.ok(rows[0].classList.contains('me'));
