@@ -8,7 +8,7 @@ import {
   OTHER_ID, OTHER_NAME, OTHER_PATH, clientConfigRoute, guildTags, joinArena, leaveArena, offPath, titles, walkPath,
 } from '../fake-server/remotes.mjs';
 import { escortState } from '../fake-server/events.mjs';
-import { arenaSuite, framesPass } from './arenaPage.mjs';
+import { arenaSuite, framesPass, presentedPass } from './arenaPage.mjs';
 
 const WAIT = { timeout: 30000 };
 
@@ -87,6 +87,7 @@ for (const [name, interp] of cases) {
 
     leaveArena(session, OTHER_ID);
     await page.waitForFunction((id) => !window.vqGame.shown.has(id) && !window.vqGame.players.some((p) => p.id === id), OTHER_ID, WAIT);
+    await presentedPass(page);
     await page.evaluate(() => { window.plateTexts.length = 0; });
     await framesPass(page, 10);
     assert.equal(await page.evaluate((text) => window.plateTexts.includes(text), OTHER_NAME), false, 'no plate once gone');
@@ -131,8 +132,9 @@ test('debug lineups stand a row of bodies before the eye until cleared', async (
   await page.evaluate(() => {
     window.vqGame.bodyLineup();
     window.vqGame.objectLineup();
-    window.plateTexts.length = 0;
   });
+  await presentedPass(page);
+  await page.evaluate(() => { window.plateTexts.length = 0; });
   await framesPass(page, 10);
   assert.equal(await page.evaluate(() => window.plateTexts.includes('second')), false);
 });

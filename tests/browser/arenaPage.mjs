@@ -32,6 +32,21 @@ export function framesPass(page, count) {
   }), count);
 }
 
+// Resolves once the page has presented `count` more arena frames. A frame
+// the strip workers had in hand when the world changed, and the step kept
+// for after it, are drawn from what they were given then: after this wait
+// every frame shows the change.
+export function presentedPass(page, count = 3) {
+  return page.evaluate((n) => new Promise((resolve) => {
+    const until = window.vqGame.presented + n;
+    const step = () => {
+      if (window.vqGame.presented >= until) resolve();
+      else requestAnimationFrame(step);
+    };
+    requestAnimationFrame(step);
+  }), count);
+}
+
 // The set-up every arena suite shares: one fake game server with the
 // account, audio and arena-file routes (plus the suite's own `routes`), one
 // browser and one origin for the suite, and before each test the sign-in,
