@@ -13,11 +13,16 @@ const root = fileURLToPath(new URL('..', import.meta.url));
 const out = join(root, 'build', 'screens');
 const opener = join(root, 'tests', 'browser', 'openByFetch.mjs');
 const STYLES = [['classic', 'painted'], ['modern', 'plain']];
+// `--walk <text>` keeps only the walks whose name holds the text (for example
+// `--walk arena`); the pictures of the other walks are kept from the last run.
+const walkArg = process.argv.indexOf('--walk');
+const only = walkArg >= 0 ? process.argv[walkArg + 1] ?? '' : null;
+const chosen = (walks) => (only === null ? walks : walks.filter((w) => w.name.includes(only)));
 
 const escapeHtml = (text) => String(text).replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
 const fileName = (text) => text.toLowerCase().replace(/[^a-z0-9]+/g, '-').replace(/^-|-$/g, '');
 
-rmSync(out, { recursive: true, force: true });
+if (only === null) rmSync(out, { recursive: true, force: true });
 mkdirSync(out, { recursive: true });
 const world = await startTourWorld();
 const origin = await startOrigin({ MW_DESKTOP_SERVER: world.url, MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` });
@@ -26,7 +31,8 @@ const shots = new Map();
 let failed = 0;
 try {
   for (const [style, tag] of STYLES) {
-    for (const walks of [tourWalks({ style }), touchWalks({ style })]) {
+    for (const walks of [chosen(tourWalks({ style })), chosen(touchWalks({ style }))]) {
+      if (!walks.length) continue;
       const browser = await launchBrowser();
       try {
         for (const walk of walks) {
@@ -61,6 +67,8 @@ try {
   await world.stop();
 }
 
+// Every finding of this run, one object each, for reading by scripts.
+writeFileSync(join(out, only === null ? 'findings.json' : `findings-${fileName(only)}.json`), `${JSON.stringify([...shots].flatMap(([name, list]) => list.flatMap((s) => s.findings.map((f) => ({ screen: name, style: s.style, size: s.size, ...f })))), null, 1)}\n`);
 const rows = [...shots].map(([name, list]) => `<section><h2>${escapeHtml(name)}</h2><div class="row">${list.map((s) => `
   <figure><a href="${s.file}"><img src="${s.file}" alt="${escapeHtml(`${name}, ${s.style}, ${s.size}`)}" loading="lazy"></a>
   <figcaption>${escapeHtml(`${s.style} · ${s.size}`)}${s.error ? `<p class="bad">Did not open: ${escapeHtml(s.error)}</p>` : ''}
