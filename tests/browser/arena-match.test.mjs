@@ -12,7 +12,7 @@ import { mwArtRoutes } from '../fake-server/art.mjs';
 import { progress, vitals } from '../fake-server/hud.mjs';
 import { OTHER_ID } from '../fake-server/remotes.mjs';
 import { matchArenaHandlers, matchEnd, matchPlayer, matchStats, stayWrapup } from '../fake-server/match.mjs';
-import { escortState } from '../fake-server/events.mjs';
+import { escortState, eventMarks } from '../fake-server/events.mjs';
 import { arenaSuite, enterArena, toTavern } from './arenaPage.mjs';
 import { checkScreen, formatFindings } from '../support/screenChecks.mjs';
 
@@ -106,6 +106,29 @@ test('an arena event warns and starts with its toasts; a finale shows its banner
   suite.game.session.send(arenaEvents([event(10, 1, 30_000), event(12, 1, 30_000)], 1));
   await page.waitForFunction(() => [...document.querySelectorAll('.event-banner')].some((b) => b.textContent === 'FINALE: Blood Moon is coming!'), null, WAIT);
   assert.match(await text(page, '.match-hud'), /FINALE: Blood Moon in 0:[23]\d!/);
+});
+
+// The status box's own lines, each from the message that starts it.
+test('the status box counts down a meteor falling on the player, names the bounty and counts the Wild Hotbar', async (t) => {
+  const page = await playing(t);
+  const hud = () => document.querySelector('.match-hud')?.textContent ?? '';
+  const arenaEvents = (bountyId) => ({ type: 'arenaEvents', goblinId: 0, bountyId, finale: 0, goblinHp: 0, goblinMaxHp: 0, events: [] });
+  const wildHotbar = (deaths, every) => ({ type: 'wildHotbar', flags: 1 | 4, deaths, every, slots: [{ spell: 10, level: 1 }, { spell: 11, level: 1 }] });
+  const cases = [
+    [eventMarks([{ targetId: OTHER_ID, msLeft: 9000 }, { targetId: ARENA_PLAYER_ID, msLeft: 9000 }]), /Meteor on you – move! \d\.\d s/],
+    [arenaEvents(OTHER_ID), /Bounty: Oren/],
+    [arenaEvents(ARENA_PLAYER_ID), /Bounty: on you – everyone hunts you!/],
+    [wildHotbar(1, 3), /Wild Hotbar: re-roll in 2 deaths/],
+    [wildHotbar(2, 3), /Wild Hotbar: re-roll in 1 death(?!s)/],
+  ];
+  for (const [message, line] of cases) {
+    suite.game.session.send(message);
+    await page.waitForFunction((source) => new RegExp(source).test(document.querySelector('.match-hud')?.textContent ?? ''), line.source, WAIT);
+  }
+  // A meteor aimed at someone else is not the player's to dodge.
+  suite.game.session.send(eventMarks([{ targetId: OTHER_ID, msLeft: 9000 }]));
+  await page.waitForFunction(() => !/Meteor on you/.test(document.querySelector('.match-hud')?.textContent ?? ''), null, WAIT);
+  assert.doesNotMatch(await page.evaluate(hud), /Bounty: Oren/, 'one bounty at a time');
 });
 
 test('holding Tab shows the scoreboard with both players; letting go hides it', async (t) => {

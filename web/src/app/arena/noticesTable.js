@@ -6,7 +6,7 @@ export const noticeRewrites = Object.freeze({
   bountyOnYou: 'Bounty: on you',
   bountyText: 'Bounty on you!',
   prefixes: Object.freeze(['Event: ', 'Arena: ']),
-  wildHotbar: /^(Wild Hotbar: re-roll in \d+) death\(s\)/,
+  wildHotbar: /^(Wild Hotbar: re-roll in \d+) death(?:s|\(s\))?/,
   trailingLeft: / left$/,
   sticky: 'Meteor on you',
 });

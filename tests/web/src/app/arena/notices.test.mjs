@@ -58,6 +58,8 @@ test('notice texts are rewritten for the small screen', () => {
     ['Bounty: on you (+40 exp)', 'Bounty on you!'],
     ['Event: the Chaos Goblin roams', 'The Chaos Goblin roams'],
     ['Wild Hotbar: re-roll in 2 death(s)', 'Wild Hotbar: re-roll in 2'],
+    ['Wild Hotbar: re-roll in 2 deaths', 'Wild Hotbar: re-roll in 2'],
+    ['Wild Hotbar: re-roll in 1 death', 'Wild Hotbar: re-roll in 1'],
     ['Shrine guard 0:12 left', 'Shrine guard 0:12'],
     ['overtime', 'Overtime'],
   ];

@@ -155,6 +155,9 @@ export const bannerTexts = Object.freeze({
 
 // The arena effects' status lines and the toasts of their changes.
 export const arenaFxTexts = Object.freeze({
+  meteor: (seconds) => `Meteor on you – move! ${seconds} s`,
+  bountyOnYou: 'Bounty: on you – everyone hunts you!',
+  bounty: (name) => `Bounty: ${name}`,
   fly: (clock) => `Arena: everyone can fly – ${clock}`,
   paused: (clock) => `Arena: spells paused – ${clock}`,
   flyStart: Object.freeze({ text: 'Everyone can fly! Jump rises, Crouch sinks', tone: 'good' }),

@@ -13,7 +13,8 @@ import { eventHudLines } from '../../../../engine/src/arenaEvents.js';
 import { MatchMode, modeById } from '../../../../engine/src/matchModes.js';
 import { announcerLines, NO_WINNER_LINE, SoundId, ultimateSounds, winnerLines } from '../../audio/soundRulesTable.js';
 import { musicFor, resultsOutcome, resultsSong } from '../../audio/soundRules.js';
-import { funResults } from '../hud/vitalsText.js';
+import { funResults, wildStatusLine } from '../hud/vitalsText.js';
+import { EventMarkKind } from '../groundMarksTable.js';
 import { expEventLine } from '../expEvent.js';
 import { ArchMagusNotices, archMagusState } from '../archMagus.js';
 import { captureFlags, onCaptureChange } from '../../displayPrefs.js';
@@ -44,6 +45,17 @@ const minutes = (ms) => {
   return `${Math.floor(s / 60)}:${two(s % 60)}`;
 };
 const FINALE = 'FINALE:';
+
+// How long until the soonest meteor aimed at the player lands, or nothing
+// when none is falling.
+function meteorLeftMs(marks, me, now) {
+  let left;
+  for (const m of marks ?? []) {
+    if (m.kind === EventMarkKind.Pulse || !me || m.targetId !== me || !(m.at > now)) continue;
+    left = Math.min(left ?? Infinity, m.at - now);
+  }
+  return left;
+}
 const INFO_CLASSES = ['mi-full', 'mi-compact', 'mi-minimal'];
 
 export const matchMethods = {
@@ -203,13 +215,23 @@ export const matchMethods = {
     for (const b of told.banners) this.banners?.show({ text: b.text, team: 0, mine: false, finale: true, life: b.life }, Date.now());
   },
 
-  // The status lines: the arena's events, flight, paused spells, the light.
+  // The status lines: a meteor falling on the player, the bounty, the
+  // arena's events, the Wild Hotbar's count, flight, paused spells, the light.
   arenaFxLines(now) {
     const { client } = this.o;
-    const lines = client.arenaEvents ? eventHudLines(client.arenaEvents, now) : [];
+    const me = client.arenaPlayerId;
+    const lines = [];
+    const meteor = meteorLeftMs(client.eventMarks, me, now);
+    if (meteor !== undefined) lines.push(FX.meteor((meteor / 1000).toFixed(1)));
+    const bounty = client.arenaEvents?.bountyId;
+    if (bounty > 0) lines.push(bounty === me ? FX.bountyOnYou : FX.bounty(this.plainName(bounty)));
+    const events = client.arenaEvents ? eventHudLines(client.arenaEvents, now) : [];
+    lines.push(...events);
+    const wild = client.wildHotbar ? wildStatusLine(client.wildHotbar.every, client.wildHotbar.deaths) : '';
+    if (wild) lines.push(wild);
     const fx = client.arenaFx;
     if (!fx) return lines;
-    const eventFlight = lines.some((l) => /fl(y|ies)/i.test(l));
+    const eventFlight = events.some((l) => /fl(y|ies)/i.test(l));
     if (fx.flyUntil > now && !eventFlight) lines.push(FX.fly(minutes(fx.flyUntil - now)));
     if (fx.pauseUntil > now) lines.push(FX.paused(minutes(fx.pauseUntil - now)));
     const light = lightLine(fx, now);
