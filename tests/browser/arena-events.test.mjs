@@ -11,7 +11,7 @@ import { OTHER_ID, walkPath } from '../fake-server/remotes.mjs';
 import {
   combatLog, death, epicState, escortState, expGain, hurt, matchPhase, playerHit, ultimateState,
 } from '../fake-server/events.mjs';
-import { arenaSuite } from './arenaPage.mjs';
+import { arenaSuite, toTavern } from './arenaPage.mjs';
 
 const WAIT = { timeout: 30000 };
 const KEYS = [10, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0].map((spell) => ({ spell }));
@@ -141,4 +141,25 @@ test('the gear and the key help stand left of the player list, the help at its t
   }));
   assert.ok(Math.abs(help.top - list.top) < 1, `help at the list's top: ${help.top} vs ${list.top}`);
   assert.ok(help.left >= 12, 'inside the window');
+});
+
+// A server announcement: the strip in the tavern, the arena's own banner
+// during a match (even with event banners off).
+const announcement = (text) => ({ type: 'announcement', at: Math.floor(Date.now() / 1000), text });
+
+test('a server announcement during the match shows as the "[Admin]" banner, even with event banners off, and not in the strip', async (t) => {
+  const page = await arena.playing(t);
+  await page.evaluate(() => localStorage.setItem('vq.hud.banners', '0'));
+  arena.game.session.send(announcement('The server restarts in 5 minutes'));
+  await page.waitForSelector('.event-banner.admin:text-is("[Admin] The server restarts in 5 minutes")', WAIT);
+  assert.equal(await page.locator('.announcements .announcement').count(), 0);
+  const life = await page.evaluate(() => document.querySelector('.event-banner.admin').style.getPropertyValue('--eb-life'));
+  assert.equal(life, '12000ms');
+});
+
+test('a server announcement in the tavern shows in the announcements strip', async (t) => {
+  const page = await arena.openPage(t);
+  await toTavern(page, arena.origin.url);
+  arena.game.session.send(announcement('The server restarts in 5 minutes'));
+  await page.waitForSelector('.announcements .announcement .an-text:text-is("The server restarts in 5 minutes")', WAIT);
 });

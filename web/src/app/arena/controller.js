@@ -57,6 +57,7 @@ import { initObjectives, objectivesMethods } from './objectives/objectivesWiring
 import { adminMethods, initAdmin } from '../admin/arenaAdmin.js';
 import { initTips, tipsMethods } from './tips/tipsWiring.js';
 import { sheetMethods } from './sheet/characterSheet.js';
+import { adminBanner } from './hitFeedback.js';
 import {
   CONTROLLER_TIMES, HEAP_PRESSURE, QUICK_INTERVAL_MS, controllerTexts as texts, gearTexts, reportTexts, scaleRowTexts,
   topBarTexts,
@@ -451,9 +452,11 @@ export class ArenaController {
     this.stop('');
   }
 
+  // A server announcement during the match: an administrator's banner,
+  // shown even while event banners are off.
   announce(text) {
     if (!this.running) return;
-    this.banners?.show({ text: String(text), team: 0, mine: false, admin: true }, Date.now());
+    this.banners.show(adminBanner(text), Date.now());
   }
 
   stop(reason) {
