@@ -20,8 +20,8 @@ import { spellProp } from '../../../engine/src/spellBook.js';
 import { ultimateById, isUltimateSpellId } from '../../../engine/src/ultimates.js';
 import { UltimateState } from '../../../engine/src/ultimatesTable.js';
 import { FeatToasts, settingTiming } from '../feats/featToasts.js';
-import { GoblinPoofWatch, MonsterSounds, deathScreamFor, deathScreamForName } from '../audio/soundRules.js';
-import { CREATURE_SOUND_RANGE, SCREAM_RANGE, SoundId, ultimateSounds } from '../audio/soundRulesTable.js';
+import { GoblinPoofWatch, MonsterSounds, deathScreamFor, deathScreamForName, spellSounds } from '../audio/soundRules.js';
+import { CREATURE_SOUND_RANGE, MECHANISM_RANGE, SCREAM_RANGE, SoundId, ultimateSounds } from '../audio/soundRulesTable.js';
 import { bardSongOf } from '../../../engine/src/bard.js';
 import { ExpReductionNotice } from './hudNotes.js';
 import { SongBar } from './songBar.js';
@@ -56,8 +56,6 @@ import { READY_VOLUME, castSounds, meterTexts, ultHearing as H } from './ultimat
 const CLOCK = () => performance.now();
 const WARFRONT_MODE = 'warfront';
 const METER_MS = 100;
-// Doors and lifts are heard this far.
-const MECHANISM_SOUND_RANGE = 640;
 // The spell bar flashes this long after a new wild hand.
 const WILD_FLASH_MS = 1600;
 // The song bars count Crescendo to five.
@@ -206,12 +204,14 @@ export const serverEventMethods = {
     if (ev.playerId === client.arenaPlayerId) this.effectLanded?.(ev.spellId);
   },
 
+  // A dispell seen in the world sounds where it happened; the player's own
+  // sounded when it was cast.
   onDispell(ev) {
+    if (ev.casterId === this.o.client.arenaPlayerId) return;
     const spell = this.o.book?.get?.(ev.spellId);
     if (!spell) return;
-    for (const field of ['dispell_sound', 'dispell_sound_2']) {
-      const id = spellProp(spell, field);
-      if (id > 0) this.o.sounds?.play?.(id, { x: ev.x, y: ev.y, range: spellProp(spell, 'dispell_sound_range') || 1024 });
+    for (const { id, range } of spellSounds((field) => spellProp(spell, field), false)) {
+      this.o.sounds?.play?.(id, { x: ev.x, y: ev.y, range });
     }
   },
 
@@ -722,7 +722,7 @@ export function bindMechanics(c) {
   if (!mechanics) return;
   mechanics.onSound = (id, x, y, kind) => {
     const placed = (kind === 'door' || kind === 'elevator') && Number.isFinite(x) && Number.isFinite(y);
-    sounds?.play(id, placed ? { x, y, range: MECHANISM_SOUND_RANGE } : undefined);
+    sounds?.play(id, placed ? { x, y, range: MECHANISM_RANGE } : undefined);
   };
   const before = client.events.mechanics;
   client.events.mechanics = (list) => {

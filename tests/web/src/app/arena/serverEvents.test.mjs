@@ -247,3 +247,29 @@ test("the server's moving floors: known states at start, then each message moves
   assert.equal(arena.grid.cell(7, 3).floorH, 64, 'a stopped arena no longer follows');
   assert.equal(arena.mechanics.onSound, undefined);
 });
+
+test("another player's dispell sounds its spell's effect sound where it happened, at the spell's widest sound range; the player's own is not sounded again", () => {
+  const client = new ClientState();
+  client.arenaId = 4;
+  client.arenaPlayerId = ME;
+  const played = [];
+  const spell = { id: 30, type: 8, rec: { cast_sound: 41, effect_sound: 42, sound_range: 300, death_sound_range: 900, effect_sound_range: 500 } };
+  const quiet = { id: 31, type: 8, rec: { cast_sound: 41, sound_range: 300 } };
+  const book = new Map([[30, spell], [31, quiet]]);
+  const h = Object.assign(Object.create(serverEventMethods), {
+    o: { client, book, sounds: { play: (id, at) => played.push([id, at]) } },
+    running: true,
+  });
+  client.events.combat = (ev) => h.onCombat(ev);
+  const cases = [
+    [{ id: 2, spellId: 30 }, [[42, { x: 640, y: 320, range: 900 }]]],
+    [{ id: 2, spellId: 31 }, []],
+    [{ id: ME, spellId: 30 }, []],
+    [{ id: 2, spellId: 99 }, []],
+  ];
+  for (const [m, sounds] of cases) {
+    played.length = 0;
+    client.track({ type: 'castDispell', objectId: 7, x: 640, y: 320, z: 0, ...m });
+    assert.deepEqual(played, sounds, JSON.stringify(m));
+  }
+});
