@@ -5,6 +5,7 @@
 // touches the page; the controller decides when each is used.
 
 import { orderNames } from '../../../engine/src/ordersTable.js';
+import { poolChangeKind } from './objectives/bias.js';
 import {
   A_WAYSTONE, CharacterReason, ECHO_RAISER, EscortEvent, HealFlag, KillCause, LogKind, SHRINE_RAISER, TOASTED_CAUSES,
   SpellObjectKind, SpellObjectState, calledTexts, characterTexts, escortTexts, healTexts, killTexts as k, objectTexts,
@@ -227,13 +228,13 @@ export const signedByte = (n) => {
 // {parts, toast, tone, biasSound} or nothing. `ctx`: me, ownOrder, inPool
 // (pool id) → whether the own player stands in that pool.
 export function poolLines(ev, ctx) {
-  const a = signedByte(ev.amount);
+  const { kind } = poolChangeKind(ev.amount);
   const own = ev.playerId === ctx.me;
   const near = own || Boolean(ctx.inPool?.(ev.id));
   const order = orderNames[ev.team] ?? orderNames[0];
   const before = orderNames[ev.prevTeam] ?? orderNames[0];
-  if (a === 0) return own ? { parts: [poolTexts.failed] } : undefined;
-  if (a >= 100) {
+  if (kind === 'failed') return own ? { parts: [poolTexts.failed] } : undefined;
+  if (kind === 'full') {
     return {
       parts: own ? [poolTexts.fullOwn(order)] : [name(ev.playerId, true), poolTexts.full(order)],
       toast: near ? poolTexts.fullToast(order) : undefined,
@@ -241,7 +242,7 @@ export function poolLines(ev, ctx) {
       biasSound: own,
     };
   }
-  if (a <= -100) {
+  if (kind === 'neutral') {
     return {
       parts: own ? [poolTexts.neutralOwn(before)] : [name(ev.playerId, true), poolTexts.neutral(before)],
       toast: near ? poolTexts.neutralToast : undefined,
