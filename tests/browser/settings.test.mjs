@@ -256,3 +256,19 @@ test('a third private message while two banners show removes the oldest at once,
   assert.equal(await page.evaluate(() => document.querySelectorAll('.dm-banner img').length), 0);
   assert.equal(await page.evaluate(() => window.__pwned), undefined);
 });
+
+test('the capture mode row turns all four capture switches on or off at once and reads on only while all four are', async (t) => {
+  const page = await suite.open(t);
+  await openMenu(page);
+  await page.locator('span.audio-menu > button').click();
+  const values = () => page.locator('select.capture-setting').evaluateAll((all) => all.map((s) => `${s.id}=${s.value}`));
+  const stored = () => page.evaluate(() => ['hideTestBanner', 'hidePrivatePill', 'hidePromo', 'hideSoundHint'].map((k) => localStorage.getItem(`vq.capture.${k}`)));
+  await page.selectOption('#cfg-capture-mode', 'on');
+  assert.deepEqual(await stored(), ['1', '1', '1', '1']);
+  assert.deepEqual(await values(), ['cfg-capture-mode=on', 'cfg-god-banner=off', 'cfg-private-pill=off', 'cfg-hide-promo=on', 'cfg-hide-sound-hint=on']);
+  assert.equal(await page.evaluate(() => document.body.classList.contains('cap-no-soundhint')), true);
+  await page.selectOption('#cfg-hide-promo', 'off');
+  assert.deepEqual(await values(), ['cfg-capture-mode=off', 'cfg-god-banner=off', 'cfg-private-pill=off', 'cfg-hide-promo=off', 'cfg-hide-sound-hint=on']);
+  await page.selectOption('#cfg-capture-mode', 'off');
+  assert.deepEqual(await stored(), ['0', '0', '0', '0']);
+});

@@ -60,8 +60,8 @@ export const captureRows = Object.freeze([
     id: 'cfg-capture-mode',
     label: 'Capture mode',
     title: 'Recording a trailer: hides the test-character banner, the private-match pill, the notices and the sound prompt in this browser (or ?capture=1 in the address)',
-    shows: (f) => f.hideTestBanner && f.hidePrivatePill && f.hidePromo && f.hideSoundHint,
-    choose: (on) => ({ hideTestBanner: on, hidePrivatePill: on, hidePromo: on, hideSoundHint: on }),
+    // The whole mode: all four flags at once.
+    mode: true,
   }),
   Object.freeze({
     id: 'cfg-god-banner',

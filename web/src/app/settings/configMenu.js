@@ -7,8 +7,8 @@ import { INTERFACE_STYLES, interfaceStyle, onInterfaceStyle, setInterfaceStyle }
 import { screamChoices, screamLimitChoices } from '../audio/audioSettingsTable.js';
 import { onPopupLength, popupLength, popupLengths, setPopupLength } from '../feats/popupLength.js';
 import {
-  assignControlIds, captureFlags, dmBannersOn, hudStyle, onCaptureChange, onDmBannersChange, onHudStyleChange,
-  onOthersSkinsChange, saveCaptureFlags, setDmBanners, setHudStyle, setShowOthersSkins, showOthersSkins,
+  assignControlIds, captureFlags, captureModeOn, dmBannersOn, hudStyle, onCaptureChange, onDmBannersChange, onHudStyleChange,
+  onOthersSkinsChange, saveCaptureFlags, setCaptureMode, setDmBanners, setHudStyle, setShowOthersSkins, showOthersSkins,
   castWarningsOn, setCastWarnings, onCastWarningsChange, hdArt, spellArt,
 } from '../displayPrefs.js';
 import { artTexts, captureRows, captureTexts, castWarningTexts, dmBannerTexts, hudStyles, othersSkinsTexts } from '../displayPrefsTable.js';
@@ -344,14 +344,15 @@ export function configMenu(audio, buttonTag = 'button.link', extraRows = []) {
   // 22. Recording / capture.
   panel.append(dom('div.audio-row.view-row.capture-head', { role: 'heading', 'aria-level': '3' }, captureTexts.heading));
   const captureSelects = captureRows.map((r) => {
-    const s = select('select.capture-setting', r.label, onOff, 'off', (v) => saveCaptureFlags(r.choose(v === 'on')), r.title);
+    const choose = (v) => (r.mode ? setCaptureMode(v === 'on') : saveCaptureFlags(r.choose(v === 'on')));
+    const s = select('select.capture-setting', r.label, onOff, 'off', choose, r.title);
     s.id = r.id;
     panel.append(row('label.audio-row.view-row.capture-row', r.title, dom('span', null, r.label), s));
     return [r, s];
   });
   follow(onCaptureChange, () => {
     const flags = captureFlags();
-    for (const [r, s] of captureSelects) s.value = r.shows(flags) ? 'on' : 'off';
+    for (const [r, s] of captureSelects) s.value = (r.mode ? captureModeOn(flags) : r.shows(flags)) ? 'on' : 'off';
   });
   // 23. Help.
   const help = dom('div.audio-row.help-row', null, dom('span', null, T.help), controlsButton('button.link-button'),
