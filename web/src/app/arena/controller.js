@@ -58,6 +58,7 @@ import { adminMethods, initAdmin } from '../admin/arenaAdmin.js';
 import { initTips, tipsMethods } from './tips/tipsWiring.js';
 import { sheetMethods } from './sheet/characterSheet.js';
 import { adminBanner } from './hitFeedback.js';
+import { initPrivatePill } from './privatePill.js';
 import {
   CONTROLLER_TIMES, HEAP_PRESSURE, QUICK_INTERVAL_MS, controllerTexts as texts, gearTexts, reportTexts, scaleRowTexts,
   topBarTexts,
@@ -291,6 +292,7 @@ export class ArenaController {
     initDisplayHooks(this);
     initTouch(this);
     initTips(this);
+    initPrivatePill(this);
     initTopCol(this);
     o.sounds?.music(musicFor('arena', arena.gridId));
 

@@ -32,6 +32,7 @@ import {
 } from './arenaWorld.js';
 import { resultsHost } from './resultsHost.js';
 import { hideHomeScreenTip } from '../tavern/homeScreenTip.js';
+import { privateClock } from '../tavern/privateMatchDialog.js';
 import { ArenaArtPrefetch, artSummary, entryArtWait, texturesShown } from './artPrefetch.js';
 import { placeholdersAllowed } from '../../../engine/src/art/packs.js';
 import { artAuditMode } from '../../../engine/src/art/spriteBank.js';
@@ -185,6 +186,7 @@ export function createArenaEntry(shell, {
         panel.close();
       },
       mwResults: resultsHost({ style: () => interfaceStyle(), feats: () => feats, show: showResultsDialog }),
+      privateClock,
       onLeave: (reason) => {
         finish();
         paintedHudSkin(false);

@@ -1,0 +1,57 @@
+// The timer pill of a private or player-made match: the time left, from the
+// client's own private-match record (asked of the server once when the
+// client has none), under the status box and the banners at the top. A
+// warning from the server about the match shows as a banner, or as a toast
+// while banners are off.
+
+import { toHudPixels } from './hudScale.js';
+
+const PILL_EVERY_MS = 500;
+// The pill goes this far below the lowest box at the top of the view.
+const PILL_GAP_PX = 4;
+// Boxes whose top lies lower than this are not at the top of the view.
+const TOP_BOXES_ABOVE_PX = 140;
+const TOP_BOXES = '.match-hud, .event-banner';
+// The news flag of a private-match warning.
+const WARNING = 8;
+
+// Where the pill goes: below the lowest visible top box, or nothing.
+function pillTop(doc) {
+  let bottom;
+  for (const el of doc.querySelectorAll(TOP_BOXES)) {
+    const r = el.getBoundingClientRect();
+    if (!(r.width > 0 && r.height > 0) || r.top >= TOP_BOXES_ABOVE_PX) continue;
+    bottom = Math.max(bottom ?? -Infinity, r.bottom);
+  }
+  return bottom === undefined ? undefined : bottom + PILL_GAP_PX;
+}
+
+export function initPrivatePill(c) {
+  const { client, listing, privateClock } = c.o;
+  if (!(listing?.privateMatch || listing?.playerMade)) return;
+  const pill = privateClock();
+  c.root.append(pill.el);
+  let asked = false;
+  const refresh = () => {
+    const mine = client.privateInfo?.mine;
+    if (!mine && !asked) {
+      asked = true;
+      client.privateState().catch(() => {});
+    }
+    pill.set(mine?.endsAt ?? 0, Date.now(), Boolean(listing.playerMade));
+    const top = pillTop(document);
+    if (top === undefined) pill.el.style.removeProperty('top');
+    else pill.el.style.top = `${Math.round(toHudPixels(top))}px`;
+  };
+  const timer = setInterval(refresh, PILL_EVERY_MS);
+  refresh();
+  const off = client.onPrivate((info, m) => {
+    if (!c.running || !((m?.flags ?? 0) & WARNING) || !m.note) return;
+    if (!c.banners.show({ text: m.note, team: 0, mine: false }, Date.now())) c.toast(m.note, 'warn');
+  });
+  c.cleanups.push(() => {
+    clearInterval(timer);
+    off();
+    pill.el.remove();
+  });
+}
