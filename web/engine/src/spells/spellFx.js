@@ -30,10 +30,11 @@ import {
   HOMING_STEP_S, aimVector, boltFlight, boltSpeed, cellBlock, flightPattern, launchSweep, leadPoint, makeFlight,
   steerFlight, stepFlight,
 } from './flight.js';
+import { flightNear, spellSounds } from './spellSounds.js';
 import {
   AGREE_MS, BOLT_LATE_MS, BOLT_LIFE_MS, BOLT_SEGMENTS, BURST_GLOW, BURST_PULL, CHAIN_BURST_PART, CHAIN_DEPTH,
   CHAIN_FLIGHT_PART, EIGHT_WAY, EYE_CROUCHING, EYE_STANDING, FALLBACK_COLOUR, FORGET_MS, IMPACT_GATE_KEYS,
-  IMPACT_GATE_MS, OVERLAY_DEFAULT_MS, OVERLAY_GLOW, OVERLAY_SPAN_MS, PASS_BOX, SECONDARY_CAP, VELOCITY_FULL_S,
+  IMPACT_GATE_MS, OVERLAY_DEFAULT_MS, OVERLAY_GLOW, OVERLAY_SPAN_MS, PASS_FLIGHT_HEIGHT, SECONDARY_CAP, VELOCITY_FULL_S,
   VELOCITY_JUMP, VELOCITY_MIN_S, druidSoundRate, druidSpellSounds, fallingThorns, fieldParts, impactGateSpells,
   impactVolumes, worldSkins, worldSounds,
 } from './spellFxTable.js';
@@ -946,10 +947,7 @@ export class SpellFx {
     const spell = this.#spell(spellOrId);
     if (!spell) return;
     if (spell.type === SpellType.Dispell) {
-      for (const field of ['cast_sound', 'effect_sound']) {
-        const id = soundOf(spell, field);
-        if (id > 0) this.#playFor(spell, id, undefined);
-      }
+      for (const { id } of spellSounds((field) => soundOf(spell, field), true)) this.#playFor(spell, id, undefined);
       return;
     }
     this.#playFor(spell, soundOf(spell, 'cast_sound'), undefined);
@@ -1121,11 +1119,10 @@ function fxOf(spell, field, root) {
   return isGiven(root) && root !== spell ? { spell, field, root } : { spell, field };
 }
 
-// Whether a flight passes close by the player.
+// Whether a flight passes close by the player, measured from the eye.
 function passes(q, player) {
-  const eye = player.z + (player.eye ?? 0);
-  return Math.abs(q.x - player.x) < PASS_BOX.across && Math.abs(q.y - player.y) < PASS_BOX.across
-    && q.z < eye + PASS_BOX.above && q.z + PASS_BOX.half > eye - (player.height ?? 0) - PASS_BOX.below;
+  const flight = { x: q.x, y: q.y, z: q.z, height: PASS_FLIGHT_HEIGHT };
+  return flightNear(flight, { x: player.x, y: player.y, z: player.z + (player.eye ?? 0), height: player.height ?? 0 });
 }
 
 // One of eight facings seen from the viewer, four frames each.

@@ -20,8 +20,8 @@ export const AGREE_MS = 1500;
 export const EYE_STANDING = 54;
 export const EYE_CROUCHING = 28;
 
-// A flight passes the player (and plays its miss sound) inside this box.
-export const PASS_BOX = Object.freeze({ across: 64, above: 80, below: 64, half: 16 });
+// How tall a flight counts when it passes the player (for its miss sound).
+export const PASS_FLIGHT_HEIGHT = 16;
 
 // Ground velocity smoothing: a jump longer than this many units a second
 // (over at least the minimum time) resets it; the weight reaches 1 at `fullS`.

@@ -1,6 +1,7 @@
 // The game's sound rules: how loud a sound is at a distance and where it sits
-// between the speakers, which scream a body gives, which sounds a spell
-// makes, which song plays where, and the arena's creature sounds.
+// between the speakers, which scream a body gives, which song plays where,
+// and the arena's creature sounds. A spell's own sounds are the engine's
+// (spells/spellSounds.js), which the spell effects share.
 import {
   ARENA_FALLBACK_SONG, MONSTER_WIND_UP, MUSIC_GAIN, NO_WINNER_LINE, Scream, SoundId, WIND_UP_ATTACKS, bodyScreamPrefixes,
   mageScreams, placeSongs, winnerLines,
@@ -74,33 +75,6 @@ export function deathScreamForName(imageName) {
     if (prefixes.some((p) => name.startsWith(p))) return scream;
   }
   return Scream.male;
-}
-
-const prop = (get, field) => {
-  const value = Number(get(field));
-  return Number.isFinite(value) ? value : 0;
-};
-
-export function spellSoundRange(get) {
-  return Math.max(prop(get, 'sound_range'), prop(get, 'death_sound_range'), prop(get, 'effect_sound_range'));
-}
-
-// The sounds of a dispell: the caster hears its cast and effect sounds
-// without position, everyone else the effect sound at the spell's range.
-export function spellSounds(get, ownCast) {
-  const effect = prop(get, 'effect_sound');
-  if (ownCast) {
-    const cast = prop(get, 'cast_sound');
-    return [...(cast > 0 ? [{ id: cast }] : []), ...(effect > 0 ? [{ id: effect }] : [])];
-  }
-  return effect > 0 ? [{ id: effect, range: spellSoundRange(get) }] : [];
-}
-
-export function flightNear(flight, body) {
-  return Math.abs(flight.x - body.x) < 64
-    && Math.abs(flight.y - body.y) < 64
-    && flight.z < body.z + 80
-    && flight.z + flight.height > body.z - body.height - 64;
 }
 
 export function announcerFor(winner, mode) {

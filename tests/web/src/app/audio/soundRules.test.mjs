@@ -1,10 +1,10 @@
-// The sound rules: levels, pan, screams, spell sounds, songs and results, and
+// The sound rules: levels, pan, screams, songs and results, and
 // the creature sound watches.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  GoblinPoofWatch, MonsterSounds, ambientLevel, announcerFor, dbToGain, deathScreamFor, deathScreamForName, flightNear, musicFor,
-  panFor, positionalLevel, resultsOutcome, resultsSong, spellSoundRange, spellSounds,
+  GoblinPoofWatch, MonsterSounds, ambientLevel, announcerFor, dbToGain, deathScreamFor, deathScreamForName, musicFor,
+  panFor, positionalLevel, resultsOutcome, resultsSong,
 } from '../../../../../web/src/app/audio/soundRules.js';
 import { MENU_MUSIC_GAIN, MUSIC_GAIN } from '../../../../../web/src/app/audio/soundRulesTable.js';
 import { MatchMode } from '../../../../../web/engine/src/matchModesTable.js';
@@ -58,27 +58,6 @@ test('a player screams by its look, else its mage, else its model', () => {
 test('a body screams by its image name', () => {
   const cases = [['MING_walk', 87], ['mel_a', 87], ['Just_x', 88], ['frey_dead', 88], ['ghoul', 2], ['', 2], [undefined, 2], ['xming_', 2]];
   for (const [name, id] of cases) assert.equal(deathScreamForName(name), id, String(name));
-});
-
-test('spell sounds: the caster hears cast and effect unplaced, others the effect at the largest range', () => {
-  const spell = (props) => (field) => props[field];
-  const full = spell({ cast_sound: 14, effect_sound: 20, sound_range: 300, death_sound_range: 900, effect_sound_range: 500 });
-  assert.equal(spellSoundRange(full), 900);
-  assert.deepEqual(spellSounds(full, true), [{ id: 14 }, { id: 20 }]);
-  assert.deepEqual(spellSounds(full, false), [{ id: 20, range: 900 }]);
-  assert.deepEqual(spellSounds(spell({ cast_sound: 14 }), true), [{ id: 14 }]);
-  assert.deepEqual(spellSounds(spell({ cast_sound: 14 }), false), []);
-  assert.equal(spellSoundRange(spell({})), 0);
-});
-
-test('a flight passes a body closely inside a box around it', () => {
-  const body = { x: 0, y: 0, z: 54, height: 64 };
-  const cases = [
-    [{ x: 63, y: -63, z: 54, height: 16 }, true], [{ x: 64, y: 0, z: 54, height: 16 }, false], [{ x: 0, y: 64, z: 54, height: 16 }, false],
-    [{ x: 0, y: 0, z: 133, height: 16 }, true], [{ x: 0, y: 0, z: 134, height: 16 }, false],
-    [{ x: 0, y: 0, z: -90, height: 17 }, true], [{ x: 0, y: 0, z: -90, height: 16 }, false],
-  ];
-  for (const [flight, near] of cases) assert.equal(flightNear(flight, body), near, JSON.stringify(flight));
 });
 
 test('the announcer names the winning order, a stalemate without one, and keeps quiet in a free-for-all', () => {
