@@ -24,7 +24,9 @@ import { SpellType, Friendliness, EffectKind } from '../../../engine/src/spellBo
 import { spellProp } from '../../../engine/src/spellBook.js';
 import { ARCH_MAGUS } from '../../../engine/src/classesTable.js';
 import { DruidSpell } from '../../../engine/src/druidTable.js';
-import { UltimateEffect, UltimateState, ultimateRefusalTexts, ultimateTuning } from '../../../engine/src/ultimatesTable.js';
+import {
+  UltimateEffect, UltimateRefusal, UltimateState, ultimateRefusalTexts, ultimateTuning,
+} from '../../../engine/src/ultimatesTable.js';
 import { isGrandRebirth, rebirthCost, rebirthSettings } from '../../../engine/src/spellRanks.js';
 import { readiedSlotCount } from '../../../engine/src/progressionRules.js';
 import { castDelayFor } from '../../../engine/src/statEffects.js';
@@ -46,7 +48,7 @@ import { poolStateSentence } from './poolMeter.js';
 import {
   AIM_LINE_LENGTH, BIAS_LOOK, CASTING_TIMES, CELL, FALLBACK_DISPELL_RANGE, FRIENDLY_CONE_DEG, FULL_BIAS, FULL_TURN,
   GHOST_CALL_DEFAULTS, LIGHT_LEVEL, MAX_PITCH_DEG, NoCastPlace, PLACE_REACH, POOL_CODES, RUNEWRIGHT, Refusal, RuleBit,
-  SITE_MARKER_RISE, Status, THREADSWAP, TOOLTIP_CACHE, ULT_KEY, UltRefusal, VIEW_HALF_TAN, WARNING_CODES, biasTexts,
+  SITE_MARKER_RISE, Status, THREADSWAP, TOOLTIP_CACHE, ULT_KEY, VIEW_HALF_TAN, WARNING_CODES, biasTexts,
   castBlockTexts, castTexts, companionTexts, refusalTexts, torchTexts, useTexts,
 } from './castingTable.js';
 
@@ -105,7 +107,7 @@ export function cooldownText(name, waitMs) {
 // second.
 export function ultimateRefusalText(code, waitDs) {
   let text = ultimateRefusalTexts[code] ?? castTexts.ultOther;
-  if (code === UltRefusal.TeamWait && waitDs > 0) text += castTexts.ultWait(Math.ceil(waitDs / 10));
+  if (code === UltimateRefusal.TeamWait && waitDs > 0) text += castTexts.ultWait(Math.ceil(waitDs / 10));
   return text;
 }
 
@@ -728,14 +730,14 @@ export const castingMethods = {
     const client = this.o.client;
     const u = client.ultimate ?? {};
     const key = (code) => `${ULT_KEY}${code}`;
-    if (!u.id || (u.flags & UltimateState.Off) !== 0) return this.refuse(key(UltRefusal.Off), ultimateRefusalText(UltRefusal.Off));
-    if (client.vitals?.dead) return this.refuse(key(UltRefusal.Dead), ultimateRefusalText(UltRefusal.Dead));
+    if (!u.id || (u.flags & UltimateState.Off) !== 0) return this.refuse(key(UltimateRefusal.Off), ultimateRefusalText(UltimateRefusal.Off));
+    if (client.vitals?.dead) return this.refuse(key(UltimateRefusal.Dead), ultimateRefusalText(UltimateRefusal.Dead));
     if (frozenAtStart(client)) return this.refuse(Refusal.NotStarted);
     if ((u.flags & UltimateState.Ready) === 0) {
-      const text = ultimateRefusalText(UltRefusal.NotReady) + castTexts.ultCharge(Math.floor((u.charge ?? 0) / 10));
-      return this.refuse(key(UltRefusal.NotReady), text);
+      const text = ultimateRefusalText(UltimateRefusal.NotReady) + castTexts.ultCharge(Math.floor((u.charge ?? 0) / 10));
+      return this.refuse(key(UltimateRefusal.NotReady), text);
     }
-    if (client.ultEffect?.(UltimateEffect.Silenced)) return this.refuse(key(UltRefusal.Silenced), ultimateRefusalText(UltRefusal.Silenced));
+    if (client.ultEffect?.(UltimateEffect.Silenced)) return this.refuse(key(UltimateRefusal.Silenced), ultimateRefusalText(UltimateRefusal.Silenced));
     this.report?.(this.castNow(), true);
     client.castUltimate({ direction: yawToDirection(this.yaw), pitch: (this.pitch ?? 0) * RAD_TO_DEG });
     return undefined;

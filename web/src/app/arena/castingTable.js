@@ -97,7 +97,6 @@ export const GHOST_CALL_DEFAULTS = Object.freeze({ deadS: 5, againS: 20 });
 // Ultimate refusals are keyed apart from the spell codes, so that the two
 // never share a throttle.
 export const ULT_KEY = 'ult';
-export const UltRefusal = Object.freeze({ NotReady: 1, Dead: 2, Off: 3, Silenced: 5, TeamWait: 7 });
 
 export const CASTING_TIMES = Object.freeze({
   noCastSoundMs: 500,
