@@ -17,8 +17,8 @@ import { KillMemory, isTeamKill } from '../../../engine/src/rules/aim.js';
 import { hitLine, expLine } from '../../../engine/src/spells/spellText.js';
 import { SpellType, EffectKind } from '../../../engine/src/spellBookTable.js';
 import { spellProp } from '../../../engine/src/spellBook.js';
-import { ultimateById, isUltimateSpellId } from '../../../engine/src/ultimates.js';
-import { UltimateState } from '../../../engine/src/ultimatesTable.js';
+import { ultimateById, isUltimateSpellId, ultimateSpellName } from '../../../engine/src/ultimates.js';
+import { ULTIMATE_SPELL_BASE, UltimateState } from '../../../engine/src/ultimatesTable.js';
 import { FeatToasts, settingTiming } from '../feats/featToasts.js';
 import { GoblinPoofWatch, MonsterSounds, deathScreamFor, deathScreamForName } from '../audio/soundRules.js';
 import { spellSounds } from '../../../engine/src/spells/spellSounds.js';
@@ -100,7 +100,7 @@ export const serverEventMethods = {
   },
 
   spellName(id) {
-    if (isUltimateSpellId(id)) return ultimateById(id - 32512)?.name;
+    if (isUltimateSpellId(id)) return ultimateSpellName(id) || undefined;
     return this.o.book?.get?.(id)?.name;
   },
 
@@ -330,7 +330,7 @@ export const serverEventMethods = {
       me, again: told.again, monsterOf: (id) => this.monsterOf(id), orderOf: (id) => this.orderOf(id),
       spellName: (id) => this.spellName(id), isUltimate: (id) => isUltimateSpellId(id), freeForAll: this.chatFreeForAll(),
     });
-    const ult = isUltimateSpellId(ev.spellId) ? ev.spellId - 32512 : 0;
+    const ult = isUltimateSpellId(ev.spellId) ? ev.spellId - ULTIMATE_SPELL_BASE : 0;
     const shown = this.logParts(this.partNodes(line.parts, ult), line.cls, 'kills', line.banner ? FeedSource.KillBanner : undefined);
     if (line.toast) this.toastParts(line.toast.parts, line.toast.tone);
     if (line.toastIf && !this.feedback.killBanners && !shown) this.toastParts(line.toastIf.parts, 'good');

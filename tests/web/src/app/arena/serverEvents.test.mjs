@@ -273,3 +273,13 @@ test("another player's dispell sounds its spell's effect sound where it happened
     assert.deepEqual(played, sounds, JSON.stringify(m));
   }
 });
+
+test('a kill by an ultimate names the ultimate in the kill feed; an unknown ultimate number reads as a spell', () => {
+  const cases = [[32518, 'Oren killed you with Bastion!'], [32767, 'Oren killed you!']];
+  for (const [spellId, line] of cases) {
+    const { h, said } = host();
+    h.onCombat({ type: 'kill', victimId: ME, killerId: 2, spellId, cause: 0 });
+    // The line opens with the ultimate's icon.
+    assert.ok(said.lines.at(-1)[0].endsWith(line), `${spellId}: ${said.lines.at(-1)[0]}`);
+  }
+});
