@@ -7,7 +7,7 @@ import { touchTexts as T } from './touchTable.js';
 import { mouseSettings } from '../../mouseLook.js';
 import { cycleMatchInfo, matchInfoSetting } from '../match/matchStatus.js';
 import { MATCH_INFO_LAYOUTS } from '../match/matchStatusTable.js';
-import { readLookProjection } from '../input.js';
+import { isConfused, readLookProjection } from '../input.js';
 import { sheetTexts } from '../sheet/characterSheet.js';
 
 // "Match info: Full (tap for Compact)": the layout now and the one a tap gives.
@@ -16,6 +16,14 @@ function matchInfoLabel() {
   const i = Math.max(0, MATCH_INFO_LAYOUTS.findIndex((l) => l.id === now));
   const next = MATCH_INFO_LAYOUTS[(i + 1) % MATCH_INFO_LAYOUTS.length];
   return T.matchInfoMode(MATCH_INFO_LAYOUTS[i].label, next.label);
+}
+
+// Aim assist slows the look only while the crosshair is on a living enemy
+// (on any living body in a free for all).
+function aimsAtEnemy(c) {
+  const p = c.aimTarget === undefined ? undefined : c.o.client.players?.get(c.aimTarget);
+  if (!p || p.dead) return false;
+  return c.castFreeForAll() || (p.team ?? 0) !== c.o.team;
 }
 
 export function initTouch(c) {
@@ -34,10 +42,10 @@ export function initTouch(c) {
     ],
     touched: () => c.o.sounds?.unlock?.(),
     look: (yaw, pitch) => {
-      c.yaw += yaw;
+      c.yaw += isConfused(c.o.client) ? -yaw : yaw;
       if (pitch) c.lookBy?.(pitch);
     },
-    assist: () => Boolean(c.o.client?.rules?.aimAssist),
+    assist: () => Boolean(c.o.client?.rules?.aimAssist) && aimsAtEnemy(c),
     sensitivity: () => mouseSettings().sensitivity,
   });
   c.touch = touch;

@@ -7,6 +7,7 @@ import { installMemoryStorage } from '../../memoryStorage.mjs';
 import { installFakeDom, FakeEvent } from '../../fakeDom.mjs';
 import { initTouch } from '../../../../../../web/src/app/arena/touch/touchWiring.js';
 import { setTouchSetting } from '../../../../../../web/src/app/arena/touch/touchSetting.js';
+import { UltimateEffect } from '../../../../../../web/engine/src/ultimatesTable.js';
 
 let page;
 let storage;
@@ -111,4 +112,34 @@ test('the touch menu holds its four entries, each naming what it does now', asyn
   assert.equal(c.touch.root.hidden, true);
   assert.equal(document.body.classList.contains('touch-play'), false);
   close(c);
+});
+
+test('a look drag turns at half speed only over a living enemy under aim assist, and the other way while confused', () => {
+  storage.items.set('vq.touch', 'on');
+  const players = new Map([[2, { id: 2, team: 2 }], [3, { id: 3, team: 1 }], [4, { id: 4, team: 2, dead: true }]]);
+  const cases = [
+    // aim assist, the body under the crosshair, confused, free for all → yaw of a 100-pixel drag
+    [true, 2, false, false, 0.1625],
+    [true, 3, false, false, 0.325],
+    [true, 3, false, true, 0.1625],
+    [true, 4, false, false, 0.325],
+    [true, undefined, false, false, 0.325],
+    [false, 2, false, false, 0.325],
+    [false, undefined, true, false, -0.325],
+    [true, 2, true, false, -0.1625],
+  ];
+  for (const [aimAssist, aimTarget, confused, ffa, yaw] of cases) {
+    const c = Object.assign(arena(), { yaw: 0, aimTarget, castFreeForAll: () => ffa, lookBy: () => {} });
+    c.o = {
+      team: 1,
+      client: { rules: { aimAssist }, players, ultEffect: (effect) => confused && effect === UltimateEffect.Confused },
+    };
+    const look = c.touch.root.querySelector('.tc-look');
+    const at = (type, clientX) => Object.assign(new FakeEvent(type, { bubbles: true }), { pointerId: 7, clientX, clientY: 0 });
+    look.dispatchEvent(at('pointerdown', 0));
+    look.dispatchEvent(at('pointermove', 100));
+    look.dispatchEvent(at('pointerup', 100));
+    assert.ok(Math.abs(c.yaw - yaw) < 1e-9, `${JSON.stringify([aimAssist, aimTarget, confused, ffa])}: ${c.yaw}`);
+    close(c);
+  }
 });
