@@ -45,6 +45,7 @@ const minutes = (ms) => {
   return `${Math.floor(s / 60)}:${two(s % 60)}`;
 };
 const FINALE = 'FINALE:';
+const INFO_CLASSES = ['mi-full', 'mi-compact', 'mi-minimal'];
 
 // How long until the soonest meteor aimed at the player lands, or nothing
 // when none is falling.
@@ -56,7 +57,6 @@ function meteorLeftMs(marks, me, now) {
   }
   return left;
 }
-const INFO_CLASSES = ['mi-full', 'mi-compact', 'mi-minimal'];
 
 export const matchMethods = {
   ...rosterMethods,
