@@ -5,6 +5,7 @@
 // while banners are off.
 
 import { toHudPixels } from './hudScale.js';
+import { PrivateNews } from '../client/lobbyRecords.js';
 
 const PILL_EVERY_MS = 500;
 // The pill goes this far below the lowest box at the top of the view.
@@ -12,8 +13,6 @@ const PILL_GAP_PX = 4;
 // Boxes whose top lies lower than this are not at the top of the view.
 const TOP_BOXES_ABOVE_PX = 140;
 const TOP_BOXES = '.match-hud, .event-banner';
-// The news flag of a private-match warning.
-const WARNING = 8;
 
 // Where the pill goes: below the lowest visible top box, or nothing.
 function pillTop(doc) {
@@ -46,7 +45,7 @@ export function initPrivatePill(c) {
   const timer = setInterval(refresh, PILL_EVERY_MS);
   refresh();
   const off = client.onPrivate((info, m) => {
-    if (!c.running || !((m?.flags ?? 0) & WARNING) || !m.note) return;
+    if (!c.running || !((m?.flags ?? 0) & PrivateNews.Warning) || !m.note) return;
     if (!c.banners.show({ text: m.note, team: 0, mine: false }, Date.now())) c.toast(m.note, 'warn');
   });
   c.cleanups.push(() => {

@@ -7,6 +7,9 @@ import { DEFAULT_INVITE_PERM, INVITE_PERMS } from '../guilds/guildTable.js';
 
 export const GOD_CLASS = 4;
 
+// The news flags of a private-state message.
+export const PrivateNews = Object.freeze({ Answer: 1, State: 2, Invited: 4, Warning: 8, Ended: 16 });
+
 export function parseJsonObject(text) {
   try {
     const value = JSON.parse(text);

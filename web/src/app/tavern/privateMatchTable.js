@@ -16,9 +16,6 @@ export const privateModes = Object.freeze([
 
 export const PrivateAction = Object.freeze({ State: 0, Host: 1, Invite: 2, Join: 3, Remove: 4, Close: 5 });
 
-// Flags of a private-state message.
-export const PrivateNews = Object.freeze({ Answer: 1, State: 2, Invited: 4, Warning: 8, Ended: 16 });
-
 export const CanHost = Object.freeze({ Yes: 0, Cooldown: 1, Full: 2, NotTrusted: 3 });
 
 // Member flags in the member list ("{name}:{flags}").

@@ -33,7 +33,8 @@ import { xpTagTexts } from '../banners/bannersTable.js';
 import { enterSoon } from './joining.js';
 import { needsTavernRebuild, privateCardLine } from './privateMatch.js';
 import { closeCreateMatchDialog, closeInviteCard, createMatchDialog, createMatchDialogOpen, inviteCard } from './privateMatchDialog.js';
-import { PrivateNews, privateTexts } from './privateMatchTable.js';
+import { privateTexts } from './privateMatchTable.js';
+import { PrivateNews } from '../client/lobbyRecords.js';
 
 const GOD_CLASS = 4;
 const className = (cls) => classById(cls)?.name ?? '';
