@@ -13,6 +13,7 @@ import { GodEventBanner } from '../../banners/eventBanners.js';
 import { TavernNotices } from '../../banners/bannerViews.js';
 import { openCalendar, refreshBonusLine, resetBonusLine } from '../../hall/calendar.js';
 import { openHall } from '../../hall/hallPage.js';
+import { openLeaderboard } from '../../hall/leaderboard.js';
 import {
   chooseTeam, previewIndex, rememberArena, rememberedArena, selectedArena, setBotFill, tavernRow, teamChoice,
 } from '../arenaList.js';
@@ -71,7 +72,8 @@ export async function paintedTavernPage(options) {
 
   const top = parts.topBar ?? {};
   const tabActions = {
-    leaderboard: press(top.leaderboardButton),
+    // The painted board on the hall's art; the panel without it.
+    leaderboard: () => openLeaderboard(client),
     feedback: press(top.feedbackButton),
     quests: overGrimoire('quests', press(top.questsButton)),
     feats: overGrimoire('feats', press(parts.feats)),
