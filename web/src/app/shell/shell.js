@@ -32,6 +32,7 @@ import { ReconnectOverlay } from './reconnectOverlay.js';
 import { saveChatDraft } from './chatDraft.js';
 import { bindVoiceClient } from '../chat/voice.js';
 import { keyboardLockCodes } from '../arena/keyBindings.js';
+import { onTouchChange, touchEnabled } from '../arena/touch/touchSetting.js';
 import { GameFileStore } from '../../../engine/src/files/gameFileStore.js';
 import { notifyGameFileRetry } from '../../../engine/src/files/fetching.js';
 import { gameDerivedData } from '../../../engine/src/files/gameDerivedData.js';
@@ -711,7 +712,7 @@ function afterArena(reason) {
 function lost(c, reason, code) {
   if (c !== client) return false;
   if (reconnect) return true;
-  if (code === 4000 || reason === 'signed in elsewhere' || !ticketSource) return false;
+  if (connection.signedInElsewhere(reason, code) || !ticketSource) return false;
   c.conn.quiet = true;
   arenaController?.suspend();
   const redo = redoScreen;
@@ -780,6 +781,9 @@ function lost(c, reason, code) {
       c.conn.quiet = false;
       if (!IS_DESKTOP) buildWatch.server(c.serverBuild);
       c.notice('Reconnected.');
+      // Art requests made on the lost connection are dropped and asked
+      // again (the art's module is in by now: the places load it).
+      import('../../../engine/src/art/packs.js').then((packs) => packs.networkChanged('reconnect'));
     },
     onGiveUp: (why) => {
       sendReconnectReport(reconnectReportText(loss, `gave up (${why})`, Date.now() - lostAt, machine.attempts), account());
@@ -843,7 +847,9 @@ export function bootShell(options) {
   app = document.getElementById('app');
   installLeaveGuard(() => inMatch() && client?.match?.state !== 1, () => (inMatch() ? keyboardLockCodes() : []));
   installDesktopFullscreenKeys(inMatch);
-  reporter = new InterfaceReporter({ current: () => client, place: () => place, touch: () => false });
+  // The touch controls change what the server is told in the modern screens.
+  reporter = new InterfaceReporter({ current: () => client, place: () => place, touch: touchEnabled });
+  onTouchChange(() => reporter.changed());
   // The first card's server checks start together: neither waits for the other.
   sessionCheck = fetchSession();
   firstLockdown = fetchLockdown(1500);
