@@ -310,6 +310,25 @@ test('without the hall\'s art the Leaderboard tab opens the plain panel', async 
   assert.equal(await page.locator('.mw-leaderboard').count(), 0);
 });
 
+test('the Feedback tab shows the "!" of a report with news; an administrator also gets the new reports\' pill', async (t) => {
+  const admin = ticketSignIn(state, { username: 'alice', anyPassword: true, token: 'tok', flags: 1, extra: () => [statRulesMessage()] });
+  game.handle('authenticate', admin);
+  game.handle('tokenResume', admin);
+  const page = await atTavern(t);
+  const mark = page.locator('.mw-tv-tab[data-tab="feedback"] .fb-unread');
+  assert.equal(await mark.isHidden(), true);
+  game.session.send({ type: 'myFeedback', flags: 2, unread: 1, json: '' });
+  await mark.waitFor();
+  assert.match(await page.locator('.mw-tv-tab[data-tab="feedback"]').getAttribute('title'), / - A report of yours has a new reply or status$/);
+
+  const pill = page.locator('.mw-tavern .fb-pill');
+  assert.equal(await pill.isHidden(), true);
+  game.session.send({ type: 'feedbackState', flags: 4, result: 0, newCount: 3, note: 'Bo: the lift sticks', link: '', rows: [] });
+  await pill.waitFor();
+  assert.equal(await pill.textContent(), '📝 3 new feedback reports');
+  await page.locator('.fb-toast', { hasText: 'Bo: the lift sticks' }).waitFor();
+});
+
 test('without the Grimoire art the Quests and Feats tabs open their plain panels', async (t) => {
   art.hidden = ['/mw-art/sanctum', '/mw-art/grimoire'];
   const page = await atTavern(t);

@@ -4,6 +4,7 @@
 // and `gameFiles` (for the Grimoire overlay); resolves to
 // the page ({el, place, input, start, dispose}) or nothing when the tavern
 // art cannot be had.
+import { dom } from '../../ui/dom.js';
 import { classById } from '../../../../engine/src/classes.js';
 import { registerChatInput } from '../../shell/chatDraft.js';
 import { voiceButton } from '../../chat/voice.js';
@@ -30,6 +31,8 @@ import { FeatsPanel } from '../../feats/featsPanel.js';
 import { featIcons } from '../../feats/featIcons.js';
 import { paintedTavern } from './paintedTavern.js';
 import { communityLink } from '../../pages/community.js';
+import { FeedbackNotice } from '../../feedback/feedbackBell.js';
+import { unreadMark } from '../../feedback/feedbackPanel.js';
 
 const GOD_CLASS = 4;
 const press = (el) => (el ? () => el.click() : undefined);
@@ -68,6 +71,10 @@ export async function paintedTavernPage(options) {
   later(() => chat.dispose());
   const god = GodEventBanner(client, 'mw-tv-god');
   const notices = TavernNotices(client);
+  // For administrators, under the notices: the toasts of new reports and the
+  // pill with their count.
+  const staff = FeedbackNotice(client, { pill: true });
+  if (staff) later(() => staff.dispose());
   let bonusLine = '';
 
   const top = parts.topBar ?? {};
@@ -89,7 +96,9 @@ export async function paintedTavernPage(options) {
     onlineColumn: online.panel,
     chat: { tabs: chat.tabs, lines: chat.lines, form: chat.form, input: chat.input, add: (line) => chat.add(line), redraw: () => chat.redraw() },
     godEvent: god,
-    notices: notices.el,
+    notices: staff ? dom('div.mw-tv-notices', null, notices.el, staff.el) : notices.el,
+    // The Feedback tab carries the "!" of the player's reports with news.
+    markTab: (id, el) => (id === 'feedback' ? unreadMark(client, el) : undefined),
     arenas: () => listings.map((l) => ({ title: l.title, row: rowOf(l) })),
     selected: () => selected,
     team: () => teamChoice(),
