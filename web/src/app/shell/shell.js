@@ -42,6 +42,7 @@ import { audioListsLoader } from '../audio/loadAudioLists.js';
 import { musicFor } from '../audio/soundRules.js';
 import { closeFeedbackPanel } from '../feedback/feedbackPanel.js';
 import { withFeedbackParts } from '../feedback/feedbackParts.js';
+import { FeedbackNotice } from '../feedback/feedbackBell.js';
 import {
   attachOnboarding, sanctumTopBarParts, signInPagesParts, titlePagesParts, withPagesParts,
 } from '../pages/pagesWiring.js';
@@ -520,8 +521,12 @@ function studyHost(redo, { configMenu }) {
     // Mounting is itself a change of screen: from then on the mounted one
     // is the screen that must still be shown.
     mount: (screen, painted) => {
-      if (painted) mountPaintedScreen(screen.el, screen);
-      else mountPlace(screen);
+      if (painted) {
+        mountPaintedScreen(screen.el, screen);
+        staffNotice(c, screen.el);
+      } else {
+        mountPlace(screen);
+      }
       generation = screenGeneration;
     },
     onDispose: (dispose) => {
@@ -549,6 +554,18 @@ function studyHost(redo, { configMenu }) {
       if (place === 'study' && client === c) redoScreen = () => ignoreConnectionClosed(fn());
     },
   };
+}
+
+// For an administrator, on a painted screen: the toasts of new feedback
+// reports and the pill with their count, at the top right, for as long as
+// the screen shows.
+function staffNotice(c, el) {
+  const notice = FeedbackNotice(c, { pill: true });
+  if (!notice) return;
+  notice.el.classList.add('mw-staff-notice');
+  Object.assign(notice.el.style, { position: 'fixed', top: '8px', right: '8px', zIndex: '50' });
+  el.append(notice.el);
+  screenDisposers.push(() => notice.dispose());
 }
 
 // The study's screens and the Config menu they show; nothing when the
