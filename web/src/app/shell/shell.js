@@ -455,7 +455,11 @@ export async function signInWith(username, password, source) {
   };
   fresh.onLost = (reason, code) => lost(fresh, reason, code);
   if (!IS_DESKTOP) fresh.onServerBuild = (build) => buildWatch.server(build);
-  fresh.onAnnouncement = ({ text, at }) => announcements.show(text, at);
+  // During a match the arena shows it as its own banner.
+  fresh.onAnnouncement = ({ text, at }) => {
+    if (arenaController?.running) arenaController.announce(text);
+    else announcements.show(text, at);
+  };
   fresh.onDirectMessage = (from, text) => dmBanners.show(from, text);
   if (fresh.isAdmin) lockdownBanner.start();
   else lockdownBanner.stop();
