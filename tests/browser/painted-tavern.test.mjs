@@ -329,6 +329,16 @@ test('the Feedback tab shows the "!" of a report with news; an administrator als
   await page.locator('.fb-toast', { hasText: 'Bo: the lift sticks' }).waitFor();
 });
 
+test('a player\'s tavern voice mark in the online column opens the tavern\'s voice channel', async (t) => {
+  const page = await atTavern(t);
+  game.session.send({ type: 'voiceState', flags: 8, json: JSON.stringify({ pres: { s: 1, who: [[8, 1]] } }) });
+  const mark = page.locator('.mw-tavern [data-player="8"] button.voice-mark-open');
+  await mark.waitFor();
+  const asked = game.session.next((m) => m.type === 'voiceAction' && m.action === 1, { seen: true });
+  await mark.click();
+  await asked;
+});
+
 test('without the Grimoire art the Quests and Feats tabs open their plain panels', async (t) => {
   art.hidden = ['/mw-art/sanctum', '/mw-art/grimoire'];
   const page = await atTavern(t);

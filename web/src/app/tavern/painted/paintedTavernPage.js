@@ -65,7 +65,8 @@ export async function paintedTavernPage(options) {
 
   const voice = voiceButton(client, 'tavern');
   later(() => voice.dispose());
-  const online = onlineList(client, () => listings, openPerson, undefined, parts);
+  // A tavern voice mark opens the tavern's voice channel, as the Voice button does.
+  const online = onlineList(client, () => listings, openPerson, () => voice.button.click(), parts);
   later(() => online.dispose());
   const chat = paintedTavernChat(client, character);
   later(() => chat.dispose());
