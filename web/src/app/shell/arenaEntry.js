@@ -32,11 +32,12 @@ import {
 } from './arenaWorld.js';
 import { resultsHost } from './resultsHost.js';
 import { hideHomeScreenTip } from '../tavern/homeScreenTip.js';
+import { privateClock } from '../tavern/privateMatchDialog.js';
 import { godEventEndedText } from '../banners/godEvent.js';
 import { ArenaArtPrefetch, artSummary, entryArtWait, texturesShown } from './artPrefetch.js';
 import { placeholdersAllowed } from '../../../engine/src/art/packs.js';
 import { artAuditMode } from '../../../engine/src/art/spriteBank.js';
-import { FEATS_KEPT, LOADING_TIMES, OPENING_FLAGS, entryTexts, rotationHandOffTexts as handOffTexts } from './arenaEntryTable.js';
+import { FEATS_KEPT, LOADING_TIMES, OPENING_FLAGS, PRIVATE_CLOCK_MS, entryTexts, rotationHandOffTexts as handOffTexts } from './arenaEntryTable.js';
 
 const messageOf = (error) => error?.message ?? String(error);
 
@@ -213,7 +214,28 @@ export function createArenaEntry(shell, {
     }));
     live = true;
     if (listing.rotation) ends.push(watchRotation({ listing, team, controller, rotationId, finish }));
+    if (listing.privateMatch || listing.playerMade) ends.push(showPrivateClock(client, listing, controller));
     return controller;
+  }
+
+  // The time left of a private or player-made match, on the arena's HUD,
+  // from the client's own private-match record (asked for once when the
+  // client has none); gives its remover.
+  function showPrivateClock(client, listing, controller) {
+    const clock = privateClock();
+    clock.el.classList.add('private-pill');
+    controller.root.append(clock.el);
+    if (!client.privateInfo?.mine) client.privateState().catch(() => {});
+    const tick = () => {
+      const mine = client.privateInfo?.mine;
+      clock.set(mine?.arenaId === listing.id ? mine.endsAt : 0, client.now(), Boolean(listing.playerMade));
+    };
+    tick();
+    const timer = setInterval(tick, PRIVATE_CLOCK_MS);
+    return () => {
+      clearInterval(timer);
+      clock.el.remove();
+    };
   }
 
   // Follows a rotating arena while this controller is the current one.

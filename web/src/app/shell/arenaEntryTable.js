@@ -44,6 +44,9 @@ export const entryTexts = Object.freeze({
 // A summary flag bit that makes an arena open afresh on entry.
 export const OPENING_FLAGS = 16 | 32;
 
+// How often the private-match clock on the arena's HUD is redrawn.
+export const PRIVATE_CLOCK_MS = 500;
+
 export const rotationHandOffTexts = Object.freeze({
   defaultName: 'Battlegrounds',
   noMap: '…',
