@@ -55,6 +55,15 @@ test('entering logs where the player is; a vitals message fills the bars', async
   assert.equal(await page.textContent('.expbar .lvl'), 'Lv 7');
 });
 
+test('a server announcement during a match shows as the arena\'s own administrator banner, not the page\'s strip', async (t) => {
+  const page = await playing(t);
+  arena.game.session.send({ type: 'announcement', at: 1_770_000_000, text: 'Restart in five minutes' });
+  const banner = page.locator('.event-banner.admin');
+  await banner.waitFor(WAIT);
+  assert.equal(await banner.textContent(), '[Admin] Restart in five minutes');
+  assert.equal(await page.locator('.announcements').count(), 0);
+});
+
 test('"/T hi" goes out as team chat "hi" to the own order and shows as the player\'s own team line', async (t) => {
   const page = await playing(t);
   await say(page, '/T hi');

@@ -282,6 +282,63 @@ test('the tab row holds the offered tabs evenly; the tab actions reach their scr
   await page.locator('.mw-dialog-stage, .whats-new-overlay, [role="dialog"]').first().waitFor();
 });
 
+// The server's level board for any class: one row, the player's own.
+function answerBoards() {
+  game.handle('requestLeaderboard', (m, session) => session.send({
+    type: 'leaderboard', classId: m.classId, sort: m.sort, total: 1, minFights: 10, minMatches: 5, age: 0,
+    rows: [{ position: 1, name: 'Mira', class: 0, level: 20, team: 1, flags: 1, experience: 5000, kills: 3, deaths: 1, botKills: 2, botDeaths: 0, raises: 0, matches: 2, wins: 1, losses: 1, draws: 0 }],
+  }));
+}
+
+test('the Leaderboard tab opens the painted board on the hall\'s art, not the plain panel', async (t) => {
+  answerBoards();
+  const page = await atTavern(t);
+  const asked = game.session.next((m) => m.type === 'requestLeaderboard', { seen: true });
+  await page.locator('.mw-tv-tab[data-tab="leaderboard"]').click();
+  await asked;
+  await page.locator('.mw-leaderboard .mw-lb-rows tbody tr').waitFor();
+  assert.equal(await page.locator('.mw-leaderboard .mw-lb-rows tbody tr td:nth-child(2)').textContent(), 'Mira');
+  assert.equal(await page.locator('.leaderboard .lb-table').count(), 0);
+});
+
+test('without the hall\'s art the Leaderboard tab opens the plain panel', async (t) => {
+  answerBoards();
+  art.hidden = ['/mw-art/sanctum', '/mw-art/hall'];
+  const page = await atTavern(t);
+  await page.locator('.mw-tv-tab[data-tab="leaderboard"]').click();
+  await page.locator('.leaderboard .lb-table tbody tr').waitFor();
+  assert.equal(await page.locator('.mw-leaderboard').count(), 0);
+});
+
+test('the Feedback tab shows the "!" of a report with news; an administrator also gets the new reports\' pill', async (t) => {
+  const admin = ticketSignIn(state, { username: 'alice', anyPassword: true, token: 'tok', flags: 1, extra: () => [statRulesMessage()] });
+  game.handle('authenticate', admin);
+  game.handle('tokenResume', admin);
+  const page = await atTavern(t);
+  const mark = page.locator('.mw-tv-tab[data-tab="feedback"] .fb-unread');
+  assert.equal(await mark.isHidden(), true);
+  game.session.send({ type: 'myFeedback', flags: 2, unread: 1, json: '' });
+  await mark.waitFor();
+  assert.match(await page.locator('.mw-tv-tab[data-tab="feedback"]').getAttribute('title'), / - A report of yours has a new reply or status$/);
+
+  const pill = page.locator('.mw-tavern .fb-pill');
+  assert.equal(await pill.isHidden(), true);
+  game.session.send({ type: 'feedbackState', flags: 4, result: 0, newCount: 3, note: 'Bo: the lift sticks', link: '', rows: [] });
+  await pill.waitFor();
+  assert.equal(await pill.textContent(), '📝 3 new feedback reports');
+  await page.locator('.fb-toast', { hasText: 'Bo: the lift sticks' }).waitFor();
+});
+
+test('a player\'s tavern voice mark in the online column opens the tavern\'s voice channel', async (t) => {
+  const page = await atTavern(t);
+  game.session.send({ type: 'voiceState', flags: 8, json: JSON.stringify({ pres: { s: 1, who: [[8, 1]] } }) });
+  const mark = page.locator('.mw-tavern [data-player="8"] button.voice-mark-open');
+  await mark.waitFor();
+  const asked = game.session.next((m) => m.type === 'voiceAction' && m.action === 1, { seen: true });
+  await mark.click();
+  await asked;
+});
+
 test('without the Grimoire art the Quests and Feats tabs open their plain panels', async (t) => {
   art.hidden = ['/mw-art/sanctum', '/mw-art/grimoire'];
   const page = await atTavern(t);

@@ -4,6 +4,7 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { gameSuite, toTavern as toTavernAt } from './gamePage.mjs';
+import { enterArena } from './arenaPage.mjs';
 import { answerDialog } from './harness.mjs';
 import { arenaHandlers, arenaSite } from '../fake-server/arena.mjs';
 import { onlinePlayer, tavernArena, tavernHandlers, tavernState } from '../fake-server/tavern.mjs';
@@ -191,6 +192,18 @@ test('the invitation card\'s Join enters the match through a fresh tavern', asyn
   const enter = await s.next((m) => m.type === 'enterWorld' && m.worldId === 203, { timeoutMs: 8000 });
   assert.equal(enter.worldId, 203);
   assert.equal(await page.$('.pm-invite-card'), null);
+});
+
+test('in the own private match the arena shows the time left on its pill', async (t) => {
+  const page = await openPage(t);
+  pm.mine = privateMatch({ arenaId: 203, endsAt: Math.floor(Date.now() / 1000) + 600 });
+  tavern.arenas.push(privateListing(pm.mine));
+  await toTavern(page);
+  await enterArena(page, 203);
+  const pill = page.locator('.arena-root .pm-hud.private-pill');
+  await pill.waitFor();
+  assert.match(await pill.textContent(), /^Private · (10:00|9:[0-5]\d) left$/);
+  assert.equal(await pill.evaluate((el) => el.classList.contains('soon')), false);
 });
 
 test('the own match ending builds the tavern again', async (t) => {

@@ -66,6 +66,21 @@ test('an empty account in the painted Sanctum: empty alcoves, nothing to enter o
   assert.equal(await alcove(page, 0).getAttribute('aria-pressed'), 'true', 'the new mage is selected');
 });
 
+test('an administrator in the painted Sanctum sees the new feedback reports\' pill and toasts; a player none', async (t) => {
+  account({}, { flags: 1 });
+  const page = await signedIn(t);
+  const pill = page.locator('.mw-sanctum .fb-pill');
+  assert.equal(await pill.isHidden(), true);
+  suite.game.session.send({ type: 'feedbackState', flags: 4, result: 0, newCount: 2, note: 'Bo: the lift sticks', link: '', rows: [] });
+  await pill.waitFor();
+  assert.equal(await pill.textContent(), '📝 2 new feedback reports');
+  await page.locator('.fb-toast', { hasText: 'Bo: the lift sticks' }).waitFor();
+
+  account();
+  const player = await signedIn(t);
+  assert.equal(await player.locator('.fb-notice').count(), 0);
+});
+
 test('an empty account in the plain list: eight new-character panels, and Log out', async (t) => {
   account();
   art.art = false;

@@ -211,6 +211,25 @@ test('a lost socket: no overlay at first, then the overlay, a token resume, "Rec
   assert.match(state.reports[0].message, /^\[reconnect\] close 1006 \(unclean, no reason\), the socket silent [\d.]+s before; tab visible, online; .* back after [\d.]+s, \d+ attempts?$/);
 });
 
+test('a reconnect drops the art requests made on the lost connection and asks for them again', async (t) => {
+  const page = await openPage(t);
+  // The spell effects' pack list never answers: its request stays in flight.
+  const asked = [];
+  await page.route('**/art/spells.json', (route) => { asked.push(route); });
+  const dropped = [];
+  page.on('requestfailed', (r) => { if (r.url().endsWith('/art/spells.json')) dropped.push(r.failure()?.errorText); });
+  await hostSignedIn(page);
+  await page.reload();
+  await passwordSignIn(page);
+  await until(() => asked.length === 1, 'the background prefetch of the spell effects', 10000);
+
+  game.session.drop();
+  await page.getByText('Reconnected.').waitFor({ timeout: 20000 });
+  // Well before the request's own stall limit (15 s of nothing).
+  await until(() => dropped.length === 1, 'the request in flight dropped', 5000);
+  await until(() => asked.length === 2, 'the spell effects asked for again', 10000);
+});
+
 test('signing out while a reconnect waits for its socket address ends it: no socket and no sign-in follow', async (t) => {
   const page = await openPage(t);
   await hostSignedIn(page);
@@ -261,6 +280,40 @@ test('a close with "signed in elsewhere" shows its text and starts no reconnect'
   assert.equal(await page.evaluate(() => window.vqApp.client), undefined);
   await new Promise((r) => setTimeout(r, 500));
   assert.equal(game.sessions.length, sessions, 'no new socket');
+});
+
+test('a close with code 4000 and another reason starts no reconnect and shows that reason', async (t) => {
+  const page = await openPage(t);
+  await hostSignedIn(page);
+  await page.reload();
+  await passwordSignIn(page);
+  const sessions = game.sessions.length;
+  game.session.close(4000, 'replaced');
+  await page.getByText('Disconnected: replaced').waitFor();
+  assert.equal(await page.evaluate(() => window.vqApp.reconnecting), 'idle');
+  await new Promise((r) => setTimeout(r, 500));
+  assert.equal(game.sessions.length, sessions, 'no new socket');
+});
+
+test('with the touch controls on, the modern screens report the touch mode; switching them off in Config reports modern', async (t) => {
+  const page = await openPage(t);
+  await page.addInitScript(() => {
+    if (sessionStorage.getItem('seeded')) return;
+    sessionStorage.setItem('seeded', '1');
+    localStorage.setItem('vq.ui', 'modern');
+    localStorage.setItem('vq.touch', 'on');
+  });
+  await hostSignedIn(page);
+  await page.reload();
+  await passwordSignIn(page);
+  const s = game.session;
+  assert.deepEqual(s.of('interfaceMode').map((m) => m.ui), [2], 'touch, once');
+
+  await page.click('[data-place="study"] .audio-menu > button');
+  await page.selectOption('[data-place="study"] .audio-panel select.touch-setting', 'off');
+  const modern = await s.next((m) => m.type === 'interfaceMode' && m.ui === 0, { seen: true });
+  assert.equal(modern.ui, 0);
+  assert.deepEqual(s.of('interfaceMode').map((m) => m.ui), [2, 0]);
 });
 
 test('a lockdown shows its notice on the sign-in screen, and a closed sign-in its closed-game screen', async (t) => {

@@ -35,6 +35,7 @@ import { applyHudScale, hudScale, hudScaleChoice, onHudScaleChoice } from './hud
 import { modeOnMap, teamSizeText } from './rotation.js';
 import { RotationFlag, RotationPhase } from './rotationTable.js';
 import { arenaExpMultiplier, expEventLine } from './expEvent.js';
+import { adminBanner } from './hitFeedback.js';
 import { inputMethods } from './input.js';
 import { initMovement, movementMethods } from './ownMovement.js';
 import { initRemotePlayers, remotePlayersMethods } from './remotePlayers.js';

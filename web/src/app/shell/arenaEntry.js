@@ -33,6 +33,7 @@ import {
 import { resultsHost } from './resultsHost.js';
 import { hideHomeScreenTip } from '../tavern/homeScreenTip.js';
 import { privateClock } from '../tavern/privateMatchDialog.js';
+import { godEventEndedText } from '../banners/godEvent.js';
 import { ArenaArtPrefetch, artSummary, entryArtWait, texturesShown } from './artPrefetch.js';
 import { placeholdersAllowed } from '../../../engine/src/art/packs.js';
 import { artAuditMode } from '../../../engine/src/art/spriteBank.js';
@@ -229,7 +230,7 @@ export function createArenaEntry(shell, {
       }
       if (state.phase === RotationPhase.Closed) {
         off();
-        controller.end(listing.godArena ? handOffTexts.archMagusEnded : handOffTexts.closed(state.name || handOffTexts.defaultName));
+        controller.end(listing.godArena ? godEventEndedText : handOffTexts.closed(state.name || handOffTexts.defaultName));
         return;
       }
       if (state.phase === RotationPhase.Cooldown && state.nextGrid && state.nextGrid !== listing.gridId && networkAllowsPrefetch()) {

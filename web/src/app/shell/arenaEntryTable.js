@@ -52,7 +52,6 @@ export const rotationHandOffTexts = Object.freeze({
   size: (text) => ` (${text})`,
   loading: ' - loading…',
   closed: (name) => `The ${name} closed.`,
-  archMagusEnded: 'The Arch Magus Arena event has ended: back in the tavern. Your Arch Magus character is kept, locked until the next event (unless you hold the Arch Magus tester permission).',
 });
 
 // The painted results' endings by the match end's reason. The reason 4 (the

@@ -32,6 +32,7 @@ import { ReconnectOverlay } from './reconnectOverlay.js';
 import { saveChatDraft } from './chatDraft.js';
 import { bindVoiceClient } from '../chat/voice.js';
 import { keyboardLockCodes } from '../arena/keyBindings.js';
+import { onTouchChange, touchEnabled } from '../arena/touch/touchSetting.js';
 import { GameFileStore } from '../../../engine/src/files/gameFileStore.js';
 import { notifyGameFileRetry } from '../../../engine/src/files/fetching.js';
 import { gameDerivedData } from '../../../engine/src/files/gameDerivedData.js';
@@ -41,6 +42,7 @@ import { audioListsLoader } from '../audio/loadAudioLists.js';
 import { musicFor } from '../audio/soundRules.js';
 import { closeFeedbackPanel } from '../feedback/feedbackPanel.js';
 import { withFeedbackParts } from '../feedback/feedbackParts.js';
+import { FeedbackNotice } from '../feedback/feedbackBell.js';
 import {
   attachOnboarding, sanctumTopBarParts, signInPagesParts, titlePagesParts, withPagesParts,
 } from '../pages/pagesWiring.js';
@@ -523,8 +525,12 @@ function studyHost(redo, { configMenu }) {
     // Mounting is itself a change of screen: from then on the mounted one
     // is the screen that must still be shown.
     mount: (screen, painted) => {
-      if (painted) mountPaintedScreen(screen.el, screen);
-      else mountPlace(screen);
+      if (painted) {
+        mountPaintedScreen(screen.el, screen);
+        staffNotice(c, screen.el);
+      } else {
+        mountPlace(screen);
+      }
       generation = screenGeneration;
     },
     onDispose: (dispose) => {
@@ -552,6 +558,18 @@ function studyHost(redo, { configMenu }) {
       if (place === 'study' && client === c) redoScreen = () => ignoreConnectionClosed(fn());
     },
   };
+}
+
+// For an administrator, on a painted screen: the toasts of new feedback
+// reports and the pill with their count, at the top right, for as long as
+// the screen shows.
+function staffNotice(c, el) {
+  const notice = FeedbackNotice(c, { pill: true });
+  if (!notice) return;
+  notice.el.classList.add('mw-staff-notice');
+  Object.assign(notice.el.style, { position: 'fixed', top: '8px', right: '8px', zIndex: '50' });
+  el.append(notice.el);
+  screenDisposers.push(() => notice.dispose());
 }
 
 // The study's screens and the Config menu they show; nothing when the
@@ -715,7 +733,7 @@ function afterArena(reason) {
 function lost(c, reason, code) {
   if (c !== client) return false;
   if (reconnect) return true;
-  if (code === 4000 || reason === 'signed in elsewhere' || !ticketSource) return false;
+  if (connection.signedInElsewhere(reason, code) || !ticketSource) return false;
   c.conn.quiet = true;
   arenaController?.suspend();
   const redo = redoScreen;
@@ -784,6 +802,9 @@ function lost(c, reason, code) {
       c.conn.quiet = false;
       if (!IS_DESKTOP) buildWatch.server(c.serverBuild);
       c.notice('Reconnected.');
+      // Art requests made on the lost connection are dropped and asked
+      // again (the art's module is in by now: the places load it).
+      import('../../../engine/src/art/packs.js').then((packs) => packs.networkChanged('reconnect'));
     },
     onGiveUp: (why) => {
       sendReconnectReport(reconnectReportText(loss, `gave up (${why})`, Date.now() - lostAt, machine.attempts), account());
@@ -847,7 +868,9 @@ export function bootShell(options) {
   app = document.getElementById('app');
   installLeaveGuard(() => inMatch() && client?.match?.state !== 1, () => (inMatch() ? keyboardLockCodes() : []));
   installDesktopFullscreenKeys(inMatch);
-  reporter = new InterfaceReporter({ current: () => client, place: () => place, touch: () => false });
+  // The touch controls change what the server is told in the modern screens.
+  reporter = new InterfaceReporter({ current: () => client, place: () => place, touch: touchEnabled });
+  onTouchChange(() => reporter.changed());
   // The first card's server checks start together: neither waits for the other.
   sessionCheck = fetchSession();
   firstLockdown = fetchLockdown(1500);

@@ -361,7 +361,8 @@ export function tavernPage(options) {
   }
 
   // --- Side column ---
-  const online = onlineList(client, () => listings, parts.openFeats, undefined, parts);
+  // A tavern voice mark opens the tavern's voice channel, as the Voice button does.
+  const online = onlineList(client, () => listings, parts.openFeats, () => voice.button.click(), parts);
   later(() => online.dispose());
   const guildTab = Boolean(client.guildInfo?.mine) && !client.guildInfo.mine.archived;
   const chat = tavernLines({ client, guildTab, character: undefined, parts });

@@ -552,11 +552,13 @@ describe('notices', () => {
   });
 
   test('announce shows an administrator banner while running', () => {
-    const { controller, shown } = withBanners();
+    const { controller } = withBanners();
+    const items = [];
+    controller.banners = { show: (item) => items.push(item), dispose() {} };
     controller.announce('Restart in 5 minutes');
     controller.stop('');
     controller.announce('too late');
-    assert.deepEqual(shown, ['Restart in 5 minutes']);
+    assert.deepEqual(items.map((i) => [i.text, i.admin, i.team, i.life]), [['[Admin] Restart in 5 minutes', true, 0, 12000]]);
   });
 });
 

@@ -469,6 +469,7 @@ export async function paintedTavern(model, { measure = labelMeasurer(), coarse =
       });
       p.el.dataset.tab = tab.id;
       p.labelEl.style.fontSize = `${tabSize}px`;
+      model.markTab?.(tab.id, p.el);
       return { tab, plate: p };
     });
     root.style.setProperty('--mw-tv-tab-size', `${tabSize}px`);

@@ -4,6 +4,7 @@
 // and `gameFiles` (for the Grimoire overlay); resolves to
 // the page ({el, place, input, start, dispose}) or nothing when the tavern
 // art cannot be had.
+import { dom } from '../../ui/dom.js';
 import { classById } from '../../../../engine/src/classes.js';
 import { registerChatInput } from '../../shell/chatDraft.js';
 import { voiceButton } from '../../chat/voice.js';
@@ -13,6 +14,7 @@ import { GodEventBanner } from '../../banners/eventBanners.js';
 import { TavernNotices } from '../../banners/bannerViews.js';
 import { openCalendar, refreshBonusLine, resetBonusLine } from '../../hall/calendar.js';
 import { openHall } from '../../hall/hallPage.js';
+import { openLeaderboard } from '../../hall/leaderboard.js';
 import {
   chooseTeam, previewIndex, rememberArena, rememberedArena, selectedArena, setBotFill, tavernRow, teamChoice,
 } from '../arenaList.js';
@@ -29,6 +31,8 @@ import { FeatsPanel } from '../../feats/featsPanel.js';
 import { featIcons } from '../../feats/featIcons.js';
 import { paintedTavern } from './paintedTavern.js';
 import { communityLink } from '../../pages/community.js';
+import { FeedbackNotice } from '../../feedback/feedbackBell.js';
+import { unreadMark } from '../../feedback/feedbackPanel.js';
 
 const GOD_CLASS = 4;
 const press = (el) => (el ? () => el.click() : undefined);
@@ -61,17 +65,23 @@ export async function paintedTavernPage(options) {
 
   const voice = voiceButton(client, 'tavern');
   later(() => voice.dispose());
-  const online = onlineList(client, () => listings, openPerson, undefined, parts);
+  // A tavern voice mark opens the tavern's voice channel, as the Voice button does.
+  const online = onlineList(client, () => listings, openPerson, () => voice.button.click(), parts);
   later(() => online.dispose());
   const chat = paintedTavernChat(client, character);
   later(() => chat.dispose());
   const god = GodEventBanner(client, 'mw-tv-god');
   const notices = TavernNotices(client);
+  // For administrators, under the notices: the toasts of new reports and the
+  // pill with their count.
+  const staff = FeedbackNotice(client, { pill: true });
+  if (staff) later(() => staff.dispose());
   let bonusLine = '';
 
   const top = parts.topBar ?? {};
   const tabActions = {
-    leaderboard: press(top.leaderboardButton),
+    // The painted board on the hall's art; the panel without it.
+    leaderboard: () => openLeaderboard(client),
     feedback: press(top.feedbackButton),
     quests: overGrimoire('quests', press(top.questsButton)),
     feats: overGrimoire('feats', press(parts.feats)),
@@ -87,7 +97,9 @@ export async function paintedTavernPage(options) {
     onlineColumn: online.panel,
     chat: { tabs: chat.tabs, lines: chat.lines, form: chat.form, input: chat.input, add: (line) => chat.add(line), redraw: () => chat.redraw() },
     godEvent: god,
-    notices: notices.el,
+    notices: staff ? dom('div.mw-tv-notices', null, notices.el, staff.el) : notices.el,
+    // The Feedback tab carries the "!" of the player's reports with news.
+    markTab: (id, el) => (id === 'feedback' ? unreadMark(client, el) : undefined),
     arenas: () => listings.map((l) => ({ title: l.title, row: rowOf(l) })),
     selected: () => selected,
     team: () => teamChoice(),
