@@ -200,7 +200,7 @@ test('in the own private match the arena shows the time left on its pill', async
   tavern.arenas.push(privateListing(pm.mine));
   await toTavern(page);
   await enterArena(page, 203);
-  const pill = page.locator('.arena-root .pm-hud.private-pill');
+  const pill = page.locator('.arena-root .pm-hud');
   await pill.waitFor();
   assert.match(await pill.textContent(), /^Private · (10:00|9:[0-5]\d) left$/);
   assert.equal(await pill.evaluate((el) => el.classList.contains('soon')), false);

@@ -37,7 +37,8 @@ export function initPrivatePill(c) {
       asked = true;
       client.privateState().catch(() => {});
     }
-    pill.set(mine?.endsAt ?? 0, Date.now(), Boolean(listing.playerMade));
+    // Only the player's own match in this arena has a time to show.
+    pill.set(mine?.arenaId === listing.id ? mine.endsAt : 0, client.now(), Boolean(listing.playerMade));
     const top = pillTop(document);
     if (top === undefined) pill.el.style.removeProperty('top');
     else pill.el.style.top = `${Math.round(toHudPixels(top))}px`;
