@@ -8,10 +8,6 @@ export const KillCause = Object.freeze({ None: 0, Fall: 1, Fled: 2, Corpse: 3, L
 export const TOASTED_CAUSES = Object.freeze([KillCause.None, KillCause.Fled, KillCause.Corpse, KillCause.Lava]);
 
 export const killTexts = Object.freeze({
-  slainByYou: (article) => `You were slain by ${article}.`,
-  slainBy: (article) => ` was slain by ${article}.`,
-  youSlew: (article) => `You slew ${article}!`,
-  slew: (article) => ` slew ${article}.`,
   died: ' died',
   fellOwn: ' fell to your death.',
   fell: ' fell to their death.',

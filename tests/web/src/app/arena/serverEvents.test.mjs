@@ -114,6 +114,25 @@ test('a raise by 254 of the own ghost toasts the order\'s power and tells of Ely
   assert.equal(said.toasts.at(-1), 'good:You killed Oren again', 'banners off and the feed did not show it');
 });
 
+test('a kill by or of a monster reaches the kill feed as the monster lines, with the name kept as its own element', () => {
+  const cases = [
+    [{ victimId: ME, killerId: 40 }, ['You were slain by a Ghoul.', 'hurt', 'kills']],
+    [{ victimId: 2, killerId: 40 }, ['Oren was slain by a Ghoul.', 'kill', 'kills'], 'Oren'],
+    [{ victimId: 41, killerId: ME }, ['You slew a Pilgrim Musketeer!', 'hit', 'kills']],
+    [{ victimId: 41, killerId: 3 }, ['Mira slew a Pilgrim Musketeer.', 'kill', 'kills'], 'Mira'],
+  ];
+  for (const [ev, line, nameElement] of cases) {
+    const { h, said } = host();
+    h.o.client.monsters.set(40, { id: 40, kind: 1 }).set(41, { id: 41, kind: 7 });
+    const parts = [];
+    const logParts = h.logParts;
+    h.logParts = (p, cls, category) => { parts.push(...p); return logParts(p, cls, category); };
+    h.onCombat({ type: 'kill', ...ev });
+    assert.deepEqual(said.lines, [line], JSON.stringify(ev));
+    if (nameElement) assert.equal(parts[0].textContent, nameElement, 'the name is an element, not text in the line');
+  }
+});
+
 test('a level gap is told as a quiet toast at most once a minute, and marks the match experience', (t) => {
   t.mock.timers.enable({ apis: ['Date'], now: 1_000_000 });
   const { h, said } = host();
