@@ -6,9 +6,10 @@
 
 import { slainByText, slewText } from '../../../engine/src/monsters.js';
 import { orderNames } from '../../../engine/src/ordersTable.js';
+import { SpellObjectKind, SpellObjectState } from '../../../engine/src/spells/spellObjectsTable.js';
 import {
   A_WAYSTONE, CharacterReason, ECHO_RAISER, EscortEvent, HealFlag, KillCause, LogKind, SHRINE_RAISER, TOASTED_CAUSES,
-  SpellObjectKind, SpellObjectState, calledTexts, characterTexts, escortTexts, healTexts, killTexts as k, objectTexts,
+  calledTexts, characterTexts, escortTexts, healTexts, killTexts as k, objectTexts,
   poolTexts, raiseTexts, statusTexts, ultimateFeedTexts, warfrontTexts,
 } from './combatWordsTable.js';
 

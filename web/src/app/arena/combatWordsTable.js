@@ -97,8 +97,6 @@ export const objectTexts = Object.freeze({
   aRune: (spell) => `You set off a ${spell}`,
   setsOffYours: (spell) => ` sets off your ${spell}.`,
 });
-export const SpellObjectKind = Object.freeze({ Wall: 1, Sign: 2 });
-export const SpellObjectState = Object.freeze({ Placed: 0, Destroyed: 2, Dispelled: 3, Triggered: 4, Removed: 5 });
 
 export const statusTexts = Object.freeze({
   line: (name, help) => `${name} - ${help}`,

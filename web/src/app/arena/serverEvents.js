@@ -36,9 +36,11 @@ import {
   spellObjectLine, statusLine, ultimateFeedLine, warfrontToast, MissedHeals,
 } from './combatWords.js';
 import {
-  ECHO_RAISER, EPIC_TOASTS_KEPT, FEAR_SHIMMER_MS, HEAL_NOTE_MS, LAVA_FLAG, LogKind, MISSED_LOG_EVERY_MS, SpellObjectKind,
-  SpellObjectState, joinTexts, statusTexts, warfrontLog,
+  ECHO_RAISER, EPIC_TOASTS_KEPT, FEAR_SHIMMER_MS, HEAL_NOTE_MS, LAVA_FLAG, LogKind, MISSED_LOG_EVERY_MS, joinTexts,
+  statusTexts, warfrontLog,
 } from './combatWordsTable.js';
+import { runeTargets } from '../../../engine/src/spells/spellObjects.js';
+import { SpellObjectKind, SpellObjectState } from '../../../engine/src/spells/spellObjectsTable.js';
 import {
   CombatLog, DamageVignette, EventBanners, HitTextView, KillBanner, LavaKeeper, QuestToasts, applyFeedbackClasses,
   deathToastText, feedbackSettings, flashMarker, lavaRules, orbBanner, shrineBanner, visibleBox,
@@ -393,7 +395,7 @@ export const serverEventMethods = {
       }
       const line = spellObjectLine(o, {
         me, spellName: (id) => this.spellName(id) ?? `#${id}`,
-        affectsAll: (id) => Boolean(this.o.book?.get?.(id)?.affectsAll),
+        affectsAll: (id) => runeTargets(this.o.book, id) === 'everyone',
       });
       if (line) this.logWorded(line, line.category);
     }

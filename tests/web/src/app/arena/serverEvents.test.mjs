@@ -12,6 +12,10 @@ import { buildArena } from '../../../engine/src/fixtures/arena.js';
 import { CombatLog } from '../../../../../web/src/app/arena/hitFeedback.js';
 import { ExpReductionNotice } from '../../../../../web/src/app/arena/hudNotes.js';
 import { GoblinPoofWatch, MonsterSounds } from '../../../../../web/src/app/audio/soundRules.js';
+import { SpellBook } from '../../../../../web/engine/src/spellBook.js';
+import { EffectKind } from '../../../../../web/engine/src/spellBookTable.js';
+import { SpellObjectKind, SpellObjectState } from '../../../../../web/engine/src/spells/spellObjectsTable.js';
+import { spellFile } from '../../../engine/src/spellFileFixture.mjs';
 
 let page;
 beforeEach(() => {
@@ -130,6 +134,28 @@ test('a kill by or of a monster reaches the kill feed as the monster lines, with
     h.onCombat({ type: 'kill', ...ev });
     assert.deepEqual(said.lines, [line], JSON.stringify(ev));
     if (nameElement) assert.equal(parts[0].textContent, nameElement, 'the name is an element, not text in the line');
+  }
+});
+
+test("setting off another's sign is good news when the sign helps everyone, and harm when it hurts", () => {
+  // 1001 throws whoever steps on it (an Expulse effect); 1003 burns them.
+  const book = new SpellBook(spellFile({
+    spells: {
+      1001: { name: 'Heave Stone', type: 10, death_spell_effect: 1002 },
+      1002: { name: 'Heave Stone effect', type: 4, effect: EffectKind.Expulse },
+      1003: { name: 'Burn Stone', type: 10, damage_base: 12 },
+    },
+  }));
+  const cases = [
+    [1001, 2, ["You set off Oren's Heave Stone.", 'good', 'combat']],
+    [1003, 2, ["You set off Oren's Burn Stone!", 'hurt', 'combat']],
+    [1001, 0, ['You set off a Heave Stone.', 'good', 'combat']],
+  ];
+  for (const [spellId, owner, line] of cases) {
+    const { h, said } = host();
+    h.o.book = book;
+    h.onSpellObjects([{ id: 5, kind: SpellObjectKind.Sign, state: SpellObjectState.Triggered, spellId, owner, by: ME }]);
+    assert.deepEqual(said.lines, [line], `sign ${spellId} of ${owner}`);
   }
 });
 
