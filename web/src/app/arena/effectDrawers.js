@@ -15,6 +15,9 @@ import { BardFx } from '../../../engine/src/spells/bardFx.js';
 import { DruidFx } from '../../../engine/src/spells/druidFx.js';
 import { DruidSounds } from '../../../engine/src/spells/druidSounds.js';
 import { CROUCH_EYE_HEIGHT, EYE_HEIGHT } from '../../../engine/src/world/walker.js';
+import { monsterSkin, monsterSkinFallback } from '../../../engine/src/monsters.js';
+import { skinArtByWire, skinOfBody } from '../../../engine/src/spellSkins.js';
+import { showOthersSkins } from '../displayPrefs.js';
 
 const BODY_HEIGHT = Object.freeze({ crouched: 32, standing: 64 });
 const BASTION = 6;
@@ -43,6 +46,7 @@ export function initEffectDrawers(c) {
   c.ultFx = new UltimateFx(packOf);
   c.bardFx = new BardFx(packOf);
   c.druidFx = new DruidFx(packOf);
+  hookSpellFx(c, client, bank);
   c.druidSounds = new DruidSounds(
     (id, at, volume) => sounds?.play?.(id, at, volume),
     (id, at, volume, region) => sounds?.loopAt?.(id, at, volume, region),
@@ -65,6 +69,28 @@ export function initEffectDrawers(c) {
       }
     }
   });
+}
+
+// What the plain spell effects ask of the arena: whose spell skin a caster
+// wears (others' only while the player shows them), a monster's attack art
+// (its older kin's while its own pack is missing), a Bard's Crescendo stacks
+// and whether the Druid effects draw a spell's chain themselves.
+function hookSpellFx(c, client, bank) {
+  c.fx.skinOf = (caster) => skinOfBody(caster, {
+    me: client.arenaPlayerId,
+    mine: skinArtByWire(client.arenaSkin),
+    showOthers: showOthersSkins(),
+    skinOf: (id) => client.players?.get(id)?.skin,
+  });
+  c.fx.npcSkinOf = (caster, spellId) => {
+    const monster = client.monsterOf(caster);
+    if (!monster) return undefined;
+    const own = monsterSkin(monster, spellId);
+    const skins = bank?.skinArtSet;
+    return skins ? skins.drawn(own, monsterSkinFallback(monster, spellId)) : own;
+  };
+  c.fx.stacksOf = (bard) => (client.songs?.get(bard) ?? client.songs2?.get(bard))?.stacks ?? 0;
+  c.fx.muteChain = (spellId) => c.druidFx.drawsChain(spellId);
 }
 
 export const effectDrawerMethods = {

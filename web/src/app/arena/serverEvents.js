@@ -23,6 +23,7 @@ import { FeatToasts, settingTiming } from '../feats/featToasts.js';
 import { GoblinPoofWatch, MonsterSounds, deathScreamFor, deathScreamForName } from '../audio/soundRules.js';
 import { CREATURE_SOUND_RANGE, SCREAM_RANGE, SoundId, ultimateSounds } from '../audio/soundRulesTable.js';
 import { bardSongOf } from '../../../engine/src/bard.js';
+import { anthemKey, crescendoPips, loadSpellIcons } from '../../../engine/src/spells/bardFx.js';
 import { ExpReductionNotice } from './hudNotes.js';
 import { SongBar } from './songBar.js';
 import { vitalsTexts } from './hud/vitalsTable.js';
@@ -787,8 +788,14 @@ export function initServerEvents(c, { readSlots } = {}) {
   c.ultCallout = new UltCallout();
   c.root.append(c.killBanner.root, c.banners.root, c.featToasts.root, c.questToasts.root, c.notices.el, c.arenaFeed.el, c.ultCallout.el);
   c.songBars = [new SongBar((id) => c.silenceSong(id)), new SongBar((id) => c.silenceSong(id), true)];
+  for (const bar of c.songBars) bar.pipArt = (stacks) => crescendoPips(stacks, true);
+  c.songBars[1].keyArt = () => anthemKey();
   c.hud.bottom?.prepend?.(c.ultMeter.el, c.songBars[0].el, c.songBars[1].el);
   c.refreshSongBars();
+  // The bars take their pictures once the icon list is here.
+  loadSpellIcons(() => {
+    if (c.running) c.refreshSongBars();
+  });
   c.countdown = new MatchCountdown(client, sounds, {
     reduced: prefersReducedMotion,
     matchHud: () => document.querySelector('.match-hud:not(.hidden)'),

@@ -15,6 +15,11 @@ import { RemoteMotion } from '../../../../../web/engine/src/remoteMotion.js';
 import { arenaSource } from '../../../engine/src/fixtures/gameFiles.js';
 import { FakeGl } from './fakeGl.mjs';
 import { ARENA_GRID_ID, buildArena } from '../../../engine/src/fixtures/arena.js';
+import { SpellBook } from '../../../../../web/engine/src/spellBook.js';
+import { monsterByCode } from '../../../../../web/engine/src/monsters.js';
+import { loadSpellIcons } from '../../../../../web/engine/src/spells/bardFx.js';
+import { setShowOthersSkins } from '../../../../../web/src/app/displayPrefs.js';
+import { spellFile } from '../../../engine/src/spellFileFixture.mjs';
 
 // A game client as far as the controller reads and writes it.
 function fakeClient(changes = {}) {
@@ -45,6 +50,7 @@ function fakeClient(changes = {}) {
     now: () => Date.now(),
     arenaLight: () => 'normal',
     rotationOf(id) { return this.rotations.get(id); },
+    monsterOf: () => undefined,
     onRotation: on(listeners.rotation),
     onExpEvent: on(listeners.exp),
     tellRotation(state) { for (const fn of [...listeners.rotation]) fn(state); },
@@ -416,6 +422,100 @@ describe('the effect list and the match experience', () => {
       const xp = controller.hud.matchXp;
       assert.equal(xp.textContent, '+220');
       assert.match(xp.title, /: 100 combat, 100 of 250 objective \(objective counts up to your combat experience\), 20 bonus\. /);
+    } finally {
+      controller.stop('');
+    }
+  });
+});
+
+describe('spell art of casters and songs', () => {
+  // Spell 10 is a straight projectile with a picture, on a list.
+  const book = new SpellBook(spellFile({
+    spells: { 10: { type: 1, velocity: 300, range: 800, imagenum: 5 }, 535: { type: 1, velocity: 300, range: 800, imagenum: 5 } },
+    lists: { 1: { levels: [10, 535] } },
+    classLists: { thaumaturge: [1] },
+  }));
+  const GHOUL = 30;
+
+  function skinnedArena() {
+    const client = fakeClient({
+      arenaSkin: 2,
+      players: new Map([
+        [20, { id: 20, team: 2, skin: 'pumpkin-ball' }],
+        [21, { id: 21, team: 3 }],
+        [GHOUL, { id: GHOUL, npc: true, art: 'ghoul', skin: 'ghoul-claw' }],
+      ]),
+      monsterOf: (id) => (id === GHOUL ? monsterByCode(1) : undefined),
+    });
+    return start({ client, options: { book } });
+  }
+
+  const flightSkin = (controller, client, casterId, spellId = 10) => {
+    controller.fx.flights.clear();
+    client.events.combat({ type: 'projectile', casterId, spellId, x: 420, y: 416, z: 0, direction: 0, pitch: 0, group: 1 });
+    const [flight] = controller.fx.billboards(clock.t);
+    assert.ok(flight, `a flight of caster ${casterId}`);
+    return flight.skin ?? null;
+  };
+
+  test("a projectile is drawn in its caster's spell skin, others' only while shown, and a monster's in its attack art", () => {
+    const { controller, client } = skinnedArena();
+    try {
+      const cases = [
+        [11, { art: 'ecto-ball', part: 'flight' }],
+        [20, { art: 'pumpkin-ball', part: 'flight' }],
+        [21, null],
+        [GHOUL, { art: 'ghoul-claw', part: 'flight' }],
+      ];
+      for (const [caster, skin] of cases) assert.deepEqual(flightSkin(controller, client, caster), skin, `caster ${caster}`);
+      setShowOthersSkins(false);
+      assert.equal(flightSkin(controller, client, 20), null, "another's skin hidden");
+      assert.deepEqual(flightSkin(controller, client, 11), { art: 'ecto-ball', part: 'flight' }, 'the own skin still shows');
+      assert.deepEqual(flightSkin(controller, client, GHOUL), { art: 'ghoul-claw', part: 'flight' }, 'a monster is no player');
+    } finally {
+      setShowOthersSkins(true);
+      controller.stop('');
+    }
+  });
+
+  test("a Bard's Resonant Bolt is drawn by the Crescendo stacks of the Bard's song", () => {
+    const { controller, client } = skinnedArena();
+    try {
+      client.songs = new Map();
+      for (const [stacks, art] of [[0, 'bard-resonant-bolt-1'], [2, 'bard-resonant-bolt-2'], [4, 'bard-resonant-bolt-3']]) {
+        if (stacks) client.songs.set(21, { songId: 531, stacks });
+        assert.equal(flightSkin(controller, client, 21, 535)?.art, art, `${stacks} stacks`);
+      }
+    } finally {
+      controller.stop('');
+    }
+  });
+
+  test('the song bars take the large Crescendo pips picture and the Anthem key from the spell-icon list', async () => {
+    const icons = {
+      icons: [
+        { key: 'crescendo-pips-3-128', url: '/art/spellicon-crescendo-pips-3-128.png' },
+        { key: 'crescendo-pips-2-128', url: '/art/spellicon-crescendo-pips-2-128.png' },
+        { key: 'anthem-second-key-32', url: '/art/spellicon-anthem-second-key-32.png' },
+      ],
+    };
+    globalThis.fetch = async (url) => (String(url) === '/art/spellicons.json'
+      ? new Response(JSON.stringify(icons), { status: 200, headers: { 'content-type': 'application/json' } })
+      : new Response('', { status: 404 }));
+    const client = fakeClient({
+      songs: new Map([[11, { songId: 531, stacks: 3 }]]),
+      songs2: new Map([[11, { songId: 534, stacks: 2 }]]),
+    });
+    const { controller } = start({ client });
+    try {
+      await loadSpellIcons();
+      client.events.bardSong({ kind: 0, bardId: 11, songId: 531, stacks: 3, flags: 1 });
+      const [first, second] = controller.songBars.map((bar) => bar.el);
+      assert.equal(first.querySelector('img.sg-pips-art').src, '/art/spellicon-crescendo-pips-3-128.png');
+      assert.equal(second.querySelector('img.sg-pips-art').src, '/art/spellicon-crescendo-pips-2-128.png');
+      const key = second.querySelector('img.sg-key');
+      assert.equal(key.hidden, false);
+      assert.equal(key.src, '/art/spellicon-anthem-second-key-32.png');
     } finally {
       controller.stop('');
     }
