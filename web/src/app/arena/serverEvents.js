@@ -17,7 +17,7 @@ import { KillMemory, isTeamKill } from '../../../engine/src/rules/aim.js';
 import { hitLine, expLine } from '../../../engine/src/spells/spellText.js';
 import { SpellType, EffectKind } from '../../../engine/src/spellBookTable.js';
 import { spellProp } from '../../../engine/src/spellBook.js';
-import { ultimateById, isUltimateSpellId } from '../../../engine/src/ultimates.js';
+import { ultimateById, isUltimateSpellId, ultimateSpellName } from '../../../engine/src/ultimates.js';
 import { UltimateState } from '../../../engine/src/ultimatesTable.js';
 import { FeatToasts, settingTiming } from '../feats/featToasts.js';
 import { GoblinPoofWatch, MonsterSounds, deathScreamFor, deathScreamForName } from '../audio/soundRules.js';
@@ -104,7 +104,7 @@ export const serverEventMethods = {
   },
 
   spellName(id) {
-    if (isUltimateSpellId(id)) return ultimateById(id - 32512)?.name;
+    if (isUltimateSpellId(id)) return ultimateSpellName(id) || undefined;
     return this.o.book?.get?.(id)?.name;
   },
 

@@ -137,6 +137,18 @@ test('a kill by or of a monster reaches the kill feed as the monster lines, with
   }
 });
 
+test('a kill by an ultimate names the ultimate in the feed after its icon (a glyph here); an unknown ultimate is left unnamed', () => {
+  const cases = [
+    [32512 + 6, '▣You killed Oren with Bastion!'],
+    [32512 + 200, '✦You killed Oren!'],
+  ];
+  for (const [spellId, text] of cases) {
+    const { h, said } = host();
+    h.onCombat({ type: 'kill', victimId: 2, killerId: ME, spellId });
+    assert.deepEqual(said.lines, [[text, 'hit', 'kills']], `spell ${spellId}`);
+  }
+});
+
 test("setting off another's sign is good news when the sign helps everyone, and harm when it hurts", () => {
   // 1001 throws whoever steps on it (an Expulse effect); 1003 burns them.
   const book = new SpellBook(spellFile({
