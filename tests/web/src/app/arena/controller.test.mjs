@@ -189,6 +189,24 @@ describe('the frame step', () => {
     controller.stop('');
   });
 
+  test("a halloween mood's flicker reaches the renderer as a brightness step of -2 to 2, never as the raw counter", () => {
+    const client = fakeClient({ arenaLight: () => 'halloween' });
+    const { controller } = start({ client });
+    try {
+      const steps = new Set();
+      for (let t = 1016; t < 8000; t += 16) {
+        page.runFrame(t);
+        const code = controller.renderer.mood;
+        if (code) steps.add(((code >> 8) & 255) - 2);
+      }
+      assert.ok(controller.mood.counter > 6, 'the counter ran past the steps');
+      assert.ok(steps.size > 1, `the light flickers: ${[...steps]}`);
+      for (const step of steps) assert.ok(step >= -2 && step <= 2, `step ${step}`);
+    } finally {
+      controller.stop('');
+    }
+  });
+
   test('an arena the renderer cannot draw presents nothing, and onFirstFrame waits', () => {
     const { controller, seen } = start({ arena: buildArena() });
     page.runFrame(1016);
