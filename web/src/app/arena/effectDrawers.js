@@ -94,7 +94,9 @@ function hookSpellFx(c, client, bank) {
 }
 
 export const effectDrawerMethods = {
-  // Where the drawers find the bodies.
+  // Where the drawers find the bodies, with each one's class and, for
+  // companions and monsters, its art (the Druid effects tell a Druid's and
+  // its companions' doing by them).
   drawerCtx() {
     const { client } = this.o;
     const me = client.arenaPlayerId;
@@ -102,9 +104,13 @@ export const effectDrawerMethods = {
     const bodies = [];
     for (const p of client.players?.values?.() ?? []) {
       const at = this.shown.get(p.id);
-      if (at) bodies.push({ id: p.id, x: at.x, y: at.y, z: at.z, team: p.team, dead: p.dead, companion: p.companion });
+      if (at) bodies.push({ id: p.id, x: at.x, y: at.y, z: at.z, team: p.team, dead: p.dead, cls: p.class, art: p.art, companion: p.companion });
     }
-    if (this.body) bodies.push({ id: me, x: this.body.x, y: this.body.y, z: this.body.z, team: this.o.team, dead: Boolean(client.vitals?.dead) });
+    if (this.body) {
+      bodies.push({
+        id: me, x: this.body.x, y: this.body.y, z: this.body.z, team: this.o.team, dead: Boolean(client.vitals?.dead), cls: this.o.character?.class,
+      });
+    }
     return { me, posOf, bodies, walls: this.objects?.walls, signs: this.objects?.signRows?.() ?? [] };
   },
 

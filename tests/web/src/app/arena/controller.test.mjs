@@ -20,6 +20,7 @@ import { monsterByCode } from '../../../../../web/engine/src/monsters.js';
 import { loadSpellIcons } from '../../../../../web/engine/src/spells/bardFx.js';
 import { setShowOthersSkins } from '../../../../../web/src/app/displayPrefs.js';
 import { spellFile } from '../../../engine/src/spellFileFixture.mjs';
+import { FakeSpellFxPack } from '../../../engine/src/fixtures/fakeSpellFxPack.js';
 
 // A game client as far as the controller reads and writes it.
 function fakeClient(changes = {}) {
@@ -505,6 +506,35 @@ describe('spell art of casters and songs', () => {
         assert.equal(flightSkin(controller, client, 21, 535)?.art, art, `${stacks} stacks`);
       }
     } finally {
+      controller.stop('');
+    }
+  });
+
+  test("a root from a Druid or a Druid's companion shows the Druid's roots on the body; from anyone else it does not", () => {
+    const client = fakeClient({
+      players: new Map([
+        [3, { id: 3, team: 2, class: 0 }],
+        [20, { id: 20, team: 1, class: 5 }],
+        [21, { id: 21, team: 1, class: 0, npc: true, art: 'spirit-wolf' }],
+        [22, { id: 22, team: 1, class: 2 }],
+      ]),
+    });
+    const { controller } = start({ client });
+    const sprites = fullArena.sprites;
+    const before = sprites.spellFxPack;
+    sprites.setSpellFx(new FakeSpellFxPack({ anims: { 'snaring-roots-rooted-body:flight': {} }, ready: true }));
+    try {
+      for (const [id, at] of [[3, 500], [20, 400], [21, 420], [22, 440]]) controller.shown.set(id, { x: at, y: 300, z: 0 });
+      const rooted = (sourceId) => {
+        controller.druidFx.overlays.length = 0;
+        client.events.spellStatus({ kind: 2, flags: 0, bodyId: 3, sourceId, remainingMs: 3000 });
+        return controller.druidFx.overlays.filter((o) => o.body === 3).map((o) => o.key);
+      };
+      assert.deepEqual(rooted(20), ['snaring-roots-rooted-body'], 'a Druid');
+      assert.deepEqual(rooted(21), ['snaring-roots-rooted-body'], "a Druid's wolf");
+      assert.deepEqual(rooted(22), [], 'a Mindweaver');
+    } finally {
+      sprites.setSpellFx(before);
       controller.stop('');
     }
   });
