@@ -20,6 +20,7 @@ import { skinArtByWire, skinOfBody } from '../../../engine/src/spellSkins.js';
 import { showOthersSkins } from '../displayPrefs.js';
 
 const BODY_HEIGHT = Object.freeze({ crouched: 32, standing: 64 });
+const FLOOR_REACH = Object.freeze({ above: 32, below: 256 });
 const BASTION = 6;
 const FIRED = 0;
 
@@ -93,16 +94,24 @@ function hookSpellFx(c, client, bank) {
   c.fx.muteChain = (spellId) => c.druidFx.drawsChain(spellId);
 }
 
+// The grid's floor under a point when it lies from 32 above to 256 below it,
+// else the point's own height.
+function floorNear(arena, x, y, z) {
+  const floor = arena?.grid?.floorAtHeight(x, y, z);
+  return Number.isFinite(floor) && floor <= z + FLOOR_REACH.above && floor >= z - FLOOR_REACH.below ? floor : z;
+}
+
 export const effectDrawerMethods = {
-  // Where the drawers find the bodies, with each one's class and, for
-  // companions and monsters, its art (the Druid effects tell a Druid's and
-  // its companions' doing by them).
-  drawerCtx() {
-    const { client } = this.o;
+  // Where the drawers find the bodies (the client's players, or the bodies
+  // placed this frame), with each one's class and, for companions and
+  // monsters, its art (the Druid effects tell a Druid's and its companions'
+  // doing by them); the spell walls, the signs, and the floor under a point.
+  drawerCtx(players = this.o.client.players?.values?.() ?? []) {
+    const { client, arena } = this.o;
     const me = client.arenaPlayerId;
     const posOf = (id) => (id === me ? this.body : this.shown.get(id));
     const bodies = [];
-    for (const p of client.players?.values?.() ?? []) {
+    for (const p of players) {
       const at = this.shown.get(p.id);
       if (at) bodies.push({ id: p.id, x: at.x, y: at.y, z: at.z, team: p.team, dead: p.dead, cls: p.class, art: p.art, companion: p.companion });
     }
@@ -111,7 +120,7 @@ export const effectDrawerMethods = {
         id: me, x: this.body.x, y: this.body.y, z: this.body.z, team: this.o.team, dead: Boolean(client.vitals?.dead), cls: this.o.character?.class,
       });
     }
-    return { me, posOf, bodies, walls: this.objects?.walls, signs: this.objects?.signRows?.() ?? [] };
+    return { me, posOf, bodies, walls: this.objects?.walls, signs: this.objects?.signRows?.() ?? [], floor: (x, y, z) => floorNear(arena, x, y, z) };
   },
 
   // The drawers' step of the frame.

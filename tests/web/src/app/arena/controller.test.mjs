@@ -20,7 +20,9 @@ import { monsterByCode } from '../../../../../web/engine/src/monsters.js';
 import { loadSpellIcons } from '../../../../../web/engine/src/spells/bardFx.js';
 import { setShowOthersSkins } from '../../../../../web/src/app/displayPrefs.js';
 import { spellFile } from '../../../engine/src/spellFileFixture.mjs';
-import { FakeSpellFxPack } from '../../../engine/src/fixtures/fakeSpellFxPack.js';
+import { FakeSpellFxPack, packOfKeys } from '../../../engine/src/fixtures/fakeSpellFxPack.js';
+import { partOf } from '../../../../../web/engine/src/spells/druidFx.js';
+import { druidArtSet, ownParts } from '../../../../../web/engine/src/spells/druidFxTable.js';
 
 // A game client as far as the controller reads and writes it.
 function fakeClient(changes = {}) {
@@ -533,6 +535,34 @@ describe('spell art of casters and songs', () => {
       assert.deepEqual(rooted(20), ['snaring-roots-rooted-body'], 'a Druid');
       assert.deepEqual(rooted(21), ['snaring-roots-rooted-body'], "a Druid's wolf");
       assert.deepEqual(rooted(22), [], 'a Mindweaver');
+    } finally {
+      sprites.setSpellFx(before);
+      controller.stop('');
+    }
+  });
+
+  test('the player walking into a Briar Wall is drawn scratched by its thorns', () => {
+    const BRIAR_WALL = 431;
+    const wallBook = new SpellBook(spellFile({
+      spells: { [BRIAR_WALL]: { type: 2, length: 128, thick: 16, wallheight: 64, max_wallheight: 64, cast_distance: 64 } },
+    }));
+    const client = fakeClient();
+    const { controller } = start({ client, options: { book: wallBook } });
+    const sprites = fullArena.sprites;
+    const before = sprites.spellFxPack;
+    sprites.setSpellFx(packOfKeys(druidArtSet, (key) => ownParts[key] ?? [partOf(key)], { ready: true }));
+    try {
+      const wall = { x: 160, y: 300, z: 0 };
+      client.events.spellObjects([{
+        id: 1, kind: 1, state: 0, spellId: BRIAR_WALL, ownerId: 20, team: 1, ...wall, direction: 0, height: 64, startHeight: 64, ageMs: 5000, lifeMs: 20000,
+      }]);
+      assert.equal(controller.objects.walls.size, 1, 'the wall stands');
+      const scratched = () => controller.billboards(clock.t, 0.016).filter((b) => b.ult?.key === 'briar-wall-touch').length;
+      Object.assign(controller.body, { x: wall.x + 400, y: wall.y, z: 0 });
+      assert.equal(scratched(), 0, 'far from the wall');
+      clock.t += 2000;
+      Object.assign(controller.body, { x: wall.x + 4, y: wall.y + 12, z: 0 });
+      assert.equal(scratched(), 1, 'against the wall');
     } finally {
       sprites.setSpellFx(before);
       controller.stop('');
