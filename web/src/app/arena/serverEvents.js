@@ -12,7 +12,6 @@
 
 import { classById, archName } from '../../../engine/src/classes.js';
 import { orderNames, orderShortNames } from '../../../engine/src/ordersTable.js';
-import { monsterByCode } from '../../../engine/src/monsters.js';
 import { KillMemory, isTeamKill } from '../../../engine/src/rules/aim.js';
 import { hitLine, expLine } from '../../../engine/src/spells/spellText.js';
 import { SpellType, EffectKind } from '../../../engine/src/spellBookTable.js';
@@ -98,9 +97,10 @@ export const serverEventMethods = {
     return this.who(id, cap).textContent;
   },
 
+  // A monster, a non-player body wearing a monster's art, or one that just
+  // left (its kill may come after it has gone).
   monsterOf(id) {
-    const m = this.o.client.monsters?.get?.(id);
-    return m ? monsterByCode(m.kind) : undefined;
+    return this.o.client.monsterOf(id);
   },
 
   spellName(id) {

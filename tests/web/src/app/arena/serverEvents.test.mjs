@@ -32,7 +32,7 @@ function host({ killBanners = false } = {}) {
     o: {
       team: 1,
       character: {},
-      client: { arenaPlayerId: ME, players, monsters: new Map(), vitals: { dead: true } },
+      client: Object.assign(new ClientState(), { arenaPlayerId: ME, players, vitals: { dead: true } }),
       sounds: { playDeath: (id, who) => said.deaths.push(who) },
     },
     body: { x: 0, y: 0, z: 0 },
@@ -118,7 +118,7 @@ test('a raise by 254 of the own ghost toasts the order\'s power and tells of Ely
   assert.equal(said.toasts.at(-1), 'good:You killed Oren again', 'banners off and the feed did not show it');
 });
 
-test('a kill by or of a monster reaches the kill feed as the monster lines, with the name kept as its own element', () => {
+test('a kill by or of a monster, even one that has just left, reaches the kill feed as the monster lines, with the name kept as its own element', () => {
   const cases = [
     [{ victimId: ME, killerId: 40 }, ['You were slain by a Ghoul.', 'hurt', 'kills']],
     [{ victimId: 2, killerId: 40 }, ['Oren was slain by a Ghoul.', 'kill', 'kills'], 'Oren'],
@@ -128,6 +128,9 @@ test('a kill by or of a monster reaches the kill feed as the monster lines, with
   for (const [ev, line, nameElement] of cases) {
     const { h, said } = host();
     h.o.client.monsters.set(40, { id: 40, kind: 1 }).set(41, { id: 41, kind: 7 });
+    // The musketeer has left the arena by the time its death is told.
+    h.o.client.npcLeft(41);
+    h.o.client.monsters.delete(41);
     const parts = [];
     const logParts = h.logParts;
     h.logParts = (p, cls, category) => { parts.push(...p); return logParts(p, cls, category); };
