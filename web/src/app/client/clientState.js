@@ -8,6 +8,7 @@ import { arenaEventByCode, eventTheme, finaleByCode } from '../../../engine/src/
 import { lightName } from '../../../engine/src/world/mood.js';
 import { MatchMode, modeFromRules, titleWithMode } from '../../../engine/src/matchModes.js';
 import { monsterByArt, monsterByCode } from '../../../engine/src/monsters.js';
+import { MonsterFlag } from '../../../engine/src/monstersTable.js';
 import { skinArtByWire } from '../../../engine/src/spellSkins.js';
 import { lookArtOfWire, lookModelOfWire, isNpcOnlyWire } from '../../../engine/src/lookRegistry.js';
 import { RemoteMotion } from '../../../engine/src/remoteMotion.js';
@@ -1112,7 +1113,7 @@ export class ClientState {
         ev.arenaEvents?.();
         return;
       case 'monsters':
-        this.monsters = new Map(m.monsters.filter((x) => monsterByCode(x.kind)).map((x) => [x.id, { id: x.id, kind: x.kind, hpPct: x.hpPct, winding: (x.flags & 1) !== 0 }]));
+        this.monsters = new Map(m.monsters.filter((x) => monsterByCode(x.kind)).map((x) => [x.id, { id: x.id, kind: x.kind, hpPct: x.hpPct, winding: (x.flags & MonsterFlag.WindingUp) !== 0 }]));
         ev.arenaEvents?.();
         return;
       case 'eventMarks':
