@@ -3,6 +3,7 @@
 // ("hybrid"); what each place shows under it, and what the server is told.
 import { prefs } from './prefs.js';
 import { INTERFACE_STYLES } from './interfaceStylesTable.js';
+import { interfaceModeFor } from '../../engine/src/matchModes.js';
 
 export { INTERFACE_STYLES };
 
@@ -57,12 +58,6 @@ export function screenStyle(place, style) {
   return 'classic';
 }
 
-// The interface mode the server is told of.
-export function wireInterfaceMode(screen, touchOn) {
-  if (screen === 'classic') return 'classic';
-  return touchOn ? 'touch' : 'modern';
-}
-
 // Tells the game client which interface mode the player sees. `current`
 // gives the signed-in client, `place` the current place and `touch` whether
 // touch controls are on; the client's reportUi sends only a changed value.
@@ -81,7 +76,7 @@ export class InterfaceReporter {
   }
 
   mode() {
-    return wireInterfaceMode(screenStyle(this.#place(), this.#style()), this.#touch());
+    return interfaceModeFor(screenStyle(this.#place(), this.#style()), this.#touch());
   }
 
   // A client that is signing in hears the mode at once and on every change

@@ -1,6 +1,8 @@
 // Whether sign-in is closed to ordinary players: the check, the
 // administrators' lockdown banner and the closed-game screen.
 
+import { fetchNoStore } from '../../engine/src/files/fetching.js';
+
 const CLOSED = { on: false, message: '', text: '' };
 
 // Reads a lockdown answer; anything unusable counts as open.
@@ -18,7 +20,7 @@ export async function fetchLockdown(timeoutMs = 2500, fetchFn = (...a) => global
   const abort = new AbortController();
   const timer = setTimeout(() => abort.abort(), timeoutMs);
   try {
-    return await readLockdown(await fetchFn('/api/lockdown', { cache: 'no-store', signal: abort.signal }));
+    return await readLockdown(await fetchNoStore('/api/lockdown', { signal: abort.signal }, fetchFn));
   } catch {
     return { ...CLOSED };
   } finally {

@@ -4,7 +4,7 @@ import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installMemoryStorage } from './memoryStorage.mjs';
 import {
-  interfaceStyle, setInterfaceStyle, cycleInterfaceStyle, onInterfaceStyle, isPainted, screenStyle, wireInterfaceMode, InterfaceReporter, INTERFACE_STYLES,
+  interfaceStyle, setInterfaceStyle, cycleInterfaceStyle, onInterfaceStyle, isPainted, screenStyle, InterfaceReporter, INTERFACE_STYLES,
 } from '../../../../web/src/app/interfaceStyle.js';
 
 let storage;
@@ -77,7 +77,8 @@ test('screen style by place, and the reported mode', () => {
     ['study', 'classic', false, 'classic'],
   ];
   for (const [place, style, touch, mode] of cases) {
-    assert.equal(wireInterfaceMode(screenStyle(place, style), touch), mode, `${place} ${style} ${touch}`);
+    const reporter = new InterfaceReporter({ place: () => place, style: () => style, touch: () => touch });
+    assert.equal(reporter.mode(), mode, `${place} ${style} ${touch}`);
   }
 });
 

@@ -1,13 +1,15 @@
 // Words of the spell descriptions: element names, the scope phrases, the
 // spell lists' colours and runes.
 
+import { SpellElement } from '../spellBookTable.js';
+
 // By a spell record's `element`; 0 and unknown numbers have no name.
 export const elementNames = Object.freeze({
   1: 'fire', 2: 'frost', 3: 'storm', 4: 'hollow', 5: 'holy', 6: 'stone', 7: 'nature', 8: 'air', 9: 'ley',
 });
 
 // The two elements that resistances cut by half.
-export const HALF_RESISTED = Object.freeze([4, 9]);
+export const HALF_RESISTED = Object.freeze([SpellElement.Void, SpellElement.Mana]);
 
 // Persons whose verbs take no "s".
 export const PLURAL_PERSONS = Object.freeze(['you', 'them', 'teammates']);

@@ -16,6 +16,7 @@ import { ThinKind } from "./miscTables.js";
 import { cellLocation } from "./worldInfo.js";
 import { spellProp } from "../spellBook.js";
 import { EffectKind } from "../spellBookTable.js";
+import { directionFromYaw, yawFromDirection } from "../matchModes.js";
 
 const CELL = 64;
 
@@ -159,16 +160,15 @@ function bodyAt(body, x, y, z) {
 
 // --- headings -------------------------------------------------------------------
 
-const FULL_TURN = 4096;
 
-// The wire's heading (4096 units to a turn, 0 along +y) of a yaw.
+// The wire's heading (4096 units to a turn, 0 along +y) of a yaw, and back:
+// the game data's legacy directions, under the names the walker's callers use.
 export function yawToDirection(yaw) {
-  const d = Math.round(((yaw - Math.PI / 2) / (2 * Math.PI)) * FULL_TURN) % FULL_TURN;
-  return (d + FULL_TURN) % FULL_TURN;
+  return directionFromYaw(yaw);
 }
 
 export function directionToYaw(direction) {
-  return ((direction & (FULL_TURN - 1)) / FULL_TURN) * 2 * Math.PI + Math.PI / 2;
+  return yawFromDirection(direction);
 }
 
 // --- stats and speeds --------------------------------------------------------

@@ -4,11 +4,13 @@
 // ultimate icon {icon: 'ult'} — with a class and a category. Nothing here
 // touches the page; the controller decides when each is used.
 
+import { slainByText, slewText } from '../../../engine/src/monsters.js';
 import { orderNames } from '../../../engine/src/ordersTable.js';
 import { poolChangeKind } from './objectives/bias.js';
+import { SpellObjectKind, SpellObjectState } from '../../../engine/src/spells/spellObjectsTable.js';
 import {
   A_WAYSTONE, CharacterReason, ECHO_RAISER, EscortEvent, HealFlag, KillCause, LogKind, SHRINE_RAISER, TOASTED_CAUSES,
-  SpellObjectKind, SpellObjectState, calledTexts, characterTexts, escortTexts, healTexts, killTexts as k, objectTexts,
+  calledTexts, characterTexts, escortTexts, healTexts, killTexts as k, objectTexts,
   poolTexts, raiseTexts, statusTexts, ultimateFeedTexts, warfrontTexts,
 } from './combatWordsTable.js';
 
@@ -58,15 +60,16 @@ export function killLine(ev, ctx) {
   const getsKill = (end) => [name(killer), (killer === me ? k.getKill : k.getsKill) + again + end];
   const killEnd = () => (killer === me ? '!' : '.');
 
-  // 1. A monster killed.
+  // 1. A monster killed. The monster lines are written with an empty name
+  // and the name reference put before them, so the name stays an element.
   if (killerMonster) {
-    out.parts = ownDeath ? [k.slainByYou(killerMonster.article)] : [name(victim, true), k.slainBy(killerMonster.article)];
+    out.parts = ownDeath ? [slainByText('', killerMonster, true)] : [name(victim, true), slainByText('', killerMonster, false)];
     return out;
   }
   // 2. A monster died.
   if (victimMonster) {
     if (realKiller) {
-      out.parts = ownKill ? [k.youSlew(victimMonster.article)] : [name(killer, true), k.slew(victimMonster.article)];
+      out.parts = ownKill ? [slewText('', victimMonster, true)] : [name(killer, true), slewText('', victimMonster, false)];
       if (ownKill) out.toastIf = { parts: [k.toastSlew(victimMonster.article)] };
     } else {
       out.parts = [`${capital(victimMonster.article)}${k.died}.`];

@@ -8,10 +8,6 @@ export const KillCause = Object.freeze({ None: 0, Fall: 1, Fled: 2, Corpse: 3, L
 export const TOASTED_CAUSES = Object.freeze([KillCause.None, KillCause.Fled, KillCause.Corpse, KillCause.Lava]);
 
 export const killTexts = Object.freeze({
-  slainByYou: (article) => `You were slain by ${article}.`,
-  slainBy: (article) => ` was slain by ${article}.`,
-  youSlew: (article) => `You slew ${article}!`,
-  slew: (article) => ` slew ${article}.`,
   died: ' died',
   fellOwn: ' fell to your death.',
   fell: ' fell to their death.',
@@ -101,8 +97,6 @@ export const objectTexts = Object.freeze({
   aRune: (spell) => `You set off a ${spell}`,
   setsOffYours: (spell) => ` sets off your ${spell}.`,
 });
-export const SpellObjectKind = Object.freeze({ Wall: 1, Sign: 2 });
-export const SpellObjectState = Object.freeze({ Placed: 0, Destroyed: 2, Dispelled: 3, Triggered: 4, Removed: 5 });
 
 export const statusTexts = Object.freeze({
   line: (name, help) => `${name} - ${help}`,

@@ -16,7 +16,7 @@ import {
   AutoScale, BodyDetail, FrameSampler, SCALE_MODES, SETTLE_MODES, autoFloor, readScaleMode, readSettleMode, saveBodyDetail,
   saveScaleMode, saveSettleMode, viewSize,
 } from '../../../engine/src/render/viewScale.js';
-import { MoodController } from '../../../engine/src/world/mood.js';
+import { MoodController, moodWithFlicker } from '../../../engine/src/world/mood.js';
 import { startYaw } from '../../../engine/src/world/arena.js';
 import { hhmmssText } from '../../../engine/src/clockText.js';
 import { TEAM_KEYS } from '../../../engine/src/world/worldInfo.js';
@@ -606,7 +606,7 @@ export class ArenaController {
     // 9. The mood of the light.
     const mood = this.mood.update(client.arenaLight(), time);
     arena.lighting?.setMood(mood);
-    this.renderer.setMood(mood);
+    this.renderer.setMood(moodWithFlicker(mood));
 
     // 10. The camera; a lowered look limit takes effect at once.
     this.lookBy(0);

@@ -15,8 +15,12 @@ import { BardFx } from '../../../engine/src/spells/bardFx.js';
 import { DruidFx } from '../../../engine/src/spells/druidFx.js';
 import { DruidSounds } from '../../../engine/src/spells/druidSounds.js';
 import { CROUCH_EYE_HEIGHT, EYE_HEIGHT } from '../../../engine/src/world/walker.js';
+import { monsterSkin, monsterSkinFallback } from '../../../engine/src/monsters.js';
+import { skinArtByWire, skinOfBody } from '../../../engine/src/spellSkins.js';
+import { showOthersSkins } from '../displayPrefs.js';
 
 const BODY_HEIGHT = Object.freeze({ crouched: 32, standing: 64 });
+const FLOOR_REACH = Object.freeze({ above: 32, below: 256 });
 const BASTION = 6;
 const FIRED = 0;
 
@@ -43,6 +47,7 @@ export function initEffectDrawers(c) {
   c.ultFx = new UltimateFx(packOf);
   c.bardFx = new BardFx(packOf);
   c.druidFx = new DruidFx(packOf);
+  hookSpellFx(c, client, bank);
   c.druidSounds = new DruidSounds(
     (id, at, volume) => sounds?.play?.(id, at, volume),
     (id, at, volume, region) => sounds?.loopAt?.(id, at, volume, region),
@@ -67,19 +72,55 @@ export function initEffectDrawers(c) {
   });
 }
 
+// What the plain spell effects ask of the arena: whose spell skin a caster
+// wears (others' only while the player shows them), a monster's attack art
+// (its older kin's while its own pack is missing), a Bard's Crescendo stacks
+// and whether the Druid effects draw a spell's chain themselves.
+function hookSpellFx(c, client, bank) {
+  c.fx.skinOf = (caster) => skinOfBody(caster, {
+    me: client.arenaPlayerId,
+    mine: skinArtByWire(client.arenaSkin),
+    showOthers: showOthersSkins(),
+    skinOf: (id) => client.players?.get(id)?.skin,
+  });
+  c.fx.npcSkinOf = (caster, spellId) => {
+    const monster = client.monsterOf(caster);
+    if (!monster) return undefined;
+    const own = monsterSkin(monster, spellId);
+    const skins = bank?.skinArtSet;
+    return skins ? skins.drawn(own, monsterSkinFallback(monster, spellId)) : own;
+  };
+  c.fx.stacksOf = (bard) => (client.songs?.get(bard) ?? client.songs2?.get(bard))?.stacks ?? 0;
+  c.fx.muteChain = (spellId) => c.druidFx.drawsChain(spellId);
+}
+
+// The grid's floor under a point when it lies from 32 above to 256 below it,
+// else the point's own height.
+function floorNear(arena, x, y, z) {
+  const floor = arena?.grid?.floorAtHeight(x, y, z);
+  return Number.isFinite(floor) && floor <= z + FLOOR_REACH.above && floor >= z - FLOOR_REACH.below ? floor : z;
+}
+
 export const effectDrawerMethods = {
-  // Where the drawers find the bodies.
-  drawerCtx() {
-    const { client } = this.o;
+  // Where the drawers find the bodies (the client's players, or the bodies
+  // placed this frame), with each one's class and, for companions and
+  // monsters, its art (the Druid effects tell a Druid's and its companions'
+  // doing by them); the spell walls, the signs, and the floor under a point.
+  drawerCtx(players = this.o.client.players?.values?.() ?? []) {
+    const { client, arena } = this.o;
     const me = client.arenaPlayerId;
     const posOf = (id) => (id === me ? this.body : this.shown.get(id));
     const bodies = [];
-    for (const p of client.players?.values?.() ?? []) {
+    for (const p of players) {
       const at = this.shown.get(p.id);
-      if (at) bodies.push({ id: p.id, x: at.x, y: at.y, z: at.z, team: p.team, dead: p.dead, companion: p.companion });
+      if (at) bodies.push({ id: p.id, x: at.x, y: at.y, z: at.z, team: p.team, dead: p.dead, cls: p.class, art: p.art, companion: p.companion });
     }
-    if (this.body) bodies.push({ id: me, x: this.body.x, y: this.body.y, z: this.body.z, team: this.o.team, dead: Boolean(client.vitals?.dead) });
-    return { me, posOf, bodies, walls: this.objects?.walls, signs: this.objects?.signRows?.() ?? [] };
+    if (this.body) {
+      bodies.push({
+        id: me, x: this.body.x, y: this.body.y, z: this.body.z, team: this.o.team, dead: Boolean(client.vitals?.dead), cls: this.o.character?.class,
+      });
+    }
+    return { me, posOf, bodies, walls: this.objects?.walls, signs: this.objects?.signRows?.() ?? [], floor: (x, y, z) => floorNear(arena, x, y, z) };
   },
 
   // The drawers' step of the frame.

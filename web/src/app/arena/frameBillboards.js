@@ -426,17 +426,10 @@ export const frameBillboardsMethods = {
   effectBillboards(now, placed, out, mask) {
     const { client } = this.o;
     if (!this.controlFx && !this.druidFx && !this.bardFx && !this.ultFx) return;
-    const me = client.arenaPlayerId;
-    const posOf = (id) => (id === me ? this.body : this.shown.get(id));
-    const bodies = [];
-    for (const p of placed) {
-      const at = this.shown.get(p.id);
-      if (at) bodies.push({ id: p.id, x: at.x, y: at.y, z: at.z, team: p.team, dead: p.dead });
-    }
-    if (this.body) bodies.push({ id: me, x: this.body.x, y: this.body.y, z: this.body.z, team: this.o.team, dead: Boolean(client.vitals?.dead) });
+    const ctx = { ...this.drawerCtx(placed), mask };
+    const { me, posOf, bodies } = ctx;
     const held = (id) => HARD_CONTROLS.some((kind) => client.status?.(id, kind));
     const skip = (kind, id) => kind === ControlKind.Root && Boolean(this.druidFx?.drawsRoot?.(id, now));
-    const ctx = { bodies, posOf, me, walls: this.objects?.walls?.all?.(), mask };
     const lists = [
       this.controlFx?.billboards?.(now, posOf, me, held, skip),
       this.druidFx?.billboards?.(now, ctx),

@@ -195,7 +195,7 @@ export const rendererChoiceMethods = {
       r.sky = this.renderer.sky ?? null;
       r.spellWalls = this.renderer.spellWalls ?? [];
       r.viewTint = this.renderer.viewTint ?? null;
-      r.setMood(this.mood?.value?.() ?? 0);
+      r.setMood(this.renderer.mood ?? 0);
       drew = r.render(cam, billboards, time) === true;
     }
     if (drew !== this.gpuDrew) {

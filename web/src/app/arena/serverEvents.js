@@ -12,7 +12,6 @@
 
 import { classById, archName } from '../../../engine/src/classes.js';
 import { orderNames, orderShortNames } from '../../../engine/src/ordersTable.js';
-import { monsterByCode } from '../../../engine/src/monsters.js';
 import { KillMemory, isTeamKill } from '../../../engine/src/rules/aim.js';
 import { hitLine, expLine } from '../../../engine/src/spells/spellText.js';
 import { SpellType, EffectKind } from '../../../engine/src/spellBookTable.js';
@@ -24,6 +23,7 @@ import { GoblinPoofWatch, MonsterSounds, deathScreamFor, deathScreamForName } fr
 import { spellSounds } from '../../../engine/src/spells/spellSounds.js';
 import { CREATURE_SOUND_RANGE, MECHANISM_RANGE, SCREAM_RANGE, SoundId, ultimateSounds } from '../audio/soundRulesTable.js';
 import { bardSongOf } from '../../../engine/src/bard.js';
+import { anthemKey, crescendoPips, loadSpellIcons } from '../../../engine/src/spells/bardFx.js';
 import { ExpReductionNotice } from './hudNotes.js';
 import { SongBar } from './songBar.js';
 import { vitalsTexts } from './hud/vitalsTable.js';
@@ -37,9 +37,11 @@ import {
   spellObjectLine, statusLine, ultimateFeedLine, warfrontToast, MissedHeals,
 } from './combatWords.js';
 import {
-  ECHO_RAISER, EPIC_TOASTS_KEPT, FEAR_SHIMMER_MS, HEAL_NOTE_MS, LAVA_FLAG, LogKind, MISSED_LOG_EVERY_MS, SpellObjectKind,
-  SpellObjectState, joinTexts, statusTexts, warfrontLog,
+  ECHO_RAISER, EPIC_TOASTS_KEPT, FEAR_SHIMMER_MS, HEAL_NOTE_MS, LAVA_FLAG, LogKind, MISSED_LOG_EVERY_MS, joinTexts,
+  statusTexts, warfrontLog,
 } from './combatWordsTable.js';
+import { runeTargets } from '../../../engine/src/spells/spellObjects.js';
+import { SpellObjectKind, SpellObjectState } from '../../../engine/src/spells/spellObjectsTable.js';
 import {
   CombatLog, DamageVignette, EventBanners, HitTextView, KillBanner, LavaKeeper, QuestToasts, applyFeedbackClasses,
   deathToastText, feedbackSettings, flashMarker, lavaRules, orbBanner, shrineBanner, visibleBox,
@@ -94,9 +96,10 @@ export const serverEventMethods = {
     return this.who(id, cap).textContent;
   },
 
+  // A monster, a non-player body wearing a monster's art, or one that just
+  // left (its kill may come after it has gone).
   monsterOf(id) {
-    const m = this.o.client.monsters?.get?.(id);
-    return m ? monsterByCode(m.kind) : undefined;
+    return this.o.client.monsterOf(id);
   },
 
   spellName(id) {
@@ -394,7 +397,7 @@ export const serverEventMethods = {
       }
       const line = spellObjectLine(o, {
         me, spellName: (id) => this.spellName(id) ?? `#${id}`,
-        affectsAll: (id) => Boolean(this.o.book?.get?.(id)?.affectsAll),
+        affectsAll: (id) => runeTargets(this.o.book, id) === 'everyone',
       });
       if (line) this.logWorded(line, line.category);
     }
@@ -786,8 +789,14 @@ export function initServerEvents(c, { readSlots } = {}) {
   c.ultCallout = new UltCallout();
   c.root.append(c.killBanner.root, c.banners.root, c.featToasts.root, c.questToasts.root, c.notices.el, c.arenaFeed.el, c.ultCallout.el);
   c.songBars = [new SongBar((id) => c.silenceSong(id)), new SongBar((id) => c.silenceSong(id), true)];
+  for (const bar of c.songBars) bar.pipArt = (stacks) => crescendoPips(stacks, true);
+  c.songBars[1].keyArt = () => anthemKey();
   c.hud.bottom?.prepend?.(c.ultMeter.el, c.songBars[0].el, c.songBars[1].el);
   c.refreshSongBars();
+  // The bars take their pictures once the icon list is here.
+  loadSpellIcons(() => {
+    if (c.running) c.refreshSongBars();
+  });
   c.countdown = new MatchCountdown(client, sounds, {
     reduced: prefersReducedMotion,
     matchHud: () => document.querySelector('.match-hud:not(.hidden)'),

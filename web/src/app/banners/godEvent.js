@@ -6,7 +6,8 @@
 // bots and `next` {title, startsAt, endsAt}, times in Unix seconds.
 
 import { clock12, dayText, partsAt, sameDay } from './eventTimes.js';
-import { EVENT_ZONE, EVENT_ZONE_LABEL, GOD_PHASE, PLAIN_TITLES, UPCOMING_AHEAD_MS, UPCOMING_PAST_MS, godTexts as T } from './godEventTable.js';
+import { EVENT_TIME_ZONE, EVENT_TIME_ZONE_LABEL } from '../../../engine/src/matchModesTable.js';
+import { GOD_PHASE, PLAIN_TITLES, UPCOMING_AHEAD_MS, UPCOMING_PAST_MS, godTexts as T } from './godEventTable.js';
 
 const SIX_DAYS_MS = 6 * 86_400_000;
 
@@ -38,9 +39,9 @@ function upcoming(event, now) {
 // An Eastern moment: "3:00 PM ET" on today's Eastern day, "Sat 3:00 PM ET"
 // within six days, else "Sat 19 Dec, 3:00 PM ET".
 export function easternText(ms, now) {
-  const at = partsAt(ms, EVENT_ZONE);
-  const time = `${clock12(at)} ${EVENT_ZONE_LABEL}`;
-  if (sameDay(at, partsAt(now, EVENT_ZONE))) return time;
+  const at = partsAt(ms, EVENT_TIME_ZONE);
+  const time = `${clock12(at)} ${EVENT_TIME_ZONE_LABEL}`;
+  if (sameDay(at, partsAt(now, EVENT_TIME_ZONE))) return time;
   if (ms - now < SIX_DAYS_MS) return `${at.weekday} ${time}`;
   return `${at.weekday} ${at.day} ${at.month}, ${time}`;
 }
@@ -48,9 +49,9 @@ export function easternText(ms, now) {
 // A start: Eastern only when the player's clock reads the same, else the
 // player's own day and time first.
 export function startText(ms, localZone) {
-  const et = partsAt(ms, EVENT_ZONE);
+  const et = partsAt(ms, EVENT_TIME_ZONE);
   const local = partsAt(ms, localZone);
-  const etTime = `${clock12(et)} ${EVENT_ZONE_LABEL}`;
+  const etTime = `${clock12(et)} ${EVENT_TIME_ZONE_LABEL}`;
   if (sameDay(et, local) && clock12(et) === clock12(local)) return `${dayText(et)}, ${etTime}`;
   const etDay = sameDay(et, local) ? '' : `${et.weekday} `;
   return `${dayText(local)}, ${clock12(local)} ${local.zone || T.yourTime}, ${etDay}${etTime}`;

@@ -6,8 +6,6 @@ export const UPCOMING_AHEAD_MS = 7 * 86_400_000;
 export const UPCOMING_PAST_MS = 120_000;
 export const BANNER_REFRESH_MS = 30_000;
 export const GOD_BANNER_KEY = 'godBanner';
-export const EVENT_ZONE = 'America/New_York';
-export const EVENT_ZONE_LABEL = 'ET';
 
 // Titles that say nothing beyond the event's own name.
 export const PLAIN_TITLES = Object.freeze(['', 'Arch Magus Arena', 'God Arena']);

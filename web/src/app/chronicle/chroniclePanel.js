@@ -8,7 +8,8 @@ import { classById } from '../../../engine/src/classes.js';
 import {
   dateText, isArchMagusChronicle, isRecording, matchItems, matchStatsLine, personalBests, scoreboard, stampText,
 } from './chronicleTexts.js';
-import { DEFAULT_KEPT, chronicleTexts as T } from './chronicleTable.js';
+import { chronicleTexts as T } from './chronicleTable.js';
+import { DEFAULT_COUNTED_MATCHES } from '../../../engine/src/arenaEventsTable.js';
 import { ShareDialog } from '../share/shareDialog.js';
 import { shareDialogTexts } from '../share/shareTable.js';
 
@@ -164,7 +165,7 @@ export function ChroniclePanel(client, options = {}) {
     items = matchItems(got);
     heading.textContent = T.headingOf(got.name);
     const cls = classById(got.class)?.name ?? '';
-    const tail = isArchMagusChronicle(got) ? '' : T.statusCount(got.total, got.kept || DEFAULT_KEPT);
+    const tail = isArchMagusChronicle(got) ? '' : T.statusCount(got.total, got.kept || DEFAULT_COUNTED_MATCHES);
     status.textContent = T.status(got.level, cls, tail) + (isRecording(got) ? '' : T.recordingOff);
     drawList();
   }, (error) => {

@@ -1,10 +1,8 @@
 // The Chronicle's words.
 import { MatchEndReason } from '../share/shareTable.js';
 
-export const DEFAULT_KEPT = 50;
 export const ChronicleFlag = Object.freeze({ Recording: 1, ArchMagus: 2 });
 export const EntryFlag = Object.freeze({ FreeForAll: 1 });
-export const RowFlag = Object.freeze({ Bot: 1, God: 32 });
 // A shrine of this kind is no order's.
 export const NO_SHRINE_KIND = 1;
 export const INDESTRUCTIBLE_KIND = 2;

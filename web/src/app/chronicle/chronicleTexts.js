@@ -4,12 +4,13 @@
 import {
   eventsOfMask, ordinal, placeText, recordCategories, recordValue, resultText, resultWord, thousands,
 } from '../../../engine/src/arenaEvents.js';
+import { MatchPlayerFlag } from '../../../engine/src/arenaEventsTable.js';
 import { clockText } from '../../../engine/src/clockText.js';
 import { classById } from '../../../engine/src/classes.js';
 import { orderNames } from '../../../engine/src/ordersTable.js';
 import { MatchEndReason, personalBestStats } from '../share/shareTable.js';
 import {
-  ChronicleFlag, EntryFlag, INDESTRUCTIBLE_KIND, NO_SHRINE_KIND, RowFlag, chronicleTexts as T, endReasonTexts,
+  ChronicleFlag, EntryFlag, INDESTRUCTIBLE_KIND, NO_SHRINE_KIND, chronicleTexts as T, endReasonTexts,
 } from './chronicleTable.js';
 
 const counted = (n, one, many) => `${n} ${n === 1 ? one : many}`;
@@ -123,8 +124,8 @@ export function scoreboard(answer) {
     teamName: ffa ? '-' : teamName(r.team),
     className: classById(r.class)?.name ?? '',
     level: r.level,
-    bot: Boolean(r.flags & RowFlag.Bot),
-    god: Boolean(r.flags & RowFlag.God),
+    bot: Boolean(r.flags & MatchPlayerFlag.Bot),
+    god: Boolean(r.flags & MatchPlayerFlag.God),
     me: i === answer.me,
     order: i,
     score: r.score,

@@ -8,10 +8,12 @@ import { arenaEventByCode, eventTheme, finaleByCode } from '../../../engine/src/
 import { lightName } from '../../../engine/src/world/mood.js';
 import { MatchMode, modeFromRules, titleWithMode } from '../../../engine/src/matchModes.js';
 import { monsterByArt, monsterByCode } from '../../../engine/src/monsters.js';
+import { MonsterFlag } from '../../../engine/src/monstersTable.js';
 import { skinArtByWire } from '../../../engine/src/spellSkins.js';
 import { lookArtOfWire, lookModelOfWire, isNpcOnlyWire } from '../../../engine/src/lookRegistry.js';
 import { RemoteMotion } from '../../../engine/src/remoteMotion.js';
 import { isDefaultPhysics, physicsFromRules } from '../../../engine/src/rules/physics.js';
+import { BaseState, EpicFlag } from '../../../engine/src/rules/warfront.js';
 import {
   defaultCastDelayMs, defaultLevelCap, defaultStatRules, matchExperience, statRulesFromServer,
 } from '../../../engine/src/progressionRules.js';
@@ -165,14 +167,14 @@ export function escortFrom(m, now) {
 }
 
 export function epicFrom(m, now) {
-  if (!(m.flags & 1)) return undefined;
+  if (!(m.flags & EpicFlag.On)) return undefined;
   return {
     on: true,
-    ended: (m.flags & 2) !== 0,
+    ended: (m.flags & EpicFlag.Ended) !== 0,
     scoreLimit: m.scoreLimit,
     remainingS: m.remainingS,
     scores: [0, m.scoreCinder, m.scoreVeil, m.scoreReed],
-    bases: [3, m.baseCinder, m.baseVeil, m.baseReed],
+    bases: [BaseState.Closed, m.baseCinder, m.baseVeil, m.baseReed],
     baseBias: [0, m.biasCinder, m.biasVeil, m.biasReed],
     eliminated: m.eliminated,
     noGround: m.noGround,
@@ -1111,7 +1113,7 @@ export class ClientState {
         ev.arenaEvents?.();
         return;
       case 'monsters':
-        this.monsters = new Map(m.monsters.filter((x) => monsterByCode(x.kind)).map((x) => [x.id, { id: x.id, kind: x.kind, hpPct: x.hpPct, winding: (x.flags & 1) !== 0 }]));
+        this.monsters = new Map(m.monsters.filter((x) => monsterByCode(x.kind)).map((x) => [x.id, { id: x.id, kind: x.kind, hpPct: x.hpPct, winding: (x.flags & MonsterFlag.WindingUp) !== 0 }]));
         ev.arenaEvents?.();
         return;
       case 'eventMarks':

@@ -6,6 +6,7 @@ import { Connection, ConnectionClosed, Timeout } from './connection.js';
 import { ChatState } from './chatState.js';
 import { RuleFlag, interfaceModeIndex, modeById, modeFromRules, titleWithMode } from '../../../engine/src/matchModes.js';
 import { normaliseChoice } from '../../../engine/src/ultimates.js';
+import { AccountFlag } from '../../../engine/src/characterConstants.js';
 import { cleanLoadoutName, levelSyncAnswer, refusalOf } from './refusals.js';
 import * as texts from './clientTexts.js';
 
@@ -219,11 +220,11 @@ export class GameClient extends ChatState {
     }
     this.username = answer.username;
     const f = answer.flags;
-    this.isAdmin = (f & 1) !== 0;
-    this.isGodTester = (f & 2) !== 0;
-    this.isCm = (f & 4) !== 0;
-    this.mayCreateDruid = (f & 8) !== 0;
-    this.mayCreateBard = (f & 16) !== 0;
+    this.isAdmin = (f & AccountFlag.Admin) !== 0;
+    this.isGodTester = (f & AccountFlag.GodTester) !== 0;
+    this.isCm = (f & AccountFlag.CommunityManager) !== 0;
+    this.mayCreateDruid = (f & AccountFlag.MayCreateDruid) !== 0;
+    this.mayCreateBard = (f & AccountFlag.MayCreateBard) !== 0;
     this.playerId = (await idWait).playerId;
     await helloWait.catch(() => undefined);
     this.#stillWanted();

@@ -6,6 +6,7 @@
 import { ClientState } from './clientState.js';
 import { Listeners } from './listeners.js';
 import { mageByWire, setSeasonInfo } from '../../../engine/src/mages.js';
+import { archMagusLocked, mayPlayArchMagus } from '../../../engine/src/character.js';
 import { rankRewards } from '../seasons/seasonTexts.js';
 import { readBanners } from '../banners/bannerRecords.js';
 import { godArenaRefusalText } from '../banners/godEvent.js';
@@ -170,14 +171,18 @@ export class SocialState extends ClientState {
     return this.godEvent.phase === 1 || this.godEvent.phase === 2;
   }
 
+  get #godAccount() {
+    return { isAdmin: this.isAdmin, isGodTester: this.isGodTester, inGodEvent: this.#godEventOn };
+  }
+
+  // Outside the administrators, an account makes one Arch Magus at most.
   get mayCreateGod() {
-    if (this.isAdmin) return true;
     const hasGod = [...this.characters.values()].some((c) => c?.class === GOD_CLASS);
-    return (this.isGodTester || this.#godEventOn) && !hasGod;
+    return mayPlayArchMagus(this.#godAccount, hasGod);
   }
 
   godLocked(cls) {
-    return cls === GOD_CLASS && !this.isAdmin && !this.isGodTester && !this.#godEventOn;
+    return archMagusLocked(cls, this.#godAccount);
   }
 
   get godFromEventOnly() {

@@ -5,11 +5,10 @@
 
 import { ordinal } from '../../../engine/src/arenaEvents.js';
 import { orderNames } from '../../../engine/src/ordersTable.js';
+import { EVENT_TIME_ZONE, EVENT_TIME_ZONE_LABEL } from '../../../engine/src/matchModesTable.js';
 import {
   OUT_ENTRIES, PUBLIC_GAME_HOST, endReasonNames, entryStatusNames, tournamentStatusNames, tourneyTexts as T,
 } from './tournamentTable.js';
-
-const EASTERN = 'America/New_York';
 
 export const isOver = (t) => t?.status === 'finished' || t?.status === 'cancelled';
 export const isOut = (entry) => OUT_ENTRIES.includes(entry?.status);
@@ -37,13 +36,13 @@ export function easternTime(seconds, { weekday = true, date = true } = {}) {
   const options = {};
   if (weekday && date) options.weekday = 'short';
   if (date) Object.assign(options, { month: 'short', day: 'numeric' });
-  return `${parts(seconds, EASTERN, options).replace(/\u202f/g, ' ')} ET`;
+  return `${parts(seconds, EVENT_TIME_ZONE, options).replace(/\u202f/g, ' ')} ${EVENT_TIME_ZONE_LABEL}`;
 }
 
 // The player's own clock time, or nothing where it reads as the Eastern one.
 export function yourTime(seconds, localZone = Intl.DateTimeFormat().resolvedOptions().timeZone) {
   const local = parts(seconds, localZone, {}).replace(/\u202f/g, ' ');
-  return local === parts(seconds, EASTERN, {}).replace(/\u202f/g, ' ') ? undefined : local;
+  return local === parts(seconds, EVENT_TIME_ZONE, {}).replace(/\u202f/g, ' ') ? undefined : local;
 }
 
 // "in 3 h", "2 days ago", "now".

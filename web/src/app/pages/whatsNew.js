@@ -6,9 +6,8 @@ import { readWithLegacyKey } from './legacyStorage.js';
 import { outLink } from './richText.js';
 import { panelHead, showOverlay } from './overlayPanel.js';
 import { WhatsNewData } from './whatsNewData.js';
+import { whatsNewSeenKey, whatsNewSeenKeyOld } from '../../../engine/src/characterConstants.js';
 
-export const SEEN_KEY = 'mw.whatsNew.seen';
-export const LEGACY_SEEN_KEY = 'menhir.whatsNew.seen';
 
 const MONTHS = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September', 'October', 'November', 'December'];
 
@@ -25,7 +24,7 @@ export function newestDate(data = WhatsNewData) {
 }
 
 export function readSeen() {
-  return readWithLegacyKey(storage(), SEEN_KEY, LEGACY_SEEN_KEY) ?? '';
+  return readWithLegacyKey(storage(), whatsNewSeenKey, whatsNewSeenKeyOld) ?? '';
 }
 
 export function hasUnreadNews(data = WhatsNewData) {
@@ -42,7 +41,7 @@ export function onNewsSeen(fn) {
 
 export function markNewsSeen(data = WhatsNewData) {
   try {
-    storage()?.setItem(SEEN_KEY, newestDate(data));
+    storage()?.setItem(whatsNewSeenKey, newestDate(data));
   } catch {
     // unavailable storage: the dots come back on the next page load
   }

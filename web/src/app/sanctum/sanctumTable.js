@@ -1,6 +1,8 @@
 // The words and fixed numbers of the Sanctum, character creation and the
 // careful character actions (level sync, the research and stat resets,
 // deletion).
+import { bardBlurb } from '../../../engine/src/bardTable.js';
+import { druidBlurb } from '../../../engine/src/druidTable.js';
 
 export const SLOT_COUNT = 8;
 
@@ -126,8 +128,8 @@ export const classBlurbs = Object.freeze({
   2: 'Psionics and control of the mind.',
   3: 'Healing and resurrection. The toughest of the four.',
   4: 'A test class: always the level cap, every stat 200, every spell of all four classes and the GM lists. Shown as [ARCH]; its matches and fights are not counted (no leaderboard, no experience).',
-  5: 'Roots, groves and beasts. Holds the ground; weak to fire.',
-  6: 'Songs that lift your whole team, notes and discord for the fight.',
+  5: druidBlurb,
+  6: bardBlurb,
 });
 
 // The painted form's four class controls and the classes they show.

@@ -15,6 +15,14 @@ import { RemoteMotion } from '../../../../../web/engine/src/remoteMotion.js';
 import { arenaSource } from '../../../engine/src/fixtures/gameFiles.js';
 import { FakeGl } from './fakeGl.mjs';
 import { ARENA_GRID_ID, buildArena } from '../../../engine/src/fixtures/arena.js';
+import { SpellBook } from '../../../../../web/engine/src/spellBook.js';
+import { monsterByCode } from '../../../../../web/engine/src/monsters.js';
+import { loadSpellIcons } from '../../../../../web/engine/src/spells/bardFx.js';
+import { setShowOthersSkins } from '../../../../../web/src/app/displayPrefs.js';
+import { spellFile } from '../../../engine/src/spellFileFixture.mjs';
+import { FakeSpellFxPack, packOfKeys } from '../../../engine/src/fixtures/fakeSpellFxPack.js';
+import { partOf } from '../../../../../web/engine/src/spells/druidFx.js';
+import { druidArtSet, ownParts } from '../../../../../web/engine/src/spells/druidFxTable.js';
 
 // A game client as far as the controller reads and writes it.
 function fakeClient(changes = {}) {
@@ -45,6 +53,7 @@ function fakeClient(changes = {}) {
     now: () => Date.now(),
     arenaLight: () => 'normal',
     rotationOf(id) { return this.rotations.get(id); },
+    monsterOf: () => undefined,
     onRotation: on(listeners.rotation),
     onExpEvent: on(listeners.exp),
     tellRotation(state) { for (const fn of [...listeners.rotation]) fn(state); },
@@ -181,6 +190,24 @@ describe('the frame step', () => {
     assert.equal(seen.first, 1, 'called once');
     assert.equal(controller.presented, 4);
     controller.stop('');
+  });
+
+  test("a halloween mood's flicker reaches the renderer as a brightness step of -2 to 2, never as the raw counter", () => {
+    const client = fakeClient({ arenaLight: () => 'halloween' });
+    const { controller } = start({ client });
+    try {
+      const steps = new Set();
+      for (let t = 1016; t < 8000; t += 16) {
+        page.runFrame(t);
+        const code = controller.renderer.mood;
+        if (code) steps.add(((code >> 8) & 255) - 2);
+      }
+      assert.ok(controller.mood.counter > 6, 'the counter ran past the steps');
+      assert.ok(steps.size > 1, `the light flickers: ${[...steps]}`);
+      for (const step of steps) assert.ok(step >= -2 && step <= 2, `step ${step}`);
+    } finally {
+      controller.stop('');
+    }
   });
 
   test('an arena the renderer cannot draw presents nothing, and onFirstFrame waits', () => {
@@ -416,6 +443,157 @@ describe('the effect list and the match experience', () => {
       const xp = controller.hud.matchXp;
       assert.equal(xp.textContent, '+220');
       assert.match(xp.title, /: 100 combat, 100 of 250 objective \(objective counts up to your combat experience\), 20 bonus\. /);
+    } finally {
+      controller.stop('');
+    }
+  });
+});
+
+describe('spell art of casters and songs', () => {
+  // Spell 10 is a straight projectile with a picture, on a list.
+  const book = new SpellBook(spellFile({
+    spells: { 10: { type: 1, velocity: 300, range: 800, imagenum: 5 }, 535: { type: 1, velocity: 300, range: 800, imagenum: 5 } },
+    lists: { 1: { levels: [10, 535] } },
+    classLists: { thaumaturge: [1] },
+  }));
+  const GHOUL = 30;
+
+  function skinnedArena() {
+    const client = fakeClient({
+      arenaSkin: 2,
+      players: new Map([
+        [20, { id: 20, team: 2, skin: 'pumpkin-ball' }],
+        [21, { id: 21, team: 3 }],
+        [GHOUL, { id: GHOUL, npc: true, art: 'ghoul', skin: 'ghoul-claw' }],
+      ]),
+      monsterOf: (id) => (id === GHOUL ? monsterByCode(1) : undefined),
+    });
+    return start({ client, options: { book } });
+  }
+
+  const flightSkin = (controller, client, casterId, spellId = 10) => {
+    controller.fx.flights.clear();
+    client.events.combat({ type: 'projectile', casterId, spellId, x: 420, y: 416, z: 0, direction: 0, pitch: 0, group: 1 });
+    const [flight] = controller.fx.billboards(clock.t);
+    assert.ok(flight, `a flight of caster ${casterId}`);
+    return flight.skin ?? null;
+  };
+
+  test("a projectile is drawn in its caster's spell skin, others' only while shown, and a monster's in its attack art", () => {
+    const { controller, client } = skinnedArena();
+    try {
+      const cases = [
+        [11, { art: 'ecto-ball', part: 'flight' }],
+        [20, { art: 'pumpkin-ball', part: 'flight' }],
+        [21, null],
+        [GHOUL, { art: 'ghoul-claw', part: 'flight' }],
+      ];
+      for (const [caster, skin] of cases) assert.deepEqual(flightSkin(controller, client, caster), skin, `caster ${caster}`);
+      setShowOthersSkins(false);
+      assert.equal(flightSkin(controller, client, 20), null, "another's skin hidden");
+      assert.deepEqual(flightSkin(controller, client, 11), { art: 'ecto-ball', part: 'flight' }, 'the own skin still shows');
+      assert.deepEqual(flightSkin(controller, client, GHOUL), { art: 'ghoul-claw', part: 'flight' }, 'a monster is no player');
+    } finally {
+      setShowOthersSkins(true);
+      controller.stop('');
+    }
+  });
+
+  test("a Bard's Resonant Bolt is drawn by the Crescendo stacks of the Bard's song", () => {
+    const { controller, client } = skinnedArena();
+    try {
+      client.songs = new Map();
+      for (const [stacks, art] of [[0, 'bard-resonant-bolt-1'], [2, 'bard-resonant-bolt-2'], [4, 'bard-resonant-bolt-3']]) {
+        if (stacks) client.songs.set(21, { songId: 531, stacks });
+        assert.equal(flightSkin(controller, client, 21, 535)?.art, art, `${stacks} stacks`);
+      }
+    } finally {
+      controller.stop('');
+    }
+  });
+
+  test("a root from a Druid or a Druid's companion shows the Druid's roots on the body; from anyone else it does not", () => {
+    const client = fakeClient({
+      players: new Map([
+        [3, { id: 3, team: 2, class: 0 }],
+        [20, { id: 20, team: 1, class: 5 }],
+        [21, { id: 21, team: 1, class: 0, npc: true, art: 'spirit-wolf' }],
+        [22, { id: 22, team: 1, class: 2 }],
+      ]),
+    });
+    const { controller } = start({ client });
+    const sprites = fullArena.sprites;
+    const before = sprites.spellFxPack;
+    sprites.setSpellFx(new FakeSpellFxPack({ anims: { 'snaring-roots-rooted-body:flight': {} }, ready: true }));
+    try {
+      for (const [id, at] of [[3, 500], [20, 400], [21, 420], [22, 440]]) controller.shown.set(id, { x: at, y: 300, z: 0 });
+      const rooted = (sourceId) => {
+        controller.druidFx.overlays.length = 0;
+        client.events.spellStatus({ kind: 2, flags: 0, bodyId: 3, sourceId, remainingMs: 3000 });
+        return controller.druidFx.overlays.filter((o) => o.body === 3).map((o) => o.key);
+      };
+      assert.deepEqual(rooted(20), ['snaring-roots-rooted-body'], 'a Druid');
+      assert.deepEqual(rooted(21), ['snaring-roots-rooted-body'], "a Druid's wolf");
+      assert.deepEqual(rooted(22), [], 'a Mindweaver');
+    } finally {
+      sprites.setSpellFx(before);
+      controller.stop('');
+    }
+  });
+
+  test('the player walking into a Briar Wall is drawn scratched by its thorns', () => {
+    const BRIAR_WALL = 431;
+    const wallBook = new SpellBook(spellFile({
+      spells: { [BRIAR_WALL]: { type: 2, length: 128, thick: 16, wallheight: 64, max_wallheight: 64, cast_distance: 64 } },
+    }));
+    const client = fakeClient();
+    const { controller } = start({ client, options: { book: wallBook } });
+    const sprites = fullArena.sprites;
+    const before = sprites.spellFxPack;
+    sprites.setSpellFx(packOfKeys(druidArtSet, (key) => ownParts[key] ?? [partOf(key)], { ready: true }));
+    try {
+      const wall = { x: 160, y: 300, z: 0 };
+      client.events.spellObjects([{
+        id: 1, kind: 1, state: 0, spellId: BRIAR_WALL, ownerId: 20, team: 1, ...wall, direction: 0, height: 64, startHeight: 64, ageMs: 5000, lifeMs: 20000,
+      }]);
+      assert.equal(controller.objects.walls.size, 1, 'the wall stands');
+      const scratched = () => controller.billboards(clock.t, 0.016).filter((b) => b.ult?.key === 'briar-wall-touch').length;
+      Object.assign(controller.body, { x: wall.x + 400, y: wall.y, z: 0 });
+      assert.equal(scratched(), 0, 'far from the wall');
+      clock.t += 2000;
+      Object.assign(controller.body, { x: wall.x + 4, y: wall.y + 12, z: 0 });
+      assert.equal(scratched(), 1, 'against the wall');
+    } finally {
+      sprites.setSpellFx(before);
+      controller.stop('');
+    }
+  });
+
+  test('the song bars take the large Crescendo pips picture and the Anthem key from the spell-icon list', async () => {
+    const icons = {
+      icons: [
+        { key: 'crescendo-pips-3-128', url: '/art/spellicon-crescendo-pips-3-128.png' },
+        { key: 'crescendo-pips-2-128', url: '/art/spellicon-crescendo-pips-2-128.png' },
+        { key: 'anthem-second-key-32', url: '/art/spellicon-anthem-second-key-32.png' },
+      ],
+    };
+    globalThis.fetch = async (url) => (String(url) === '/art/spellicons.json'
+      ? new Response(JSON.stringify(icons), { status: 200, headers: { 'content-type': 'application/json' } })
+      : new Response('', { status: 404 }));
+    const client = fakeClient({
+      songs: new Map([[11, { songId: 531, stacks: 3 }]]),
+      songs2: new Map([[11, { songId: 534, stacks: 2 }]]),
+    });
+    const { controller } = start({ client });
+    try {
+      await loadSpellIcons();
+      client.events.bardSong({ kind: 0, bardId: 11, songId: 531, stacks: 3, flags: 1 });
+      const [first, second] = controller.songBars.map((bar) => bar.el);
+      assert.equal(first.querySelector('img.sg-pips-art').src, '/art/spellicon-crescendo-pips-3-128.png');
+      assert.equal(second.querySelector('img.sg-pips-art').src, '/art/spellicon-crescendo-pips-2-128.png');
+      const key = second.querySelector('img.sg-key');
+      assert.equal(key.hidden, false);
+      assert.equal(key.src, '/art/spellicon-anthem-second-key-32.png');
     } finally {
       controller.stop('');
     }

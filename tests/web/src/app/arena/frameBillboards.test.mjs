@@ -4,6 +4,7 @@ import { installMemoryStorage } from '../memoryStorage.mjs';
 import {
   bodyArt, bodyState, frameBillboardsMethods, initFrameBillboards, readViewColours, statusMark, titleLine,
 } from '../../../../../web/src/app/arena/frameBillboards.js';
+import { effectDrawerMethods } from '../../../../../web/src/app/arena/effectDrawers.js';
 import { setGuildNamesMode } from '../../../../../web/src/app/guilds/guildNames.js';
 import { makeLineup } from '../../../../../web/src/app/arena/debugLineups.js';
 import { initRemotePlayers, remotePlayersMethods } from '../../../../../web/src/app/arena/remotePlayers.js';
@@ -54,7 +55,7 @@ function fakeClient(changes = {}) {
 }
 
 function controllerWith({ client = fakeClient(), team = 1, character = { class: 0 }, arena = buildArena(), body = { x: 100, y: 100, z: 0 } } = {}) {
-  const c = Object.create({ ...remotePlayersMethods, ...frameBillboardsMethods });
+  const c = Object.create({ ...remotePlayersMethods, ...frameBillboardsMethods, ...effectDrawerMethods });
   Object.assign(c, { o: { client, arena, team, character }, running: true, cleanups: [], shown: new Map(), body });
   initRemotePlayers(c, NOW, async () => 'off');
   initFrameBillboards(c);

@@ -12,6 +12,10 @@ import { buildArena } from '../../../engine/src/fixtures/arena.js';
 import { CombatLog } from '../../../../../web/src/app/arena/hitFeedback.js';
 import { ExpReductionNotice } from '../../../../../web/src/app/arena/hudNotes.js';
 import { GoblinPoofWatch, MonsterSounds } from '../../../../../web/src/app/audio/soundRules.js';
+import { SpellBook } from '../../../../../web/engine/src/spellBook.js';
+import { EffectKind } from '../../../../../web/engine/src/spellBookTable.js';
+import { SpellObjectKind, SpellObjectState } from '../../../../../web/engine/src/spells/spellObjectsTable.js';
+import { spellFile } from '../../../engine/src/spellFileFixture.mjs';
 
 let page;
 beforeEach(() => {
@@ -28,7 +32,7 @@ function host({ killBanners = false } = {}) {
     o: {
       team: 1,
       character: {},
-      client: { arenaPlayerId: ME, players, monsters: new Map(), vitals: { dead: true } },
+      client: Object.assign(new ClientState(), { arenaPlayerId: ME, players, vitals: { dead: true } }),
       sounds: { playDeath: (id, who) => said.deaths.push(who) },
     },
     body: { x: 0, y: 0, z: 0 },
@@ -112,6 +116,62 @@ test('a raise by 254 of the own ghost toasts the order\'s power and tells of Ely
   h.onKill({ victimId: 2, killerId: ME });
   assert.deepEqual(said.lines.at(-1), ['You killed Oren again!', 'hit', 'kills']);
   assert.equal(said.toasts.at(-1), 'good:You killed Oren again', 'banners off and the feed did not show it');
+});
+
+test('a kill by or of a monster, even one that has just left, reaches the kill feed as the monster lines, with the name kept as its own element', () => {
+  const cases = [
+    [{ victimId: ME, killerId: 40 }, ['You were slain by a Ghoul.', 'hurt', 'kills']],
+    [{ victimId: 2, killerId: 40 }, ['Oren was slain by a Ghoul.', 'kill', 'kills'], 'Oren'],
+    [{ victimId: 41, killerId: ME }, ['You slew a Pilgrim Musketeer!', 'hit', 'kills']],
+    [{ victimId: 41, killerId: 3 }, ['Mira slew a Pilgrim Musketeer.', 'kill', 'kills'], 'Mira'],
+  ];
+  for (const [ev, line, nameElement] of cases) {
+    const { h, said } = host();
+    h.o.client.monsters.set(40, { id: 40, kind: 1 }).set(41, { id: 41, kind: 7 });
+    // The musketeer has left the arena by the time its death is told.
+    h.o.client.npcLeft(41);
+    h.o.client.monsters.delete(41);
+    const parts = [];
+    const logParts = h.logParts;
+    h.logParts = (p, cls, category) => { parts.push(...p); return logParts(p, cls, category); };
+    h.onCombat({ type: 'kill', ...ev });
+    assert.deepEqual(said.lines, [line], JSON.stringify(ev));
+    if (nameElement) assert.equal(parts[0].textContent, nameElement, 'the name is an element, not text in the line');
+  }
+});
+
+test('a kill by an ultimate names the ultimate in the feed after its icon (a glyph here); an unknown ultimate is left unnamed', () => {
+  const cases = [
+    [32512 + 6, '▣You killed Oren with Bastion!'],
+    [32512 + 200, '✦You killed Oren!'],
+  ];
+  for (const [spellId, text] of cases) {
+    const { h, said } = host();
+    h.onCombat({ type: 'kill', victimId: 2, killerId: ME, spellId });
+    assert.deepEqual(said.lines, [[text, 'hit', 'kills']], `spell ${spellId}`);
+  }
+});
+
+test("setting off another's sign is good news when the sign helps everyone, and harm when it hurts", () => {
+  // 1001 throws whoever steps on it (an Expulse effect); 1003 burns them.
+  const book = new SpellBook(spellFile({
+    spells: {
+      1001: { name: 'Heave Stone', type: 10, death_spell_effect: 1002 },
+      1002: { name: 'Heave Stone effect', type: 4, effect: EffectKind.Expulse },
+      1003: { name: 'Burn Stone', type: 10, damage_base: 12 },
+    },
+  }));
+  const cases = [
+    [1001, 2, ["You set off Oren's Heave Stone.", 'good', 'combat']],
+    [1003, 2, ["You set off Oren's Burn Stone!", 'hurt', 'combat']],
+    [1001, 0, ['You set off a Heave Stone.', 'good', 'combat']],
+  ];
+  for (const [spellId, owner, line] of cases) {
+    const { h, said } = host();
+    h.o.book = book;
+    h.onSpellObjects([{ id: 5, kind: SpellObjectKind.Sign, state: SpellObjectState.Triggered, spellId, owner, by: ME }]);
+    assert.deepEqual(said.lines, [line], `sign ${spellId} of ${owner}`);
+  }
 });
 
 test('a level gap is told as a quiet toast at most once a minute, and marks the match experience', (t) => {

@@ -3,8 +3,9 @@ import assert from 'node:assert/strict';
 import { FakeEvent, installFakeDom } from '../fakeDom.mjs';
 import { installMemoryStorage } from '../memoryStorage.mjs';
 import {
-  LEGACY_SEEN_KEY, SEEN_KEY, hasUnreadNews, longDate, markNewsSeen, onNewsSeen, openWhatsNew, whatsNewButton, whatsNewOpen,
+  hasUnreadNews, longDate, markNewsSeen, onNewsSeen, openWhatsNew, whatsNewButton, whatsNewOpen,
 } from '../../../../../web/src/app/pages/whatsNew.js';
+import { whatsNewSeenKey, whatsNewSeenKeyOld } from '../../../../../web/engine/src/characterConstants.js';
 import { communityFoot, communityLink } from '../../../../../web/src/app/pages/community.js';
 
 const day = (date, headline = `On ${date}.`) => ({ date, items: [{ headline, body: [{ t: 'text', s: 'x' }] }] });
@@ -24,16 +25,16 @@ test('unread news follows the seen marker, its legacy key and a failing storage'
   try {
     assert.equal(hasUnreadNews(data), true, 'first run: unread');
     assert.equal(hasUnreadNews({ intro: '', days: [] }), false, 'no days: nothing unread');
-    storage.items.set(LEGACY_SEEN_KEY, '2026-12-01');
+    storage.items.set(whatsNewSeenKeyOld, '2026-12-01');
     assert.equal(hasUnreadNews(data), false, 'the legacy marker counts');
-    assert.equal(storage.items.get(SEEN_KEY), '2026-12-01', 'and is copied to the new key');
+    assert.equal(storage.items.get(whatsNewSeenKey), '2026-12-01', 'and is copied to the new key');
     storage.items.clear();
-    storage.items.set(SEEN_KEY, '2026-11-27');
+    storage.items.set(whatsNewSeenKey, '2026-11-27');
     assert.equal(hasUnreadNews(data), true);
     let calls = 0;
     const stop = onNewsSeen(() => { calls += 1; });
     markNewsSeen(data);
-    assert.equal(storage.items.get(SEEN_KEY), '2026-12-01');
+    assert.equal(storage.items.get(whatsNewSeenKey), '2026-12-01');
     assert.equal(hasUnreadNews(data), false);
     assert.equal(calls, 1);
     stop();
@@ -55,7 +56,7 @@ test('dates read as day, month name and year', () => {
 test('the panel tags the latest and the unseen days, marks them seen and swallows keys', () => {
   const { storage, done } = setup();
   try {
-    storage.items.set(SEEN_KEY, '2026-11-27');
+    storage.items.set(whatsNewSeenKey, '2026-11-27');
     const button = whatsNewButton();
     assert.equal(button.querySelector('span.wn-dot').classList.contains('hidden'), false);
     let closed = 0;
@@ -68,7 +69,7 @@ test('the panel tags the latest and the unseen days, marks them seen and swallow
     assert.equal(sections[0].querySelector('time').textContent, '1 December 2026');
     const newDays = sections.filter((s) => s.querySelector('span.wn-new')).map((s) => s.querySelector('time').getAttribute('datetime'));
     assert.deepEqual(newDays, ['2026-12-01', '2026-11-30', '2026-11-28']);
-    assert.equal(storage.items.get(SEEN_KEY), '2026-12-01');
+    assert.equal(storage.items.get(whatsNewSeenKey), '2026-12-01');
     assert.equal(button.querySelector('span.wn-dot').classList.contains('hidden'), true, 'the dot goes while the panel is open');
     openWhatsNew(undefined, data);
     assert.equal(document.querySelectorAll('div.whats-new').length, 1, 'a second call does nothing');
