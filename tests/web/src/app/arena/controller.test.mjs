@@ -422,6 +422,44 @@ describe('the effect list and the match experience', () => {
   });
 });
 
+describe('quest toasts', () => {
+  // The game client hands on the server's quest-done record as it came
+  // (with the rank's reward names on a rank-up); the toast words it.
+  const cases = [
+    {
+      name: 'a daily quest',
+      record: { kind: 0, flags: 0, rank: 0, season: 3, points: 20, total: 1220, label: 'Win a match', title: '' },
+      kind: 'quest', lines: ['Quest complete', 'Win a match', '+20 points - 1,220 this season'],
+    },
+    {
+      name: 'a weekly quest outside a season',
+      record: { kind: 1, flags: 1, rank: 0, season: 0, points: 0, total: 0, label: 'Win ten matches', title: '' },
+      kind: 'quest', lines: ['Weekly quest complete', 'Win ten matches', 'Done (no season running)'],
+    },
+    {
+      name: 'a rank-up with a title and rewards',
+      record: { kind: 0, flags: 2, rank: 4, season: 3, points: 50, total: 400, label: 'Cast 40 spells', title: 'Adept', rewards: ['Ash (look)'] },
+      kind: 'rank', lines: ['Rank 4 reached!', 'Cast 40 spells', '+50 points - 400 this season - title unlocked: S3 · Adept', 'Unlocked: Ash (look)'],
+    },
+  ];
+  for (const { name, record, kind, lines } of cases) {
+    test(`${name}: the toast shows its heading, the quest, the points and the rewards`, () => {
+      let told;
+      const client = fakeClient({ onQuestDone: (fn) => { told = fn; return () => { told = undefined; }; } });
+      const { controller } = start({ client });
+      try {
+        told(record);
+        const card = controller.questToasts.root.querySelector('.quest-toast');
+        assert.equal(card.getAttribute('data-kind'), kind);
+        const texts = [...card.querySelector('.ft-text').children].map((el) => el.textContent);
+        assert.deepEqual(texts, lines);
+      } finally {
+        controller.stop('');
+      }
+    });
+  }
+});
+
 describe('the art audit', () => {
   test('with the developer switch on, the arena\'s sprite bank records its legacy-art decisions; off, it records nothing', () => {
     assert.ok(fullArena.sprites, 'the arena has a sprite bank');
