@@ -482,6 +482,47 @@ describe('the art audit', () => {
   });
 });
 
+describe('the art audit of the world textures', () => {
+  test('twice a second the loop records the texture slots still drawn with legacy art, and the debug view lists them', () => {
+    globalThis.localStorage.setItem('vq.dev.artaudit', '1');
+    const { controller } = start();
+    try {
+      const legacy = fullArena.textures.originalSlots;
+      assert.ok(legacy.length > 0, 'the fixture arena draws legacy textures');
+      const worldRows = () => (globalThis.vqGame.artAudit ?? []).filter((row) => row.what === 'world texture');
+      page.runFrame(1016);
+      assert.deepEqual(worldRows(), [], 'not before half a second has passed');
+      page.runFrame(1600);
+      const rows = worldRows();
+      assert.deepEqual(rows.map((row) => row.image).sort((a, b) => a - b), legacy.map((slot) => slot.engineId).sort((a, b) => a - b));
+      const door = legacy.find((slot) => slot.bases.includes('door'));
+      assert.deepEqual(
+        rows.filter((row) => row.image === door.engineId).map(({ kind, name, reason, drawn, count }) => ({ kind, name, reason, drawn, count })),
+        [{ kind: 'wall', name: 'door', reason: 'not-loaded', drawn: true, count: 1 }],
+      );
+      assert.ok(globalThis.vqGame.artAuditUnexpected.some((row) => row.what === 'world texture' && row.image === door.engineId), 'legacy art drawn is unexpected');
+      page.runFrame(1616);
+      assert.equal(worldRows().find((row) => row.image === door.engineId).count, 1, 'only twice a second');
+      page.runFrame(2200);
+      assert.equal(worldRows().find((row) => row.image === door.engineId).count, 2);
+    } finally {
+      controller.stop('');
+    }
+  });
+
+  test('with the audit off the debug view has no rows', () => {
+    const { controller } = start();
+    try {
+      page.runFrame(1016);
+      page.runFrame(1600);
+      assert.equal(globalThis.vqGame.artAudit, undefined);
+      assert.equal(globalThis.vqGame.artAuditUnexpected, undefined);
+    } finally {
+      controller.stop('');
+    }
+  });
+});
+
 describe('the gear menu', () => {
   test('opens with its first button focused, closes on Escape back to the gear, and Leave arena leaves', () => {
     const { controller, client, seen } = start();
