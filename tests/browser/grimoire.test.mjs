@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import { fileURLToPath } from 'node:url';
 import { answerDialog, launchBrowser, startOrigin } from './harness.mjs';
 import { signedInAtSanctum } from './studyPage.mjs';
+import { nextImageSource } from './gamePage.mjs';
 import { startFakeServer } from '../fake-server/server.mjs';
 import { artRoutes, mwArtRoutes } from '../fake-server/art.mjs';
 import { bodyPackSite } from '../web/engine/src/fixtures/artPacks.js';
@@ -284,15 +285,7 @@ test('the appearance palettes repaint the preview figure in an order\'s colours,
   assert.deepEqual(back, neutral, 'the art\'s own picture again');
 });
 
-// The preview's next picture: resolves when its source changes from `old`.
-const nextPreview = (page, old) => page.evaluate((before) => new Promise((resolve) => {
-  const img = document.querySelector('.mw-gr-preview-figure');
-  const check = () => {
-    if (img.getAttribute('src') && img.getAttribute('src') !== before) resolve(img.getAttribute('src'));
-  };
-  new MutationObserver(check).observe(img, { attributes: true, attributeFilter: ['src'] });
-  check();
-}), old);
+const nextPreview = (page, old) => nextImageSource(page, '.mw-gr-preview-figure', old);
 
 test('with its body pack the mage in the appearance preview walks, a step every 160 ms, and stops on another tab', { timeout: 120000 }, async (t) => {
   bodies.on = true;
