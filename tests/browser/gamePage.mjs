@@ -100,6 +100,21 @@ export async function toTavern(page, url, { slot = 2, ready = '.panel.arena[data
   await page.waitForSelector(ready, WAIT);
 }
 
+// Resolves with an image's source once it differs from `old` (at once when
+// it already does): a change the page makes, waited for without polling, so
+// it works on a paused clock too.
+export function nextImageSource(page, selector, old) {
+  return page.evaluate(([sel, before]) => new Promise((resolve) => {
+    const img = document.querySelector(sel);
+    const check = () => {
+      const src = img.getAttribute('src');
+      if (src && src !== before) resolve(src);
+    };
+    new MutationObserver(check).observe(img, { attributes: true, attributeFilter: ['src'] });
+    check();
+  }), [selector, old]);
+}
+
 // Registers a suite's before/after hooks. `routes(state)` gives the suite's
 // own routes, `state` being the one the account routes keep; `music` the
 // audio routes' tracks (none served when null); `started(suite)` finishes

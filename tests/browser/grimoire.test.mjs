@@ -7,8 +7,10 @@ import assert from 'node:assert/strict';
 import { fileURLToPath } from 'node:url';
 import { answerDialog, launchBrowser, startOrigin } from './harness.mjs';
 import { signedInAtSanctum } from './studyPage.mjs';
+import { nextImageSource } from './gamePage.mjs';
 import { startFakeServer } from '../fake-server/server.mjs';
-import { mwArtRoutes } from '../fake-server/art.mjs';
+import { artRoutes, mwArtRoutes } from '../fake-server/art.mjs';
+import { bodyPackSite } from '../web/engine/src/fixtures/artPacks.js';
 import { acceptSignIn, accountRoutes, audioRoutes, characterStore, worlds } from '../fake-server/scripts.mjs';
 import { spellbookRoutes, spellbookServer, statRulesMessage } from '../fake-server/spellbook.mjs';
 import { featRow, progressStore } from '../fake-server/progress.mjs';
@@ -17,6 +19,11 @@ let browser;
 let origin;
 let game;
 const art = { art: true, hidden: [] };
+// The seer's body pack, served only while a test asks for it (the other
+// tests draw the screen art's figures).
+const bodies = { on: false };
+const bodyRoutes = Object.fromEntries(Object.entries(artRoutes(bodyPackSite({ mages: ['seer'] })))
+  .map(([route, answer]) => [route, () => (bodies.on ? answer : { status: 404, body: 'not found' })]));
 // A loadout's name is the player's own text (24 characters at most on the
 // wire): the page shows it as text.
 const MARKUP = '<img src=x onerror=y>';
@@ -24,7 +31,7 @@ const MARKUP = '<img src=x onerror=y>';
 before(async () => {
   game = await startFakeServer({
     routes: {
-      ...accountRoutes({}), ...audioRoutes({ music: { Menu: {}, Chat: {} } }), ...mwArtRoutes(art), ...spellbookRoutes(),
+      ...accountRoutes({}), ...audioRoutes({ music: { Menu: {}, Chat: {} } }), ...mwArtRoutes(art), ...spellbookRoutes(), ...bodyRoutes,
     },
   });
   browser = await launchBrowser();
@@ -39,6 +46,7 @@ after(async () => {
 beforeEach(() => {
   art.art = true;
   art.hidden = [];
+  bodies.on = false;
   game.handle('enterWorld', worlds());
 });
 
@@ -275,6 +283,33 @@ test('the appearance palettes repaint the preview figure in an order\'s colours,
   await control(page, 'palette-neutral').click();
   const back = await previewPixels(page, moon.src);
   assert.deepEqual(back, neutral, 'the art\'s own picture again');
+});
+
+const nextPreview = (page, old) => nextImageSource(page, '.mw-gr-preview-figure', old);
+
+test('with its body pack the mage in the appearance preview walks, a step every 160 ms, and stops on another tab', { timeout: 120000 }, async (t) => {
+  bodies.on = true;
+  account({ 0: mira() });
+  const page = await signedInAtSanctum(browser, origin, t);
+  await openGrimoire(page);
+  await page.clock.install();
+  await page.clock.pauseAt(Date.now() + 60000);
+  await page.keyboard.press('4');
+  await page.waitForSelector('.mw-grimoire-appearance .mw-gr-preview-figure');
+  const seen = [await nextPreview(page, '')];
+  assert.match(seen[0], /^data:image\/png/, 'drawn from the body pack');
+  for (let step = 1; step < 4; step++) {
+    const next = nextPreview(page, seen.at(-1));
+    await page.clock.runFor(160);
+    seen.push(await next);
+  }
+  assert.equal(new Set(seen).size, 4, 'each step its own picture');
+  const preview = await page.$('.mw-gr-preview-figure');
+  await page.keyboard.press('1');
+  await page.waitForSelector('.mw-grimoire-spells [data-control="socket-1"]');
+  const last = await preview.getAttribute('src');
+  await page.clock.runFor(800);
+  assert.equal(await preview.getAttribute('src'), last, 'the walk stopped with the tab');
 });
 
 test('without the Grimoire art the plain spellbook opens, saying why', async (t) => {

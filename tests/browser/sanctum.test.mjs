@@ -3,19 +3,27 @@
 // serves the painted screens' art (or, switched off, none: the plain forms).
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { gameSuite } from './gamePage.mjs';
-import { mwArtRoutes } from '../fake-server/art.mjs';
+import { gameSuite, nextImageSource } from './gamePage.mjs';
+import { artRoutes, mwArtRoutes } from '../fake-server/art.mjs';
+import { bodyPackSite } from '../web/engine/src/fixtures/artPacks.js';
 import { acceptSignIn, statsRow, worlds } from '../fake-server/scripts.mjs';
 import { tavernLine } from '../fake-server/tavern.mjs';
 
 const art = { art: true, hidden: [] };
 const MARKUP = '<b>Zed</b>';
 
-const suite = gameSuite({ routes: () => mwArtRoutes(art) });
+// The Rune-Weaver's body pack, served only while a test asks for it (the
+// other tests draw the screen art's figures).
+const bodies = { on: false };
+const bodyRoutes = () => Object.fromEntries(Object.entries(artRoutes(bodyPackSite({ mages: ['female'] })))
+  .map(([route, answer]) => [route, () => (bodies.on ? answer : { status: 404, body: 'not found' })]));
+
+const suite = gameSuite({ routes: () => ({ ...mwArtRoutes(art), ...bodyRoutes() }) });
 
 beforeEach(() => {
   art.art = true;
   art.hidden = [];
+  bodies.on = false;
   suite.handle({ authenticate: acceptSignIn({ username: 'alice' }), enterWorld: worlds() });
 });
 
@@ -277,6 +285,33 @@ test('painted creation: four classes without permissions, names refused before s
   assert.deepEqual([saved.name, saved.class, saved.model], ['Wren', 3, 3]);
   const looks = store.received.filter((m) => m.type === 'appearanceAction').map((m) => [m.action, m.id]);
   assert.deepEqual(looks, [[3, 'fair']], 'the Rune-Weaver is the default of model 3: only the tone is asked for');
+});
+
+test('painted creation: a mage with a body pack walks, a step every 160 ms, and keeps walking when turned', { timeout: 120000 }, async (t) => {
+  bodies.on = true;
+  account();
+  const page = await signedIn(t);
+  await control(page, 'create').click();
+  await page.waitForSelector('.mw-new-mage');
+  await page.clock.install();
+  await page.clock.pauseAt(Date.now() + 60000);
+  await control(page, 'female').click();
+  assert.equal(await page.textContent('.mw-new-caption'), 'Rune-Weaver');
+  const figure = '.mw-new-figure';
+  const seen = [await nextImageSource(page, figure, '')];
+  for (let step = 1; step < 3; step++) {
+    const next = nextImageSource(page, figure, seen.at(-1));
+    await page.clock.runFor(160);
+    seen.push(await next);
+  }
+  assert.ok(seen.every((src) => src.startsWith('data:image/png')), 'drawn from the body pack');
+  assert.equal(new Set(seen).size, 3, 'each step its own picture');
+  const turned = nextImageSource(page, figure, seen.at(-1));
+  await page.keyboard.press(']');
+  const side = await turned;
+  const next = nextImageSource(page, figure, side);
+  await page.clock.runFor(160);
+  assert.notEqual(await next, side, 'the turned figure walks on');
 });
 
 test('painted creation with all three extra classes: seven buttons in two rows of four', async (t) => {

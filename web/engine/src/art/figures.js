@@ -463,19 +463,29 @@ const pageTimers = {
   clear: (timer) => clearInterval(timer),
 };
 
+// A test of whether an element, once seen in the document, has left it:
+// the walk and preview timers stop then (an element never yet placed is
+// still on its way in).
+function leftDocument(element) {
+  let seen = false;
+  return () => {
+    if (element?.isConnected) seen = true;
+    return seen && !element?.isConnected;
+  };
+}
+
 // Steps a walking figure every 160 ms while its element is in the document.
 export class WalkTicker {
   step = 0;
-  #element;
   #timers;
   #reduced;
   #hasWindow;
   #timer;
   #draw;
-  #seen = false;
+  #left;
 
   constructor(element, { timers = pageTimers, reduced = reducedMotion, hasWindow = () => globalThis.window !== undefined } = {}) {
-    this.#element = element;
+    this.#left = leftDocument(element);
     this.#timers = timers;
     this.#reduced = reduced;
     this.#hasWindow = hasWindow;
@@ -490,8 +500,7 @@ export class WalkTicker {
     draw(this.step);
     if (this.#timer !== undefined || this.#reduced() || !this.#hasWindow()) return;
     this.#timer = this.#timers.every(() => {
-      if (this.#element?.isConnected) this.#seen = true;
-      else if (this.#seen) {
+      if (this.#left()) {
         this.stop();
         return;
       }
@@ -784,7 +793,7 @@ export class BodyPreview {
   #started = 0;
   #turnStart = 0;
   #turning = false;
-  #seen = false;
+  #left;
   #now;
   #timers;
   #reduced;
@@ -804,6 +813,7 @@ export class BodyPreview {
     if (options.className) el.classList?.add(...String(options.className).split(/\s+/).filter(Boolean));
     el.setAttribute?.('role', 'img');
     this.el = el;
+    this.#left = leftDocument(el);
     if (options.turnOnHover) {
       el.addEventListener?.('pointerenter', (e) => {
         if (e.pointerType === 'mouse') this.turn(true);
@@ -892,8 +902,7 @@ export class BodyPreview {
     }
     if (this.#timer !== undefined) return;
     this.#timer = this.#timers.every(() => {
-      if (this.el.isConnected) this.#seen = true;
-      else if (this.#seen) {
+      if (this.#left()) {
         this.#stop();
         return;
       }

@@ -12,7 +12,7 @@ import { textureCrc } from './textureBank.js';
 import { isBodyFrameSet } from '../bodies.js';
 import { wallRamp, rampImage } from '../spellLooks.js';
 import {
-  ultimateWalls, druidWallIds, allowedSpells, allowedImages, trackedPacks, ART_AUDIT_SWITCH, ART_STRICT_SWITCH,
+  ultimateWalls, druidWallIds, allowedSpells, allowedImages, trackedPacks, ART_AUDIT_SWITCH, ART_STRICT_SWITCH, WORLD_TEXTURE,
 } from './spriteBankTable.js';
 
 const druidWallDrawings = Object.values(druidWallIds);
@@ -71,6 +71,21 @@ export class ArtAudit {
 
   unexpected() {
     return this.list().filter((row) => row.drawn && row.reason !== 'legit');
+  }
+
+  // The world's texture slots that no HD texture replaces: drawn with their
+  // legacy art (a bank built with it), or neutral (a bank built without).
+  // Without an HD texture pack they are waiting for it; with one, the pack
+  // lacks them.
+  recordWorldTextures(bank) {
+    const reason = bank?.hdPack ? 'missing-in-pack' : 'not-loaded';
+    const rows = (slots, drawn) => {
+      for (const { engineId, bases } of slots ?? []) {
+        this.record({ kind: 'wall', image: engineId, name: bases.join('+'), reason, what: WORLD_TEXTURE, drawn });
+      }
+    };
+    rows(bank?.originalSlots, true);
+    rows(bank?.neutralSlots, false);
   }
 
   reset() {

@@ -21,3 +21,5 @@ export const trackedPacks = Object.freeze(['spellFx', 'props', 'objects']);
 
 export const ART_AUDIT_SWITCH = 'vq.dev.artaudit';
 export const ART_STRICT_SWITCH = 'vq.dev.artstrict';
+// What the art audit calls a world texture slot in its rows.
+export const WORLD_TEXTURE = 'world texture';

@@ -205,6 +205,10 @@ export const artReadinessMethods = {
       get spellFxStatus() { return c.o.arena?.sprites?.packState?.('spellFx'); },
       get spellFxWarm() { return c.artWarmer?.stats; },
       get spellFxWarmed() { return c.artWarmer?.stats.atlases ?? 0; },
+      // The art audit's rows, and those drawn with legacy art that should
+      // not have been (nothing while the audit is off).
+      get artAudit() { return c.o.arena?.sprites?.audit?.list(); },
+      get artAuditUnexpected() { return c.o.arena?.sprites?.audit?.unexpected(); },
     };
   },
 };

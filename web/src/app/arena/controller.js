@@ -637,11 +637,13 @@ export class ArenaController {
     // 16. The body under the crosshair.
     this.aimTarget = this.drawingRenderer().hitscan(billboards.filter((b) => b.bodyId !== undefined), cam)?.bodyId;
 
-    // 17. Twice a second: the rate, the one renderer report, the top bar.
+    // 17. Twice a second: the art audit of the world textures (when on), the
+    // rate, the one renderer report, the top bar.
     if (time - this.fpsSince > CONTROLLER_TIMES.fpsMs) {
       this.fps = (this.frames * 1000) / (time - this.fpsSince);
       this.frames = 0;
       this.fpsSince = time;
+      arena.sprites?.audit?.recordWorldTextures(arena.textures);
       this.warmPresentBodies();
       if (!rendererReported && time - this.#startedAt >= CONTROLLER_TIMES.reportAfterMs) this.#reportRenderer();
       this.#drawTopBar();

@@ -12,6 +12,7 @@ import { orderNames } from '../../../engine/src/ordersTable.js';
 import { SpellType } from '../../../engine/src/spellBookTable.js';
 import { signedByte } from './combatWords.js';
 import { LogKind, HealFlag } from './combatWordsTable.js';
+import { questDoneText } from '../seasons/seasonTexts.js';
 import {
   BANNER_CENTRE_REACH, BANNER_OBSTACLES, BANNER_TOP_REACH, BIG_STREAK, CONFIRM_MS, DEFAULT_HIT_TEXT_SIZE, HIT_TEXT_SIZES,
   HIT_TEXT_SIZE_KEY, KILL_LIFE_MS, MARKER_TAIL_MS, ORB_CAPTURED, SLAIN_LIFE_MS, bannerTexts, bannerTimes, feedbackKeys,
@@ -566,9 +567,10 @@ export class QuestToastQueue {
   items = [];
   #id = 0;
 
+  // `quest`: a toast's content as questDoneText gives it (its `ms` is how
+  // long it stays once shown).
   add(quest, now) {
-    const rank = Boolean(quest.rankUp);
-    this.items.push({ ...quest, rank, id: ++this.#id, life: rank ? questToastTimes.rankLifeMs : questToastTimes.lifeMs, queued: now });
+    this.items.push({ ...quest, rank: Boolean(quest.rankUp), id: ++this.#id, life: quest.ms, queued: now });
     return this.shown(now);
   }
 
@@ -595,9 +597,9 @@ export class QuestToasts {
     this.root = dom('div.quest-toasts', { role: 'status', 'aria-live': 'polite' });
   }
 
-  // A quest-done event ({title, name, detail, reward, rankUp}).
-  done(quest) {
-    this.#queue.add(quest ?? {}, this.now());
+  // A quest-done record as the game client hands it on.
+  done(record) {
+    this.#queue.add(questDoneText(record ?? {}), this.now());
     this.#render();
   }
 
@@ -619,9 +621,9 @@ export class QuestToasts {
   }
 
   #card(t) {
-    const text = [dom('div.ft-title', null, t.title ?? ''), dom('div.ft-name', null, t.name ?? '')];
+    const text = [dom('div.ft-title', null, t.heading), dom('div.ft-name', null, t.name)];
     if (t.detail) text.push(dom('div.ft-detail', null, t.detail));
-    if (t.reward) text.push(dom('div.ft-detail.qt-reward', null, t.reward));
+    if (t.rewards) text.push(dom('div.ft-detail.qt-reward', null, t.rewards));
     const card = dom(t.rank ? 'div.feat-toast.quest-toast.level.rank' : 'div.feat-toast.quest-toast', { 'data-kind': t.rank ? 'rank' : 'quest' },
       dom('span.qt-icon', null, t.rank ? questToastTexts.rankIcon : questToastTexts.doneIcon), dom('div.ft-text', null, text));
     card.style.setProperty('--ft-life', `${t.life}ms`);

@@ -91,5 +91,5 @@ export const lava = Object.freeze({
   swallowMs: 120,
 });
 
-export const questToastTimes = Object.freeze({ lifeMs: 5000, rankLifeMs: 7000, shown: 3, tickMs: 250, gap: 6 });
+export const questToastTimes = Object.freeze({ shown: 3, tickMs: 250, gap: 6 });
 export const questToastTexts = Object.freeze({ rankIcon: '★', doneIcon: '✓' });

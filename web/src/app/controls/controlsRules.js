@@ -6,7 +6,7 @@ import { CALIBRATION, CONTROL_TABS, keyTexts as K, padTabTexts as P } from './co
 import { PadButton } from '../arena/gamepadTable.js';
 import { keyActions, keyLayouts } from '../arena/keyBindingsTable.js';
 import {
-  bindPadButton, layoutFromPushes, padActionLabel, padButtonDown, padButtonName, radialDeadZone, strongestAxis,
+  bindPadButton, layoutFromPushes, padActionLabel, padButtonDown, padButtonName, pressedPadButtons, radialDeadZone, strongestAxis,
 } from '../arena/gamepad.js';
 import { bindKey, keyLabel } from '../arena/keyBindings.js';
 import { DEFAULT_DEAD_ZONES } from '../padDeadZones.js';
@@ -27,11 +27,8 @@ export function stepTab(tab, by) {
 // The lowest-numbered button down now that was not down before (the
 // triggers by their dead zone), or nothing.
 export function newlyPressedButton(state, previous, triggerZone) {
-  const count = Math.min(32, state?.buttons?.length ?? 0);
-  for (let i = 0; i < count; i++) {
-    if (padButtonDown(state, i, triggerZone) && !padButtonDown(previous, i, triggerZone)) return i;
-  }
-  return undefined;
+  const before = new Set(pressedPadButtons(previous, triggerZone));
+  return pressedPadButtons(state, triggerZone).find((button) => !before.has(button));
 }
 
 export const wasPressed = (state, previous, button, triggerZone) =>

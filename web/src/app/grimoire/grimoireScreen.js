@@ -8,7 +8,7 @@ import { stageKeys } from '../ui/stageKeys.js';
 import { wheelPages } from '../ui/scrolling.js';
 import { ultimateIconElement } from '../ui/ultimateIcons.js';
 import { mageFigures, preloadScreenArt, runeTable } from '../screenArt.js';
-import { figureView } from '../sanctum/figures.js';
+import { WalkingFigure, figureView } from '../sanctum/figures.js';
 import { runeSvg } from '../../../engine/src/feats/runes.js';
 import { tierColour } from '../../../engine/src/feats/featIcon.js';
 import { ultimateNumberOfKey } from '../../../engine/src/matchModes.js';
@@ -36,6 +36,10 @@ export async function GrimoireScreen(host, tab, extras = {}) {
   const model = new GrimoireEditor(host, tab, extras);
   const el = dom('div.mw-grimoire-screen');
   const figureCache = new Map();
+  // The appearance preview's walking mage: its image and walk are kept
+  // from draw to draw while the same figure is shown.
+  let previewWalk;
+  let previewKey;
   const offs = [];
   let opened;
   let dyn;
@@ -380,7 +384,7 @@ export async function GrimoireScreen(host, tab, extras = {}) {
     return v.status;
   }
 
-  function drawAppearance() {
+  function drawAppearance(shown) {
     model.askLooks();
     const v = model.appearanceView();
     text(APPEARANCE.heading, v.heading, { size: 12, weight: 700 });
@@ -389,11 +393,22 @@ export async function GrimoireScreen(host, tab, extras = {}) {
       const fig = extras.lookFigure?.(v.preview.row, true);
       if (fig) previewBox.appendChild(fig);
     } else {
-      const img = dom('img.mw-gr-preview-figure', { alt: '', draggable: 'false' });
-      Object.assign(img.style, { width: '100%', height: '100%', objectFit: 'contain' });
+      const { mage, view, tone, palette } = v.preview;
+      const key = JSON.stringify([mage, view, tone ?? null, palette, Boolean(figures)]);
+      if (key !== previewKey) {
+        previewWalk?.stop();
+        const img = dom('img.mw-gr-preview-figure', { alt: '', draggable: 'false' });
+        Object.assign(img.style, { width: '100%', height: '100%', objectFit: 'contain' });
+        previewWalk = new WalkingFigure(img);
+        previewKey = key;
+        if (figures) previewWalk.show((step) => figureView(figures, mage, view, tone, { palette, step }));
+      }
+      const { img } = previewWalk;
+      img.title = v.preview.title ?? '';
+      img.setAttribute('aria-label', v.preview.title ?? '');
       previewBox.appendChild(img);
-      previewBox.dataset.palette = v.preview.palette;
-      figure(img, v.preview.mage, v.preview.view, v.preview.tone, v.preview.title, v.preview.palette);
+      previewBox.dataset.palette = palette;
+      shown.preview = true;
     }
     text(APPEARANCE.viewLine, v.preview.line, { size: 10, align: 'mm' });
     plate('rotate-left', APPEARANCE.turnLeft, { label: '‹', title: v.turnLeft });
@@ -564,7 +579,13 @@ export async function GrimoireScreen(host, tab, extras = {}) {
       p.el.setAttribute('aria-current', tv.on ? 'page' : 'false');
     }
     dyn.replaceChildren();
-    const status = DRAW[model.tab]();
+    const shown = { preview: false };
+    const status = DRAW[model.tab](shown);
+    if (!shown.preview) {
+      previewWalk?.stop();
+      previewWalk = undefined;
+      previewKey = undefined;
+    }
     shell.status.textContent = status?.text ?? '';
     shell.status.classList.toggle('error', Boolean(status?.bad));
     if (status?.short) {
@@ -607,6 +628,7 @@ export async function GrimoireScreen(host, tab, extras = {}) {
     if (closed) return;
     closed = true;
     seq += 1;
+    previewWalk?.stop();
     for (const off of offs.splice(0)) off();
     offKeys?.();
     opened?.stage.dispose();

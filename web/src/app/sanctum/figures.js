@@ -6,7 +6,7 @@
 import { dom } from '../ui/dom.js';
 import { toneColours } from '../../../engine/src/magesTable.js';
 import { bodyPacks } from '../../../engine/src/art/bodyPacks.js';
-import { BodyPreview, showPortrait, viewTurner } from '../../../engine/src/art/figures.js';
+import { BodyPreview, WalkTicker, showPortrait, viewTurner } from '../../../engine/src/art/figures.js';
 import { lookRegistry } from '../../../engine/src/lookRegistry.js';
 import { orderFigureRamp, paintOrderColours } from '../character/orderFigureColours.js';
 
@@ -83,16 +83,19 @@ export const figureSources = {
   turner: (mage, tone, options) => viewTurner(mage, tone, undefined, options),
 };
 
-// The body pack's portrait of a mage ({url, mirror, name, hd}): its still
-// front image in view 0 in a palette's colours, HD where the server has the
-// figure images; nothing when the server lists no pack for it or the pack
-// fails.
-async function packView(mageId, view, tone, palette, onBetter, sources) {
+// The body pack's portrait of a mage ({url, mirror, name, hd, steps}) in a
+// palette's colours, HD where the server has the figure images: its still
+// front image in view 0, or with `step` its walk at that step (`steps`
+// walk steps in all); nothing when the server lists no pack for it or the
+// pack fails.
+async function packView(mageId, view, tone, palette, onBetter, sources, step) {
   if (!mageId || !(await sources.listed()).includes(mageId)) return undefined;
-  const turner = await sources.turner(mageId, tone, { still: true, onLoad: onBetter });
-  const frame = await turner?.frame(view, palette, 0);
+  const walking = step !== undefined;
+  const turner = await sources.turner(mageId, tone, { still: !walking, onLoad: onBetter });
+  const frame = await turner?.frame(view, palette, walking ? step : 0);
   if (!frame?.url) return undefined;
-  return { url: frame.url, mirror: Boolean(frame.mirror), name: turner.name, hd: Boolean(frame.hd) };
+  const out = { url: frame.url, mirror: Boolean(frame.mirror), name: turner.name, hd: Boolean(frame.hd) };
+  return walking ? { ...out, steps: turner.steps } : out;
 }
 
 // {url, mirror, name, hd?} of a mage's figure in a view (0 the front) with a
@@ -102,9 +105,10 @@ async function packView(mageId, view, tone, palette, onBetter, sources) {
 // `figures`, whose own picture for the palette is taken when it has one,
 // else its figure with the order's colours painted through its order mask.
 // `onBetter` hears when sharper (HD) art has arrived, so that the caller
-// can ask again.
-export async function figureView(figures, mageId, view = 0, tone = undefined, { palette = 'neutral', onBetter, sources = figureSources } = {}) {
-  const fromPack = await packView(mageId, view, tone, palette, onBetter, sources).catch(() => undefined);
+// can ask again. With `step` the figure walks: a body pack's walk at that
+// step, with its number of `steps` (the screen art's figures do not walk).
+export async function figureView(figures, mageId, view = 0, tone = undefined, { palette = 'neutral', onBetter, sources = figureSources, step } = {}) {
+  const fromPack = await packView(mageId, view, tone, palette, onBetter, sources, step).catch(() => undefined);
   if (fromPack) return fromPack;
   const figure = figures?.get?.(mageId);
   if (!figure) return undefined;
@@ -125,6 +129,42 @@ export function figureImage(view, className = 'mw-figure') {
   const img = dom('img', { class: className, alt: '', draggable: 'false' });
   showFigure(img, view);
   return img;
+}
+
+// A large figure that plays its walk steps: `show(load)` draws
+// `load(step)` (a promise of a figure view) in the image and, while the
+// view has more than one step, a WalkTicker steps it every 160 ms until the
+// image leaves the page (still with reduced motion). A later `show`
+// replaces an earlier one's figure; the walk goes on from its step.
+export class WalkingFigure {
+  #ticker;
+  #round = 0;
+
+  // `ticker`: the WalkTicker's options (tests give timers).
+  constructor(img, ticker = {}) {
+    this.img = img;
+    this.#ticker = new WalkTicker(img, ticker);
+  }
+
+  get running() {
+    return this.#ticker.running;
+  }
+
+  show(load) {
+    const round = ++this.#round;
+    this.#ticker.start((step) => {
+      Promise.resolve(load(step)).then((view) => {
+        if (round !== this.#round) return;
+        showFigure(this.img, view);
+        if (!(view?.steps > 1)) this.#ticker.stop();
+      }, () => {});
+    });
+  }
+
+  stop() {
+    this.#round += 1;
+    this.#ticker.stop();
+  }
 }
 
 export function showFigure(img, view) {

@@ -10,7 +10,7 @@ import { mageFigures, runeTable } from '../screenArt.js';
 import { toneButton, toneChoices, markTones } from '../character/toneButtons.js';
 import { mageById } from '../../../engine/src/mages.js';
 import { NewMageChoice } from './newMageChoice.js';
-import { figureView, showFigure } from './figures.js';
+import { WalkingFigure, figureView } from './figures.js';
 import { CLASS_CONTROLS, CLASS_RUNES, EXTRA_TAGS, VIEW_NAMES, creationTexts as T } from './sanctumTable.js';
 
 const FALLBACK_READY = ['male', 'female'];
@@ -156,6 +156,9 @@ export async function paintedNewMage(options) {
   const figure = dom('img.mw-new-figure', { alt: '', draggable: 'false' });
   figure.style.pointerEvents = 'none';
   stage.put(figure, AT.figure, 30);
+  // The chosen mage walks when its art has steps.
+  const walk = new WalkingFigure(figure);
+  disposers.push(() => walk.stop());
   const pad = dom('button.mw-turn-pad', { type: 'button' });
   stage.put(pad, AT.figure, 40);
   const turn = (step) => {
@@ -272,7 +275,6 @@ export async function paintedNewMage(options) {
     }
   }
 
-  let drawn = 0;
   function redraw() {
     const pos = choice.position;
     const words = `${choice.caption} · ${VIEW_NAMES[view]}${pos.of ? ` · ${pos.at} of ${pos.of}` : ''}`;
@@ -293,10 +295,8 @@ export async function paintedNewMage(options) {
     });
     markTones(toneButtons, choice.tone);
     for (const f of filterPlates) f.p.selected = choice.filter === f.gender;
-    const round = ++drawn;
-    figureView(figures, choice.mage, view, choice.tone).then((v) => {
-      if (round === drawn) showFigure(figure, v);
-    });
+    const { mage, tone } = choice;
+    walk.show((step) => figureView(figures, mage, view, tone, { step }));
   }
 
   // Escape empties a filled name field first, then goes back.

@@ -67,11 +67,14 @@ export function currentGridOf(listing, rotation) {
 // The arena of a grid as the entry needs it: assembled from the game files
 // with the page's derived data and, unless the art audit draws the original
 // art, the grid's native-art records; then the colour tables of the body
-// images and the mechanics from Trigger.dat. `install` (the derived-data
-// loaders) and `natives` (grid id → the native records) may be replaced.
+// images, the mechanics from Trigger.dat and, as `wallTextures`, a promise
+// of the spell walls' textures. `install` (the derived-data loaders),
+// `natives` (grid id → the native records) and `wallDefs` (a promise of
+// the spell walls' texture definitions by id) may be replaced.
 export function assembleArenaWorld(store, gridId, progress, {
   install = gameDerivedData,
   natives = artAuditMode().lenient ? undefined : (grid) => loadNatives(grid, retryOnceFetch()),
+  wallDefs = install ? () => install.walls() : async () => new Map(),
 } = {}) {
   const trigger = new CaseInsensitiveFiles(store).readText(`${arenaFolder(gridId)}/Trigger.dat`).catch(() => undefined);
   trigger.catch(() => {});
@@ -87,6 +90,13 @@ export function assembleArenaWorld(store, gridId, progress, {
     }
     await arena.textures?.preloadCols(tables);
     arena.mechanics = new TriggerRuntime().load((await trigger) ?? '', arena.grid, arena.misc.thins, arena.doors);
+    // A spell wall is drawn only with a texture for it: the legacy art when
+    // the original art is drawn, else a stand-in per texture, named after
+    // its first frame, that the spell-effect art replaces.
+    arena.wallTextures = Promise.resolve()
+      .then(() => wallDefs())
+      .then((defs) => arena.textures.loadNativeTextures(store, [...(defs?.values?.() ?? [])], { noOriginals: Boolean(natives) }));
+    arena.wallTextures.catch(() => {});
     return arena;
   });
 }

@@ -8,7 +8,7 @@ import { mageLabel } from '../../../engine/src/mages.js';
 import { Refused } from '../client/gameClient.js';
 import { toneNames } from '../../../engine/src/magesTable.js';
 import { toneButtonRow } from '../character/toneButtons.js';
-import { figureImage, figureView, showFigure } from '../sanctum/figures.js';
+import { WalkingFigure, figureImage, figureView, showFigure } from '../sanctum/figures.js';
 import { VIEW_NAMES } from '../sanctum/sanctumTable.js';
 import { AppearanceChoice, isAdminRow, lookLabel, wornLookLabel } from './appearanceRules.js';
 import { lookTexts as T } from './spellbookTable.js';
@@ -52,6 +52,7 @@ export function appearancePanel(options) {
     redraw();
   };
   const big = figureImage(undefined, 'mw-look-big-figure');
+  const bigWalk = new WalkingFigure(big);
   // A picked look shows its body instead of the mage's figure; each look's
   // preview is made once and kept while the panel lives.
   const lookStage = dom('div.mw-look-body', { hidden: true });
@@ -107,16 +108,21 @@ export function appearancePanel(options) {
   };
 
   let drawn = 0;
-  async function drawFigures() {
+  function drawFigures() {
     const round = ++drawn;
     for (const c of mageCards.values()) {
       figureView(found, c.mage.id, 0, choice.pickedTone).then((v) => {
         if (round === drawn) showFigure(c.img, v);
       });
     }
-    const preview = choice.preview;
-    const v = preview.mage ? await figureView(found, preview.mage.id, view, preview.tone) : undefined;
-    if (round === drawn) showFigure(big, v);
+    // The picked mage walks when its art has steps.
+    const { mage, tone } = choice.preview;
+    if (mage) {
+      bigWalk.show((step) => figureView(found, mage.id, view, tone, { step }));
+    } else {
+      bigWalk.stop();
+      showFigure(big, undefined);
+    }
   }
 
   function redraw() {
@@ -238,6 +244,7 @@ export function appearancePanel(options) {
     choice,
     dispose() {
       live = false;
+      bigWalk.stop();
       stopPad();
     },
   };

@@ -391,3 +391,18 @@ test("audit rows: counted per distinct row, drawn first then most seen; the mode
   ];
   for (const [search, items, want] of cases) assert.deepEqual(artAuditMode({ search, storage: storage(items) }), want);
 });
+
+test("the world textures' audit rows: legacy slots drawn, neutral slots not, waiting for the HD pack or missing from it", () => {
+  const cases = [
+    ["legacy art, no HD pack", { hdPack: null, originalSlots: [{ engineId: 4, bases: ["brick", "brick2"] }], neutralSlots: [] }, [[4, "brick+brick2", "not-loaded", true]]],
+    ["legacy art, an HD pack without it", { hdPack: {}, originalSlots: [{ engineId: 4, bases: ["brick"] }], neutralSlots: [] }, [[4, "brick", "missing-in-pack", true]]],
+    ["neutral, no HD pack", { hdPack: null, originalSlots: [], neutralSlots: [{ engineId: 7, bases: ["moss"] }] }, [[7, "moss", "not-loaded", false]]],
+    ["every slot replaced", { hdPack: {}, originalSlots: [], neutralSlots: [] }, []],
+  ];
+  for (const [name, bank, want] of cases) {
+    const audit = new ArtAudit({ now: () => 1 });
+    audit.recordWorldTextures(bank);
+    assert.deepEqual(audit.list().map((r) => [r.image, r.name, r.reason, r.drawn]), want, name);
+    assert.ok(audit.list().every((r) => r.kind === "wall" && r.what === "world texture"), name);
+  }
+});

@@ -598,6 +598,43 @@ describe('spell art of casters and songs', () => {
       controller.stop('');
     }
   });
+
+describe('quest toasts', () => {
+  // The game client hands on the server's quest-done record as it came
+  // (with the rank's reward names on a rank-up); the toast words it.
+  const cases = [
+    {
+      name: 'a daily quest',
+      record: { kind: 0, flags: 0, rank: 0, season: 3, points: 20, total: 1220, label: 'Win a match', title: '' },
+      kind: 'quest', lines: ['Quest complete', 'Win a match', '+20 points - 1,220 this season'],
+    },
+    {
+      name: 'a weekly quest outside a season',
+      record: { kind: 1, flags: 1, rank: 0, season: 0, points: 0, total: 0, label: 'Win ten matches', title: '' },
+      kind: 'quest', lines: ['Weekly quest complete', 'Win ten matches', 'Done (no season running)'],
+    },
+    {
+      name: 'a rank-up with a title and rewards',
+      record: { kind: 0, flags: 2, rank: 4, season: 3, points: 50, total: 400, label: 'Cast 40 spells', title: 'Adept', rewards: ['Ash (look)'] },
+      kind: 'rank', lines: ['Rank 4 reached!', 'Cast 40 spells', '+50 points - 400 this season - title unlocked: S3 · Adept', 'Unlocked: Ash (look)'],
+    },
+  ];
+  for (const { name, record, kind, lines } of cases) {
+    test(`${name}: the toast shows its heading, the quest, the points and the rewards`, () => {
+      let told;
+      const client = fakeClient({ onQuestDone: (fn) => { told = fn; return () => { told = undefined; }; } });
+      const { controller } = start({ client });
+      try {
+        told(record);
+        const card = controller.questToasts.root.querySelector('.quest-toast');
+        assert.equal(card.getAttribute('data-kind'), kind);
+        const texts = [...card.querySelector('.ft-text').children].map((el) => el.textContent);
+        assert.deepEqual(texts, lines);
+      } finally {
+        controller.stop('');
+      }
+    });
+  }
 });
 
 describe('the art audit', () => {
@@ -616,6 +653,47 @@ describe('the art audit', () => {
     ({ controller } = start());
     try {
       assert.equal(fullArena.sprites.audit, null);
+    } finally {
+      controller.stop('');
+    }
+  });
+});
+
+describe('the art audit of the world textures', () => {
+  test('twice a second the loop records the texture slots still drawn with legacy art, and the debug view lists them', () => {
+    globalThis.localStorage.setItem('vq.dev.artaudit', '1');
+    const { controller } = start();
+    try {
+      const legacy = fullArena.textures.originalSlots;
+      assert.ok(legacy.length > 0, 'the fixture arena draws legacy textures');
+      const worldRows = () => (globalThis.vqGame.artAudit ?? []).filter((row) => row.what === 'world texture');
+      page.runFrame(1016);
+      assert.deepEqual(worldRows(), [], 'not before half a second has passed');
+      page.runFrame(1600);
+      const rows = worldRows();
+      assert.deepEqual(rows.map((row) => row.image).sort((a, b) => a - b), legacy.map((slot) => slot.engineId).sort((a, b) => a - b));
+      const door = legacy.find((slot) => slot.bases.includes('door'));
+      assert.deepEqual(
+        rows.filter((row) => row.image === door.engineId).map(({ kind, name, reason, drawn, count }) => ({ kind, name, reason, drawn, count })),
+        [{ kind: 'wall', name: 'door', reason: 'not-loaded', drawn: true, count: 1 }],
+      );
+      assert.ok(globalThis.vqGame.artAuditUnexpected.some((row) => row.what === 'world texture' && row.image === door.engineId), 'legacy art drawn is unexpected');
+      page.runFrame(1616);
+      assert.equal(worldRows().find((row) => row.image === door.engineId).count, 1, 'only twice a second');
+      page.runFrame(2200);
+      assert.equal(worldRows().find((row) => row.image === door.engineId).count, 2);
+    } finally {
+      controller.stop('');
+    }
+  });
+
+  test('with the audit off the debug view has no rows', () => {
+    const { controller } = start();
+    try {
+      page.runFrame(1016);
+      page.runFrame(1600);
+      assert.equal(globalThis.vqGame.artAudit, undefined);
+      assert.equal(globalThis.vqGame.artAuditUnexpected, undefined);
     } finally {
       controller.stop('');
     }

@@ -102,3 +102,27 @@ test('an order mask that cannot load leaves the screen art\'s figure as it is', 
     { url: '/mw-art/seer-3.png', mirror: false, name: 'Seer' });
   assert.deepEqual(loaded.sort(), ['/mw-art/seer-3-team.png', '/mw-art/seer-3.png']);
 });
+
+test('a walking figure steps only while its view has several steps, and not at all with reduced motion', async () => {
+  const { WalkingFigure } = await import('../../../../../web/src/app/sanctum/figures.js');
+  const settle = () => new Promise((resolve) => setImmediate(resolve));
+  const cases = [
+    // [name, steps, reduced, running after the first draw]
+    ['a walk of four steps', 4, false, true],
+    ['a figure without steps (the screen art\'s)', undefined, false, false],
+    ['a single step', 1, false, false],
+    ['reduced motion', 4, true, false],
+  ];
+  for (const [name, steps, reduced, running] of cases) {
+    const timers = { made: 0, every: () => { timers.made += 1; return timers.made; }, clear: () => {} };
+    const img = { hidden: true, classList: { toggle: () => {} }, removeAttribute: () => {}, setAttribute: () => {}, getAttribute: () => null, dataset: {} };
+    const walk = new WalkingFigure(img, { timers, reduced: () => reduced, hasWindow: () => true });
+    const asked = [];
+    walk.show((step) => { asked.push(step); return { url: `data:${step}`, steps }; });
+    await settle();
+    assert.deepEqual(asked, [0], `${name}: the first step drawn at once`);
+    assert.equal(walk.running, running, name);
+    walk.stop();
+    assert.equal(walk.running, false, `${name}: stopped`);
+  }
+});

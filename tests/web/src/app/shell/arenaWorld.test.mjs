@@ -102,6 +102,29 @@ describe('loadArenaWorld', () => {
     assert.ok(source.calls.includes('read Grids/Grid07/Trigger.dat'));
   });
 
+  test('the spell walls\' textures: their legacy frames when the original art is drawn, else a stand-in frame each, no file read', async () => {
+    const defs = new Map([
+      [154, { id: 154, frames: ['door.pcx', 'gone.pcx'], colorTable: 0, timer: 120, translucent: false }],
+      [155, { id: 155, frames: ['lost.pcx'], colorTable: 0, timer: 0, translucent: true }],
+    ]);
+    const original = arenaSource();
+    const drawn = await assembleArenaWorld(original, ARENA_GRID_ID, undefined, { install: null, natives: null, wallDefs: async () => defs });
+    const legacy = await drawn.wallTextures;
+    assert.deepEqual([...legacy.keys()], [154], 'a wall none of whose frames can be read is left out');
+    assert.deepEqual(legacy.get(154).frames.map((f) => [f.name, f.width > 1]), [['door.pcx', true]]);
+    assert.equal(legacy.get(154).timer, 120);
+    assert.ok(original.calls.includes('read Textures/door.pcx'));
+
+    const neutral = arenaSource();
+    const natives = async () => ({ grid: { textures: {}, props: {} }, images: {} });
+    const standIn = await assembleArenaWorld(neutral, ARENA_GRID_ID, undefined, { install: null, natives, wallDefs: async () => defs });
+    const walls = await standIn.wallTextures;
+    assert.deepEqual([...walls.keys()].sort(), [154, 155]);
+    assert.deepEqual([...walls.values()].map((w) => w.frames.map((f) => [f.name, f.width, f.height])), [[['door.pcx', 1, 1]], [['lost.pcx', 1, 1]]]);
+    assert.equal(walls.get(155).translucent, true);
+    assert.ok(!neutral.calls.some((c) => /Textures\/(door|lost)\.pcx/i.test(c)), 'no legacy wall art is read');
+  });
+
   test('an arena without a readable Trigger.dat has no mechanisms', async () => {
     const source = arenaSource({ fail: { path: 'Grids/Grid07/Trigger.dat', kind: 'connection' } });
     const arena = await assembleArenaWorld(source, ARENA_GRID_ID, undefined, { install: null, natives: null });

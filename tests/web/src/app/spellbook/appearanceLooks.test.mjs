@@ -70,3 +70,40 @@ test('without look figures the cards hold their texts only and the stage stays h
   card(panel, 'test-look').click();
   assert.equal(panel.el.querySelector('div.mw-look-body').hidden, true);
 });
+
+// The large figure of the picked mage walks when its body pack has walk
+// steps: a step every 160 ms while the panel is in the page.
+test('the picked mage walks in the large figure, a step every 160 ms, and stops with the panel', async (t) => {
+  t.mock.timers.enable({ apis: ['setInterval'] });
+  const turner = figureSources.turner;
+  const asked = [];
+  figureSources.turner = async (mage, tone, options) => ({
+    name: `${mage} walking`,
+    steps: 4,
+    frame: async (view, team, step) => {
+      asked.push({ mage, still: options.still, view, step });
+      return { url: `data:${mage}/${view}/${step}` };
+    },
+  });
+  t.after(() => { figureSources.turner = turner; });
+  const panel = await openPanel(t, () => undefined);
+  figureSources.listed = async () => [panel.choice.preview.mage.id];
+  document.body.append(panel.el);
+  const big = panel.el.querySelector('img.mw-look-big-figure');
+  const settle = () => new Promise((resolve) => setImmediate(resolve));
+  panel.el.querySelectorAll('button.mw-turn')[1].click();
+  await settle();
+  const mage = panel.choice.preview.mage.id;
+  assert.equal(big.getAttribute('src'), `data:${mage}/1/0`, 'turned to view 1, at the first step');
+  assert.ok(asked.filter((a) => a.view === 1).every((a) => a.still === false), 'the walk, not the still front image');
+  for (const step of [1, 2, 3]) {
+    t.mock.timers.tick(160);
+    await settle();
+    assert.equal(big.getAttribute('src'), `data:${mage}/1/${step}`);
+  }
+  panel.dispose();
+  const seen = asked.length;
+  t.mock.timers.tick(800);
+  await settle();
+  assert.equal(asked.length, seen, 'no step after the panel closed');
+});
