@@ -58,7 +58,6 @@ import { initObjectives, objectivesMethods } from './objectives/objectivesWiring
 import { adminMethods, initAdmin } from '../admin/arenaAdmin.js';
 import { initTips, tipsMethods } from './tips/tipsWiring.js';
 import { sheetMethods } from './sheet/characterSheet.js';
-import { adminBanner } from './hitFeedback.js';
 import { initPrivatePill } from './privatePill.js';
 import {
   CONTROLLER_TIMES, HEAP_PRESSURE, QUICK_INTERVAL_MS, controllerTexts as texts, gearTexts, reportTexts, scaleRowTexts,

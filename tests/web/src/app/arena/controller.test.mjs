@@ -598,6 +598,7 @@ describe('spell art of casters and songs', () => {
       controller.stop('');
     }
   });
+});
 
 describe('quest toasts', () => {
   // The game client hands on the server's quest-done record as it came
