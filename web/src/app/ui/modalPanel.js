@@ -38,9 +38,11 @@ export function holdPageUnder(layer) {
     taken.push(el);
   };
   const body = document.body;
-  if (layer.isConnected && body.contains(layer) && layer !== body) {
-    for (let at = layer; at !== body; at = at.parentElement) {
-      for (const sibling of at.parentElement.children) if (sibling !== at) hold(sibling);
+  const path = [];
+  for (let at = layer; at && at !== body; at = at.parentNode) path.push(at);
+  if (layer.isConnected && path.at(-1)?.parentNode === body) {
+    for (const at of path) {
+      for (const sibling of at.parentNode.children) if (sibling !== at) hold(sibling);
     }
   } else {
     for (const child of body.children) hold(child);
