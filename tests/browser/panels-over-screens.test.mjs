@@ -164,6 +164,15 @@ test('the Config menu: every drop-down apart from its words, in one column at th
     assert.ok(row.whole, `"${row.text}" shows whole`);
   }
   assert.equal(new Set(rows.map((r) => r.right)).size, 1, `the drop-downs end at one edge: ${JSON.stringify(rows)}`);
+  // Opened, the menu ends under a whole row: no row straddles its lower edge.
+  const straddling = await page.evaluate(() => {
+    const panel = document.querySelector('.topbar .audio-panel');
+    const box = panel.getBoundingClientRect();
+    const edge = box.top + panel.clientTop + panel.clientHeight;
+    return { scrolls: panel.scrollHeight > panel.clientHeight, cut: [...panel.children].filter((r) => r.getClientRects().length).map((r) => [r.textContent.trim().slice(0, 30), r.getBoundingClientRect()])
+      .filter(([, r]) => r.top < edge - 1 && r.bottom > edge + 1).map(([text]) => text) };
+  });
+  assert.deepEqual(straddling, { scrolls: true, cut: [] });
   // Scrolled to its end, the last row shows whole inside the menu.
   const end = await page.evaluate(() => {
     const panel = document.querySelector('.topbar .audio-panel');

@@ -4,6 +4,7 @@
 // the store's changes while the menu is in the page.
 import { dom } from '../ui/dom.js';
 import { holdPageUnder } from '../ui/modalPanel.js';
+import { wholeRowsHeight } from '../ui/menuGeometry.js';
 import { INTERFACE_STYLES, interfaceStyle, onInterfaceStyle, setInterfaceStyle } from '../interfaceStyle.js';
 import { screamChoices, screamLimitChoices } from '../audio/audioSettingsTable.js';
 import { onPopupLength, popupLength, popupLengths, setPopupLength } from '../feats/popupLength.js';
@@ -167,6 +168,17 @@ export function configMenu(audio, buttonTag = 'button.link', extraRows = []) {
     release = holdPageUnder(panel);
     refresh();
   };
+  // The menu scrolls when the window is too short for it: it ends under the
+  // last row that shows whole.
+  function fitWholeRows() {
+    panel.style.maxHeight = '';
+    const room = panel.clientHeight;
+    if (panel.scrollHeight <= room) return;
+    const top = panel.getBoundingClientRect().top + panel.clientTop - panel.scrollTop;
+    const bottoms = [...panel.children].filter((row) => row.getClientRects().length).map((row) => row.getBoundingClientRect().bottom - top);
+    const height = Math.ceil(wholeRowsHeight(bottoms, room));
+    if (height < room) panel.style.maxHeight = `${height + panel.offsetHeight - panel.clientHeight}px`;
+  }
   button.addEventListener('click', (e) => {
     e.stopPropagation();
     toggle();
@@ -374,6 +386,8 @@ export function configMenu(audio, buttonTag = 'button.link', extraRows = []) {
   assignControlIds(panel);
   function refresh() {
     for (const sync of syncs) sync();
+    // Rows come and go with what the stores say (the tips row).
+    if (!panel.hidden) fitWholeRows();
   }
   refresh();
 
