@@ -38,9 +38,19 @@ test('an overlay stage takes the page keys first, stops pointer events at its ro
   const focused = () => page.evaluate(() => document.activeElement?.getAttribute('aria-label') ?? document.activeElement?.id);
   const seen = () => page.evaluate(() => window.seen);
 
+  // The page beneath is out of reach while the stage is up: the opener lost
+  // the focus and cannot take it back.
+  assert.deepEqual(await page.evaluate(() => {
+    document.getElementById('opener').focus();
+    return { inert: document.getElementById('opener').inert, focus: document.activeElement === document.body };
+  }), { inert: true, focus: true });
   // A key aimed at an element outside the stage is not the page's business.
+  await page.evaluate(() => {
+    const other = document.body.appendChild(Object.assign(document.createElement('button'), { id: 'later', textContent: 'Later' }));
+    other.focus();
+  });
   await page.keyboard.press('ArrowRight');
-  assert.equal(await focused(), 'opener');
+  assert.equal(await focused(), 'later');
   assert.deepEqual((await seen()).page, ['ArrowRight']);
 
   // From the body: the screen's keys first, then the arrows move the focus;
@@ -70,9 +80,12 @@ test('an overlay stage takes the page keys first, stops pointer events at its ro
   await page.keyboard.press('Escape');
   const after = await page.evaluate(() => {
     window.overlay.close();
-    return { closed: window.overlay.closed, closes: window.seen.closes, stages: document.querySelectorAll('.mw-stage').length, focus: document.activeElement.id };
+    return {
+      closed: window.overlay.closed, closes: window.seen.closes, stages: document.querySelectorAll('.mw-stage').length, focus: document.activeElement.id,
+      inert: document.getElementById('opener').inert,
+    };
   });
-  assert.deepEqual(after, { closed: true, closes: 1, stages: 0, focus: 'opener' });
+  assert.deepEqual(after, { closed: true, closes: 1, stages: 0, focus: 'opener', inert: false });
   // Its key handler is gone with it.
   await page.keyboard.press('k');
   assert.deepEqual((await seen()).page, ['ArrowRight', 'Escape', 'k']);
@@ -164,11 +177,8 @@ test('a painted page draws only its logo and heading, titles itself, and its bac
   assert.deepEqual(second.images.map(artPath), ['/mw-art/tavern/background.png', '/mw-art/tavern/layers/logo.png', '/mw-art/tavern/layers/heading.png', '/mw-art/tavern/layers/shelf.png']);
   assert.equal(second.back, 'Back to the tavern');
   assert.equal(second.title, 0, 'no title without one');
-  // The focus went back to the opener, outside the page: keys there are not
-  // the page's. From the body, Escape closes it.
-  await page.keyboard.press('Escape');
-  assert.equal(await page.evaluate(() => window.tavernPage.closed), false);
-  await page.evaluate(() => document.activeElement.blur());
+  // The opener lies under the page and lost the focus: Escape closes it.
+  assert.equal(await page.evaluate(() => document.activeElement === document.body && document.getElementById('opener').inert), true);
   await page.keyboard.press('Escape');
   assert.deepEqual(await page.evaluate(() => [window.tavernPage.closed, window.closes, document.querySelectorAll('.mw-stage').length]), [true, ['research', 'tavern'], 0]);
 });

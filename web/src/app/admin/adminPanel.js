@@ -4,6 +4,7 @@
 // command against the sender's role; the panel adds no rights. Server
 // lines are shown as text.
 import { dom, clear } from '../ui/dom.js';
+import { holdPageUnder } from '../ui/modalPanel.js';
 import { prefs } from '../prefs.js';
 import { arenaEvents, finales } from '../../../engine/src/arenaEventsTable.js';
 import { finaleDescription } from '../../../engine/src/arenaEvents.js';
@@ -33,6 +34,7 @@ export function AdminPanel(host, onClose, mode = 'admin', options = {}) {
   let pending = null;
   let lastSend = -Infinity;
   let refresh;
+  let release = () => {};
   let entries = [];
 
   const input = (cls, placeholder, extra = {}) => dom(`input.${cls}`, { type: 'text', placeholder, autocomplete: 'off', spellcheck: 'false', ...extra });
@@ -218,7 +220,7 @@ export function AdminPanel(host, onClose, mode = 'admin', options = {}) {
   const quick = row(...QUICK.slice(0, admin ? QUICK.length : MOD_QUICK).map(([label, command]) => button(label, fixed(command))));
   quick.classList.add('ap-quick');
   const closeButton = dom('button.ap-close', { type: 'button', onclick: () => close() }, T.close);
-  const el = dom('div.admin-panel', { class: admin ? 'ap-admin' : 'ap-mod', role: 'dialog', 'aria-label': admin ? T.admin : T.mod, hidden: true },
+  const el = dom('div.admin-panel', { class: admin ? 'ap-admin' : 'ap-mod', role: 'dialog', 'aria-modal': 'true', 'aria-label': admin ? T.admin : T.mod, hidden: true },
     dom('div.ap-head', null, dom('h2', null, admin ? T.admin : T.mod), admin ? null : dom('span.ap-badge', { title: T.badgeTitle }, T.badge), ' ', titleEl, closeButton),
     nowLine,
     quick,
@@ -263,7 +265,11 @@ export function AdminPanel(host, onClose, mode = 'admin', options = {}) {
     if (document.pointerLockElement) document.exitPointerLock?.();
     titleEl.textContent = host.title ?? '';
     el.hidden = false;
-    if (!open) document.addEventListener('keydown', outside, true);
+    if (!open) {
+      document.addEventListener('keydown', outside, true);
+      // The arena plays on beneath, out of reach until the panel closes.
+      release = holdPageUnder(el);
+    }
     open = true;
     show(prefs.get(TAB_KEYS[admin ? 'admin' : 'mod']));
     drawNow();
@@ -280,6 +286,7 @@ export function AdminPanel(host, onClose, mode = 'admin', options = {}) {
     timers.clearInterval(refresh);
     refresh = undefined;
     document.removeEventListener('keydown', outside, true);
+    release();
     onClose?.();
   }
 

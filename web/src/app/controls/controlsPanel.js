@@ -5,6 +5,7 @@
 // itself keeps only its last tab. It can be driven with a pad alone.
 import { dom, clear } from '../ui/dom.js';
 import { confirmAction, dialogOpen } from '../ui/dialog.js';
+import { cycleFocus, holdPageUnder } from '../ui/modalPanel.js';
 import { prefs } from '../prefs.js';
 import {
   applyKeyLayout, bindingsAreDefault, keyBindings, keyLayout, layoutPitchLock, pitchLockChangesWith, pitchLocked,
@@ -85,6 +86,7 @@ export function openControls(options = {}) {
   };
   let open = true;
   let frame = 0;
+  let release = () => {};
   let statusTimer = null;
 
   const close = () => {
@@ -95,6 +97,7 @@ export function openControls(options = {}) {
     stopPadListening();
     cancelAnimationFrame(frame);
     overlay.remove();
+    release();
     removeEventListener('keydown', onKey, true);
     current = null;
     options.onClose?.();
@@ -318,6 +321,8 @@ export function openControls(options = {}) {
     } else if (e.key === 'Escape') {
       e.preventDefault();
       close();
+    } else if (e.key === 'Tab') {
+      cycleFocus(panel, e);
     }
   }
 
@@ -386,6 +391,7 @@ export function openControls(options = {}) {
   }
   addEventListener('keydown', onKey, true);
   document.body.appendChild(overlay);
+  release = holdPageUnder(overlay);
   current = { close, el: overlay };
   render();
   closeButton.focus();

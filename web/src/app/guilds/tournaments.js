@@ -96,7 +96,8 @@ export function TournamentsDialog(client, options = {}) {
   let allMembers = false;
 
   const status = dom('p.tn-status', { role: 'status' });
-  const picker = dom('select.tn-picker', { 'aria-label': T.pickerLabel });
+  // Shown once there are two tournaments to choose between.
+  const picker = dom('select.tn-picker', { 'aria-label': T.pickerLabel, hidden: true });
   const body = dom('div.tn-body');
   const tabs = TOURNEY_TABS.map((t, i) => dom('button.tn-tab', { type: 'button', role: 'tab', 'data-tab': t.id, onclick: () => choose(t.id) }, `${i + 1} ${t.label}`));
   const panel = openModalPanel({ className: 'tournaments-dialog', label: T.title, onClose: () => finish() });
@@ -343,6 +344,7 @@ export function TournamentsDialog(client, options = {}) {
     for (const b of tabs) b.setAttribute('aria-selected', String(b.getAttribute('data-tab') === tab));
     clear(body);
     const list = state.list;
+    if (!list?.length) picker.hidden = true;
     if (!list) {
       body.append(dom('p', null, listFailed ? T.noAnswer : T.loading));
       return;

@@ -3,6 +3,7 @@
 // arena behind never reacts, pointer lock is let go, and every key is
 // swallowed in the capture phase (Escape closes).
 import { dom } from '../ui/dom.js';
+import { holdPageUnder } from '../ui/modalPanel.js';
 
 const BLOCKED = ['pointerdown', 'pointerup', 'pointermove', 'mousedown', 'mouseup', 'click', 'wheel', 'contextmenu'];
 
@@ -16,6 +17,7 @@ export function panelHead(title, ...extra) {
 export function showOverlay(panel, closeButton, onClose) {
   const overlay = dom('div.whats-new-overlay', null, panel);
   let open = true;
+  let release = () => {};
   const onKey = (e) => {
     e.stopPropagation();
     e.stopImmediatePropagation?.();
@@ -28,6 +30,7 @@ export function showOverlay(panel, closeButton, onClose) {
     if (!open) return;
     open = false;
     overlay.remove();
+    release();
     globalThis.removeEventListener('keydown', onKey, true);
     onClose?.();
   };
@@ -39,6 +42,7 @@ export function showOverlay(panel, closeButton, onClose) {
   if (document.pointerLockElement) document.exitPointerLock?.();
   globalThis.addEventListener('keydown', onKey, true);
   document.body.appendChild(overlay);
+  release = holdPageUnder(overlay);
   closeButton.focus();
   return close;
 }

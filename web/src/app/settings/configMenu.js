@@ -3,6 +3,8 @@
 // the arena. Every control reads and writes its owner's store and follows
 // the store's changes while the menu is in the page.
 import { dom } from '../ui/dom.js';
+import { holdPageUnder } from '../ui/modalPanel.js';
+import { wholeRowsHeight } from '../ui/menuGeometry.js';
 import { INTERFACE_STYLES, interfaceStyle, onInterfaceStyle, setInterfaceStyle } from '../interfaceStyle.js';
 import { screamChoices, screamLimitChoices } from '../audio/audioSettingsTable.js';
 import { onPopupLength, popupLength, popupLengths, setPopupLength } from '../feats/popupLength.js';
@@ -148,15 +150,35 @@ export function configMenu(audio, buttonTag = 'button.link', extraRows = []) {
     if (subscribe) offs.push(subscribe(() => refresh()));
   };
 
+  // While the menu is down the rest of the page is out of reach: a click
+  // beside it only closes it, and nothing under it takes a click or a key.
+  let release = () => {};
   const hide = () => {
     panel.hidden = true;
     button.setAttribute('aria-expanded', 'false');
+    release();
   };
   const toggle = () => {
-    panel.hidden = !panel.hidden;
-    button.setAttribute('aria-expanded', panel.hidden ? 'false' : 'true');
-    if (!panel.hidden) refresh();
+    if (!panel.hidden) {
+      hide();
+      return;
+    }
+    panel.hidden = false;
+    button.setAttribute('aria-expanded', 'true');
+    release = holdPageUnder(panel);
+    refresh();
   };
+  // The menu scrolls when the window is too short for it: it ends under the
+  // last row that shows whole.
+  function fitWholeRows() {
+    panel.style.maxHeight = '';
+    const room = panel.clientHeight;
+    if (panel.scrollHeight <= room) return;
+    const top = panel.getBoundingClientRect().top + panel.clientTop - panel.scrollTop;
+    const bottoms = [...panel.children].filter((row) => row.getClientRects().length).map((row) => row.getBoundingClientRect().bottom - top);
+    const height = Math.ceil(wholeRowsHeight(bottoms, room));
+    if (height < room) panel.style.maxHeight = `${height + panel.offsetHeight - panel.clientHeight}px`;
+  }
   button.addEventListener('click', (e) => {
     e.stopPropagation();
     toggle();
@@ -357,12 +379,16 @@ export function configMenu(audio, buttonTag = 'button.link', extraRows = []) {
   // 23. Help.
   const help = dom('div.audio-row.help-row', null, dom('span', null, T.help), controlsButton('button.link-button'),
     settingsHooks.guideButton?.(), settingsHooks.arenaTypesButton?.());
-  help.addEventListener('click', () => hide());
+  // The panels these open stand in the menu's place (their buttons keep
+  // their clicks to themselves: hear them on the way down).
+  help.addEventListener('click', () => hide(), true);
   panel.append(help);
 
   assignControlIds(panel);
   function refresh() {
     for (const sync of syncs) sync();
+    // Rows come and go with what the stores say (the tips row).
+    if (!panel.hidden) fitWholeRows();
   }
   refresh();
 
@@ -376,6 +402,7 @@ export function configMenu(audio, buttonTag = 'button.link', extraRows = []) {
     : null;
   watcher?.observe(document, { childList: true, subtree: true });
   function dispose() {
+    release();
     watcher?.disconnect();
     for (const off of offs.splice(0)) off();
   }

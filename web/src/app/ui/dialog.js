@@ -8,6 +8,7 @@ import { Stage, Plate, artImage } from './stage.js';
 import { control, rectOf, pointOf, textsIn, INK } from './layout.js';
 import { dialogOptions, confirmTitle } from './dialogText.js';
 import { dom } from './dom.js';
+import { holdPageUnder } from './modalPanel.js';
 
 let openCount = 0;
 
@@ -111,12 +112,14 @@ function ask(o, { root, primary, cancel, dispose }) {
   const before = document.activeElement;
   return new Promise((resolve) => {
     let done = false;
+    let release = () => {};
     const answer = (value) => {
       if (done) return;
       done = true;
       openCount -= 1;
       globalThis.removeEventListener('keydown', onKey, true);
       dispose();
+      release();
       if (before && before.isConnected && typeof before.focus === 'function') before.focus();
       resolve(value);
     };
@@ -142,6 +145,7 @@ function ask(o, { root, primary, cancel, dispose }) {
     }
     globalThis.addEventListener('keydown', onKey, true);
     document.body.appendChild(root);
+    release = holdPageUnder(root);
     (cancel || primary).focus();
   });
 }

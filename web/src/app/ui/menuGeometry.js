@@ -17,3 +17,13 @@ export function menuPlacement({ viewportWidth, viewportHeight, menu, listWidth }
   const maxHeight = Math.max(120, viewportHeight - EDGE - top);
   return { left, top, width, maxWidth, maxHeight };
 }
+
+// The height a scrolling list keeps so that its lower edge falls under a
+// whole row, not through one: the bottom of the last row that fits in
+// `room` (the bottoms measured from the list's top), or `room` itself when
+// every row fits or none does.
+export function wholeRowsHeight(rowBottoms, room) {
+  const fits = rowBottoms.filter((b) => b <= room);
+  if (fits.length === 0 || fits.length === rowBottoms.length) return room;
+  return Math.max(...fits);
+}

@@ -7,9 +7,12 @@ import { control } from './layout.js';
 import { moveFocus } from './stageKeys.js';
 import { arrowDirection } from './spatial.js';
 import { dialogOpen } from './dialog.js';
+import { holdPageUnder } from './modalPanel.js';
 
 const PAGE_LAYERS = new Set(['layers/logo.png', 'layers/heading.png']);
 const PAGED_SLOT = [20, 52, 600, 414];
+
+let overlayCount = 0;
 
 // Makes a stage a modal page: its keys go first, Escape closes it.
 export function overlayStage(stage, options = {}) {
@@ -18,13 +21,24 @@ export function overlayStage(stage, options = {}) {
   if (options.className) for (const c of options.className.split(/\s+/)) if (c) root.classList.add(c);
   root.setAttribute('role', 'dialog');
   root.setAttribute('aria-modal', 'true');
+  // Named by its title plate, or by the given label.
+  const title = root.querySelector('.mw-title-text');
+  if (options.label) root.setAttribute('aria-label', options.label);
+  else if (title) {
+    overlayCount += 1;
+    title.id ||= `mw-overlay-title-${overlayCount}`;
+    root.setAttribute('aria-labelledby', title.id);
+  }
   const before = document.activeElement;
   let closed = false;
+  // The stage joins the page after this: all that is there now lies under it.
+  const release = holdPageUnder(root);
   const close = () => {
     if (closed) return;
     closed = true;
     document.removeEventListener('keydown', onKey, true);
     stage.dispose();
+    release();
     if (before && before.isConnected && typeof before.focus === 'function') before.focus();
     options.onClose?.();
   };

@@ -67,6 +67,22 @@ test('the dialog opens on the running tournament; a player who did not check in 
   assert.deepEqual(client.sent.at(-1), [2, 2, 0], 'closing unsubscribes from the detail');
 });
 
+test('the tournament picker shows only with two or more to choose between', async () => {
+  const cases = [
+    ['no list yet', null, true],
+    ['none scheduled', [], true],
+    ['one', [tournament(2, 'running')], true],
+    ['two', [tournament(1, 'scheduled'), tournament(2, 'running')], false],
+  ];
+  for (const [name, list, hidden] of cases) {
+    const client = fakeClient({ at: 1_700_000_100, list, my: [], records: [] });
+    const d = TournamentsDialog(client, { confirm: () => true, timers });
+    await settle();
+    assert.equal(d.el.querySelector('select.tn-picker').hidden, hidden, name);
+    d.close();
+  }
+});
+
 test('Enter match hands on the prompt\'s arena and team and closes; keys move between tabs', async () => {
   const state = { at: 1_700_000_100, list: [tournament(2, 'running')], my: [record({ me: { answer: 'playing', checkedIn: true } })] };
   const client = fakeClient(state, { 11: { ok: true, note: '', prompt: { arenaId: 40, team: 2 } } });
