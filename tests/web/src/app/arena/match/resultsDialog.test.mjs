@@ -6,6 +6,7 @@ import { test, beforeEach, afterEach, mock } from 'node:test';
 import assert from 'node:assert/strict';
 import { installFakeDom } from '../../fakeDom.mjs';
 import { showResultsDialog } from '../../../../../../web/src/app/arena/match/resultsDialog.js';
+import { orderBanners } from '../../../../../../web/src/app/screenArt.js';
 
 let page;
 beforeEach(() => {
@@ -161,6 +162,40 @@ test('with sharing offered a blank "Share results" plate shares', () => {
   assert.deepEqual([share.style.left, share.style.top, share.style.width, share.style.height], ['14px', '432px', '152px', '29px']);
   share.click();
   assert.deepEqual(ran, ['share']);
+});
+
+test('the winning order\'s banner fills its place standing on its foot, and the caption goes under it', async () => {
+  // The page's art loader reads the order banners from the art server.
+  const files = {
+    '/mw-art/index.json': { screens: {}, orders: { index: 'orders/index.json' } },
+    '/mw-art/orders/index.json': { banners: { 2: { src: 'orders/veil.png', size: [60, 100] }, 3: { src: 'orders/reed.png', size: [20, 100] } } },
+  };
+  const fetch = mock.method(globalThis, 'fetch', async (url) => (url in files
+    ? new Response(JSON.stringify(files[url]), { status: 200, headers: { 'content-type': 'application/json' } })
+    : new Response('not found', { status: 404 })));
+  try {
+    assert.equal((await orderBanners()).size, 2);
+  } finally {
+    fetch.mock.restore();
+  }
+  // A banner 60 x 100 fitted into 132 x 282 at 22, 62 by its width, standing
+  // on the rectangle's foot at 344; one 20 x 100 by its height, centred.
+  for (const [winner, src, rect] of [[2, '/mw-art/orders/veil.png', [22, 124, 132, 220]], [3, '/mw-art/orders/reed.png', [59.8, 62, 56.4, 282]]]) {
+    const won = shownDialog(view({ winner, caption: 'They prevail' }));
+    const flag = won.el.querySelector('img.mw-res-banner');
+    assert.equal(flag.getAttribute('src'), src);
+    assert.deepEqual(['left', 'top', 'width', 'height'].map((k) => Math.round(Number.parseFloat(flag.style[k]) * 100) / 100), rect);
+    const caption = won.el.querySelector('.res-title');
+    assert.deepEqual([caption.style.left, caption.style.top], ['88px', '362px']);
+    won.dispose();
+  }
+  // A draw, or a winner without a banner: the caption alone in the middle.
+  for (const winner of [0, 1]) {
+    const shown = shownDialog(view({ winner }));
+    assert.equal(shown.el.querySelector('img.mw-res-banner'), null);
+    assert.equal(shown.el.querySelector('.res-title').style.top, '203px');
+    shown.dispose();
+  }
 });
 
 test('without art, or with a layout that cannot be used, there is no dialog', () => {
