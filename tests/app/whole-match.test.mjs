@@ -128,7 +128,7 @@ test('a whole match in the app: Discord sign-in, Sanctum, tavern, walk, cast, be
   assert.ok(results.includes(FOE_NAME), results);
 
   // Back to the tavern.
-  await click(app, '.mw-results-dialog button.res-tavern');
+  await click(app, '.mw-results-dialog button.res-back-tavern');
   await serverSaw('the exit', (m) => m.type === 'exitWorld');
   await app.until('the tavern again', () => document.querySelector('.mw-tavern[data-place="tavern"] [role="option"]') && !document.body.classList.contains('playing'));
 

@@ -212,11 +212,53 @@ test('in the classic style with the results art served the painted dialog shows;
   assert.equal(await page.locator('.res-panel h2.res-title').count(), 0, 'no plain panel under the painted one');
   // A player reads it: the columns have heads, the plates their labels,
   // the names and the next-match line stand clear on the paper.
-  assert.deepEqual(await page.locator('.mw-results-dialog .mw-res-table th').allInnerTexts(), ['#', 'Name', 'Order', 'Score', 'Kills', 'Deaths']);
+  assert.deepEqual(await page.locator('.mw-results-dialog .res-head').allInnerTexts(), ['Mage', 'Team', 'Score', 'Kills / deaths']);
+  assert.equal(await text(page, '.mw-results-dialog .res-heading'), 'Battle concluded');
+  assert.deepEqual(await page.locator('.mw-results-dialog .mw-res-table tr').evaluateAll((rows) => rows.map((r) => r.title)),
+    ['1. Mira: 2 score, 3 kills, 1 deaths', '2. Oren: -2 score, 1 kills, 3 deaths']);
+  assert.equal(await text(page, '.mw-results-dialog .mw-res-lower'), 'Feats earned\nNo feats earned this match.');
+  assert.deepEqual(await page.locator('.mw-results-dialog button.mw-plate').allInnerTexts(), ['Share results', 'Your stay', 'Back to the tavern', 'Stay for the next match']);
+  // No stay yet: "Your stay" is there but cannot be pressed.
+  assert.equal(await page.locator('.mw-results-dialog button.res-your-stay').isDisabled(), true);
+  assert.equal(await page.locator('.mw-results-dialog button.res-your-stay').getAttribute('title'), 'Your stay: nothing to show yet');
+  assert.equal(await page.evaluate(() => document.activeElement?.classList.contains('res-back')), true, '"back" has the focus');
   const findings = (await checkScreen(page, 'results')).filter((f) => /mw-res|res-|mw-plate/.test(f.element));
   assert.equal(formatFindings(findings), '');
-  await page.click('.mw-results-dialog button.res-stay');
+  await page.click('.mw-results-dialog button.res-back');
   await page.waitForSelector('.mw-results-dialog', { state: 'detached', ...WAIT });
+});
+
+test('the painted results count down to the next match, and Escape stays as "back" does', async (t) => {
+  const page = await playing(t, 'classic');
+  await page.waitForFunction(() => performance.getEntriesByType('resource').some((e) => e.name.includes('/mw-art/results/layout.json')), null, WAIT);
+  suite.game.session.send(matchStats({ state: 1, winner: 1, nextMatch: 1, players: players() }), matchEnd({ winner: 1, team: 1, nextMatch: 1 }));
+  await page.waitForSelector('.mw-results-dialog .mw-res-next', WAIT);
+  assert.match(await text(page, '.mw-results-dialog .mw-res-next'), /^Next match (in 1 s|starting…)$/);
+  // The line follows the clock by itself, with no new message.
+  await page.waitForFunction(() => document.querySelector('.mw-results-dialog .mw-res-next')?.textContent === 'Next match starting…', null, WAIT);
+  await page.keyboard.press('Escape');
+  await page.waitForSelector('.mw-results-dialog', { state: 'detached', ...WAIT });
+  assert.equal(await page.locator('.res-panel.hidden').count(), 1);
+});
+
+test('with a stay so far, the painted "Your stay" opens it over the results and "Back to the tavern" leaves', async (t) => {
+  const page = await playing(t, 'classic');
+  await page.waitForFunction(() => performance.getEntriesByType('resource').some((e) => e.name.includes('/mw-art/results/layout.json')), null, WAIT);
+  // A running snapshot of the stay, as the server sends it during a stay.
+  suite.game.session.send(stayWrapup({ flags: 1 }), ...ended());
+  await page.waitForSelector('.mw-results-dialog button.res-your-stay:not([disabled])', WAIT);
+  assert.equal(await page.locator('.mw-results-dialog button.res-your-stay').getAttribute('title'), 'Your stay so far');
+  await page.click('.mw-results-dialog button.res-your-stay');
+  await page.waitForSelector('.wrapup-panel', WAIT);
+  assert.match(await text(page, '.wrapup-panel h2'), /^Your stay so far$/);
+  assert.deepEqual(await page.locator('.wrapup-panel button').allInnerTexts(), ['Back to the tavern', 'Back to the results']);
+  await page.click('.wrapup-panel button.primary');
+  await page.waitForSelector('.wrapup-panel', { state: 'detached', ...WAIT });
+  assert.equal(await page.locator('.mw-results-dialog').count(), 1, 'the results are still there');
+  await page.click('.mw-results-dialog button.res-back-tavern');
+  await suite.game.session.atLeast('exitWorld', 1, MSGS);
+  await page.waitForSelector('.mw-tavern[data-place="tavern"]', WAIT);
+  assert.equal(await page.evaluate(() => document.body.classList.contains('playing')), false);
 });
 
 test('in the classic style without the results art the plain panel shows', async (t) => {

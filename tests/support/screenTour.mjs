@@ -435,7 +435,7 @@ export function tourWalks({ style = 'classic' } = {}) {
         world.matchEnd();
         await shown(page, painted ? '.mw-results-dialog' : '.res-panel:not(.hidden)');
       }, async ({ page }) => {
-        await page.click(painted ? '.mw-results-dialog button.res-stay' : '.res-panel button.res-stay', WAIT);
+        await page.click(painted ? '.mw-results-dialog button.res-back' : '.res-panel button.res-stay', WAIT);
       }),
     ],
   });

@@ -696,8 +696,8 @@ export function runeTableRows() {
 }
 
 // --- The results: a match's end over the arena. A night sky above a ring of
-// standing stones, three order pennants over a long vellum roll for the
-// standings, a crest for the caption and two plates for the way on.
+// standing stones, a crest for the heading, a niche for the winning banner,
+// a long vellum roll for the standings and three plates for the way on.
 
 function resultsBackground(w = 640) {
   const shift = (w - 640) / 2;
@@ -741,28 +741,49 @@ function resultsCrest() {
     ${pennant(16, BANNERS[0])}${pennant(344, BANNERS[2])}`);
 }
 
-const RESULTS_ROLL = [40, 66, 560, 360];
+// The roll holds the summary, the standings and the lower box; the niche on
+// the left the winning order's banner with the caption under it.
+const RESULTS_ROLL = [172, 62, 452, 352];
+const RESULTS_NICHE = [16, 56, 144, 352];
+
+function resultsNiche() {
+  const [, , w, h] = RESULTS_NICHE;
+  return svg(w, h, `
+    <rect x="1" y="1" width="${w - 2}" height="${h - 2}" rx="8" fill="${DEEP}" fill-opacity=".72" stroke="${STONE_LIGHT}" stroke-width="1.5"/>
+    <rect x="5" y="5" width="${w - 10}" height="${h - 10}" rx="6" fill="none" stroke="${STONE}" stroke-width="1"/>
+    <path d="M14 ${h - 62} H${w - 14}" stroke="${EMBER}" stroke-opacity=".6" stroke-width="1.2"/>`);
+}
 
 export function resultsScreen() {
   const sheet = screenSheet();
   const { images, files, layers, layer } = sheet;
   sheet.backgrounds(resultsBackground);
   layer('heading', 'layers/crest.png', [140, 6, 360, 56], resultsCrest(), 12);
+  layer('frame', 'layers/niche.png', RESULTS_NICHE, resultsNiche(), 11);
   layer('panel', 'layers/roll.png', RESULTS_ROLL, vellum(RESULTS_ROLL[2], RESULTS_ROLL[3]), 11);
   const layoutControls = sheet.controls([
-    ['tavern', 'Back to the tavern', [150, 436, 160, 30], { accent: EMBER }],
-    ['stay', 'Stay for the next match', [330, 436, 160, 30], { accent: MOON }],
+    ['your-stay', 'Your stay', [180, 436, 128, 30], { accent: MOON }],
+    ['back-tavern', 'Back to the tavern', [316, 436, 146, 30], { accent: EMBER }],
+    ['back', 'Stay for the next match', [470, 436, 156, 30], { accent: MOON }],
   ]);
+  const ink = '#2a2118';
+  const faded = '#5a4a36';
   const layout = {
     controls: layoutControls,
     layers,
     text: [
-      { id: 'caption', text: '', anchor: [320, 34], size: 16, color: SILVER_LIGHT },
-      { id: 'summary', text: '', anchor: [320, 88], size: 11, color: '#3b2f22' },
-      { id: 'you', text: '', anchor: [320, 106], size: 12, color: '#2a2118' },
-      { id: 'note', text: '', anchor: [320, 122], size: 10, color: '#5a4a36' },
+      { id: 'heading', text: '', anchor: [320, 34], size: 16, color: SILVER_LIGHT, align: 'mm' },
+      { id: 'caption', text: '', anchor: [88, 362], size: 13, color: SILVER_LIGHT, align: 'mm' },
+      { id: 'summary', text: '', anchor: [184, 78], size: 12, color: '#3b2f22', align: 'lm' },
+      { id: 'head-mage', text: 'Mage', anchor: [186, 104], size: 11, color: faded, align: 'lm' },
+      { id: 'head-team', text: 'Team', anchor: [346, 104], size: 11, color: faded, align: 'lm' },
+      { id: 'head-score', text: 'Score', anchor: [433, 104], size: 11, color: faded, align: 'lm' },
+      { id: 'head-kd', text: 'Kills / deaths', anchor: [501, 104], size: 11, color: faded, align: 'lm' },
+      { id: 'you', text: '', anchor: [610, 326], size: 10, color: ink, align: 'rm' },
+      { id: 'note', text: '', anchor: [610, 340], size: 8, color: faded, align: 'rm' },
+      { id: 'next', text: '', anchor: [88, 392], size: 11, color: SILVER_LIGHT, align: 'mm' },
     ],
-    slots: { rows: [64, 134, 512, 232], next: [320, 404] },
+    slots: { banner: [22, 62, 132, 282] },
   };
   return { name: 'results', layout, images, files };
 }

@@ -7,6 +7,7 @@
 import { dom } from '../ui/dom.js';
 import { prefs } from '../prefs.js';
 import { feedbackSettings } from './hitFeedback.js';
+import { toHudPixels } from './hudScale.js';
 import {
   DEFAULT_FEED_MODE, DEFAULT_FEED_SIZE, FEED_MODE_KEY, FEED_SIZE_KEY, FeedSource, feedModes, feedPlacement as P, feedSizes,
   feedTexts, feedTimes,
@@ -169,15 +170,15 @@ export class ArenaFeed {
   }
 
   // A place from `feedPlacement`, or nothing to hide.
-  place(spot, k = 1) {
+  place(spot) {
     if (!spot) {
       this.el.classList.add('hidden');
       this.queue.setPlaceable(false);
       return;
     }
-    this.el.style.left = `${spot.left / k}px`;
-    this.el.style.top = `${spot.top / k}px`;
-    this.el.style.width = `${spot.width / k}px`;
+    this.el.style.left = `${toHudPixels(spot.left)}px`;
+    this.el.style.top = `${toHudPixels(spot.top)}px`;
+    this.el.style.width = `${toHudPixels(spot.width)}px`;
     this.el.classList.toggle('af-left', spot.side === 'left');
     this.queue.setRoom(spot.lines);
     this.queue.setPlaceable(true);

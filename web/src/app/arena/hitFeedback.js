@@ -7,7 +7,7 @@
 
 import { dom } from '../ui/dom.js';
 import { prefs } from '../prefs.js';
-import { hudScale } from './hudScale.js';
+import { toHudPixels } from './hudScale.js';
 import { orderNames } from '../../../engine/src/ordersTable.js';
 import { SpellType } from '../../../engine/src/spellBookTable.js';
 import { signedByte } from './combatWords.js';
@@ -507,7 +507,7 @@ export class EventBanners {
     if (this.#queue.items.length) {
       this.#place();
       const box = this.root.getBoundingClientRect?.();
-      if (box && style) style.setProperty('--eb-bottom', `${Math.round((box.bottom + 8) / (hudScale() || 1))}px`);
+      if (box && style) style.setProperty('--eb-bottom', `${Math.round(toHudPixels(box.bottom + 8))}px`);
       if (!this.#timer) this.#timer = setInterval(() => this.sync(), bannerTimes.syncMs);
     } else {
       style?.removeProperty('--eb-bottom');
@@ -530,7 +530,7 @@ export class EventBanners {
       }
     }
     if (y === undefined) this.root.style.removeProperty('top');
-    else this.root.style.top = `${Math.round((y + 6) / (hudScale() || 1))}px`;
+    else this.root.style.top = `${Math.round(toHudPixels(y + 6))}px`;
   }
 
   clear() {
@@ -612,7 +612,7 @@ export class QuestToasts {
       this.root.replaceChildren(...shown.map((t) => this.#card(t)));
     }
     const box = this.below?.getBoundingClientRect?.();
-    if (box && box.height > 0) this.root.style.top = `${(box.bottom + questToastTimes.gap) / (hudScale() || 1)}px`;
+    if (box && box.height > 0) this.root.style.top = `${toHudPixels(box.bottom + questToastTimes.gap)}px`;
     if (shown.length && !this.#timer) this.#timer = setInterval(() => this.#render(), questToastTimes.tickMs);
     else if (!shown.length) {
       clearInterval(this.#timer);

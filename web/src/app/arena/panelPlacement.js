@@ -8,7 +8,7 @@
 // stacked in one box) sits centred at the top, or at the top left.
 
 import { dom } from '../ui/dom.js';
-import { hudScale } from './hudScale.js';
+import { hudScale, toHudPixels } from './hudScale.js';
 import { visibleBox } from './hitFeedback.js';
 import { placeBelow } from './match/matchHud.js';
 import { matchInfoPosSetting } from './match/matchStatus.js';
@@ -138,7 +138,7 @@ export const panelPlacementMethods = {
   placeTopCol() {
     const col = this.topCol;
     if (!col) return false;
-    const k = hudScale() || 1;
+    const k = hudScale();
     const width = Number(globalThis.innerWidth) || 0;
     const height = Number(globalThis.innerHeight) || 0;
     const body = document.body;
@@ -177,7 +177,7 @@ export const panelPlacementMethods = {
 
     const children = [...col.children].map((el) => visibleBox(el));
     const placed = visibleBox(col);
-    set('--tc-effects-top', follow && placed ? `${(placed.bottom + TOP_COL.gap) / k}px` : undefined);
+    set('--tc-effects-top', follow && placed ? `${toHudPixels(placed.bottom + TOP_COL.gap)}px` : undefined);
     const bottoms = topColBottoms(children, k, left);
     set('--tc-topcol-bottom', bottoms.topcol);
     set('--mi-bottom', bottoms.mi);
@@ -191,7 +191,7 @@ export const panelPlacementMethods = {
 
   // The gear, the top bar and the help panel, placed from what shows now.
   placeCorner() {
-    const k = hudScale() || 1;
+    const k = hudScale();
     const width = Number(globalThis.innerWidth) || 0;
     const list = visibleBox(this.playerListEl());
     this.root.style.setProperty('--gear-right', `${gearRight(width, list, k)}px`);
@@ -206,7 +206,7 @@ export const panelPlacementMethods = {
       else this.root.style.setProperty('--hud-mid-top', `${mid}px`);
       bar.style.removeProperty('top');
       const drop = left ? undefined : topBarDrop(visibleBox(bar), children, k);
-      if (drop !== undefined) bar.style.top = `${drop / k}px`;
+      if (drop !== undefined) bar.style.top = `${toHudPixels(drop)}px`;
     } else {
       this.root.style.removeProperty('--hud-mid-top');
       bar.style.removeProperty('top');
@@ -224,9 +224,9 @@ export const panelPlacementMethods = {
     const spot = helpPlacement({
       width, k, anchor, list, size: { width: own.width, height: own.height }, column: children, chat: visibleBox(this.chatPanel),
     });
-    help.style.left = `${spot.left / k}px`;
-    help.style.top = `${spot.top / k}px`;
-    help.style.width = `${spot.width / k}px`;
+    help.style.left = `${toHudPixels(spot.left)}px`;
+    help.style.top = `${toHudPixels(spot.top)}px`;
+    help.style.width = `${toHudPixels(spot.width)}px`;
   },
 };
 

@@ -670,10 +670,10 @@ export const serverEventMethods = {
     const chat = visibleBox(this.chatPanel);
     if (chat) obstacles.push(chat);
     const spot = feedPlacement({
-      width: w, height: h, k: hudScale() || 1, size: this.arenaFeed.size, chat,
+      width: w, height: h, k: hudScale(), size: this.arenaFeed.size, chat,
       anchorRight: visibleBox(this.playerListEl?.() ?? document.querySelector('#hud-players')), anchorLeft: visibleBox(this.topBar), obstacles,
     });
-    this.arenaFeed.place(spot, hudScale() || 1);
+    this.arenaFeed.place(spot);
   },
 
   // The pieces' part of the frame, after the HUD refresh.

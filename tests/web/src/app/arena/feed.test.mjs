@@ -8,6 +8,7 @@ import { installMemoryStorage } from '../memoryStorage.mjs';
 import { ArenaFeed, FeedQueue, feedPlacement, feedSettings } from '../../../../../web/src/app/arena/feed.js';
 import { feedSizes } from '../../../../../web/src/app/arena/noticesTable.js';
 import { linesMethods } from '../../../../../web/src/app/arena/hud/lines.js';
+import { applyHudScale } from '../../../../../web/src/app/arena/hudScale.js';
 
 let page;
 let storage;
@@ -111,4 +112,21 @@ test('placement: away from the chat, below what stands in the column, never unde
   assert.equal(squeezed.lines, 3, 'the lines are cut to the room between the boxes');
   assert.equal(feedPlacement({ ...base, width: 480 }), undefined, 'a window under 500 pixels leaves the feed under 160 pixels');
   assert.equal(feedPlacement({ ...base, obstacles: [{ left: 0, right: 1280, top: 0, bottom: 690 }] }), undefined);
+});
+
+test('a place in window pixels is set in HUD pixels under a scaled HUD, and as it is at scale 1', () => {
+  const feed = new ArenaFeed(feedSettings.read());
+  const spot = { left: 900, top: 12, width: 360, lines: 6, side: 'right' };
+  try {
+    // A window with room for the whole 2.
+    page.resize(2400, 1200);
+    for (const [choice, box] of [[2, ['450px', '6px', '180px']], [1, ['900px', '12px', '360px']]]) {
+      applyHudScale(true, choice);
+      feed.place(spot);
+      assert.deepEqual([feed.el.style.left, feed.el.style.top, feed.el.style.width], box);
+    }
+  } finally {
+    applyHudScale(false);
+    feed.dispose();
+  }
 });

@@ -6,7 +6,7 @@
 
 import { dom } from '../../ui/dom.js';
 import { prefs } from '../../prefs.js';
-import { hudScale, onHudScale } from '../hudScale.js';
+import { onHudScale, toHudPixels } from '../hudScale.js';
 import { CHATBOX_KEY, FRAME, chatBoxTexts as t } from './chatBoxTable.js';
 
 const finite = (v) => typeof v === 'number' && Number.isFinite(v);
@@ -125,8 +125,7 @@ export class ChatFrame {
 
   #viewport() {
     const win = this.#box.ownerDocument.defaultView ?? globalThis;
-    const k = hudScale() || 1;
-    return { vw: win.innerWidth / k, vh: win.innerHeight / k };
+    return { vw: toHudPixels(win.innerWidth), vh: toHudPixels(win.innerHeight) };
   }
 
   get current() {
@@ -153,7 +152,7 @@ export class ChatFrame {
     } else {
       for (const p of ['left', 'bottom', 'top', 'width', 'height']) s.removeProperty(p);
     }
-    const top = (this.#box.getBoundingClientRect?.().top ?? Infinity) / (hudScale() || 1);
+    const top = toHudPixels(this.#box.getBoundingClientRect?.().top ?? Infinity);
     this.#box.classList.toggle('settings-below', this.#enabled && top < FRAME.settingsBelowTop);
   }
 
@@ -161,8 +160,7 @@ export class ChatFrame {
   #measure() {
     const { vw, vh } = this.#viewport();
     const r = this.#box.getBoundingClientRect();
-    const k = hudScale() || 1;
-    return clampFrame({ left: r.left / k, bottom: vh - r.bottom / k, w: r.width / k, h: r.height / k }, vw, vh);
+    return clampFrame({ left: toHudPixels(r.left), bottom: vh - toHudPixels(r.bottom), w: toHudPixels(r.width), h: toHudPixels(r.height) }, vw, vh);
   }
 
   #press(e, kind) {
@@ -174,7 +172,6 @@ export class ChatFrame {
     const win = this.#box.ownerDocument.defaultView ?? globalThis;
     const drag = { kind, id: e.pointerId, x: e.clientX, y: e.clientY, start: this.#measure(), live: false, last: undefined, target: e.currentTarget };
     this.#drag = drag;
-    const k = () => hudScale() || 1;
     const goLive = () => {
       drag.live = true;
       try {
@@ -188,8 +185,8 @@ export class ChatFrame {
     };
     const move = (ev) => {
       if (ev.pointerId !== drag.id) return;
-      const dx = (ev.clientX - drag.x) / k();
-      const dy = (ev.clientY - drag.y) / k();
+      const dx = toHudPixels(ev.clientX - drag.x);
+      const dy = toHudPixels(ev.clientY - drag.y);
       if (!drag.live) {
         if (kind === 'move' && Math.hypot(dx, dy) < FRAME.moveAfter) return;
         goLive();

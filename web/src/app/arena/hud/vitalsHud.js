@@ -8,7 +8,7 @@
 import { dom } from '../../ui/dom.js';
 import { prefs } from '../../prefs.js';
 import { keyBindings, slotKeyLabels } from '../keyBindings.js';
-import { hudScale } from '../hudScale.js';
+import { toHudPixels } from '../hudScale.js';
 import { listColour, listRune } from '../../../../engine/src/spells/phrases.js';
 import { runeAlphabet, runeSvg } from '../../../../engine/src/feats/runes.js';
 import { druidFamily } from '../../../../engine/src/druid.js';
@@ -601,7 +601,7 @@ export class VitalsHud {
     const a = this.effects.getBoundingClientRect();
     const b = list.getBoundingClientRect();
     const overlap = a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-    if (overlap) this.effects.style.right = `${(doc.defaultView.innerWidth - b.left + PLAYER_LIST_GAP) / (hudScale() || 1)}px`;
+    if (overlap) this.effects.style.right = `${toHudPixels(doc.defaultView.innerWidth - b.left + PLAYER_LIST_GAP)}px`;
   }
 
   dispose() {

@@ -331,6 +331,7 @@ export const matchMethods = {
     if (this.o.mwResults?.(host, result, view, actions, Boolean(stay), fun)) return;
     renderResults(host, result, {
       now: client.now?.() ?? Date.now(), label: (id) => this.matchLabel(id), me: client.arenaPlayerId, mode, arenaName: view.arenaName,
+      mark: (id, bot) => this.nameBadge(id, bot),
     }, actions, stay, bests, fun);
     host.querySelector('button.primary')?.focus();
   },
@@ -364,6 +365,14 @@ export const matchMethods = {
 
   // ---- The scoreboard ----
 
+  // The season badge before a player's name, as the scoreboard and the
+  // results show it: {el, dev}.
+  nameBadge(id, bot) {
+    const name = this.matchLabel(id)?.name;
+    const badge = badgeOf(name ? this.o.client.seasonTitleOf(name) : undefined, { bot });
+    return { el: badgeElement(badge) ?? '', dev: badge.dev };
+  },
+
   boardContext() {
     const { client, listing } = this.o;
     const pools = [0, 0, 0, 0];
@@ -371,11 +380,7 @@ export const matchMethods = {
     return {
       me: client.arenaPlayerId, arenaName: listing?.name ?? listing?.title ?? '', now: client.now?.() ?? Date.now(), pools,
       showBots: showBotsSetting.read(), mode: this.matchMode(), myExp: client.arenaExp, label: (id) => this.matchLabel(id),
-      mark: (id, bot) => {
-        const name = this.matchLabel(id)?.name;
-        const badge = badgeOf(name ? client.seasonTitleOf(name) : undefined, { bot });
-        return { el: badgeElement(badge) ?? '', dev: badge.dev };
-      },
+      mark: (id, bot) => this.nameBadge(id, bot),
       voice: (id) => voiceMark(client.voiceMarkOf(VoiceScope.Arena, id)),
       ultOf: (id) => this.ultFiredBy?.get(id),
     };

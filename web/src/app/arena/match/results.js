@@ -66,7 +66,8 @@ export function nextMatchText(result, now) {
 }
 
 // Draws the plain results panel into `root`.
-// ctx: {now, label (id → {name}), me, mode, arenaName, mark}; actions:
+// ctx: {now, label (id → {name}), me, mode, arenaName, mark (id, bot →
+// {el, dev}, the name's badge)}; actions:
 // {tavern, stay, share?, yourStay?}.
 export function renderResults(root, result, ctx = {}, actions = {}, stay = undefined, bests = undefined, fun = undefined) {
   const ffa = ctx.mode === MatchMode.FreeForAll;
@@ -124,8 +125,10 @@ export function renderResults(root, result, ctx = {}, actions = {}, stay = undef
     const bot = ((p.flags ?? 0) & PlayerFlag.Bot) !== 0;
     const me = p.id === ctx.me;
     const expText = bot ? T.none : grouped(me ? result.total : p.exp);
+    // The badge as on the scoreboard: {el, dev}.
+    const badge = ctx.mark ? ctx.mark(p.id, bot) : undefined;
     return dom('tr', { class: me ? 'me' : undefined },
-      dom('td', {}, String(i + 1)), dom('td', { class: `t${p.team}` }, ctx.mark?.(p.id, bot) ?? '', nameOf(p)), dom('td', {}, classById(p.class)?.name ?? ''),
+      dom('td', {}, String(i + 1)), dom('td', { class: `t${p.team}${badge?.dev ? ' dev-name' : ''}` }, badge?.el ?? '', nameOf(p)), dom('td', {}, classById(p.class)?.name ?? ''),
       dom('td', {}, ffa ? T.none : orderName(p.team)),
       ...[p.score, p.kills, p.deaths, num(p.raises)].map((v) => dom('td', {}, String(v))), dom('td', {}, expText),
       dom('td', {}, grouped(p.damage)), dom('td', {}, grouped(p.healing)), dom('td', {}, String(num(p.ultimates))));

@@ -60,8 +60,6 @@ export const resultTexts = Object.freeze({
   funMatches: (n) => ` (${n} matches)`,
   funTitle: 'Just for fun: the experience you would have earned this match at your level under the normal rules. Nothing is saved - Arch Magi never gain experience and nothing in the Arch Magus Arena counts.',
   nextIn: (s) => `Next match in ${s} s`,
-  // The heads of the painted roll's columns.
-  rollHeads: Object.freeze(['#', 'Name', 'Order', 'Score', 'Kills', 'Deaths']),
   nextStarting: 'Next match starting...',
   share: 'Share',
   shareTitle: 'Copy a picture of these results, a link to them, or post them to Discord',
@@ -69,6 +67,29 @@ export const resultTexts = Object.freeze({
   tavern: 'Back to the tavern',
   stayNext: 'Stay for the next match',
   was: (label, value, previous) => `${label} ${value} (was ${previous})`,
+});
+
+// The painted results dialog.
+export const paintedResults = Object.freeze({
+  label: 'Match results',
+  heading: 'Battle concluded',
+  // Column heads by their anchors on the roll.
+  heads: Object.freeze([['Mage', 186], ['Team', 346], ['Score', 433], ['Kills / deaths', 501]]),
+  headY: 104,
+  rowTitle: (rank, name, bot, score, kills, deaths) => `${rank}. ${name}${bot ? ' (bot)' : ''}: ${score} score, ${kills} kills, ${deaths} deaths`,
+  kd: (kills, deaths) => `${kills} / ${deaths}`,
+  funBox: 'Fun exp (just for fun)',
+  featsBox: 'Feats earned',
+  funMatch: 'This match: ',
+  funNone: 'none',
+  funEvent: (title) => `${title} top: `,
+  feat: (name, text) => `${name} — ${text}`,
+  noFeats: 'No feats earned this match.',
+  nextStarting: 'Next match starting…',
+  backTitle: 'Stay for the next match (Esc)',
+  stayTitle: 'Your stay so far',
+  noStayTitle: 'Your stay: nothing to show yet',
+  share: 'Share results',
 });
 
 export const wrapTexts = Object.freeze({

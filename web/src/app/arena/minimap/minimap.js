@@ -11,7 +11,7 @@ import { CaseInsensitiveFiles } from '../../../../engine/src/files/gameFileStore
 import { arenaFolder } from '../../../../engine/src/world/arena.js';
 import { keystoneShrine, shrineIcon, waystoneArt, waystoneGlyph } from '../../../../engine/src/art/objectivePacks.js';
 import { hudArt } from '../hud/hudArt.js';
-import { hudScale } from '../hudScale.js';
+import { hudScale, toHudPixels } from '../hudScale.js';
 import { fitMinimap } from './minimapFit.js';
 import { compareRecords, minimapScene, redrawRecord, cellsCentre } from './minimapScene.js';
 import {
@@ -248,7 +248,7 @@ export class Minimap {
       return undefined;
     }
     this.#uncut();
-    const scale = hudScale() || 1;
+    const scale = hudScale();
     const { obstacles, roster } = this.#obstacles(scale);
     const style = globalThis.getComputedStyle?.(this.root);
     const inset = (name) => Number.parseFloat(style?.getPropertyValue?.(name) ?? '') || 0;
@@ -257,7 +257,7 @@ export class Minimap {
     const fit = fitMinimap(minimapSettings().size, scale, obstacles, roster, win, safe);
     if (fit.box) this.#tellSmaller(fit.smaller);
     if (fit.cut !== undefined && roster?.el) {
-      roster.el.style.setProperty('max-height', `${Math.floor(fit.cut / scale)}px`);
+      roster.el.style.setProperty('max-height', `${Math.floor(toHudPixels(fit.cut))}px`);
       roster.el.style.setProperty('overflow', 'hidden');
       this.#cut = roster.el;
     }

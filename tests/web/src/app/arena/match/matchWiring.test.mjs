@@ -208,6 +208,18 @@ test('a scoreboard row carries the player\'s season badge, voice mark and the ul
   assert.equal(mine.querySelector('span.voice-mark'), null);
 });
 
+test('a results row carries the player\'s season badge as the scoreboard does', () => {
+  const c = controller();
+  const s = c.o.client;
+  s.track(stats({ players: [row(ME, 1), row(OTHER, 2)] }));
+  s.titles.set('<i>oren</i>', { title: '', rank: 3, honour: 0 });
+  s.track(stats({ state: 1, winner: 1, players: [row(ME, 1), row(OTHER, 2)] }));
+  s.track(end());
+  const other = panel(c).querySelectorAll('table.res-table tbody tr').find((tr) => tr.textContent.includes('<i>Oren</i>'));
+  assert.equal(other.querySelectorAll('td')[1].querySelector('span.chat-badge')?.textContent, 'R3');
+  assert.equal(panel(c).querySelector('table.res-table tr.me span.chat-badge'), null, 'no badge without a season rank');
+});
+
 test('the status pass runs at most every 250 ms and draws the box from the record', () => {
   const c = controller();
   c.o.client.track(stats());
