@@ -4,6 +4,7 @@
 // and Shift+Tab go round the box's enabled controls, and closing gives the
 // focus back to where it was.
 import { dom } from './dom.js';
+import { holdBeneath } from './modalLayers.js';
 
 const FOCUSABLE = 'button, input, select, textarea, [tabindex="0"]';
 const POINTER_EVENTS = ['pointerdown', 'pointerup', 'mousedown', 'mouseup', 'click', 'dblclick', 'wheel', 'contextmenu'];
@@ -76,10 +77,12 @@ export function openModalPanel(options = {}) {
     open = false;
     document.removeEventListener('keydown', outside, true);
     backdrop.remove();
+    release();
     if (returnFocus?.isConnected && typeof returnFocus.focus === 'function') returnFocus.focus();
     options.onClose?.();
   }
 
   document.body.appendChild(backdrop);
+  const release = holdBeneath(backdrop);
   return { backdrop, box, close, get open() { return open; } };
 }

@@ -7,6 +7,7 @@ import { control } from './layout.js';
 import { moveFocus } from './stageKeys.js';
 import { arrowDirection } from './spatial.js';
 import { dialogOpen } from './dialog.js';
+import { holdBeneath } from './modalLayers.js';
 
 const PAGE_LAYERS = new Set(['layers/logo.png', 'layers/heading.png']);
 const PAGED_SLOT = [20, 52, 600, 414];
@@ -19,12 +20,14 @@ export function overlayStage(stage, options = {}) {
   root.setAttribute('role', 'dialog');
   root.setAttribute('aria-modal', 'true');
   const before = document.activeElement;
+  const release = holdBeneath(root);
   let closed = false;
   const close = () => {
     if (closed) return;
     closed = true;
     document.removeEventListener('keydown', onKey, true);
     stage.dispose();
+    release();
     if (before && before.isConnected && typeof before.focus === 'function') before.focus();
     options.onClose?.();
   };
