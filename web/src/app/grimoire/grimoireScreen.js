@@ -113,7 +113,7 @@ export async function GrimoireScreen(host, tab, extras = {}) {
     const spec = control(opened.layout, action) ?? { id: options.blank ?? 'plate', hitRect: rect };
     const p = new Plate(opened.art, dyn, {
       spec, kind: spec.states ? 'art' : 'blank', at: rect, label: options.label ?? '', title: options.title ?? '',
-      className: options.className, onClick: () => act(action),
+      className: options.className, role: options.role, onClick: () => act(action),
     });
     p.el.dataset.control = action;
     p.disabled = Boolean(options.disabled);
@@ -133,12 +133,7 @@ export async function GrimoireScreen(host, tab, extras = {}) {
     dyn.appendChild(b);
     return b;
   };
-  const chip = (action, rect, options) => {
-    const p = plate(action, rect, options);
-    p.el.setAttribute('role', 'radio');
-    p.el.setAttribute('aria-checked', String(Boolean(options.selected)));
-    return p;
-  };
+  const chip = (action, rect, options) => plate(action, rect, { ...options, role: 'radio' });
 
   // A mage figure (cached per mage, view, tone and palette).
   function figure(img, mageId, view, tone, titleText, palette = 'neutral') {
