@@ -102,6 +102,7 @@ export const grimoireTexts = Object.freeze({
   saveTitle: 'Save the readied spells and research',
   saveOverlay: 'Save the readied spells',
   unsaved: 'Changes not saved yet.',
+  droppedOnOpen: (n) => `${n === 1 ? 'A readied spell' : `${n} readied spells`} this mage cannot cast ${n === 1 ? 'was' : 'were'} taken off ${n === 1 ? 'its socket' : 'their sockets'}; Save keeps that.`,
   archStatus: 'An Arch Magus may ready any spell.',
   knownCount: (n) => `${n} spells known.`,
   ultHeading: 'Ultimate (fires on Q when charged)',

@@ -10,7 +10,7 @@ import {
 } from './paintedTavernRules.js';
 import {
   BOTS_TOGGLE, CHAT_FIELD, CHAT_PANEL, CHAT_TABS, COLUMN_X, CREST_HEIGHT, EVENT_LINE, HEADING_AT, MATCHES_PANEL, NOTICES_COLUMN, ONLINE_AREA,
-  ONLINE_HEADING, ONLINE_TOP, PLATE_HEIGHT, PLATE_LINE_Y, PREVIEW, SPEND_BUTTON, STATUS_LINE, TEAM_HEADING, tavernTexts as T,
+  ONLINE_HEADING, ONLINE_TOP, PLATE_HEIGHT, PLATE_LINE_Y, PREVIEW, SPEND_BUTTON, STATUS_LINE, TAB_SIZE, TEAM_HEADING, tavernTexts as T,
 } from './paintedTavernTable.js';
 
 // Layers the page draws itself, at its own places.
@@ -472,6 +472,24 @@ export async function paintedTavern(model, { measure = labelMeasurer(), coarse =
       return { tab, plate: p };
     });
     root.style.setProperty('--mw-tv-tab-size', `${tabSize}px`);
+    fitTabs();
+  };
+  // The measure above reads the face from a canvas, which may be a stand-in
+  // while the page font loads, and an engine may draw the face a little
+  // wider: once the font is in and the row laid out, every tab steps down
+  // together until each word shows whole.
+  const fitTabs = async () => {
+    const plates = tabPlates;
+    await globalThis.document?.fonts?.ready;
+    await new Promise((resolve) => requestAnimationFrame(resolve));
+    if (gone || plates !== tabPlates || !plates.length) return;
+    const cut = () => plates.some(({ plate }) => plate.labelEl.scrollWidth > plate.labelEl.clientWidth + 0.5);
+    let size = parseFloat(plates[0].plate.labelEl.style.fontSize);
+    while (size > TAB_SIZE.smallest && cut()) {
+      size = Math.max(TAB_SIZE.smallest, size - TAB_SIZE.step);
+      for (const { plate } of plates) plate.labelEl.style.fontSize = `${size}px`;
+    }
+    root.style.setProperty('--mw-tv-tab-size', `${size}px`);
   };
   const drawTabs = () => {
     layTabs();

@@ -61,7 +61,7 @@ export async function paintedTavernPage(options) {
 
   const voice = voiceButton(client, 'tavern');
   later(() => voice.dispose());
-  const online = onlineList(client, () => listings, openPerson, undefined, parts);
+  const online = onlineList(client, () => listings, openPerson, undefined, parts, { painted: true });
   later(() => online.dispose());
   const chat = paintedTavernChat(client, character);
   later(() => chat.dispose());
