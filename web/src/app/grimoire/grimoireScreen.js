@@ -9,6 +9,7 @@ import { wheelPages } from '../ui/scrolling.js';
 import { ultimateIconElement } from '../ui/ultimateIcons.js';
 import { mageFigures, preloadScreenArt, runeTable } from '../screenArt.js';
 import { figureView } from '../sanctum/figures.js';
+import { toneSwatch } from '../character/toneButtons.js';
 import { runeSvg } from '../../../engine/src/feats/runes.js';
 import { tierColour } from '../../../engine/src/feats/featIcon.js';
 import { ultimateNumberOfKey } from '../../../engine/src/matchModes.js';
@@ -419,11 +420,7 @@ export async function GrimoireScreen(host, tab, extras = {}) {
       text(APPEARANCE.toneLabel, v.tones.label, { size: 10 });
       v.tones.buttons.forEach((t, i) => {
         const p = plate(`tone-${t.id}`, APPEARANCE.tone(i), { label: t.label ?? '', title: t.title, selected: t.on, disabled: t.disabled, name: t.name, className: 'mw-gr-tone' });
-        if (t.colour) {
-          const swatch = dom('span.mw-gr-swatch', { 'aria-hidden': 'true' });
-          swatch.style.background = t.colour;
-          p.mark(swatch);
-        }
+        if (t.colour) p.mark(toneSwatch(t.colour, 'disc'));
       });
       const note = text(APPEARANCE.note, v.tones.note, { size: 10, maxWidth: 356 });
       note.title = v.tones.noteTitle;
