@@ -123,8 +123,8 @@ export async function GrimoireScreen(host, tab, extras = {}) {
     if (options.name) p.el.setAttribute('aria-label', options.name);
     return p;
   };
-  const bar = (rect, fraction, label) => {
-    const b = new StageBar(opened.art, dyn, null, 22, rect);
+  const bar = (rect, fraction, label, name) => {
+    const b = new StageBar(opened.art, dyn, null, 22, rect, name);
     b.set(fraction, label);
     return b;
   };
@@ -319,7 +319,7 @@ export async function GrimoireScreen(host, tab, extras = {}) {
       list.style.overflowY = 'auto';
       for (const line of v.outlook) list.appendChild(dom(`div.mw-gr-outlook-line.${line.state}`, { title: line.title }, line.text));
     }
-    if (v.bar) bar(RESEARCH.bar, v.bar.fraction, v.bar.text);
+    if (v.bar) bar(RESEARCH.bar, v.bar.fraction, v.bar.text, T.barResearch);
     text(RESEARCH.levelText, v.levelText, { size: 10 });
     plate('learn', RESEARCH.learn, { label: v.learn.label, title: v.learn.title, disabled: !v.learn.enabled });
     plate('undo', RESEARCH.undo, { label: v.undo.label, title: v.undo.title, disabled: !v.undo.enabled });
@@ -441,7 +441,7 @@ export async function GrimoireScreen(host, tab, extras = {}) {
     const v = model.questsView();
     const rank = text(QUESTS.rank, v.rank, { size: 12, weight: 700 });
     rank.title = v.rankTitle;
-    bar(QUESTS.bar, v.fraction);
+    bar(QUESTS.bar, v.fraction, undefined, T.barRank);
     text(QUESTS.points, v.points, { size: 10 });
     text(QUESTS.next, v.next, { size: 10, maxWidth: 390 });
     plate('ranks', QUESTS.ranks, { label: v.ranks.label, title: v.ranks.title });
@@ -457,8 +457,8 @@ export async function GrimoireScreen(host, tab, extras = {}) {
         dom('p.mw-gr-quest-kind', null, c.kindLine),
         dom('p.mw-gr-quest-progress', null, c.progress),
       );
-      const b = new StageBar(opened.art, card, null, 22, [8, 110, 178, 8]);
-      b.set(c.fraction);
+      const b = new StageBar(opened.art, card, null, 22, [8, 110, 178, 8], c.label);
+      b.set(c.fraction, c.progress);
       card.append(dom('p.mw-gr-quest-reward', null, c.reward), dom('p.mw-gr-quest-reset', null, c.reset));
       const claim = dom('button.mw-gr-claim', {
         type: 'button', title: c.claim.title, disabled: !c.claim.enabled, 'data-control': `claim-${i}`, onclick: () => act(`claim-${i}`),
@@ -528,7 +528,7 @@ export async function GrimoireScreen(host, tab, extras = {}) {
       [d.name, d.tierLine, d.description, d.progress, d.date].filter(Boolean).forEach((line, i) => {
         text([FEATS.detail[0], FEATS.detail[1] + i * FEATS.detailStep], line, { size: i === 0 ? 12 : 10, maxWidth: 182 });
       });
-      if (d.bar) bar(FEATS.detailBar, d.bar.fraction, d.bar.text);
+      if (d.bar) bar(FEATS.detailBar, d.bar.fraction, d.bar.text, d.name);
     }
     if (v.paging) {
       plate('f-prev', FEATS.prev, { label: v.paging.prev });

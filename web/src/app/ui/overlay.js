@@ -19,6 +19,9 @@ export function overlayStage(stage, options = {}) {
   if (options.className) for (const c of options.className.split(/\s+/)) if (c) root.classList.add(c);
   root.setAttribute('role', 'dialog');
   root.setAttribute('aria-modal', 'true');
+  // A dialog is named: by the caller, else by the page's painted title.
+  const name = options.label || root.getAttribute('aria-label') || root.querySelector('.mw-title-text')?.textContent;
+  if (name) root.setAttribute('aria-label', name);
   const before = document.activeElement;
   const release = holdBeneath(root);
   let closed = false;

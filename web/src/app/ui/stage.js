@@ -462,11 +462,14 @@ export class Plate {
 
 // --- Bars.
 
+// `name` says what the bar measures.
 export class StageBar {
-  constructor(art, parent, spec, depth = 22, rect = null) {
+  constructor(art, parent, spec, depth = 22, rect = null, name = '') {
     const r = rectOf(rect) || rectOf(spec?.rect) || [0, 0, 0, 0];
     this.full = dom('div.mw-bar-full');
-    this.el = dom('div.mw-bar', { role: 'progressbar', 'aria-valuemin': '0', 'aria-valuemax': '100', 'aria-valuenow': '0' }, this.full);
+    this.el = dom('div.mw-bar', {
+      role: 'progressbar', 'aria-valuemin': '0', 'aria-valuemax': '100', 'aria-valuenow': '0', 'aria-label': name || undefined,
+    }, this.full);
     placeOnCanvas(this.el, r, depth);
     const empty = artImage(art, spec?.empty);
     if (empty) Object.assign(this.el.style, { backgroundImage: cssUrl(empty.url), backgroundSize: '100% 100%' });
