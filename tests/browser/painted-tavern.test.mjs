@@ -180,7 +180,7 @@ test('Enter on a row selects it, its Join enters; a refusal shows in the status 
   await row(page, 13).locator('.mw-tv-join').click();
   await entered;
   assert.match(await statusText(page), /^Entering Cairn Field.*…$/);
-  assert.equal(await row(page, 5).locator('.mw-tv-join').isDisabled(), true, 'joins wait while entering');
+  assert.equal(await row(page, 5).locator('.mw-tv-join').evaluate((el) => el.classList.contains('off')), true, 'joins wait while entering');
 });
 
 test('"/" focuses the chat field and a "q" typed there stays text; Esc goes back to the Sanctum', async (t) => {

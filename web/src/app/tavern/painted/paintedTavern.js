@@ -128,7 +128,10 @@ export async function paintedTavern(model, { measure = labelMeasurer(), coarse =
     const el = dom('div.mw-tv-row', { role: 'option', tabindex: '-1', 'data-arena': String(row.id) });
     el.style.height = `${geometry.rowHeight}px`;
     el.style.fontSize = `${geometry.cellSize}px`;
-    const join = dom('button.mw-tv-join', { type: 'button', tabindex: '-1' }, geometry.join.art ? '' : T.join);
+    // The pointer's shortcut: select and enter at once. The row is the one
+    // control (keys select it, the Enter plate enters), so Join is no
+    // control of its own inside it.
+    const join = dom('span.mw-tv-join', { 'aria-hidden': 'true' }, geometry.join.art ? '' : T.join);
     const joinAt = geometry.join.art ? joins[0][0] - area[0] : joinRight - area[0] - geometry.join.width;
     Object.assign(join.style, {
       position: 'absolute', left: `${joinAt}px`, top: `${geometry.join.art ? geometry.join.offset : 1}px`,
@@ -137,11 +140,10 @@ export async function paintedTavern(model, { measure = labelMeasurer(), coarse =
     if (geometry.join.art) {
       const look = artImage(art, control(layout, 'join-1')?.states?.rest?.full);
       if (look) Object.assign(join.style, { backgroundImage: `url("${look.url}")`, backgroundSize: '100% 100%' });
-      join.setAttribute('aria-label', T.join);
     }
     join.addEventListener('click', (e) => {
       e.stopPropagation();
-      if (swallowClick(e)) return;
+      if (swallowClick(e) || join.classList.contains('off')) return;
       select(row.id);
       enter();
     });
@@ -190,7 +192,7 @@ export async function paintedTavern(model, { measure = labelMeasurer(), coarse =
     const on = row.id === model.selected?.();
     item.el.classList.toggle('selected', on);
     item.el.setAttribute('aria-selected', on ? 'true' : 'false');
-    item.join.disabled = entering;
+    item.join.classList.toggle('off', entering);
   }
 
   function drawRows() {
