@@ -419,7 +419,7 @@ export async function GrimoireScreen(host, tab, extras = {}) {
     if (v.tones) {
       text(APPEARANCE.toneLabel, v.tones.label, { size: 10 });
       v.tones.buttons.forEach((t, i) => {
-        const p = plate(`tone-${t.id}`, APPEARANCE.tone(i), { label: t.label ?? '', title: t.title, selected: t.on, disabled: t.disabled, name: t.name, className: 'mw-gr-tone' });
+        const p = plate(`tone-${t.id}`, t.colour ? APPEARANCE.tone(i) : APPEARANCE.ownTone(i), { label: t.label ?? '', title: t.title, selected: t.on, disabled: t.disabled, name: t.name, className: 'mw-gr-tone' });
         if (t.colour) p.mark(toneSwatch(t.colour, 'disc'));
       });
       const note = text(APPEARANCE.note, v.tones.note, { size: 10, maxWidth: 356 });
