@@ -3,6 +3,7 @@
 // arena behind never reacts, pointer lock is let go, and every key is
 // swallowed in the capture phase (Escape closes).
 import { dom } from '../ui/dom.js';
+import { holdBeneath } from '../ui/modalLayers.js';
 
 const BLOCKED = ['pointerdown', 'pointerup', 'pointermove', 'mousedown', 'mouseup', 'click', 'wheel', 'contextmenu'];
 
@@ -28,6 +29,7 @@ export function showOverlay(panel, closeButton, onClose) {
     if (!open) return;
     open = false;
     overlay.remove();
+    release();
     globalThis.removeEventListener('keydown', onKey, true);
     onClose?.();
   };
@@ -39,6 +41,7 @@ export function showOverlay(panel, closeButton, onClose) {
   if (document.pointerLockElement) document.exitPointerLock?.();
   globalThis.addEventListener('keydown', onKey, true);
   document.body.appendChild(overlay);
+  const release = holdBeneath(overlay);
   closeButton.focus();
   return close;
 }
