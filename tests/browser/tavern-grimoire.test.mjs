@@ -1,14 +1,17 @@
 // The scripted match's world in the painted screens, as a player meets it
-// before the match: the painted sign-in and Sanctum lead into the painted
+// before the match: the sign-in and the painted Sanctum lead into the painted
 // tavern, whose online column counts the players the arena list shows, and
 // the Spells tab lays the Grimoire over the tavern with Mira's readied
 // spells on their sockets, the tavern beneath out of play.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { fileURLToPath } from 'node:url';
 import { launchBrowser, refuseNativeDialogs, startOrigin } from './harness.mjs';
+import { toSanctum } from './gamePage.mjs';
 import { startScriptedMatchServer } from '../fake-server/scriptedMatchServer.mjs';
 import { FOE_NAME } from '../fake-server/scriptedMatch.mjs';
 
+const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
 const WAIT = { timeout: 20000 };
 const TAVERN = '.mw-tavern[data-place="tavern"]';
 
@@ -20,7 +23,7 @@ let match;
 before(async () => {
   ({ game, match } = await startScriptedMatchServer({ art: true }));
   browser = await launchBrowser();
-  origin = await startOrigin({ MW_DESKTOP_SERVER: game.url, MW_DESKTOP_OPEN_FILE: '' });
+  origin = await startOrigin({ MW_DESKTOP_SERVER: game.url, MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` });
 });
 after(async () => {
   match?.stop();
@@ -29,8 +32,8 @@ after(async () => {
   await game?.stop();
 });
 
-// Signs in on the painted title and enters the tavern from the painted
-// Sanctum, Mira's alcove being the one chosen.
+// Signs in and enters the tavern from the painted Sanctum, Mira's alcove
+// being the one chosen.
 async function paintedTavern(t) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   t.after(() => context.close());
@@ -40,12 +43,7 @@ async function paintedTavern(t) {
   t.after(() => assert.deepEqual(problems, []));
   refuseNativeDialogs(page, t);
   await page.addInitScript(() => localStorage.setItem('vq.ui', 'classic'));
-  await page.goto(origin.url);
-  await page.evaluate(async () => (await fetch('/__desktop/sign-in', { method: 'POST' })).ok);
-  await page.reload();
-  await page.fill('.mw-title input[name="username"]', 'alice', WAIT);
-  await page.fill('.mw-title input[name="password"]', 'pw');
-  await page.keyboard.press('Enter');
+  await toSanctum(page, origin.url);
   await page.click('.mw-sanctum[data-place="study"] [data-control="enter"]', WAIT);
   await page.waitForSelector(`${TAVERN} [role="option"]`, WAIT);
   return page;
