@@ -288,10 +288,11 @@ test('the tab row holds the offered tabs evenly; the tab actions reach their scr
   await page.locator('.mw-dialog-stage, .whats-new-overlay, [role="dialog"]').first().waitFor();
 });
 
-test('the tab words step down together until each shows whole when the face is drawn wider than the canvas measured it', async (t) => {
-  // An engine that spaces the face a little wider than the canvas measure
-  // (as the app's own engine does) must not cut "Leaderboard".
-  const page = await atTavern(t, { css: '.mw-tavern .mw-tv-tab .mw-plate-label { letter-spacing: .05em !important; }' });
+test('the tab words step down together, then close up, until each shows whole when the face is drawn wider than the canvas measured it', async (t) => {
+  // A face drawn a little wider than the canvas measured it (as the app's
+  // own engine draws it), here as room taken from each tab, must not cut
+  // "Leaderboard".
+  const page = await atTavern(t, { css: '.mw-tavern .mw-tv-tab .mw-plate-label { padding: 0 2px !important; box-sizing: border-box; }' });
   // The last tab row comes with the spell book; its fitting runs once the
   // font is in, on the next frame, before two more frames have passed.
   await page.locator('.mw-tv-tab[data-tab="spells"]').waitFor();

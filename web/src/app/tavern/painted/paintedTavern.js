@@ -485,13 +485,20 @@ export async function paintedTavern(model, { measure = labelMeasurer(), coarse =
     await globalThis.document?.fonts?.ready;
     await new Promise((resolve) => requestAnimationFrame(resolve));
     if (gone || plates !== tabPlates || !plates.length) return;
-    const cut = () => plates.some(({ plate }) => plate.labelEl.scrollWidth > plate.labelEl.clientWidth + 0.5);
+    const isCut = (label) => label.scrollWidth > label.clientWidth + 0.5;
+    const cut = () => plates.some(({ plate }) => isCut(plate.labelEl));
     let size = parseFloat(plates[0].plate.labelEl.style.fontSize);
     while (size > TAB_SIZE.smallest && cut()) {
       size = Math.max(TAB_SIZE.smallest, size - TAB_SIZE.step);
       for (const { plate } of plates) plate.labelEl.style.fontSize = `${size}px`;
     }
     root.style.setProperty('--mw-tv-tab-size', `${size}px`);
+    // At the smallest size a word still too wide closes up its letters.
+    for (const { plate } of plates) {
+      for (let tight = TAB_SIZE.spacing; tight >= TAB_SIZE.tightest && isCut(plate.labelEl); tight -= TAB_SIZE.spacingStep) {
+        plate.labelEl.style.letterSpacing = `${tight.toFixed(2)}em`;
+      }
+    }
   };
   const drawTabs = () => {
     layTabs();
