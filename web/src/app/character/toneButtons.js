@@ -15,12 +15,14 @@ export function toneChoices({ ownLast = false } = {}) {
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
 
-// A tone's colour drawn as the face of its button: a square, or a disc on
-// the round painted plates.
+// A tone's colour drawn as the face of its button (inside a button, whose
+// content is presentational): a square, or a disc on the round painted
+// plates.
 export function toneSwatch(colour, shape = 'square') {
   const svg = document.createElementNS(SVG_NS, 'svg');
   svg.setAttribute('viewBox', '0 0 10 10');
-  svg.setAttribute('aria-hidden', 'true');
+  // A button's content is presentational: its name is its label.
+  svg.setAttribute('focusable', 'false');
   svg.setAttribute('class', 'mw-tone-swatch');
   svg.setAttribute('preserveAspectRatio', 'none');
   const mark = document.createElementNS(SVG_NS, shape === 'disc' ? 'circle' : 'rect');

@@ -39,7 +39,7 @@ const SVG_NS = 'http://www.w3.org/2000/svg';
 function markerDot() {
   const svg = document.createElementNS(SVG_NS, 'svg');
   svg.setAttribute('viewBox', '0 0 8 8');
-  svg.setAttribute('aria-hidden', 'true');
+  svg.setAttribute('focusable', 'false');
   svg.setAttribute('class', 'mw-marker-dot');
   const ring = document.createElementNS(SVG_NS, 'circle');
   for (const [k, v] of [['cx', '4'], ['cy', '4'], ['r', '3.4'], ['stroke-width', '1.2']]) ring.setAttribute(k, v);
