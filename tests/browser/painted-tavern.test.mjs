@@ -99,7 +99,8 @@ beforeEach(() => {
 });
 
 // A fresh page in the given style at the tavern; page errors fail the test.
-async function atTavern(t, { style = 'classic', ready = READY, context: extra = {}, init = {} } = {}) {
+// `css` is laid over the page's own styles from the first load on.
+async function atTavern(t, { style = 'classic', ready = READY, context: extra = {}, init = {}, css } = {}) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 900 }, ...extra });
   t.after(() => context.close());
   const page = await context.newPage();
@@ -114,6 +115,11 @@ async function atTavern(t, { style = 'classic', ready = READY, context: extra = 
       for (const [k, v] of Object.entries(more)) localStorage.setItem(k, v);
     }
   }, [style, init]);
+  if (css) {
+    await page.addInitScript((text) => {
+      addEventListener('DOMContentLoaded', () => document.head.append(Object.assign(document.createElement('style'), { textContent: text })));
+    }, css);
+  }
   await toTavern(page, origin.url, { ready });
   return page;
 }
@@ -180,7 +186,7 @@ test('Enter on a row selects it, its Join enters; a refusal shows in the status 
   await row(page, 13).locator('.mw-tv-join').click();
   await entered;
   assert.match(await statusText(page), /^Entering Cairn Field.*…$/);
-  assert.equal(await row(page, 5).locator('.mw-tv-join').isDisabled(), true, 'joins wait while entering');
+  assert.equal(await row(page, 5).locator('.mw-tv-join').evaluate((el) => el.classList.contains('off')), true, 'joins wait while entering');
 });
 
 test('"/" focuses the chat field and a "q" typed there stays text; Esc goes back to the Sanctum', async (t) => {
@@ -337,6 +343,23 @@ test('a player\'s tavern voice mark in the online column opens the tavern\'s voi
   const asked = game.session.next((m) => m.type === 'voiceAction' && m.action === 1, { seen: true });
   await mark.click();
   await asked;
+});
+
+test('the tab words step down together, then close up, until each shows whole when the face is drawn wider than the canvas measured it', async (t) => {
+  // A face drawn a little wider than the canvas measured it (as the app's
+  // own engine draws it), here as room taken from each tab, must not cut
+  // "Leaderboard".
+  const page = await atTavern(t, { css: '.mw-tavern .mw-tv-tab .mw-plate-label { padding: 0 2px !important; box-sizing: border-box; }' });
+  // The last tab row comes with the spell book; its fitting runs once the
+  // font is in, on the next frame, before two more frames have passed.
+  await page.locator('.mw-tv-tab[data-tab="spells"]').waitFor();
+  const labels = await page.evaluate(async () => {
+    await document.fonts.ready;
+    for (let i = 0; i < 2; i++) await new Promise((r) => requestAnimationFrame(r));
+    return [...document.querySelectorAll('.mw-tv-tab .mw-plate-label')].map((l) => ({ text: l.textContent, cut: l.scrollWidth > l.clientWidth + 0.5, size: l.style.fontSize }));
+  });
+  assert.deepEqual(labels.filter((l) => l.cut).map((l) => l.text), [], 'no tab word is cut');
+  assert.equal(new Set(labels.map((l) => l.size)).size, 1, 'the tabs keep one size');
 });
 
 test('without the Grimoire art the Quests and Feats tabs open their plain panels', async (t) => {

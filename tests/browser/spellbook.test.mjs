@@ -104,7 +104,7 @@ test('readying the spell of slot 3 into slot 7; memory 120 gives 13 slots and th
   await openFromCard(page);
   assert.equal(await page.locator('.mw-readied-slot').count(), 12);
   assert.equal(await page.textContent('.mw-readied-hint'), 'Select a slot, then click a spell (or drag it onto a slot). A spell is readied in one slot only.');
-  assert.equal(await slotEl(page, 6).getAttribute('aria-pressed'), 'true', 'the first empty slot is selected');
+  assert.equal(await slotEl(page, 6).locator('.mw-slot-pick').getAttribute('aria-pressed'), 'true', 'the first empty slot is selected');
   assert.equal(await slotEl(page, 0).locator('.mw-slot-key').textContent(), '1', 'the key of the first slot');
 
   await slotEl(page, 7).click();
@@ -112,7 +112,7 @@ test('readying the spell of slot 3 into slot 7; memory 120 gives 13 slots and th
   await page.click('.mw-known-chip[data-spell="13"]');
   assert.equal(await slotEl(page, 3).locator('.mw-slot-spell').textContent(), '<empty>');
   assert.equal(await slotEl(page, 7).locator('.mw-slot-spell').textContent(), spellOf3);
-  assert.equal(await slotEl(page, 8).getAttribute('aria-pressed'), 'true', 'the next empty slot after 7');
+  assert.equal(await slotEl(page, 8).locator('.mw-slot-pick').getAttribute('aria-pressed'), 'true', 'the next empty slot after 7');
   assert.equal(await page.locator('.mw-known-chip[data-spell="13"].readied').count(), 1);
 
   await tab(page, 'stats');

@@ -12,10 +12,10 @@
 // administrator.
 import { startFakeServer } from './server.mjs';
 import { accountRoutes, audioRoutes, characterSlots, ticketSignIn } from './scripts.mjs';
-import { arenaSite } from './arena.mjs';
+import { ARENA_PLAYER_ID, arenaSite } from './arena.mjs';
 import { mwArtRoutes } from './art.mjs';
-import { tavernArena, tavernHandlers, tavernState } from './tavern.mjs';
-import { scriptedArena, scriptedMatch } from './scriptedMatch.mjs';
+import { onlinePlayer, tavernArena, tavernHandlers, tavernState } from './tavern.mjs';
+import { FOE_ID, FOE_NAME, FOE_ORDER, scriptedArena, scriptedMatch } from './scriptedMatch.mjs';
 import { soundProvenance } from '../../web/src/app/audio/soundProvenance.js';
 import { musicCredits } from '../../web/src/app/audio/musicCredits.js';
 
@@ -27,6 +27,9 @@ export const ARENA_ID = 5;
 export const ARENA_NAME = 'Ring of Stones';
 // The fixture's spell 10, a projectile, is readied first.
 export const KEYS = [10, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0].map((spell) => ({ spell }));
+// Mira knows what she readies: the first list of the spell file, researched
+// to level 2, holds spells 10 and 11.
+export const MIRA = Object.freeze({ name: CHARACTER, class: 2, level: 7, lists: [1], listLevels: [2], spellKeys: KEYS });
 
 // Resolves to { game, match, state }; `soundSeconds` and `musicSeconds` are
 // the lengths of the served tones.
@@ -47,8 +50,15 @@ export async function startScriptedMatchServer({ discord = false, art = false, a
   const signIn = ticketSignIn(state, { username: ACCOUNT, anyPassword: !discord, token: 'tok', flags: admin ? 1 : 0 });
   game.handle('authenticate', signIn);
   game.handle('tokenResume', signIn);
-  game.handle('requestCharacterInSlot', characterSlots({ [CHARACTER_SLOT]: { name: CHARACTER, class: 2, level: 7, spellKeys: KEYS } }));
-  const tavern = tavernHandlers(tavernState({ arenas: [tavernArena(ARENA_ID, ARENA_NAME, 7, { players: 1 })] }));
+  game.handle('requestCharacterInSlot', characterSlots({ [CHARACTER_SLOT]: MIRA }));
+  // The one player the arena lists is the foe, online beside Mira.
+  const tavern = tavernHandlers(tavernState({
+    arenas: [tavernArena(ARENA_ID, ARENA_NAME, 7, { players: 1 })],
+    online: [
+      onlinePlayer(ARENA_PLAYER_ID, CHARACTER, 255, { class: MIRA.class, level: MIRA.level }),
+      onlinePlayer(FOE_ID, FOE_NAME, ARENA_ID, { team: FOE_ORDER, level: 7 }),
+    ],
+  }));
   const match = scriptedMatch({ tavern, playerName: CHARACTER });
   for (const [type, fn] of Object.entries({ ...tavern, ...match.handlers })) game.handle(type, fn);
   return { game, match, state };

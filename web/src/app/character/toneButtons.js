@@ -13,6 +13,29 @@ export function toneChoices({ ownLast = false } = {}) {
   return ownLast ? [...list, own] : [own, ...list];
 }
 
+const SVG_NS = 'http://www.w3.org/2000/svg';
+
+// A tone's colour drawn as the face of its button (inside a button, whose
+// content is presentational): a square, or a disc on the round painted
+// plates.
+export function toneSwatch(colour, shape = 'square') {
+  const svg = document.createElementNS(SVG_NS, 'svg');
+  svg.setAttribute('viewBox', '0 0 10 10');
+  // A button's content is presentational: its name is its label.
+  svg.setAttribute('focusable', 'false');
+  svg.setAttribute('class', 'mw-tone-swatch');
+  svg.setAttribute('preserveAspectRatio', 'none');
+  const mark = document.createElementNS(SVG_NS, shape === 'disc' ? 'circle' : 'rect');
+  if (shape === 'disc') {
+    for (const [k, v] of [['cx', '5'], ['cy', '5'], ['r', '5']]) mark.setAttribute(k, v);
+  } else {
+    for (const [k, v] of [['width', '10'], ['height', '10']]) mark.setAttribute(k, v);
+  }
+  mark.setAttribute('fill', colour);
+  svg.appendChild(mark);
+  return svg;
+}
+
 // A plain button for one choice. `texts`: `own` (the title of the mage's
 // own), `default` (its label and accessible name); `onPick` (tone) hears a
 // click, with no tone for the mage's own.
@@ -20,7 +43,10 @@ export function toneButton(choice, texts, onPick, className = 'mw-tone') {
   const button = dom(`button.${className}`, {
     type: 'button', 'data-tone': choice.id, title: choice.name ?? texts.own, 'aria-label': choice.name ?? texts.default,
   }, choice.tone ? '' : texts.default);
-  if (choice.colour) button.style.background = choice.colour;
+  if (choice.colour) {
+    button.classList.add('swatched');
+    button.appendChild(toneSwatch(choice.colour));
+  }
   button.addEventListener('click', () => onPick(choice.tone));
   return button;
 }

@@ -79,7 +79,8 @@ export function ChroniclePanel(client, options = {}) {
       body.append(dom('p.ch-empty', null, isRecording(answer) ? T.noMatches : T.noMatchesOff));
       return;
     }
-    body.append(dom('div.ch-matches', { role: 'list', 'aria-label': T.matchesLabel }, items.map(matchButton)));
+    body.append(dom('div.ch-matches', { role: 'list', 'aria-label': T.matchesLabel },
+      items.map((item) => dom('div.ch-item', { role: 'listitem' }, matchButton(item)))));
     if (focusEntry !== undefined) {
       const b = body.querySelector(`button.ch-match[data-entry="${focusEntry}"]`);
       b?.focus();

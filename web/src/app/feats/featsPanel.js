@@ -33,13 +33,15 @@ function smallTile(item, icons) {
     : `${item.name} (${item.tierName}): ${item.description} - ${item.earned ? featEarnedText(item) : featProgressText(item)}`;
   return dom('div.feat-tile', { class: item.earned ? 'earned' : undefined, title },
     iconOf(icons, item, 30), dom('span.feat-name', null, item.name),
-    !item.earned && !item.secret ? [progressBar(item.progress), dom('span.feat-progress', null, featProgressText(item))]
+    !item.earned && !item.secret ? [progressBar(item.progress, { label: item.name }), dom('span.feat-progress', null, featProgressText(item))]
       : item.earned ? dom('span.feat-state', null, T.earned) : null);
 }
 
 function rowItem(item, icons, large) {
+  // The theme's own tier ink, readable on its panels; the feat's own colour
+  // where the theme has none.
   const tier = dom('span.feat-tier', null, item.tierName);
-  tier.style.color = tierColour(item.tier);
+  tier.style.color = `var(--vq-feat-tier-${item.tier}, ${tierColour(item.tier)})`;
   return dom(large ? 'div.feat-card' : 'div.feat-row', { class: item.earned ? 'earned' : undefined },
     iconOf(icons, item, large ? 60 : 40),
     dom('div.feat-text', null,
@@ -47,7 +49,7 @@ function rowItem(item, icons, large) {
       dom('p.feat-description', null, item.description),
       item.earned
         ? dom('p.feat-date', null, featEarnedText(item), item.manual ? T.manual : '', item.off ? T.off : '')
-        : item.secret ? null : dom('p.feat-progress', null, progressBar(item.progress), ` ${featProgressText(item)}`)));
+        : item.secret ? null : dom('p.feat-progress', null, progressBar(item.progress, { label: item.name }), ` ${featProgressText(item)}`)));
 }
 
 // Asking while one is open does nothing.

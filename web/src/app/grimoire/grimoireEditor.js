@@ -80,6 +80,10 @@ export class GrimoireEditor {
     this.featFilter = view.filter;
     this.featSize = view.size;
     this.reload();
+    // Keys the record holds that this mage cannot cast are off their
+    // sockets from the start: say why Save is offered before any change.
+    const dropped = this.storedKeys.filter((id, i) => id > 0 && this.keys[i] === 0).length;
+    if (dropped) this.say(T.droppedOnOpen(dropped));
     const count = Math.min(SOCKETS_SHOWN, this.slotCount);
     const empty = this.keys.slice(0, count).findIndex((k) => k === 0);
     this.armed = empty >= 0 ? empty : null;

@@ -86,6 +86,8 @@ export const APPEARANCE = Object.freeze({
   cardName: 232,
   toneLabel: [260, 258],
   tone: (i) => [292 + i * 25, 249, 22, 18],
+  // The mage's own tone, last in the row, carries its word: a wider plate.
+  ownTone: (i) => [292 + i * 25, 249, 56, 18],
   note: [260, 284],
   lookLine: [260, 258],
   inPlayLine: [260, 278],

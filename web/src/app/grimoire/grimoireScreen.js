@@ -9,6 +9,7 @@ import { wheelPages } from '../ui/scrolling.js';
 import { ultimateIconElement } from '../ui/ultimateIcons.js';
 import { mageFigures, preloadScreenArt, runeTable } from '../screenArt.js';
 import { WalkingFigure, figureView } from '../sanctum/figures.js';
+import { toneSwatch } from '../character/toneButtons.js';
 import { runeSvg } from '../../../engine/src/feats/runes.js';
 import { tierColour } from '../../../engine/src/feats/featIcon.js';
 import { ultimateNumberOfKey } from '../../../engine/src/matchModes.js';
@@ -117,7 +118,7 @@ export async function GrimoireScreen(host, tab, extras = {}) {
     const spec = control(opened.layout, action) ?? { id: options.blank ?? 'plate', hitRect: rect };
     const p = new Plate(opened.art, dyn, {
       spec, kind: spec.states ? 'art' : 'blank', at: rect, label: options.label ?? '', title: options.title ?? '',
-      className: options.className, onClick: () => act(action),
+      className: options.className, role: options.role, onClick: () => act(action),
     });
     p.el.dataset.control = action;
     p.disabled = Boolean(options.disabled);
@@ -126,8 +127,8 @@ export async function GrimoireScreen(host, tab, extras = {}) {
     if (options.name) p.el.setAttribute('aria-label', options.name);
     return p;
   };
-  const bar = (rect, fraction, label) => {
-    const b = new StageBar(opened.art, dyn, null, 22, rect);
+  const bar = (rect, fraction, label, name) => {
+    const b = new StageBar(opened.art, dyn, null, 22, rect, name);
     b.set(fraction, label);
     return b;
   };
@@ -137,12 +138,7 @@ export async function GrimoireScreen(host, tab, extras = {}) {
     dyn.appendChild(b);
     return b;
   };
-  const chip = (action, rect, options) => {
-    const p = plate(action, rect, options);
-    p.el.setAttribute('role', 'radio');
-    p.el.setAttribute('aria-checked', String(Boolean(options.selected)));
-    return p;
-  };
+  const chip = (action, rect, options) => plate(action, rect, { ...options, role: 'radio' });
 
   // A mage figure (cached per mage, view, tone and palette).
   function figure(img, mageId, view, tone, titleText, palette = 'neutral') {
@@ -327,7 +323,7 @@ export async function GrimoireScreen(host, tab, extras = {}) {
       list.style.overflowY = 'auto';
       for (const line of v.outlook) list.appendChild(dom(`div.mw-gr-outlook-line.${line.state}`, { title: line.title }, line.text));
     }
-    if (v.bar) bar(RESEARCH.bar, v.bar.fraction, v.bar.text);
+    if (v.bar) bar(RESEARCH.bar, v.bar.fraction, v.bar.text, T.barResearch);
     text(RESEARCH.levelText, v.levelText, { size: 10 });
     plate('learn', RESEARCH.learn, { label: v.learn.label, title: v.learn.title, disabled: !v.learn.enabled });
     plate('undo', RESEARCH.undo, { label: v.undo.label, title: v.undo.title, disabled: !v.undo.enabled });
@@ -438,12 +434,8 @@ export async function GrimoireScreen(host, tab, extras = {}) {
     if (v.tones) {
       text(APPEARANCE.toneLabel, v.tones.label, { size: 10 });
       v.tones.buttons.forEach((t, i) => {
-        const p = plate(`tone-${t.id}`, APPEARANCE.tone(i), { label: t.label ?? '', title: t.title, selected: t.on, disabled: t.disabled, name: t.name, className: 'mw-gr-tone' });
-        if (t.colour) {
-          const swatch = dom('span.mw-gr-swatch', { 'aria-hidden': 'true' });
-          swatch.style.background = t.colour;
-          p.mark(swatch);
-        }
+        const p = plate(`tone-${t.id}`, t.colour ? APPEARANCE.tone(i) : APPEARANCE.ownTone(i), { label: t.label ?? '', title: t.title, selected: t.on, disabled: t.disabled, name: t.name, className: 'mw-gr-tone' });
+        if (t.colour) p.mark(toneSwatch(t.colour, 'disc'));
       });
       const note = text(APPEARANCE.note, v.tones.note, { size: 10, maxWidth: 356 });
       note.title = v.tones.noteTitle;
@@ -464,7 +456,7 @@ export async function GrimoireScreen(host, tab, extras = {}) {
     const v = model.questsView();
     const rank = text(QUESTS.rank, v.rank, { size: 12, weight: 700 });
     rank.title = v.rankTitle;
-    bar(QUESTS.bar, v.fraction);
+    bar(QUESTS.bar, v.fraction, undefined, T.barRank);
     text(QUESTS.points, v.points, { size: 10 });
     text(QUESTS.next, v.next, { size: 10, maxWidth: 390 });
     plate('ranks', QUESTS.ranks, { label: v.ranks.label, title: v.ranks.title });
@@ -480,8 +472,8 @@ export async function GrimoireScreen(host, tab, extras = {}) {
         dom('p.mw-gr-quest-kind', null, c.kindLine),
         dom('p.mw-gr-quest-progress', null, c.progress),
       );
-      const b = new StageBar(opened.art, card, null, 22, [8, 110, 178, 8]);
-      b.set(c.fraction);
+      const b = new StageBar(opened.art, card, null, 22, [8, 110, 178, 8], c.label);
+      b.set(c.fraction, c.progress);
       card.append(dom('p.mw-gr-quest-reward', null, c.reward), dom('p.mw-gr-quest-reset', null, c.reset));
       const claim = dom('button.mw-gr-claim', {
         type: 'button', title: c.claim.title, disabled: !c.claim.enabled, 'data-control': `claim-${i}`, onclick: () => act(`claim-${i}`),
@@ -551,7 +543,7 @@ export async function GrimoireScreen(host, tab, extras = {}) {
       [d.name, d.tierLine, d.description, d.progress, d.date].filter(Boolean).forEach((line, i) => {
         text([FEATS.detail[0], FEATS.detail[1] + i * FEATS.detailStep], line, { size: i === 0 ? 12 : 10, maxWidth: 182 });
       });
-      if (d.bar) bar(FEATS.detailBar, d.bar.fraction, d.bar.text);
+      if (d.bar) bar(FEATS.detailBar, d.bar.fraction, d.bar.text, d.name);
     }
     if (v.paging) {
       plate('f-prev', FEATS.prev, { label: v.paging.prev });

@@ -102,6 +102,9 @@ export const grimoireTexts = Object.freeze({
   saveTitle: 'Save the readied spells and research',
   saveOverlay: 'Save the readied spells',
   unsaved: 'Changes not saved yet.',
+  barResearch: 'Research of the chosen list',
+  barRank: 'Season rank',
+  droppedOnOpen: (n) => `${n === 1 ? 'A readied spell' : `${n} readied spells`} this mage cannot cast ${n === 1 ? 'was' : 'were'} taken off ${n === 1 ? 'its socket' : 'their sockets'}; Save keeps that.`,
   archStatus: 'An Arch Magus may ready any spell.',
   knownCount: (n) => `${n} spells known.`,
   ultHeading: 'Ultimate (fires on Q when charged)',
@@ -286,6 +289,7 @@ export const grimoireTexts = Object.freeze({
 });
 
 export const statsTexts = Object.freeze({
+  levelBarName: 'Experience to the next level',
   title: 'Stats',
   back: 'Back (Esc)',
   artMissing: 'Stats art unavailable',

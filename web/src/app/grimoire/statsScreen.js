@@ -140,7 +140,7 @@ export async function openStats(client, character, slot, options = {}) {
     }
     const level = model.level();
     text([STATS.selected[0], STATS.levelBar[1] - 12], level.line, { size: 11 });
-    const bar = new StageBar(art, layer, null, 22, STATS.levelBar);
+    const bar = new StageBar(art, layer, null, 22, STATS.levelBar, T.levelBarName);
     bar.set(level.fraction, level.detail);
     text([STATS.selected[0], STATS.levelBar[1] + 20], level.detail, { size: 10 });
     const blocked = model.resetBlocked();

@@ -33,6 +33,19 @@ const AT = {
   defaultTone: [568, 246, 40, 13],
 };
 const DRAG_STEP = 16;
+const SVG_NS = 'http://www.w3.org/2000/svg';
+
+// A mage marker's face: a ring, filled when its mage is the one shown.
+function markerDot() {
+  const svg = document.createElementNS(SVG_NS, 'svg');
+  svg.setAttribute('viewBox', '0 0 8 8');
+  svg.setAttribute('focusable', 'false');
+  svg.setAttribute('class', 'mw-marker-dot');
+  const ring = document.createElementNS(SVG_NS, 'circle');
+  for (const [k, v] of [['cx', '4'], ['cy', '4'], ['r', '3.4'], ['stroke-width', '1.2']]) ring.setAttribute(k, v);
+  svg.appendChild(ring);
+  return svg;
+}
 
 // Where class button i of n stands; nothing for four (the layout's places).
 export function classButtonAt(i, n, first) {
@@ -153,13 +166,13 @@ export async function paintedNewMage(options) {
   }
 
   // The figure and its turning.
+  // The figure is the turning pad's face.
   const figure = dom('img.mw-new-figure', { alt: '', draggable: 'false' });
-  figure.style.pointerEvents = 'none';
-  stage.put(figure, AT.figure, 30);
+  Object.assign(figure.style, { pointerEvents: 'none', position: 'absolute', left: '0', top: '0', width: '100%', height: '100%' });
   // The chosen mage walks when its art has steps.
   const walk = new WalkingFigure(figure);
   disposers.push(() => walk.stop());
-  const pad = dom('button.mw-turn-pad', { type: 'button' });
+  const pad = dom('button.mw-turn-pad', { type: 'button' }, figure);
   stage.put(pad, AT.figure, 40);
   const turn = (step) => {
     view = (view + step + VIEW_NAMES.length) % VIEW_NAMES.length;
@@ -207,7 +220,7 @@ export async function paintedNewMage(options) {
 
   // The mage markers.
   const markers = choice.markers.map((m, i) => {
-    const b = dom('button.mw-mage-marker', { type: 'button', 'data-mage': m.id });
+    const b = dom('button.mw-mage-marker', { type: 'button', 'data-mage': m.id }, markerDot());
     b.addEventListener('click', () => {
       const mage = mageById(m.id);
       if (!choice.choosable(mage)) return;

@@ -73,24 +73,17 @@ export function readiedTab(options) {
         },
       }, T.clear)
       : null;
+    // The slot's own button selects it; the clear button stands beside it,
+    // not inside it. A click anywhere on the slot but Clear selects it.
+    const pick = dom('button.mw-slot-pick', { type: 'button', 'aria-pressed': String(i === selected), title },
+      dom('span.mw-slot-key', null, key),
+      dom('span.mw-slot-spell', null, filled ? nameOf(id) : T.empty));
     const el = dom(`div.mw-readied-slot${filled ? `.${typeKey(book, id)}` : '.empty'}`, {
-      role: 'button',
-      tabindex: '0',
       'data-slot': String(i),
-      'aria-pressed': String(i === selected),
       class: i === selected ? 'selected' : undefined,
       title,
-    },
-    dom('span.mw-slot-key', null, key),
-    dom('span.mw-slot-spell', null, filled ? nameOf(id) : T.empty),
-    clear);
+    }, pick, clear);
     el.addEventListener('click', () => options.onSelect?.(i));
-    el.addEventListener('keydown', (e) => {
-      if (e.key === 'Enter' || e.key === ' ') {
-        e.preventDefault();
-        options.onSelect?.(i);
-      }
-    });
     el.addEventListener('dragover', (e) => e.preventDefault());
     el.addEventListener('drop', (e) => {
       e.preventDefault();

@@ -246,26 +246,30 @@ export function onlineOrder(online) {
     .sort((a, b) => groupOf(a.where) - groupOf(b.where) || String(a.name).localeCompare(String(b.name)));
 }
 
-export function whereText(player, listings) {
+// `by` names the arena: its "title" (the plain lists) or its "name" (the
+// painted column).
+export function whereText(player, listings, by = 'title') {
   if (player.where === Where.Tavern) return ot.tavern;
   if (player.where === Where.Sanctum) return ot.sanctum;
   if (player.where === Where.PrivateMatch) return ot.privateMatch;
   if (player.where === Where.TournamentMatch) return ot.tournamentMatch;
   const listing = listings?.find((l) => l.id === player.where);
-  return ot.arena(listing?.title ?? ot.arenaId(player.where), orderNames[player.team] ?? orderNames[0]);
+  return ot.arena(listing?.[by] || listing?.title || ot.arenaId(player.where), orderNames[player.team] ?? orderNames[0]);
 }
 
 const inArena = (where) => groupOf(where) === GROUP_ARENA;
 
 // client, listings (a getter), openFeats (name), voiceAction (opens the
-// tavern's voice channel), parts.badges (name → badge elements).
-export function onlineList(client, listings, openFeats, voiceAction, parts = {}) {
+// tavern's voice channel), parts.badges (name → badge elements). `painted`:
+// the painted tavern's column, each person on their own lines (name, level,
+// where), the arena by its name and the heading "Online • n".
+export function onlineList(client, listings, openFeats, voiceAction, parts = {}, { painted = false } = {}) {
   const heading = dom('h2.online-heading');
   const list = dom('ul.online-list');
   const panel = dom('section.panel.online-panel', { 'aria-label': 'Online' }, heading, list);
   const render = (online = client.online) => {
     const players = onlineOrder(online);
-    heading.textContent = ot.heading(players.length);
+    heading.textContent = painted ? ot.paintedHeading(players.length) : ot.heading(players.length);
     list.replaceChildren(...players.map((p) => personRow(p)));
     return players;
   };
@@ -273,19 +277,25 @@ export function onlineList(client, listings, openFeats, voiceAction, parts = {})
     const title = client.seasonTitleOf?.(p.name);
     const arenaClass = inArena(p.where) && p.team >= 1 && p.team <= 3 ? `t${p.team}` : undefined;
     const name = p.level > 0 && openFeats
-      ? dom('button.person-name.link-button', { type: 'button', title: ot.feats(p.name), onclick: () => openFeats(p.name) }, p.name)
+      ? dom(`button.person-name${painted ? '' : '.link-button'}`, { type: 'button', title: ot.feats(p.name), onclick: () => openFeats(p.name) }, p.name)
       : dom('span.person-name', null, p.name);
     if (title?.dev) name.classList.add('dev-name');
     const cls = className(p.class);
     const levelText = p.class === GOD_CLASS ? ot.godLevel(cls, p.level) : ot.level(cls, p.level);
-    return dom('li.person', { class: arenaClass, 'data-player': String(p.playerId) },
+    const where = whereText(p, listings?.(), painted ? 'name' : 'title');
+    const marks = [
       parts.badges?.(p.name) ?? null,
       name,
       guildTag(client, p.name),
       title?.tester ? dom('span.tester-badge', { title: ot.testerTitle }, ` ${ot.tester}`) : null,
       voiceMark(client.voiceMarkOf?.(VoiceScope.Tavern, p.playerId) ?? 0, voiceAction),
-      p.level > 0 ? dom('span.person-level', { title: p.realLevel ? ot.synced(p.level, p.realLevel) : undefined }, ` ${levelText}`) : null,
-      dom('span.person-where', null, ` ${whereText(p, listings?.())}`));
+    ];
+    const level = p.level > 0 ? dom('span.person-level', { title: p.realLevel ? ot.synced(p.level, p.realLevel) : undefined }, ` ${levelText}`) : null;
+    if (!painted) {
+      return dom('li.person', { class: arenaClass, 'data-player': String(p.playerId) }, ...marks, level, dom('span.person-where', null, ` ${where}`));
+    }
+    return dom('li.person', { class: arenaClass, 'data-player': String(p.playerId), title: ot.personTitle(p.name, p.level > 0 ? levelText : '', Boolean(p.realLevel), where) },
+      dom('span.person-line', null, ...marks), level, dom('span.person-where', null, where));
   }
   const offs = [client.onOnline?.(() => render()), client.onTitles?.(() => render()), client.onVoicePresence?.(() => render()), client.onGuildTags?.(() => render())];
   render();

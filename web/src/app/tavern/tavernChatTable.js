@@ -32,6 +32,8 @@ export const chatTexts = Object.freeze({
 
 export const onlineTexts = Object.freeze({
   heading: (n) => `Online (${n})`,
+  paintedHeading: (n) => `Online • ${n}`,
+  personTitle: (name, level, synced, where) => `${name}${level ? `, ${level}${synced ? ' (level-synced)' : ''}` : ''} — ${where}`,
   tavern: 'Tavern',
   sanctum: 'Sanctum',
   privateMatch: 'A private match',

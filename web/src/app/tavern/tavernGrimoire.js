@@ -5,6 +5,7 @@
 import { openGrimoire } from '../grimoire/grimoire.js';
 import { GrimoireScreen } from '../grimoire/grimoireScreen.js';
 import { OVERLAY_TABS, grimoireTexts as T } from '../grimoire/grimoireTable.js';
+import { holdPageUnder } from '../ui/modalPanel.js';
 import { playerJoin } from './joining.js';
 
 const PERSON_TABS = Object.freeze(['feats']);
@@ -50,11 +51,20 @@ export function tavernGrimoire(place, { readied, parent = () => document.body, o
   let screen;
   let loading = false;
   let gone = false;
+  let release = () => {};
 
+  // The tavern beneath is out of play while the Grimoire lies over it.
+  const lay = (built) => {
+    screen = built;
+    parent().appendChild(built.el);
+    release = holdPageUnder(built.el);
+  };
   const close = () => {
     const shown = screen;
     screen = undefined;
     shown?.dispose();
+    release();
+    release = () => {};
   };
 
   // Resolves true when the Grimoire shows (or already did); otherwise the
@@ -70,10 +80,7 @@ export function tavernGrimoire(place, { readied, parent = () => document.body, o
         spellBook: place.spellBook,
         gameFiles: place.gameFiles,
         stale: () => gone,
-        mount: (s) => {
-          screen = s;
-          parent().appendChild(s.el);
-        },
+        mount: lay,
         showSanctum: close,
       }, character, slot, tab, {
         tabs: OVERLAY_TABS,
@@ -127,8 +134,7 @@ export function tavernGrimoire(place, { readied, parent = () => document.body, o
       built.dispose();
       return true;
     }
-    screen = built;
-    parent().appendChild(built.el);
+    lay(built);
     return true;
   }
 

@@ -37,7 +37,9 @@ export function holdPageUnder(layer) {
     el.inert = true;
     taken.push(el);
   };
-  const body = document.body;
+  // Without a page (a layer built off-page, as in a test) nothing is held.
+  const body = (layer?.ownerDocument ?? globalThis.document)?.body;
+  if (!body) return () => {};
   const path = [];
   for (let at = layer; at && at !== body; at = at.parentNode) path.push(at);
   if (layer.isConnected && path.at(-1)?.parentNode === body) {

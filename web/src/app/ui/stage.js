@@ -333,6 +333,7 @@ export class Plate {
     this.el = dom(`button.mw-plate.mw-plate-${this.kind}`, { type: 'button', class: options.className || undefined },
       this.img, this.runeSlot, this.labelEl, this.subEl);
     if (spec?.id) this.el.dataset.control = spec.id;
+    if (options.role) this.el.setAttribute('role', options.role);
     if (options.size) this.el.style.setProperty('--mw-plate-size', `${options.size}px`);
     placeOnCanvas(this.el, this.at, options.z ?? 50);
     if (this.kind === 'art' && spec?.label) this.el.setAttribute('aria-label', spec.label);
@@ -380,8 +381,18 @@ export class Plate {
 
   set selected(on) {
     this.isSelected = Boolean(on);
-    this.el.setAttribute('aria-pressed', this.isSelected ? 'true' : 'false');
     this.draw();
+  }
+
+  // A plain plate is a toggle button; one given a role of choice (a radio,
+  // a tab, an option) says its choice the way that role does.
+  markSelected() {
+    const state = this.isSelected ? 'true' : 'false';
+    const role = this.el.getAttribute('role');
+    const attr = role === 'radio' || role === 'checkbox' || role === 'switch' || role === 'menuitemradio' ? 'aria-checked'
+      : role === 'tab' || role === 'option' ? 'aria-selected' : role ? '' : 'aria-pressed';
+    if (attr !== 'aria-pressed') this.el.removeAttribute('aria-pressed');
+    if (attr) this.el.setAttribute(attr, state);
   }
 
   get selected() {
@@ -423,7 +434,7 @@ export class Plate {
     this.el.dataset.state = state;
     this.el.classList.toggle('selected', this.isSelected);
     this.el.classList.toggle('no-art', !image);
-    this.el.setAttribute('aria-pressed', this.isSelected ? 'true' : 'false');
+    this.markSelected();
     this.frame?.remove();
     this.frame = null;
     if (!image) {
@@ -451,11 +462,14 @@ export class Plate {
 
 // --- Bars.
 
+// `name` says what the bar measures.
 export class StageBar {
-  constructor(art, parent, spec, depth = 22, rect = null) {
+  constructor(art, parent, spec, depth = 22, rect = null, name = '') {
     const r = rectOf(rect) || rectOf(spec?.rect) || [0, 0, 0, 0];
     this.full = dom('div.mw-bar-full');
-    this.el = dom('div.mw-bar', { role: 'progressbar', 'aria-valuemin': '0', 'aria-valuemax': '100', 'aria-valuenow': '0' }, this.full);
+    this.el = dom('div.mw-bar', {
+      role: 'progressbar', 'aria-valuemin': '0', 'aria-valuemax': '100', 'aria-valuenow': '0', 'aria-label': name || undefined,
+    }, this.full);
     placeOnCanvas(this.el, r, depth);
     const empty = artImage(art, spec?.empty);
     if (empty) Object.assign(this.el.style, { backgroundImage: cssUrl(empty.url), backgroundSize: '100% 100%' });

@@ -27,10 +27,15 @@ test('the plain row: nine buttons named and filled by their tones, a click picks
     [own.button.textContent, own.button.getAttribute('title'), own.button.getAttribute('aria-label'), own.button.getAttribute('data-tone'), own.button.style.background ?? ''],
     ['Default', "The mage's own skin tone", 'Default', 'default', ''],
   );
+  // A tone's face is its colour, drawn (not a bare background the button
+  // might lose to a theme); the button's name stays its label.
+  const swatch = porcelain.button.querySelector('svg');
   assert.deepEqual(
-    [porcelain.button.textContent, porcelain.button.getAttribute('title'), porcelain.button.getAttribute('aria-label'), porcelain.button.getAttribute('data-tone'), porcelain.button.style.background],
+    [porcelain.button.textContent, porcelain.button.getAttribute('title'), porcelain.button.getAttribute('aria-label'), porcelain.button.getAttribute('data-tone'),
+      swatch?.firstChild?.getAttribute('fill')],
     ['', toneNames.porcelain, toneNames.porcelain, 'porcelain', toneColours.porcelain],
   );
+  assert.equal(own.button.querySelector('svg'), null, 'the mage\'s own tone is named, not filled');
   row.buttons[3].button.dispatchEvent(new FakeEvent('click'));
   own.button.dispatchEvent(new FakeEvent('click'));
   assert.deepEqual(picked, [tones[2], undefined]);

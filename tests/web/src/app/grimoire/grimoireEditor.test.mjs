@@ -271,6 +271,21 @@ test('sockets and the status line: name, key label, rune, "long" names', () => {
   assert.equal(ed.spellsView().status.text, 'Changes not saved yet.');
 });
 
+test('opening on readied keys the mage cannot cast: they are off their sockets and the status says why, not "not saved"', () => {
+  const cases = [
+    { keys: keys([0, 101], [1, 103]), levels: [1, 1], empty: [1], text: 'A readied spell this mage cannot cast was taken off its socket; Save keeps that.' },
+    { keys: keys([0, 202], [1, 103], [2, 101]), levels: [1, 1], empty: [0, 1], text: '2 readied spells this mage cannot cast were taken off their sockets; Save keeps that.' },
+    { keys: keys([0, 101], [1, 103]), levels: [3, 1], empty: [], text: '4 spells known.' },
+  ];
+  for (const { keys: k, levels, empty, text } of cases) {
+    const { ed } = editor({ keys: k, levels });
+    const sockets = ed.spellsView().sockets;
+    assert.deepEqual(sockets.slice(0, 3).map((s, i) => (s.empty && k[i] > 0 ? i : -1)).filter((i) => i >= 0), empty, text);
+    assert.equal(ed.spellsView().status.text, text);
+    assert.equal(ed.dirty, empty.length > 0, 'Save is offered only when a key came off');
+  }
+});
+
 test('ultimate plaques for a player and an Arch Magus', async () => {
   const { ed, host } = editor({ level: 3, cls: 0, choice: 0 });
   const plaques = ed.spellsView().plaques;

@@ -56,3 +56,28 @@ test('an Arch Magus: every list grouped under its class, the GM lists last with 
   const research = researchTab({ book, character: arch, stored: [], levels: [] });
   assert.equal(research.textContent, 'An Arch Magus knows every spell of the four classes and of the GM lists (2 + 1 lists, researched to the end): ready any of them on the Readied spells tab.');
 });
+
+test('a readied slot: its button selects it and says which is selected; Clear stands beside it, not inside a control', async (t) => {
+  const { installFakeDom } = await import('../fakeDom.mjs');
+  const { readiedTab } = await import('../../../../../web/src/app/spellbook/readiedTab.js');
+  const { SpellBook } = await import('../../../../../web/engine/src/spellBook.js');
+  const { spellFile } = await import('../../../engine/src/spellFileFixture.mjs');
+  const page = installFakeDom();
+  t.after(() => page.remove());
+  const book = new SpellBook(spellFile({ spells: { 10: {}, 11: {} }, lists: { 1: { name: 'Fire', levels: [10, 11] } }, classLists: { thaumaturge: [1] } }));
+  const calls = [];
+  const el = readiedTab({
+    book, character: { class: 0, level: 7, lists: [1], listLevels: [2] }, keys: [10, 0, ...Array(12).fill(0)], selected: 1, slots: 12, binds: {},
+    onSelect: (i) => calls.push(['select', i]), onClear: (i) => calls.push(['clear', i]),
+  });
+  const slots = el.querySelectorAll('div.mw-readied-slot');
+  const [first, second] = slots.map((s) => s.querySelector('button.mw-slot-pick'));
+  assert.deepEqual([first.getAttribute('aria-pressed'), second.getAttribute('aria-pressed')], ['false', 'true']);
+  for (const slot of slots) {
+    assert.equal(slot.getAttribute('role'), null, 'the slot itself is no control');
+    assert.equal(slot.querySelectorAll('button.mw-slot-pick button').length, 0, 'no control inside the slot\'s button');
+  }
+  first.dispatchEvent(new Event('click', { bubbles: true }));
+  slots[0].querySelector('button.mw-slot-clear').dispatchEvent(new Event('click', { bubbles: true }));
+  assert.deepEqual(calls, [['select', 0], ['clear', 0]], 'Clear empties the slot without selecting it');
+});

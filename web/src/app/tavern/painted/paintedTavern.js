@@ -10,7 +10,7 @@ import {
 } from './paintedTavernRules.js';
 import {
   BOTS_TOGGLE, CHAT_FIELD, CHAT_PANEL, CHAT_TABS, COLUMN_X, CREST_HEIGHT, EVENT_LINE, HEADING_AT, MATCHES_PANEL, NOTICES_COLUMN, ONLINE_AREA,
-  ONLINE_HEADING, ONLINE_TOP, PLATE_HEIGHT, PLATE_LINE_Y, PREVIEW, SPEND_BUTTON, STATUS_LINE, TEAM_HEADING, tavernTexts as T,
+  ONLINE_HEADING, ONLINE_TOP, PLATE_HEIGHT, PLATE_LINE_Y, PREVIEW, SPEND_BUTTON, STATUS_LINE, TAB_SIZE, TEAM_HEADING, tavernTexts as T,
 } from './paintedTavernTable.js';
 
 // Layers the page draws itself, at its own places.
@@ -128,7 +128,10 @@ export async function paintedTavern(model, { measure = labelMeasurer(), coarse =
     const el = dom('div.mw-tv-row', { role: 'option', tabindex: '-1', 'data-arena': String(row.id) });
     el.style.height = `${geometry.rowHeight}px`;
     el.style.fontSize = `${geometry.cellSize}px`;
-    const join = dom('button.mw-tv-join', { type: 'button', tabindex: '-1' }, geometry.join.art ? '' : T.join);
+    // The pointer's shortcut: select and enter at once. The row is the one
+    // control (keys select it, the Enter plate enters), so Join is no
+    // control of its own inside it.
+    const join = dom('span.mw-tv-join', { 'aria-hidden': 'true' }, geometry.join.art ? '' : T.join);
     const joinAt = geometry.join.art ? joins[0][0] - area[0] : joinRight - area[0] - geometry.join.width;
     Object.assign(join.style, {
       position: 'absolute', left: `${joinAt}px`, top: `${geometry.join.art ? geometry.join.offset : 1}px`,
@@ -137,11 +140,10 @@ export async function paintedTavern(model, { measure = labelMeasurer(), coarse =
     if (geometry.join.art) {
       const look = artImage(art, control(layout, 'join-1')?.states?.rest?.full);
       if (look) Object.assign(join.style, { backgroundImage: `url("${look.url}")`, backgroundSize: '100% 100%' });
-      join.setAttribute('aria-label', T.join);
     }
     join.addEventListener('click', (e) => {
       e.stopPropagation();
-      if (swallowClick(e)) return;
+      if (swallowClick(e) || join.classList.contains('off')) return;
       select(row.id);
       enter();
     });
@@ -190,7 +192,7 @@ export async function paintedTavern(model, { measure = labelMeasurer(), coarse =
     const on = row.id === model.selected?.();
     item.el.classList.toggle('selected', on);
     item.el.setAttribute('aria-selected', on ? 'true' : 'false');
-    item.join.disabled = entering;
+    item.join.classList.toggle('off', entering);
   }
 
   function drawRows() {
@@ -473,6 +475,31 @@ export async function paintedTavern(model, { measure = labelMeasurer(), coarse =
       return { tab, plate: p };
     });
     root.style.setProperty('--mw-tv-tab-size', `${tabSize}px`);
+    fitTabs();
+  };
+  // The measure above reads the face from a canvas, which may be a stand-in
+  // while the page font loads, and an engine may draw the face a little
+  // wider: once the font is in and the row laid out, every tab steps down
+  // together until each word shows whole.
+  const fitTabs = async () => {
+    const plates = tabPlates;
+    await globalThis.document?.fonts?.ready;
+    await new Promise((resolve) => requestAnimationFrame(resolve));
+    if (gone || plates !== tabPlates || !plates.length) return;
+    const isCut = (label) => label.scrollWidth > label.clientWidth + 0.5;
+    const cut = () => plates.some(({ plate }) => isCut(plate.labelEl));
+    let size = parseFloat(plates[0].plate.labelEl.style.fontSize);
+    while (size > TAB_SIZE.smallest && cut()) {
+      size = Math.max(TAB_SIZE.smallest, size - TAB_SIZE.step);
+      for (const { plate } of plates) plate.labelEl.style.fontSize = `${size}px`;
+    }
+    root.style.setProperty('--mw-tv-tab-size', `${size}px`);
+    // At the smallest size a word still too wide closes up its letters.
+    for (const { plate } of plates) {
+      for (let tight = TAB_SIZE.spacing; tight >= TAB_SIZE.tightest && isCut(plate.labelEl); tight -= TAB_SIZE.spacingStep) {
+        plate.labelEl.style.letterSpacing = `${tight.toFixed(2)}em`;
+      }
+    }
   };
   const drawTabs = () => {
     layTabs();

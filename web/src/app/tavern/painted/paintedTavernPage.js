@@ -66,7 +66,7 @@ export async function paintedTavernPage(options) {
   const voice = voiceButton(client, 'tavern');
   later(() => voice.dispose());
   // A tavern voice mark opens the tavern's voice channel, as the Voice button does.
-  const online = onlineList(client, () => listings, openPerson, () => voice.button.click(), parts);
+  const online = onlineList(client, () => listings, openPerson, () => voice.button.click(), parts, { painted: true });
   later(() => online.dispose());
   const chat = paintedTavernChat(client, character);
   later(() => chat.dispose());

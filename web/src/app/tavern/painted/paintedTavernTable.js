@@ -32,7 +32,9 @@ export const EVENT_LINE = Object.freeze({ anchor: [414, 243], size: 9, maxWidth:
 // The staff's notices, in stage units: right edge, top and width.
 export const NOTICES_COLUMN = Object.freeze({ right: 632, top: 8, width: 200 });
 export const TAB_GAP = 5;
-export const TAB_SIZE = Object.freeze({ largest: 10, step: 0.25, smallest: 7.5 });
+// Sizes in stage units; letter spacing in em, from the tabs' own spacing
+// down to the tightest a word may close up to at the smallest size.
+export const TAB_SIZE = Object.freeze({ largest: 10, step: 0.25, smallest: 7.5, spacing: -0.04, spacingStep: 0.01, tightest: -0.1 });
 export const UPDATE_MS = 1000;
 
 // The tabs in their order; `offer` names the model's action that must be
