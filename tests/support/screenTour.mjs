@@ -29,6 +29,7 @@ import { calendarAnswer, hallAnswer, hallRoutes, hallState } from '../fake-serve
 import { guildWorld, tourneyWorld } from '../fake-server/guilds.mjs';
 import { spellbookServer, statRulesMessage } from '../fake-server/spellbook.mjs';
 import { screenArtFiles } from '../browser/fixtures/screenArt.mjs';
+import { checkScreen } from './screenChecks.mjs';
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 
@@ -38,6 +39,10 @@ const SANCTUM_ART = '/mw-art/sanctum';
 const TAVERN_ART = '/mw-art/tavern';
 export const DESKTOP = Object.freeze({ width: 1280, height: 800 });
 export const PHONE = Object.freeze({ width: 800, height: 480 });
+// Dates read the same in either engine: the app under the driver runs in
+// UTC with an English locale.
+const PAGE_CONTEXT = Object.freeze({ timezoneId: 'UTC', locale: 'en-US' });
+const withPageContext = (walks) => walks.map((w) => ({ ...w, context: { ...PAGE_CONTEXT, ...w.context } }));
 
 // The screens of the painted set that the rendered art tree leaves out
 // (title, loading, dialogs) come from the kit's small art set.
@@ -463,14 +468,14 @@ export function tourWalks({ style = 'classic' } = {}) {
       stop(`arena start (${tag})`, async () => {}),
     ],
   });
-  return walks;
+  return withPageContext(walks);
 }
 
 // The touch walk on a phone-sized screen: the arena with the touch
 // controls and their gear menu.
 export function touchWalks({ style = 'classic' } = {}) {
   const tag = style !== 'modern' ? 'painted' : 'plain';
-  return [{
+  return withPageContext([{
     name: `touch arena (${tag})`,
     style,
     viewport: PHONE,
@@ -491,7 +496,7 @@ export function touchWalks({ style = 'classic' } = {}) {
         await shown(page, '.arena-menu');
       }, async ({ page }) => page.keyboard.press('Escape')),
     ],
-  }];
+  }]);
 }
 
 // Runs a walk on `ctx` ({ page, world, url }): its start, then each stop,
@@ -510,4 +515,27 @@ export async function runWalk(walk, ctx, visit) {
       await visit({ name: s.name, walk: walk.name, error });
     }
   }
+}
+
+// The style tag of a walk's findings and pictures.
+export const styleTag = (walk) => (walk.style === 'modern' ? 'plain' : 'painted');
+
+// Runs a walk and checks every stop: resolves to the findings, each with the
+// walk's style tag and window size (a stop that did not open is a
+// `screen-opens` finding). `shot(stop)` is called at each stop first.
+export async function checkWalk(walk, ctx, { shot } = {}) {
+  const style = styleTag(walk);
+  const size = `${walk.viewport.width}x${walk.viewport.height}`;
+  const findings = [];
+  let stops = 0;
+  await runWalk(walk, ctx, async (stop) => {
+    stops += 1;
+    if (shot) await shot(stop);
+    if (stop.error) {
+      findings.push({ style, size, screen: stop.name, rule: 'screen-opens', element: '', detail: stop.error.message.split('\n')[0] });
+      return;
+    }
+    for (const f of await checkScreen(ctx.page, stop.name)) findings.push({ style, size, ...f });
+  });
+  return { findings, stops };
 }
