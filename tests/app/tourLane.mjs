@@ -17,10 +17,12 @@ export async function walkApp(world, walks, { walk = (w, run) => run(), seen, sh
   try {
     const page = tourPage(app);
     const url = await app.driver.getCurrentUrl();
-    for (const w of walks) {
-      await walk(w, async () => {
-        await page.reset(url, { ui: w.startStyle ?? w.style });
-        await page.setViewportSize(w.viewport);
+    for (const asked of walks) {
+      await walk(asked, async () => {
+        await page.reset(url, { ui: asked.startStyle ?? asked.style });
+        // The app's window keeps a smallest size: a smaller walk (the
+        // touch screens) is walked at that size, and its findings say so.
+        const w = { ...asked, viewport: await page.setViewportSize(asked.viewport) };
         seen(w, await checkWalk(w, { page, world, url }, { shot: shot && ((stop) => shot(w, stop, page)) }));
       });
     }

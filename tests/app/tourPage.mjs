@@ -108,11 +108,13 @@ export function tourPage(app) {
         { encoding: 'buffer', maxBuffer: 64 << 20 });
       return stdout;
     },
-    // Sizes the window so that the page gets `width` × `height`.
+    // Sizes the window so that the page gets `width` × `height`, or as near
+    // as the window goes (it keeps a smallest size of its own); resolves to
+    // the size the page got.
     async setViewportSize({ width, height }) {
       for (let tries = 0; tries < 3; tries += 1) {
         const inner = await script(() => [window.innerWidth, window.innerHeight]);
-        if (inner[0] === width && inner[1] === height) return;
+        if (inner[0] === width && inner[1] === height) return { width, height };
         const rect = await driver.manage().window().getRect();
         await driver.manage().window().setRect({ width: rect.width + width - inner[0], height: rect.height + height - inner[1] });
         await poll('the window sized', async () => {
@@ -120,8 +122,9 @@ export function tourPage(app) {
           return now[0] !== inner[0] || now[1] !== inner[1] || (now[0] === width && now[1] === height);
         }, 5000).catch(() => {});
       }
-      const inner = await script(() => [window.innerWidth, window.innerHeight]);
-      if (inner[0] !== width || inner[1] !== height) throw new Error(`the page is ${inner.join('×')}, not ${width}×${height}`);
+      const [w, h] = await script(() => [window.innerWidth, window.innerHeight]);
+      if (w < width || h < height) throw new Error(`the page is ${w}×${h}, smaller than ${width}×${height}`);
+      return { width: w, height: h };
     },
     // A fresh start for the next walk, as a new browser context gives: the
     // page's storage emptied and the interface choice `ui` stored.

@@ -18,6 +18,8 @@ let origin;
 let browser;
 before(async () => {
   world = await startTourWorld();
+  // The plain screens: no title, Sanctum or tavern art.
+  world.holdArt(['/mw-art/title-signin', '/mw-art/sanctum', '/mw-art/tavern']);
   origin = await startOrigin({ MW_DESKTOP_SERVER: world.url, MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` });
   browser = await launchBrowser();
 });
@@ -41,7 +43,9 @@ async function restingOnSpells(t) {
 }
 
 const cases = [
-  ['the connection drops and its notice covers the screen', async (page) => {
+  ['the connection drops and its notice covers the screen', async (page, t) => {
+    world.socketDown(true);
+    t.after(() => world.socketDown(false));
     world.game.session.drop();
     await page.waitForSelector('.reconnect-overlay');
   }],
@@ -53,7 +57,7 @@ const cases = [
 for (const [name, change] of cases) {
   test(`no hover text outlives its screen: ${name}`, async (t) => {
     const { page, tip } = await restingOnSpells(t);
-    await change(page);
+    await change(page, t);
     await tip.waitFor({ state: 'hidden' });
     assert.equal(await page.locator(SPELLS).getAttribute('title'), SPELLS_TITLE, 'the title is back on its button');
   });

@@ -121,6 +121,8 @@ export async function startTourWorld() {
     url: game.url,
     // The screen art under these prefixes answers 404 until changed.
     holdArt: (prefixes) => { art.hidden = prefixes; },
+    // While down, the page gets no ticket for a new socket.
+    socketDown: (down) => { state.wsDown = down; },
     // The match's own messages, sent to the page's socket.
     send: (...messages) => game.session.send(...messages),
     // Holds the arena's grid natives back (the loading screen stays) until

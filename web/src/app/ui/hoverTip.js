@@ -90,7 +90,7 @@ function pointerAt(event) {
     return;
   }
   // The screen changed the title while the pointer rests on it.
-  if (target.hasAttribute('title')) {
+  if (target?.hasAttribute('title')) {
     keep(target);
     if (tip && !tip.hidden) tip.textContent = target.dataset.mwTitle;
   }
