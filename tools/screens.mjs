@@ -64,7 +64,8 @@ for (const engine of engines) {
     for (const [name, list] of kept) {
       for (const s of list.filter((x) => x.style === styleTag(walk) && !x.told)) {
         s.told = true;
-        process.stdout.write(`${engine}: ${name} (${s.style}, ${s.size}): ${s.error ? 'did not open' : `${s.findings.length} findings`}\n`);
+        // The open list alone goes to the standard output.
+        (openList ? process.stderr : process.stdout).write(`${engine}: ${name} (${s.style}, ${s.size}): ${s.error ? 'did not open' : `${s.findings.length} findings`}\n`);
       }
     }
   };

@@ -11,7 +11,7 @@ import { launchBrowser, startOrigin } from './harness.mjs';
 import { openPage } from './gamePage.mjs';
 import { fileURLToPath } from 'node:url';
 import { startTourWorld, tourWalks, touchWalks, checkWalk, styleTag } from '../support/screenTour.mjs';
-import { checkScreen, findingKey, formatFindings, judgeFindings } from '../support/screenChecks.mjs';
+import { checkScreen, findingKey, formatFindings, judgeFindings, openFindingsText, parseOpenFindings } from '../support/screenChecks.mjs';
 
 const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
 
@@ -101,6 +101,42 @@ test('a finding names its element the same whatever the clock and the live texts
   }
   assert.deepEqual(names[0], names[1]);
   assert.ok(names[0].includes('plain 400x300 | made | color-contrast | .when "Starts #:#"'), names[0].join('\n'));
+});
+
+// The open list: what it lets pass in which engine, what it calls stale,
+// and the list written back from what each engine found.
+test('the open list passes only the findings it names for the engine and calls a line no longer found stale', () => {
+  const at = (screen, element) => ({ style: 'plain', size: '1280x800', screen, rule: 'color-contrast', element });
+  const open = parseOpenFindings([
+    '# a comment',
+    'plain 1280x800 | tavern | color-contrast | .a ## both engines',
+    '[webkit] plain 1280x800 | tavern | color-contrast | .b ## only the app',
+    '[chromium] plain 1280x800 | tavern | color-contrast | .gone ## mended since',
+    'painted 1280x800 | tavern | color-contrast | .c ## another style',
+  ].join('\n'));
+  const cases = [
+    ['chromium', [at('tavern', '.a'), at('tavern', '.b')], ['plain 1280x800 | tavern | color-contrast | .b'], ['plain 1280x800 | tavern | color-contrast | .gone']],
+    ['webkit', [at('tavern', '.a'), at('tavern', '.b')], [], []],
+    ['webkit', [at('tavern', '.b'), at('tavern', '.new'), at('tavern', '.new')], ['plain 1280x800 | tavern | color-contrast | .new'], ['plain 1280x800 | tavern | color-contrast | .a']],
+  ];
+  for (const [engine, findings, unlisted, stale] of cases) {
+    const judged = judgeFindings(findings, { engine, styles: ['plain'], open });
+    assert.deepEqual(judged.unlisted.map(findingKey), unlisted, engine);
+    assert.deepEqual(judged.stale.map((l) => l.key), stale, engine);
+  }
+  assert.throws(() => parseOpenFindings('plain 1280x800 | tavern | color-contrast | .a'), /line 1/);
+  assert.throws(() => parseOpenFindings('[opera] plain 1280x800 | x | y | z ## why'), /line 1/);
+
+  // Written back: a key both engines found has no engine; the reason kept.
+  const text = openFindingsText(new Map([
+    ['chromium', new Set(['plain 1280x800 | tavern | color-contrast | .a', 'plain 1280x800 | tavern | color-contrast | .d'])],
+    ['webkit', new Set(['plain 1280x800 | tavern | color-contrast | .a'])],
+  ]), { open, reason: 'new' });
+  assert.deepEqual(text.split('\n').filter((l) => l && !l.startsWith('#')), [
+    'plain 1280x800 | tavern | color-contrast | .a ## both engines',
+    '[chromium] plain 1280x800 | tavern | color-contrast | .d ## new',
+  ]);
+  assert.deepEqual(parseOpenFindings(text).map((l) => l.key).length, 2);
 });
 
 // The same screens give the same findings on every run: the walk through

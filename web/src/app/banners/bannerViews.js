@@ -148,7 +148,7 @@ export function TavernBanners(client) {
 // --- The painted tavern's notices column ---------------------------------------------------------------
 
 export function TavernNotices(client) {
-  const el = dom('div.mw-notices', { 'aria-label': T.notices });
+  const el = dom('div.mw-notices', { role: 'group', 'aria-label': T.notices });
   const render = () => {
     const shown = bannersFor(client.banners ?? [], 'tavern', 'classic').map((b) => [b, bannerState(b)]).filter(([, s]) => s !== 'close');
     el.replaceChildren(...shown.map(([b, s]) => (s === 'fold' ? classicChip(b) : classicNotice(b))));
