@@ -113,10 +113,12 @@ test('the open list passes only the findings it names for the engine and calls a
     '[webkit] plain 1280x800 | tavern | color-contrast | .b ## only the app',
     '[chromium] plain 1280x800 | tavern | color-contrast | .gone ## mended since',
     'painted 1280x800 | tavern | color-contrast | .c ## another style',
+    '? [webkit] plain 1280x800 | tavern | color-contrast | .now-and-then ## shown on some runs only',
   ].join('\n'));
   const cases = [
     ['chromium', [at('tavern', '.a'), at('tavern', '.b')], ['plain 1280x800 | tavern | color-contrast | .b'], ['plain 1280x800 | tavern | color-contrast | .gone']],
     ['webkit', [at('tavern', '.a'), at('tavern', '.b')], [], []],
+    ['webkit', [at('tavern', '.a'), at('tavern', '.b'), at('tavern', '.now-and-then')], [], []],
     ['webkit', [at('tavern', '.b'), at('tavern', '.new'), at('tavern', '.new')], ['plain 1280x800 | tavern | color-contrast | .new'], ['plain 1280x800 | tavern | color-contrast | .a']],
   ];
   for (const [engine, findings, unlisted, stale] of cases) {
@@ -135,8 +137,9 @@ test('the open list passes only the findings it names for the engine and calls a
   assert.deepEqual(text.split('\n').filter((l) => l && !l.startsWith('#')), [
     'plain 1280x800 | tavern | color-contrast | .a ## both engines',
     '[chromium] plain 1280x800 | tavern | color-contrast | .d ## new',
+    '? [webkit] plain 1280x800 | tavern | color-contrast | .now-and-then ## shown on some runs only',
   ]);
-  assert.deepEqual(parseOpenFindings(text).map((l) => l.key).length, 2);
+  assert.deepEqual(parseOpenFindings(text).map((l) => l.key).length, 3);
 });
 
 // The same screens give the same findings on every run: the walk through

@@ -422,7 +422,9 @@ export function formatFindings(findings) {
 // openFindings.txt beside this file as `[engine] key ## reason`. The engine
 // (chromium or webkit) is given when the finding is seen in one engine only;
 // a line without one holds for both. The tour fails on a finding that is not
-// listed, and on a listed line its engine no longer finds.
+// listed, and on a listed line its engine no longer finds, unless the line
+// starts with `? `: a finding the screen shows on some runs only, whose
+// reason says why.
 export const OPEN_FINDINGS = fileURLToPath(new URL('./openFindings.txt', import.meta.url));
 export const ENGINES = Object.freeze(['chromium', 'webkit']);
 
@@ -438,9 +440,9 @@ export function parseOpenFindings(text) {
   text.split('\n').forEach((raw, i) => {
     const line = raw.trim();
     if (!line || line.startsWith('#')) return;
-    const m = /^(?:\[(\w+)\]\s+)?(.+?)\s+##\s+(\S.*)$/.exec(line);
-    if (!m || (m[1] && !ENGINES.includes(m[1]))) throw new Error(`openFindings.txt line ${i + 1}: not "[engine] key ## reason": ${line}`);
-    lines.push({ engine: m[1] ?? null, key: m[2], reason: m[3] });
+    const m = /^(\?\s+)?(?:\[(\w+)\]\s+)?(.+?)\s+##\s+(\S.*)$/.exec(line);
+    if (!m || (m[2] && !ENGINES.includes(m[2]))) throw new Error(`openFindings.txt line ${i + 1}: not "[engine] key ## reason": ${line}`);
+    lines.push({ engine: m[2] ?? null, key: m[3], reason: m[4], sometimes: Boolean(m[1]) });
   });
   return lines;
 }
@@ -464,7 +466,7 @@ export function judgeFindings(findings, { engine, styles, open = readOpenFinding
     seen.add(key);
     return true;
   });
-  return { unlisted, stale: mine.filter((l) => !found.has(l.key)) };
+  return { unlisted, stale: mine.filter((l) => !l.sometimes && !found.has(l.key)) };
 }
 
 // The open list for the keys each engine found now (`found`: engine → keys),
@@ -475,8 +477,9 @@ export function judgeFindings(findings, { engine, styles, open = readOpenFinding
 export function openFindingsText(found, { open = [], reason = 'not mended yet' } = {}) {
   const byEngine = new Map(ENGINES.map((e) => [e, new Set()]));
   for (const line of open) {
-    for (const e of line.engine ? [line.engine] : ENGINES) if (!found.has(e)) byEngine.get(e).add(line.key);
+    for (const e of line.engine ? [line.engine] : ENGINES) if (!found.has(e) || line.sometimes) byEngine.get(e).add(line.key);
   }
+  const sometimes = new Set(open.filter((l) => l.sometimes).map((l) => l.key));
   for (const [e, keys] of found) for (const k of keys) byEngine.get(e).add(k);
   const reasons = new Map(open.map((l) => [l.key, l.reason]));
   const keys = [...new Set([...byEngine.values()].flatMap((s) => [...s]))].sort();
@@ -484,13 +487,15 @@ export function openFindingsText(found, { open = [], reason = 'not mended yet' }
   for (const key of keys) {
     const where = ENGINES.filter((e) => byEngine.get(e).has(key));
     const why = reasons.get(key) ?? reason;
-    if (where.length === ENGINES.length) out.push(`${key} ## ${why}`);
-    else for (const e of where) out.push(`[${e}] ${key} ## ${why}`);
+    const mark = sometimes.has(key) ? '? ' : '';
+    if (where.length === ENGINES.length) out.push(`${mark}${key} ## ${why}`);
+    else for (const e of where) out.push(`${mark}[${e}] ${key} ## ${why}`);
   }
   return `${OPEN_FINDINGS_HEAD}${out.map((l) => `${l}\n`).join('')}`;
 }
 
 const OPEN_FINDINGS_HEAD = `# Findings of the screen tour not mended yet, one a line: [engine] style size | screen | rule | element ## why it stays open.
 # The engine (chromium or webkit) is written only for a finding one engine alone sees. The tour fails on a
-# finding missing here and on a line no longer found. \`tools/screens --open-findings\` prints the current list.
+# finding missing here and on a line no longer found, except a line starting with "? ": a finding seen on some
+# runs only. \`tools/screens --open-findings\` prints the current list.
 `;

@@ -141,8 +141,25 @@ const escape = async (page, selector) => {
   await page.keyboard.press('Escape');
   if (selector) await gone(page, selector);
 };
-// The page has settled: fonts loaded and two frames drawn.
-export const settled = (page) => page.evaluate(() => document.fonts.ready.then(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))));
+// The page has settled: fonts loaded, the passing messages (the arena's
+// toasts) gone by themselves, every animation that ends has ended (a dialog
+// fading in, a panel sliding), and two frames drawn.
+export const settled = (page) => page.evaluate(async () => {
+  await document.fonts.ready;
+  await new Promise((resolve) => {
+    const passed = () => !document.querySelector('.vq-toast');
+    if (passed()) return resolve();
+    const watch = new MutationObserver(() => {
+      if (!passed()) return;
+      watch.disconnect();
+      resolve();
+    });
+    watch.observe(document.body, { childList: true, subtree: true });
+  });
+  const ending = document.getAnimations().filter((a) => a.playState === 'running' && Number.isFinite(a.effect?.getComputedTiming().endTime));
+  await Promise.all(ending.map((a) => a.finished.catch(() => {})));
+  await new Promise((r) => { requestAnimationFrame(() => requestAnimationFrame(r)); });
+});
 
 // A stop: `name`, `open(ctx)` bringing the screen up, `close(ctx)` (if
 // given) taking it away again before the next stop.
