@@ -200,6 +200,9 @@ async function measureOnPicture(page, onPicture) {
 // progress) never name anything. The words not used for the name are given
 // back for the finding's detail.
 export function elementName(el) {
+  // Only the start of a label: a long one ends in what changes (an arena
+  // row's players).
+  const LABEL = 32;
   const control = el.matches('button, a[href], input, select, textarea, label, summary, [role="button"], [role="link"], [role="tab"], [role="menuitem"], [role="option"], [role="checkbox"], [role="radio"], [role="switch"], [role="slider"]');
   const text = (value) => (value ?? '').trim().replace(/\s+/g, ' ');
   const own = control
@@ -208,7 +211,7 @@ export function elementName(el) {
   const live = el.closest('[aria-live], [role="status"], [role="timer"], [role="log"], [role="progressbar"], [role="alert"], time');
   const bare = !el.id && !el.classList.length;
   const named = !live && (control || bare);
-  return { label: named ? own.replace(/\d+/g, '#').slice(0, 50) : '', words: named ? '' : own.slice(0, 60) };
+  return { label: named ? own.replace(/\d+/g, '#').slice(0, LABEL) : '', words: named ? '' : own.slice(0, 60) };
 }
 
 // The layout rules, run in the page. Kept free of outside names so that it
