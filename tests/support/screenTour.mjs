@@ -306,11 +306,12 @@ export function tourWalks({ style = 'classic' } = {}) {
       ...(painted ? [
         stop('Hall', async ({ page }) => {
           await page.click('.mw-sanctum [data-control="hall"]', WAIT);
-          await shown(page, '.mw-hall');
+          // The page, once the server's honours are drawn on it.
+          await shown(page, '.mw-hall .mw-honour-card, .mw-hall .mw-honours-row');
         }, async ({ page }) => back(page, sanctum)),
         stop('calendar', async ({ page }) => {
           await page.click('.mw-sanctum [data-control="calendar"]', WAIT);
-          await shown(page, '.mw-calendar');
+          await shown(page, '.mw-calendar .mw-cal-cell');
         }, async ({ page }) => back(page, sanctum)),
         stop('settings', async ({ page }) => {
           await page.click('.mw-sanctum [data-control="settings"]', WAIT);
