@@ -142,8 +142,8 @@ const escape = async (page, selector) => {
   if (selector) await gone(page, selector);
 };
 // The page has settled: fonts loaded, the passing messages (the arena's
-// toasts) gone by themselves, every animation that ends has ended (a dialog
-// fading in, a panel sliding), and two frames drawn.
+// toasts) gone by themselves, the DOM still, every animation that ends has
+// ended (a dialog fading in, a panel sliding), and two frames drawn.
 export const settled = (page) => page.evaluate(async () => {
   await document.fonts.ready;
   await new Promise((resolve) => {
@@ -155,6 +155,25 @@ export const settled = (page) => page.evaluate(async () => {
       resolve();
     });
     watch.observe(document.body, { childList: true, subtree: true });
+  });
+  // What the server sends after a screen opens (rows, counts, bars) is
+  // drawn by then: the page is read once its DOM has stayed still for a few
+  // frames, or after 1.5 s on a screen that never stops (the arena's HUD).
+  await new Promise((resolve) => {
+    let still = 0;
+    const watch = new MutationObserver((changes) => {
+      if (changes.some((c) => c.type !== 'attributes')) still = 0;
+    });
+    watch.observe(document.body, { childList: true, subtree: true, characterData: true });
+    const until = performance.now() + 1500;
+    const frame = () => {
+      still += 1;
+      if (still >= 6 || performance.now() > until) {
+        watch.disconnect();
+        resolve();
+      } else requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
   });
   const ending = document.getAnimations().filter((a) => a.playState === 'running' && Number.isFinite(a.effect?.getComputedTiming().endTime));
   await Promise.all(ending.map((a) => a.finished.catch(() => {})));
