@@ -1,17 +1,17 @@
 // Every screen as a player sees it, in Chromium: the tour's walks in the
 // painted and the plain style at 1280 × 800 and the touch walk at 800 × 480,
-// each stop checked by axe-core and the layout rules. Every stop must open;
-// the checks' findings, many of them still open, are counted here and read
-// screen by screen in the gallery (tools/screens). With MW_SCREEN_TOUR=strict
-// a finding fails the test of its style with the screen, the element and the
-// rule, as it will by default once the open findings are mended.
+// each stop checked by axe-core and the layout rules. Every stop must open,
+// and every finding fails the test of its style with the screen, the element
+// and the rule, unless tests/support/openFindings.txt lists it; a listed line
+// the tour no longer finds fails too (tools/screens --open-findings prints
+// the list as it stands).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser, startOrigin } from './harness.mjs';
 import { openPage } from './gamePage.mjs';
 import { fileURLToPath } from 'node:url';
-import { startTourWorld, tourWalks, touchWalks, runWalk } from '../support/screenTour.mjs';
-import { checkScreen, formatFindings } from '../support/screenChecks.mjs';
+import { startTourWorld, tourWalks, touchWalks, checkWalk, styleTag } from '../support/screenTour.mjs';
+import { checkScreen, findingKey, formatFindings, judgeFindings, openFindingsText, parseOpenFindings } from '../support/screenChecks.mjs';
 
 const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
 
@@ -26,6 +26,14 @@ after(async () => {
   await world?.stop();
 });
 
+// A walk on a fresh page of `browser`; resolves to its findings.
+async function walkIn(browser, t, walk) {
+  const page = await openPage(browser, t, { ui: walk.startStyle ?? walk.style, viewport: walk.viewport, context: walk.context });
+  // Page errors are findings of the stop, not a failure of the walk.
+  page.removeAllListeners('pageerror');
+  return checkWalk(walk, { page, world, url: origin.url });
+}
+
 // One browser per style and size; a fresh context per walk.
 async function tour(t, walks) {
   const browser = await launchBrowser();
@@ -34,23 +42,17 @@ async function tour(t, walks) {
   let stops = 0;
   for (const walk of walks) {
     await t.test(walk.name, async (w) => {
-      const page = await openPage(browser, w, { ui: walk.startStyle ?? walk.style, viewport: walk.viewport, context: walk.context ?? {} });
-      // Page errors are findings of the stop, not a failure of the walk.
-      page.removeAllListeners('pageerror');
-      await runWalk(walk, { page, world, url: origin.url }, async (stop) => {
-        stops += 1;
-        if (stop.error) {
-          findings.push({ screen: stop.name, rule: 'screen-opens', element: '', detail: stop.error.message.split('\n')[0] });
-          return;
-        }
-        findings.push(...await checkScreen(page, stop.name));
-      });
+      const seen = await walkIn(browser, w, walk);
+      stops += seen.stops;
+      findings.push(...seen.findings);
     });
   }
   assert.ok(stops > 0);
   assert.equal(formatFindings(findings.filter((f) => f.rule === 'screen-opens')), '', 'every stop of the tour opens');
-  t.diagnostic(`${stops} stops, ${findings.length} findings of the checks (tools/screens shows them)`);
-  if (process.env.MW_SCREEN_TOUR === 'strict') assert.equal(formatFindings(findings), '');
+  const { unlisted, stale } = judgeFindings(findings, { engine: 'chromium', styles: [...new Set(walks.map(styleTag))] });
+  t.diagnostic(`${stops} stops, ${findings.length} findings of the checks, ${unlisted.length} not listed as open`);
+  assert.equal(formatFindings(unlisted), '', 'a finding of the checks, neither mended nor listed in tests/support/openFindings.txt');
+  assert.equal(stale.map((l) => l.key).join('\n'), '', 'listed in tests/support/openFindings.txt but no longer found');
 }
 
 // The checks themselves, on a page made to break each rule once.
@@ -76,6 +78,85 @@ test('the checks name cut text, overlapping and covered controls, an empty face,
     'control-covered a.under', 'color-contrast p', 'browser-default-look a.blue',
   ]) assert.ok(found.includes(expected), `${expected} in ${found.join(', ')}`);
   assert.ok(!found.some((f) => f.includes('.fine')), found.join(', '));
+});
+
+// A finding's name holds no clock, count or changing words: a control is
+// named by its label with the numbers masked, other elements by their
+// selector, and their words go to the detail.
+test('a finding names its element the same whatever the clock and the live texts say', async (t) => {
+  const browser = await launchBrowser();
+  t.after(() => browser.close());
+  const page = await browser.newPage({ viewport: { width: 400, height: 300 } });
+  const names = [];
+  for (const [clock, tip] of [['9:59', 'Tip: hold Tab'], ['10:02', 'Tip: press Q']]) {
+    await page.setContent(`<!doctype html><html lang="en"><title>t</title><body style="margin:0;background:#fff">
+      <div style="width:30px;overflow:hidden;white-space:nowrap"><span class="clock">${clock} left in the match</span></div>
+      <p class="tip" style="color:#ccc">${tip}</p>
+      <div role="status"><button style="color:#ccc;background:#fff;border:0">Ready at ${clock}</button></div>
+      <button class="when" style="color:#ccc;background:#fff;border:0">Starts ${clock}</button>
+    </body></html>`);
+    const findings = await checkScreen(page, 'made');
+    names.push(findings.map((f) => findingKey({ style: 'plain', size: '400x300', ...f })).sort());
+    assert.ok(findings.some((f) => f.element === 'p' && f.detail.includes(JSON.stringify(tip))), formatFindings(findings));
+  }
+  assert.deepEqual(names[0], names[1]);
+  assert.ok(names[0].includes('plain 400x300 | made | color-contrast | .when "Starts #:#"'), names[0].join('\n'));
+});
+
+// The open list: what it lets pass in which engine, what it calls stale,
+// and the list written back from what each engine found.
+test('the open list passes only the findings it names for the engine and calls a line no longer found stale', () => {
+  const at = (screen, element) => ({ style: 'plain', size: '1280x800', screen, rule: 'color-contrast', element });
+  const open = parseOpenFindings([
+    '# a comment',
+    'plain 1280x800 | tavern | color-contrast | .a ## both engines',
+    '[webkit] plain 1280x800 | tavern | color-contrast | .b ## only the app',
+    '[chromium] plain 1280x800 | tavern | color-contrast | .gone ## mended since',
+    'painted 1280x800 | tavern | color-contrast | .c ## another style',
+    '? [webkit] plain 1280x800 | tavern | color-contrast | .now-and-then ## shown on some runs only',
+  ].join('\n'));
+  const cases = [
+    ['chromium', [at('tavern', '.a'), at('tavern', '.b')], ['plain 1280x800 | tavern | color-contrast | .b'], ['plain 1280x800 | tavern | color-contrast | .gone']],
+    ['webkit', [at('tavern', '.a'), at('tavern', '.b')], [], []],
+    ['webkit', [at('tavern', '.a'), at('tavern', '.b'), at('tavern', '.now-and-then')], [], []],
+    ['webkit', [at('tavern', '.b'), at('tavern', '.new'), at('tavern', '.new')], ['plain 1280x800 | tavern | color-contrast | .new'], ['plain 1280x800 | tavern | color-contrast | .a']],
+  ];
+  for (const [engine, findings, unlisted, stale] of cases) {
+    const judged = judgeFindings(findings, { engine, styles: ['plain'], open });
+    assert.deepEqual(judged.unlisted.map(findingKey), unlisted, engine);
+    assert.deepEqual(judged.stale.map((l) => l.key), stale, engine);
+  }
+  assert.throws(() => parseOpenFindings('plain 1280x800 | tavern | color-contrast | .a'), /line 1/);
+  assert.throws(() => parseOpenFindings('[opera] plain 1280x800 | x | y | z ## why'), /line 1/);
+
+  // Written back: a key both engines found has no engine; the reason kept.
+  const text = openFindingsText(new Map([
+    ['chromium', new Set(['plain 1280x800 | tavern | color-contrast | .a', 'plain 1280x800 | tavern | color-contrast | .d'])],
+    ['webkit', new Set(['plain 1280x800 | tavern | color-contrast | .a'])],
+  ]), { open, reason: 'new' });
+  assert.deepEqual(text.split('\n').filter((l) => l && !l.startsWith('#')), [
+    'plain 1280x800 | tavern | color-contrast | .a ## both engines',
+    '[chromium] plain 1280x800 | tavern | color-contrast | .d ## new',
+    '? [webkit] plain 1280x800 | tavern | color-contrast | .now-and-then ## shown on some runs only',
+  ]);
+  assert.deepEqual(parseOpenFindings(text).map((l) => l.key).length, 3);
+});
+
+// The same screens give the same findings on every run: the walk through
+// the painted Sanctum, whose calendar and hall count from the clock, twice.
+test('two runs of a walk give the same findings', async (t) => {
+  const browser = await launchBrowser();
+  t.after(() => browser.close());
+  const walk = tourWalks({ style: 'classic' }).find((w) => w.name === 'Sanctum (painted)');
+  const runs = [];
+  for (const run of ['first', 'second']) {
+    await t.test(run, async (w) => {
+      const { findings } = await walkIn(browser, w, walk);
+      runs.push([...new Set(findings.map(findingKey))].sort());
+    });
+  }
+  assert.ok(runs[0].length > 0);
+  assert.deepEqual(runs[1], runs[0]);
 });
 
 test('the painted screens at 1280 × 800 and the touch screens at 800 × 480', async (t) => tour(t, [...tourWalks({ style: 'classic' }), ...touchWalks({ style: 'classic' })]));

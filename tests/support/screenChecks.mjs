@@ -11,7 +11,7 @@
 //   dialog, a control outside the window, a control with an empty face, and
 //   hover or tooltip text left over from the screen before.
 // A finding is { screen, rule, element, detail }.
-import { readFileSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
 import { join } from 'node:path';
@@ -47,26 +47,38 @@ export function contrastRatio(a, b) {
   return (hi + 0.05) / (lo + 0.05);
 }
 
+// Runs `fn` in the page with `arg` (plain data) and the functions
+// `helpers` after it, written out as one expression: the page's own policy
+// forbids building functions from text in the page, and the app's engine
+// takes a script as text only.
+function inPage(page, fn, arg, ...helpers) {
+  return page.evaluate(`(${fn})(${JSON.stringify(arg) ?? 'undefined'}${helpers.map((h) => `, ${h}`).join('')})`);
+}
+
 // Runs axe in the page (injecting it once) and gives its violations and
 // the colour-contrast checks it left open because of a picture.
 async function runAxe(page) {
-  await page.evaluate((source) => {
-    if (!window.axe) (0, eval)(source);
-  }, AXE_SOURCE);
-  return page.evaluate(async (rules) => {
+  if (!await page.evaluate(() => Boolean(window.axe))) await page.evaluate(`(() => {\n${AXE_SOURCE}\n})()`);
+  return inPage(page, async ({ rules }, name) => {
     const known = new Set(window.axe.getRules().map((r) => r.ruleId));
     const result = await window.axe.run(document, {
       runOnly: { type: 'rule', values: rules.filter((r) => known.has(r)) },
       resultTypes: ['violations', 'incomplete'],
     });
+    // axe's own selector for the element, which is the same for the same
+    // page; the words shown go to the detail unless they name a control.
     const describe = (node) => {
       const el = document.querySelector(node.target.join(' '));
-      const text = (el?.innerText ?? el?.getAttribute?.('aria-label') ?? '').trim().replace(/\s+/g, ' ').slice(0, 60);
-      return `${node.target.join(' ')}${text ? ` "${text}"` : ''}`;
+      const { label, words } = el ? name(el) : { label: '', words: '' };
+      return { element: `${node.target.join(' ')}${label ? ` "${label}"` : ''}`, words };
     };
+    const withWords = (detail, words) => (words ? `${detail} (${JSON.stringify(words)})` : detail);
     const violations = [];
     for (const v of result.violations) {
-      for (const node of v.nodes) violations.push({ rule: v.id, element: describe(node), detail: node.failureSummary?.split('\n').slice(1, 2).join(' ').trim() ?? v.help });
+      for (const node of v.nodes) {
+        const { element, words } = describe(node);
+        violations.push({ rule: v.id, element, detail: withWords(node.failureSummary?.split('\n').slice(1, 2).join(' ').trim() || v.help, words) });
+      }
     }
     // Text on a picture: axe says it cannot tell. Mark those for measuring.
     let mark = 0;
@@ -85,12 +97,12 @@ async function runAxe(page) {
           .some((e) => { const layer = e.closest('[role="dialog"], [role="alertdialog"], [aria-modal="true"], .mw-stage'); return layer && !layer.contains(el); });
         if (cover) continue;
         el.dataset.tourInk = String(mark);
-        onPicture.push({ mark, element: describe(node) });
+        onPicture.push({ mark, ...describe(node) });
         mark += 1;
       }
     }
     return { violations, onPicture };
-  }, AXE_RULES);
+  }, { rules: AXE_RULES }, elementName);
 }
 
 // Text marked by runAxe, measured against the picture under it: the
@@ -172,17 +184,39 @@ async function measureOnPicture(page, onPicture) {
     const ratio = contrastRatio(fg, bg);
     const needed = contrastNeeded(ink.size, ink.weight);
     if (ratio < needed) {
-      const { element } = onPicture.find((p) => p.mark === ink.mark);
+      const { element, words } = onPicture.find((p) => p.mark === ink.mark);
       const hex = (c) => `#${c.map((v) => Math.round(v).toString(16).padStart(2, '0')).join('')}`;
-      findings.push({ rule: 'color-contrast', element, detail: `${ratio.toFixed(2)}:1 on the picture (${hex(fg)} on ${hex(bg)}), needs ${needed}:1` });
+      findings.push({ rule: 'color-contrast', element, detail: `${ratio.toFixed(2)}:1 on the picture (${hex(fg)} on ${hex(bg)}), needs ${needed}:1${words ? ` (${JSON.stringify(words)})` : ''}` });
     }
   });
   return findings;
 }
 
+// How a finding names an element, run in the page. The same screen must
+// give the same name on every run and in either engine: a control is named
+// by its label with numbers masked (clocks, counts and dates change between
+// runs); other elements only by their selector, unless a bare tag needs its
+// words to tell it apart. Words inside live text (status lines, timers,
+// progress) never name anything. The words not used for the name are given
+// back for the finding's detail.
+export function elementName(el) {
+  // Only the start of a label: a long one ends in what changes (an arena
+  // row's players).
+  const LABEL = 32;
+  const control = el.matches('button, a[href], input, select, textarea, label, summary, [role="button"], [role="link"], [role="tab"], [role="menuitem"], [role="option"], [role="checkbox"], [role="radio"], [role="switch"], [role="slider"]');
+  const text = (value) => (value ?? '').trim().replace(/\s+/g, ' ');
+  const own = control
+    ? text(el.getAttribute('aria-label')) || text(el.innerText) || text(el.getAttribute('title') ?? el.dataset.mwTitle) || text(el.getAttribute('placeholder'))
+    : text(el.innerText) || text(el.getAttribute('aria-label'));
+  const live = el.closest('[aria-live], [role="status"], [role="timer"], [role="log"], [role="progressbar"], [role="alert"], time');
+  const bare = !el.id && !el.classList.length;
+  const named = !live && (control || bare);
+  return { label: named ? own.replace(/\d+/g, '#').slice(0, LABEL) : '', words: named ? '' : own.slice(0, 60) };
+}
+
 // The layout rules, run in the page. Kept free of outside names so that it
 // can be sent to any engine as it stands.
-export function layoutFindingsInPage() {
+export function layoutFindingsInPage(_, name) {
   const out = [];
   const W = window.innerWidth;
   const H = window.innerHeight;
@@ -191,8 +225,13 @@ export function layoutFindingsInPage() {
     if (el.id) sel += `#${el.id}`;
     for (const c of [...el.classList].slice(0, 3)) sel += `.${c}`;
     if (el.dataset?.control) sel += `[data-control="${el.dataset.control}"]`;
-    const text = (el.innerText || el.getAttribute('aria-label') || el.title || '').trim().replace(/\s+/g, ' ').slice(0, 50);
-    return text ? `${sel} "${text}"` : sel;
+    const { label } = name(el);
+    return label ? `${sel} "${label}"` : sel;
+  };
+  // The words of a text element, for the detail.
+  const withWords = (detail, el) => {
+    const { words } = name(el);
+    return words ? `${detail} (${JSON.stringify(words)})` : detail;
   };
   const visible = (el) => {
     if (!el.isConnected || el.closest('[hidden], [inert], [aria-hidden="true"]')) return false;
@@ -244,7 +283,7 @@ export function layoutFindingsInPage() {
     const inner = box.width - (parseFloat(s.paddingLeft) + parseFloat(s.paddingRight) + parseFloat(s.borderLeftWidth) + parseFloat(s.borderRightWidth)) * k;
     if (s.textOverflow === 'ellipsis' && clips(s) && (el.scrollWidth > el.clientWidth + 1 || t.right - t.left > inner + 0.05)) {
       seen.add(el);
-      out.push({ rule: 'text-cut', element: describe(el), detail: 'ends in an ellipsis: its box is too narrow' });
+      out.push({ rule: 'text-cut', element: describe(el), detail: withWords('ends in an ellipsis: its box is too narrow', el) });
       continue;
     }
     for (let a = el; a && a !== document.documentElement; a = a.parentElement) {
@@ -260,14 +299,14 @@ export function layoutFindingsInPage() {
       const cutY = ['hidden', 'clip'].includes(as.overflowY) && (t.top < b.top - vSlack || t.bottom > b.bottom + vSlack);
       if (cutX || cutY) {
         seen.add(el);
-        out.push({ rule: 'text-cut', element: describe(el), detail: a === el ? 'overflows its own box, which hides it' : `cut by ${describe(a).slice(0, 80)}` });
+        out.push({ rule: 'text-cut', element: describe(el), detail: withWords(a === el ? 'overflows its own box, which hides it' : `cut by ${describe(a).slice(0, 80)}`, el) });
         break;
       }
     }
     const inScroller = (() => { for (let a = el.parentElement; a && a !== document.body; a = a.parentElement) if (scrolls(getComputedStyle(a))) return true; return false; })();
     if (!seen.has(el) && !inScroller && (t.right > W + 1.5 || t.left < -1.5 || t.bottom > H + 1.5 || t.top < -1.5)) {
       seen.add(el);
-      out.push({ rule: 'text-cut', element: describe(el), detail: 'runs past the window' });
+      out.push({ rule: 'text-cut', element: describe(el), detail: withWords('runs past the window', el) });
     }
   }
 
@@ -374,10 +413,92 @@ export function layoutFindingsInPage() {
 export async function checkScreen(page, screen) {
   const { violations, onPicture } = await runAxe(page);
   const pictures = await measureOnPicture(page, onPicture);
-  const layout = await page.evaluate(layoutFindingsInPage);
+  const layout = await inPage(page, layoutFindingsInPage, undefined, elementName);
   return [...violations, ...pictures, ...layout].map((f) => ({ screen, ...f }));
 }
 
 export function formatFindings(findings) {
-  return findings.map((f) => `${f.screen}: ${f.rule}: ${f.element}${f.detail ? ` — ${f.detail}` : ''}`).join('\n');
+  return findings.map((f) => `${f.style ? findingKey(f) : `${f.screen} | ${f.rule} | ${f.element}`}${f.detail ? ` — ${f.detail}` : ''}`).join('\n');
 }
+
+// --- Open findings: the findings not mended yet, listed one a line in
+// openFindings.txt beside this file as `[engine] key ## reason`. The engine
+// (chromium or webkit) is given when the finding is seen in one engine only;
+// a line without one holds for both. The tour fails on a finding that is not
+// listed, and on a listed line its engine no longer finds, unless the line
+// starts with `? `: a finding the screen shows on some runs only, whose
+// reason says why.
+export const OPEN_FINDINGS = fileURLToPath(new URL('./openFindings.txt', import.meta.url));
+export const ENGINES = Object.freeze(['chromium', 'webkit']);
+
+// The walk's style tag ("painted" or "plain") and window size, given by the
+// lane to each finding of the walk.
+export function findingKey({ style, size, screen, rule, element }) {
+  return `${style} ${size} | ${screen} | ${rule} | ${element}`;
+}
+
+// The file's lines as { engine, key, reason } (engine null for both).
+export function parseOpenFindings(text) {
+  const lines = [];
+  text.split('\n').forEach((raw, i) => {
+    const line = raw.trim();
+    if (!line || line.startsWith('#')) return;
+    const m = /^(\?\s+)?(?:\[(\w+)\]\s+)?(.+?)\s+##\s+(\S.*)$/.exec(line);
+    if (!m || (m[2] && !ENGINES.includes(m[2]))) throw new Error(`openFindings.txt line ${i + 1}: not "[engine] key ## reason": ${line}`);
+    lines.push({ engine: m[2] ?? null, key: m[3], reason: m[4], sometimes: Boolean(m[1]) });
+  });
+  return lines;
+}
+
+export function readOpenFindings(file = OPEN_FINDINGS) {
+  return parseOpenFindings(existsSync(file) ? readFileSync(file, 'utf8') : '');
+}
+
+// Holds an engine's findings to the open list: `styles` are the style tags
+// the run walked (a line of another style is not judged). Gives the
+// findings not listed and the lines of this engine and these styles not
+// found.
+export function judgeFindings(findings, { engine, styles, open = readOpenFindings() }) {
+  const mine = open.filter((l) => (l.engine === null || l.engine === engine) && styles.includes(l.key.split(' ')[0]));
+  const listed = new Set(mine.map((l) => l.key));
+  const found = new Set(findings.map(findingKey));
+  const seen = new Set();
+  const unlisted = findings.filter((f) => {
+    const key = findingKey(f);
+    if (listed.has(key) || seen.has(key)) return false;
+    seen.add(key);
+    return true;
+  });
+  return { unlisted, stale: mine.filter((l) => !l.sometimes && !found.has(l.key)) };
+}
+
+// The open list for the keys each engine found now (`found`: engine → keys),
+// in the file's form: a key found by every engine run without an engine,
+// else under each engine that found it. The engines not run keep their
+// lines from `open`; a reason already written is kept, a new line gets
+// `reason`.
+export function openFindingsText(found, { open = [], reason = 'not mended yet' } = {}) {
+  const byEngine = new Map(ENGINES.map((e) => [e, new Set()]));
+  for (const line of open) {
+    for (const e of line.engine ? [line.engine] : ENGINES) if (!found.has(e) || line.sometimes) byEngine.get(e).add(line.key);
+  }
+  const sometimes = new Set(open.filter((l) => l.sometimes).map((l) => l.key));
+  for (const [e, keys] of found) for (const k of keys) byEngine.get(e).add(k);
+  const reasons = new Map(open.map((l) => [l.key, l.reason]));
+  const keys = [...new Set([...byEngine.values()].flatMap((s) => [...s]))].sort();
+  const out = [];
+  for (const key of keys) {
+    const where = ENGINES.filter((e) => byEngine.get(e).has(key));
+    const why = reasons.get(key) ?? reason;
+    const mark = sometimes.has(key) ? '? ' : '';
+    if (where.length === ENGINES.length) out.push(`${mark}${key} ## ${why}`);
+    else for (const e of where) out.push(`${mark}[${e}] ${key} ## ${why}`);
+  }
+  return `${OPEN_FINDINGS_HEAD}${out.map((l) => `${l}\n`).join('')}`;
+}
+
+const OPEN_FINDINGS_HEAD = `# Findings of the screen tour not mended yet, one a line: [engine] style size | screen | rule | element ## why it stays open.
+# The engine (chromium or webkit) is written only for a finding one engine alone sees. The tour fails on a
+# finding missing here and on a line no longer found, except a line starting with "? ": a finding seen on some
+# runs only. \`tools/screens --open-findings\` prints the current list.
+`;

@@ -29,6 +29,7 @@ import { calendarAnswer, hallAnswer, hallRoutes, hallState } from '../fake-serve
 import { guildWorld, tourneyWorld } from '../fake-server/guilds.mjs';
 import { spellbookServer, statRulesMessage } from '../fake-server/spellbook.mjs';
 import { screenArtFiles } from '../browser/fixtures/screenArt.mjs';
+import { checkScreen } from './screenChecks.mjs';
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 
@@ -38,6 +39,10 @@ const SANCTUM_ART = '/mw-art/sanctum';
 const TAVERN_ART = '/mw-art/tavern';
 export const DESKTOP = Object.freeze({ width: 1280, height: 800 });
 export const PHONE = Object.freeze({ width: 800, height: 480 });
+// Dates read the same in either engine: the app under the driver runs in
+// UTC with an English locale.
+const PAGE_CONTEXT = Object.freeze({ timezoneId: 'UTC', locale: 'en-US' });
+const withPageContext = (walks) => walks.map((w) => ({ ...w, context: { ...PAGE_CONTEXT, ...w.context } }));
 
 // The screens of the painted set that the rendered art tree leaves out
 // (title, loading, dialogs) come from the kit's small art set.
@@ -116,6 +121,8 @@ export async function startTourWorld() {
     url: game.url,
     // The screen art under these prefixes answers 404 until changed.
     holdArt: (prefixes) => { art.hidden = prefixes; },
+    // While down, the page gets no ticket for a new socket.
+    socketDown: (down) => { state.wsDown = down; },
     // The match's own messages, sent to the page's socket.
     send: (...messages) => game.session.send(...messages),
     // Holds the arena's grid natives back (the loading screen stays) until
@@ -134,8 +141,44 @@ const escape = async (page, selector) => {
   await page.keyboard.press('Escape');
   if (selector) await gone(page, selector);
 };
-// The page has settled: fonts loaded and two frames drawn.
-export const settled = (page) => page.evaluate(() => document.fonts.ready.then(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))));
+// The page has settled: fonts loaded, the passing messages (the arena's
+// toasts) gone by themselves, the DOM still, every animation that ends has
+// ended (a dialog fading in, a panel sliding), and two frames drawn.
+export const settled = (page) => page.evaluate(async () => {
+  await document.fonts.ready;
+  await new Promise((resolve) => {
+    const passed = () => !document.querySelector('.vq-toast');
+    if (passed()) return resolve();
+    const watch = new MutationObserver(() => {
+      if (!passed()) return;
+      watch.disconnect();
+      resolve();
+    });
+    watch.observe(document.body, { childList: true, subtree: true });
+  });
+  // What the server sends after a screen opens (rows, counts, bars) is
+  // drawn by then: the page is read once its DOM has stayed still for a few
+  // frames, or after 1.5 s on a screen that never stops (the arena's HUD).
+  await new Promise((resolve) => {
+    let still = 0;
+    const watch = new MutationObserver((changes) => {
+      if (changes.some((c) => c.type !== 'attributes')) still = 0;
+    });
+    watch.observe(document.body, { childList: true, subtree: true, characterData: true });
+    const until = performance.now() + 1500;
+    const frame = () => {
+      still += 1;
+      if (still >= 6 || performance.now() > until) {
+        watch.disconnect();
+        resolve();
+      } else requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+  });
+  const ending = document.getAnimations().filter((a) => a.playState === 'running' && Number.isFinite(a.effect?.getComputedTiming().endTime));
+  await Promise.all(ending.map((a) => a.finished.catch(() => {})));
+  await new Promise((r) => { requestAnimationFrame(() => requestAnimationFrame(r)); });
+});
 
 // A stop: `name`, `open(ctx)` bringing the screen up, `close(ctx)` (if
 // given) taking it away again before the next stop.
@@ -282,11 +325,12 @@ export function tourWalks({ style = 'classic' } = {}) {
       ...(painted ? [
         stop('Hall', async ({ page }) => {
           await page.click('.mw-sanctum [data-control="hall"]', WAIT);
-          await shown(page, '.mw-hall');
+          // The page, once the server's honours are drawn on it.
+          await shown(page, '.mw-hall .mw-honour-card, .mw-hall .mw-honours-row');
         }, async ({ page }) => back(page, sanctum)),
         stop('calendar', async ({ page }) => {
           await page.click('.mw-sanctum [data-control="calendar"]', WAIT);
-          await shown(page, '.mw-calendar');
+          await shown(page, '.mw-calendar .mw-cal-cell');
         }, async ({ page }) => back(page, sanctum)),
         stop('settings', async ({ page }) => {
           await page.click('.mw-sanctum [data-control="settings"]', WAIT);
@@ -463,14 +507,14 @@ export function tourWalks({ style = 'classic' } = {}) {
       stop(`arena start (${tag})`, async () => {}),
     ],
   });
-  return walks;
+  return withPageContext(walks);
 }
 
 // The touch walk on a phone-sized screen: the arena with the touch
 // controls and their gear menu.
 export function touchWalks({ style = 'classic' } = {}) {
   const tag = style !== 'modern' ? 'painted' : 'plain';
-  return [{
+  return withPageContext([{
     name: `touch arena (${tag})`,
     style,
     viewport: PHONE,
@@ -491,7 +535,7 @@ export function touchWalks({ style = 'classic' } = {}) {
         await shown(page, '.arena-menu');
       }, async ({ page }) => page.keyboard.press('Escape')),
     ],
-  }];
+  }]);
 }
 
 // Runs a walk on `ctx` ({ page, world, url }): its start, then each stop,
@@ -510,4 +554,27 @@ export async function runWalk(walk, ctx, visit) {
       await visit({ name: s.name, walk: walk.name, error });
     }
   }
+}
+
+// The style tag of a walk's findings and pictures.
+export const styleTag = (walk) => (walk.style === 'modern' ? 'plain' : 'painted');
+
+// Runs a walk and checks every stop: resolves to the findings, each with the
+// walk's style tag and window size (a stop that did not open is a
+// `screen-opens` finding). `shot(stop)` is called at each stop first.
+export async function checkWalk(walk, ctx, { shot } = {}) {
+  const style = styleTag(walk);
+  const size = `${walk.viewport.width}x${walk.viewport.height}`;
+  const findings = [];
+  let stops = 0;
+  await runWalk(walk, ctx, async (stop) => {
+    stops += 1;
+    if (shot) await shot(stop);
+    if (stop.error) {
+      findings.push({ style, size, screen: stop.name, rule: 'screen-opens', element: '', detail: stop.error.message.split('\n')[0] });
+      return;
+    }
+    for (const f of await checkScreen(ctx.page, stop.name)) findings.push({ style, size, ...f });
+  });
+  return { findings, stops };
 }

@@ -34,6 +34,7 @@ import { applyHudStyle, captureFromAddress } from './displayPrefs.js';
 import { applyCrosshair } from './arena/crosshair.js';
 import { applyTouchClass } from './arena/touch/touchSetting.js';
 import { wirePages } from './pages/pagesWiring.js';
+import { installHoverTips } from './ui/hoverTip.js';
 
 document.body.dataset.mwEdition = IS_DESKTOP ? 'desktop' : 'browser';
 // The host's word on its GL is in long before an arena decides its renderer.
@@ -43,6 +44,8 @@ applyHudStyle();
 captureFromAddress();
 applyCrosshair();
 applyTouchClass();
+// Hover text in the page's own tip, which leaves with its screen.
+installHoverTips();
 
 // The settings screens' hooks, set before the first screen past the sign-in
 // card opens: the settings load with those screens, not with the card.

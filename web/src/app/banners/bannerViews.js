@@ -204,7 +204,7 @@ export function LoginBanners(options) {
 }
 
 export function LoginNotices(options) {
-  const el = dom('div.mw-title-notices', { 'aria-label': T.notices });
+  const el = dom('div.mw-title-notices', { role: 'group', 'aria-label': T.notices });
   const render = (banners) => {
     const shown = bannersFor(banners, 'login', 'classic').filter((b) => bannerState(b) !== 'close').slice(0, LOGIN_NOTICES_MAX);
     el.replaceChildren(...shown.map((b) => classicNotice(b, { dismiss: b.dismiss === 'close' })));

@@ -140,7 +140,7 @@ export function tavernTopBar(options = {}) {
 // (`options.open`). It follows the client's account record while it is in
 // the page; once it has been in the page and left, the next change lets go.
 export function accountButton(client, options = {}) {
-  const button = dom('button.topbar-user.account-btn', { type: 'button', onclick: () => options.open?.(client) });
+  const button = dom('button.link-button.topbar-user.account-btn', { type: 'button', onclick: () => options.open?.(client) });
   const show = (name) => {
     const text = name === undefined || name === null ? '' : String(name);
     button.textContent = text;
