@@ -109,6 +109,7 @@ describe('the top column', () => {
     assert.equal(topColCrowded({ width, chat: box(8, 8, 300, 90), cluster: box(528, 8, 200, 50) }), undefined, '220 apart');
     assert.deepEqual(topColCrowded({ width, chat: box(500, 8, 290, 40), cluster: box(100, 8, 300, 120) }), { top: 134, maxWidth: 776 }, 'the chat on the right');
     assert.equal(topColCrowded({ width, chat: undefined, cluster: box(100, 8, 300, 120) }), undefined);
+    assert.equal(topColCrowded({ width, chat: box(4, 312, 306, 164), cluster: box(278, 8, 254, 44) }), undefined, 'the chat at the foot of the window');
   });
 
   test('what other pieces keep clear by: 6 below its lowest piece in unscaled pixels, else the defaults', () => {
