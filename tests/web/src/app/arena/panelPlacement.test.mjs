@@ -1,7 +1,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  gearRight, helpPlacement, midTop, topBarDrop, topColBottoms, topColCrowded, topColLeft, topColWidth,
+  gearRight, helpPlacement, midTop, toastsTop, topBarDrop, topColBottoms, topColCrowded, topColLeft, topColWidth,
 } from '../../../../../web/src/app/arena/panelPlacement.js';
 
 const box = (left, top, width, height) => ({ left, top, right: left + width, bottom: top + height, width, height });
@@ -119,5 +119,22 @@ describe('the top column', () => {
     const defaults = { topcol: 'calc(8px + var(--tc-safe-t, 0px))', mi: '12px' };
     assert.deepEqual(topColBottoms([undefined, undefined], 1), defaults, 'nothing shows');
     assert.deepEqual(topColBottoms(pieces, 1, true), defaults, 'on the left');
+  });
+});
+
+describe('the toasts', () => {
+  test('they go 8k below the keys help when it reaches into their band below 22% of the height, else stay', () => {
+    const width = 1280;
+    const height = 800;
+    const cases = [
+      { name: 'the help right of the centre, across the line', help: box(642, 52, 376, 215), k: 1, want: 267 + 8 },
+      { name: 'scaled', help: box(642, 52, 376, 215), k: 1.5, want: 267 + 12 },
+      { name: 'the help left of the band', help: box(8, 52, 311, 215), k: 1, want: undefined },
+      { name: 'the help right of the band', help: box(961, 52, 300, 215), k: 1, want: undefined },
+      { name: 'the help above the line', help: box(642, 20, 376, 150), k: 1, want: undefined },
+      { name: 'the help far below the line', help: box(500, 500, 376, 100), k: 1, want: undefined },
+      { name: 'no help', help: undefined, k: 1, want: undefined },
+    ];
+    for (const c of cases) assert.equal(toastsTop({ width, height, help: c.help, k: c.k }), c.want, c.name);
   });
 });
