@@ -111,10 +111,11 @@ export function topColWidth({ width, bar, gear }) {
 // less than 220 pixels between them, the centred column goes 6 pixels
 // below both, as wide as the window less 24. Gives {top, maxWidth} or
 // nothing when they leave room. A chat box wholly below the cluster (at the
-// window's foot) crowds nothing at the top: under it the column would leave
-// the window.
+// window's foot) is left out: the column goes below the cluster alone, as
+// under the chat it would leave the window.
 export function topColCrowded({ width, chat, cluster }) {
-  if (!chat || !cluster || chat.top >= cluster.bottom) return undefined;
+  if (cluster && chat && chat.top >= cluster.bottom) return { top: cluster.bottom + TOP_COL.gap, maxWidth: width - TOP_COL.sideMargin };
+  if (!chat || !cluster) return undefined;
   const apart = cluster.left >= chat.right ? cluster.left - chat.right : chat.left - cluster.right;
   if (apart >= TOP_COL.crowded) return undefined;
   return { top: Math.max(chat.bottom, cluster.bottom) + TOP_COL.gap, maxWidth: width - TOP_COL.sideMargin };

@@ -102,14 +102,15 @@ describe('the top column', () => {
     for (const c of cases) assert.equal(topColWidth({ width, bar: c.bar, gear: c.gear }), c.want, c.name);
   });
 
-  test('on a touch screen it goes below the chat box and the top cluster when they are under 220 apart', () => {
+  test('on a touch screen it goes below the chat box and the top cluster when they are under 220 apart, below the cluster with the chat at the foot', () => {
     const width = 800;
     const near = topColCrowded({ width, chat: box(8, 8, 300, 90), cluster: box(527, 8, 200, 50) });
     assert.deepEqual(near, { top: 98 + 6, maxWidth: 776 }, '219 pixels apart');
     assert.equal(topColCrowded({ width, chat: box(8, 8, 300, 90), cluster: box(528, 8, 200, 50) }), undefined, '220 apart');
     assert.deepEqual(topColCrowded({ width, chat: box(500, 8, 290, 40), cluster: box(100, 8, 300, 120) }), { top: 134, maxWidth: 776 }, 'the chat on the right');
     assert.equal(topColCrowded({ width, chat: undefined, cluster: box(100, 8, 300, 120) }), undefined);
-    assert.equal(topColCrowded({ width, chat: box(4, 312, 306, 164), cluster: box(278, 8, 254, 44) }), undefined, 'the chat at the foot of the window');
+    assert.deepEqual(topColCrowded({ width, chat: box(4, 312, 306, 164), cluster: box(278, 8, 254, 44) }), { top: 52 + 6, maxWidth: 776 },
+      'the chat at the foot of the window: below the cluster alone');
   });
 
   test('what other pieces keep clear by: 6 below its lowest piece in unscaled pixels, else the defaults', () => {
