@@ -97,6 +97,40 @@ test('the spell bar shows the readied spells with their costs, and the recovery 
   await page.waitForSelector('.spellbar [data-slot="0"] .cool', WAIT);
 });
 
+// Each slot's name as laid out: every word on one line and inside the slot.
+const slotNames = (page) => page.evaluate(() => [...document.querySelectorAll('.spellbar [data-slot] .nm')].map((nm) => {
+  const slot = nm.closest('[data-slot]').getBoundingClientRect();
+  const words = [];
+  for (const node of [...nm.querySelectorAll('.nm-base, .nm-rank')].flatMap((el) => [...el.childNodes])) {
+    const text = node.textContent;
+    for (const m of text.matchAll(/\S+/g)) {
+      const range = document.createRange();
+      range.setStart(node, m.index);
+      range.setEnd(node, m.index + m[0].length);
+      const rects = [...range.getClientRects()].filter((r) => r.width > 0);
+      words.push({
+        word: m[0],
+        lines: new Set(rects.map((r) => Math.round(r.top))).size,
+        inside: rects.every((r) => r.left >= slot.left - 0.5 && r.right <= slot.right + 0.5),
+      });
+    }
+  }
+  return { name: nm.textContent, words };
+}));
+
+for (const viewport of [{ width: 1280, height: 800 }, { width: 1024, height: 640 }]) {
+  test(`the spell bar's names break only between words, each word whole in its slot (${viewport.width}x${viewport.height})`, async (t) => {
+    const page = await arena.playing(t, { viewport, ui: 'classic' });
+    await page.waitForSelector('.spellbar [data-slot="1"] .nm', WAIT);
+    await framesPass(page, 2);
+    const names = await slotNames(page);
+    assert.equal(names.length, 2);
+    for (const { name, words } of names) {
+      for (const w of words) assert.ok(w.lines === 1 && w.inside, `${name}: ${JSON.stringify(w)}`);
+    }
+  });
+}
+
 test('holding the cast key repeats a projectile', async (t) => {
   const page = await playing(t);
   await page.keyboard.down('KeyF');

@@ -7,7 +7,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { SECOND_GRID, gameFileUrl, rotationState } from '../fake-server/arena.mjs';
 import { arenaSummary, summaryTeam, tavernArena, tavernState } from '../fake-server/tavern.mjs';
-import { arenaSuite, enterArena, toTavern as toTavernAt } from './arenaPage.mjs';
+import { answerLeave, arenaSuite, enterArena, toTavern as toTavernAt } from './arenaPage.mjs';
 
 const TITLE = 'Ring of Stones (Conquest)';
 const GRID = gameFileUrl(7, 'Grid.dat');
@@ -118,6 +118,7 @@ test('"Leave arena" in the gear menu sends exitWorld and returns to the tavern',
   await enterAndWait(page);
   await page.click('button.arena-gear');
   await page.click('.arena-menu button.arena-leave');
+  await answerLeave(page);
   await suite.game.session.next('exitWorld', { seen: true });
   await page.waitForSelector('[data-place="tavern"]');
   assert.equal(await page.evaluate(() => window.vqApp.place), 'tavern');

@@ -6,6 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { arenaRules, chatLine, hudArenaHandlers, progress, vitals } from '../fake-server/hud.mjs';
 import { arenaSuite } from './arenaPage.mjs';
+import { checkScreen, formatFindings } from '../support/screenChecks.mjs';
 
 const WAIT = { timeout: 30000 };
 const MESSAGES = { timeoutMs: 30000 };
@@ -91,4 +92,20 @@ test('three equal system lines from the server fold into one row " x3"', async (
   arena.game.session.send(chatLine(0, 'A storm gathers.'), chatLine(0, 'A storm gathers.'), chatLine(0, 'A storm gathers.'));
   await page.waitForFunction(() => [...document.querySelectorAll('#chat-lines .sys')].some((d) => d.textContent.endsWith('A storm gathers. x3')), null, WAIT);
   assert.equal((await lineTexts(page)).filter((l) => l.includes('A storm gathers.')).length, 1);
+});
+
+// What the screen checks find in the HUD's own pieces: the words on the
+// bars and beside them, the chat's tabs and buttons, the player list and
+// the gear menu with its Config panel open.
+const HUD_PIECES = /\.vitals|\.lbl|\.lvl|\.num|match-xp|cast-block|chat-|player-list|pl-|arena-menu|audio-panel/;
+
+test('the HUD reads over the bright view, and its lists and menus hold their roles', async (t) => {
+  const page = await playing(t);
+  arena.game.session.send(vitals({ hp: 60, maxHp: 100, mana: 2500, maxMana: 5000, fatigue: 0, maxFatigue: 10000, ley: 300 }));
+  await page.waitForSelector('.vitals .bar.hp .fill[style*="60%"]', WAIT);
+  await page.waitForSelector('.player-list .pl-row', WAIT);
+  await page.keyboard.press('F1');
+  await page.locator('.arena-menu .audio-panel').waitFor({ state: 'visible', ...WAIT });
+  const findings = (await checkScreen(page, 'arena HUD')).filter((f) => HUD_PIECES.test(f.element));
+  assert.equal(formatFindings(findings), '');
 });

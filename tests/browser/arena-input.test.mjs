@@ -5,7 +5,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { ARENA_PLAYER_ID, SPAWN, yankTo } from '../fake-server/arena.mjs';
-import { arenaSuite, enterArena, framesPass } from './arenaPage.mjs';
+import { answerLeave, arenaSuite, enterArena, framesPass } from './arenaPage.mjs';
 
 // Generous limits for waits on the page under load; no step is timed.
 const WAIT = { timeout: 30000 };
@@ -63,6 +63,7 @@ test('H fades the help panel and the choice is remembered; L leaves', async (t) 
   await page.waitForSelector('.arena-help.faded');
   assert.equal(await page.evaluate(() => localStorage.getItem('vq.hud.help')), '0');
   await page.keyboard.press('KeyL');
+  await answerLeave(page);
   await arena.game.session.next('exitWorld', { seen: true, timeoutMs: 30000 });
   await page.waitForFunction(() => window.vqApp.place === 'tavern', null, WAIT);
   assert.equal(await page.evaluate(() => document.body.classList.contains('playing')), false);
@@ -78,10 +79,47 @@ test('L leaves while the socket is down', async (t) => {
   arena.game.session.drop();
   await page.waitForFunction(() => window.vqApp.reconnecting !== 'idle', null, WAIT);
   await page.keyboard.press('KeyL');
+  await answerLeave(page);
   // The arena stopped and handed the page on: something else fills #app.
   await page.waitForFunction(() => !document.body.classList.contains('playing') && document.querySelector('#app > :not(.arena-root)'), null, WAIT);
   assert.equal(await page.evaluate(() => document.getElementById('view').classList.contains('hidden')), true);
 });
+
+// "Confirm leaving an arena" as the Config menu stores it: on unless "false".
+const confirmLeaving = [
+  { name: 'on (the default)', stored: null, asks: true },
+  { name: 'off', stored: 'false', asks: false },
+];
+for (const c of confirmLeaving) {
+  test(`L with "Confirm leaving an arena" ${c.name}`, async (t) => {
+    const page = await playing(t);
+    await page.evaluate((stored) => {
+      if (stored !== null) localStorage.setItem('vq.confirmLeave', stored);
+    }, c.stored);
+    const exits = () => arena.game.session.of('exitWorld').length;
+    await page.keyboard.press('KeyL');
+    if (c.asks) {
+      // The page's own dialog asks; "Cancel" keeps the match, as Escape does.
+      await answerLeave(page, false);
+      await framesPass(page, 10);
+      assert.equal(exits(), 0);
+      assert.equal(await page.evaluate(() => document.body.classList.contains('playing')), true);
+      await page.keyboard.press('KeyL');
+      await page.locator('[role="alertdialog"]').waitFor(WAIT);
+      assert.match(await page.locator('[role="alertdialog"]').innerText(), /Leave the arena\?/);
+      await page.keyboard.press('Escape');
+      await page.locator('[role="alertdialog"]').waitFor({ state: 'detached', ...WAIT });
+      await framesPass(page, 10);
+      assert.equal(exits(), 0);
+      await page.keyboard.press('KeyL');
+      await answerLeave(page);
+    } else {
+      assert.equal(await page.locator('[role="alertdialog"]').count(), 0);
+    }
+    await arena.game.session.next('exitWorld', { seen: true, timeoutMs: 30000 });
+    await page.waitForFunction(() => window.vqApp.place === 'tavern', null, WAIT);
+  });
+}
 
 test('a playerYank moves the body and nothing answers it', async (t) => {
   const page = await playing(t);

@@ -13,7 +13,7 @@ import { progress, vitals } from '../fake-server/hud.mjs';
 import { OTHER_ID } from '../fake-server/remotes.mjs';
 import { matchArenaHandlers, matchEnd, matchPlayer, matchStats, stayWrapup } from '../fake-server/match.mjs';
 import { escortState, eventMarks } from '../fake-server/events.mjs';
-import { arenaSuite, enterArena, toTavern } from './arenaPage.mjs';
+import { answerLeave, arenaSuite, enterArena, toTavern } from './arenaPage.mjs';
 import { checkScreen, formatFindings } from '../support/screenChecks.mjs';
 
 const WAIT = { timeout: 30000 };
@@ -188,6 +188,7 @@ test('"Back to the tavern" on the results leaves without a wrap-up', async (t) =
 test('leaving with L shows the stay\'s wrap-up over the tavern; "Continue" closes it', async (t) => {
   const page = await playing(t);
   await page.keyboard.press('KeyL');
+  await answerLeave(page);
   await page.waitForSelector('.wrapup-panel', WAIT);
   await page.waitForSelector('.panel.arena[data-arena]', WAIT);
   const panel = await text(page, '.wrapup-panel');

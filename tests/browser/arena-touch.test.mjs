@@ -41,6 +41,18 @@ test('the stick walks the body, and a key held on the keyboard stays held when t
   await page.keyboard.up('KeyW');
 });
 
+test('a touch on the chat reaches the chat: its tab is chosen, its input takes the words, the stick stays still', async (t) => {
+  const page = await playing(t);
+  await page.locator('.touch-controls').waitFor({ state: 'visible' });
+  const tab = page.locator('.chat-box .chat-tab[data-name="Combat"]');
+  await tab.tap();
+  assert.equal(await tab.getAttribute('aria-selected'), 'true');
+  await page.locator('.chat-box .chat-input').tap();
+  assert.equal(await page.evaluate(() => document.activeElement?.classList.contains('chat-input')), true);
+  assert.deepEqual(await page.evaluate(() => window.vqGame.touch), []);
+  assert.equal(await page.locator('.tc-stick').isHidden(), true, 'no stick came up under the finger');
+});
+
 test('a 100-pixel look drag at sensitivity 1 turns the yaw by 0.325 radians', async (t) => {
   const page = await playing(t);
   const touch = await toucher(page);

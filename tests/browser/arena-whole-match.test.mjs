@@ -11,7 +11,7 @@ import { writeFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { launchBrowser, startOrigin } from './harness.mjs';
 import { startScriptedMatchServer } from '../fake-server/scriptedMatchServer.mjs';
-import { FOE_ID, FOE_NAME, HIT_DEALT, HIT_TAKEN, MAX_HP } from '../fake-server/scriptedMatch.mjs';
+import { FOE_ID, FOE_NAME, HIT_DEALT, HIT_TAKEN, MATCH_SECONDS, MAX_HP } from '../fake-server/scriptedMatch.mjs';
 import { enterArena, toTavern } from './arenaPage.mjs';
 
 const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
@@ -47,6 +47,27 @@ const watchHud = (page) => page.evaluate(() => {
   new MutationObserver(() => window.matchSeen.health.push(fill.style.width)).observe(fill, { attributes: true, attributeFilter: ['style'] });
 });
 
+// Records where each name plate is drawn on the names canvas, in canvas
+// pixels with the canvas's size, so that a test can find the plate on the
+// screen.
+function recordPlates() {
+  window.platesDrawn = [];
+  const fill = CanvasRenderingContext2D.prototype.fillText;
+  CanvasRenderingContext2D.prototype.fillText = function recorded(text, x, y, ...rest) {
+    if (this.canvas?.classList?.contains('view-names')) {
+      window.platesDrawn.push({ text: String(text), x, y, width: this.measureText(String(text)).width, canvas: [this.canvas.width, this.canvas.height] });
+    }
+    return fill.call(this, text, x, y, ...rest);
+  };
+}
+
+// The seconds left on the match's clock as the page counts them now.
+const secondsLeft = (page) => page.evaluate(() => {
+  const client = window.vqGame.client;
+  const m = client.match;
+  return m.remaining - (client.now() - m.at) / 1000;
+});
+
 // Holds W until the server has seen a report of the body on the move; gives
 // that report.
 async function stepForward(page) {
@@ -64,6 +85,7 @@ test('a whole match: enter, walk, cast, be hit, die, rise in Elysium, results, b
   const problems = [];
   page.on('pageerror', (e) => problems.push(e.message));
   await page.addInitScript(() => localStorage.setItem('vq.ui', 'modern'));
+  await page.addInitScript(recordPlates);
   let results = '';
   t.after(() => {
     const file = process.env.MW_MATCH_TRANSCRIPT;
@@ -129,12 +151,39 @@ test('a whole match: enter, walk, cast, be hit, die, rise in Elysium, results, b
   assert.equal((await page.evaluate(() => window.matchSeen.health))[0], '100%');
 
   // Moving on, the foe's killing blow: the banner names the killer, the
-  // ghost view shows.
+  // ghost view shows. The match clock runs on through the death: the record
+  // that comes with it does not turn it back.
+  const leftBefore = await secondsLeft(page);
+  assert.ok(leftBefore < MATCH_SECONDS, `the clock runs (${leftBefore} s left)`);
   await stepForward(page);
   await page.waitForSelector(`.kill-banner.kb-slain .kb-main:text-is("Slain by ${FOE_NAME}")`, WAIT);
   await page.waitForSelector('.ghost-view:not(.hidden)', WAIT);
   assert.match(await page.locator('.ghost-view').innerText(), /You are a ghost\./);
   assert.equal(await page.locator('.kill-banner b').count(), 0);
+  await page.waitForFunction(() => window.vqGame.client.match?.players?.some((p) => p.deaths > 0), null, WAIT);
+  const leftAfter = await secondsLeft(page);
+  assert.ok(leftAfter <= leftBefore + 1, `${leftBefore} s left before the death, ${leftAfter} s after`);
+
+  // The ghost's words leave the foe's name plate, standing ahead, in sight;
+  // they keep below the middle of the view, as every plate of a mage at eye
+  // height stands above it, however near.
+  await page.evaluate(() => { window.platesDrawn.length = 0; });
+  await page.waitForFunction((name) => window.platesDrawn.some((p) => p.text === name), FOE_NAME, WAIT);
+  const { plate, ghost, middle } = await page.evaluate((name) => {
+    const drawn = window.platesDrawn.filter((p) => p.text === name).at(-1);
+    const box = document.querySelector('.view-names').getBoundingClientRect();
+    const kx = box.width / drawn.canvas[0];
+    const ky = box.height / drawn.canvas[1];
+    const g = document.querySelector('.ghost-view').getBoundingClientRect();
+    return {
+      plate: { x: box.left + drawn.x * kx, y: box.top + drawn.y * ky, half: (drawn.width * kx) / 2 },
+      ghost: { left: g.left, top: g.top, right: g.right, bottom: g.bottom },
+      middle: box.top + box.height / 2,
+    };
+  }, FOE_NAME);
+  const covered = plate.x + plate.half > ghost.left && plate.x - plate.half < ghost.right && plate.y > ghost.top && plate.y - 12 < ghost.bottom;
+  assert.equal(covered, false, `plate ${JSON.stringify(plate)}, ghost view ${JSON.stringify(ghost)}`);
+  assert.ok(ghost.top > middle, `the ghost view's top ${ghost.top}, the view's middle ${middle}`);
 
   // E calls on the shrine: risen into Elysium.
   await page.keyboard.press('KeyE');

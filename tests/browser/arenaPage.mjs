@@ -19,6 +19,16 @@ export async function enterArena(page, arenaId = 5) {
   await page.waitForSelector('.arena-loading', { state: 'detached', ...WAIT });
 }
 
+// Answers the page's own "Leave the arena?" dialog (plain or painted) that
+// L and the gear menu's "Leave arena" raise while leaving is confirmed:
+// "Leave" with `leave`, else "Cancel".
+export async function answerLeave(page, leave = true) {
+  const dialog = page.locator('[role="alertdialog"]');
+  await dialog.waitFor({ state: 'visible', ...WAIT });
+  await dialog.locator(leave ? '.mw-plain-dialog-primary, .mw-dialog-primary' : '.mw-plain-dialog-cancel, .mw-dialog-cancel').click();
+  await dialog.waitFor({ state: 'detached', ...WAIT });
+}
+
 // Resolves once the page has drawn `count` more animation frames.
 export function framesPass(page, count) {
   return page.evaluate((n) => new Promise((resolve) => {

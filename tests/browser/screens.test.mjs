@@ -3,6 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { kitSuite, EVIL } from './kitPage.mjs';
+import { checkScreen } from '../support/screenChecks.mjs';
 
 const suite = kitSuite();
 
@@ -244,6 +245,45 @@ test('the loading stage offers the way back only after a stall during map or tex
   assert.deepEqual(await links(), [true, true]);
   await page.clock.runFor(1500);
   assert.deepEqual(await links(), [true, true]);
+});
+
+test('the painted loading stage lies over the page and stands in for the plain panel, its words readable', async (t) => {
+  const page = await kit(t);
+  await page.evaluate(async () => {
+    // The arena's style sheet, where the panel and the stage are laid out.
+    const sheet = document.createElement('link');
+    sheet.rel = 'stylesheet';
+    sheet.href = '/__kit/src/app/styles/arena.css';
+    const loaded = new Promise((resolve) => { sheet.onload = resolve; });
+    document.head.append(sheet);
+    await loaded;
+    const { ArenaLoadingPanel } = await import('/__kit/src/app/shell/arenaLoading.js');
+    const { openLoadingStage } = await import('/__kit/src/app/screens/loadingStage.js');
+    const cover = document.createElement('div');
+    cover.id = 'page-under';
+    Object.assign(cover.style, { position: 'fixed', inset: '0', zIndex: '2', background: '#eee3ca' });
+    document.body.append(cover);
+    window.panel = new ArenaLoadingPanel({ title: 'Moonfall', onCancel: () => {} });
+    window.panel.stage('map', 0.5);
+    window.stage = await openLoadingStage(window.panel, 'Moonfall', () => {});
+  });
+  const seen = await page.evaluate(() => {
+    const at = (el) => {
+      const r = el.getBoundingClientRect();
+      const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+      return Boolean(hit?.closest('.mw-loading-stage'));
+    };
+    return {
+      title: at(document.querySelector('.mw-loading-title')),
+      line: at(document.querySelector('.mw-loading-line')),
+      panel: getComputedStyle(document.querySelector('.arena-loading')).visibility,
+    };
+  });
+  assert.deepEqual(seen, { title: true, line: true, panel: 'hidden' });
+  const findings = (await checkScreen(page, 'loading')).filter((f) => f.rule === 'color-contrast');
+  assert.deepEqual(findings, []);
+  await page.evaluate(() => window.panel.close());
+  await page.waitForFunction(() => !document.querySelector('.mw-loading-stage') && !document.body.classList.contains('mw-loading'));
 });
 
 test('a loading stage whose panel closed meanwhile closes at once; no art gives nothing', async (t) => {

@@ -48,6 +48,8 @@ export const SHRINE_RAISER = 254;
 export const ELYSIUM_CELLS = Object.freeze([6, 7, 8, 9, 10].map((x) => Object.freeze([x, 8])));
 export const ELYSIUM_SPOT = Object.freeze({ x: 608, y: 544, z: 0 });
 export const COUNTDOWN_S = 2;
+// The seconds left on the match's clock at the entry.
+export const MATCH_SECONDS = 600;
 
 // The fixture arena with its Elysium, as arenaSite's `arena` option.
 export function scriptedArena() {
@@ -63,8 +65,13 @@ const own = (over) => vitals({ maxHp: MAX_HP, mana: 5000, maxMana: 5000, fatigue
 
 export function scriptedMatch({ tavern = {}, playerName = 'Mira', foeName = FOE_NAME, clock } = {}) {
   const seen = castAnswers().handlers;
+  const now = clock ?? (() => performance.now());
   let stage = 'outside';
   let walk;
+  // The match clock: every record carries the seconds left since the entry,
+  // as a server's does, so that a record sent later never turns it back.
+  let enteredAt = 0;
+  const remaining = () => Math.max(0, MATCH_SECONDS - Math.floor((now() - enteredAt) / 1000));
   const record = { me: { kills: 0, deaths: 0, exp: 0 }, foe: { kills: 0, deaths: 0 } };
   const rows = () => [
     matchPlayer(ARENA_PLAYER_ID, OWN_ORDER, { ...record.me, score: record.me.kills - record.me.deaths, damage: HIT_DEALT }),
@@ -98,7 +105,7 @@ export function scriptedMatch({ tavern = {}, playerName = 'Mira', foeName = FOE_
       death(ARENA_PLAYER_ID, FOE_ID),
       kill(ARENA_PLAYER_ID, FOE_ID, { spellId: 10 }),
       own({ hp: 0, dead: true }),
-      matchStatsDelta({ players: rows() }),
+      matchStatsDelta({ remaining: remaining(), players: rows() }),
     );
     stage = 'dead';
   };
@@ -138,13 +145,14 @@ export function scriptedMatch({ tavern = {}, playerName = 'Mira', foeName = FOE_
         return;
       }
       session.arenaId = m.worldId;
+      enteredAt = now();
       session.send(
         { type: 'arenaEntry' },
         { type: 'playerId', playerId: ARENA_PLAYER_ID },
         { type: 'playerYank', id: ARENA_PLAYER_ID, playerId: ARENA_PLAYER_ID, ...SPAWN },
         list(session),
         arenaRules(0),
-        matchStats({ players: rows() }),
+        matchStats({ remaining: MATCH_SECONDS, players: rows() }),
         matchPhase({ phase: 2, countS: COUNTDOWN_S, leftMs: COUNTDOWN_S * 1000 }),
         own({ hp: MAX_HP }),
         progress(),

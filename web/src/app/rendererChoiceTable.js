@@ -94,6 +94,9 @@ export const choiceTexts = Object.freeze({
   lostLine: 'GPU renderer: the graphics context was lost - the CPU renderer draws until it is back.',
   backLine: 'GPU renderer: the graphics context is back.',
   hint: 'Turn on hardware acceleration in your browser for smoother play.',
+  // In the desktop app there is no browser setting to point at: the app
+  // draws through the system's graphics driver.
+  appHint: 'The game is drawn without the graphics chip here; an up-to-date graphics driver makes play smoother.',
   hintButton: 'Renderer setting',
   hintButtonTitle: 'Open the Config menu at the Renderer setting',
 });

@@ -26,7 +26,8 @@ export function initConfigPanel(c) {
     if (!c.menuOpen) c.openMenu();
     c.menu.classList.toggle('cfg-open', !menu.configPanel.hidden);
   });
-  c.menu.prepend(menu);
+  c.menuItems.prepend(menu);
+  c.menu.append(menu.configPanel);
   // The panel closes with the gear menu.
   const watch = new MutationObserver(() => {
     if (c.menu.hidden) menu.hide();

@@ -27,7 +27,8 @@ import { characterArtSet, lookArtLibrary } from '../../../engine/src/art/charact
 import { ArtAudit, artAuditMode } from '../../../engine/src/art/spriteBank.js';
 import { orderNames } from '../../../engine/src/ordersTable.js';
 import { closeText } from '../client/connection.js';
-import { fullscreenButton } from '../desktopBridge.js';
+import { confirmLeaveEnabled, fullscreenButton } from '../desktopBridge.js';
+import { confirmAction } from '../ui/dialog.js';
 import { prefs } from '../prefs.js';
 import { musicFor } from '../audio/soundRules.js';
 import { prefersReducedMotion, reduceDarkSetting } from './hudSettings.js';
@@ -184,6 +185,7 @@ export class ArenaController {
   menuOpen = false;
   #handingOff = false;
   #leaving = false;
+  #askingLeave = false;
   #rafId = 0;
   #placeDue = true;
   #heapAt = -Infinity;
@@ -312,13 +314,16 @@ export class ArenaController {
 
   #buildRoot() {
     this.topBar = dom('div.hud-top-text#hud-top-text', { role: 'status' });
-    const leave = dom('button.arena-leave', { type: 'button', role: 'menuitem', onclick: () => this.leave() }, gearTexts.leave);
+    const leave = dom('button.arena-leave', { type: 'button', role: 'menuitem', onclick: () => this.askLeave() }, gearTexts.leave);
     const full = fullscreenButton('button.arena-fullscreen');
     if (full) {
       full.setAttribute('role', 'menuitem');
       full.addEventListener('click', () => this.closeMenu());
     }
-    this.menu = dom('div.arena-menu', { role: 'menu', 'aria-label': gearTexts.label, hidden: true }, full, leave);
+    // The menu's items in a list of their own: the Config panel that opens
+    // beside them is a dialog, not an item.
+    this.menuItems = dom('div.arena-menu-items', { role: 'menu', 'aria-label': gearTexts.label }, full, leave);
+    this.menu = dom('div.arena-menu', { hidden: true }, this.menuItems);
     this.gear = dom('button.arena-gear', {
       type: 'button', title: gearTexts.title, 'aria-label': gearTexts.label, 'aria-haspopup': 'menu', 'aria-expanded': 'false',
       onclick: () => (this.menuOpen ? this.closeMenu() : this.openMenu()),
@@ -426,6 +431,26 @@ export class ArenaController {
   // The socket is down: nothing stays held. The loop goes on drawing.
   suspend() {
     this.#clearHeld();
+  }
+
+  // L and the gear menu's "Leave arena": with "Confirm leaving an arena" on,
+  // the page's own dialog asks first (the pointer is let go so that it can
+  // be answered with the mouse as well as with the keys).
+  async askLeave() {
+    if (!this.running || this.#askingLeave) return;
+    if (confirmLeaveEnabled()) {
+      this.#askingLeave = true;
+      this.closeMenu();
+      if (document.pointerLockElement) document.exitPointerLock();
+      let sure;
+      try {
+        sure = await confirmAction(gearTexts.leaveQuestion, { primary: gearTexts.leave });
+      } finally {
+        this.#askingLeave = false;
+      }
+      if (!sure) return;
+    }
+    this.leave();
   }
 
   leave() {

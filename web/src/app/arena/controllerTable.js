@@ -21,6 +21,7 @@ export const gearTexts = Object.freeze({
   title: 'Menu: Config, Fullscreen, Leave arena (F1 Config, L leave)',
   label: 'Menu',
   leave: 'Leave arena',
+  leaveQuestion: 'Leave the arena?',
 });
 
 export const scaleRowTexts = Object.freeze({

@@ -372,7 +372,7 @@ export const inputMethods = {
         this.setHelpShown(this.helpPanel?.classList.contains('faded') ?? false);
         break;
       case 'KeyL':
-        this.leave();
+        this.askLeave();
         break;
       case 'KeyM':
         this.toast?.(this.o.sounds?.settings?.muted ? inputTexts.soundOff : inputTexts.soundOn);

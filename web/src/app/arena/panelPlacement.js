@@ -110,8 +110,11 @@ export function topColWidth({ width, bar, gear }) {
 // On a touch screen, when the chat box and the top button cluster leave
 // less than 220 pixels between them, the centred column goes 6 pixels
 // below both, as wide as the window less 24. Gives {top, maxWidth} or
-// nothing when they leave room.
+// nothing when they leave room. A chat box wholly below the cluster (at the
+// window's foot) is left out: the column goes below the cluster alone, as
+// under the chat it would leave the window.
 export function topColCrowded({ width, chat, cluster }) {
+  if (cluster && chat && chat.top >= cluster.bottom) return { top: cluster.bottom + TOP_COL.gap, maxWidth: width - TOP_COL.sideMargin };
   if (!chat || !cluster) return undefined;
   const apart = cluster.left >= chat.right ? cluster.left - chat.right : chat.left - cluster.right;
   if (apart >= TOP_COL.crowded) return undefined;
@@ -126,6 +129,22 @@ export function topColBottoms(children, k = 1, left = false) {
   if (left || !boxes.length) return { topcol: TOP_COL.emptyBottom, mi: `${TOP_COL.emptyMiBottom}px` };
   const below = `${(Math.max(...boxes.map((b) => b.bottom)) + TOP_COL.gap) / k}px`;
   return { topcol: below, mi: below };
+}
+
+// The toasts: centred, their top at 22% of the window's height (as the
+// style sheet puts them). When the unfaded help panel reaches into the
+// middle band a toast may take (320k each side of the centre) below that
+// line, they go 8k below the panel. Gives their top, or nothing to leave
+// them where the style sheet puts them.
+export const TOASTS = Object.freeze({ topShare: 0.22, reach: 320 });
+
+export function toastsTop({ width, height, help, k = 1 }) {
+  if (!help) return undefined;
+  const centre = width / 2;
+  const reach = TOASTS.reach * k;
+  const line = height * TOASTS.topShare;
+  if (help.right <= centre - reach || help.left >= centre + reach || help.bottom <= line || help.top >= line + reach) return undefined;
+  return help.bottom + PLACE.gap * k;
 }
 
 const TOP_COLUMN = Object.freeze(['.match-banner', '.match-hud', '.escort-hud', '.warfront-hud', '.hud-notices']);
@@ -212,9 +231,13 @@ export const panelPlacementMethods = {
       bar.style.removeProperty('top');
     }
 
-    // The help panel, unless faded.
+    // The help panel, unless faded; the toasts keep clear of it.
     const help = this.helpPanel;
-    if (!help || help.classList.contains('faded')) return;
+    const toasts = this.hud?.toasts;
+    if (!help || help.classList.contains('faded')) {
+      toasts?.style.removeProperty('top');
+      return;
+    }
     const gear = visibleBox(this.gear);
     const anchor = list && gear
       ? { left: Math.min(list.left, gear.left), top: Math.min(list.top, gear.top), right: Math.max(list.right, gear.right), bottom: Math.max(list.bottom, gear.bottom) }
@@ -227,6 +250,10 @@ export const panelPlacementMethods = {
     help.style.left = `${toHudPixels(spot.left)}px`;
     help.style.top = `${toHudPixels(spot.top)}px`;
     help.style.width = `${toHudPixels(spot.width)}px`;
+    if (!toasts) return;
+    const top = toastsTop({ width, height: Number(globalThis.innerHeight) || 0, help: visibleBox(help), k });
+    if (top === undefined) toasts.style.removeProperty('top');
+    else toasts.style.top = `${toHudPixels(top)}px`;
   },
 };
 

@@ -7,6 +7,7 @@
 // while a GPU context is lost the page-thread column renderer draws.
 
 import { dom } from '../ui/dom.js';
+import { IS_DESKTOP } from '../desktopBridge.js';
 import { GlRenderer } from '../../../engine/src/render/gl/glRenderer.js';
 import { crispUpscale, readScaleMode, viewSize } from '../../../engine/src/render/viewScale.js';
 import {
@@ -272,9 +273,10 @@ export const rendererChoiceMethods = {
 
   hwAccelHint() {
     if (!takeHwAccelHint(this.renderDecision)) return false;
-    this.toast?.(t.hint, 'warn');
+    const hint = IS_DESKTOP ? t.appHint : t.hint;
+    this.toast?.(hint, 'warn');
     const button = dom('button.hw-hint-go', { type: 'button', title: t.hintButtonTitle, onclick: () => this.showRendererRow() }, t.hintButton);
-    this.logParts?.([t.hint, button], { category: 'system' });
+    this.logParts?.([hint, button], { category: 'system' });
     return true;
   },
 

@@ -1,7 +1,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  gearRight, helpPlacement, midTop, topBarDrop, topColBottoms, topColCrowded, topColLeft, topColWidth,
+  gearRight, helpPlacement, midTop, toastsTop, topBarDrop, topColBottoms, topColCrowded, topColLeft, topColWidth,
 } from '../../../../../web/src/app/arena/panelPlacement.js';
 
 const box = (left, top, width, height) => ({ left, top, right: left + width, bottom: top + height, width, height });
@@ -102,13 +102,15 @@ describe('the top column', () => {
     for (const c of cases) assert.equal(topColWidth({ width, bar: c.bar, gear: c.gear }), c.want, c.name);
   });
 
-  test('on a touch screen it goes below the chat box and the top cluster when they are under 220 apart', () => {
+  test('on a touch screen it goes below the chat box and the top cluster when they are under 220 apart, below the cluster with the chat at the foot', () => {
     const width = 800;
     const near = topColCrowded({ width, chat: box(8, 8, 300, 90), cluster: box(527, 8, 200, 50) });
     assert.deepEqual(near, { top: 98 + 6, maxWidth: 776 }, '219 pixels apart');
     assert.equal(topColCrowded({ width, chat: box(8, 8, 300, 90), cluster: box(528, 8, 200, 50) }), undefined, '220 apart');
     assert.deepEqual(topColCrowded({ width, chat: box(500, 8, 290, 40), cluster: box(100, 8, 300, 120) }), { top: 134, maxWidth: 776 }, 'the chat on the right');
     assert.equal(topColCrowded({ width, chat: undefined, cluster: box(100, 8, 300, 120) }), undefined);
+    assert.deepEqual(topColCrowded({ width, chat: box(4, 312, 306, 164), cluster: box(278, 8, 254, 44) }), { top: 52 + 6, maxWidth: 776 },
+      'the chat at the foot of the window: below the cluster alone');
   });
 
   test('what other pieces keep clear by: 6 below its lowest piece in unscaled pixels, else the defaults', () => {
@@ -118,5 +120,22 @@ describe('the top column', () => {
     const defaults = { topcol: 'calc(8px + var(--tc-safe-t, 0px))', mi: '12px' };
     assert.deepEqual(topColBottoms([undefined, undefined], 1), defaults, 'nothing shows');
     assert.deepEqual(topColBottoms(pieces, 1, true), defaults, 'on the left');
+  });
+});
+
+describe('the toasts', () => {
+  test('they go 8k below the keys help when it reaches into their band below 22% of the height, else stay', () => {
+    const width = 1280;
+    const height = 800;
+    const cases = [
+      { name: 'the help right of the centre, across the line', help: box(642, 52, 376, 215), k: 1, want: 267 + 8 },
+      { name: 'scaled', help: box(642, 52, 376, 215), k: 1.5, want: 267 + 12 },
+      { name: 'the help left of the band', help: box(8, 52, 311, 215), k: 1, want: undefined },
+      { name: 'the help right of the band', help: box(961, 52, 300, 215), k: 1, want: undefined },
+      { name: 'the help above the line', help: box(642, 20, 376, 150), k: 1, want: undefined },
+      { name: 'the help far below the line', help: box(500, 500, 376, 100), k: 1, want: undefined },
+      { name: 'no help', help: undefined, k: 1, want: undefined },
+    ];
+    for (const c of cases) assert.equal(toastsTop({ width, height, help: c.help, k: c.k }), c.want, c.name);
   });
 });

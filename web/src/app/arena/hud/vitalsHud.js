@@ -22,7 +22,7 @@ import { siteViewMethods } from '../objectives/siteViews.js';
 import { hudArt } from './hudArt.js';
 import { reductionLine } from '../hudNotes.js';
 import {
-  DEAD_BANNER, FUN_POPS, FUN_POPS_KEY, ICON_SIZE, PLAYER_LIST_GAP, TIMES, bars, companionHealthColours, vitalsTexts as t,
+  DEAD_BANNER, FUN_POPS, FUN_POPS_KEY, ICON_SIZE, PLAYER_LIST_GAP, SLOT_NAME, TIMES, bars, companionHealthColours, vitalsTexts as t,
 } from './vitalsTable.js';
 
 export { FunExpPops };
@@ -151,6 +151,13 @@ export class VitalsHud {
     this.vitalsEl = el('div.vitals', { title: t.blockTitle }, ...barEls, this.expRow);
     this.vitalsEl.addEventListener('click', () => this.vitalsEl.classList.toggle('numbers'));
     this.spellbar = el('div.spellbar');
+    // The slots' width changes with the window and the HUD size: the names
+    // are fitted again then.
+    if (typeof ResizeObserver === 'function') {
+      const watch = new ResizeObserver(() => this.#fitNames());
+      watch.observe(this.spellbar);
+      this.#offs.push(() => watch.disconnect());
+    }
     this.bottom = el('div.bottom-hud', null, this.spellbar, this.vitalsEl);
     this.root = el('div.hud-layer', null,
       this.vignette, this.ghost, this.elysium, this.invuln, this.crosshair, this.hitMarkerEl, this.hitTextEl,
@@ -351,6 +358,21 @@ export class VitalsHud {
       this.spellbar.appendChild(el);
       return el;
     });
+    this.#fitNames();
+  }
+
+  // A name breaks only between its words: a word wider than its slot
+  // shrinks the name's letters (down to a floor) rather than being split or
+  // cut.
+  #fitNames() {
+    for (const name of this.spellbar.querySelectorAll('.nm')) {
+      name.style.removeProperty('font-size');
+      let scale = 1;
+      while (name.scrollWidth > name.clientWidth + 0.5 && scale > SLOT_NAME.least) {
+        scale -= SLOT_NAME.step;
+        name.style.fontSize = `${(SLOT_NAME.em * scale).toFixed(3)}em`;
+      }
+    }
   }
 
   #menuEvents(el, i) {

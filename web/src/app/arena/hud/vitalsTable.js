@@ -54,6 +54,10 @@ export const RANK_NAME = /^(.*\S) (I|II|III|IV|V|VI|VII|VIII|IX|X)$/;
 export const FUN_POPS = Object.freeze({ max: 4, mergeMs: 150, keepMs: 1200, showMs: 1250, offsets: Object.freeze([0, 52, 18, 72]) });
 export const FUN_POPS_KEY = 'hud.funExpPops';
 
+// A spell slot's name: its size in the slot's ems (as the style sheet sets
+// it), and how far and in what steps it may shrink so its longest word fits.
+export const SLOT_NAME = Object.freeze({ em: 0.88, least: 0.6, step: 0.05 });
+
 export const TIMES = Object.freeze({
   growMs: 900,
   toastMs: 3500,

@@ -69,6 +69,8 @@ export const rosterMethods = {
     if (form === 'dead') body = this.renderDeadOnly(rows);
     else if (form === 'compact') body = compactBody(rows, this.o.team ?? 0, ffa);
     else body = fullBody(rows, this.o.team ?? 0, ffa);
+    // Every line of the list, the counts included, is one of its items.
+    for (const line of [head, ...body]) line.setAttribute('role', 'listitem');
     list.replaceChildren(head, ...body);
   },
 
