@@ -245,7 +245,7 @@ test('steep look follows the arena limit, and the menu lets go of its stores onc
 test('a third private message while two banners show removes the oldest at once, and names stay text', async (t) => {
   const page = await suite.open(t);
   const shown = await page.evaluate(async () => {
-    const { DmBanners } = await import('/__kit/src/app/dmBanners.js');
+    const { DmBanners } = await import('/__kit/src/app/banners/dmBanners.js');
     const banners = new DmBanners();
     banners.show('Ann', 'first');
     banners.show('Bob', 'second');

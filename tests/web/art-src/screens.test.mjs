@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { SCREENS, hallScreen, mageFigureSet } from '../../../web/art-src/screens.mjs';
-import { makeScreenArt } from '../../../web/src/app/screenArt.js';
+import { makeScreenArt } from '../../../web/src/app/services/screenArt.js';
 import { control, usableLayout } from '../../../web/src/app/ui/layout.js';
 
 const tree = fileURLToPath(new URL('../../fixtures/mw-art/', import.meta.url));

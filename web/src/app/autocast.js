@@ -1,7 +1,7 @@
 // Autocast: holding the cast button casts the readied spell again each time it
 // is ready. The choice lives in "vq.autocast" ("0" off, "1" on, absent on);
 // it is read once and then kept for the page.
-import { prefs } from './prefs.js';
+import { prefs } from './services/prefs.js';
 import { SpellType } from '../../engine/src/spellBookTable.js';
 
 export const AUTOCAST_TEXT =

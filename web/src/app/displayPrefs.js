@@ -7,7 +7,7 @@
 // Off, the arena says nothing when a cast does not happen because the
 // player runs, flies forward fast, crouches, still recovers or is too tired.
 
-import { prefs } from './prefs.js';
+import { prefs } from './services/prefs.js';
 import { Listeners } from './client/listeners.js';
 import {
   CAPTURE_OFF_WORDS, CAPTURE_ON_WORDS, CONTROL_ID_LENGTH, CONTROL_ID_PREFIX, DEFAULT_HUD_STYLE, DM_BANNER_KEY,

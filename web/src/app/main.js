@@ -28,7 +28,7 @@ import './styles/settings.css';
 import './styles/credits.css';
 import './styles/touch.css';
 import './styles/tips.css';
-import { IS_DESKTOP, loadDesktopGraphics } from './desktopBridge.js';
+import { IS_DESKTOP, loadDesktopGraphics } from './services/desktopBridge.js';
 import { bootShell } from './shell/shell.js';
 import { applyHudStyle, captureFromAddress } from './displayPrefs.js';
 import { applyCrosshair } from './arena/crosshair.js';

@@ -8,8 +8,8 @@
 // location and the document are read at call time, and every storage access
 // that throws is taken as absent (reads) or ignored (writes).
 
-import { gpuPolicy, postFxSource } from './clientConfig.js';
-import { IS_DESKTOP, desktopGraphics, desktopGraphicsHeard, loadDesktopGraphics } from './desktopBridge.js';
+import { gpuPolicy, postFxSource } from './services/clientConfig.js';
+import { IS_DESKTOP, desktopGraphics, desktopGraphicsHeard, loadDesktopGraphics } from './services/desktopBridge.js';
 import { selectRow } from './arena/optionRows.js';
 import { GRAPHICS_PRESETS } from '../../engine/src/render/graphicsPresets.js';
 import {

@@ -2,7 +2,7 @@ import { describe, test, beforeEach, afterEach, mock } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { installMemoryStorage } from './memoryStorage.mjs';
-import { adoptClientConfig, loadClientConfig, remoteMotionSettings } from '../../../../web/src/app/clientConfig.js';
+import { adoptClientConfig, loadClientConfig, remoteMotionSettings } from '../../../../web/src/app/services/clientConfig.js';
 import {
   classifyRenderer, decideRenderer, graphicsPreset, maskedRenderer, measureWebGl2, withHostWord, menuTitle, onGraphicsPreset, onRenderChoice, parsePostFx,
   postFxSettings, probeWebGl2, readGraphicsPreset, readRenderChoice, saveGraphicsPreset, saveRenderChoice, takeHwAccelHint,

@@ -5,7 +5,7 @@
 // lines are shown as text.
 import { dom, clear } from '../ui/dom.js';
 import { holdPageUnder } from '../ui/modalPanel.js';
-import { prefs } from '../prefs.js';
+import { prefs } from '../services/prefs.js';
 import { arenaEvents, finales } from '../../../engine/src/arenaEventsTable.js';
 import { finaleDescription } from '../../../engine/src/arenaEvents.js';
 import { orders } from '../../../engine/src/ordersTable.js';

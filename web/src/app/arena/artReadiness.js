@@ -15,7 +15,7 @@ import { cradleArt, hdObjects, keystoneShrine, waystoneArt } from '../../../engi
 import { lookArtLibrary } from '../../../engine/src/art/characterPacks.js';
 import { artAuditMode } from '../../../engine/src/art/spriteBank.js';
 import { onBodyDetailChange } from '../../../engine/src/render/viewScale.js';
-import { buffIconSheets } from '../buffIconSheets.js';
+import { buffIconSheets } from '../services/buffIconSheets.js';
 import { SpellArtWarmer, spellImages, warmAllowed, warmOrder } from './spellArtWarmer.js';
 import { ART_TICK_MS, artReadinessTexts as texts } from './artReadinessTable.js';
 

@@ -27,9 +27,9 @@ import { characterArtSet, lookArtLibrary } from '../../../engine/src/art/charact
 import { ArtAudit, artAuditMode } from '../../../engine/src/art/spriteBank.js';
 import { orderNames } from '../../../engine/src/ordersTable.js';
 import { closeText } from '../client/connection.js';
-import { confirmLeaveEnabled, fullscreenButton } from '../desktopBridge.js';
+import { confirmLeaveEnabled, fullscreenButton } from '../services/desktopBridge.js';
 import { confirmAction } from '../ui/dialog.js';
-import { prefs } from '../prefs.js';
+import { prefs } from '../services/prefs.js';
 import { musicFor } from '../audio/soundRules.js';
 import { prefersReducedMotion, reduceDarkSetting } from './hudSettings.js';
 import { applyHudScale, hudScale, hudScaleChoice, onHudScaleChoice } from './hudScale.js';

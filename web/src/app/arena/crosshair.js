@@ -1,6 +1,6 @@
 // The arena crosshair's colour and size: stored per browser, put on the
 // page's root as custom properties that the style sheet's crosshair reads.
-import { prefs } from '../prefs.js';
+import { prefs } from '../services/prefs.js';
 import { Listeners } from '../client/listeners.js';
 import {
   CROSSHAIR_KEYS, CROSSHAIR_PROPERTIES, DEFAULT_COLOUR, ORDER_OUTLINE, STORED_ORIGINAL, crosshairColours, crosshairSizes,

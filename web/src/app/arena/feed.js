@@ -5,7 +5,7 @@
 // and out, so the tests can try layouts).
 
 import { dom } from '../ui/dom.js';
-import { prefs } from '../prefs.js';
+import { prefs } from '../services/prefs.js';
 import { feedbackSettings } from './hitFeedback.js';
 import { toHudPixels } from './hudScale.js';
 import {

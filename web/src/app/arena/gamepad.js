@@ -10,7 +10,7 @@
 // numbers (0..31), every button on at most one action, and the menu never
 // without a button, or a pad alone could not reach the settings again.
 
-import { prefs } from '../prefs.js';
+import { prefs } from '../services/prefs.js';
 import {
   AXIS_WATCH, MAX_BUTTONS_PER_ACTION, PAD_BUTTON_COUNT, PAD_ITEMS, PAD_NAV, PAD_SLOT_COUNT, PRESSED_ACTIONS, PadButton, PS_ID, STICK,
   XBOX_ID, defaultPadBinds, knownPads, padActions, padButtonNames, padTexts,

@@ -6,7 +6,7 @@
 // touches no page, so node tests import the logic directly.
 
 import { dom } from '../ui/dom.js';
-import { prefs } from '../prefs.js';
+import { prefs } from '../services/prefs.js';
 import { toHudPixels } from './hudScale.js';
 import { orderNames } from '../../../engine/src/ordersTable.js';
 import { SpellType } from '../../../engine/src/spellBookTable.js';

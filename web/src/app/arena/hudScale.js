@@ -5,7 +5,7 @@
 // (`toHudPixels`). Outside the arena the applied scale is always 1.
 
 import { Listeners } from '../client/listeners.js';
-import { prefs } from '../prefs.js';
+import { prefs } from '../services/prefs.js';
 import {
   HUD_HINT_SCALE, HUD_NARROW_WIDTH, HUD_ROOM, HUD_SCALE_CHOICES, HUD_SCALE_CLASSES, HUD_SCALE_KEY, HUD_SCALE_PROPERTY,
   HUD_SCALE_STEPS, HUD_SIZE_HINT_KEY,

@@ -9,7 +9,7 @@
 // → the value kept, subscribe (listener) → unsubscribe}.
 
 import { Listeners } from '../client/listeners.js';
-import { prefs } from '../prefs.js';
+import { prefs } from '../services/prefs.js';
 import { orderByTeam } from '../../../engine/src/orders.js';
 import { checkboxRow, rowGroup, selectRow } from './optionRows.js';
 import {

@@ -4,7 +4,7 @@
 // box), each following later changes of its setting wherever made.
 
 import { Listeners } from '../client/listeners.js';
-import { prefs } from '../prefs.js';
+import { prefs } from '../services/prefs.js';
 import { dom } from '../ui/dom.js';
 import { feedbackSettings } from './hitFeedback.js';
 import { rowGroup, selectRow } from './optionRows.js';

@@ -12,10 +12,10 @@
 // `closeOverlays`, `refreshHud`, `toast` and `logLine`.
 
 import { dom } from '../ui/dom.js';
-import { IS_DESKTOP, keyboardLockedCodes, leaveFullscreenHint } from '../desktopBridge.js';
+import { IS_DESKTOP, keyboardLockedCodes, leaveFullscreenHint } from '../services/desktopBridge.js';
 import { effectiveLookLimit, mouseLook, mouseSettings, onMouseSettings, setArenaLookLimit, arenaLookLimit } from '../mouseLook.js';
 import { padDeadZones } from '../padDeadZones.js';
-import { prefs } from '../prefs.js';
+import { prefs } from '../services/prefs.js';
 import { UltimateEffect } from '../../../engine/src/ultimatesTable.js';
 import { InputRecovery } from './inputRecovery.js';
 import { KeyLook } from './keyLook.js';

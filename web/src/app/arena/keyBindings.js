@@ -8,7 +8,7 @@
 // only codes a key or one of the five mouse buttons can produce survive, and
 // a fixed key never comes back bound.
 
-import { prefs } from '../prefs.js';
+import { prefs } from '../services/prefs.js';
 import {
   DEFAULT_LAYOUT, DEFAULT_LOOK_RATE, KEYS_FORMAT, KEY_ITEMS, LAYOUT_LOOK_STEPS, LAYOUT_PITCH_LOCK, LOOK_RATE_RANGE,
   MAX_CODE_LENGTH, MAX_KEYS_PER_ACTION, MOUSE_CODES, SMOOTH_STEP_LABEL, SPELL_SLOT_COUNT, bindTexts, fixedKeys, keyActions,

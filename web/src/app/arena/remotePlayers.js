@@ -4,7 +4,7 @@
 // The buffer takes the server's remote-motion settings when the arena starts,
 // when the client configuration answers and every two minutes.
 
-import { loadClientConfig, remoteMotionSettings } from '../clientConfig.js';
+import { loadClientConfig, remoteMotionSettings } from '../services/clientConfig.js';
 import { BODY_SNAP_DISTANCE, GOBLIN_SNAP_DISTANCE } from '../../../engine/src/remoteMotion.js';
 
 const EASE_RATE = 14;

@@ -7,7 +7,7 @@
 // while a GPU context is lost the page-thread column renderer draws.
 
 import { dom } from '../ui/dom.js';
-import { IS_DESKTOP } from '../desktopBridge.js';
+import { IS_DESKTOP } from '../services/desktopBridge.js';
 import { GlRenderer } from '../../../engine/src/render/gl/glRenderer.js';
 import { crispUpscale, readScaleMode, viewSize } from '../../../engine/src/render/viewScale.js';
 import {

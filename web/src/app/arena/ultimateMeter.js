@@ -4,7 +4,7 @@
 // the stinger's pace.
 
 import { dom } from '../ui/dom.js';
-import { prefs } from '../prefs.js';
+import { prefs } from '../services/prefs.js';
 import { renderUltimateIcon } from '../ui/ultimateIcons.js';
 import { ultimateById } from '../../../engine/src/ultimates.js';
 import { UltimateState } from '../../../engine/src/ultimatesTable.js';

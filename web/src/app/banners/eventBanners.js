@@ -4,7 +4,7 @@
 // banner.
 
 import { dom } from '../ui/dom.js';
-import { prefs } from '../prefs.js';
+import { prefs } from '../services/prefs.js';
 import { durationText, partsAt, clock12 } from './eventTimes.js';
 import { godEventAbout, godEventKey, godEventLine } from './godEvent.js';
 import { BANNER_REFRESH_MS, GOD_BANNER_KEY, GOD_PHASE, godTexts as T } from './godEventTable.js';

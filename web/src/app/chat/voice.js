@@ -6,7 +6,7 @@
 
 import { dom } from '../ui/dom.js';
 import { gameConfig } from '../../../engine/src/gameConfig.js';
-import { IS_DESKTOP, openExternal } from '../desktopBridge.js';
+import { IS_DESKTOP, openExternal } from '../services/desktopBridge.js';
 import {
   BUTTON_ICON_PX, MARK_ICON_PX, NOTE_HIDE_MS, VOICE_CHANNEL_LINK, VOICE_HIDDEN_KEY, VOICE_INVITE_LINK, VoiceAction, VoiceBit,
   voiceTexts as texts,

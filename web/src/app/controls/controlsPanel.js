@@ -6,7 +6,7 @@
 import { dom, clear } from '../ui/dom.js';
 import { confirmAction, dialogOpen } from '../ui/dialog.js';
 import { cycleFocus, holdPageUnder } from '../ui/modalPanel.js';
-import { prefs } from '../prefs.js';
+import { prefs } from '../services/prefs.js';
 import {
   applyKeyLayout, bindingsAreDefault, keyBindings, keyLayout, layoutPitchLock, pitchLockChangesWith, pitchLocked,
   unbindKey,

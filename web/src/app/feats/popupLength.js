@@ -1,7 +1,7 @@
 // How long feat and level-up cards stay: a personal factor on top of the
 // server's timing, kept as "vq.featPopups" (absent means "default").
 
-import { prefs } from '../prefs.js';
+import { prefs } from '../services/prefs.js';
 import { defaultPopupLength, popupLengthKey, popupLengths } from './featToastsTable.js';
 
 export { popupLengths };

@@ -5,7 +5,7 @@
 import { dom, clear } from '../ui/dom.js';
 import { openModalPanel } from '../ui/modalPanel.js';
 import { onePanel, panelHandle } from '../ui/onePanel.js';
-import { pageBuildId } from '../buildWatch.js';
+import { pageBuildId } from '../services/buildWatch.js';
 import {
   cleanSubject, cleanText, counter, deleteDraft, hasNews, localDate, markSeen, readDraft, readSeen, reportProblem, saveDraft,
   subjectCounter, timeOf,

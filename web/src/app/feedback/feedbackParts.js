@@ -2,7 +2,7 @@
 // menu item, and for administrators the bell with the notice's toasts (no
 // pill in the plain page).
 import { dom } from '../ui/dom.js';
-import { interfaceStyle } from '../interfaceStyle.js';
+import { interfaceStyle } from '../services/interfaceStyle.js';
 import { feedbackButton, feedbackMenuItem } from './feedbackPanel.js';
 import { FeedbackBell, FeedbackNotice } from './feedbackBell.js';
 

@@ -5,7 +5,7 @@
 import { dom } from '../ui/dom.js';
 import { confirmAction, openDialog } from '../ui/dialog.js';
 import { openModalPanel } from '../ui/modalPanel.js';
-import { mageFigures } from '../screenArt.js';
+import { mageFigures } from '../services/screenArt.js';
 import { figureSources, lookFigure } from '../sanctum/figures.js';
 import { researchResetBox } from '../sanctum/resetBoxes.js';
 import { openRanksScreen, openTitleChooser } from '../seasons/seasonScreens.js';

@@ -7,7 +7,7 @@ import { LIGHT, control } from '../ui/layout.js';
 import { stageKeys } from '../ui/stageKeys.js';
 import { wheelPages } from '../ui/scrolling.js';
 import { ultimateIconElement } from '../ui/ultimateIcons.js';
-import { mageFigures, preloadScreenArt, runeTable } from '../screenArt.js';
+import { mageFigures, preloadScreenArt, runeTable } from '../services/screenArt.js';
 import { WalkingFigure, figureView } from '../sanctum/figures.js';
 import { toneSwatch } from '../character/toneButtons.js';
 import { runeSvg } from '../../../engine/src/feats/runes.js';

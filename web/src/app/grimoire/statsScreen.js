@@ -6,7 +6,7 @@ import { confirmAction } from '../ui/dialog.js';
 import { Plate, StageBar, openPaintedScreen, stageTitle } from '../ui/stage.js';
 import { LIGHT, control } from '../ui/layout.js';
 import { overlayStage } from '../ui/overlay.js';
-import { loadedScreenArt, screenArt } from '../screenArt.js';
+import { loadedScreenArt, screenArt } from '../services/screenArt.js';
 import { classById } from '../../../engine/src/classes.js';
 import { ARCH_MAGUS } from '../../../engine/src/classesTable.js';
 import { STAT_NAMES } from '../../../engine/src/rules/vitals.js';

@@ -2,7 +2,7 @@
 // listeners, and the select and row the settings screens place.
 
 import { dom } from '../ui/dom.js';
-import { prefs } from '../prefs.js';
+import { prefs } from '../services/prefs.js';
 import { Listeners } from '../client/listeners.js';
 import { GUILD_NAMES_MODES, guildTexts as T } from './guildTable.js';
 

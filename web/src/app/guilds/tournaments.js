@@ -16,7 +16,7 @@ import {
 } from './tournamentRules.js';
 import { TOURNEY_TABS, TOURNEY_TIMES, TourneyOp, tourneyViewTexts as T } from './tournamentTable.js';
 import { TournamentsScreen } from './tournamentsScreen.js';
-import { isPainted } from '../interfaceStyle.js';
+import { isPainted } from '../services/interfaceStyle.js';
 
 const team = (n) => orderNames[n] ?? '';
 const hm = (s) => easternTime(s, { weekday: false, date: false });

@@ -6,7 +6,7 @@
 
 import { dom } from '../ui/dom.js';
 import { openModalPanel } from '../ui/modalPanel.js';
-import { interfaceStyle } from '../interfaceStyle.js';
+import { interfaceStyle } from '../services/interfaceStyle.js';
 import { hallOverlay, openHallScreen, pageFoot, viewsHead } from './hallScreen.js';
 import { bonusLine, calendarItems, readCalendar, seasonLine, viewRows, zoneName } from './calendarModel.js';
 import { CALENDAR_TIMES, CALENDAR_VIEWS, calendarTexts as T } from './calendarTable.js';

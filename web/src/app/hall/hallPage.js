@@ -4,7 +4,7 @@
 // without a client, or without the art. Every server text goes in as text.
 
 import { dom, clear } from '../ui/dom.js';
-import { interfaceStyle } from '../interfaceStyle.js';
+import { interfaceStyle } from '../services/interfaceStyle.js';
 import { laurelSvg } from '../../../engine/src/render/nameplates.js';
 import { hallOverlay, openHallScreen, pageFoot, viewsHead } from './hallScreen.js';
 import { cardPlaces, countdownText, hallDate, honourCards, listPage, pageLabel, readHall, viewPages } from './hallModel.js';

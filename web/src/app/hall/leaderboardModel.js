@@ -4,7 +4,7 @@
 // and a card's statistics. No DOM.
 
 import { classById } from '../../../engine/src/classes.js';
-import { prefs } from '../prefs.js';
+import { prefs } from '../services/prefs.js';
 import { CLASS_FILTERS, LEADERBOARD_SIZES as SIZES, MINE_TAB, leaderboardBoards, leaderboardTexts as T } from './leaderboardTable.js';
 
 const KEY = 'leaderboard';

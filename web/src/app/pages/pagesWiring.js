@@ -7,7 +7,7 @@ import { arenaTypesButton, openArenaTypes } from './modeTags.js';
 import { hasUnreadNews, onNewsSeen, openWhatsNew, whatsNewButton } from './whatsNew.js';
 import { communityFoot } from './community.js';
 import { firstTimeGuideButton, pageOnboardingTour } from './onboardingTour.js';
-import { interfaceStyle, isPainted, onInterfaceStyle } from '../interfaceStyle.js';
+import { interfaceStyle, isPainted, onInterfaceStyle } from '../services/interfaceStyle.js';
 import { keyBindings, keyLabel } from '../arena/keyBindings.js';
 import { hallLink } from '../arena/hud/badges.js';
 

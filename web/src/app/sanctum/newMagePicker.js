@@ -1,7 +1,7 @@
 // The plain appearance picker of character creation: the mages as cards,
 // the skin tones, and a large figure that turns round.
 import { dom } from '../ui/dom.js';
-import { mageFigures } from '../screenArt.js';
+import { mageFigures } from '../services/screenArt.js';
 import { mageById, mageRewardText } from '../../../engine/src/mages.js';
 import { toneNames } from '../../../engine/src/magesTable.js';
 import { toneButtonRow } from '../character/toneButtons.js';

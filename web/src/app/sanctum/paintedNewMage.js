@@ -6,7 +6,7 @@ import { openPaintedScreen, Plate, stageTitle, styledText } from '../ui/stage.js
 import { control, rectOf, textAt } from '../ui/layout.js';
 import { stageKeys } from '../ui/stageKeys.js';
 import { dialogOpen } from '../ui/dialog.js';
-import { mageFigures, runeTable } from '../screenArt.js';
+import { mageFigures, runeTable } from '../services/screenArt.js';
 import { toneButton, toneChoices, markTones } from '../character/toneButtons.js';
 import { mageById } from '../../../engine/src/mages.js';
 import { NewMageChoice } from './newMageChoice.js';

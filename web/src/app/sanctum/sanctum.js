@@ -2,7 +2,7 @@
 // screen a host: the game client, the interface style, whether the screen
 // is still wanted, how to mount it, and the shell's own moves (enter the
 // tavern, show the Sanctum again, start creating, sign out).
-import { screenArt, mageFigures } from '../screenArt.js';
+import { screenArt, mageFigures } from '../services/screenArt.js';
 import { usableLayout } from '../ui/layout.js';
 import { paintedSanctum } from './paintedSanctum.js';
 import { plainSanctum } from './plainSanctum.js';

@@ -2,7 +2,7 @@
 // only it can do (swap the screen, play music, sign in) as `shell`; the
 // neighbouring screens' buttons and links come as `shell.parts`.
 import { dom } from '../ui/dom.js';
-import { prefs } from '../prefs.js';
+import { prefs } from '../services/prefs.js';
 import { PROJECT_NOTICE, RIGHTS_NOTICE, LICENCES_LINE, enterLabelFor, loginFlag } from './signInTexts.js';
 import { discordGlyph } from './discordGlyph.js';
 

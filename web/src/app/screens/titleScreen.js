@@ -1,6 +1,6 @@
 // The painted title screen with its sign-in controls.
 import { dom } from '../ui/dom.js';
-import { screenArt, preloadImages } from '../screenArt.js';
+import { screenArt, preloadImages } from '../services/screenArt.js';
 import { Stage, StageControl, Plate, artImage, blankImage, styledText } from '../ui/stage.js';
 import { control, rectOf, pointOf, modeSlots } from '../ui/layout.js';
 import { stageKeys } from '../ui/stageKeys.js';

@@ -3,7 +3,7 @@
 // flight-and-impact preview, and a mage's still figure. Each gives an
 // element, or nothing where no such preview can be made.
 import { dom } from '../ui/dom.js';
-import { mageFigures } from '../screenArt.js';
+import { mageFigures } from '../services/screenArt.js';
 import { figureView, lookFigure, showFigure } from '../sanctum/figures.js';
 import { SkinPreview } from '../spellbook/skinPreview.js';
 import { skinArt } from '../spellbook/spellSkinPanel.js';

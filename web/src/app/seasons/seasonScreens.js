@@ -5,7 +5,7 @@ import { dom, clear } from '../ui/dom.js';
 import { Plate, openPaintedScreen, stageTitle } from '../ui/stage.js';
 import { control } from '../ui/layout.js';
 import { overlayStage } from '../ui/overlay.js';
-import { mageFigures } from '../screenArt.js';
+import { mageFigures } from '../services/screenArt.js';
 import { mageFigureOf, rankFigures } from './rewardFigures.js';
 import { progressBar } from '../ui/progressBar.js';
 import { thousands } from '../../../engine/src/arenaEvents.js';

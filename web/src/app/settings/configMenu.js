@@ -5,7 +5,7 @@
 import { dom } from '../ui/dom.js';
 import { holdPageUnder } from '../ui/modalPanel.js';
 import { wholeRowsHeight } from '../ui/menuGeometry.js';
-import { INTERFACE_STYLES, interfaceStyle, onInterfaceStyle, setInterfaceStyle } from '../interfaceStyle.js';
+import { INTERFACE_STYLES, interfaceStyle, onInterfaceStyle, setInterfaceStyle } from '../services/interfaceStyle.js';
 import { screamChoices, screamLimitChoices } from '../audio/audioSettingsTable.js';
 import { onPopupLength, popupLength, popupLengths, setPopupLength } from '../feats/popupLength.js';
 import {
@@ -14,7 +14,7 @@ import {
   castWarningsOn, setCastWarnings, onCastWarningsChange, hdArt, spellArt,
 } from '../displayPrefs.js';
 import { artTexts, captureRows, captureTexts, castWarningTexts, dmBannerTexts, hudStyles, othersSkinsTexts } from '../displayPrefsTable.js';
-import { confirmLeaveEnabled, confirmLeaveToggle, fullscreenAllowed, fullscreenButton } from '../desktopBridge.js';
+import { confirmLeaveEnabled, confirmLeaveToggle, fullscreenAllowed, fullscreenButton } from '../services/desktopBridge.js';
 import { capHudScale, hudScaleChoice, onHudScaleChoice, saveHudScaleChoice } from '../arena/hudScale.js';
 import { HUD_SCALE_CHOICES } from '../arena/hudScaleTable.js';
 import { crosshairSettings, crosshairStyle, onCrosshairChange, saveCrosshair } from '../arena/crosshair.js';

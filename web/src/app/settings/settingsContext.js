@@ -1,7 +1,7 @@
 // Wires every row of the settings screen to the store of the module that
 // owns the setting: reads and saves go through the owners, so a change made
 // here takes effect at once wherever the setting is used.
-import { INTERFACE_STYLES, interfaceStyle, setInterfaceStyle } from '../interfaceStyle.js';
+import { INTERFACE_STYLES, interfaceStyle, setInterfaceStyle } from '../services/interfaceStyle.js';
 import { hudScaleChoice, saveHudScaleChoice } from '../arena/hudScale.js';
 import {
   castWarningsOn, dmBannersOn, hudStyle, setCastWarnings, setDmBanners, setHudStyle, setShowOthersSkins, showOthersSkins,
@@ -9,7 +9,7 @@ import {
 import { hudStyles } from '../displayPrefsTable.js';
 import { crosshairSettings, saveCrosshair } from '../arena/crosshair.js';
 import { crosshairColours, crosshairTexts } from '../arena/crosshairTable.js';
-import { confirmLeaveEnabled, fullscreenAllowed, setConfirmLeave, toggleFullscreen } from '../desktopBridge.js';
+import { confirmLeaveEnabled, fullscreenAllowed, setConfirmLeave, toggleFullscreen } from '../services/desktopBridge.js';
 import { matchInfoPosSetting, matchInfoSetting } from '../arena/match/matchStatus.js';
 import { feedSettings } from '../arena/feed.js';
 import { BODY_DETAILS, BODY_DETAIL_HELP, readBodyDetail, saveBodyDetail } from '../../../engine/src/render/viewScale.js';

@@ -13,9 +13,9 @@
 
 import { dom } from '../ui/dom.js';
 import { confirmAction } from '../ui/dialog.js';
-import { perfMark } from '../perf.js';
-import { interfaceStyle, isClassic, isPainted } from '../interfaceStyle.js';
-import { orderBanners, paintedHudSkin, preloadScreenArt } from '../screenArt.js';
+import { perfMark } from '../services/perf.js';
+import { interfaceStyle, isClassic, isPainted } from '../services/interfaceStyle.js';
+import { orderBanners, paintedHudSkin, preloadScreenArt } from '../services/screenArt.js';
 import { openLoadingStage } from '../screens/loadingStage.js';
 import { ConnectionClosed, Refused } from '../client/gameClient.js';
 import { gameFileMessage, gameFileMessageIfKnown, onGameFileRetry } from '../../../engine/src/files/fetching.js';

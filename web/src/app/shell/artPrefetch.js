@@ -15,7 +15,7 @@ import { lastArtProgress, networkChanged, onNetworkChange, retryOnceFetch, stall
 import { arenaArt, loadSpellEffectArt } from '../../../engine/src/art/arenaArt.js';
 import { keystoneShrine } from '../../../engine/src/art/objectivePacks.js';
 import { bodyPacks } from '../../../engine/src/art/bodyPacks.js';
-import { buffIconSheets } from '../buffIconSheets.js';
+import { buffIconSheets } from '../services/buffIconSheets.js';
 import { arenaLoadsInFlight, networkAllowsPrefetch } from './arenaWorld.js';
 import {
   ART_PARTS, ART_PREFETCH_TIMES, CRITICAL_PARTS, LOADING_WEIGHT, PACK_PREFETCH_TIMES, artPrefetchTexts as texts,

@@ -3,21 +3,21 @@
 // client, the current place (study, tavern or arena), the screen in #app and
 // the sign-in flow. Other screens are opened only through its place
 // operations.
-import { prefs } from '../prefs.js';
+import { prefs } from '../services/prefs.js';
 import {
   IS_DESKTOP, desktopSignIn, desktopSocketUrl, installDesktopFullscreenKeys, installLeaveGuard, installLinkInterception,
   syncLeaveGuards, watchDesktopUpdates,
-} from '../desktopBridge.js';
-import { installPerf, perfMark } from '../perf.js';
-import { ErrorReporter } from '../errorReporter.js';
-import { BuildWatch, pageBuildId, watchServerBuild } from '../buildWatch.js';
-import { IdleWatch } from '../idleWatch.js';
-import { Announcements } from '../announcements.js';
-import { LockdownBanner, closedGameScreen, fetchLockdown } from '../lockdown.js';
+} from '../services/desktopBridge.js';
+import { installPerf, perfMark } from '../services/perf.js';
+import { ErrorReporter } from '../services/errorReporter.js';
+import { BuildWatch, pageBuildId, watchServerBuild } from '../services/buildWatch.js';
+import { IdleWatch } from '../services/idleWatch.js';
+import { Announcements } from '../banners/announcements.js';
+import { LockdownBanner, closedGameScreen, fetchLockdown } from '../services/lockdown.js';
 import {
   INTERFACE_STYLES, InterfaceReporter, cycleInterfaceStyle, interfaceStyle, isClassic, onInterfaceStyle, setInterfaceStyle,
-} from '../interfaceStyle.js';
-import { paintedHudSkin } from '../screenArt.js';
+} from '../services/interfaceStyle.js';
+import { paintedHudSkin } from '../services/screenArt.js';
 import { openDialog } from '../ui/dialog.js';
 import { frameArt, pagedPanelWatcher } from '../ui/overlay.js';
 import { TitleScreen } from '../screens/titleScreen.js';
@@ -37,7 +37,7 @@ import { GameFileStore } from '../../../engine/src/files/gameFileStore.js';
 import { notifyGameFileRetry } from '../../../engine/src/files/fetching.js';
 import { gameDerivedData } from '../../../engine/src/files/gameDerivedData.js';
 import { AudioEngine } from '../audio/audioEngine.js';
-import { DmBanners } from '../dmBanners.js';
+import { DmBanners } from '../banners/dmBanners.js';
 import { audioListsLoader } from '../audio/loadAudioLists.js';
 import { musicFor } from '../audio/soundRules.js';
 import { closeFeedbackPanel } from '../feedback/feedbackPanel.js';

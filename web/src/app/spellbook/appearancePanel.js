@@ -3,7 +3,7 @@
 // the panel lists, sends the choice and shows the server's notes.
 import { dom } from '../ui/dom.js';
 import { padNavWhileShown } from '../arena/gamepad.js';
-import { mageFigures } from '../screenArt.js';
+import { mageFigures } from '../services/screenArt.js';
 import { mageLabel } from '../../../engine/src/mages.js';
 import { Refused } from '../client/gameClient.js';
 import { toneNames } from '../../../engine/src/magesTable.js';

@@ -5,7 +5,7 @@
 // choices and the arena preview pictures. Pure apart from the remembered
 // choices (the settings store) and the previews index (a fetch).
 
-import { prefs } from '../prefs.js';
+import { prefs } from '../services/prefs.js';
 import { clockText } from '../../../engine/src/clockText.js';
 import { MatchMode, modeById } from '../../../engine/src/matchModes.js';
 import { arenaEventByCode, finaleByCode } from '../../../engine/src/arenaEvents.js';

@@ -3,7 +3,7 @@
 // joining another player (where they are, and entering their arena with,
 // beside or against them).
 
-import { prefs } from '../prefs.js';
+import { prefs } from '../services/prefs.js';
 import { Refused } from '../client/gameClient.js';
 import { orderNames } from '../../../engine/src/ordersTable.js';
 import { isFreeForAllListing } from '../arena/rotation.js';

@@ -2,8 +2,8 @@
 // otherwise. Answers true for the primary button, false for cancel. The
 // browser's own boxes are never used: the desktop web view would raise a
 // window of its own for them, outside the game.
-import { screenArt } from '../screenArt.js';
-import { interfaceStyle, isPainted } from '../interfaceStyle.js';
+import { screenArt } from '../services/screenArt.js';
+import { interfaceStyle, isPainted } from '../services/interfaceStyle.js';
 import { Stage, Plate, artImage } from './stage.js';
 import { control, rectOf, pointOf, textsIn, INK } from './layout.js';
 import { dialogOptions, confirmTitle } from './dialogText.js';

@@ -1,7 +1,7 @@
 // Painted pages over the current screen: modal stages, the painted frame
 // variables, and plain overlays dressed as painted pages while a painted
 // screen is shown.
-import { screenArt } from '../screenArt.js';
+import { screenArt } from '../services/screenArt.js';
 import { openPaintedScreen, stageTitle, Plate, artImage, blankImage } from './stage.js';
 import { control } from './layout.js';
 import { moveFocus } from './stageKeys.js';

@@ -2,7 +2,7 @@
 // with images, invisible hit buttons and text placed on it in canvas pixels.
 // Resizing changes one transform and a few sizes, never the children.
 import { dom } from './dom.js';
-import { screenArt, preloadImages } from '../screenArt.js';
+import { screenArt, preloadImages } from '../services/screenArt.js';
 import {
   CANVAS_W, CANVAS_H, INK, LIGHT, usableLayout, pointOf, rectOf, textAt, textPlacement, zIndexOf, stageFit, sliceInsets,
 } from './layout.js';

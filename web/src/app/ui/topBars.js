@@ -4,8 +4,8 @@
 // an absent one is left out.
 import { dom } from './dom.js';
 import { topMenu } from './topMenu.js';
-import { fullscreenButton } from '../desktopBridge.js';
-import { prefs } from '../prefs.js';
+import { fullscreenButton } from '../services/desktopBridge.js';
+import { prefs } from '../services/prefs.js';
 
 // The current theme: the html element's data-theme, else dark unless the
 // system prefers light. Switching sets and stores the other one.

@@ -5,7 +5,7 @@
 // box stays where the stylesheet puts it.
 
 import { dom } from '../../ui/dom.js';
-import { prefs } from '../../prefs.js';
+import { prefs } from '../../services/prefs.js';
 import { onHudScale, toHudPixels } from '../hudScale.js';
 import { CHATBOX_KEY, FRAME, chatBoxTexts as t } from './chatBoxTable.js';
 

@@ -10,7 +10,7 @@
 // the controller's own; `toast` (text, tone) shows a small toast.
 
 import { dom } from '../../ui/dom.js';
-import { prefs } from '../../prefs.js';
+import { prefs } from '../../services/prefs.js';
 import { categoryOf } from '../../chat/chatModel.js';
 import { addressed, chatTarget, chatTargetLabel, chatTargets, directLine, setChatTarget } from '../../client/chatText.js';
 import { MatchMode, RuleFlag, modeById } from '../../../../engine/src/matchModes.js';

@@ -10,7 +10,7 @@
 // when they are there: `feedCasting` (the spell bar and cast-block line);
 // the ghost panel asks the objectives' `ownShrineFallen`.
 
-import { prefs } from '../../prefs.js';
+import { prefs } from '../../services/prefs.js';
 import { keyBindings, keyLabel } from '../keyBindings.js';
 import { expNumbersSetting } from '../hudSettings.js';
 import { spellProp } from '../../../../engine/src/spellBook.js';

@@ -6,7 +6,7 @@
 // when that changes, which keeps the 100 ms refresh cheap.
 
 import { dom } from '../../ui/dom.js';
-import { prefs } from '../../prefs.js';
+import { prefs } from '../../services/prefs.js';
 import { keyBindings, slotKeyLabels } from '../keyBindings.js';
 import { toHudPixels } from '../hudScale.js';
 import { listColour, listRune } from '../../../../engine/src/spells/phrases.js';

@@ -7,7 +7,7 @@ import { clockText } from '../../../../engine/src/clockText.js';
 import { ordinal } from '../../../../engine/src/arenaEvents.js';
 import { MatchMode, modeById } from '../../../../engine/src/matchModes.js';
 import { orderNames, orderShortNames } from '../../../../engine/src/ordersTable.js';
-import { prefs } from '../../prefs.js';
+import { prefs } from '../../services/prefs.js';
 import { Listeners } from '../../client/listeners.js';
 import {
   EFFECT_TAGS, EFFECT_TAG_OTHER, MATCH_INFO_LAYOUTS, MATCH_INFO_POSITIONS, MATCH_TIMES, MatchFlag, MatchState, PlayerFlag,

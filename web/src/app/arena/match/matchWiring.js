@@ -8,7 +8,7 @@
 // comes off again when the controller stops.
 
 import { dom } from '../../ui/dom.js';
-import { prefs } from '../../prefs.js';
+import { prefs } from '../../services/prefs.js';
 import { eventHudLines } from '../../../../engine/src/arenaEvents.js';
 import { MatchMode, modeById } from '../../../../engine/src/matchModes.js';
 import { announcerLines, SoundId, ultimateSounds } from '../../audio/soundRulesTable.js';

@@ -5,7 +5,7 @@
 
 import { dom } from '../../ui/dom.js';
 import { fitText } from '../../ui/fitText.js';
-import { currentOrderBanners, loadedScreenArt } from '../../screenArt.js';
+import { currentOrderBanners, loadedScreenArt } from '../../services/screenArt.js';
 import { Plate, Stage, artImage, scrollBox } from '../../ui/stage.js';
 import { control, rectOf, textAt, usableLayout } from '../../ui/layout.js';
 import { resultTexts as T, paintedResults as P } from './resultsTable.js';

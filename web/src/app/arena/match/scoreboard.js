@@ -5,7 +5,7 @@ import { ordinal } from '../../../../engine/src/arenaEvents.js';
 import { classById } from '../../../../engine/src/classes.js';
 import { MatchMode, modeById } from '../../../../engine/src/matchModes.js';
 import { orderNames } from '../../../../engine/src/ordersTable.js';
-import { prefs } from '../../prefs.js';
+import { prefs } from '../../services/prefs.js';
 import { dom } from '../../ui/dom.js';
 import { ultimateIconElement } from '../../ui/ultimateIcons.js';
 import { byStanding, conqueringOrder, secondsLeft } from './matchStatus.js';

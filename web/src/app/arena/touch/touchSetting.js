@@ -1,7 +1,7 @@
 // Whether the arena uses the on-screen touch controls: the "vq.touch"
 // setting ("on", "off", or absent for "auto"), the "touch" address flag
 // and, under "auto", a coarse pointer with a touch point.
-import { prefs } from '../../prefs.js';
+import { prefs } from '../../services/prefs.js';
 import { Listeners } from '../../client/listeners.js';
 import { COARSE_POINTER, TOUCH_CLASS, TOUCH_KEY } from './touchTable.js';
 

@@ -6,7 +6,7 @@ import { test, beforeEach, afterEach, mock } from 'node:test';
 import assert from 'node:assert/strict';
 import { installFakeDom } from '../../fakeDom.mjs';
 import { showResultsDialog } from '../../../../../../web/src/app/arena/match/resultsDialog.js';
-import { orderBanners } from '../../../../../../web/src/app/screenArt.js';
+import { orderBanners } from '../../../../../../web/src/app/services/screenArt.js';
 
 let page;
 beforeEach(() => {

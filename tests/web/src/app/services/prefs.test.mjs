@@ -1,6 +1,6 @@
 import { test, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { prefs } from '../../../../web/src/app/prefs.js';
+import { prefs } from '../../../../../web/src/app/services/prefs.js';
 
 afterEach(() => {
   delete globalThis.localStorage;

@@ -3,8 +3,8 @@
 // painted arena HUD skin drawn from the "arena-hud" screen. Missing art is
 // never fatal: every loader gives nothing and the screens fall back to their
 // plain versions.
-import { fetchWithRetry, failureKind } from '../../engine/src/files/fetching.js';
-import { legacyMageNames } from '../../engine/src/magesTable.js';
+import { fetchWithRetry, failureKind } from '../../../engine/src/files/fetching.js';
+import { legacyMageNames } from '../../../engine/src/magesTable.js';
 
 const ROOT = '/mw-art/';
 

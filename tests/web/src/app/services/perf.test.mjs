@@ -1,7 +1,7 @@
 // The performance report's arithmetic and the overlay's lines.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { FrameSampler, frameStats, desktopArtSince, browserArtSince, countArtResource, buildPerfReport, overlayLines } from '../../../../web/src/app/perf.js';
+import { FrameSampler, frameStats, desktopArtSince, browserArtSince, countArtResource, buildPerfReport, overlayLines } from '../../../../../web/src/app/services/perf.js';
 
 test('the sampler keeps the recent durations whose sum just passes one second', () => {
   const s = new FrameSampler();

@@ -1,7 +1,7 @@
 // Whether sign-in is closed to ordinary players: the check, the
 // administrators' lockdown banner and the closed-game screen.
 
-import { fetchNoStore } from '../../engine/src/files/fetching.js';
+import { fetchNoStore } from '../../../engine/src/files/fetching.js';
 
 const CLOSED = { on: false, message: '', text: '' };
 

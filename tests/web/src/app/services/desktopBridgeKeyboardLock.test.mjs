@@ -2,7 +2,7 @@
 // hold-Esc hint once.
 import { test, afterEach, mock } from 'node:test';
 import assert from 'node:assert/strict';
-import { createKeyboardLock } from '../../../../web/src/app/desktopBridge.js';
+import { createKeyboardLock } from '../../../../../web/src/app/services/desktopBridge.js';
 
 const saved = Object.getOwnPropertyDescriptors(globalThis);
 afterEach(() => {

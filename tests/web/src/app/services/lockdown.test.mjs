@@ -1,7 +1,7 @@
 // The lockdown check: only a JSON answer whose `on` is exactly true is closed.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { fetchLockdown, lockdownTitle } from '../../../../web/src/app/lockdown.js';
+import { fetchLockdown, lockdownTitle } from '../../../../../web/src/app/services/lockdown.js';
 
 const answer = (body, type = 'application/json', status = 200) => new Response(body, { status, headers: { 'content-type': type } });
 

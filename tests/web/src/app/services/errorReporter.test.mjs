@@ -1,7 +1,7 @@
 // Error records and the reporter's limits.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { errorRecord, ErrorReporter } from '../../../../web/src/app/errorReporter.js';
+import { errorRecord, ErrorReporter } from '../../../../../web/src/app/services/errorReporter.js';
 
 test('an error event becomes a record with its source, without query or fragment', () => {
   const error = new Error('boom');

@@ -1,7 +1,7 @@
 // The build watch: when the reload banner shows.
 import { test, mock } from 'node:test';
 import assert from 'node:assert/strict';
-import { BuildWatch, watchServerBuild } from '../../../../web/src/app/buildWatch.js';
+import { BuildWatch, watchServerBuild } from '../../../../../web/src/app/services/buildWatch.js';
 
 function watch(page, inMatch = () => false) {
   const shown = [];

@@ -2,10 +2,10 @@
 // the server is told.
 import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { installMemoryStorage } from './memoryStorage.mjs';
+import { installMemoryStorage } from '../memoryStorage.mjs';
 import {
   interfaceStyle, setInterfaceStyle, cycleInterfaceStyle, onInterfaceStyle, isPainted, screenStyle, InterfaceReporter, INTERFACE_STYLES,
-} from '../../../../web/src/app/interfaceStyle.js';
+} from '../../../../../web/src/app/services/interfaceStyle.js';
 
 let storage;
 beforeEach(() => {

@@ -1,7 +1,7 @@
 // Buff-icon sheets: the listing, the byte check and the cut cells.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { BuffIconSheets, iconKey, cellRect } from '../../../../web/src/app/buffIconSheets.js';
+import { BuffIconSheets, iconKey, cellRect } from '../../../../../web/src/app/services/buffIconSheets.js';
 
 const settle = () => new Promise((r) => setTimeout(r, 0));
 const DEF = { cellW: 2, cellH: 1, cols: 2, rows: 2, frames: 3 };
@@ -70,7 +70,7 @@ test('a failed listing gives no states until retried', async () => {
 });
 
 test('by default the manifest and the sheets go through the art pack checks', async () => {
-  const { siteFetch, manifestEntry } = await import('../../engine/src/fixtures/artPacks.js');
+  const { siteFetch, manifestEntry } = await import('../../../engine/src/fixtures/artPacks.js');
   const png = new Uint8Array(40).map((_, i) => i);
   const served = (bytes) => siteFetch({
     '/art/hudicons.json': { packs: [manifestEntry('buff-shield', '/art/shield.png', png)] },
@@ -93,9 +93,9 @@ test('by default the manifest and the sheets go through the art pack checks', as
 });
 
 test('a sheet whose PNG header asks for more than 8192 a side, or that is no PNG, never reaches the image decoder', async () => {
-  const { siteFetch, manifestEntry } = await import('../../engine/src/fixtures/artPacks.js');
-  const { pngBytes, redeclaredPng } = await import('../../engine/src/fixtures/png.js');
-  const { webpHeader } = await import('../../engine/src/fixtures/webp.js');
+  const { siteFetch, manifestEntry } = await import('../../../engine/src/fixtures/artPacks.js');
+  const { pngBytes, redeclaredPng } = await import('../../../engine/src/fixtures/png.js');
+  const { webpHeader } = await import('../../../engine/src/fixtures/webp.js');
   const small = pngBytes(16, 8, () => [1, 2, 3, 255]);
   const decoded = [];
   const real = globalThis.createImageBitmap;

@@ -2,10 +2,10 @@
 // timers, the preference, and text that stays text.
 import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { installMemoryStorage } from './memoryStorage.mjs';
-import { installFakeDom } from './fakeDom.mjs';
-import { DmBanners, bannerText } from '../../../../web/src/app/dmBanners.js';
-import { setDmBanners } from '../../../../web/src/app/displayPrefs.js';
+import { installMemoryStorage } from '../memoryStorage.mjs';
+import { installFakeDom } from '../fakeDom.mjs';
+import { DmBanners, bannerText } from '../../../../../web/src/app/banners/dmBanners.js';
+import { setDmBanners } from '../../../../../web/src/app/displayPrefs.js';
 
 let page;
 beforeEach(() => {

@@ -3,12 +3,12 @@ import assert from 'node:assert/strict';
 import {
   isDesktopLocation, callDesktop, desktopSocketUrl, openExternal, postDesktop, linkAction,
   updateBannerWanted, keyboardLockSet, blocksShortcut, confirmLeaveEnabled, readGraphicsWord,
-} from '../../../../web/src/app/desktopBridge.js';
+} from '../../../../../web/src/app/services/desktopBridge.js';
 
 // The host's word is asked once per page: each test of it loads a module
 // instance of its own.
 let instances = 0;
-const freshBridge = () => import(`../../../../web/src/app/desktopBridge.js?instance=${++instances}`);
+const freshBridge = () => import(`../../../../../web/src/app/services/desktopBridge.js?instance=${++instances}`);
 
 const realFetch = globalThis.fetch;
 afterEach(() => {

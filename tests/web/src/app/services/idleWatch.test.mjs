@@ -1,7 +1,7 @@
 // The idle watch's activity gate, gamepad signature and warning text.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { ActivityGate, padSignature, idleWarningText } from '../../../../web/src/app/idleWatch.js';
+import { ActivityGate, padSignature, idleWarningText } from '../../../../../web/src/app/services/idleWatch.js';
 
 test('continuous input sends one activity a minute, once a second while warned', () => {
   const gate = new ActivityGate();

@@ -1,7 +1,7 @@
 // The screen-art loader over a fake network.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { ScreenArtLoader, hudSkinProperties, figureKeys } from '../../../../web/src/app/screenArt.js';
+import { ScreenArtLoader, hudSkinProperties, figureKeys } from '../../../../../web/src/app/services/screenArt.js';
 
 const json = (body) => new Response(JSON.stringify(body), { status: 200, headers: { 'content-type': 'application/json' } });
 
