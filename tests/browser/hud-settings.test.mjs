@@ -7,7 +7,7 @@ import { kitSuite, EVIL } from './kitPage.mjs';
 import { tinyPng } from './fixtures/screenArt.mjs';
 
 const suite = kitSuite();
-const MODULE = '/__kit/src/app/arena/hudSettings.js';
+const MODULE = '/__kit/src/app/display/hudSettings.js';
 
 test('each options row follows a change made elsewhere, and writes its own', async (t) => {
   const page = await suite.open(t);
@@ -107,7 +107,7 @@ test('names and titles made of markup show as text', async (t) => {
       images: document.querySelectorAll('img').length,
       pwned: window.__pwned,
     };
-  }, [MODULE, '/__kit/src/app/arena/optionRows.js', EVIL]);
+  }, [MODULE, '/__kit/src/app/display/optionRows.js', EVIL]);
   assert.deepEqual(got, {
     rosterTitle: `The player list at the top right (${EVIL} cycles it)`,
     label: EVIL,

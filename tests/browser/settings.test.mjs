@@ -207,7 +207,7 @@ test('the Config menu opens and hides, Escape inside hides it, and its rows come
   await button.click();
   await page.locator('input.spell-art').uncheck();
   assert.equal(await page.evaluate(() => localStorage.getItem('vq.art.spells')), '0');
-  await page.evaluate(async () => (await import('/__kit/src/app/displayPrefs.js')).hdArt.set(false));
+  await page.evaluate(async () => (await import('/__kit/src/app/display/displayPrefs.js')).hdArt.set(false));
   assert.equal(await page.locator('input.hd-art').isChecked(), false);
   await page.keyboard.press('Escape');
   assert.equal(await page.locator('select.capture-setting').first().getAttribute('id'), 'cfg-capture-mode');

@@ -10,7 +10,7 @@
 
 import { gpuPolicy, postFxSource } from './services/clientConfig.js';
 import { IS_DESKTOP, desktopGraphics, desktopGraphicsHeard, loadDesktopGraphics } from './services/desktopBridge.js';
-import { selectRow } from './arena/optionRows.js';
+import { selectRow } from './display/optionRows.js';
 import { GRAPHICS_PRESETS } from '../../engine/src/render/graphicsPresets.js';
 import {
   APPLE_MASKED_NAME, APPLE_PLATFORM, GRAPHICS_KEY, HARDWARE_NAMES, HINT_KEY, MASKED_NAMES, OLD_RENDER_KEY, POST_AA, POST_BLOOM_MAX, POST_FX_DEFAULTS, POST_SOFT_MAX,

@@ -18,7 +18,7 @@
 // event and may find another cast already sent, hence `castSent`.
 
 import { Autocast, autocastEnabled, onAutocast } from '../autocast.js';
-import { castWarningsOn, onCastWarningsChange } from '../displayPrefs.js';
+import { castWarningsOn, onCastWarningsChange } from '../display/displayPrefs.js';
 import { SoundId } from '../audio/soundRulesTable.js';
 import { SpellType, Friendliness, EffectKind } from '../../../engine/src/spellBookTable.js';
 import { spellProp } from '../../../engine/src/spellBook.js';

@@ -5,7 +5,7 @@
 // needed.
 import { configMenu, updatesRow } from '../settings/configMenu.js';
 import { hudOptionRows } from './infoBox.js';
-import { expNumbersRow, reduceDarkRow, rosterRow, teamRows } from './hudSettings.js';
+import { expNumbersRow, reduceDarkRow, rosterRow, teamRows } from '../display/hudSettings.js';
 import { keyBindings, keyLabel } from './keyBindings.js';
 
 export function initConfigPanel(c) {

@@ -31,8 +31,8 @@ import { confirmLeaveEnabled, fullscreenButton } from '../services/desktopBridge
 import { confirmAction } from '../ui/dialog.js';
 import { prefs } from '../services/prefs.js';
 import { musicFor } from '../audio/soundRules.js';
-import { prefersReducedMotion, reduceDarkSetting } from './hudSettings.js';
-import { applyHudScale, hudScale, hudScaleChoice, onHudScaleChoice } from './hudScale.js';
+import { prefersReducedMotion, reduceDarkSetting } from '../display/hudSettings.js';
+import { applyHudScale, hudScale, hudScaleChoice, onHudScaleChoice } from '../display/hudScale.js';
 import { modeOnMap, teamSizeText } from './rotation.js';
 import { RotationFlag, RotationPhase } from './rotationTable.js';
 import { arenaExpMultiplier, expEventLine } from './expEvent.js';

@@ -2,9 +2,9 @@
 // that hides the whole HUD for screenshots, the crosshair's order colour
 // (looked at again every 2 seconds, as the order may change), and the info
 // box's dock button.
-import { hudHidden, isHudCommand, setHudHidden } from '../displayPrefs.js';
-import { hudHiddenTexts } from '../displayPrefsTable.js';
-import { setCrosshairTeam } from './crosshair.js';
+import { hudHidden, isHudCommand, setHudHidden } from '../display/displayPrefs.js';
+import { hudHiddenTexts } from '../display/displayPrefsTable.js';
+import { setCrosshairTeam } from '../display/crosshair.js';
 import { dockButton, infoDocked, onInfoDocked } from './infoBox.js';
 
 const ORDER_CHECK_MS = 2000;

@@ -17,7 +17,7 @@ import { DruidSounds } from '../../../engine/src/spells/druidSounds.js';
 import { CROUCH_EYE_HEIGHT, EYE_HEIGHT } from '../../../engine/src/world/walker.js';
 import { monsterSkin, monsterSkinFallback } from '../../../engine/src/monsters.js';
 import { skinArtByWire, skinOfBody } from '../../../engine/src/spellSkins.js';
-import { showOthersSkins } from '../displayPrefs.js';
+import { showOthersSkins } from '../display/displayPrefs.js';
 
 const BODY_HEIGHT = Object.freeze({ crouched: 32, standing: 64 });
 const FLOOR_REACH = Object.freeze({ above: 32, below: 256 });

@@ -7,7 +7,7 @@
 import { dom } from '../ui/dom.js';
 import { prefs } from '../services/prefs.js';
 import { feedbackSettings } from './hitFeedback.js';
-import { toHudPixels } from './hudScale.js';
+import { toHudPixels } from '../display/hudScale.js';
 import {
   DEFAULT_FEED_MODE, DEFAULT_FEED_SIZE, FEED_MODE_KEY, FEED_SIZE_KEY, FeedSource, feedModes, feedPlacement as P, feedSizes,
   feedTexts, feedTimes,

@@ -27,7 +27,7 @@ import { cradlePosition } from './objectives/escortHud.js';
 import { inMarkMask } from './objectives/markMasks.js';
 import {
   allyBarsSetting, isAlly, onTeamColours, orderEmblem, showsAllyBars, teamMarkLetter, teamMarksSetting,
-} from './hudSettings.js';
+} from '../display/hudSettings.js';
 import {
   BILLBOARD_TIMES, BODY, CRADLE_OBSTACLE, DITHERED_NPC_ART, DRUID_CLASS, DRUID_LOOK, GHOST_TABLE, GOBLIN_TINT, HARD_CONTROLS,
   NPC_TINTS, POOL_LABEL_RANGE, STATUS_COLOURS, STATUS_MARKS, VIEW_COLOURS, plateTexts,

@@ -7,7 +7,7 @@
 
 import { dom } from '../ui/dom.js';
 import { prefs } from '../services/prefs.js';
-import { toHudPixels } from './hudScale.js';
+import { toHudPixels } from '../display/hudScale.js';
 import { orderNames } from '../../../engine/src/ordersTable.js';
 import { SpellType } from '../../../engine/src/spellBookTable.js';
 import { signedByte } from './combatWords.js';

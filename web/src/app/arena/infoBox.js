@@ -7,7 +7,7 @@ import { Listeners } from '../client/listeners.js';
 import { prefs } from '../services/prefs.js';
 import { dom } from '../ui/dom.js';
 import { feedbackSettings } from './hitFeedback.js';
-import { rowGroup, selectRow } from './optionRows.js';
+import { rowGroup, selectRow } from '../display/optionRows.js';
 import { ultCalloutSetting } from './ultimateMeter.js';
 import {
   INFO_BOX_ID, INFO_DOCK_KEY, ON_OFF, dockTexts, feedbackRowDefs, hitTextSizeRowDef, infoBoxRowDef, ultCalloutsRowDef,

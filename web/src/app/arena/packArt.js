@@ -12,7 +12,7 @@
 import { PackToggle, placeholdersAllowed } from '../../../engine/src/art/packs.js';
 import { applyArenaArt, arenaArt, loadSpellEffectArt } from '../../../engine/src/art/arenaArt.js';
 import { spellSkinLibrary } from '../../../engine/src/art/skinPack.js';
-import { hdArt as hdSetting, spellArt as spellSetting } from '../displayPrefs.js';
+import { hdArt as hdSetting, spellArt as spellSetting } from '../display/displayPrefs.js';
 import { PACK_RETRY_MS, packArtTexts as texts } from './packArtTable.js';
 
 const artWarning = (text) => console.warn(`[art] ${text}`);

@@ -8,7 +8,7 @@
 // stacked in one box) sits centred at the top, or at the top left.
 
 import { dom } from '../ui/dom.js';
-import { hudScale, toHudPixels } from './hudScale.js';
+import { hudScale, toHudPixels } from '../display/hudScale.js';
 import { visibleBox } from './hitFeedback.js';
 import { placeBelow } from './match/matchHud.js';
 import { matchInfoPosSetting } from './match/matchStatus.js';

@@ -4,7 +4,7 @@
 // warning from the server about the match shows as a banner, or as a toast
 // while banners are off.
 
-import { toHudPixels } from './hudScale.js';
+import { toHudPixels } from '../display/hudScale.js';
 import { PrivateNews } from '../client/lobbyRecords.js';
 
 const PILL_EVERY_MS = 500;

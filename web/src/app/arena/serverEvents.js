@@ -28,9 +28,9 @@ import { ExpReductionNotice } from './hudNotes.js';
 import { SongBar } from './songBar.js';
 import { vitalsTexts } from './hud/vitalsTable.js';
 import { ultimateIconElement } from '../ui/ultimateIcons.js';
-import { prefersReducedMotion } from './hudSettings.js';
+import { prefersReducedMotion } from '../display/hudSettings.js';
 import { keyBindings, keyLabel } from './keyBindings.js';
-import { hudScale } from './hudScale.js';
+import { hudScale } from '../display/hudScale.js';
 import { statusKinds } from './hud/effectsTable.js';
 import {
   calledLine, characterUpdateTexts, escortEvent, healLine, healNoteText, killLine, ownRaise, poolLines, raiseLine,

@@ -1,7 +1,7 @@
 // Short banners for a few seconds when a player sends a private message.
 // The sender's name and the text come from other players: they go in as
 // text only.
-import { dmBannersOn, onDmBannersChange } from '../displayPrefs.js';
+import { dmBannersOn, onDmBannersChange } from '../display/displayPrefs.js';
 import { DM_BANNER_LIMITS as L, dmBannerWords as W } from './dmBannersTable.js';
 
 // The text as a banner shows it: blanks folded, at most 80 characters, a

@@ -12,13 +12,13 @@ import {
   assignControlIds, captureFlags, captureModeOn, dmBannersOn, hudStyle, onCaptureChange, onDmBannersChange, onHudStyleChange,
   onOthersSkinsChange, saveCaptureFlags, setCaptureMode, setDmBanners, setHudStyle, setShowOthersSkins, showOthersSkins,
   castWarningsOn, setCastWarnings, onCastWarningsChange, hdArt, spellArt,
-} from '../displayPrefs.js';
-import { artTexts, captureRows, captureTexts, castWarningTexts, dmBannerTexts, hudStyles, othersSkinsTexts } from '../displayPrefsTable.js';
+} from '../display/displayPrefs.js';
+import { artTexts, captureRows, captureTexts, castWarningTexts, dmBannerTexts, hudStyles, othersSkinsTexts } from '../display/displayPrefsTable.js';
 import { confirmLeaveEnabled, confirmLeaveToggle, fullscreenAllowed, fullscreenButton } from '../services/desktopBridge.js';
-import { capHudScale, hudScaleChoice, onHudScaleChoice, saveHudScaleChoice } from '../arena/hudScale.js';
-import { HUD_SCALE_CHOICES } from '../arena/hudScaleTable.js';
-import { crosshairSettings, crosshairStyle, onCrosshairChange, saveCrosshair } from '../arena/crosshair.js';
-import { CROSSHAIR_PROPERTIES, crosshairColours, crosshairSizes, crosshairTexts, sizeLabel } from '../arena/crosshairTable.js';
+import { capHudScale, hudScaleChoice, onHudScaleChoice, saveHudScaleChoice } from '../display/hudScale.js';
+import { HUD_SCALE_CHOICES } from '../display/hudScaleTable.js';
+import { crosshairSettings, crosshairStyle, onCrosshairChange, saveCrosshair } from '../display/crosshair.js';
+import { CROSSHAIR_PROPERTIES, crosshairColours, crosshairSizes, crosshairTexts, sizeLabel } from '../display/crosshairTable.js';
 import { BODY_DETAILS, BODY_DETAIL_HELP, onBodyDetailChange, readBodyDetail, saveBodyDetail } from '../../../engine/src/render/viewScale.js';
 import { onTouchChange, setTouchSetting, touchSetting } from '../arena/touch/touchSetting.js';
 import { touchChoices, touchSettingTexts } from '../arena/touch/touchTable.js';

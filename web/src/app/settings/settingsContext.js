@@ -2,13 +2,13 @@
 // owns the setting: reads and saves go through the owners, so a change made
 // here takes effect at once wherever the setting is used.
 import { INTERFACE_STYLES, interfaceStyle, setInterfaceStyle } from '../services/interfaceStyle.js';
-import { hudScaleChoice, saveHudScaleChoice } from '../arena/hudScale.js';
+import { hudScaleChoice, saveHudScaleChoice } from '../display/hudScale.js';
 import {
   castWarningsOn, dmBannersOn, hudStyle, setCastWarnings, setDmBanners, setHudStyle, setShowOthersSkins, showOthersSkins,
-} from '../displayPrefs.js';
-import { hudStyles } from '../displayPrefsTable.js';
-import { crosshairSettings, saveCrosshair } from '../arena/crosshair.js';
-import { crosshairColours, crosshairTexts } from '../arena/crosshairTable.js';
+} from '../display/displayPrefs.js';
+import { hudStyles } from '../display/displayPrefsTable.js';
+import { crosshairSettings, saveCrosshair } from '../display/crosshair.js';
+import { crosshairColours, crosshairTexts } from '../display/crosshairTable.js';
 import { confirmLeaveEnabled, fullscreenAllowed, setConfirmLeave, toggleFullscreen } from '../services/desktopBridge.js';
 import { matchInfoPosSetting, matchInfoSetting } from '../arena/match/matchStatus.js';
 import { feedSettings } from '../arena/feed.js';
@@ -23,7 +23,7 @@ import { setTouchSetting, touchSetting } from '../arena/touch/touchSetting.js';
 import { AUTOCAST_TEXT, autocastEnabled, setAutocast } from '../autocast.js';
 import { popupLength, setPopupLength } from '../feats/popupLength.js';
 import { ultCalloutSetting } from '../arena/ultimateMeter.js';
-import { saveTeamLook, teamLook } from '../arena/hudSettings.js';
+import { saveTeamLook, teamLook } from '../display/hudSettings.js';
 import { pageTipsAccount, tipsSettingStore } from '../arena/tips/tipsEngine.js';
 import { readGraphicsPreset, readRenderChoice, saveGraphicsPreset, saveRenderChoice } from '../rendererChoice.js';
 

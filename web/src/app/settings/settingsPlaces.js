@@ -3,7 +3,7 @@
 // is missing) and the Config menus of the top bars.
 import { configMenu } from './configMenu.js';
 import { openSettings } from './settingsScreen.js';
-import { teamRows } from '../arena/hudSettings.js';
+import { teamRows } from '../display/hudSettings.js';
 import { voiceButtonRow, voiceMarkRow } from '../chat/voice.js';
 
 let floating = null;

@@ -47,7 +47,7 @@ import {
   attachOnboarding, sanctumTopBarParts, signInPagesParts, titlePagesParts, withPagesParts,
 } from '../pages/pagesWiring.js';
 import { pageTipsAccount } from '../arena/tips/tipsEngine.js';
-import { hdArt, spellArt } from '../displayPrefs.js';
+import { hdArt, spellArt } from '../display/displayPrefs.js';
 
 const AWAY_TOO_LONG = 'You were away too long: your place in the arena was given up.';
 const noop = () => {};

@@ -7,7 +7,7 @@ import {
   ArenaController, ambientSounds, matchClockLine, orderStartYaw, readiedSlots, rendererReportLine, rotationNoticeText,
 } from '../../../../../web/src/app/arena/controller.js';
 import { arenaExpMultiplier, expEventLine } from '../../../../../web/src/app/arena/expEvent.js';
-import { saveHudScaleChoice } from '../../../../../web/src/app/arena/hudScale.js';
+import { saveHudScaleChoice } from '../../../../../web/src/app/display/hudScale.js';
 import { loadArena } from '../../../../../web/engine/src/world/arena.js';
 import { MatchMode, loadUltimateIcons } from '../../../../../web/engine/src/matchModes.js';
 import { StatusKind } from '../../../../../web/src/app/arena/hud/effectsTable.js';
@@ -18,7 +18,7 @@ import { ARENA_GRID_ID, buildArena } from '../../../engine/src/fixtures/arena.js
 import { SpellBook } from '../../../../../web/engine/src/spellBook.js';
 import { monsterByCode } from '../../../../../web/engine/src/monsters.js';
 import { loadSpellIcons } from '../../../../../web/engine/src/spells/bardFx.js';
-import { setShowOthersSkins } from '../../../../../web/src/app/displayPrefs.js';
+import { setShowOthersSkins } from '../../../../../web/src/app/display/displayPrefs.js';
 import { spellFile } from '../../../engine/src/spellFileFixture.mjs';
 import { FakeSpellFxPack, packOfKeys } from '../../../engine/src/fixtures/fakeSpellFxPack.js';
 import { partOf } from '../../../../../web/engine/src/spells/druidFx.js';

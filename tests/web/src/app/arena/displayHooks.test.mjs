@@ -8,7 +8,7 @@ import { ClientState } from '../../../../../web/src/app/client/clientState.js';
 import { initMatch, matchMethods } from '../../../../../web/src/app/arena/match/matchWiring.js';
 import { linesMethods } from '../../../../../web/src/app/arena/hud/lines.js';
 import { initDisplayHooks } from '../../../../../web/src/app/arena/displayHooks.js';
-import { hudHidden } from '../../../../../web/src/app/displayPrefs.js';
+import { hudHidden } from '../../../../../web/src/app/display/displayPrefs.js';
 import { infoDocked, saveInfoDocked } from '../../../../../web/src/app/arena/infoBox.js';
 
 let page;

@@ -8,7 +8,7 @@ import { installMemoryStorage } from '../memoryStorage.mjs';
 import { ArenaFeed, FeedQueue, feedPlacement, feedSettings } from '../../../../../web/src/app/arena/feed.js';
 import { feedSizes } from '../../../../../web/src/app/arena/noticesTable.js';
 import { linesMethods } from '../../../../../web/src/app/arena/hud/lines.js';
-import { applyHudScale } from '../../../../../web/src/app/arena/hudScale.js';
+import { applyHudScale } from '../../../../../web/src/app/display/hudScale.js';
 
 let page;
 let storage;

@@ -8,7 +8,7 @@ import { effectDrawerMethods } from '../../../../../web/src/app/arena/effectDraw
 import { setGuildNamesMode } from '../../../../../web/src/app/guilds/guildNames.js';
 import { makeLineup } from '../../../../../web/src/app/arena/debugLineups.js';
 import { initRemotePlayers, remotePlayersMethods } from '../../../../../web/src/app/arena/remotePlayers.js';
-import { applyTeamColours, saveTeamLook } from '../../../../../web/src/app/arena/hudSettings.js';
+import { applyTeamColours, saveTeamLook } from '../../../../../web/src/app/display/hudSettings.js';
 import { RemoteMotion } from '../../../../../web/engine/src/remoteMotion.js';
 import { bodyFrameSet } from '../../../../../web/engine/src/bodies.js';
 import { monsterByCode } from '../../../../../web/engine/src/monsters.js';

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { installMemoryStorage } from '../memoryStorage.mjs';
 import { installFakeDom } from '../fakeDom.mjs';
 import { DmBanners, bannerText } from '../../../../../web/src/app/banners/dmBanners.js';
-import { setDmBanners } from '../../../../../web/src/app/displayPrefs.js';
+import { setDmBanners } from '../../../../../web/src/app/display/displayPrefs.js';
 
 let page;
 beforeEach(() => {

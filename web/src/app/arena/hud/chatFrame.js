@@ -6,7 +6,7 @@
 
 import { dom } from '../../ui/dom.js';
 import { prefs } from '../../services/prefs.js';
-import { onHudScale, toHudPixels } from '../hudScale.js';
+import { onHudScale, toHudPixels } from '../../display/hudScale.js';
 import { CHATBOX_KEY, FRAME, chatBoxTexts as t } from './chatBoxTable.js';
 
 const finite = (v) => typeof v === 'number' && Number.isFinite(v);

@@ -12,7 +12,7 @@
 
 import { prefs } from '../../services/prefs.js';
 import { keyBindings, keyLabel } from '../keyBindings.js';
-import { expNumbersSetting } from '../hudSettings.js';
+import { expNumbersSetting } from '../../display/hudSettings.js';
 import { spellProp } from '../../../../engine/src/spellBook.js';
 import { EffectKind, SpellType } from '../../../../engine/src/spellBookTable.js';
 import { defaultLevelCap, matchExperience } from '../../../../engine/src/progressionRules.js';

@@ -6,7 +6,7 @@ import { dom } from '../../ui/dom.js';
 import { classById } from '../../../../engine/src/classes.js';
 import { orderNames } from '../../../../engine/src/ordersTable.js';
 import { RuleFlag } from '../../../../engine/src/matchModesTable.js';
-import { rosterSetting } from '../hudSettings.js';
+import { rosterSetting } from '../../display/hudSettings.js';
 import { deadList, deadTime, rosterForm, rosterOrder, rosterSummary, teamSummaryText } from '../hudNotes.js';
 import { MatchFlag, PlayerFlag } from './matchStatusTable.js';
 import { playerListTexts as T } from './rosterTable.js';

@@ -11,7 +11,7 @@ import { CaseInsensitiveFiles } from '../../../../engine/src/files/gameFileStore
 import { arenaFolder } from '../../../../engine/src/world/arena.js';
 import { keystoneShrine, shrineIcon, waystoneArt, waystoneGlyph } from '../../../../engine/src/art/objectivePacks.js';
 import { hudArt } from '../hud/hudArt.js';
-import { hudScale, toHudPixels } from '../hudScale.js';
+import { hudScale, toHudPixels } from '../../display/hudScale.js';
 import { fitMinimap } from './minimapFit.js';
 import { compareRecords, minimapScene, redrawRecord, cellsCentre } from './minimapScene.js';
 import {

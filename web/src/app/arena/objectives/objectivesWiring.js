@@ -13,7 +13,7 @@ import { poolIndexOf, poolSites } from '../casting.js';
 import { RUNEWRIGHT } from '../castingTable.js';
 import { keyBindings, keyLabel } from '../keyBindings.js';
 import { inElysiumAt } from '../hud/vitalsText.js';
-import { onHudScale } from '../hudScale.js';
+import { onHudScale } from '../../display/hudScale.js';
 import { hudArt } from '../hud/hudArt.js';
 import { layoutFor, matchInfoSetting } from '../match/matchStatus.js';
 import { MATCH_INFO_LAYOUTS, ShrineKind } from '../match/matchStatusTable.js';

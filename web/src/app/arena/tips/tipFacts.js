@@ -3,7 +3,7 @@
 // is about to land near the player, and whether a bigger HUD would help.
 // Plain records in, plain values out.
 import { ShrineKind } from '../match/matchStatusTable.js';
-import { hudSizeWouldHelp } from '../hudScale.js';
+import { hudSizeWouldHelp } from '../../display/hudScale.js';
 
 // How close and how soon a wind-up or a meteor keeps the cards away.
 export const WINDUP_NEAR = Object.freeze({ units: 1200, ms: 4000 });

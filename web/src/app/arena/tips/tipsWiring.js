@@ -7,7 +7,7 @@ import { TipScheduler, pageTipsAccount } from './tipsEngine.js';
 import { tipCardTexts as T } from './hintsTable.js';
 import { tipCard } from './tipCard.js';
 import { bigScreen, ownShrineBias, windupNear } from './tipFacts.js';
-import { hudScale, hudSizeHintShown, markHudSizeHintShown } from '../hudScale.js';
+import { hudScale, hudSizeHintShown, markHudSizeHintShown } from '../../display/hudScale.js';
 
 const TICK_MS = 500;
 // Screens and overlays over the arena while which no card shows.

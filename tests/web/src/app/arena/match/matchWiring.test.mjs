@@ -9,7 +9,7 @@ import { installFakeDom } from '../../fakeDom.mjs';
 import { installMemoryStorage } from '../../memoryStorage.mjs';
 import { SocialState } from '../../../../../../web/src/app/client/socialState.js';
 import { initMatch, matchMethods, showExitWrapUp } from '../../../../../../web/src/app/arena/match/matchWiring.js';
-import { rosterSetting, saveTeamLook } from '../../../../../../web/src/app/arena/hudSettings.js';
+import { rosterSetting, saveTeamLook } from '../../../../../../web/src/app/display/hudSettings.js';
 import { inputMethods } from '../../../../../../web/src/app/arena/input.js';
 import { linesMethods } from '../../../../../../web/src/app/arena/hud/lines.js';
 import { VitalsHud } from '../../../../../../web/src/app/arena/hud/vitalsHud.js';
@@ -461,7 +461,7 @@ test('the board keeps the own row in view until the player scrolls', () => {
 });
 
 test('the capture setting hides the Arch Magus testing box; the match status stays', async () => {
-  const { saveCaptureFlags } = await import('../../../../../../web/src/app/displayPrefs.js');
+  const { saveCaptureFlags } = await import('../../../../../../web/src/app/display/displayPrefs.js');
   const c = controller();
   c.o.client.track(stats({ godLevel: 60 }));
   c.matchStatus(1000);

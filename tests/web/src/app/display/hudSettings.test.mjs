@@ -6,7 +6,7 @@ import {
   allyBarsSetting, applyTeamColours, expNumbersSetting, isAlly, onTeamColours, onTeamLook, prefersReducedMotion,
   reduceDarkSetting, rosterSetting, saveTeamLook, showsAllyBars, teamColoursSetting, teamLook, teamLookFrom,
   teamMarkLetter, teamMarksSetting,
-} from '../../../../../web/src/app/arena/hudSettings.js';
+} from '../../../../../web/src/app/display/hudSettings.js';
 
 let storage;
 beforeEach(() => {

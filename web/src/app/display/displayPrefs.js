@@ -7,8 +7,8 @@
 // Off, the arena says nothing when a cast does not happen because the
 // player runs, flies forward fast, crouches, still recovers or is too tired.
 
-import { prefs } from './services/prefs.js';
-import { Listeners } from './client/listeners.js';
+import { prefs } from '../services/prefs.js';
+import { Listeners } from '../client/listeners.js';
 import {
   CAPTURE_OFF_WORDS, CAPTURE_ON_WORDS, CONTROL_ID_LENGTH, CONTROL_ID_PREFIX, DEFAULT_HUD_STYLE, DM_BANNER_KEY,
   HD_ART_KEY, HUD_HIDDEN_CLASS, HUD_STYLE_KEY, OTHERS_SKINS_KEY, SPELL_ART_KEY, captureKeys, hudHiddenTexts, hudStyleClass, hudStyles,

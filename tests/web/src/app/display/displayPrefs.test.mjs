@@ -3,8 +3,8 @@
 // settings controls' ids.
 import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { installMemoryStorage } from './memoryStorage.mjs';
-import { installFakeDom } from './fakeDom.mjs';
+import { installMemoryStorage } from '../memoryStorage.mjs';
+import { installFakeDom } from '../fakeDom.mjs';
 
 let storage;
 let page;
@@ -14,7 +14,7 @@ beforeEach(() => {
   page = installFakeDom();
 });
 afterEach(() => page.remove());
-const load = () => import(`../../../../web/src/app/displayPrefs.js?fresh=${++fresh}`);
+const load = () => import(`../../../../../web/src/app/display/displayPrefs.js?fresh=${++fresh}`);
 const bodyClasses = () => [...document.body.classList].sort();
 
 test('HUD panels: an unknown stored style reads as glass; setting one stores it, puts its class on and tells the listeners', async () => {

@@ -13,7 +13,7 @@ beforeEach(() => {
   page = installFakeDom();
 });
 afterEach(() => page.remove());
-const load = () => import(`../../../../../web/src/app/arena/crosshair.js?fresh=${++fresh}`);
+const load = () => import(`../../../../../web/src/app/display/crosshair.js?fresh=${++fresh}`);
 
 test('crosshair geometry by size, an unlisted size counting as 1', async () => {
   const { crosshairGeometry } = await load();

@@ -6,7 +6,7 @@ import { installFakeDom } from '../fakeDom.mjs';
 import {
   applyHudScale, capHudScale, hudScale, hudScaleChoice, hudSizeHintShown, hudSizeWouldHelp, markHudSizeHintShown,
   onHudScale, onHudScaleChoice, saveHudScaleChoice, toHudPixels,
-} from '../../../../../web/src/app/arena/hudScale.js';
+} from '../../../../../web/src/app/display/hudScale.js';
 
 let storage;
 let page;
