@@ -122,7 +122,7 @@ test('choosing Classic with own key changes asks first; no keeps Standard, and t
   await dialog.waitFor({ state: 'detached' });
   assert.equal(await standard.getAttribute('aria-pressed'), 'true');
   assert.equal(await classic.getAttribute('aria-pressed'), 'false');
-  assert.equal(await page.evaluate(async () => (await import('/__kit/src/app/arena/keyBindings.js')).keyLayout()), 'standard');
+  assert.equal(await page.evaluate(async () => (await import('/__kit/src/app/input/keyBindings.js')).keyLayout()), 'standard');
 });
 
 test('restore on Audio puts every audio row back, the voice button included', async (t) => {
@@ -224,7 +224,7 @@ test('steep look follows the arena limit, and the menu lets go of its stores onc
   const steep = page.locator('input.steep-look');
   assert.equal(await steep.isDisabled(), false);
   assert.equal(await page.locator('.steep-look-row span').textContent(), 'Steep look (experimental): look up and down up to 65°');
-  await page.evaluate(async () => (await import('/__kit/src/app/mouseLook.js')).setArenaLookLimit(30));
+  await page.evaluate(async () => (await import('/__kit/src/app/input/mouseLook.js')).setArenaLookLimit(30));
   assert.equal(await steep.isDisabled(), true);
   assert.equal(await page.locator('.steep-look-row').getAttribute('class'), 'audio-row steep-look-row disabled');
   assert.match(await page.locator('.steep-look-row').getAttribute('title'), /^This arena's look limit is the original's 30°/);
@@ -233,7 +233,7 @@ test('steep look follows the arena limit, and the menu lets go of its stores onc
     window.menu.remove();
     // The page watcher hears of the removal in a microtask.
     await new Promise((resolve) => queueMicrotask(resolve));
-    const m = await import('/__kit/src/app/mouseLook.js');
+    const m = await import('/__kit/src/app/input/mouseLook.js');
     m.setArenaLookLimit(50);
     m.saveMouseSettings({ sensitivity: 2 });
   });

@@ -8,7 +8,7 @@ import {
 import { GuideSections } from '../../../web/src/app/pages/guideSections.js';
 import { WhatsNewData } from '../../../web/src/app/pages/whatsNewData.js';
 import { controlsHelpPage } from '../../../web/src/app/controls/controlsHelp.js';
-import { bindingText, layoutDefaultKeys } from '../../../web/src/app/arena/keyBindings.js';
+import { bindingText, layoutDefaultKeys } from '../../../web/src/app/input/keyBindings.js';
 
 const web = fileURLToPath(new URL('../../../web/', import.meta.url));
 const tokensCss = readFileSync(`${web}src/app/styles/tokens.css`, 'utf8');

@@ -32,7 +32,7 @@ import { IS_DESKTOP, loadDesktopGraphics } from './services/desktopBridge.js';
 import { bootShell } from './shell/shell.js';
 import { applyHudStyle, captureFromAddress } from './display/displayPrefs.js';
 import { applyCrosshair } from './display/crosshair.js';
-import { applyTouchClass } from './arena/touch/touchSetting.js';
+import { applyTouchClass } from './input/touchSetting.js';
 import { wirePages } from './pages/pagesWiring.js';
 import { installHoverTips } from './ui/hoverTip.js';
 

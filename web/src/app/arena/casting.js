@@ -17,7 +17,7 @@
 // Requests go out without waiting: a refusal comes back later as a server
 // event and may find another cast already sent, hence `castSent`.
 
-import { Autocast, autocastEnabled, onAutocast } from '../autocast.js';
+import { Autocast, autocastEnabled, onAutocast } from '../input/autocast.js';
 import { castWarningsOn, onCastWarningsChange } from '../display/displayPrefs.js';
 import { SoundId } from '../audio/soundRulesTable.js';
 import { SpellType, Friendliness, EffectKind } from '../../../engine/src/spellBookTable.js';

@@ -6,7 +6,7 @@
 import { configMenu, updatesRow } from '../settings/configMenu.js';
 import { hudOptionRows } from './infoBox.js';
 import { expNumbersRow, reduceDarkRow, rosterRow, teamRows } from '../display/hudSettings.js';
-import { keyBindings, keyLabel } from './keyBindings.js';
+import { keyBindings, keyLabel } from '../input/keyBindings.js';
 
 export function initConfigPanel(c) {
   // The panel reads and writes the audio engine's settings; without an

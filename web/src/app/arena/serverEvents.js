@@ -29,7 +29,7 @@ import { SongBar } from './songBar.js';
 import { vitalsTexts } from './hud/vitalsTable.js';
 import { ultimateIconElement } from '../ui/ultimateIcons.js';
 import { prefersReducedMotion } from '../display/hudSettings.js';
-import { keyBindings, keyLabel } from './keyBindings.js';
+import { keyBindings, keyLabel } from '../input/keyBindings.js';
 import { hudScale } from '../display/hudScale.js';
 import { statusKinds } from './hud/effectsTable.js';
 import {

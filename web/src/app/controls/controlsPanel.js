@@ -10,13 +10,13 @@ import { prefs } from '../services/prefs.js';
 import {
   applyKeyLayout, bindingsAreDefault, keyBindings, keyLayout, layoutPitchLock, pitchLockChangesWith, pitchLocked,
   unbindKey,
-} from '../arena/keyBindings.js';
+} from '../input/keyBindings.js';
 import {
   clearPadButton, padActionLabel, padBinds, padFamily, padNavEdges, padNavigate, readGamepad, savePadBinds,
   saveCalibratedStick,
-} from '../arena/gamepad.js';
-import { PadButton } from '../arena/gamepadTable.js';
-import { padDeadZones } from '../padDeadZones.js';
+} from '../input/gamepad.js';
+import { PadButton } from '../input/gamepadTable.js';
+import { padDeadZones } from '../input/padDeadZones.js';
 import {
   CLICK_SUPPRESS_MS, CONTROL_TABS, PAD_LISTEN_MS, PAD_STATUS_MS, TAB_ITEM, keyTexts as K, padTabTexts as P, panelTexts as T,
 } from './controlsTable.js';

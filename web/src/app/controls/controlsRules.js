@@ -3,13 +3,13 @@
 // pictures, a row's binding state, the steps of a right-stick calibration,
 // what binding a key or pad button says, and the dead-zone sliders.
 import { CALIBRATION, CONTROL_TABS, keyTexts as K, padTabTexts as P } from './controlsTable.js';
-import { PadButton } from '../arena/gamepadTable.js';
-import { keyActions, keyLayouts } from '../arena/keyBindingsTable.js';
+import { PadButton } from '../input/gamepadTable.js';
+import { keyActions, keyLayouts } from '../input/keyBindingsTable.js';
 import {
   bindPadButton, layoutFromPushes, padActionLabel, padButtonDown, padButtonName, pressedPadButtons, radialDeadZone, strongestAxis,
-} from '../arena/gamepad.js';
-import { bindKey, keyLabel } from '../arena/keyBindings.js';
-import { DEFAULT_DEAD_ZONES } from '../padDeadZones.js';
+} from '../input/gamepad.js';
+import { bindKey, keyLabel } from '../input/keyBindings.js';
+import { DEFAULT_DEAD_ZONES } from '../input/padDeadZones.js';
 
 const TAB_IDS = CONTROL_TABS.map((t) => t.id);
 

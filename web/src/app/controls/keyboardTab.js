@@ -4,11 +4,11 @@ import { dom } from '../ui/dom.js';
 import {
   bindingsAreDefault, keyBindings, keyConflicts, keyLabel, keyLayout, layoutDefaultKeys, layoutLookStep, layoutPitchLock,
   lookRate, lookStep, lookStepLabel, pitchLocked, resetKeyBindings, saveKeyBindings, setLookRate, setLookStep, setPitchLock,
-} from '../arena/keyBindings.js';
+} from '../input/keyBindings.js';
 import {
   classicMovedKeys, fixedKeys, keyActions, keyLayouts, keyLookRates, keyLookSteps, lookStepTip,
-} from '../arena/keyBindingsTable.js';
-import { AUTOCAST_TEXT, autocastEnabled, setAutocast } from '../autocast.js';
+} from '../input/keyBindingsTable.js';
+import { AUTOCAST_TEXT, autocastEnabled, setAutocast } from '../input/autocast.js';
 import { confirmAction } from '../ui/dialog.js';
 import { BOXES, keyTexts as K, touchNote, touchRows } from './controlsTable.js';
 import { keyActionLabel, layoutLabel, rowState } from './controlsRules.js';

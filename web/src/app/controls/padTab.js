@@ -5,10 +5,10 @@ import { dom } from '../ui/dom.js';
 import {
   calibratedStick, padBinds, padButtonName, padFamily, padInvertY, readGamepad, resetPadBinds, saveCalibratedStick,
   savePadInvertY,
-} from '../arena/gamepad.js';
-import { PadButton, defaultPadBinds, padActions } from '../arena/gamepadTable.js';
-import { DEFAULT_DEAD_ZONES, padDeadZones, resetPadDeadZones, savePadDeadZones } from '../padDeadZones.js';
-import { mouseSettings } from '../mouseLook.js';
+} from '../input/gamepad.js';
+import { PadButton, defaultPadBinds, padActions } from '../input/gamepadTable.js';
+import { DEFAULT_DEAD_ZONES, padDeadZones, resetPadDeadZones, savePadDeadZones } from '../input/padDeadZones.js';
+import { mouseSettings } from '../input/mouseLook.js';
 import { confirmAction } from '../ui/dialog.js';
 import {
   BOXES, DEAD_ZONE_LIMIT, DEAD_ZONE_PICTURES, DEAD_ZONE_ROWS, PICTURE, padTabTexts as P,

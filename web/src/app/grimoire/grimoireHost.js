@@ -9,7 +9,7 @@ import { listSpellStates } from '../../../engine/src/progressionRules.js';
 import { COST_SCALE, hundredthsText } from '../../../engine/src/rules/vitals.js';
 import { isGrandRebirth, rebirthSettings } from '../../../engine/src/spellRanks.js';
 import { companionFormLine } from '../../../engine/src/spells/spellText.js';
-import { keyBindings, slotKeyLabels } from '../arena/keyBindings.js';
+import { keyBindings, slotKeyLabels } from '../input/keyBindings.js';
 import { mageOf, toneOf } from '../sanctum/slotRules.js';
 import { keysOf, picksLeftOf, slotCount, statPointsOf, statsOf, workingCharacter } from '../spellbook/spellbookRules.js';
 import { costsOf, descriptionLines, scopeTag, spellName, typeName } from '../spellbook/spellInfo.js';

@@ -2,8 +2,8 @@
 // controls section built from the bindings in use.
 import { dom } from '../ui/dom.js';
 import { controlsHelpPage } from '../controls/controlsHelp.js';
-import { keyBindings } from '../arena/keyBindings.js';
-import { padBinds, padFamily, readGamepad } from '../arena/gamepad.js';
+import { keyBindings } from '../input/keyBindings.js';
+import { padBinds, padFamily, readGamepad } from '../input/gamepad.js';
 import { CONTROLS_SECTION, GuideSections } from './guideSections.js';
 import { panelHead, showOverlay } from './overlayPanel.js';
 import { richText } from './richText.js';

@@ -8,7 +8,7 @@ import { hasUnreadNews, onNewsSeen, openWhatsNew, whatsNewButton } from './whats
 import { communityFoot } from './community.js';
 import { firstTimeGuideButton, pageOnboardingTour } from './onboardingTour.js';
 import { interfaceStyle, isPainted, onInterfaceStyle } from '../services/interfaceStyle.js';
-import { keyBindings, keyLabel } from '../arena/keyBindings.js';
+import { keyBindings, keyLabel } from '../input/keyBindings.js';
 import { hallLink } from '../arena/hud/badges.js';
 
 // The Hall loads when first opened.

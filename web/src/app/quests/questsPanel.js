@@ -5,7 +5,7 @@ import { dom, clear } from '../ui/dom.js';
 import { openModalPanel } from '../ui/modalPanel.js';
 import { onePanel, panelHandle } from '../ui/onePanel.js';
 import { progressBar } from '../ui/progressBar.js';
-import { padNavigate, watchPadNav } from '../arena/gamepad.js';
+import { padNavigate, watchPadNav } from '../input/gamepad.js';
 import { thousands } from '../../../engine/src/arenaEvents.js';
 import { RerollArming, progressText, questItems, questsOn, rerollTitle, resetText } from './questRules.js';
 import { RESET_REFRESH_MS, questTexts as T, rerollTiming } from './questsTable.js';

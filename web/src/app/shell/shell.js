@@ -31,8 +31,8 @@ import { PageTimerWatch, ReconnectMachine, SHELL_RECONNECT, backlogStart, reconn
 import { ReconnectOverlay } from './reconnectOverlay.js';
 import { saveChatDraft } from './chatDraft.js';
 import { bindVoiceClient } from '../chat/voice.js';
-import { keyboardLockCodes } from '../arena/keyBindings.js';
-import { onTouchChange, touchEnabled } from '../arena/touch/touchSetting.js';
+import { keyboardLockCodes } from '../input/keyBindings.js';
+import { onTouchChange, touchEnabled } from '../input/touchSetting.js';
 import { GameFileStore } from '../../../engine/src/files/gameFileStore.js';
 import { notifyGameFileRetry } from '../../../engine/src/files/fetching.js';
 import { gameDerivedData } from '../../../engine/src/files/gameDerivedData.js';

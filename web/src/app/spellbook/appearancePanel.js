@@ -2,7 +2,7 @@
 // arena, or a reward look instead. The server keeps what is owned and worn;
 // the panel lists, sends the choice and shows the server's notes.
 import { dom } from '../ui/dom.js';
-import { padNavWhileShown } from '../arena/gamepad.js';
+import { padNavWhileShown } from '../input/gamepad.js';
 import { mageFigures } from '../services/screenArt.js';
 import { mageLabel } from '../../../engine/src/mages.js';
 import { Refused } from '../client/gameClient.js';

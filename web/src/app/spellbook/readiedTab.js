@@ -2,7 +2,7 @@
 // chooser, the Spirit Companion's form and the known spells by list.
 // Shared by the spellbook, the arena's character sheet and the tavern.
 import { dom } from '../ui/dom.js';
-import { keyBindings, slotKeyLabels } from '../arena/keyBindings.js';
+import { keyBindings, slotKeyLabels } from '../input/keyBindings.js';
 import { ultimateCards } from '../arena/ultimateChooser.js';
 import { classById } from '../../../engine/src/classes.js';
 import { spiritCompanionSpell } from '../../../engine/src/druidTable.js';

@@ -15,7 +15,7 @@ import { installFakeDom } from '../fakeDom.mjs';
 import { poolStateSentence } from '../../../../../web/src/app/arena/poolMeter.js';
 import { readiedSlots } from '../../../../../web/src/app/arena/controller.js';
 import { setCastWarnings } from '../../../../../web/src/app/display/displayPrefs.js';
-import { layoutDefaultKeys } from '../../../../../web/src/app/arena/keyBindings.js';
+import { layoutDefaultKeys } from '../../../../../web/src/app/input/keyBindings.js';
 import { KeyLook } from '../../../../../web/src/app/arena/keyLook.js';
 import { defaultSpellCosts } from '../../../../../web/src/app/client/clientState.js';
 import { SpellBook } from '../../../../../web/engine/src/spellBook.js';

@@ -7,10 +7,10 @@ import assert from 'node:assert/strict';
 import { installMemoryStorage } from '../memoryStorage.mjs';
 import { installFakeDom } from '../fakeDom.mjs';
 import { inputMethods, helpParts, padConnectedText } from '../../../../../web/src/app/arena/input.js';
-import { layoutDefaultKeys } from '../../../../../web/src/app/arena/keyBindings.js';
-import { defaultPadBinds } from '../../../../../web/src/app/arena/gamepadTable.js';
+import { layoutDefaultKeys } from '../../../../../web/src/app/input/keyBindings.js';
+import { defaultPadBinds } from '../../../../../web/src/app/input/gamepadTable.js';
 import { KeyLook } from '../../../../../web/src/app/arena/keyLook.js';
-import { setArenaLookLimit } from '../../../../../web/src/app/mouseLook.js';
+import { setArenaLookLimit } from '../../../../../web/src/app/input/mouseLook.js';
 import { UltimateEffect } from '../../../../../web/engine/src/ultimatesTable.js';
 
 const FEAR = 3;

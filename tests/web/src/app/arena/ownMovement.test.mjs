@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { installMemoryStorage } from '../memoryStorage.mjs';
 import { inputMethods } from '../../../../../web/src/app/arena/input.js';
 import { initMovement, movementMethods } from '../../../../../web/src/app/arena/ownMovement.js';
-import { layoutDefaultKeys } from '../../../../../web/src/app/arena/keyBindings.js';
+import { layoutDefaultKeys } from '../../../../../web/src/app/input/keyBindings.js';
 import { KeyLook } from '../../../../../web/src/app/arena/keyLook.js';
 import { SpellBook } from '../../../../../web/engine/src/spellBook.js';
 import { EffectKind } from '../../../../../web/engine/src/spellBookTable.js';

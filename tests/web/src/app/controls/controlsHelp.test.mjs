@@ -1,8 +1,8 @@
 // The guide's Controls section, built from the bindings and the pad family.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { layoutDefaultKeys } from '../../../../../web/src/app/arena/keyBindings.js';
-import { defaultPadBinds } from '../../../../../web/src/app/arena/gamepadTable.js';
+import { layoutDefaultKeys } from '../../../../../web/src/app/input/keyBindings.js';
+import { defaultPadBinds } from '../../../../../web/src/app/input/gamepadTable.js';
 import { controlsHelpPage } from '../../../../../web/src/app/controls/controlsHelp.js';
 
 const standard = () => layoutDefaultKeys('standard');

@@ -5,8 +5,8 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installMemoryStorage } from '../memoryStorage.mjs';
-import { PadButton as B, defaultPadBinds } from '../../../../../web/src/app/arena/gamepadTable.js';
-import { layoutDefaultKeys } from '../../../../../web/src/app/arena/keyBindings.js';
+import { PadButton as B, defaultPadBinds } from '../../../../../web/src/app/input/gamepadTable.js';
+import { layoutDefaultKeys } from '../../../../../web/src/app/input/keyBindings.js';
 import {
   keyBindOutcome, layoutDescription, newlyPressedButton, padBindOutcome, readControlsTab, rowState, startCalibration,
   stepCalibration, stepTab, stickPicture, triggerPicture, zonePercent, zonesWithSlider,
@@ -118,7 +118,7 @@ test('binding a key from a box says which action lost it, and a fixed key is ref
 
 test('the sliders show stored dead zones, ignoring a 60 and a "20", and keep what they are set to', async () => {
   storage.items.set('vq.pad.deadzones', '{"left":60,"right":"20","trigger":30}');
-  const zones = await import(`../../../../../web/src/app/padDeadZones.js?fresh=${++fresh}`);
+  const zones = await import(`../../../../../web/src/app/input/padDeadZones.js?fresh=${++fresh}`);
   const shown = zones.padDeadZones();
   assert.deepEqual(['left', 'right', 'trigger'].map((side) => zonePercent(shown, side)), [20, 20, 30]);
   const next = zonesWithSlider(shown, 'left', '35');

@@ -7,8 +7,8 @@ import { guideButton, guideOpen, guidePages, openGuide } from '../../../../../we
 import { creditsBody } from '../../../../../web/src/app/pages/credits.js';
 import { popPlacement, tipBody } from '../../../../../web/src/app/pages/modeTags.js';
 import { controlsHelpPage } from '../../../../../web/src/app/controls/controlsHelp.js';
-import { layoutDefaultKeys } from '../../../../../web/src/app/arena/keyBindings.js';
-import { defaultPadBinds } from '../../../../../web/src/app/arena/gamepadTable.js';
+import { layoutDefaultKeys } from '../../../../../web/src/app/input/keyBindings.js';
+import { defaultPadBinds } from '../../../../../web/src/app/input/gamepadTable.js';
 
 const kind = (b) => (b.p !== undefined ? 'p' : b.list ? 'list' : b.table ? 'table' : '?');
 

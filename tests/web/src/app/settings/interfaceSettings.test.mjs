@@ -81,7 +81,7 @@ test('a stored sensitivity of 1.1 shows x1.00 and the next click stores 1.25', a
 });
 
 test('Mouse up/down: no steep values at an arena limit of 30, "keys" only locks the pitch, and its reset', async () => {
-  const mouse = await import('../../../../../web/src/app/mouseLook.js');
+  const mouse = await import('../../../../../web/src/app/input/mouseLook.js');
   const { find, rows } = await categories();
   const row = find('mouse-y');
   assert.deepEqual(row.options.map((o) => o.id), ['normal', 'normal-steep', 'inverted', 'inverted-steep', 'keys']);

@@ -11,7 +11,7 @@
 // the ghost panel asks the objectives' `ownShrineFallen`.
 
 import { prefs } from '../../services/prefs.js';
-import { keyBindings, keyLabel } from '../keyBindings.js';
+import { keyBindings, keyLabel } from '../../input/keyBindings.js';
 import { expNumbersSetting } from '../../display/hudSettings.js';
 import { spellProp } from '../../../../engine/src/spellBook.js';
 import { EffectKind, SpellType } from '../../../../engine/src/spellBookTable.js';

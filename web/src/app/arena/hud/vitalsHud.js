@@ -7,7 +7,7 @@
 
 import { dom } from '../../ui/dom.js';
 import { prefs } from '../../services/prefs.js';
-import { keyBindings, slotKeyLabels } from '../keyBindings.js';
+import { keyBindings, slotKeyLabels } from '../../input/keyBindings.js';
 import { toHudPixels } from '../../display/hudScale.js';
 import { listColour, listRune } from '../../../../engine/src/spells/phrases.js';
 import { runeAlphabet, runeSvg } from '../../../../engine/src/feats/runes.js';

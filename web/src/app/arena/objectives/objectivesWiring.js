@@ -11,7 +11,7 @@ import { CROUCH_EYE_HEIGHT, EYE_HEIGHT } from '../../../../engine/src/world/walk
 import { waystoneArt, keystoneShrine } from '../../../../engine/src/art/objectivePacks.js';
 import { poolIndexOf, poolSites } from '../casting.js';
 import { RUNEWRIGHT } from '../castingTable.js';
-import { keyBindings, keyLabel } from '../keyBindings.js';
+import { keyBindings, keyLabel } from '../../input/keyBindings.js';
 import { inElysiumAt } from '../hud/vitalsText.js';
 import { onHudScale } from '../../display/hudScale.js';
 import { hudArt } from '../hud/hudArt.js';

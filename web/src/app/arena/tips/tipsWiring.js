@@ -1,7 +1,7 @@
 // The tips in the arena: the page's tips account bound to the signed-in
 // client, one scheduler per arena fed from each HUD refresh, and the hint
 // card with its "Tip: …" line. Mixed into the controller.
-import { keyBindings, keyLabel } from '../keyBindings.js';
+import { keyBindings, keyLabel } from '../../input/keyBindings.js';
 import { hintText } from './hints.js';
 import { TipScheduler, pageTipsAccount } from './tipsEngine.js';
 import { tipCardTexts as T } from './hintsTable.js';

@@ -7,7 +7,7 @@
 // run}], touched, look (yaw, pitch), assist (), sensitivity ().
 import { dom } from '../../ui/dom.js';
 import { renderUltimateIcon } from '../../ui/ultimateIcons.js';
-import { BOARD_TAP, ULT_ICON_MONO, ULT_ICON_PX, touchButtons, touchTexts as T } from './touchTable.js';
+import { BOARD_TAP, ULT_ICON_MONO, ULT_ICON_PX, touchButtons, touchTexts as T } from '../../input/touchTable.js';
 import { knobOffset, lookTurn, mergeTouchCodes, stickDirections } from './touchRules.js';
 
 export class TouchControls {

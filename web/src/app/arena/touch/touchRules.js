@@ -1,6 +1,6 @@
 // The touch controls' arithmetic: which codes a stick offset holds, how far
 // a look drag turns, and how the touch codes merge into the held set.
-import { ALL_TOUCH_CODES, LOOK, STICK, TOUCH_KEYS } from './touchTable.js';
+import { ALL_TOUCH_CODES, LOOK, STICK, TOUCH_KEYS } from '../../input/touchTable.js';
 
 // Codes held for a stick offset (dx, dy in pixels, y down).
 export function stickDirections(dx, dy) {

@@ -2,9 +2,9 @@
 // use (looked at again when the setting changes), their codes merged into
 // the arena's touch keys each frame, and gone with the match.
 import { TouchControls } from './touchControls.js';
-import { onTouchChange, setTouchSetting, touchEnabled } from './touchSetting.js';
-import { touchTexts as T } from './touchTable.js';
-import { mouseSettings } from '../../mouseLook.js';
+import { onTouchChange, setTouchSetting, touchEnabled } from '../../input/touchSetting.js';
+import { touchTexts as T } from '../../input/touchTable.js';
+import { mouseSettings } from '../../input/mouseLook.js';
 import { cycleMatchInfo, matchInfoSetting } from '../match/matchStatus.js';
 import { MATCH_INFO_LAYOUTS } from '../match/matchStatusTable.js';
 import { isConfused, readLookProjection } from '../input.js';

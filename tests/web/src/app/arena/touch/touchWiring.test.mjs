@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { installMemoryStorage } from '../../memoryStorage.mjs';
 import { installFakeDom, FakeEvent } from '../../fakeDom.mjs';
 import { initTouch } from '../../../../../../web/src/app/arena/touch/touchWiring.js';
-import { setTouchSetting } from '../../../../../../web/src/app/arena/touch/touchSetting.js';
+import { setTouchSetting } from '../../../../../../web/src/app/input/touchSetting.js';
 import { UltimateEffect } from '../../../../../../web/engine/src/ultimatesTable.js';
 
 let page;

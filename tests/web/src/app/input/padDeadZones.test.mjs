@@ -1,7 +1,7 @@
 // The gamepad dead zones over a memory storage.
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { installMemoryStorage } from './memoryStorage.mjs';
+import { installMemoryStorage } from '../memoryStorage.mjs';
 
 let storage;
 let fresh = 0;
@@ -9,7 +9,7 @@ beforeEach(() => {
   storage = installMemoryStorage();
 });
 // Each test gets modules that have not yet read the storage.
-const load = (name) => import(`../../../../web/src/app/${name}?fresh=${++fresh}`);
+const load = (name) => import(`../../../../../web/src/app/input/${name}?fresh=${++fresh}`);
 
 test('dead zones read whole percentages, keep defaults for unusable values and store only non-defaults', async () => {
   const cases = [

@@ -1,8 +1,8 @@
 // Whether the arena uses the on-screen touch controls: the "vq.touch"
 // setting ("on", "off", or absent for "auto"), the "touch" address flag
 // and, under "auto", a coarse pointer with a touch point.
-import { prefs } from '../../services/prefs.js';
-import { Listeners } from '../../client/listeners.js';
+import { prefs } from '../services/prefs.js';
+import { Listeners } from '../client/listeners.js';
 import { COARSE_POINTER, TOUCH_CLASS, TOUCH_KEY } from './touchTable.js';
 
 const heard = new Listeners();

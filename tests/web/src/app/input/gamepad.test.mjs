@@ -5,14 +5,14 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installMemoryStorage } from '../memoryStorage.mjs';
-import { PadButton as B, defaultPadBinds } from '../../../../../web/src/app/arena/gamepadTable.js';
+import { PadButton as B, defaultPadBinds } from '../../../../../web/src/app/input/gamepadTable.js';
 
 let storage;
 let fresh = 0;
 beforeEach(() => {
   storage = installMemoryStorage();
 });
-const load = () => import(`../../../../../web/src/app/arena/gamepad.js?fresh=${++fresh}`);
+const load = () => import(`../../../../../web/src/app/input/gamepad.js?fresh=${++fresh}`);
 const defaults = () => structuredClone(defaultPadBinds);
 const ZONES = Object.freeze({ left: 0.2, right: 0.2, trigger: 0.35 });
 

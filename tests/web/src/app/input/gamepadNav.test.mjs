@@ -2,8 +2,8 @@
 // before it, and the watch over every connected pad, frame by frame.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { PadButton as B } from '../../../../../web/src/app/arena/gamepadTable.js';
-import { padNavEdges, watchPadNav } from '../../../../../web/src/app/arena/gamepad.js';
+import { PadButton as B } from '../../../../../web/src/app/input/gamepadTable.js';
+import { padNavEdges, watchPadNav } from '../../../../../web/src/app/input/gamepad.js';
 
 // A reading: the left stick and the buttons held ({button: value}).
 function reading(stick = [0, 0], down = {}) {

@@ -1,7 +1,7 @@
 // Mouse look settings, the look limit and the turn per pixel.
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { installMemoryStorage } from './memoryStorage.mjs';
+import { installMemoryStorage } from '../memoryStorage.mjs';
 
 let storage;
 let fresh = 0;
@@ -9,7 +9,7 @@ beforeEach(() => {
   storage = installMemoryStorage();
 });
 // Each test gets modules that have not yet read the storage.
-const load = (name) => import(`../../../../web/src/app/${name}?fresh=${++fresh}`);
+const load = (name) => import(`../../../../../web/src/app/input/${name}?fresh=${++fresh}`);
 
 test('mouse settings clamp the sensitivity, store all three items and tell the listeners', async () => {
   const m = await load('mouseLook.js');

@@ -1,6 +1,6 @@
 // The gamepad's dead zones: "vq.pad.deadzones" holds whole percentages from 0
 // to 50; in memory they are fractions from 0 to 0.5. Read once, then kept.
-import { prefs } from './services/prefs.js';
+import { prefs } from '../services/prefs.js';
 
 export const DEFAULT_DEAD_ZONES = Object.freeze({ left: 0.2, right: 0.2, trigger: 0.35 });
 const SIDES = ['left', 'right', 'trigger'];

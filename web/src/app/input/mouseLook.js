@@ -1,6 +1,6 @@
 // Mouse look: sensitivity, inverted vertical look and the steep look, read
 // from storage whenever asked, and the arena's look limit while a match runs.
-import { prefs } from './services/prefs.js';
+import { prefs } from '../services/prefs.js';
 
 const LOOK_SCALE = 0.0025;
 const ORIGINAL_LIMIT = 30;

@@ -1,8 +1,8 @@
 // Autocast: its stored switch and when a held button casts again.
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { installMemoryStorage } from './memoryStorage.mjs';
-import { SpellType } from '../../../../web/engine/src/spellBookTable.js';
+import { installMemoryStorage } from '../memoryStorage.mjs';
+import { SpellType } from '../../../../../web/engine/src/spellBookTable.js';
 
 let storage;
 let fresh = 0;
@@ -10,7 +10,7 @@ beforeEach(() => {
   storage = installMemoryStorage();
 });
 // Each test gets modules that have not yet read the storage.
-const load = (name) => import(`../../../../web/src/app/${name}?fresh=${++fresh}`);
+const load = (name) => import(`../../../../../web/src/app/input/${name}?fresh=${++fresh}`);
 
 test('autocast is on unless the item says "0", and setting the default removes the item', async () => {
   storage.items.set('vq.autocast', '0');

@@ -11,7 +11,7 @@ beforeEach(() => {
   storage = installMemoryStorage();
 });
 // Each test gets a model that has not yet read the storage.
-const load = () => import(`../../../../../web/src/app/arena/keyBindings.js?fresh=${++fresh}`);
+const load = () => import(`../../../../../web/src/app/input/keyBindings.js?fresh=${++fresh}`);
 const stored = () => JSON.parse(storage.items.get('vq.keys'));
 
 test('stored bindings: both formats, untrusted codes and shared keys', async () => {

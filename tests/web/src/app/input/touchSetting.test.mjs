@@ -1,8 +1,8 @@
 // The touch setting: stored forms, the address flag and the root's class.
 import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { installMemoryStorage } from '../../memoryStorage.mjs';
-import { installFakeDom } from '../../fakeDom.mjs';
+import { installMemoryStorage } from '../memoryStorage.mjs';
+import { installFakeDom } from '../fakeDom.mjs';
 
 let storage;
 let page;
@@ -14,7 +14,7 @@ afterEach(() => {
   page.remove();
   delete globalThis.location;
 });
-const T = () => import('../../../../../../web/src/app/arena/touch/touchSetting.js');
+const T = () => import('../../../../../web/src/app/input/touchSetting.js');
 
 test('"auto" is the key\'s absence and any other stored value reads as auto', async () => {
   const t = await T();
