@@ -7,8 +7,8 @@
 import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installMemoryStorage } from '../memoryStorage.mjs';
-import { inputMethods } from '../../../../../web/src/app/arena/input.js';
-import { initMovement, movementMethods } from '../../../../../web/src/app/arena/ownMovement.js';
+import { inputMethods } from '../../../../../web/src/app/arena/input/input.js';
+import { initMovement, movementMethods } from '../../../../../web/src/app/arena/input/ownMovement.js';
 import { castingMethods, initCasting, poolSites, CooldownClock } from '../../../../../web/src/app/arena/casting.js';
 import { sheetMethods } from '../../../../../web/src/app/arena/sheet/characterSheet.js';
 import { installFakeDom } from '../fakeDom.mjs';
@@ -16,7 +16,7 @@ import { poolStateSentence } from '../../../../../web/src/app/arena/poolMeter.js
 import { readiedSlots } from '../../../../../web/src/app/arena/controller.js';
 import { setCastWarnings } from '../../../../../web/src/app/display/displayPrefs.js';
 import { layoutDefaultKeys } from '../../../../../web/src/app/input/keyBindings.js';
-import { KeyLook } from '../../../../../web/src/app/arena/keyLook.js';
+import { KeyLook } from '../../../../../web/src/app/arena/input/keyLook.js';
 import { defaultSpellCosts } from '../../../../../web/src/app/client/clientState.js';
 import { SpellBook } from '../../../../../web/engine/src/spellBook.js';
 import { EffectKind } from '../../../../../web/engine/src/spellBookTable.js';

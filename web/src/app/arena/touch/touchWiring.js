@@ -7,7 +7,7 @@ import { touchTexts as T } from '../../input/touchTable.js';
 import { mouseSettings } from '../../input/mouseLook.js';
 import { cycleMatchInfo, matchInfoSetting } from '../match/matchStatus.js';
 import { MATCH_INFO_LAYOUTS } from '../match/matchStatusTable.js';
-import { isConfused, readLookProjection } from '../input.js';
+import { isConfused, readLookProjection } from '../input/input.js';
 import { sheetTexts } from '../sheet/characterSheet.js';
 
 // "Match info: Full (tap for Compact)": the layout now and the one a tap gives.

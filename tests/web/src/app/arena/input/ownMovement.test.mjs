@@ -4,18 +4,18 @@
 // rune launch prediction, ladders and levitation.
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { installMemoryStorage } from '../memoryStorage.mjs';
-import { inputMethods } from '../../../../../web/src/app/arena/input.js';
-import { initMovement, movementMethods } from '../../../../../web/src/app/arena/ownMovement.js';
-import { layoutDefaultKeys } from '../../../../../web/src/app/input/keyBindings.js';
-import { KeyLook } from '../../../../../web/src/app/arena/keyLook.js';
-import { SpellBook } from '../../../../../web/engine/src/spellBook.js';
-import { EffectKind } from '../../../../../web/engine/src/spellBookTable.js';
-import { UltimateEffect } from '../../../../../web/engine/src/ultimatesTable.js';
-import { launchSpeed, yawToDirection } from '../../../../../web/engine/src/world/walker.js';
-import { LaunchRunes } from '../../../../../web/engine/src/spells/spellObjects.js';
-import { spellFile } from '../../../engine/src/spellFileFixture.mjs';
-import { ARENA_LAYOUT, buildArena } from '../../../engine/src/fixtures/arena.js';
+import { installMemoryStorage } from '../../memoryStorage.mjs';
+import { inputMethods } from '../../../../../../web/src/app/arena/input/input.js';
+import { initMovement, movementMethods } from '../../../../../../web/src/app/arena/input/ownMovement.js';
+import { layoutDefaultKeys } from '../../../../../../web/src/app/input/keyBindings.js';
+import { KeyLook } from '../../../../../../web/src/app/arena/input/keyLook.js';
+import { SpellBook } from '../../../../../../web/engine/src/spellBook.js';
+import { EffectKind } from '../../../../../../web/engine/src/spellBookTable.js';
+import { UltimateEffect } from '../../../../../../web/engine/src/ultimatesTable.js';
+import { launchSpeed, yawToDirection } from '../../../../../../web/engine/src/world/walker.js';
+import { LaunchRunes } from '../../../../../../web/engine/src/spells/spellObjects.js';
+import { spellFile } from '../../../../engine/src/spellFileFixture.mjs';
+import { ARENA_LAYOUT, buildArena } from '../../../../engine/src/fixtures/arena.js';
 
 const FRAME_MS = 1000 / 60;
 const NORTH = -Math.PI / 2;

@@ -3,7 +3,7 @@
 // swallowed.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { InputRecovery } from '../../../../../web/src/app/arena/inputRecovery.js';
+import { InputRecovery } from '../../../../../../web/src/app/arena/input/inputRecovery.js';
 
 function setUp({ focused = true, locked = true } = {}) {
   const win = new EventTarget();

@@ -2,7 +2,7 @@
 // coalescing and a closed link.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { MoveOutbox } from '../../../../../web/src/app/arena/moveOutbox.js';
+import { MoveOutbox } from '../../../../../../web/src/app/arena/input/moveOutbox.js';
 
 function fakeLink() {
   const link = {

@@ -2,7 +2,7 @@
 // smooth mode and looking ahead.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { KeyLook } from '../../../../../web/src/app/arena/keyLook.js';
+import { KeyLook } from '../../../../../../web/src/app/arena/input/keyLook.js';
 
 const FRAME_MS = 1000 / 60;
 

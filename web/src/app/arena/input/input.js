@@ -11,19 +11,19 @@
 // `cycleChatTab`, `nextMatchInfo`, `nextRoster`, `toggleSheet`,
 // `closeOverlays`, `refreshHud`, `toast` and `logLine`.
 
-import { dom } from '../ui/dom.js';
-import { IS_DESKTOP, keyboardLockedCodes, leaveFullscreenHint } from '../services/desktopBridge.js';
-import { effectiveLookLimit, mouseLook, mouseSettings, onMouseSettings, setArenaLookLimit, arenaLookLimit } from '../input/mouseLook.js';
-import { padDeadZones } from '../input/padDeadZones.js';
-import { prefs } from '../services/prefs.js';
-import { UltimateEffect } from '../../../engine/src/ultimatesTable.js';
+import { dom } from '../../ui/dom.js';
+import { IS_DESKTOP, keyboardLockedCodes, leaveFullscreenHint } from '../../services/desktopBridge.js';
+import { effectiveLookLimit, mouseLook, mouseSettings, onMouseSettings, setArenaLookLimit, arenaLookLimit } from '../../input/mouseLook.js';
+import { padDeadZones } from '../../input/padDeadZones.js';
+import { prefs } from '../../services/prefs.js';
+import { UltimateEffect } from '../../../../engine/src/ultimatesTable.js';
 import { InputRecovery } from './inputRecovery.js';
 import { KeyLook } from './keyLook.js';
 import {
   actionForCode, actionHeld, bindingText, keyBindings, keyLabel, lookRate, lookStep, onKeyBindings, onKeyLook, onPitchLock,
   pitchLocked, setPitchLock, slotKeyLabels,
-} from '../input/keyBindings.js';
-import { padBindText, padBinds, padFamily, padFrame, padInvertY, onPadBinds, readGamepad } from '../input/gamepad.js';
+} from '../../input/keyBindings.js';
+import { padBindText, padBinds, padFamily, padFrame, padInvertY, onPadBinds, readGamepad } from '../../input/gamepad.js';
 import {
   BASE_SLOT_COUNT, BOARD_PAGE, BOARD_SCROLL, FIRST_SLOTS, HELP_FADE_MS, HELP_ITEM, LOOK_ITEM, LOOK_LIMIT, MOUSE_BUTTONS, PAD_BOARD,
   PAD_HELD, PAGE_KEYS, REPEAT_HELD, TOUCH_CODES, WHEEL_LINE_PX, helpTexts, inputTexts,

@@ -4,14 +4,14 @@
 // the help text, the pad line, and reading the pad each frame.
 import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { installMemoryStorage } from '../memoryStorage.mjs';
-import { installFakeDom } from '../fakeDom.mjs';
-import { inputMethods, helpParts, padConnectedText } from '../../../../../web/src/app/arena/input.js';
-import { layoutDefaultKeys } from '../../../../../web/src/app/input/keyBindings.js';
-import { defaultPadBinds } from '../../../../../web/src/app/input/gamepadTable.js';
-import { KeyLook } from '../../../../../web/src/app/arena/keyLook.js';
-import { setArenaLookLimit } from '../../../../../web/src/app/input/mouseLook.js';
-import { UltimateEffect } from '../../../../../web/engine/src/ultimatesTable.js';
+import { installMemoryStorage } from '../../memoryStorage.mjs';
+import { installFakeDom } from '../../fakeDom.mjs';
+import { inputMethods, helpParts, padConnectedText } from '../../../../../../web/src/app/arena/input/input.js';
+import { layoutDefaultKeys } from '../../../../../../web/src/app/input/keyBindings.js';
+import { defaultPadBinds } from '../../../../../../web/src/app/input/gamepadTable.js';
+import { KeyLook } from '../../../../../../web/src/app/arena/input/keyLook.js';
+import { setArenaLookLimit } from '../../../../../../web/src/app/input/mouseLook.js';
+import { UltimateEffect } from '../../../../../../web/engine/src/ultimatesTable.js';
 
 const FEAR = 3;
 

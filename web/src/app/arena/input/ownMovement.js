@@ -15,14 +15,14 @@ import {
   CROUCH_HIT_HEIGHT, HIT_HEIGHT, LADDER_REGRAB_MS, TURN_ACCELERATION, TURN_SPEED, adoptReported, arenaSpeedMods, canStandUp,
   climbLadder, directionToYaw, footstep, gaitSpeed, jumpFactor, ladderAhead, launchSpeed, levitatePush, maxWalkDistance,
   moveMods, ownSpeedFactor, reachablePoint, walkerStep, waterSpeedFactor, yawToDirection,
-} from '../../../engine/src/world/walker.js';
-import { liftBody } from '../../../engine/src/world/triggers.js';
-import { cellLocation } from '../../../engine/src/world/worldInfo.js';
-import { inSwarm, swarmSway } from '../../../engine/src/render/viewScale.js';
-import { spellProp } from '../../../engine/src/spellBook.js';
-import { EffectKind } from '../../../engine/src/spellBookTable.js';
-import { statValue } from '../../../engine/src/rules/vitals.js';
-import { LaunchRunes } from '../../../engine/src/spells/spellObjects.js';
+} from '../../../../engine/src/world/walker.js';
+import { liftBody } from '../../../../engine/src/world/triggers.js';
+import { cellLocation } from '../../../../engine/src/world/worldInfo.js';
+import { inSwarm, swarmSway } from '../../../../engine/src/render/viewScale.js';
+import { spellProp } from '../../../../engine/src/spellBook.js';
+import { EffectKind } from '../../../../engine/src/spellBookTable.js';
+import { statValue } from '../../../../engine/src/rules/vitals.js';
+import { LaunchRunes } from '../../../../engine/src/spells/spellObjects.js';
 import { MoveOutbox } from './moveOutbox.js';
 import { fearOf, frozenAtStart, isConfused } from './input.js';
 
