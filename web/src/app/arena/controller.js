@@ -36,13 +36,13 @@ import { applyHudScale, hudScale, hudScaleChoice, onHudScaleChoice } from '../di
 import { modeOnMap, teamSizeText } from './rotation.js';
 import { RotationFlag, RotationPhase } from './rotationTable.js';
 import { arenaExpMultiplier, expEventLine } from './expEvent.js';
-import { adminBanner } from './hitFeedback.js';
+import { adminBanner } from './combat/hitFeedback.js';
 import { inputMethods } from './input/input.js';
 import { initMovement, movementMethods } from './input/ownMovement.js';
 import { initRemotePlayers, remotePlayersMethods } from './remotePlayers.js';
 import { frameBillboardsMethods, initFrameBillboards } from './frameBillboards.js';
 import { hudMethods, initHud } from './hud/refresh.js';
-import { castingMethods, initCasting } from './casting.js';
+import { castingMethods, initCasting } from './combat/casting.js';
 import { effectDrawerMethods, initEffectDrawers } from './effectDrawers.js';
 import { initServerEvents, serverEventMethods } from './serverEvents.js';
 import { initPackArt } from './packArt.js';

@@ -17,7 +17,7 @@ import { bodyFrameSet, bodyPose } from '../../../engine/src/bodies.js';
 import { monsterLabel } from '../../../engine/src/monsters.js';
 import { orderNames } from '../../../engine/src/ordersTable.js';
 import { ControlKind } from '../../../engine/src/spells/ultimateFxTable.js';
-import { poolIndexOf, poolSites } from './casting.js';
+import { poolIndexOf, poolSites } from './combat/casting.js';
 import { titleWithSeason } from '../seasons/seasonTexts.js';
 import { guildNamesMode } from '../guilds/guildNames.js';
 import { nameplateText } from '../guilds/guildRules.js';

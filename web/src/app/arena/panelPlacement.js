@@ -9,7 +9,7 @@
 
 import { dom } from '../ui/dom.js';
 import { hudScale, toHudPixels } from '../display/hudScale.js';
-import { visibleBox } from './hitFeedback.js';
+import { visibleBox } from './combat/hitFeedback.js';
 import { placeBelow } from './match/matchHud.js';
 import { matchInfoPosSetting } from './match/matchStatus.js';
 

@@ -35,26 +35,26 @@ import { statusKinds } from './hud/effectsTable.js';
 import {
   calledLine, characterUpdateTexts, escortEvent, healLine, healNoteText, killLine, ownRaise, poolLines, raiseLine,
   spellObjectLine, statusLine, ultimateFeedLine, warfrontToast, MissedHeals,
-} from './combatWords.js';
+} from './combat/combatWords.js';
 import {
   ECHO_RAISER, EPIC_TOASTS_KEPT, FEAR_SHIMMER_MS, HEAL_NOTE_MS, LAVA_FLAG, LogKind, MISSED_LOG_EVERY_MS, joinTexts,
   statusTexts, warfrontLog,
-} from './combatWordsTable.js';
+} from './combat/combatWordsTable.js';
 import { runeTargets } from '../../../engine/src/spells/spellObjects.js';
 import { SpellObjectKind, SpellObjectState } from '../../../engine/src/spells/spellObjectsTable.js';
 import {
   CombatLog, DamageVignette, EventBanners, HitTextView, KillBanner, LavaKeeper, QuestToasts, applyFeedbackClasses,
   deathToastText, feedbackSettings, flashMarker, lavaRules, orbBanner, shrineBanner, visibleBox,
-} from './hitFeedback.js';
-import { MatchCountdown } from './countdown.js';
-import { HudNotices } from './notices.js';
-import { ArenaFeed, feedPlacement, feedSettings } from './feed.js';
-import { FeedSource, feedPlacement as FP, noticeTimes } from './noticesTable.js';
+} from './combat/hitFeedback.js';
+import { MatchCountdown } from './combat/countdown.js';
+import { HudNotices } from './combat/notices.js';
+import { ArenaFeed, feedPlacement, feedSettings } from './combat/feed.js';
+import { FeedSource, feedPlacement as FP, noticeTimes } from './combat/noticesTable.js';
 import {
   CalloutMerger, StingerGate, UltCallout, UltMeter, calloutShows, feedLineShows, teamWaitSeconds, ultCalloutSetting,
   ultHearing, ultSide,
-} from './ultimateMeter.js';
-import { READY_VOLUME, castSounds, meterTexts, ultHearing as H } from './ultimateMeterTable.js';
+} from './combat/ultimateMeter.js';
+import { READY_VOLUME, castSounds, meterTexts, ultHearing as H } from './combat/ultimateMeterTable.js';
 
 const CLOCK = () => performance.now();
 const WARFRONT_MODE = 'warfront';

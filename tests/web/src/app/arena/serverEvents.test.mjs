@@ -9,7 +9,7 @@ import { bindMechanics, serverEventMethods } from '../../../../../web/src/app/ar
 import { VitalsHud } from '../../../../../web/src/app/arena/hud/vitalsHud.js';
 import { ClientState } from '../../../../../web/src/app/client/clientState.js';
 import { buildArena } from '../../../engine/src/fixtures/arena.js';
-import { CombatLog } from '../../../../../web/src/app/arena/hitFeedback.js';
+import { CombatLog } from '../../../../../web/src/app/arena/combat/hitFeedback.js';
 import { ExpReductionNotice } from '../../../../../web/src/app/arena/hudNotes.js';
 import { GoblinPoofWatch, MonsterSounds } from '../../../../../web/src/app/audio/soundRules.js';
 import { SpellBook } from '../../../../../web/engine/src/spellBook.js';

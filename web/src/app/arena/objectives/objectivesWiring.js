@@ -9,8 +9,8 @@
 
 import { CROUCH_EYE_HEIGHT, EYE_HEIGHT } from '../../../../engine/src/world/walker.js';
 import { waystoneArt, keystoneShrine } from '../../../../engine/src/art/objectivePacks.js';
-import { poolIndexOf, poolSites } from '../casting.js';
-import { RUNEWRIGHT } from '../castingTable.js';
+import { poolIndexOf, poolSites } from '../combat/casting.js';
+import { RUNEWRIGHT } from '../combat/castingTable.js';
 import { keyBindings, keyLabel } from '../../input/keyBindings.js';
 import { inElysiumAt } from '../hud/vitalsText.js';
 import { onHudScale } from '../../display/hudScale.js';

@@ -5,7 +5,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { arenaCells, buildArena } from '../../../../engine/src/fixtures/arena.js';
-import { poolSites } from '../../../../../../web/src/app/arena/casting.js';
+import { poolSites } from '../../../../../../web/src/app/arena/combat/casting.js';
 import { customMapOf, objectivesMethods, poolAt, sitesView } from '../../../../../../web/src/app/arena/objectives/objectivesWiring.js';
 
 // Pool 0 lies on cells (9,5) and (10,5); cell (3,2) of room A holds pool 1,

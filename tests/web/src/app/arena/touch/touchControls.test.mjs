@@ -7,7 +7,7 @@ import { installMemoryStorage } from '../../memoryStorage.mjs';
 import { installFakeDom } from '../../fakeDom.mjs';
 import { TouchControls } from '../../../../../../web/src/app/arena/touch/touchControls.js';
 import { serverEventMethods } from '../../../../../../web/src/app/arena/serverEvents.js';
-import { UltMeter } from '../../../../../../web/src/app/arena/ultimateMeter.js';
+import { UltMeter } from '../../../../../../web/src/app/arena/combat/ultimateMeter.js';
 import { UltimateState } from '../../../../../../web/engine/src/ultimatesTable.js';
 
 let page;

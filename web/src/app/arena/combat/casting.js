@@ -17,34 +17,34 @@
 // Requests go out without waiting: a refusal comes back later as a server
 // event and may find another cast already sent, hence `castSent`.
 
-import { Autocast, autocastEnabled, onAutocast } from '../input/autocast.js';
-import { castWarningsOn, onCastWarningsChange } from '../display/displayPrefs.js';
-import { SoundId } from '../audio/soundRulesTable.js';
-import { SpellType, Friendliness, EffectKind } from '../../../engine/src/spellBookTable.js';
-import { spellProp } from '../../../engine/src/spellBook.js';
-import { ARCH_MAGUS } from '../../../engine/src/classesTable.js';
-import { DruidSpell } from '../../../engine/src/druidTable.js';
+import { Autocast, autocastEnabled, onAutocast } from '../../input/autocast.js';
+import { castWarningsOn, onCastWarningsChange } from '../../display/displayPrefs.js';
+import { SoundId } from '../../audio/soundRulesTable.js';
+import { SpellType, Friendliness, EffectKind } from '../../../../engine/src/spellBookTable.js';
+import { spellProp } from '../../../../engine/src/spellBook.js';
+import { ARCH_MAGUS } from '../../../../engine/src/classesTable.js';
+import { DruidSpell } from '../../../../engine/src/druidTable.js';
 import {
   UltimateEffect, UltimateRefusal, UltimateState, ultimateRefusalTexts, ultimateTuning,
-} from '../../../engine/src/ultimatesTable.js';
-import { isGrandRebirth, rebirthCost, rebirthSettings } from '../../../engine/src/spellRanks.js';
-import { readiedSlotCount } from '../../../engine/src/progressionRules.js';
-import { castDelayFor } from '../../../engine/src/statEffects.js';
-import { MAX_FATIGUE_COST } from '../../../engine/src/rules/vitals.js';
-import { NO_TARGET, healAimCone, isHealingTarget, stickyTarget, wallModeFor } from '../../../engine/src/rules/aim.js';
+} from '../../../../engine/src/ultimatesTable.js';
+import { isGrandRebirth, rebirthCost, rebirthSettings } from '../../../../engine/src/spellRanks.js';
+import { readiedSlotCount } from '../../../../engine/src/progressionRules.js';
+import { castDelayFor } from '../../../../engine/src/statEffects.js';
+import { MAX_FATIGUE_COST } from '../../../../engine/src/rules/vitals.js';
+import { NO_TARGET, healAimCone, isHealingTarget, stickyTarget, wallModeFor } from '../../../../engine/src/rules/aim.js';
 import {
   AIM_ASSIST_SHAPE, aimRay, coneBody, hitShape, locksOnBodies, rayBody, screenBody,
-} from '../../../engine/src/spells/flight.js';
-import { placeWall } from '../../../engine/src/spells/spellWalls.js';
-import { spellCostsFor, targetLine } from '../../../engine/src/spells/phrases.js';
+} from '../../../../engine/src/spells/flight.js';
+import { placeWall } from '../../../../engine/src/spells/spellWalls.js';
+import { spellCostsFor, targetLine } from '../../../../engine/src/spells/phrases.js';
 import {
   companionCommand, companionForms, companionName, nextCompanionForm, spellTipLines, spellTypeName,
-} from '../../../engine/src/spells/spellText.js';
-import { cellLocation } from '../../../engine/src/world/worldInfo.js';
-import { CROUCH_EYE_HEIGHT, EYE_HEIGHT, gaitSpeed, runsTooFast, yawToDirection } from '../../../engine/src/world/walker.js';
-import { RuleFlag } from '../../../engine/src/matchModes.js';
-import { frozenAtStart } from './input/input.js';
-import { poolStateSentence } from './poolMeter.js';
+} from '../../../../engine/src/spells/spellText.js';
+import { cellLocation } from '../../../../engine/src/world/worldInfo.js';
+import { CROUCH_EYE_HEIGHT, EYE_HEIGHT, gaitSpeed, runsTooFast, yawToDirection } from '../../../../engine/src/world/walker.js';
+import { RuleFlag } from '../../../../engine/src/matchModes.js';
+import { frozenAtStart } from '../input/input.js';
+import { poolStateSentence } from '../poolMeter.js';
 import {
   AIM_LINE_LENGTH, BIAS_LOOK, CASTING_TIMES, CELL, FALLBACK_DISPELL_RANGE, FRIENDLY_CONE_DEG, FULL_BIAS, FULL_TURN,
   GHOST_CALL_DEFAULTS, LIGHT_LEVEL, MAX_PITCH_DEG, NoCastPlace, PLACE_REACH, POOL_CODES, RUNEWRIGHT, Refusal, RuleBit,

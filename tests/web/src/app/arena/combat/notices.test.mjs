@@ -3,8 +3,8 @@
 // one notice.
 import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { installFakeDom } from '../fakeDom.mjs';
-import { HudNotices, NoticeQueue, noticeText } from '../../../../../web/src/app/arena/notices.js';
+import { installFakeDom } from '../../fakeDom.mjs';
+import { HudNotices, NoticeQueue, noticeText } from '../../../../../../web/src/app/arena/combat/notices.js';
 
 let page;
 beforeEach(() => {

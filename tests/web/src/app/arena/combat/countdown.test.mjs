@@ -3,8 +3,8 @@
 // page's animation frames with the client's clock.
 import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { installFakeDom } from '../fakeDom.mjs';
-import { MatchCountdown, countdownView } from '../../../../../web/src/app/arena/countdown.js';
+import { installFakeDom } from '../../fakeDom.mjs';
+import { MatchCountdown, countdownView } from '../../../../../../web/src/app/arena/combat/countdown.js';
 
 let page;
 beforeEach(() => {

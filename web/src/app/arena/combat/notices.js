@@ -3,7 +3,7 @@
 // the view. `NoticeQueue` decides what shows (plain data); `HudNotices` is
 // its view.
 
-import { dom } from '../ui/dom.js';
+import { dom } from '../../ui/dom.js';
 import { noticeRewrites as R, noticeTimes as T } from './noticesTable.js';
 
 // A notice's text as shown.

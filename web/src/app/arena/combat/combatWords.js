@@ -4,10 +4,10 @@
 // ultimate icon {icon: 'ult'} — with a class and a category. Nothing here
 // touches the page; the controller decides when each is used.
 
-import { slainByText, slewText } from '../../../engine/src/monsters.js';
-import { orderNames } from '../../../engine/src/ordersTable.js';
-import { poolChangeKind } from './objectives/bias.js';
-import { SpellObjectKind, SpellObjectState } from '../../../engine/src/spells/spellObjectsTable.js';
+import { slainByText, slewText } from '../../../../engine/src/monsters.js';
+import { orderNames } from '../../../../engine/src/ordersTable.js';
+import { poolChangeKind } from '../objectives/bias.js';
+import { SpellObjectKind, SpellObjectState } from '../../../../engine/src/spells/spellObjectsTable.js';
 import {
   A_WAYSTONE, CharacterReason, ECHO_RAISER, EscortEvent, HealFlag, KillCause, LogKind, SHRINE_RAISER, TOASTED_CAUSES,
   calledTexts, characterTexts, escortTexts, healTexts, killTexts as k, objectTexts,

@@ -3,12 +3,12 @@
 // placement among the HUD's boxes.
 import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { installFakeDom } from '../fakeDom.mjs';
-import { installMemoryStorage } from '../memoryStorage.mjs';
-import { ArenaFeed, FeedQueue, feedPlacement, feedSettings } from '../../../../../web/src/app/arena/feed.js';
-import { feedSizes } from '../../../../../web/src/app/arena/noticesTable.js';
-import { linesMethods } from '../../../../../web/src/app/arena/hud/lines.js';
-import { applyHudScale } from '../../../../../web/src/app/display/hudScale.js';
+import { installFakeDom } from '../../fakeDom.mjs';
+import { installMemoryStorage } from '../../memoryStorage.mjs';
+import { ArenaFeed, FeedQueue, feedPlacement, feedSettings } from '../../../../../../web/src/app/arena/combat/feed.js';
+import { feedSizes } from '../../../../../../web/src/app/arena/combat/noticesTable.js';
+import { linesMethods } from '../../../../../../web/src/app/arena/hud/lines.js';
+import { applyHudScale } from '../../../../../../web/src/app/display/hudScale.js';
 
 let page;
 let storage;

@@ -3,12 +3,12 @@
 // settings, and the lava hint given once per device.
 import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { installFakeDom } from '../fakeDom.mjs';
-import { installMemoryStorage } from '../memoryStorage.mjs';
+import { installFakeDom } from '../../fakeDom.mjs';
+import { installMemoryStorage } from '../../memoryStorage.mjs';
 import {
   BannerQueue, CombatLog, DamageVignette, EventBanners, HitFeed, KillBanner, LavaKeeper, adminBanner, feedbackSettings, hitFeedText,
   lineOpacity, orbBanner, pulseLevel, shortName, shrineBanner, vignettePulse,
-} from '../../../../../web/src/app/arena/hitFeedback.js';
+} from '../../../../../../web/src/app/arena/combat/hitFeedback.js';
 
 let page;
 let storage;

@@ -3,10 +3,10 @@
 // plays.
 import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { installFakeDom } from '../fakeDom.mjs';
+import { installFakeDom } from '../../fakeDom.mjs';
 import {
   CalloutMerger, StingerGate, UltCallout, UltMeter, calloutShows, feedLineShows, meterView, teamWaitSeconds, ultHearing, ultSide,
-} from '../../../../../web/src/app/arena/ultimateMeter.js';
+} from '../../../../../../web/src/app/arena/combat/ultimateMeter.js';
 
 let page;
 beforeEach(() => {

@@ -5,7 +5,7 @@
 // and keeps a live region for screen readers. It paints only while
 // something is to show.
 
-import { dom } from '../ui/dom.js';
+import { dom } from '../../ui/dom.js';
 import { CHIME, chimeVolume, countdownSizes as S, countdownTexts as T, countdownTimes as M } from './countdownTable.js';
 
 const NONE = Object.freeze({ kind: 'none', line1: '', big: '', n: 0, alpha: 0, scale: 1, alpha1: 0, key: '' });

@@ -5,14 +5,14 @@
 // Each view builds its elements when it is made; loading this module
 // touches no page, so node tests import the logic directly.
 
-import { dom } from '../ui/dom.js';
-import { prefs } from '../services/prefs.js';
-import { toHudPixels } from '../display/hudScale.js';
-import { orderNames } from '../../../engine/src/ordersTable.js';
-import { SpellType } from '../../../engine/src/spellBookTable.js';
+import { dom } from '../../ui/dom.js';
+import { prefs } from '../../services/prefs.js';
+import { toHudPixels } from '../../display/hudScale.js';
+import { orderNames } from '../../../../engine/src/ordersTable.js';
+import { SpellType } from '../../../../engine/src/spellBookTable.js';
 import { signedByte } from './combatWords.js';
 import { LogKind, HealFlag } from './combatWordsTable.js';
-import { questDoneText } from '../seasons/seasonTexts.js';
+import { questDoneText } from '../../seasons/seasonTexts.js';
 import {
   BANNER_CENTRE_REACH, BANNER_OBSTACLES, BANNER_TOP_REACH, BIG_STREAK, CONFIRM_MS, DEFAULT_HIT_TEXT_SIZE, HIT_TEXT_SIZES,
   HIT_TEXT_SIZE_KEY, KILL_LIFE_MS, MARKER_TAIL_MS, ORB_CAPTURED, SLAIN_LIFE_MS, bannerTexts, bannerTimes, feedbackKeys,

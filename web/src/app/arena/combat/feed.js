@@ -4,15 +4,15 @@
 // `feedPlacement` finds it a place among the other HUD boxes (plain data in
 // and out, so the tests can try layouts).
 
-import { dom } from '../ui/dom.js';
-import { prefs } from '../services/prefs.js';
+import { dom } from '../../ui/dom.js';
+import { prefs } from '../../services/prefs.js';
 import { feedbackSettings } from './hitFeedback.js';
-import { toHudPixels } from '../display/hudScale.js';
+import { toHudPixels } from '../../display/hudScale.js';
 import {
   DEFAULT_FEED_MODE, DEFAULT_FEED_SIZE, FEED_MODE_KEY, FEED_SIZE_KEY, FeedSource, feedModes, feedPlacement as P, feedSizes,
   feedTexts, feedTimes,
 } from './noticesTable.js';
-import { FEED_CHAT_KEY } from './hud/linesTable.js';
+import { FEED_CHAT_KEY } from '../hud/linesTable.js';
 
 // ---- Settings ----
 
