@@ -2,8 +2,8 @@
 // messages. Pure: each takes a decoded message (or its JSON text) and gives
 // the record the screens read.
 
-import { HostBits, MemberFlag, privateModes } from '../tavern/privateMatchTable.js';
-import { DEFAULT_INVITE_PERM, INVITE_PERMS } from '../guilds/guildTable.js';
+import { HostBits, MemberFlag, privateModes } from './privateMatchTable.js';
+import { DEFAULT_INVITE_PERM, INVITE_PERMS } from './guildTable.js';
 
 export const GOD_CLASS = 4;
 

@@ -4,7 +4,7 @@
 import { dom } from '../ui/dom.js';
 import { prefs } from '../services/prefs.js';
 import { Listeners } from '../client/listeners.js';
-import { GUILD_NAMES_MODES, guildTexts as T } from './guildTable.js';
+import { GUILD_NAMES_MODES, guildTexts as T } from '../client/guildTable.js';
 
 const KEY = 'guildNames';
 const ids = GUILD_NAMES_MODES.map((m) => m.id);

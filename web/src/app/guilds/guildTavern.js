@@ -7,7 +7,7 @@
 
 import { dom } from '../ui/dom.js';
 import { GuildDialog, closeGuildInviteCard, guildDialogOpen, guildInviteCard } from './guildDialog.js';
-import { guildTavernTexts as T } from './guildTable.js';
+import { guildTavernTexts as T } from '../client/guildTable.js';
 import { guildTournamentSummary, tournamentSlugFromLink } from './tournamentRules.js';
 import { closeTournamentPromptCard, openTournaments, tournamentPromptCard, tournamentsButton } from './tournaments.js';
 import { enterSoonAs } from '../tavern/joining.js';

@@ -3,7 +3,7 @@
 
 import { orderNames } from '../../../engine/src/ordersTable.js';
 import { ordinal } from '../../../engine/src/arenaEvents.js';
-import { rankNames } from './guildTable.js';
+import { rankNames } from '../client/guildTable.js';
 import {
   easternTime, entryNeed, entryStatusName, isOut, isOver, matchFoot, podRows, podTitle, standingsLine, statusLine, whenText,
 } from './tournamentRules.js';

@@ -9,7 +9,7 @@ import { confirmAction } from '../ui/dialog.js';
 import { openModalPanel } from '../ui/modalPanel.js';
 import { orderNames } from '../../../engine/src/ordersTable.js';
 import { ordinal } from '../../../engine/src/arenaEvents.js';
-import { rankNames } from './guildTable.js';
+import { rankNames } from '../client/guildTable.js';
 import {
   chooseTournament, easternTime, entryNeed, entryStatusName, isOut, isOver, matchFoot, podRows, podTitle, relativeTime, standingsLine, statusLine,
   statusName, whenText, withdrawQuestion,

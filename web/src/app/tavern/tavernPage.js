@@ -33,7 +33,7 @@ import { xpTagTexts } from '../banners/bannersTable.js';
 import { enterSoon } from './joining.js';
 import { needsTavernRebuild, privateCardLine } from './privateMatch.js';
 import { closeCreateMatchDialog, closeInviteCard, createMatchDialog, createMatchDialogOpen, inviteCard } from './privateMatchDialog.js';
-import { privateTexts } from './privateMatchTable.js';
+import { privateTexts } from '../client/privateMatchTable.js';
 import { PrivateNews } from '../client/lobbyRecords.js';
 
 const GOD_CLASS = 4;
