@@ -12,7 +12,7 @@ const suite = kitSuite();
 // `window.equipAnswer (id)`.
 async function openPage(page, rows, { inPlay = false } = {}) {
   return page.evaluate(async ({ list, inPlay: playing }) => {
-    const { spellSkinPage } = await import('/__kit/src/app/spellbook/spellSkinPage.js');
+    const { spellSkinPage } = await import('/__kit/src/app/character/spellSkinPage.js');
     const { SkinPreview } = await import('/__kit/src/app/spellbook/skinPreview.js');
     window.equips = [];
     window.view = { rows: list, current: '', inPlay: playing, note: '' };

@@ -4,7 +4,7 @@
 import { mageById, mageUnlocked, magesOffered, mageRewardText } from '../../../engine/src/mages.js';
 import { tones } from '../../../engine/src/magesTable.js';
 import { toneChoices } from '../character/toneButtons.js';
-import { RowFlag } from '../spellbook/spellbookTable.js';
+import { RowFlag } from '../character/spellbookTable.js';
 import { CARDS_PER_PAGE, CARD_CONTROLS, PALETTES, VIEWS, VIEW_LABELS, grimoireTexts as T } from './grimoireTable.js';
 
 const has = (flags, bit) => ((Number(flags) || 0) & bit) !== 0;

@@ -10,9 +10,9 @@ import { COST_SCALE, hundredthsText } from '../../../engine/src/rules/vitals.js'
 import { isGrandRebirth, rebirthSettings } from '../../../engine/src/spellRanks.js';
 import { companionFormLine } from '../../../engine/src/spells/spellText.js';
 import { keyBindings, slotKeyLabels } from '../input/keyBindings.js';
-import { mageOf, toneOf } from '../sanctum/slotRules.js';
-import { keysOf, picksLeftOf, slotCount, statPointsOf, statsOf, workingCharacter } from '../spellbook/spellbookRules.js';
-import { costsOf, descriptionLines, scopeTag, spellName, typeName } from '../spellbook/spellInfo.js';
+import { mageOf, toneOf } from '../character/slotRules.js';
+import { keysOf, picksLeftOf, slotCount, statPointsOf, statsOf, workingCharacter } from '../character/spellbookRules.js';
+import { costsOf, descriptionLines, scopeTag, spellName, typeName } from '../character/spellInfo.js';
 import { mageById } from '../../../engine/src/mages.js';
 import { tones } from '../../../engine/src/magesTable.js';
 

@@ -8,7 +8,7 @@ import { stageKeys } from '../ui/stageKeys.js';
 import { wheelPages } from '../ui/scrolling.js';
 import { ultimateIconElement } from '../ui/ultimateIcons.js';
 import { mageFigures, preloadScreenArt, runeTable } from '../services/screenArt.js';
-import { WalkingFigure, figureView } from '../sanctum/figures.js';
+import { WalkingFigure, figureView } from '../character/figures.js';
 import { toneSwatch } from '../character/toneButtons.js';
 import { runeSvg } from '../../../engine/src/feats/runes.js';
 import { tierColour } from '../../../engine/src/feats/featIcon.js';

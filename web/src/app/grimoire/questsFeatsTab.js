@@ -6,7 +6,7 @@ import { parseFeatIcon } from '../../../engine/src/feats/featIcon.js';
 import { runeAlphabet } from '../../../engine/src/feats/runes.js';
 import { featCounts, featDate, featItems, featProgressText, featState, featView, saveFeatView } from '../feats/featViews.js';
 import { featFilters, featSizes } from '../feats/featViewsTable.js';
-import { progressText, questItems, rerollTitle, resetText } from '../quests/questRules.js';
+import { progressText, questItems, rerollTitle, resetText } from '../character/questRules.js';
 import { autoTitle, rankLine, rankSummary, seasonText, shownTitle, currentSeason } from '../seasons/seasonTexts.js';
 import { QUESTS_PER_PAGE, grimoireTexts as T } from './grimoireTable.js';
 import { accountLine, accountSentence } from '../account/accountTexts.js';

@@ -7,8 +7,8 @@ import { healthWithPerks } from '../../../engine/src/statEffects.js';
 import { describeStats, fixed, pointsChosen, spendQuestion } from '../../../engine/src/statTexts.js';
 import { thousands } from '../../../engine/src/arenaEvents.js';
 import { STAT_NAMES, maxSpellPoints } from '../../../engine/src/rules/vitals.js';
-import { statResetState } from '../sanctum/resetRules.js';
-import { UNLIMITED_RESETS } from '../sanctum/sanctumTable.js';
+import { statResetState } from '../character/resetRules.js';
+import { UNLIMITED_RESETS } from '../character/sanctumTable.js';
 import { statsTexts as T } from './grimoireTable.js';
 
 const STAT_BASE = 80;

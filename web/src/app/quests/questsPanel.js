@@ -7,8 +7,8 @@ import { onePanel, panelHandle } from '../ui/onePanel.js';
 import { progressBar } from '../ui/progressBar.js';
 import { padNavigate, watchPadNav } from '../input/gamepad.js';
 import { thousands } from '../../../engine/src/arenaEvents.js';
-import { RerollArming, progressText, questItems, questsOn, rerollTitle, resetText } from './questRules.js';
-import { RESET_REFRESH_MS, questTexts as T, rerollTiming } from './questsTable.js';
+import { RerollArming, progressText, questItems, questsOn, rerollTitle, resetText } from '../character/questRules.js';
+import { RESET_REFRESH_MS, questTexts as T, rerollTiming } from '../character/questsTable.js';
 import {
   ladder, pastTitles, rankLong, rankRewards, rankShort, rankSummary, seasonName, seasonText, shownTitle, titleRows,
   titleWithSeason,

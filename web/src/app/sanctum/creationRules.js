@@ -11,7 +11,7 @@ import { describeStats, fixed } from '../../../engine/src/statTexts.js';
 import { maxSpellPoints, STAT_NAMES } from '../../../engine/src/rules/vitals.js';
 import { spellPointStats } from '../../../engine/src/rules/vitalsTable.js';
 import { listLabel } from '../../../engine/src/spellNames.js';
-import { classBlurbs, creationTexts as T } from './sanctumTable.js';
+import { classBlurbs, creationTexts as T } from '../character/sanctumTable.js';
 
 const BASE_CLASSES = [0, 1, 2, 3];
 

@@ -1,6 +1,6 @@
 // Deleting a character: the player types its name to confirm.
-import { typedConfirmDialog } from './typedConfirm.js';
-import { resetTexts as T } from './sanctumTable.js';
+import { typedConfirmDialog } from '../character/typedConfirm.js';
+import { resetTexts as T } from '../character/sanctumTable.js';
 
 const NAME_FIELD_MAX = 20;
 

@@ -6,8 +6,8 @@ import { mageById, mageRewardText } from '../../../engine/src/mages.js';
 import { toneNames } from '../../../engine/src/magesTable.js';
 import { toneButtonRow } from '../character/toneButtons.js';
 import { NewMageChoice } from './newMageChoice.js';
-import { figureImage, figureView, showFigure } from './figures.js';
-import { VIEW_NAMES, creationTexts as T } from './sanctumTable.js';
+import { figureImage, figureView, showFigure } from '../character/figures.js';
+import { VIEW_NAMES, creationTexts as T } from '../character/sanctumTable.js';
 
 const FALLBACK_READY = ['male', 'female'];
 

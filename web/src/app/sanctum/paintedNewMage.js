@@ -10,8 +10,8 @@ import { mageFigures, runeTable } from '../services/screenArt.js';
 import { toneButton, toneChoices, markTones } from '../character/toneButtons.js';
 import { mageById } from '../../../engine/src/mages.js';
 import { NewMageChoice } from './newMageChoice.js';
-import { WalkingFigure, figureView } from './figures.js';
-import { CLASS_CONTROLS, CLASS_RUNES, EXTRA_TAGS, VIEW_NAMES, creationTexts as T } from './sanctumTable.js';
+import { WalkingFigure, figureView } from '../character/figures.js';
+import { CLASS_CONTROLS, CLASS_RUNES, EXTRA_TAGS, VIEW_NAMES, creationTexts as T } from '../character/sanctumTable.js';
 
 const FALLBACK_READY = ['male', 'female'];
 const AT = {

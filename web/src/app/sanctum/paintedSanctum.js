@@ -8,11 +8,11 @@ import { stageKeys } from '../ui/stageKeys.js';
 import { fitFirst } from '../ui/fitText.js';
 import {
   alcoveWords, createTarget, enterTitle, nextFilled, pageOf, pagingOf, placeholderFile, placeholderKey, slotAt,
-} from './slotRules.js';
+} from '../character/slotRules.js';
 import { confirmsName } from './deleteCharacterDialog.js';
 import {
   ACTION_BARS, EXTRA_BUTTONS, PAGE_NUMERALS, SLOT_COUNT, STATUS_ANCHOR, sanctumTexts as T,
-} from './sanctumTable.js';
+} from '../character/sanctumTable.js';
 import { showPortrait } from '../../../engine/src/art/figures.js';
 
 // The layer kinds drawn over the background; the hover labels and the

@@ -2,7 +2,7 @@
 import { dom } from '../ui/dom.js';
 import { newMagePicker } from './newMagePicker.js';
 import { archNote, classSummary, statHintParts } from './creationRules.js';
-import { creationTexts as T } from './sanctumTable.js';
+import { creationTexts as T } from '../character/sanctumTable.js';
 
 const touchScreen = () => Boolean(globalThis.matchMedia?.('(pointer: coarse)').matches);
 

@@ -15,9 +15,9 @@ import { recordText } from '../chronicle/chronicleTexts.js';
 import { questsButton } from '../quests/questsPanel.js';
 import { leaderboardButton } from '../hall/leaderboard.js';
 import { studyTavern } from '../tavern/tavernChat.js';
-import { figureImage, showFigure } from './figures.js';
-import { isArch, isSynced, levelText, lockedReason, mageOf, realLevelOf } from './slotRules.js';
-import { sanctumTexts as T } from './sanctumTable.js';
+import { figureImage, showFigure } from '../character/figures.js';
+import { isArch, isSynced, levelText, lockedReason, mageOf, realLevelOf } from '../character/slotRules.js';
+import { sanctumTexts as T } from '../character/sanctumTable.js';
 
 const plural = (n, one, many) => (n === 1 ? one : many);
 

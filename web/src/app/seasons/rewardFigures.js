@@ -4,7 +4,7 @@
 // element, or nothing where no such preview can be made.
 import { dom } from '../ui/dom.js';
 import { mageFigures } from '../services/screenArt.js';
-import { figureView, lookFigure, showFigure } from '../sanctum/figures.js';
+import { figureView, lookFigure, showFigure } from '../character/figures.js';
 import { SkinPreview } from '../spellbook/skinPreview.js';
 import { skinArt } from '../spellbook/spellSkinPanel.js';
 import { rewardFigureTexts as T } from './seasonsTable.js';

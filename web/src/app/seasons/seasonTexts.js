@@ -5,8 +5,8 @@ import { thousands } from '../../../engine/src/arenaEvents.js';
 import { lookRegistry } from '../../../engine/src/lookRegistry.js';
 import { spellSkinRegistry } from '../../../engine/src/spellSkins.js';
 import { mageByWire } from '../../../engine/src/mages.js';
-import { relabel, durationText, dayText } from '../quests/questRules.js';
-import { QuestsFlag } from '../quests/questsTable.js';
+import { relabel, durationText, dayText } from '../character/questRules.js';
+import { QuestsFlag } from '../character/questsTable.js';
 import { QUEST_TOAST_MS, RANKS_PER_PAGE, TitleFlag, seasonTexts as T } from './seasonsTable.js';
 
 const SEP = ' · ';

@@ -8,10 +8,10 @@ import { mageLabel } from '../../../engine/src/mages.js';
 import { Refused } from '../client/gameClient.js';
 import { toneNames } from '../../../engine/src/magesTable.js';
 import { toneButtonRow } from '../character/toneButtons.js';
-import { WalkingFigure, figureImage, figureView, showFigure } from '../sanctum/figures.js';
-import { VIEW_NAMES } from '../sanctum/sanctumTable.js';
-import { AppearanceChoice, isAdminRow, lookLabel, wornLookLabel } from './appearanceRules.js';
-import { lookTexts as T } from './spellbookTable.js';
+import { WalkingFigure, figureImage, figureView, showFigure } from '../character/figures.js';
+import { VIEW_NAMES } from '../character/sanctumTable.js';
+import { AppearanceChoice, isAdminRow, lookLabel, wornLookLabel } from '../character/appearanceRules.js';
+import { lookTexts as T } from '../character/spellbookTable.js';
 
 const FALLBACK_READY = ['male', 'female'];
 

@@ -10,25 +10,25 @@
 import { dom } from '../ui/dom.js';
 import { confirmAction } from '../ui/dialog.js';
 import { statPanel } from '../character/statPanel.js';
-import { researchResetBox, statResetBox } from '../sanctum/resetBoxes.js';
+import { researchResetBox, statResetBox } from '../character/resetBoxes.js';
 import { classById } from '../../../engine/src/classes.js';
 import { thousands } from '../../../engine/src/arenaEvents.js';
 import { pointsChosen, spendQuestion } from '../../../engine/src/statTexts.js';
 import { STAT_NAMES } from '../../../engine/src/rules/vitals.js';
 import { gameFileMessage } from '../../../engine/src/files/fetching.js';
 import { researchTab } from './researchTab.js';
-import { readiedTab } from './readiedTab.js';
-import { LoadoutCards } from './loadoutCards.js';
+import { readiedTab } from '../character/readiedTab.js';
+import { LoadoutCards } from '../character/loadoutCards.js';
 import { appearancePanel } from './appearancePanel.js';
-import { lookFigure } from '../sanctum/figures.js';
+import { lookFigure } from '../character/figures.js';
 import { spellSkinPanel } from './spellSkinPanel.js';
-import { spellName } from './spellInfo.js';
+import { spellName } from '../character/spellInfo.js';
 import { openGrimoire } from '../grimoire/grimoire.js';
 import {
   castableKeys, companionChat, defaultTab, firstSelected, keysOf, nextEmptySlot, picksLeftOf, readySpell, sameList,
   slotCount, statPointsOf, statsOf, workingCharacter,
-} from './spellbookRules.js';
-import { GRIMOIRE_TABS, TABS, bookTexts as T, lookTexts } from './spellbookTable.js';
+} from '../character/spellbookRules.js';
+import { GRIMOIRE_TABS, TABS, bookTexts as T, lookTexts } from '../character/spellbookTable.js';
 
 const SAVE_REASON = 2;
 

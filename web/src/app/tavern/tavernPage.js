@@ -15,7 +15,7 @@ import { FeatToasts, settingTiming } from '../feats/featToasts.js';
 import { featIcons } from '../feats/featIcons.js';
 import { registerChatInput } from '../shell/chatDraft.js';
 import { voiceButton } from '../chat/voice.js';
-import { levelSyncPanel } from '../sanctum/levelSyncPanel.js';
+import { levelSyncPanel } from '../character/levelSyncPanel.js';
 import {
   aboutWithoutGap, chooseTeam, previewIndex, rememberArena, rememberedArena, selectedArena, setBotFill, tavernRow, teamChoice, teamLabel,
 } from './arenaList.js';

@@ -6,10 +6,10 @@
 import { dom } from '../../ui/dom.js';
 import { openModalPanel } from '../../ui/modalPanel.js';
 import { statPanel } from '../../character/statPanel.js';
-import { ultimateRow } from '../ultimateChooser.js';
-import { readiedTab } from '../../spellbook/readiedTab.js';
-import { LoadoutCards } from '../../spellbook/loadoutCards.js';
-import { keysOf, picksLeftOf, readySpell, slotCount, statPointsOf, statsOf, workingCharacter } from '../../spellbook/spellbookRules.js';
+import { ultimateRow } from '../../character/ultimateChooser.js';
+import { readiedTab } from '../../character/readiedTab.js';
+import { LoadoutCards } from '../../character/loadoutCards.js';
+import { keysOf, picksLeftOf, readySpell, slotCount, statPointsOf, statsOf, workingCharacter } from '../../character/spellbookRules.js';
 import { classById } from '../../../../engine/src/classes.js';
 import { thousands } from '../../../../engine/src/arenaEvents.js';
 import { levelProgress } from '../../../../engine/src/progressionRules.js';

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { droppedSpell, slotKeys } from '../../../../../web/src/app/spellbook/readiedTab.js';
+import { droppedSpell, slotKeys } from '../../../../../web/src/app/character/readiedTab.js';
 
 test('a dropped drag readies only a whole number the character may ready', () => {
   const known = new Set([12, 433]);
@@ -30,7 +30,7 @@ test('a slot\'s key label is the first key bound to it, or "none"', () => {
 
 test('an Arch Magus: every list grouped under its class, the GM lists last with their note; research is a note', async (t) => {
   const { installFakeDom } = await import('../fakeDom.mjs');
-  const { readiedTab } = await import('../../../../../web/src/app/spellbook/readiedTab.js');
+  const { readiedTab } = await import('../../../../../web/src/app/character/readiedTab.js');
   const { researchTab } = await import('../../../../../web/src/app/spellbook/researchTab.js');
   const { SpellBook } = await import('../../../../../web/engine/src/spellBook.js');
   const { spellFile } = await import('../../../engine/src/spellFileFixture.mjs');
@@ -59,7 +59,7 @@ test('an Arch Magus: every list grouped under its class, the GM lists last with 
 
 test('a readied slot: its button selects it and says which is selected; Clear stands beside it, not inside a control', async (t) => {
   const { installFakeDom } = await import('../fakeDom.mjs');
-  const { readiedTab } = await import('../../../../../web/src/app/spellbook/readiedTab.js');
+  const { readiedTab } = await import('../../../../../web/src/app/character/readiedTab.js');
   const { SpellBook } = await import('../../../../../web/engine/src/spellBook.js');
   const { spellFile } = await import('../../../engine/src/spellFileFixture.mjs');
   const page = installFakeDom();

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { researchResetPreview, statResetState } from '../../../../../web/src/app/sanctum/resetRules.js';
+import { researchResetPreview, statResetState } from '../../../../../web/src/app/character/resetRules.js';
 import { SpellBook } from '../../../../../web/engine/src/spellBook.js';
 import { spellFile } from '../../../engine/src/spellFileFixture.mjs';
 

@@ -3,7 +3,7 @@
 // Shared by the spellbook, the arena's character sheet and the tavern.
 import { dom } from '../ui/dom.js';
 import { keyBindings, slotKeyLabels } from '../input/keyBindings.js';
-import { ultimateCards } from '../arena/ultimateChooser.js';
+import { ultimateCards } from './ultimateChooser.js';
 import { classById } from '../../../engine/src/classes.js';
 import { spiritCompanionSpell } from '../../../engine/src/druidTable.js';
 import { companionChoice, isArch } from './spellbookRules.js';

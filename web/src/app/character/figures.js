@@ -8,7 +8,7 @@ import { toneColours } from '../../../engine/src/magesTable.js';
 import { bodyPacks } from '../../../engine/src/art/bodyPacks.js';
 import { BodyPreview, WalkTicker, showPortrait, viewTurner } from '../../../engine/src/art/figures.js';
 import { lookRegistry } from '../../../engine/src/lookRegistry.js';
-import { orderFigureRamp, paintOrderColours } from '../character/orderFigureColours.js';
+import { orderFigureRamp, paintOrderColours } from './orderFigureColours.js';
 
 const paintedFigures = new Map();
 

@@ -4,7 +4,7 @@
 import { mageById, magesOffered, mageUnlocked, mageRewardText, isToneKey } from '../../../engine/src/mages.js';
 import { lookAccessText, lookRegistry } from '../../../engine/src/lookRegistry.js';
 import { skinUnlockText, spellSkinRegistry } from '../../../engine/src/spellSkins.js';
-import { mageOf, toneOf } from '../sanctum/slotRules.js';
+import { mageOf, toneOf } from './slotRules.js';
 import { IN_PLAY, RowFlag, lookTexts as T } from './spellbookTable.js';
 
 const has = (flags, bit) => ((Number(flags) || 0) & bit) !== 0;

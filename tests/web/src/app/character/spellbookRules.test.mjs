@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import {
   castableKeys, companionChat, companionChoice, defaultTab, firstSelected, keysOf, loadoutView, nextEmptySlot, readySpell,
   slotCount, workingCharacter,
-} from '../../../../../web/src/app/spellbook/spellbookRules.js';
+} from '../../../../../web/src/app/character/spellbookRules.js';
 import { SpellBook } from '../../../../../web/engine/src/spellBook.js';
 import { defaultStatRules } from '../../../../../web/engine/src/progressionRules.js';
 import { spellFile } from '../../../engine/src/spellFileFixture.mjs';

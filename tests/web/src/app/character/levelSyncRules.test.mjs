@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { levelSyncLabel, levelSyncView } from '../../../../../web/src/app/sanctum/levelSyncRules.js';
+import { levelSyncLabel, levelSyncView } from '../../../../../web/src/app/character/levelSyncRules.js';
 
 test('the Play as label: synced, not synced, and the Arch Magus', () => {
   const table = [

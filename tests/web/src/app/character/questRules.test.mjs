@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   RerollArming, durationText, momentText, progressText, questItems, relabel, rerollTitle, resetText,
-} from '../../../../../web/src/app/quests/questRules.js';
+} from '../../../../../web/src/app/character/questRules.js';
 
 test('legacy class names read as the classes of today', () => {
   const table = [
