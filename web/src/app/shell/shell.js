@@ -29,7 +29,7 @@ import {
 } from './session.js';
 import { PageTimerWatch, ReconnectMachine, SHELL_RECONNECT, backlogStart, reconnectReportText, reconnectReporter } from './reconnect.js';
 import { ReconnectOverlay } from './reconnectOverlay.js';
-import { saveChatDraft } from './chatDraft.js';
+import { saveChatDraft } from '../chat/chatDraft.js';
 import { bindVoiceClient } from '../chat/voice.js';
 import { keyboardLockCodes } from '../input/keyBindings.js';
 import { onTouchChange, touchEnabled } from '../input/touchSetting.js';

@@ -13,7 +13,7 @@ import { modeTag } from '../pages/modeTags.js';
 import { archMagusListing } from '../arena/archMagus.js';
 import { FeatToasts, settingTiming } from '../feats/featToasts.js';
 import { featIcons } from '../feats/featIcons.js';
-import { registerChatInput } from '../shell/chatDraft.js';
+import { registerChatInput } from '../chat/chatDraft.js';
 import { voiceButton } from '../chat/voice.js';
 import { levelSyncPanel } from '../character/levelSyncPanel.js';
 import {

@@ -6,7 +6,7 @@
 // art cannot be had.
 import { dom } from '../../ui/dom.js';
 import { classById } from '../../../../engine/src/classes.js';
-import { registerChatInput } from '../../shell/chatDraft.js';
+import { registerChatInput } from '../../chat/chatDraft.js';
 import { voiceButton } from '../../chat/voice.js';
 import { levelSyncPanel } from '../../character/levelSyncPanel.js';
 import { levelSyncLabel } from '../../character/levelSyncRules.js';
