@@ -11,7 +11,7 @@ const suite = kitSuite();
 async function kit(t) {
   const page = await suite.open(t);
   await page.evaluate(async () => {
-    await import('/__kit/engine/src/config.js');
+    await import('/__kit/engine/src/game/config.js');
     window.mods = {
       dialog: await import('/__kit/src/app/tavern/privateMatchDialog.js'),
       records: await import('/__kit/src/app/client/lobbyRecords.js'),

@@ -16,7 +16,7 @@ const suite = kitSuite();
 async function kit(t) {
   const page = await suite.open(t);
   await page.evaluate(async () => {
-    await import('/__kit/engine/src/config.js');
+    await import('/__kit/engine/src/game/config.js');
     window.mods = {
       page: await import('/__kit/src/app/tavern/tavernPage.js'),
       joining: await import('/__kit/src/app/tavern/joining.js'),

@@ -5,7 +5,7 @@
 // the server's stat rules as the screens and casting read them, and the
 // experience a match counts. The server stays the judge of every change.
 
-import { defaultMaxLevel, levelCap, statBase, statCap } from './characterConstants.js';
+import { defaultMaxLevel, levelCap, statBase, statCap } from './game/characterConstants.js';
 import { maxSpellPoints, statValue, STAT_NAMES } from './rules/vitals.js';
 import { healthWithPerks, statEffectsOn } from './statEffects.js';
 import {
@@ -13,7 +13,7 @@ import {
   experienceKindLabels, highLevelExperience, highestListLevel, levelExperienceHundreds, listLevelsPerPick,
   listSlotCount, readiedKeyCount, statPointsPerLevel, storedStatMax, storedStatMin,
 } from './progressionRulesTable.js';
-import { ARCH_MAGUS } from './classesTable.js';
+import { ARCH_MAGUS } from './game/classesTable.js';
 
 export { experienceCeiling, experienceKindLabels };
 

@@ -3,8 +3,8 @@
 // asked before chosen stat points are spent.
 
 import { defaultCastDelayMs, defaultStatRules, readiedSlotCount } from './progressionRules.js';
-import { classById } from './classes.js';
-import { withArticle } from './character.js';
+import { classById } from './game/classes.js';
+import { withArticle } from './game/character.js';
 import { baseHealth, baseSpellPoints, maxHealth, maxSpellPoints, statValue, STAT_NAMES } from './rules/vitals.js';
 import { spellPointStats } from './rules/vitalsTable.js';
 import {
@@ -16,7 +16,7 @@ import {
   boltlessClasses, effectDivisor, exampleSlowSeconds, fullFatigueSeconds, speedRatePct, spellPointUsers, statLabels,
   statMilestones,
 } from './statEffectsTable.js';
-import { statBase, statCap } from './characterConstants.js';
+import { statBase, statCap } from './game/characterConstants.js';
 
 // A number rounded to `places` decimals, without trailing zeros.
 export function fixed(value, places = 2) {

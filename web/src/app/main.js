@@ -1,6 +1,6 @@
 // The front end's entry module. The game configuration is set before any
 // module reads it; then the app shell boots the page.
-import '../../engine/src/config.js';
+import '../../engine/src/game/config.js';
 import './styles/tokens.css';
 import './styles/main.css';
 import './styles/pages.css';

@@ -5,8 +5,8 @@
 // /art/looks-rgba.json). Every format fault throws its text and fails that
 // pack's load only: the body is then drawn from another source.
 
-import { bodyModels } from '../bodyModelsTable.js';
-import { lookRegistry } from '../lookRegistry.js';
+import { bodyModels } from '../game/bodyModelsTable.js';
+import { lookRegistry } from '../game/lookRegistry.js';
 import {
   gunzipLimited, readHeader12, loadArtPack, readCharacterList, readLenientList, keptRead, isArtKey,
 } from './packs.js';

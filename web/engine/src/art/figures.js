@@ -15,10 +15,10 @@ import { ImageDefs } from '../data/imageDefs.js';
 import { ColourTables, colPalette, parseCol } from '../data/colourTables.js';
 import { latin1Text } from '../files/latin1.js';
 import { readRequired } from '../files/gameFileStore.js';
-import { mageById, mageByWire, fallbackMage } from '../mages.js';
-import { tones } from '../magesTable.js';
-import { bodyFrames } from '../bodies.js';
-import { lookSizeFactor } from '../lookRegistry.js';
+import { mageById, mageByWire, fallbackMage } from '../game/mages.js';
+import { tones } from '../game/magesTable.js';
+import { bodyFrames } from '../game/bodies.js';
+import { lookSizeFactor } from '../game/lookRegistry.js';
 import {
   figureViews, TEAM_KEYS, HD_FIGURE, FIGURE_TIMING as T, TURN_ANGLES, DEFAULT_CROP,
 } from './figuresTable.js';

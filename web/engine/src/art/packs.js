@@ -7,11 +7,11 @@
 // callers draw without the pack.
 
 import { isRetriedStatus, withAbort } from '../files/fetching.js';
-import { mageById } from '../mages.js';
+import { mageById } from '../game/mages.js';
 import {
   STRICT_MAX_ENTRIES, RETRY_BACKOFF_MS, STALL_LIMIT_MS, RETRY_PAUSE_MS, PLACEHOLDER_SWITCH, characterManifest, hdObjectNames,
 } from './artManifestsTable.js';
-import { bodyModels } from '../bodyModelsTable.js';
+import { bodyModels } from '../game/bodyModelsTable.js';
 
 export const ART_KEY = /^[a-z0-9][a-z0-9-]{0,23}$/;
 const ART_URL = /^\/art\/[A-Za-z0-9_.-]+$/;

@@ -4,10 +4,10 @@
 // reaches (the scope phrase), and a spell list's colour and rune. Records
 // come from the spell book, where a missing number reads 0.
 
-import { SpellType, EffectKind, Friendliness } from '../spellBookTable.js';
-import { spellProp } from '../spellBook.js';
-import { flowerCostPosition, isFlowerLaunch } from '../spellRanks.js';
-import { bardDamageRolls, bardTuning } from '../bardTable.js';
+import { SpellType, EffectKind, Friendliness } from '../game/spellBookTable.js';
+import { spellProp } from '../game/spellBook.js';
+import { flowerCostPosition, isFlowerLaunch } from '../game/spellRanks.js';
+import { bardDamageRolls, bardTuning } from '../game/bardTable.js';
 import {
   costMultiplier, fatigueCost, hundredthsText, spellPointCost, COST_SCALE,
 } from '../rules/vitals.js';

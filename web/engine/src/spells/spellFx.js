@@ -15,17 +15,17 @@
 // Bodies handed to `update` have the flight shape {id, x, y, z (feet), half,
 // height, round} and `dead`. Times are page milliseconds.
 
-import { spellProp } from '../spellBook.js';
-import { Friendliness, SpellType } from '../spellBookTable.js';
-import { druidArt, druidSounds } from '../druidTable.js';
-import { briarDartScale, druidSoundVolume } from '../druid.js';
-import { bardArt, bardBoltArts, bardRankLooks, bardSpells } from '../bardTable.js';
-import { resonantBoltArt } from '../bard.js';
-import { holyFlowers, holyFlowerArt } from '../spellRanksTable.js';
+import { spellProp } from '../game/spellBook.js';
+import { Friendliness, SpellType } from '../game/spellBookTable.js';
+import { druidArt, druidSounds } from '../game/druidTable.js';
+import { briarDartScale, druidSoundVolume } from '../game/druid.js';
+import { bardArt, bardBoltArts, bardRankLooks, bardSpells } from '../game/bardTable.js';
+import { resonantBoltArt } from '../game/bard.js';
+import { holyFlowers, holyFlowerArt } from '../game/spellRanksTable.js';
 import {
   bloomSettings, bloomSettingsForSpell, flowerLifeMs, flowerSpriteScale, isFlowerLaunch, stormOrbScale,
-} from '../spellRanks.js';
-import { drawnSpriteParts, smallChildProjectile } from '../spellLooks.js';
+} from '../game/spellRanks.js';
+import { drawnSpriteParts, smallChildProjectile } from '../game/spellLooks.js';
 import {
   HOMING_STEP_S, aimVector, boltFlight, boltSpeed, cellBlock, flightPattern, launchSweep, leadPoint, makeFlight,
   steerFlight, stepFlight,

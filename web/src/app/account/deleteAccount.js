@@ -5,7 +5,7 @@ import { dom, clear } from '../ui/dom.js';
 import { openModalPanel } from '../ui/modalPanel.js';
 import { onePanel, panelHandle } from '../ui/onePanel.js';
 import { Refused } from '../client/gameClient.js';
-import { gameConfig } from '../../../engine/src/gameConfig.js';
+import { gameConfig } from '../../../engine/src/game/gameConfig.js';
 import { ACCOUNT_NAME_MAX, deleteTexts as T } from './accountTable.js';
 import { deleteNameMatches, deletionList } from './accountTexts.js';
 

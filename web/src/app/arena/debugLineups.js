@@ -3,7 +3,7 @@
 // match. They are set from the debug view (`vqGame.bodyLineup`,
 // `vqGame.objectLineup`) and drawn every frame until cleared.
 
-import { bodyFrameSet } from '../../../engine/src/bodies.js';
+import { bodyFrameSet } from '../../../engine/src/game/bodies.js';
 import {
   CRADLE_FRAMES, CRADLE_PERIODS, CRADLE_STATES, SHRINE_FRAMES, SHRINE_STATES,
 } from '../../../engine/src/art/objectivePacksTable.js';

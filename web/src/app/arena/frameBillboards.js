@@ -9,13 +9,13 @@
 import { propBillboards } from '../../../engine/src/world/arena.js';
 import { CradleTracker, ShrineTracker, cradleArt, keystoneShrine, waystoneArt } from '../../../engine/src/art/objectivePacks.js';
 import { lookArtLibrary } from '../../../engine/src/art/characterPacks.js';
-import { lookSizeFactor } from '../../../engine/src/lookRegistry.js';
-import { archName } from '../../../engine/src/classes.js';
+import { lookSizeFactor } from '../../../engine/src/game/lookRegistry.js';
+import { archName } from '../../../engine/src/game/classes.js';
 import { WalkTracker } from '../../../engine/src/rules/walkTracker.js';
 import { healerSeesNeed } from '../../../engine/src/rules/aim.js';
-import { bodyFrameSet, bodyPose } from '../../../engine/src/bodies.js';
-import { monsterLabel } from '../../../engine/src/monsters.js';
-import { orderNames } from '../../../engine/src/ordersTable.js';
+import { bodyFrameSet, bodyPose } from '../../../engine/src/game/bodies.js';
+import { monsterLabel } from '../../../engine/src/game/monsters.js';
+import { orderNames } from '../../../engine/src/game/ordersTable.js';
 import { ControlKind } from '../../../engine/src/spells/ultimateFxTable.js';
 import { poolIndexOf, poolSites } from './combat/casting.js';
 import { titleWithSeason } from '../seasons/seasonTexts.js';

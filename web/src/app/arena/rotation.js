@@ -8,10 +8,10 @@
 // nextTeamSize, nextTeams, flags, and for the events arena eventKind,
 // eventLeft, eventPhase, finale, nextEvent.
 
-import { clockText } from '../../../engine/src/clockText.js';
-import { MatchMode, RuleFlag, modeById } from '../../../engine/src/matchModes.js';
-import { arenaEventByCode, finaleByCode } from '../../../engine/src/arenaEvents.js';
-import { EventPhase } from '../../../engine/src/arenaEventsTable.js';
+import { clockText } from '../../../engine/src/game/clockText.js';
+import { MatchMode, RuleFlag, modeById } from '../../../engine/src/game/matchModes.js';
+import { arenaEventByCode, finaleByCode } from '../../../engine/src/game/arenaEvents.js';
+import { EventPhase } from '../../../engine/src/game/arenaEventsTable.js';
 import {
   DEFAULT_NEXT_MAP, DEFAULT_ROTATION_NAME, PLAYER_MADE_BOTS_OFF, RotationFlag,
   RotationPhase, rotationTexts as texts,

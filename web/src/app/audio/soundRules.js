@@ -7,12 +7,12 @@ import {
   mageScreams, placeSongs, winnerLines,
 } from './soundRulesTable.js';
 import { arenaPool, isKnownMusicKey, resultsSongs } from './soundCatalogue.js';
-import { looks } from '../../../engine/src/looksTable.js';
-import { femaleModels } from '../../../engine/src/magesTable.js';
-import { fallbackMage, mageById } from '../../../engine/src/mages.js';
-import { monsterByCode } from '../../../engine/src/monsters.js';
-import { monsters } from '../../../engine/src/monstersTable.js';
-import { MatchMode } from '../../../engine/src/matchModesTable.js';
+import { looks } from '../../../engine/src/game/looksTable.js';
+import { femaleModels } from '../../../engine/src/game/magesTable.js';
+import { fallbackMage, mageById } from '../../../engine/src/game/mages.js';
+import { monsterByCode } from '../../../engine/src/game/monsters.js';
+import { monsters } from '../../../engine/src/game/monstersTable.js';
+import { MatchMode } from '../../../engine/src/game/matchModesTable.js';
 import { customMapOf } from '../../../engine/src/customMaps.js';
 
 export function dbToGain(db) {

@@ -9,7 +9,7 @@ import { defaultStatRules } from '../../../engine/src/progressionRules.js';
 import { counted, describeStats, fixed, pointsChosen } from '../../../engine/src/statTexts.js';
 import { healthWithPerks, statEffectsOn } from '../../../engine/src/statEffects.js';
 import { maxSpellPoints, statValue, STAT_NAMES } from '../../../engine/src/rules/vitals.js';
-import { statCap } from '../../../engine/src/characterConstants.js';
+import { statCap } from '../../../engine/src/game/characterConstants.js';
 
 const NOTE_OFF = 'Hover or click a stat to see what it does. Only constitution, agility, strength and your class\'s spell point stat have an effect on this server.';
 const NOTE_ON = 'Hover or click a stat to see what it does, with your numbers and the next milestone. Constitution, agility, strength and your class\'s spell point stat always count; quickness, discipline, memory and reasoning add their own effects, and strength and constitution have milestones.';

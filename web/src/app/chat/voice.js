@@ -5,7 +5,7 @@
 // about voice; the page asks for a link and shows what it is told.
 
 import { dom } from '../ui/dom.js';
-import { gameConfig } from '../../../engine/src/gameConfig.js';
+import { gameConfig } from '../../../engine/src/game/gameConfig.js';
 import { IS_DESKTOP, openExternal } from '../services/desktopBridge.js';
 import {
   BUTTON_ICON_PX, MARK_ICON_PX, NOTE_HIDE_MS, VOICE_CHANNEL_LINK, VOICE_HIDDEN_KEY, VOICE_INVITE_LINK, VoiceAction, VoiceBit,

@@ -3,13 +3,13 @@
 // the scoreboard asked for last is shown.
 import { dom, clear } from '../ui/dom.js';
 import { openModalPanel } from '../ui/modalPanel.js';
-import { thousands } from '../../../engine/src/arenaEvents.js';
-import { classById } from '../../../engine/src/classes.js';
+import { thousands } from '../../../engine/src/game/arenaEvents.js';
+import { classById } from '../../../engine/src/game/classes.js';
 import {
   dateText, isArchMagusChronicle, isRecording, matchItems, matchStatsLine, personalBests, scoreboard, stampText,
 } from './chronicleTexts.js';
 import { chronicleTexts as T } from './chronicleTable.js';
-import { DEFAULT_COUNTED_MATCHES } from '../../../engine/src/arenaEventsTable.js';
+import { DEFAULT_COUNTED_MATCHES } from '../../../engine/src/game/arenaEventsTable.js';
 import { ShareDialog } from '../share/shareDialog.js';
 import { shareDialogTexts } from '../share/shareTable.js';
 

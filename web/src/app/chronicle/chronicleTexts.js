@@ -3,11 +3,11 @@
 // and the scoreboard model. No DOM.
 import {
   eventsOfMask, ordinal, placeText, recordCategories, recordValue, resultText, resultWord, thousands,
-} from '../../../engine/src/arenaEvents.js';
-import { MatchPlayerFlag } from '../../../engine/src/arenaEventsTable.js';
-import { clockText } from '../../../engine/src/clockText.js';
-import { classById } from '../../../engine/src/classes.js';
-import { orderNames } from '../../../engine/src/ordersTable.js';
+} from '../../../engine/src/game/arenaEvents.js';
+import { MatchPlayerFlag } from '../../../engine/src/game/arenaEventsTable.js';
+import { clockText } from '../../../engine/src/game/clockText.js';
+import { classById } from '../../../engine/src/game/classes.js';
+import { orderNames } from '../../../engine/src/game/ordersTable.js';
 import { MatchEndReason, personalBestStats } from '../share/shareTable.js';
 import {
   ChronicleFlag, EntryFlag, INDESTRUCTIBLE_KIND, NO_SHRINE_KIND, chronicleTexts as T, endReasonTexts,

@@ -4,9 +4,9 @@
 
 import { Connection, ConnectionClosed, Timeout } from './connection.js';
 import { ChatState } from './chatState.js';
-import { RuleFlag, interfaceModeIndex, modeById, modeFromRules, titleWithMode } from '../../../engine/src/matchModes.js';
-import { normaliseChoice } from '../../../engine/src/ultimates.js';
-import { AccountFlag } from '../../../engine/src/characterConstants.js';
+import { RuleFlag, interfaceModeIndex, modeById, modeFromRules, titleWithMode } from '../../../engine/src/game/matchModes.js';
+import { normaliseChoice } from '../../../engine/src/game/ultimates.js';
+import { AccountFlag } from '../../../engine/src/game/characterConstants.js';
 import { cleanLoadoutName, levelSyncAnswer, refusalOf } from './refusals.js';
 import * as texts from './clientTexts.js';
 

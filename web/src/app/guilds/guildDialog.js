@@ -7,7 +7,7 @@
 import { dom } from '../ui/dom.js';
 import { confirmAction } from '../ui/dialog.js';
 import { openModalPanel } from '../ui/modalPanel.js';
-import { classById } from '../../../engine/src/classes.js';
+import { classById } from '../../../engine/src/game/classes.js';
 import { guildStatsLine } from './guildTexts.js';
 import { guildNamesMode, guildNamesSelect } from './guildNames.js';
 import {

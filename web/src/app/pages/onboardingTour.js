@@ -4,7 +4,7 @@
 // account's tips marks on the server, so on every browser) which steps were
 // passed and whether the guide was skipped or finished.
 import { dom } from '../ui/dom.js';
-import { classById } from '../../../engine/src/classes.js';
+import { classById } from '../../../engine/src/game/classes.js';
 import { pageTipsAccount } from '../arena/tips/tipsEngine.js';
 import { richText } from './richText.js';
 import {

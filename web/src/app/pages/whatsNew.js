@@ -6,7 +6,7 @@ import { readWithLegacyKey } from './legacyStorage.js';
 import { outLink } from './richText.js';
 import { panelHead, showOverlay } from './overlayPanel.js';
 import { WhatsNewData } from './whatsNewData.js';
-import { whatsNewSeenKey, whatsNewSeenKeyOld } from '../../../engine/src/characterConstants.js';
+import { whatsNewSeenKey, whatsNewSeenKeyOld } from '../../../engine/src/game/characterConstants.js';
 
 
 const MONTHS = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September', 'October', 'November', 'December'];

@@ -1,16 +1,16 @@
 // The choices of character creation: the classes an account may make, what
 // each is told with, the stat hint and the name rule. Pure.
 
-import { ARCH_MAGUS, newClasses } from '../../../engine/src/classesTable.js';
-import { classById } from '../../../engine/src/classes.js';
-import { characterNameRule, statBase } from '../../../engine/src/characterConstants.js';
-import { validCharacterName, withArticle } from '../../../engine/src/character.js';
+import { ARCH_MAGUS, newClasses } from '../../../engine/src/game/classesTable.js';
+import { classById } from '../../../engine/src/game/classes.js';
+import { characterNameRule, statBase } from '../../../engine/src/game/characterConstants.js';
+import { validCharacterName, withArticle } from '../../../engine/src/game/character.js';
 import { archMagusTemplate, defaultCastDelayMs, defaultLevelCap, defaultStatRules } from '../../../engine/src/progressionRules.js';
 import { healthWithPerks } from '../../../engine/src/statEffects.js';
 import { describeStats, fixed } from '../../../engine/src/statTexts.js';
 import { maxSpellPoints, STAT_NAMES } from '../../../engine/src/rules/vitals.js';
 import { spellPointStats } from '../../../engine/src/rules/vitalsTable.js';
-import { listLabel } from '../../../engine/src/spellNames.js';
+import { listLabel } from '../../../engine/src/game/spellNames.js';
 import { classBlurbs, creationTexts as T } from '../character/sanctumTable.js';
 
 const BASE_CLASSES = [0, 1, 2, 3];

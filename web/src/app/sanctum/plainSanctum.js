@@ -4,13 +4,13 @@
 import { dom } from '../ui/dom.js';
 import { accountButton, plainTopBar } from '../ui/topBars.js';
 import { godTagAfter } from '../ui/godTag.js';
-import { classById } from '../../../engine/src/classes.js';
-import { slotAllowed } from '../../../engine/src/character.js';
+import { classById } from '../../../engine/src/game/classes.js';
+import { slotAllowed } from '../../../engine/src/game/character.js';
 import { levelProgress } from '../../../engine/src/progressionRules.js';
 import { healthWithPerks } from '../../../engine/src/statEffects.js';
 import { fixed } from '../../../engine/src/statTexts.js';
 import { maxSpellPoints } from '../../../engine/src/rules/vitals.js';
-import { thousands } from '../../../engine/src/arenaEvents.js';
+import { thousands } from '../../../engine/src/game/arenaEvents.js';
 import { recordText } from '../chronicle/chronicleTexts.js';
 import { questsButton } from '../quests/questsPanel.js';
 import { leaderboardButton } from '../hall/leaderboard.js';

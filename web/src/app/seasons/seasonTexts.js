@@ -1,10 +1,10 @@
 // Seasons, ranks and titles as every screen names them, and what the quests
 // state tells about them: the ladder, the past titles, a rank's rewards, the
 // title rows of the chooser and the rank rows of Ranks & rewards. No DOM.
-import { thousands } from '../../../engine/src/arenaEvents.js';
-import { lookRegistry } from '../../../engine/src/lookRegistry.js';
-import { spellSkinRegistry } from '../../../engine/src/spellSkins.js';
-import { mageByWire } from '../../../engine/src/mages.js';
+import { thousands } from '../../../engine/src/game/arenaEvents.js';
+import { lookRegistry } from '../../../engine/src/game/lookRegistry.js';
+import { spellSkinRegistry } from '../../../engine/src/game/spellSkins.js';
+import { mageByWire } from '../../../engine/src/game/mages.js';
 import { relabel, durationText, dayText } from '../character/questRules.js';
 import { QuestsFlag } from '../character/questsTable.js';
 import { QUEST_TOAST_MS, RANKS_PER_PAGE, TitleFlag, seasonTexts as T } from './seasonsTable.js';

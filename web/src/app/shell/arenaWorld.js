@@ -11,8 +11,8 @@ import { customMapOf } from '../../../engine/src/customMaps.js';
 import { loadNatives } from '../../../engine/src/art/bodyPacks.js';
 import { retryOnceFetch } from '../../../engine/src/art/packs.js';
 import { artAuditMode } from '../../../engine/src/art/spriteBank.js';
-import { SpellBook } from '../../../engine/src/spellBook.js';
-import { bodyModels } from '../../../engine/src/bodyModelsTable.js';
+import { SpellBook } from '../../../engine/src/game/spellBook.js';
+import { bodyModels } from '../../../engine/src/game/bodyModelsTable.js';
 import { RotationPhase } from '../arena/rotationTable.js';
 import { CUSTOM_WORLD_MS, PREFETCH_DELAY_MS, SLOW_CONNECTIONS } from './arenaEntryTable.js';
 

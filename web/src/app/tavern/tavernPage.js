@@ -5,9 +5,9 @@
 
 import { dom, clear } from '../ui/dom.js';
 import { tavernTopBar } from '../ui/topBars.js';
-import { classById } from '../../../engine/src/classes.js';
-import { matchModes, MatchMode } from '../../../engine/src/matchModes.js';
-import { orderNames } from '../../../engine/src/ordersTable.js';
+import { classById } from '../../../engine/src/game/classes.js';
+import { matchModes, MatchMode } from '../../../engine/src/game/matchModes.js';
+import { orderNames } from '../../../engine/src/game/ordersTable.js';
 import { rotationAbout, rotationLabel, rotationView, modeInForce } from '../arena/rotation.js';
 import { modeTag } from '../pages/modeTags.js';
 import { archMagusListing } from '../arena/archMagus.js';

@@ -2,9 +2,9 @@
 // nothing.
 
 import { dom } from './dom.js';
-import { godTag } from '../../../engine/src/matchModesTable.js';
-import { ARCH_MAGUS } from '../../../engine/src/classesTable.js';
-import { archTag } from '../../../engine/src/characterConstants.js';
+import { godTag } from '../../../engine/src/game/matchModesTable.js';
+import { ARCH_MAGUS } from '../../../engine/src/game/classesTable.js';
+import { archTag } from '../../../engine/src/game/characterConstants.js';
 
 // Undefined for every other class.
 export function godTagAfter(cls) {

@@ -3,7 +3,7 @@ import assert from "node:assert/strict";
 import {
   CharacterPack, loadCharacterPack, loadCharacterArt, LookRgbaPack, CharacterArtSet, LookArtLibrary, slotChoice,
 } from "../../../../../web/engine/src/art/characterPacks.js";
-import { LookRegistry } from "../../../../../web/engine/src/lookRegistry.js";
+import { LookRegistry } from "../../../../../web/engine/src/game/lookRegistry.js";
 import {
   characterPackBytes, characterPack, CHAR_CORRUPTIONS, charIndex, lookRgbaPackBytes, LOOK_RGBA_CORRUPTIONS,
   gzip, sha256, siteFetch, atlasPixel,

@@ -6,7 +6,7 @@ import {
 } from "../../../../../web/engine/src/art/figures.js";
 import { BodyPackSet } from "../../../../../web/engine/src/art/bodyPacks.js";
 import { LookArtLibrary } from "../../../../../web/engine/src/art/characterPacks.js";
-import { LookRegistry } from "../../../../../web/engine/src/lookRegistry.js";
+import { LookRegistry } from "../../../../../web/engine/src/game/lookRegistry.js";
 import { bodyPackSite, siteFetch, sha256, lookRgbaPackBytes, atlasPixel } from "../fixtures/artPacks.js";
 import { pngBytes, pngDecoder } from "../fixtures/png.js";
 import { webpHeader } from "../fixtures/webp.js";

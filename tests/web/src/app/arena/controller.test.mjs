@@ -9,14 +9,14 @@ import {
 import { arenaExpMultiplier, expEventLine } from '../../../../../web/src/app/arena/expEvent.js';
 import { saveHudScaleChoice } from '../../../../../web/src/app/display/hudScale.js';
 import { loadArena } from '../../../../../web/engine/src/world/arena.js';
-import { MatchMode, loadUltimateIcons } from '../../../../../web/engine/src/matchModes.js';
+import { MatchMode, loadUltimateIcons } from '../../../../../web/engine/src/game/matchModes.js';
 import { StatusKind } from '../../../../../web/src/app/arena/hud/effectsTable.js';
 import { RemoteMotion } from '../../../../../web/engine/src/remoteMotion.js';
 import { arenaSource } from '../../../engine/src/fixtures/gameFiles.js';
 import { FakeGl } from './fakeGl.mjs';
 import { ARENA_GRID_ID, buildArena } from '../../../engine/src/fixtures/arena.js';
-import { SpellBook } from '../../../../../web/engine/src/spellBook.js';
-import { monsterByCode } from '../../../../../web/engine/src/monsters.js';
+import { SpellBook } from '../../../../../web/engine/src/game/spellBook.js';
+import { monsterByCode } from '../../../../../web/engine/src/game/monsters.js';
 import { loadSpellIcons } from '../../../../../web/engine/src/spells/bardFx.js';
 import { setShowOthersSkins } from '../../../../../web/src/app/display/displayPrefs.js';
 import { spellFile } from '../../../engine/src/spellFileFixture.mjs';

@@ -10,8 +10,8 @@ import { makeLineup } from '../../../../../web/src/app/arena/debugLineups.js';
 import { initRemotePlayers, remotePlayersMethods } from '../../../../../web/src/app/arena/remotePlayers.js';
 import { applyTeamColours, saveTeamLook } from '../../../../../web/src/app/display/hudSettings.js';
 import { RemoteMotion } from '../../../../../web/engine/src/remoteMotion.js';
-import { bodyFrameSet } from '../../../../../web/engine/src/bodies.js';
-import { monsterByCode } from '../../../../../web/engine/src/monsters.js';
+import { bodyFrameSet } from '../../../../../web/engine/src/game/bodies.js';
+import { monsterByCode } from '../../../../../web/engine/src/game/monsters.js';
 import { ControlKind } from '../../../../../web/engine/src/spells/ultimateFxTable.js';
 import { buildArena } from '../../../engine/src/fixtures/arena.js';
 

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import '../../../../../web/engine/src/config.js';
+import '../../../../../web/engine/src/game/config.js';
 import { isVoiceLink, joinVoice, voiceMarkTitle } from '../../../../../web/src/app/chat/voice.js';
 
 test('only a channel link on the web host or an invite link on the invite host may be opened', () => {

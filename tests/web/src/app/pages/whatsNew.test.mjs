@@ -5,7 +5,7 @@ import { installMemoryStorage } from '../memoryStorage.mjs';
 import {
   hasUnreadNews, longDate, markNewsSeen, onNewsSeen, openWhatsNew, whatsNewButton, whatsNewOpen,
 } from '../../../../../web/src/app/pages/whatsNew.js';
-import { whatsNewSeenKey, whatsNewSeenKeyOld } from '../../../../../web/engine/src/characterConstants.js';
+import { whatsNewSeenKey, whatsNewSeenKeyOld } from '../../../../../web/engine/src/game/characterConstants.js';
 import { communityFoot, communityLink } from '../../../../../web/src/app/pages/community.js';
 
 const day = (date, headline = `On ${date}.`) => ({ date, items: [{ headline, body: [{ t: 'text', s: 'x' }] }] });

@@ -8,8 +8,8 @@
 import { dom } from '../../ui/dom.js';
 import { prefs } from '../../services/prefs.js';
 import { toHudPixels } from '../../display/hudScale.js';
-import { orderNames } from '../../../../engine/src/ordersTable.js';
-import { SpellType } from '../../../../engine/src/spellBookTable.js';
+import { orderNames } from '../../../../engine/src/game/ordersTable.js';
+import { SpellType } from '../../../../engine/src/game/spellBookTable.js';
 import { signedByte } from './combatWords.js';
 import { LogKind, HealFlag } from './combatWordsTable.js';
 import { questDoneText } from '../../seasons/seasonTexts.js';

@@ -6,8 +6,8 @@
 import { dom } from '../../ui/dom.js';
 import { prefs } from '../../services/prefs.js';
 import { renderUltimateIcon } from '../../ui/ultimateIcons.js';
-import { ultimateById } from '../../../../engine/src/ultimates.js';
-import { UltimateState } from '../../../../engine/src/ultimatesTable.js';
+import { ultimateById } from '../../../../engine/src/game/ultimates.js';
+import { UltimateState } from '../../../../engine/src/game/ultimatesTable.js';
 import {
   CALLOUT_SHOW_MS, COMBINED_NAMES, METER_GLYPH_PX, THREATENING, ULT_CALLOUTS_KEY, calloutTexts, meterTexts, ultCalloutModes,
   ultHearing as H,

@@ -3,10 +3,10 @@
 // rules, the announcer's spoken-style notices, the objective alerts and the
 // status box's settings. No DOM.
 
-import { clockText } from '../../../../engine/src/clockText.js';
-import { ordinal } from '../../../../engine/src/arenaEvents.js';
-import { MatchMode, modeById } from '../../../../engine/src/matchModes.js';
-import { orderNames, orderShortNames } from '../../../../engine/src/ordersTable.js';
+import { clockText } from '../../../../engine/src/game/clockText.js';
+import { ordinal } from '../../../../engine/src/game/arenaEvents.js';
+import { MatchMode, modeById } from '../../../../engine/src/game/matchModes.js';
+import { orderNames, orderShortNames } from '../../../../engine/src/game/ordersTable.js';
 import { prefs } from '../../services/prefs.js';
 import { Listeners } from '../../client/listeners.js';
 import {

@@ -2,7 +2,7 @@
 // Warfront scores, plaques, ring and rise picker, the orbs, the pool meter,
 // the shrines panel and the shrine tracker.
 
-import { orderNames, orderShortNames } from '../../../../engine/src/ordersTable.js';
+import { orderNames, orderShortNames } from '../../../../engine/src/game/ordersTable.js';
 
 export const fullName = (team) => orderNames[team] ?? orderNames[0];
 export const shortOrder = (team) => orderShortNames[team] ?? orderShortNames[0];

@@ -18,10 +18,10 @@ import { setCastWarnings } from '../../../../../../web/src/app/display/displayPr
 import { layoutDefaultKeys } from '../../../../../../web/src/app/input/keyBindings.js';
 import { KeyLook } from '../../../../../../web/src/app/arena/input/keyLook.js';
 import { defaultSpellCosts } from '../../../../../../web/src/app/client/clientState.js';
-import { SpellBook } from '../../../../../../web/engine/src/spellBook.js';
-import { EffectKind } from '../../../../../../web/engine/src/spellBookTable.js';
-import { UltimateEffect } from '../../../../../../web/engine/src/ultimatesTable.js';
-import { GRAND_REBIRTH } from '../../../../../../web/engine/src/spellRanksTable.js';
+import { SpellBook } from '../../../../../../web/engine/src/game/spellBook.js';
+import { EffectKind } from '../../../../../../web/engine/src/game/spellBookTable.js';
+import { UltimateEffect } from '../../../../../../web/engine/src/game/ultimatesTable.js';
+import { GRAND_REBIRTH } from '../../../../../../web/engine/src/game/spellRanksTable.js';
 import { spellFile, at } from '../../../../engine/src/spellFileFixture.mjs';
 import { arenaCells, buildArena } from '../../../../engine/src/fixtures/arena.js';
 

@@ -11,7 +11,7 @@ import { layoutDefaultKeys } from '../../../../../../web/src/app/input/keyBindin
 import { defaultPadBinds } from '../../../../../../web/src/app/input/gamepadTable.js';
 import { KeyLook } from '../../../../../../web/src/app/arena/input/keyLook.js';
 import { setArenaLookLimit } from '../../../../../../web/src/app/input/mouseLook.js';
-import { UltimateEffect } from '../../../../../../web/engine/src/ultimatesTable.js';
+import { UltimateEffect } from '../../../../../../web/engine/src/game/ultimatesTable.js';
 
 const FEAR = 3;
 

@@ -9,9 +9,9 @@ import { inputMethods } from '../../../../../../web/src/app/arena/input/input.js
 import { initMovement, movementMethods } from '../../../../../../web/src/app/arena/input/ownMovement.js';
 import { layoutDefaultKeys } from '../../../../../../web/src/app/input/keyBindings.js';
 import { KeyLook } from '../../../../../../web/src/app/arena/input/keyLook.js';
-import { SpellBook } from '../../../../../../web/engine/src/spellBook.js';
-import { EffectKind } from '../../../../../../web/engine/src/spellBookTable.js';
-import { UltimateEffect } from '../../../../../../web/engine/src/ultimatesTable.js';
+import { SpellBook } from '../../../../../../web/engine/src/game/spellBook.js';
+import { EffectKind } from '../../../../../../web/engine/src/game/spellBookTable.js';
+import { UltimateEffect } from '../../../../../../web/engine/src/game/ultimatesTable.js';
 import { launchSpeed, yawToDirection } from '../../../../../../web/engine/src/world/walker.js';
 import { LaunchRunes } from '../../../../../../web/engine/src/spells/spellObjects.js';
 import { spellFile } from '../../../../engine/src/spellFileFixture.mjs';

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { installFakeDom } from '../../fakeDom.mjs';
 import { MatchHud, placeBelow } from '../../../../../../web/src/app/arena/match/matchHud.js';
 import { matchView, minimalLine } from '../../../../../../web/src/app/arena/match/matchStatus.js';
-import { MatchMode } from '../../../../../../web/engine/src/matchModes.js';
+import { MatchMode } from '../../../../../../web/engine/src/game/matchModes.js';
 
 let page;
 beforeEach(() => {

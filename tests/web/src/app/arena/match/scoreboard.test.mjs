@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { installFakeDom } from '../../fakeDom.mjs';
 import { installMemoryStorage } from '../../memoryStorage.mjs';
 import { matchExp, renderScoreboard, showBotsSetting, timeLeftText } from '../../../../../../web/src/app/arena/match/scoreboard.js';
-import { MatchMode } from '../../../../../../web/engine/src/matchModes.js';
+import { MatchMode } from '../../../../../../web/engine/src/game/matchModes.js';
 
 let page;
 let storage;

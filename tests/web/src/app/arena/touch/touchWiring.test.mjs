@@ -7,7 +7,7 @@ import { installMemoryStorage } from '../../memoryStorage.mjs';
 import { installFakeDom, FakeEvent } from '../../fakeDom.mjs';
 import { initTouch } from '../../../../../../web/src/app/arena/touch/touchWiring.js';
 import { setTouchSetting } from '../../../../../../web/src/app/input/touchSetting.js';
-import { UltimateEffect } from '../../../../../../web/engine/src/ultimatesTable.js';
+import { UltimateEffect } from '../../../../../../web/engine/src/game/ultimatesTable.js';
 
 let page;
 let storage;

@@ -1,6 +1,6 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { bodyFrames, bodyPose, bodyFrameSet, isBodyFrameSet, classDefaultModel } from '../../../../web/engine/src/bodies.js';
+import { bodyFrames, bodyPose, bodyFrameSet, isBodyFrameSet, classDefaultModel } from '../../../../../web/engine/src/game/bodies.js';
 
 test('default body model per class', () => {
   const cases = [[0, 0, 10], [1, 3, 52], [2, 4, 60], [3, 2, 46], [4, 0, 10], [5, 0, 10], [6, 0, 10]];

@@ -4,7 +4,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import {
   LookRegistry, lookRegistry, lookSizeFactor, lookAccessText, isRgbaLookArt, baseLookOf, lookModelOfWire,
-} from "../../../../web/engine/src/lookRegistry.js";
+} from "../../../../../web/engine/src/game/lookRegistry.js";
 
 const entry = (id, wire, extra = {}) => ({ id, name: `Look ${id}`, model: 1, wire, female: false, ...extra });
 

@@ -1,6 +1,6 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { validCharacterName, slotAllowed, withArticle, mayPlayArchMagus, archMagusLocked } from '../../../../web/engine/src/character.js';
+import { validCharacterName, slotAllowed, withArticle, mayPlayArchMagus, archMagusLocked } from '../../../../../web/engine/src/game/character.js';
 
 test('validCharacterName', () => {
   const cases = [

@@ -2,8 +2,8 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import {
   validateSpellSkins, SpellSkinRegistry, spellSkinRegistry, skinArtByWire, skinUnlockText, skinOfBody,
-} from '../../../../web/engine/src/spellSkins.js';
-import { spellSkins } from '../../../../web/engine/src/spellSkinsTable.js';
+} from '../../../../../web/engine/src/game/spellSkins.js';
+import { spellSkins } from '../../../../../web/engine/src/game/spellSkinsTable.js';
 
 const ok = (id, wire, extra = {}) => ({ id, name: id.toUpperCase(), wire, art: id, ...extra });
 

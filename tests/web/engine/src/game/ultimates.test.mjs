@@ -3,8 +3,8 @@ import assert from 'node:assert/strict';
 import {
   ultimateById, classUltimates, normaliseChoice, chosenUltimate, choiceOf, choiceProblem, effectiveUltimate,
   ultimateLabel, knownFromText, ultimatesInOrder, isUltimateSpellId, ultimateSpellName, ultimateSpellId,
-} from '../../../../web/engine/src/ultimates.js';
-import { UltimateId } from '../../../../web/engine/src/ultimatesTable.js';
+} from '../../../../../web/engine/src/game/ultimates.js';
+import { UltimateId } from '../../../../../web/engine/src/game/ultimatesTable.js';
 
 const name = (u) => u?.name;
 

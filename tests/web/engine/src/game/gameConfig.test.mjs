@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 // Each test takes its own instance of the cell, so the order of tests and
 // the configuration module's own import do not matter.
 let fresh = 0;
-const freshCell = () => import(new URL(`../../../../web/engine/src/gameConfig.js?case=${++fresh}`, import.meta.url));
+const freshCell = () => import(new URL(`../../../../../web/engine/src/game/gameConfig.js?case=${++fresh}`, import.meta.url));
 
 test('gameConfig before any configuration names the missing import', async () => {
   const { gameConfig } = await freshCell();
@@ -35,8 +35,8 @@ test('setGameConfig refuses a value that is not a configuration', async () => {
 });
 
 test('importing the configuration module sets the configuration', async () => {
-  const { GameConfig } = await import('../../../../web/engine/src/config.js');
-  const { gameConfig, setGameConfig } = await import('../../../../web/engine/src/gameConfig.js');
+  const { GameConfig } = await import('../../../../../web/engine/src/game/config.js');
+  const { gameConfig, setGameConfig } = await import('../../../../../web/engine/src/game/gameConfig.js');
   assert.equal(gameConfig(), GameConfig);
   assert.deepEqual(gameConfig().terms, {
     team: 'order',

@@ -7,8 +7,8 @@ import {
   ultimateGlyphs, ultimateIconManifest,
 } from './matchModesTable.js';
 import { ultimateArt } from './ultimatesTable.js';
-import { fetchNoStore } from './files/fetching.js';
-import { FULL_TURN } from './rules/aimTable.js';
+import { fetchNoStore } from '../files/fetching.js';
+import { FULL_TURN } from './aimTable.js';
 
 export { MatchMode, RuleFlag, matchModes };
 
