@@ -18,7 +18,7 @@
 // performance.now, so that it runs in either engine.
 
 import { measureInterleaved, printRates } from './interleaved.mjs';
-import { RemoteMotion } from '../../web/engine/src/remoteMotion.js';
+import { RemoteMotion } from '../../web/engine/src/rules/remoteMotion.js';
 
 const ROUNDS = 31;
 const BODIES = 64;

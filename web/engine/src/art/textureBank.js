@@ -5,7 +5,7 @@
 
 import { readPcx } from "./pcx.js";
 import { COL_ENTRIES, colPalette, parseCol } from "../data/colourTables.js";
-import { neutralIndex } from "../world/translucency.js";
+import { neutralIndex } from "./translucency.js";
 
 const FALLBACK_SIZE = 64;
 const CHECKER = 16;

@@ -3,7 +3,7 @@
 import { FetchFailure, failureKind, fetchWithRetry, withAbort } from "./fetching.js";
 import { LoadCache } from "./loadCache.js";
 import { latin1Text } from "./latin1.js";
-import { customMapOf } from "../customMaps.js";
+import { customMapOf } from "./customMaps.js";
 
 const FILE_INDEX_URL = "/game-derived/files.json";
 const GRID_INDEX_URL = (n) => `/game-derived/files/${n}.json`;

@@ -7,7 +7,7 @@
 import { SpellType, EffectKind, Friendliness } from '../game/spellBookTable.js';
 import { spellProp } from '../game/spellBook.js';
 import { cellLocation } from '../world/worldInfo.js';
-import { clearLine as arenaLine } from '../spells/flight.js';
+import { clearLine as arenaLine } from './flight.js';
 import {
   ADMIN_COMMAND, ANGLE_EPSILON, BELOW_TOP, BOX_SAMPLES, DEFAULT_HEAL_CONE_DEG, ECHO_RAISE, FULL_TURN,
   HEALER_CLASSES, MIND_WALL_CLASS, MOD_COMMAND, NEEDS_HEALING_BIT, NO_PLAYER_RAISERS, ORDER_TRANSLUCENCY,

@@ -3,7 +3,7 @@
 // the HUD shows for them.
 
 import { orderNames } from '../game/ordersTable.js';
-import { clearLine as arenaLine } from '../spells/flight.js';
+import { clearLine as arenaLine } from './flight.js';
 import {
   BODY_RADIUS, DESTROYED_AMOUNT, FLOOR_REACH, SHRINE_RANGE, SIGHT_INSET, SIGHT_RISE,
   shrineEventTexts, shrineStatusTexts,

@@ -29,7 +29,7 @@ import { drawnSpriteParts, smallChildProjectile } from '../game/spellLooks.js';
 import {
   HOMING_STEP_S, aimVector, boltFlight, boltSpeed, cellBlock, flightPattern, launchSweep, leadPoint, makeFlight,
   steerFlight, stepFlight,
-} from './flight.js';
+} from '../rules/flight.js';
 import { flightNear, spellSounds } from './spellSounds.js';
 import {
   AGREE_MS, BOLT_LATE_MS, BOLT_LIFE_MS, BOLT_SEGMENTS, BURST_GLOW, BURST_PULL, CHAIN_BURST_PART, CHAIN_DEPTH,

@@ -23,7 +23,7 @@ import { spellProp } from '../game/spellBook.js';
 import { OPEN, SKY_HEIGHT } from '../world/gridMap.js';
 import { ThinKind } from '../world/miscTables.js';
 import { probe } from '../world/walker.js';
-import { clearLine } from './flight.js';
+import { clearLine } from '../rules/flight.js';
 
 const CELL = 64;
 const TURN = 4096;

@@ -14,7 +14,7 @@ import { TEAM_KEYS, cellLocation, readWorld } from "./worldInfo.js";
 import { DoorSet } from "./doors.js";
 import { MapLighting, lightKernels } from "./lighting.js";
 import { buildPropIndex } from "./props.js";
-import { TranslucencyTable } from "./translucency.js";
+import { TranslucencyTable } from "../art/translucency.js";
 import { loadArenaList } from "./arenaList.js";
 import { ImageDefs } from "../data/imageDefs.js";
 import { ColourTables } from "../data/colourTables.js";

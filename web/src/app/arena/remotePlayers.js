@@ -5,7 +5,7 @@
 // when the client configuration answers and every two minutes.
 
 import { loadClientConfig, remoteMotionSettings } from '../services/clientConfig.js';
-import { BODY_SNAP_DISTANCE, GOBLIN_SNAP_DISTANCE } from '../../../engine/src/remoteMotion.js';
+import { BODY_SNAP_DISTANCE, GOBLIN_SNAP_DISTANCE } from '../../../engine/src/rules/remoteMotion.js';
 
 const EASE_RATE = 14;
 const MAX_STEP_S = 0.1;

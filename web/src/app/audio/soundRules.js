@@ -13,7 +13,7 @@ import { fallbackMage, mageById } from '../../../engine/src/game/mages.js';
 import { monsterByCode } from '../../../engine/src/game/monsters.js';
 import { monsters } from '../../../engine/src/game/monstersTable.js';
 import { MatchMode } from '../../../engine/src/game/matchModesTable.js';
-import { customMapOf } from '../../../engine/src/customMaps.js';
+import { customMapOf } from '../../../engine/src/files/customMaps.js';
 
 export function dbToGain(db) {
   return 10 ** (db / 20);

@@ -4,7 +4,7 @@
 import { ARCH_MAGUS } from '../../../engine/src/game/classesTable.js';
 import { classById } from '../../../engine/src/game/classes.js';
 import { statBase } from '../../../engine/src/game/characterConstants.js';
-import { fitCharacter, impliedBonusPicks, picksLeft, picksUsed } from '../../../engine/src/progressionRules.js';
+import { fitCharacter, impliedBonusPicks, picksLeft, picksUsed } from '../../../engine/src/rules/progressionRules.js';
 import { STAT_NAMES, statValue } from '../../../engine/src/rules/vitals.js';
 import { listLabel } from '../../../engine/src/game/spellNames.js';
 import { UNLIMITED_RESETS, resetTexts as T } from './sanctumTable.js';

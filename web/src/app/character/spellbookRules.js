@@ -1,7 +1,7 @@
 // The spellbook's pure rules: readied keys, the working character the
 // progression rules see, what is unsaved, the loadouts as the screen reads
 // them and the Spirit Companion's forms. No page here.
-import { impliedBonusPicks, picksLeft, readiedSlotCount, statPointsLeft } from '../../../engine/src/progressionRules.js';
+import { impliedBonusPicks, picksLeft, readiedSlotCount, statPointsLeft } from '../../../engine/src/rules/progressionRules.js';
 import { STAT_NAMES, statValue } from '../../../engine/src/rules/vitals.js';
 import { companionCommand, companionForms, nextFreeSlot, placeSpellKey } from '../../../engine/src/spells/spellText.js';
 import { companionFormTable } from '../../../engine/src/spells/spellTextTable.js';

@@ -5,9 +5,9 @@
 // and the unfolded stats across redraws.
 
 import { dom } from '../ui/dom.js';
-import { defaultStatRules } from '../../../engine/src/progressionRules.js';
-import { counted, describeStats, fixed, pointsChosen } from '../../../engine/src/statTexts.js';
-import { healthWithPerks, statEffectsOn } from '../../../engine/src/statEffects.js';
+import { defaultStatRules } from '../../../engine/src/rules/progressionRules.js';
+import { counted, describeStats, fixed, pointsChosen } from '../../../engine/src/rules/statTexts.js';
+import { healthWithPerks, statEffectsOn } from '../../../engine/src/rules/statEffects.js';
 import { maxSpellPoints, statValue, STAT_NAMES } from '../../../engine/src/rules/vitals.js';
 import { statCap } from '../../../engine/src/game/characterConstants.js';
 

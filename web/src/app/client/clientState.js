@@ -11,12 +11,12 @@ import { monsterByArt, monsterByCode } from '../../../engine/src/game/monsters.j
 import { MonsterFlag } from '../../../engine/src/game/monstersTable.js';
 import { skinArtByWire } from '../../../engine/src/game/spellSkins.js';
 import { lookArtOfWire, lookModelOfWire, isNpcOnlyWire } from '../../../engine/src/game/lookRegistry.js';
-import { RemoteMotion } from '../../../engine/src/remoteMotion.js';
+import { RemoteMotion } from '../../../engine/src/rules/remoteMotion.js';
 import { isDefaultPhysics, physicsFromRules } from '../../../engine/src/rules/physics.js';
 import { BaseState, EpicFlag } from '../../../engine/src/rules/warfront.js';
 import {
   defaultCastDelayMs, defaultLevelCap, defaultStatRules, matchExperience, statRulesFromServer,
-} from '../../../engine/src/progressionRules.js';
+} from '../../../engine/src/rules/progressionRules.js';
 import { defaultFeatTiming } from '../../../engine/src/feats/featsTable.js';
 import {
   bloomSettingsFromMessage, rebirthSettingsFromMessage, setBloomSettings, setRebirthSettings,

@@ -4,8 +4,8 @@
 import { classById } from '../../../engine/src/game/classes.js';
 import { ARCH_MAGUS } from '../../../engine/src/game/classesTable.js';
 import { spiritCompanionSpell } from '../../../engine/src/game/druidTable.js';
-import { highestListLevel, listLevelsPerPick } from '../../../engine/src/progressionRulesTable.js';
-import { listSpellStates } from '../../../engine/src/progressionRules.js';
+import { highestListLevel, listLevelsPerPick } from '../../../engine/src/rules/progressionRulesTable.js';
+import { listSpellStates } from '../../../engine/src/rules/progressionRules.js';
 import { COST_SCALE, hundredthsText } from '../../../engine/src/rules/vitals.js';
 import { isGrandRebirth, rebirthSettings } from '../../../engine/src/game/spellRanks.js';
 import { companionFormLine } from '../../../engine/src/spells/spellText.js';

@@ -2,9 +2,9 @@
 // what each stat does, the derived values, the level line, saving and the
 // stat reset. No page here: the host gives the character and the requests.
 import { statCap } from '../../../engine/src/game/characterConstants.js';
-import { levelProgress, readiedSlotCount } from '../../../engine/src/progressionRules.js';
-import { healthWithPerks } from '../../../engine/src/statEffects.js';
-import { describeStats, fixed, pointsChosen, spendQuestion } from '../../../engine/src/statTexts.js';
+import { levelProgress, readiedSlotCount } from '../../../engine/src/rules/progressionRules.js';
+import { healthWithPerks } from '../../../engine/src/rules/statEffects.js';
+import { describeStats, fixed, pointsChosen, spendQuestion } from '../../../engine/src/rules/statTexts.js';
 import { thousands } from '../../../engine/src/game/arenaEvents.js';
 import { STAT_NAMES, maxSpellPoints } from '../../../engine/src/rules/vitals.js';
 import { statResetState } from '../character/resetRules.js';

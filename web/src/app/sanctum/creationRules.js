@@ -5,9 +5,9 @@ import { ARCH_MAGUS, newClasses } from '../../../engine/src/game/classesTable.js
 import { classById } from '../../../engine/src/game/classes.js';
 import { characterNameRule, statBase } from '../../../engine/src/game/characterConstants.js';
 import { validCharacterName, withArticle } from '../../../engine/src/game/character.js';
-import { archMagusTemplate, defaultCastDelayMs, defaultLevelCap, defaultStatRules } from '../../../engine/src/progressionRules.js';
-import { healthWithPerks } from '../../../engine/src/statEffects.js';
-import { describeStats, fixed } from '../../../engine/src/statTexts.js';
+import { archMagusTemplate, defaultCastDelayMs, defaultLevelCap, defaultStatRules } from '../../../engine/src/rules/progressionRules.js';
+import { healthWithPerks } from '../../../engine/src/rules/statEffects.js';
+import { describeStats, fixed } from '../../../engine/src/rules/statTexts.js';
 import { maxSpellPoints, STAT_NAMES } from '../../../engine/src/rules/vitals.js';
 import { spellPointStats } from '../../../engine/src/rules/vitalsTable.js';
 import { listLabel } from '../../../engine/src/game/spellNames.js';

@@ -7,7 +7,7 @@ import { loadArena, arenaFolder } from '../../../engine/src/world/arena.js';
 import { TriggerRuntime } from '../../../engine/src/world/triggers.js';
 import { CaseInsensitiveFiles } from '../../../engine/src/files/gameFileStore.js';
 import { gameDerivedData } from '../../../engine/src/files/gameDerivedData.js';
-import { customMapOf } from '../../../engine/src/customMaps.js';
+import { customMapOf } from '../../../engine/src/files/customMaps.js';
 import { loadNatives } from '../../../engine/src/art/bodyPacks.js';
 import { retryOnceFetch } from '../../../engine/src/art/packs.js';
 import { artAuditMode } from '../../../engine/src/art/spriteBank.js';

@@ -13,7 +13,7 @@ import { statPanel } from '../character/statPanel.js';
 import { researchResetBox, statResetBox } from '../character/resetBoxes.js';
 import { classById } from '../../../engine/src/game/classes.js';
 import { thousands } from '../../../engine/src/game/arenaEvents.js';
-import { pointsChosen, spendQuestion } from '../../../engine/src/statTexts.js';
+import { pointsChosen, spendQuestion } from '../../../engine/src/rules/statTexts.js';
 import { STAT_NAMES } from '../../../engine/src/rules/vitals.js';
 import { gameFileMessage } from '../../../engine/src/files/fetching.js';
 import { researchTab } from './researchTab.js';

@@ -2,8 +2,8 @@
 // Research, and its spells marked by what the character knows of them.
 // Shared by the spellbook and the tavern's spells panel.
 import { dom } from '../ui/dom.js';
-import { listSpellStates, researchList } from '../../../engine/src/progressionRules.js';
-import { highestListLevel, listLevelsPerPick } from '../../../engine/src/progressionRulesTable.js';
+import { listSpellStates, researchList } from '../../../engine/src/rules/progressionRules.js';
+import { highestListLevel, listLevelsPerPick } from '../../../engine/src/rules/progressionRulesTable.js';
 import { picksLeftOf, isArch } from '../character/spellbookRules.js';
 import { descriptionLines, spellName, typeName } from '../character/spellInfo.js';
 import { STATE_LABELS, researchTexts as T } from '../character/spellbookTable.js';

@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { TextureBank, textureCrc } from "../../../../../web/engine/src/art/textureBank.js";
 import { ColourTables, colPalette, parseCol } from "../../../../../web/engine/src/data/colourTables.js";
 import { MiscTables } from "../../../../../web/engine/src/world/miscTables.js";
-import { neutralIndex } from "../../../../../web/engine/src/world/translucency.js";
+import { neutralIndex } from "../../../../../web/engine/src/art/translucency.js";
 import { buildMiscDat } from "../fixtures/misc.js";
 import { buildCol, texelCol, texelPalette } from "../fixtures/col.js";
 import { buildPcx, indexTexturePcx } from "../fixtures/pcx.js";

@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { arenaFolder, loadArena } from "../../../../../web/engine/src/world/arena.js";
 import { GridMap } from "../../../../../web/engine/src/world/gridMap.js";
 import { lightKernels } from "../../../../../web/engine/src/world/lighting.js";
-import { TranslucencyTable } from "../../../../../web/engine/src/world/translucency.js";
+import { TranslucencyTable } from "../../../../../web/engine/src/art/translucency.js";
 import { TextureBank } from "../../../../../web/engine/src/art/textureBank.js";
 import { SpriteBank } from "../../../../../web/engine/src/art/spriteBank.js";
 import { ImageDefs } from "../../../../../web/engine/src/data/imageDefs.js";

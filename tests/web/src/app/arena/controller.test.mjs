@@ -11,7 +11,7 @@ import { saveHudScaleChoice } from '../../../../../web/src/app/display/hudScale.
 import { loadArena } from '../../../../../web/engine/src/world/arena.js';
 import { MatchMode, loadUltimateIcons } from '../../../../../web/engine/src/game/matchModes.js';
 import { StatusKind } from '../../../../../web/src/app/arena/hud/effectsTable.js';
-import { RemoteMotion } from '../../../../../web/engine/src/remoteMotion.js';
+import { RemoteMotion } from '../../../../../web/engine/src/rules/remoteMotion.js';
 import { arenaSource } from '../../../engine/src/fixtures/gameFiles.js';
 import { FakeGl } from './fakeGl.mjs';
 import { ARENA_GRID_ID, buildArena } from '../../../engine/src/fixtures/arena.js';

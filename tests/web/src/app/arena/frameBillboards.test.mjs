@@ -9,7 +9,7 @@ import { setGuildNamesMode } from '../../../../../web/src/app/guilds/guildNames.
 import { makeLineup } from '../../../../../web/src/app/arena/debugLineups.js';
 import { initRemotePlayers, remotePlayersMethods } from '../../../../../web/src/app/arena/remotePlayers.js';
 import { applyTeamColours, saveTeamLook } from '../../../../../web/src/app/display/hudSettings.js';
-import { RemoteMotion } from '../../../../../web/engine/src/remoteMotion.js';
+import { RemoteMotion } from '../../../../../web/engine/src/rules/remoteMotion.js';
 import { bodyFrameSet } from '../../../../../web/engine/src/game/bodies.js';
 import { monsterByCode } from '../../../../../web/engine/src/game/monsters.js';
 import { ControlKind } from '../../../../../web/engine/src/spells/ultimateFxTable.js';

@@ -2,7 +2,7 @@ import { test, describe, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { CLIENT_CONFIG_EVERY_MS, easeToward, initRemotePlayers, remotePlayersMethods } from '../../../../../web/src/app/arena/remotePlayers.js';
 import { adoptClientConfig, loadClientConfig, remoteMotionSettings } from '../../../../../web/src/app/services/clientConfig.js';
-import { RemoteMotion } from '../../../../../web/engine/src/remoteMotion.js';
+import { RemoteMotion } from '../../../../../web/engine/src/rules/remoteMotion.js';
 
 const OFF = { gpuDefault: 'everyone', remoteInterp: false };
 

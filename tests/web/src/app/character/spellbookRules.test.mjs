@@ -5,7 +5,7 @@ import {
   slotCount, workingCharacter,
 } from '../../../../../web/src/app/character/spellbookRules.js';
 import { SpellBook } from '../../../../../web/engine/src/game/spellBook.js';
-import { defaultStatRules } from '../../../../../web/engine/src/progressionRules.js';
+import { defaultStatRules } from '../../../../../web/engine/src/rules/progressionRules.js';
 import { spellFile } from '../../../engine/src/spellFileFixture.mjs';
 
 const keys = (...filled) => {

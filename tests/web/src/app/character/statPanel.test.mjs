@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { installFakeDom } from '../fakeDom.mjs';
 import { statPanel } from '../../../../../web/src/app/character/statPanel.js';
-import { pointsChosen, spendQuestion } from '../../../../../web/engine/src/statTexts.js';
+import { pointsChosen, spendQuestion } from '../../../../../web/engine/src/rules/statTexts.js';
 
 const base = () => [80, 80, 80, 80, 80, 80, 80, 80, 80, 80];
 // Stat order: agility, constitution, memory, reasoning, discipline, empathy,

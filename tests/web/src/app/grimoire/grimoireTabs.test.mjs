@@ -4,7 +4,7 @@ import { GrimoireEditor } from '../../../../../web/src/app/grimoire/grimoireEdit
 import { StatsEditor } from '../../../../../web/src/app/grimoire/statsEditor.js';
 import { tileMark, tileRuneIndex } from '../../../../../web/src/app/grimoire/questsFeatsTab.js';
 import { runeAlphabet } from '../../../../../web/engine/src/feats/runes.js';
-import { defaultStatRules } from '../../../../../web/engine/src/progressionRules.js';
+import { defaultStatRules } from '../../../../../web/engine/src/rules/progressionRules.js';
 import { installMemoryStorage } from '../memoryStorage.mjs';
 import { scriptedHost } from './scriptedHost.mjs';
 import { tones, toneColours, toneNames } from '../../../../../web/engine/src/game/magesTable.js';

@@ -28,13 +28,13 @@ import {
   UltimateEffect, UltimateRefusal, UltimateState, ultimateRefusalTexts, ultimateTuning,
 } from '../../../../engine/src/game/ultimatesTable.js';
 import { isGrandRebirth, rebirthCost, rebirthSettings } from '../../../../engine/src/game/spellRanks.js';
-import { readiedSlotCount } from '../../../../engine/src/progressionRules.js';
-import { castDelayFor } from '../../../../engine/src/statEffects.js';
+import { readiedSlotCount } from '../../../../engine/src/rules/progressionRules.js';
+import { castDelayFor } from '../../../../engine/src/rules/statEffects.js';
 import { MAX_FATIGUE_COST } from '../../../../engine/src/rules/vitals.js';
 import { NO_TARGET, healAimCone, isHealingTarget, stickyTarget, wallModeFor } from '../../../../engine/src/rules/aim.js';
 import {
   AIM_ASSIST_SHAPE, aimRay, coneBody, hitShape, locksOnBodies, rayBody, screenBody,
-} from '../../../../engine/src/spells/flight.js';
+} from '../../../../engine/src/rules/flight.js';
 import { placeWall } from '../../../../engine/src/spells/spellWalls.js';
 import { spellCostsFor, targetLine } from '../../../../engine/src/spells/phrases.js';
 import {

@@ -15,7 +15,7 @@ import { keyBindings, keyLabel } from '../../input/keyBindings.js';
 import { expNumbersSetting } from '../../display/hudSettings.js';
 import { spellProp } from '../../../../engine/src/game/spellBook.js';
 import { EffectKind, SpellType } from '../../../../engine/src/game/spellBookTable.js';
-import { defaultLevelCap, matchExperience } from '../../../../engine/src/progressionRules.js';
+import { defaultLevelCap, matchExperience } from '../../../../engine/src/rules/progressionRules.js';
 import { druidMarkSpells } from '../../../../engine/src/game/druidTable.js';
 import { archName, classById } from '../../../../engine/src/game/classes.js';
 import { monsterLabel } from '../../../../engine/src/game/monsters.js';

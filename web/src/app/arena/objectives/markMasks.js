@@ -5,7 +5,7 @@
 // rebuilt when doors or lifts near them move.
 
 import { floorAt } from '../../../../engine/src/world/walker.js';
-import { clearLine } from '../../../../engine/src/spells/flight.js';
+import { clearLine } from '../../../../engine/src/rules/flight.js';
 
 const CELLS = 24;
 const DROP = 20;

@@ -12,7 +12,7 @@ import { LoadoutCards } from '../../character/loadoutCards.js';
 import { keysOf, picksLeftOf, readySpell, slotCount, statPointsOf, statsOf, workingCharacter } from '../../character/spellbookRules.js';
 import { classById } from '../../../../engine/src/game/classes.js';
 import { thousands } from '../../../../engine/src/game/arenaEvents.js';
-import { levelProgress } from '../../../../engine/src/progressionRules.js';
+import { levelProgress } from '../../../../engine/src/rules/progressionRules.js';
 
 export const sheetTexts = Object.freeze({
   label: 'Character and spells',

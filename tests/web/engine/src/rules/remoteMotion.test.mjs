@@ -1,6 +1,6 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { RemoteMotion, decodeTimeWord } from '../../../../web/engine/src/remoteMotion.js';
+import { RemoteMotion, decodeTimeWord } from '../../../../../web/engine/src/rules/remoteMotion.js';
 
 // Page time = server time + OFFSET for a stream that arrives on time.
 const OFFSET = 5000;

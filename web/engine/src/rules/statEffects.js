@@ -4,9 +4,9 @@
 // The server applies the same formulas in play; the page uses them to
 // explain and preview.
 
-import { statCap } from './game/characterConstants.js';
-import { baseHealth, maxHealth, statValue } from './rules/vitals.js';
-import { RUN_SPEED, TAKE_OFF_SPEED, WALK_SPEED, statBonus as speedBonus } from './world/walker.js';
+import { statCap } from '../game/characterConstants.js';
+import { baseHealth, maxHealth, statValue } from './vitals.js';
+import { RUN_SPEED, TAKE_OFF_SPEED, WALK_SPEED, statBonus as speedBonus } from '../world/walker.js';
 import { effectDivisor, effectNeutral, statMilestones } from './statEffectsTable.js';
 
 const finite = (value) => typeof value === 'number' && Number.isFinite(value);

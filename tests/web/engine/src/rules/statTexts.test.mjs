@@ -1,9 +1,9 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { describeStats, fixed, pointsChosen, spendQuestion } from '../../../../web/engine/src/statTexts.js';
-import { defaultStatRules } from '../../../../web/engine/src/progressionRules.js';
-import { STAT_NAMES } from '../../../../web/engine/src/rules/vitals.js';
+import { describeStats, fixed, pointsChosen, spendQuestion } from '../../../../../web/engine/src/rules/statTexts.js';
+import { defaultStatRules } from '../../../../../web/engine/src/rules/progressionRules.js';
+import { STAT_NAMES } from '../../../../../web/engine/src/rules/vitals.js';
 
 const statsWith = (named) => STAT_NAMES.map((name) => named[name] ?? 80);
 const off = { ...defaultStatRules, enabled: false };

@@ -4,9 +4,9 @@ import assert from 'node:assert/strict';
 import {
   areaDamageFactor, castDelayFor, effectFraction, harmfulEffectFactor, healthWithPerks, heldPerks, jumpHeight, jumpSpeed,
   runFatigueFactor, runSpeed, sidestepSpeed,
-} from '../../../../web/engine/src/statEffects.js';
-import { defaultStatRules } from '../../../../web/engine/src/progressionRules.js';
-import { STAT_NAMES } from '../../../../web/engine/src/rules/vitals.js';
+} from '../../../../../web/engine/src/rules/statEffects.js';
+import { defaultStatRules } from '../../../../../web/engine/src/rules/progressionRules.js';
+import { STAT_NAMES } from '../../../../../web/engine/src/rules/vitals.js';
 
 const statsWith = (named) => STAT_NAMES.map((name) => named[name] ?? 80);
 const off = { ...defaultStatRules, enabled: false };

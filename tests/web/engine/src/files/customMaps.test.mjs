@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { customMapOf } from '../../../../web/engine/src/customMaps.js';
+import { customMapOf } from '../../../../../web/engine/src/files/customMaps.js';
 
 test('custom maps and their test versions by grid number; legacy arenas are none', () => {
   const cases = [

@@ -5,7 +5,7 @@ import {
   AIM_ASSIST_SHAPE, aimRay, aimVector, boltFlight, boltSpeed, cellBlock, clearLine, coneBody, crossesThinWall,
   flightPattern, hitShape, launchSweep, leadPoint, locksOnBodies, rayBody, screenBody, steerFlight, stepFlight,
   sweptHit,
-} from '../../../../../web/engine/src/spells/flight.js';
+} from '../../../../../web/engine/src/rules/flight.js';
 import { SpellWalls } from '../../../../../web/engine/src/spells/spellWalls.js';
 import { SpellBook } from '../../../../../web/engine/src/game/spellBook.js';
 import { SpellType } from '../../../../../web/engine/src/game/spellBookTable.js';

@@ -1,7 +1,7 @@
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 
-import { neutralIndex, TranslucencyTable } from "../../../../../web/engine/src/world/translucency.js";
+import { neutralIndex, TranslucencyTable } from "../../../../../web/engine/src/art/translucency.js";
 import { rgb565 } from "../../../../../web/engine/src/data/colourTables.js";
 import { buildCol, rgb565Of } from "../fixtures/col.js";
 

@@ -3,20 +3,20 @@
 // asked before chosen stat points are spent.
 
 import { defaultCastDelayMs, defaultStatRules, readiedSlotCount } from './progressionRules.js';
-import { classById } from './game/classes.js';
-import { withArticle } from './game/character.js';
-import { baseHealth, baseSpellPoints, maxHealth, maxSpellPoints, statValue, STAT_NAMES } from './rules/vitals.js';
-import { spellPointStats } from './rules/vitalsTable.js';
+import { classById } from '../game/classes.js';
+import { withArticle } from '../game/character.js';
+import { baseHealth, baseSpellPoints, maxHealth, maxSpellPoints, statValue, STAT_NAMES } from './vitals.js';
+import { spellPointStats } from './vitalsTable.js';
 import {
   areaDamageFactor, castDelayFor, exceptionalHealthBonus, harmfulEffectFactor, healthWithPerks, jumpHeight, jumpSpeed,
   perkHeld, perkValue, runFatigueFactor, runSpeed, sidestepSpeed, statEffectsOn,
 } from './statEffects.js';
-import { RUN_SPEED, TAKE_OFF_SPEED, WALK_SPEED } from './world/walker.js';
+import { RUN_SPEED, TAKE_OFF_SPEED, WALK_SPEED } from '../world/walker.js';
 import {
   boltlessClasses, effectDivisor, exampleSlowSeconds, fullFatigueSeconds, speedRatePct, spellPointUsers, statLabels,
   statMilestones,
 } from './statEffectsTable.js';
-import { statBase, statCap } from './game/characterConstants.js';
+import { statBase, statCap } from '../game/characterConstants.js';
 
 // A number rounded to `places` decimals, without trailing zeros.
 export function fixed(value, places = 2) {

@@ -5,15 +5,15 @@
 // the server's stat rules as the screens and casting read them, and the
 // experience a match counts. The server stays the judge of every change.
 
-import { defaultMaxLevel, levelCap, statBase, statCap } from './game/characterConstants.js';
-import { maxSpellPoints, statValue, STAT_NAMES } from './rules/vitals.js';
+import { defaultMaxLevel, levelCap, statBase, statCap } from '../game/characterConstants.js';
+import { maxSpellPoints, statValue, STAT_NAMES } from './vitals.js';
 import { healthWithPerks, statEffectsOn } from './statEffects.js';
 import {
   archMagusStat, baseReadiedSlots, bonusPickLevels, bonusPicksRange, bonusStatsRange, experienceCeiling,
   experienceKindLabels, highLevelExperience, highestListLevel, levelExperienceHundreds, listLevelsPerPick,
   listSlotCount, readiedKeyCount, statPointsPerLevel, storedStatMax, storedStatMin,
 } from './progressionRulesTable.js';
-import { ARCH_MAGUS } from './game/classesTable.js';
+import { ARCH_MAGUS } from '../game/classesTable.js';
 
 export { experienceCeiling, experienceKindLabels };
 

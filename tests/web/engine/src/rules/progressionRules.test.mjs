@@ -5,10 +5,10 @@ import {
   archMagusTemplate, defaultStatRules, experienceForLevel, experienceKindLabel, experienceKindLabels, fitCharacter,
   impliedBonusPicks, levelForExperience, levelProgress, listSpellStates, matchExperience, picksAllowed, picksLeft,
   picksUsed, readiedSlotCount, researchList, statPointsEarned, statPointsLeft, statPointsSpent, statRulesFromServer,
-} from '../../../../web/engine/src/progressionRules.js';
-import { SpellBook } from '../../../../web/engine/src/game/spellBook.js';
-import { STAT_NAMES } from '../../../../web/engine/src/rules/vitals.js';
-import { spellFile } from './spellFileFixture.mjs';
+} from '../../../../../web/engine/src/rules/progressionRules.js';
+import { SpellBook } from '../../../../../web/engine/src/game/spellBook.js';
+import { STAT_NAMES } from '../../../../../web/engine/src/rules/vitals.js';
+import { spellFile } from '../spellFileFixture.mjs';
 
 // Ten stats in record order with the named ones set; the rest read 80.
 const statsWith = (named) => STAT_NAMES.map((name) => named[name] ?? 80);
