@@ -49,7 +49,7 @@ import { initPackArt } from './packArt.js';
 import { artReadinessMethods, initArtReadiness } from './artReadiness.js';
 import { initStripWorkers, stripWorkerMethods } from './stripWorkers.js';
 import { initRendererChoice, rendererChoiceMethods } from './rendererChoice.js';
-import { saveRenderChoice } from '../rendererChoice.js';
+import { saveRenderChoice } from '../display/rendererChoice.js';
 import { initMatch, matchMethods } from './match/matchWiring.js';
 import { initTopCol, panelPlacementMethods } from './panelPlacement.js';
 import { initConfigPanel } from './configPanel.js';

@@ -13,8 +13,8 @@ import { crispUpscale, readScaleMode, viewSize } from '../../../engine/src/rende
 import {
   decideRenderer, detectWebGl2, graphicsCapability, graphicsPreset, hostWordToCome, onGraphicsPreset, onRenderChoice, postFxSettings, probeWebGl2, readGraphicsPreset,
   graphicsRow, rendererRow, saveRenderChoice, takeHwAccelHint,
-} from '../rendererChoice.js';
-import { HINT_FLASH_MS, choiceTexts as t } from '../rendererChoiceTable.js';
+} from '../display/rendererChoice.js';
+import { HINT_FLASH_MS, choiceTexts as t } from '../display/rendererChoiceTable.js';
 
 const GL_CANVAS_ID = 'glview';
 

@@ -25,7 +25,7 @@ import { popupLength, setPopupLength } from '../feats/popupLength.js';
 import { ultCalloutSetting } from '../arena/combat/ultimateMeter.js';
 import { saveTeamLook, teamLook } from '../display/hudSettings.js';
 import { pageTipsAccount, tipsSettingStore } from '../arena/tips/tipsEngine.js';
-import { readGraphicsPreset, readRenderChoice, saveGraphicsPreset, saveRenderChoice } from '../rendererChoice.js';
+import { readGraphicsPreset, readRenderChoice, saveGraphicsPreset, saveRenderChoice } from '../display/rendererChoice.js';
 
 const store = (get, set) => ({ get, set });
 

@@ -8,10 +8,10 @@
 // location and the document are read at call time, and every storage access
 // that throws is taken as absent (reads) or ignored (writes).
 
-import { gpuPolicy, postFxSource } from './services/clientConfig.js';
-import { IS_DESKTOP, desktopGraphics, desktopGraphicsHeard, loadDesktopGraphics } from './services/desktopBridge.js';
-import { selectRow } from './display/optionRows.js';
-import { GRAPHICS_PRESETS } from '../../engine/src/render/graphicsPresets.js';
+import { gpuPolicy, postFxSource } from '../services/clientConfig.js';
+import { IS_DESKTOP, desktopGraphics, desktopGraphicsHeard, loadDesktopGraphics } from '../services/desktopBridge.js';
+import { selectRow } from './optionRows.js';
+import { GRAPHICS_PRESETS } from '../../../engine/src/render/graphicsPresets.js';
 import {
   APPLE_MASKED_NAME, APPLE_PLATFORM, GRAPHICS_KEY, HARDWARE_NAMES, HINT_KEY, MASKED_NAMES, OLD_RENDER_KEY, POST_AA, POST_BLOOM_MAX, POST_FX_DEFAULTS, POST_SOFT_MAX,
   PRESET_ENTRIES, PRESET_IDS, PROBE_SOFTWARE, PUBLIC_DOMAIN, RENDERER_ENTRIES, RENDER_CHOICES, RENDER_KEY, SOFTWARE_NAMES, choiceTexts as t,

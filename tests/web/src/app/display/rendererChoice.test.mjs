@@ -1,13 +1,13 @@
 import { describe, test, beforeEach, afterEach, mock } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { installMemoryStorage } from './memoryStorage.mjs';
-import { adoptClientConfig, loadClientConfig, remoteMotionSettings } from '../../../../web/src/app/services/clientConfig.js';
+import { installMemoryStorage } from '../memoryStorage.mjs';
+import { adoptClientConfig, loadClientConfig, remoteMotionSettings } from '../../../../../web/src/app/services/clientConfig.js';
 import {
   classifyRenderer, decideRenderer, graphicsPreset, maskedRenderer, measureWebGl2, withHostWord, menuTitle, onGraphicsPreset, onRenderChoice, parsePostFx,
   postFxSettings, probeWebGl2, readGraphicsPreset, readRenderChoice, saveGraphicsPreset, saveRenderChoice, takeHwAccelHint,
-} from '../../../../web/src/app/rendererChoice.js';
-import { PRESET_ENTRIES } from '../../../../web/src/app/rendererChoiceTable.js';
+} from '../../../../../web/src/app/display/rendererChoice.js';
+import { PRESET_ENTRIES } from '../../../../../web/src/app/display/rendererChoiceTable.js';
 
 let storage;
 beforeEach(() => {
