@@ -7,7 +7,7 @@ import { ClientState } from './clientState.js';
 import { Listeners } from './listeners.js';
 import { mageByWire, setSeasonInfo } from '../../../engine/src/game/mages.js';
 import { archMagusLocked, mayPlayArchMagus } from '../../../engine/src/game/character.js';
-import { rankRewards } from '../seasons/seasonTexts.js';
+import { rankRewards } from './seasonRecords.js';
 import { readBanners } from '../banners/bannerRecords.js';
 import { godArenaRefusalText } from '../banners/godEvent.js';
 import {

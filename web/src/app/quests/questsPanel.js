@@ -10,9 +10,10 @@ import { thousands } from '../../../engine/src/game/arenaEvents.js';
 import { RerollArming, progressText, questItems, questsOn, rerollTitle, resetText } from '../character/questRules.js';
 import { RESET_REFRESH_MS, questTexts as T, rerollTiming } from '../character/questsTable.js';
 import {
-  ladder, pastTitles, rankLong, rankRewards, rankShort, rankSummary, seasonName, seasonText, shownTitle, titleRows,
+  ladder, pastTitles, rankLong, rankShort, rankSummary, seasonName, seasonText, shownTitle, titleRows,
   titleWithSeason,
 } from '../seasons/seasonTexts.js';
+import { rankRewards } from '../client/seasonRecords.js';
 
 const AUTO = '\u0001auto';
 const NONE = '\u0001none';

@@ -1,13 +1,11 @@
 // Seasons, ranks and titles as every screen names them, and what the quests
-// state tells about them: the ladder, the past titles, a rank's rewards, the
-// title rows of the chooser and the rank rows of Ranks & rewards. No DOM.
+// state tells about them: the ladder, the past titles, the title rows of the
+// chooser and the rank rows of Ranks & rewards. No DOM.
 import { thousands } from '../../../engine/src/game/arenaEvents.js';
-import { lookRegistry } from '../../../engine/src/game/lookRegistry.js';
-import { spellSkinRegistry } from '../../../engine/src/game/spellSkins.js';
-import { mageByWire } from '../../../engine/src/game/mages.js';
 import { relabel, durationText, dayText } from '../character/questRules.js';
 import { QuestsFlag } from '../character/questsTable.js';
-import { QUEST_TOAST_MS, RANKS_PER_PAGE, TitleFlag, seasonTexts as T } from './seasonsTable.js';
+import { QUEST_TOAST_MS, RANKS_PER_PAGE, seasonTexts as T } from './seasonsTable.js';
+import { TitleFlag, isPast, rankRewards, titlesOf } from '../client/seasonRecords.js';
 
 const SEP = ' · ';
 
@@ -37,9 +35,6 @@ export function rankLong(rank, season) {
 }
 
 export const rankShort = (rank) => (rank ? `R${rank}` : '');
-
-const titlesOf = (state) => (Array.isArray(state?.titles) ? state.titles : []);
-const isPast = (t) => Boolean(t.flags & TitleFlag.Past);
 
 // The season the ladder belongs to: that of the first current title entry
 // with a rank; 0 when there is none.
@@ -127,26 +122,6 @@ export function pastTitles(state) {
     .sort((a, b) => b.season - a.season || a.rank - b.rank);
 }
 
-// A rank's rewards: {looks, skins, mages}, each a list of {wire or id, name}.
-export function rankRewards(state, rank) {
-  const looks = [];
-  for (const r of state?.lookRewards ?? []) {
-    const look = r.rank === rank && r.wire ? lookRegistry.byWire(r.wire) : undefined;
-    if (look) looks.push({ wire: r.wire, name: look.name, look });
-  }
-  const skins = [];
-  for (const r of state?.skinRewards ?? []) {
-    const skin = r.rank === rank && r.wire ? spellSkinRegistry.byWire(r.wire) : undefined;
-    if (skin) skins.push({ wire: r.wire, name: skin.name, skin });
-  }
-  const mages = [];
-  for (const t of titlesOf(state)) {
-    if (t.rank !== rank || isPast(t) || !t.mage) continue;
-    const mage = mageByWire(t.mage);
-    if (mage && !mages.some((m) => m.id === mage.id)) mages.push({ id: mage.id, name: mage.name, mage });
-  }
-  return { looks, skins, mages };
-}
 
 // The chooser's rows in order: {kind: "none" | "auto" | "heading" |
 // "title", label, tag, on, title, season, rank}. Choosing "none" sends the

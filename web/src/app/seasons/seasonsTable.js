@@ -1,6 +1,5 @@
 // The words of season ranks, titles and the two painted screens.
 
-export const TitleFlag = Object.freeze({ Unlocked: 1, Shown: 2, Past: 4 });
 export const RANKS_PER_PAGE = 6;
 export const rankFilters = Object.freeze([
   Object.freeze({ id: 'all', label: 'All ranks' }),
