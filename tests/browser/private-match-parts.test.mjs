@@ -17,7 +17,7 @@ async function kit(t) {
       records: await import('/__kit/src/app/client/lobbyRecords.js'),
       events: await import('/__kit/src/app/banners/eventBanners.js'),
       views: await import('/__kit/src/app/banners/bannerViews.js'),
-      banners: await import('/__kit/src/app/banners/bannerRecords.js'),
+      banners: await import('/__kit/src/app/client/bannerRecords.js'),
     };
     const listeners = {};
     window.emit = (kind, ...args) => { for (const fn of [...(listeners[kind] ?? [])]) fn(...args); };

@@ -8,8 +8,8 @@ import { dom } from '../ui/dom.js';
 import {
   bannerLine, bannerLinkHandled, bannerState, bannerTail, bannerWhat, bannersFor, chipText, fetchBanners, nextPollDelay, onBannerStates,
   setBannerState,
-} from './bannerRecords.js';
-import { LOGIN_NOTICES_MAX, bannerTexts as T } from './bannersTable.js';
+} from '../client/bannerRecords.js';
+import { LOGIN_NOTICES_MAX, bannerTexts as T } from '../client/bannersTable.js';
 
 // --- Links ---------------------------------------------------------------------------------------
 

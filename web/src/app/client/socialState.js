@@ -8,8 +8,8 @@ import { Listeners } from './listeners.js';
 import { mageByWire, setSeasonInfo } from '../../../engine/src/game/mages.js';
 import { archMagusLocked, mayPlayArchMagus } from '../../../engine/src/game/character.js';
 import { rankRewards } from './seasonRecords.js';
-import { readBanners } from '../banners/bannerRecords.js';
-import { godArenaRefusalText } from '../banners/godEvent.js';
+import { readBanners } from './bannerRecords.js';
+import { godArenaRefusalText } from './godEvent.js';
 import {
   GOD_CLASS, accountShareFrom, emptyAccountShare, emptyGodEvent, emptySeason, expEventFrom,
   godEventFrom, guildInfoFrom, mergeTourney, neutralExpEvent, onlineFrom, parseJsonObject, privateInfoFrom, seasonFrom,

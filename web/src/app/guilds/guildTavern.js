@@ -11,7 +11,7 @@ import { guildTavernTexts as T } from '../client/guildTable.js';
 import { guildTournamentSummary, tournamentSlugFromLink } from './tournamentRules.js';
 import { closeTournamentPromptCard, openTournaments, tournamentPromptCard, tournamentsButton } from './tournaments.js';
 import { enterSoonAs } from '../tavern/joining.js';
-import { setBannerLinkHook } from '../banners/bannerRecords.js';
+import { setBannerLinkHook } from '../client/bannerRecords.js';
 
 const INVITED = 4;
 const typing = (el) => Boolean(el?.closest?.('input, textarea, select, [contenteditable="true"], [role="listbox"]'));

@@ -6,7 +6,7 @@ import { thousands, ordinal, recordValue } from '../../../engine/src/game/arenaE
 import { classById } from '../../../engine/src/game/classes.js';
 import { orderNames } from '../../../engine/src/game/ordersTable.js';
 import { MatchMode, modeById } from '../../../engine/src/game/matchModes.js';
-import { validLink } from '../banners/bannerRecords.js';
+import { validLink } from '../client/bannerRecords.js';
 import {
   ADMIN_ENDED_TEXT, CARD_ART, CARD_FALLBACK_FONTS, CARD_FONT, CARD_HEIGHT, CARD_ROWS, CARD_WIDTH, LAST_STANDING_TEXTS, MatchEndReason,
   cardPalette as P, cardTexts as T, endReasonTexts, personalBestStat,

@@ -5,7 +5,7 @@
 import { dom, clear } from '../ui/dom.js';
 import { openModalPanel } from '../ui/modalPanel.js';
 import { onePanel, panelHandle } from '../ui/onePanel.js';
-import { validLink } from '../banners/bannerRecords.js';
+import { validLink } from '../client/bannerRecords.js';
 import { drawShareCard } from './shareCard.js';
 import { OBJECT_URL_MS, ShareAction, shareDialogTexts as T } from './shareTable.js';
 

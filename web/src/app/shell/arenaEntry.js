@@ -33,7 +33,7 @@ import {
 import { resultsHost } from './resultsHost.js';
 import { hideHomeScreenTip } from '../tavern/homeScreenTip.js';
 import { privateClock } from '../tavern/privateMatchDialog.js';
-import { godEventEndedText } from '../banners/godEvent.js';
+import { godEventEndedText } from '../client/godEvent.js';
 import { ArenaArtPrefetch, artSummary, entryArtWait, texturesShown } from './artPrefetch.js';
 import { placeholdersAllowed } from '../../../engine/src/art/packs.js';
 import { artAuditMode } from '../../../engine/src/art/spriteBank.js';

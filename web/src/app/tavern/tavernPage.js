@@ -29,7 +29,7 @@ import { PREVIEW_HEIGHT, PREVIEW_MARGIN, PREVIEW_WIDTH, pageTexts as pt } from '
 import { TavernBanners } from '../banners/bannerViews.js';
 import { GodEventBanner, SeasonBanner, XpEventBanner } from '../banners/eventBanners.js';
 import { xpBest, xpMultiplierText } from '../banners/xpEvents.js';
-import { xpTagTexts } from '../banners/bannersTable.js';
+import { xpTagTexts } from '../client/bannersTable.js';
 import { enterSoon } from './joining.js';
 import { needsTavernRebuild, privateCardLine } from './privateMatch.js';
 import { closeCreateMatchDialog, closeInviteCard, createMatchDialog, createMatchDialogOpen, inviteCard } from './privateMatchDialog.js';

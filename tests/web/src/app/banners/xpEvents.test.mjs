@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import {
   xpBadge, xpBest, xpEventName, xpIn, xpLine, xpMultiplierText, xpNextLine,
 } from '../../../../../web/src/app/banners/xpEvents.js';
-import { durationText } from '../../../../../web/src/app/banners/eventTimes.js';
+import { durationText } from '../../../../../web/src/app/client/eventTimes.js';
 import { expEventFrom, neutralExpEvent } from '../../../../../web/src/app/client/lobbyRecords.js';
 
 // Monday 14 December 2026, 17:00 UTC.

@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   easternText, godArenaRefusalText, godEventAbout, godEventActive, godEventKey, godEventLine, godEventRunning, soonText, startText,
-} from '../../../../../web/src/app/banners/godEvent.js';
+} from '../../../../../web/src/app/client/godEvent.js';
 import { emptyGodEvent } from '../../../../../web/src/app/client/lobbyRecords.js';
 import { SocialState } from '../../../../../web/src/app/client/socialState.js';
 
