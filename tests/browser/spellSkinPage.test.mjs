@@ -13,7 +13,7 @@ const suite = kitSuite();
 async function openPage(page, rows, { inPlay = false } = {}) {
   return page.evaluate(async ({ list, inPlay: playing }) => {
     const { spellSkinPage } = await import('/__kit/src/app/character/spellSkinPage.js');
-    const { SkinPreview } = await import('/__kit/src/app/spellbook/skinPreview.js');
+    const { SkinPreview } = await import('/__kit/src/app/character/skinPreview.js');
     window.equips = [];
     window.view = { rows: list, current: '', inPlay: playing, note: '' };
     const first = new Promise((resolve, reject) => {

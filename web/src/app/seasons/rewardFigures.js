@@ -5,8 +5,8 @@
 import { dom } from '../ui/dom.js';
 import { mageFigures } from '../services/screenArt.js';
 import { figureView, lookFigure, showFigure } from '../character/figures.js';
-import { SkinPreview } from '../spellbook/skinPreview.js';
-import { skinArt } from '../spellbook/spellSkinPanel.js';
+import { SkinPreview } from '../character/skinPreview.js';
+import { skinArt } from '../character/spellSkinPanel.js';
 import { rewardFigureTexts as T } from './seasonsTable.js';
 
 // A mage's still figure: the screen art's figure of the mage at once

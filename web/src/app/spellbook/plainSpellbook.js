@@ -21,7 +21,7 @@ import { readiedTab } from '../character/readiedTab.js';
 import { LoadoutCards } from '../character/loadoutCards.js';
 import { appearancePanel } from './appearancePanel.js';
 import { lookFigure } from '../character/figures.js';
-import { spellSkinPanel } from './spellSkinPanel.js';
+import { spellSkinPanel } from '../character/spellSkinPanel.js';
 import { spellName } from '../character/spellInfo.js';
 import { openGrimoire } from '../grimoire/grimoire.js';
 import {

@@ -4,7 +4,7 @@
 import { dom } from '../ui/dom.js';
 import { frameAt } from '../../../engine/src/art/frameAt.js';
 import { spellSkinLibrary } from '../../../engine/src/art/skinPack.js';
-import { PREVIEW } from '../character/spellbookTable.js';
+import { PREVIEW } from './spellbookTable.js';
 
 const PARTS = ['flight', 'impact'];
 

@@ -4,9 +4,9 @@ import { dom } from '../ui/dom.js';
 import { padNavWhileShown } from '../input/gamepad.js';
 import { Refused } from '../client/gameClient.js';
 import { skinArtByWire, spellSkinRegistry } from '../../../engine/src/game/spellSkins.js';
-import { inPlayOf, isAdminRow, isUsable, skinLabel } from '../character/appearanceRules.js';
+import { inPlayOf, isAdminRow, isUsable, skinLabel } from './appearanceRules.js';
 import { SkinPreview } from './skinPreview.js';
-import { PREVIEW, skinTexts as T } from '../character/spellbookTable.js';
+import { PREVIEW, skinTexts as T } from './spellbookTable.js';
 
 // The art key of a skin row.
 export function skinArt(row) {
