@@ -2,8 +2,8 @@
 // the arena's own rows (render scale and the rows other parts of the arena
 // hand in through `configRows`, the HUD look and option rows). F1 and the
 // pad's menu button press its button, which opens the gear menu first when
-// needed.
-import { configMenu, updatesRow } from '../settings/configMenu.js';
+// needed. The shell hands in the page's Config menu (`menus`), the one the
+// top bar opens.
 import { hudOptionRows } from './infoBox.js';
 import { expNumbersRow, reduceDarkRow, rosterRow, teamRows } from '../display/hudSettings.js';
 import { keyBindings, keyLabel } from '../input/keyBindings.js';
@@ -18,9 +18,9 @@ export function initConfigPanel(c) {
     rosterRow(keyLabel(keyBindings()?.roster?.[0] ?? '')),
     reduceDarkRow(),
     hudOptionRows(),
-    updatesRow(),
+    c.o.menus.updatesRow(),
   ];
-  const menu = configMenu(c.o.sounds, 'button.arena-config', [...(c.configRows ?? []), ...hud]);
+  const menu = c.o.menus.configMenu(c.o.sounds, 'button.arena-config', [...(c.configRows ?? []), ...hud]);
   menu.configButton.setAttribute('role', 'menuitem');
   menu.configButton.addEventListener('click', () => {
     if (!c.menuOpen) c.openMenu();

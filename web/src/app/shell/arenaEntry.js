@@ -31,6 +31,7 @@ import {
   arenaLoadsInFlight, arenaWorldCache, assembleArenaWorld, currentGridOf, networkAllowsPrefetch, spellBookLoader, worldPrefetcher,
 } from './arenaWorld.js';
 import { resultsHost } from './resultsHost.js';
+import { configMenu, updatesRow } from '../settings/configMenu.js';
 import { hideHomeScreenTip } from '../tavern/homeScreenTip.js';
 import { privateClock } from '../tavern/privateMatchDialog.js';
 import { godEventEndedText } from '../client/godEvent.js';
@@ -181,6 +182,7 @@ export function createArenaEntry(shell, {
       spawn,
       book,
       sounds: shell.audio,
+      menus: { configMenu, updatesRow },
       src: shell.gameFiles,
       onFirstFrame: () => {
         perfMark('arenaReady');
