@@ -8,7 +8,7 @@ import { ChroniclePanel } from '../chronicle/chroniclePanel.js';
 import { openTitleChooser } from '../seasons/seasonScreens.js';
 import { titleAndRank } from '../seasons/seasonTexts.js';
 import { questPreviews } from '../seasons/rewardFigures.js';
-import { guildTavernParts } from '../guilds/guildTavern.js';
+import { guildTavernParts } from '../tavern/guildTavern.js';
 import { openHall } from '../hall/hallPage.js';
 import { calendarButton, openCalendar } from '../hall/calendar.js';
 import { leaderboardButton } from '../hall/leaderboard.js';

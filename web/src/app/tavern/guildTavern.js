@@ -6,11 +6,11 @@
 // tavern goes.
 
 import { dom } from '../ui/dom.js';
-import { GuildDialog, closeGuildInviteCard, guildDialogOpen, guildInviteCard } from './guildDialog.js';
+import { GuildDialog, closeGuildInviteCard, guildDialogOpen, guildInviteCard } from '../guilds/guildDialog.js';
 import { guildTavernTexts as T } from '../client/guildTable.js';
-import { guildTournamentSummary, tournamentSlugFromLink } from './tournamentRules.js';
-import { closeTournamentPromptCard, openTournaments, tournamentPromptCard, tournamentsButton } from './tournaments.js';
-import { enterSoonAs } from '../tavern/joining.js';
+import { guildTournamentSummary, tournamentSlugFromLink } from '../guilds/tournamentRules.js';
+import { closeTournamentPromptCard, openTournaments, tournamentPromptCard, tournamentsButton } from '../guilds/tournaments.js';
+import { enterSoonAs } from './joining.js';
 import { setBannerLinkHook } from '../client/bannerRecords.js';
 
 const INVITED = 4;
