@@ -344,3 +344,22 @@ export function readAllowList(text) {
   });
   return { allowed, errors };
 }
+
+// The modules one module imports, statically or with import(), each with the
+// line of its import: [{ target (relative to web/), line }].
+export function importsOf({ file, code }) {
+  const ast = parseAst(code);
+  const starts = lineStarts(code);
+  const out = [];
+  const visit = (node) => {
+    const source = (node.type === 'ImportDeclaration' || node.type === 'ExportAllDeclaration' || node.type === 'ExportNamedDeclaration'
+      || node.type === 'ImportExpression') ? node.source : undefined;
+    if (source?.type === 'Literal' && typeof source.value === 'string') {
+      const target = resolveImport(file, source.value.split('?')[0]);
+      if (target) out.push({ target, line: lineOf(starts, node.start) });
+    }
+    for (const [, child] of children(node)) visit(child);
+  };
+  visit(ast);
+  return out;
+}

@@ -1,0 +1,54 @@
+// The front end's rooms and the layers they stand in, read from web/layers.txt:
+// each line is one layer, top first, naming its rooms; a module may import
+// from its own room and from rooms on lower lines, never from a room on its
+// own line or above.
+//
+// A room is a folder: `src/app/<folder>` under the app, `engine/src/<folder>`
+// under the engine, `workers`; a module at the root of one of those trees is
+// in the room `app` (only main.js lives there) or `engine`.
+export function roomOf(file) {
+  const parts = file.split('/');
+  if (parts[0] === 'src' && parts[1] === 'app') return parts.length > 3 ? parts[2] : 'app';
+  if (parts[0] === 'engine' && parts[1] === 'src') return parts.length > 3 ? `engine/${parts[2]}` : 'engine';
+  if (parts[0] === 'workers') return 'workers';
+  return undefined;
+}
+
+// { layerOf: Map room → layer index, errors: [text] }
+export function readLayers(text) {
+  const layerOf = new Map();
+  const errors = [];
+  let layer = 0;
+  text.split('\n').forEach((raw, i) => {
+    const line = raw.replace(/#.*/, '').trim();
+    if (!line) return;
+    for (const room of line.split(/\s+/)) {
+      if (layerOf.has(room)) errors.push(`line ${i + 1}: ${room} is named twice`);
+      layerOf.set(room, layer);
+    }
+    layer += 1;
+  });
+  return { layerOf, errors };
+}
+
+// Every import that runs sideways or up, and every module whose room the
+// layers do not name: [{ file, line, target, why }].
+export function layerBreaks(modules, layerOf) {
+  const found = [];
+  for (const { file, imports } of modules) {
+    const from = roomOf(file);
+    if (from === undefined) continue;
+    if (!layerOf.has(from)) {
+      found.push({ file, line: 1, target: '', why: `its room ${from} is not in web/layers.txt` });
+      continue;
+    }
+    for (const { target, line } of imports) {
+      const to = roomOf(target);
+      if (to === undefined || to === from) continue;
+      if (!layerOf.has(to)) found.push({ file, line, target, why: `the room ${to} is not in web/layers.txt` });
+      else if (layerOf.get(to) === layerOf.get(from)) found.push({ file, line, target, why: `${from} and ${to} stand side by side` });
+      else if (layerOf.get(to) < layerOf.get(from)) found.push({ file, line, target, why: `${to} stands above ${from}` });
+    }
+  }
+  return found;
+}

@@ -1,0 +1,53 @@
+// Holds the front end's imports to the layers of web/layers.txt: down the
+// list only, never sideways between rooms of one line, never up.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { importsOf, isFrontEnd, root, sourceModules } from './sourceIndex.mjs';
+import { layerBreaks, readLayers, roomOf } from './layers.mjs';
+
+const layersText = readFileSync(join(root, 'web', 'layers.txt'), 'utf8');
+const modulesOf = (files) => Object.entries(files).map(([file, code]) => ({ file, imports: importsOf({ file, code }) }));
+const listed = (found) => found.map((f) => `  web/${f.file}:${f.line}${f.target ? ` imports web/${f.target}` : ''}: ${f.why}`).join('\n');
+
+test('every import between the front end\'s rooms runs down the layers of web/layers.txt', () => {
+  const { layerOf, errors } = readLayers(layersText);
+  assert.deepEqual(errors, [], 'web/layers.txt');
+  const modules = sourceModules().filter((m) => isFrontEnd(m.file)).map((m) => ({ file: m.file, imports: importsOf(m) }));
+  const found = layerBreaks(modules, layerOf);
+  assert.equal(found.length, 0, `imports against web/layers.txt:\n${listed(found)}`);
+});
+
+test('the check names an import sideways, one up, one from a room the list lacks, and lets one down pass', () => {
+  const { layerOf } = readLayers('app\nsanctum tavern\nui\nengine/game\n');
+  const found = layerBreaks(modulesOf({
+    'src/app/sanctum/a.js': "import { b } from '../tavern/b.js';\nimport { d } from '../ui/d.js';\nimport '../../../engine/src/game/g.js';",
+    'src/app/ui/d.js': "export const d = () => import('../sanctum/a.js');",
+    'src/app/chat/c.js': "import { d } from '../ui/d.js';",
+    'engine/src/game/g.js': "import x from './h.js?raw';",
+    'src/app/main.js': "import './sanctum/a.js';",
+  }), layerOf);
+  assert.deepEqual(found.map((f) => [f.file, f.line, f.why]), [
+    ['src/app/sanctum/a.js', 1, 'sanctum and tavern stand side by side'],
+    ['src/app/ui/d.js', 1, 'sanctum stands above ui'],
+    ['src/app/chat/c.js', 1, 'its room chat is not in web/layers.txt'],
+  ]);
+});
+
+test('the layers file names each room once', () => {
+  assert.deepEqual(readLayers('app\nui tavern\nui\n').errors, ['line 3: ui is named twice']);
+});
+
+test('rooms: folders of the app and the engine, main.js and the workers', () => {
+  const cases = [
+    ['src/app/main.js', 'app'],
+    ['src/app/arena/hud/refresh.js', 'arena'],
+    ['src/app/services/prefs.js', 'services'],
+    ['engine/src/game/orders.js', 'engine/game'],
+    ['engine/src/loose.js', 'engine'],
+    ['workers/strip.worker.js', 'workers'],
+    ['build/wireDecoders.mjs', undefined],
+  ];
+  for (const [file, room] of cases) assert.equal(roomOf(file), room, file);
+});
