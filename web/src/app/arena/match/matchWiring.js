@@ -14,7 +14,7 @@ import { MatchMode, modeById } from '../../../../engine/src/game/matchModes.js';
 import { announcerLines, SoundId, ultimateSounds } from '../../audio/soundRulesTable.js';
 import { announcerFor, musicFor, resultsOutcome, resultsSong } from '../../audio/soundRules.js';
 import { funResults, wildStatusLine } from '../hud/vitalsText.js';
-import { EventMarkKind } from '../groundMarksTable.js';
+import { EventMarkKind } from '../view/groundMarksTable.js';
 import { expEventLine } from '../expEvent.js';
 import { ArchMagusNotices, archMagusState } from '../archMagus.js';
 import { captureFlags, onCaptureChange } from '../../display/displayPrefs.js';

@@ -9,10 +9,10 @@
 // `renderer`, `parallel`, `spellKeys`, `running`, `logLine` and `cleanups`;
 // sets `hdArt` to the HD art set last applied.
 
-import { PackToggle, placeholdersAllowed } from '../../../engine/src/art/packs.js';
-import { applyArenaArt, arenaArt, loadSpellEffectArt } from '../../../engine/src/art/arenaArt.js';
-import { spellSkinLibrary } from '../../../engine/src/art/skinPack.js';
-import { hdArt as hdSetting, spellArt as spellSetting } from '../display/displayPrefs.js';
+import { PackToggle, placeholdersAllowed } from '../../../../engine/src/art/packs.js';
+import { applyArenaArt, arenaArt, loadSpellEffectArt } from '../../../../engine/src/art/arenaArt.js';
+import { spellSkinLibrary } from '../../../../engine/src/art/skinPack.js';
+import { hdArt as hdSetting, spellArt as spellSetting } from '../../display/displayPrefs.js';
 import { PACK_RETRY_MS, packArtTexts as texts } from './packArtTable.js';
 
 const artWarning = (text) => console.warn(`[art] ${text}`);

@@ -2,7 +2,7 @@
 // page properties, the body rules' times and heights, plate texts, the
 // status marks and the creature tints.
 
-import { ControlKind } from '../../../engine/src/spells/ultimateFxTable.js';
+import { ControlKind } from '../../../../engine/src/spells/ultimateFxTable.js';
 
 // View colours: [key, custom property, default]. Orders 0..3 are `team`.
 export const VIEW_COLOURS = Object.freeze([

@@ -3,10 +3,10 @@
 // match. They are set from the debug view (`vqGame.bodyLineup`,
 // `vqGame.objectLineup`) and drawn every frame until cleared.
 
-import { bodyFrameSet } from '../../../engine/src/game/bodies.js';
+import { bodyFrameSet } from '../../../../engine/src/game/bodies.js';
 import {
   CRADLE_FRAMES, CRADLE_PERIODS, CRADLE_STATES, SHRINE_FRAMES, SHRINE_STATES,
-} from '../../../engine/src/art/objectivePacksTable.js';
+} from '../../../../engine/src/art/objectivePacksTable.js';
 
 const TURN = 4096;
 export const LINEUP = Object.freeze({ ahead: 192, spacing: 96, max: 32, stepMs: 110, shrineLoopMs: 120, bodyHeight: 64, fallbackColor: 15 });

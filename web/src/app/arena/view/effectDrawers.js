@@ -8,16 +8,16 @@
 // Reads from the controller: `o` (client, arena, book, sounds), `body`,
 // `shown`, `crouching`, `cleanups`.
 
-import { SpellFx } from '../../../engine/src/spells/spellFx.js';
-import { LaunchRunes, SpellObjects } from '../../../engine/src/spells/spellObjects.js';
-import { ControlFx, UltimateFx } from '../../../engine/src/spells/ultimateFx.js';
-import { BardFx } from '../../../engine/src/spells/bardFx.js';
-import { DruidFx } from '../../../engine/src/spells/druidFx.js';
-import { DruidSounds } from '../../../engine/src/spells/druidSounds.js';
-import { CROUCH_EYE_HEIGHT, EYE_HEIGHT } from '../../../engine/src/world/walker.js';
-import { monsterSkin, monsterSkinFallback } from '../../../engine/src/game/monsters.js';
-import { skinArtByWire, skinOfBody } from '../../../engine/src/game/spellSkins.js';
-import { showOthersSkins } from '../display/displayPrefs.js';
+import { SpellFx } from '../../../../engine/src/spells/spellFx.js';
+import { LaunchRunes, SpellObjects } from '../../../../engine/src/spells/spellObjects.js';
+import { ControlFx, UltimateFx } from '../../../../engine/src/spells/ultimateFx.js';
+import { BardFx } from '../../../../engine/src/spells/bardFx.js';
+import { DruidFx } from '../../../../engine/src/spells/druidFx.js';
+import { DruidSounds } from '../../../../engine/src/spells/druidSounds.js';
+import { CROUCH_EYE_HEIGHT, EYE_HEIGHT } from '../../../../engine/src/world/walker.js';
+import { monsterSkin, monsterSkinFallback } from '../../../../engine/src/game/monsters.js';
+import { skinArtByWire, skinOfBody } from '../../../../engine/src/game/spellSkins.js';
+import { showOthersSkins } from '../../display/displayPrefs.js';
 
 const BODY_HEIGHT = Object.freeze({ crouched: 32, standing: 64 });
 const FLOOR_REACH = Object.freeze({ above: 32, below: 256 });

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 
 import {
   SpellArtWarmer, nextAtlases, spellImages, warmAllowed, warmOrder, warmedBytes,
-} from '../../../../../web/src/app/arena/spellArtWarmer.js';
+} from '../../../../../../web/src/app/arena/view/spellArtWarmer.js';
 
 // A spell book over a few records: `lists` maps a class to its lists,
 // `spells` maps a list to its spells by position (index 0 = position 1),

@@ -4,9 +4,9 @@
 import { test, mock, beforeEach, afterEach } from "node:test";
 import assert from "node:assert/strict";
 
-import { initPackArt } from "../../../../../web/src/app/arena/packArt.js";
-import { hdArt, spellArt } from "../../../../../web/src/app/display/displayPrefs.js";
-import { installMemoryStorage } from "../memoryStorage.mjs";
+import { initPackArt } from "../../../../../../web/src/app/arena/view/packArt.js";
+import { hdArt, spellArt } from "../../../../../../web/src/app/display/displayPrefs.js";
+import { installMemoryStorage } from "../../memoryStorage.mjs";
 
 const flush = () => new Promise((resolve) => setImmediate(resolve));
 

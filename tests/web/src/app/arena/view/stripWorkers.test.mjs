@@ -1,10 +1,10 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { stripWorkerMethods } from '../../../../../web/src/app/arena/stripWorkers.js';
-import { ColumnRenderer } from '../../../../../web/engine/src/render/column/columnRenderer.js';
-import { renderArena } from '../../../engine/src/fixtures/renderArena.js';
-import { stubCanvas } from '../../../engine/src/fixtures/canvas.js';
+import { stripWorkerMethods } from '../../../../../../web/src/app/arena/view/stripWorkers.js';
+import { ColumnRenderer } from '../../../../../../web/engine/src/render/column/columnRenderer.js';
+import { renderArena } from '../../../../engine/src/fixtures/renderArena.js';
+import { stubCanvas } from '../../../../engine/src/fixtures/canvas.js';
 
 // A worker that answers "ready" at once and records what it is sent.
 class ReadyWorker {

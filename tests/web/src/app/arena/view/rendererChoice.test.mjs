@@ -1,12 +1,12 @@
 import { describe, test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { installMemoryStorage } from '../memoryStorage.mjs';
-import { installFakeDom } from '../fakeDom.mjs';
-import { GpuView, initRendererChoice, rendererChoiceMethods, scalePercent } from '../../../../../web/src/app/arena/rendererChoice.js';
-import { saveGraphicsPreset, saveRenderChoice } from '../../../../../web/src/app/display/rendererChoice.js';
-import { saveScaleMode } from '../../../../../web/engine/src/render/viewScale.js';
-import { FakeGl } from './fakeGl.mjs';
+import { installMemoryStorage } from '../../memoryStorage.mjs';
+import { installFakeDom } from '../../fakeDom.mjs';
+import { GpuView, initRendererChoice, rendererChoiceMethods, scalePercent } from '../../../../../../web/src/app/arena/view/rendererChoice.js';
+import { saveGraphicsPreset, saveRenderChoice } from '../../../../../../web/src/app/display/rendererChoice.js';
+import { saveScaleMode } from '../../../../../../web/engine/src/render/viewScale.js';
+import { FakeGl } from '../fakeGl.mjs';
 
 const HW = { hardware: true, any: true, renderer: 'GeForce', maxTexture: 8192, caveat: false, reason: '' };
 const SOFT = { hardware: false, any: true, renderer: 'llvmpipe', maxTexture: 8192, caveat: false, reason: 'software WebGL (llvmpipe)' };

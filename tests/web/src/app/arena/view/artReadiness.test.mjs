@@ -1,9 +1,9 @@
 import { describe, test, mock, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { artReadinessMethods, initArtReadiness, magesPresent } from '../../../../../web/src/app/arena/artReadiness.js';
-import { BodyDetail, saveBodyDetail } from '../../../../../web/engine/src/render/viewScale.js';
-import { installMemoryStorage } from '../memoryStorage.mjs';
+import { artReadinessMethods, initArtReadiness, magesPresent } from '../../../../../../web/src/app/arena/view/artReadiness.js';
+import { BodyDetail, saveBodyDetail } from '../../../../../../web/engine/src/render/viewScale.js';
+import { installMemoryStorage } from '../../memoryStorage.mjs';
 
 // A pack source with a state that the test sets; `retry` counts.
 function source(state = 'ready') {

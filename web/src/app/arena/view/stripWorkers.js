@@ -3,9 +3,9 @@
 // good once it fails, after which the column renderer draws on the page
 // thread.
 
-import { StripWorkerPool, browserWorkerCount } from '../../../engine/src/render/stripPool.js';
-import { artAuditMode } from '../../../engine/src/art/spriteBank.js';
-import { applyArenaArt } from '../../../engine/src/art/arenaArt.js';
+import { StripWorkerPool, browserWorkerCount } from '../../../../engine/src/render/stripPool.js';
+import { artAuditMode } from '../../../../engine/src/art/spriteBank.js';
+import { applyArenaArt } from '../../../../engine/src/art/arenaArt.js';
 
 export const stripWorkerMethods = {
   // A count above 0 and no pool: create it for the arena's grid and give it

@@ -6,15 +6,15 @@
 // the stored choice changes; a GPU view and the pool never run together, so
 // while a GPU context is lost the page-thread column renderer draws.
 
-import { dom } from '../ui/dom.js';
-import { IS_DESKTOP } from '../services/desktopBridge.js';
-import { GlRenderer } from '../../../engine/src/render/gl/glRenderer.js';
-import { crispUpscale, readScaleMode, viewSize } from '../../../engine/src/render/viewScale.js';
+import { dom } from '../../ui/dom.js';
+import { IS_DESKTOP } from '../../services/desktopBridge.js';
+import { GlRenderer } from '../../../../engine/src/render/gl/glRenderer.js';
+import { crispUpscale, readScaleMode, viewSize } from '../../../../engine/src/render/viewScale.js';
 import {
   decideRenderer, detectWebGl2, graphicsCapability, graphicsPreset, hostWordToCome, onGraphicsPreset, onRenderChoice, postFxSettings, probeWebGl2, readGraphicsPreset,
   graphicsRow, rendererRow, saveRenderChoice, takeHwAccelHint,
-} from '../display/rendererChoice.js';
-import { HINT_FLASH_MS, choiceTexts as t } from '../display/rendererChoiceTable.js';
+} from '../../display/rendererChoice.js';
+import { HINT_FLASH_MS, choiceTexts as t } from '../../display/rendererChoiceTable.js';
 
 const GL_CANVAS_ID = 'glview';
 

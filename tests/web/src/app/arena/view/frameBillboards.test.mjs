@@ -1,19 +1,19 @@
 import { test, describe, beforeEach, afterEach, mock } from 'node:test';
 import assert from 'node:assert/strict';
-import { installMemoryStorage } from '../memoryStorage.mjs';
+import { installMemoryStorage } from '../../memoryStorage.mjs';
 import {
   bodyArt, bodyState, frameBillboardsMethods, initFrameBillboards, readViewColours, statusMark, titleLine,
-} from '../../../../../web/src/app/arena/frameBillboards.js';
-import { effectDrawerMethods } from '../../../../../web/src/app/arena/effectDrawers.js';
-import { setGuildNamesMode } from '../../../../../web/src/app/guilds/guildNames.js';
-import { makeLineup } from '../../../../../web/src/app/arena/debugLineups.js';
-import { initRemotePlayers, remotePlayersMethods } from '../../../../../web/src/app/arena/remotePlayers.js';
-import { applyTeamColours, saveTeamLook } from '../../../../../web/src/app/display/hudSettings.js';
-import { RemoteMotion } from '../../../../../web/engine/src/rules/remoteMotion.js';
-import { bodyFrameSet } from '../../../../../web/engine/src/game/bodies.js';
-import { monsterByCode } from '../../../../../web/engine/src/game/monsters.js';
-import { ControlKind } from '../../../../../web/engine/src/spells/ultimateFxTable.js';
-import { buildArena } from '../../../engine/src/fixtures/arena.js';
+} from '../../../../../../web/src/app/arena/view/frameBillboards.js';
+import { effectDrawerMethods } from '../../../../../../web/src/app/arena/view/effectDrawers.js';
+import { setGuildNamesMode } from '../../../../../../web/src/app/guilds/guildNames.js';
+import { makeLineup } from '../../../../../../web/src/app/arena/view/debugLineups.js';
+import { initRemotePlayers, remotePlayersMethods } from '../../../../../../web/src/app/arena/remotePlayers.js';
+import { applyTeamColours, saveTeamLook } from '../../../../../../web/src/app/display/hudSettings.js';
+import { RemoteMotion } from '../../../../../../web/engine/src/rules/remoteMotion.js';
+import { bodyFrameSet } from '../../../../../../web/engine/src/game/bodies.js';
+import { monsterByCode } from '../../../../../../web/engine/src/game/monsters.js';
+import { ControlKind } from '../../../../../../web/engine/src/spells/ultimateFxTable.js';
+import { buildArena } from '../../../../engine/src/fixtures/arena.js';
 
 const WALL = 1_800_000_000_000;
 const NOW = 50_000;

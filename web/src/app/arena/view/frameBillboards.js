@@ -6,28 +6,28 @@
 // the waystones. Names on plates are drawn as canvas text by the renderers,
 // never as markup.
 
-import { propBillboards } from '../../../engine/src/world/arena.js';
-import { CradleTracker, ShrineTracker, cradleArt, keystoneShrine, waystoneArt } from '../../../engine/src/art/objectivePacks.js';
-import { lookArtLibrary } from '../../../engine/src/art/characterPacks.js';
-import { lookSizeFactor } from '../../../engine/src/game/lookRegistry.js';
-import { archName } from '../../../engine/src/game/classes.js';
-import { WalkTracker } from '../../../engine/src/rules/walkTracker.js';
-import { healerSeesNeed } from '../../../engine/src/rules/aim.js';
-import { bodyFrameSet, bodyPose } from '../../../engine/src/game/bodies.js';
-import { monsterLabel } from '../../../engine/src/game/monsters.js';
-import { orderNames } from '../../../engine/src/game/ordersTable.js';
-import { ControlKind } from '../../../engine/src/spells/ultimateFxTable.js';
-import { poolIndexOf, poolSites } from './combat/casting.js';
-import { titleWithSeason } from '../seasons/seasonTexts.js';
-import { guildNamesMode } from '../guilds/guildNames.js';
-import { nameplateText } from '../guilds/guildRules.js';
+import { propBillboards } from '../../../../engine/src/world/arena.js';
+import { CradleTracker, ShrineTracker, cradleArt, keystoneShrine, waystoneArt } from '../../../../engine/src/art/objectivePacks.js';
+import { lookArtLibrary } from '../../../../engine/src/art/characterPacks.js';
+import { lookSizeFactor } from '../../../../engine/src/game/lookRegistry.js';
+import { archName } from '../../../../engine/src/game/classes.js';
+import { WalkTracker } from '../../../../engine/src/rules/walkTracker.js';
+import { healerSeesNeed } from '../../../../engine/src/rules/aim.js';
+import { bodyFrameSet, bodyPose } from '../../../../engine/src/game/bodies.js';
+import { monsterLabel } from '../../../../engine/src/game/monsters.js';
+import { orderNames } from '../../../../engine/src/game/ordersTable.js';
+import { ControlKind } from '../../../../engine/src/spells/ultimateFxTable.js';
+import { poolIndexOf, poolSites } from '../combat/casting.js';
+import { titleWithSeason } from '../../seasons/seasonTexts.js';
+import { guildNamesMode } from '../../guilds/guildNames.js';
+import { nameplateText } from '../../guilds/guildRules.js';
 import { eventMarkBillboards, ringSprite, ultMarkBillboards } from './groundMarks.js';
 import { bodyLineupBillboards, makeLineup, objectLineupBillboards } from './debugLineups.js';
-import { cradlePosition } from './objectives/escortHud.js';
-import { inMarkMask } from './objectives/markMasks.js';
+import { cradlePosition } from '../objectives/escortHud.js';
+import { inMarkMask } from '../objectives/markMasks.js';
 import {
   allyBarsSetting, isAlly, onTeamColours, orderEmblem, showsAllyBars, teamMarkLetter, teamMarksSetting,
-} from '../display/hudSettings.js';
+} from '../../display/hudSettings.js';
 import {
   BILLBOARD_TIMES, BODY, CRADLE_OBSTACLE, DITHERED_NPC_ART, DRUID_CLASS, DRUID_LOOK, GHOST_TABLE, GOBLIN_TINT, HARD_CONTROLS,
   NPC_TINTS, POOL_LABEL_RANGE, STATUS_COLOURS, STATUS_MARKS, VIEW_COLOURS, plateTexts,
