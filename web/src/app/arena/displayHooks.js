@@ -5,7 +5,7 @@
 import { hudHidden, isHudCommand, setHudHidden } from '../display/displayPrefs.js';
 import { hudHiddenTexts } from '../display/displayPrefsTable.js';
 import { setCrosshairTeam } from '../display/crosshair.js';
-import { dockButton, infoDocked, onInfoDocked } from './infoBox.js';
+import { dockButton, infoDocked, onInfoDocked } from './hud/infoBox.js';
 
 const ORDER_CHECK_MS = 2000;
 

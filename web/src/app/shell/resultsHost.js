@@ -5,7 +5,7 @@
 
 import { MatchMode } from '../../../engine/src/game/matchModes.js';
 import { orderNames } from '../../../engine/src/game/ordersTable.js';
-import { levelGapLine, victoryCutLine } from '../arena/hudNotes.js';
+import { levelGapLine, victoryCutLine } from '../arena/hud/hudNotes.js';
 import { FEATS_BEFORE_START_MS, OTHER_ENDING, RESULT_ENDINGS, resultsTexts as texts } from './arenaEntryTable.js';
 
 const orderName = (team) => orderNames[team] ?? orderNames[0];

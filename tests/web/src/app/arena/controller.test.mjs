@@ -6,7 +6,7 @@ import { installMemoryStorage } from '../memoryStorage.mjs';
 import {
   ArenaController, ambientSounds, matchClockLine, orderStartYaw, readiedSlots, rendererReportLine, rotationNoticeText,
 } from '../../../../../web/src/app/arena/controller.js';
-import { arenaExpMultiplier, expEventLine } from '../../../../../web/src/app/arena/expEvent.js';
+import { arenaExpMultiplier, expEventLine } from '../../../../../web/src/app/arena/hud/expEvent.js';
 import { saveHudScaleChoice } from '../../../../../web/src/app/display/hudScale.js';
 import { loadArena } from '../../../../../web/engine/src/world/arena.js';
 import { MatchMode, loadUltimateIcons } from '../../../../../web/engine/src/game/matchModes.js';

@@ -9,7 +9,7 @@ import { initMatch, matchMethods } from '../../../../../web/src/app/arena/match/
 import { linesMethods } from '../../../../../web/src/app/arena/hud/lines.js';
 import { initDisplayHooks } from '../../../../../web/src/app/arena/displayHooks.js';
 import { hudHidden } from '../../../../../web/src/app/display/displayPrefs.js';
-import { infoDocked, saveInfoDocked } from '../../../../../web/src/app/arena/infoBox.js';
+import { infoDocked, saveInfoDocked } from '../../../../../web/src/app/arena/hud/infoBox.js';
 
 let page;
 let storage;

@@ -10,7 +10,7 @@ import { VitalsHud } from '../../../../../web/src/app/arena/hud/vitalsHud.js';
 import { ClientState } from '../../../../../web/src/app/client/clientState.js';
 import { buildArena } from '../../../engine/src/fixtures/arena.js';
 import { CombatLog } from '../../../../../web/src/app/arena/combat/hitFeedback.js';
-import { ExpReductionNotice } from '../../../../../web/src/app/arena/hudNotes.js';
+import { ExpReductionNotice } from '../../../../../web/src/app/arena/hud/hudNotes.js';
 import { GoblinPoofWatch, MonsterSounds } from '../../../../../web/src/app/audio/soundRules.js';
 import { SpellBook } from '../../../../../web/engine/src/game/spellBook.js';
 import { EffectKind } from '../../../../../web/engine/src/game/spellBookTable.js';

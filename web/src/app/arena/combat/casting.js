@@ -44,7 +44,7 @@ import { cellLocation } from '../../../../engine/src/world/worldInfo.js';
 import { CROUCH_EYE_HEIGHT, EYE_HEIGHT, gaitSpeed, runsTooFast, yawToDirection } from '../../../../engine/src/world/walker.js';
 import { RuleFlag } from '../../../../engine/src/game/matchModes.js';
 import { frozenAtStart } from '../input/input.js';
-import { poolStateSentence } from '../poolMeter.js';
+import { poolStateSentence } from '../hud/poolMeter.js';
 import {
   AIM_LINE_LENGTH, BIAS_LOOK, CASTING_TIMES, CELL, FALLBACK_DISPELL_RANGE, FRIENDLY_CONE_DEG, FULL_BIAS, FULL_TURN,
   GHOST_CALL_DEFAULTS, LIGHT_LEVEL, MAX_PITCH_DEG, NoCastPlace, PLACE_REACH, POOL_CODES, RUNEWRIGHT, Refusal, RuleBit,

@@ -20,7 +20,7 @@ import {
 import { effectsKey } from './effectRules.js';
 import { siteViewMethods } from '../objectives/siteViews.js';
 import { hudArt } from './hudArt.js';
-import { reductionLine } from '../hudNotes.js';
+import { reductionLine } from './hudNotes.js';
 import {
   DEAD_BANNER, FUN_POPS, FUN_POPS_KEY, ICON_SIZE, PLAYER_LIST_GAP, SLOT_NAME, TIMES, bars, companionHealthColours, vitalsTexts as t,
 } from './vitalsTable.js';

@@ -15,10 +15,10 @@ import { announcerLines, SoundId, ultimateSounds } from '../../audio/soundRulesT
 import { announcerFor, musicFor, resultsOutcome, resultsSong } from '../../audio/soundRules.js';
 import { funResults, wildStatusLine } from '../hud/vitalsText.js';
 import { EventMarkKind } from '../view/groundMarksTable.js';
-import { expEventLine } from '../expEvent.js';
+import { expEventLine } from '../hud/expEvent.js';
 import { ArchMagusNotices, archMagusState } from '../archMagus.js';
 import { captureFlags, onCaptureChange } from '../../display/displayPrefs.js';
-import { lightChange, lightLine, nextRosterMode } from '../hudNotes.js';
+import { lightChange, lightLine, nextRosterMode } from '../hud/hudNotes.js';
 import { applyTeamColours, rosterSetting } from '../../display/hudSettings.js';
 import { rotationView } from '../rotation.js';
 import { ArenaEventToasts } from './eventToasts.js';

@@ -7,7 +7,7 @@ import { MatchMode, modeById } from '../../../../engine/src/game/matchModes.js';
 import { orderNames } from '../../../../engine/src/game/ordersTable.js';
 import { MatchEndReason, personalBestStat } from '../../share/shareTable.js';
 import { dom } from '../../ui/dom.js';
-import { levelGapLine, victoryCutLine } from '../hudNotes.js';
+import { levelGapLine, victoryCutLine } from '../hud/hudNotes.js';
 import { byStanding, secondsLeft } from './matchStatus.js';
 import { PlayerFlag, ShrineKind } from './matchStatusTable.js';
 import { ResultFlag, WrapFlag, WrapPlayerFlag, resultReasons, resultTexts as T, wrapTexts as W } from './resultsTable.js';

@@ -7,7 +7,7 @@ import { classById } from '../../../../engine/src/game/classes.js';
 import { orderNames } from '../../../../engine/src/game/ordersTable.js';
 import { RuleFlag } from '../../../../engine/src/game/matchModesTable.js';
 import { rosterSetting } from '../../display/hudSettings.js';
-import { deadList, deadTime, rosterForm, rosterOrder, rosterSummary, teamSummaryText } from '../hudNotes.js';
+import { deadList, deadTime, rosterForm, rosterOrder, rosterSummary, teamSummaryText } from '../hud/hudNotes.js';
 import { MatchFlag, PlayerFlag } from './matchStatusTable.js';
 import { playerListTexts as T } from './rosterTable.js';
 

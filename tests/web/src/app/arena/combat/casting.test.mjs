@@ -12,7 +12,7 @@ import { initMovement, movementMethods } from '../../../../../../web/src/app/are
 import { castingMethods, initCasting, poolSites, CooldownClock } from '../../../../../../web/src/app/arena/combat/casting.js';
 import { sheetMethods } from '../../../../../../web/src/app/arena/sheet/characterSheet.js';
 import { installFakeDom } from '../../fakeDom.mjs';
-import { poolStateSentence } from '../../../../../../web/src/app/arena/poolMeter.js';
+import { poolStateSentence } from '../../../../../../web/src/app/arena/hud/poolMeter.js';
 import { readiedSlots } from '../../../../../../web/src/app/arena/controller.js';
 import { setCastWarnings } from '../../../../../../web/src/app/display/displayPrefs.js';
 import { layoutDefaultKeys } from '../../../../../../web/src/app/input/keyBindings.js';

@@ -5,7 +5,7 @@
 // arena), endsAt (Unix seconds, 0 for no end), and `also`, a second event of
 // the same form.
 
-import { xpBest, xpIn } from '../banners/xpEvents.js';
+import { xpBest, xpIn } from '../../banners/xpEvents.js';
 
 const WHOLE = 1e-9;
 

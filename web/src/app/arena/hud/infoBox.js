@@ -3,12 +3,12 @@
 // the arena's Config panel (the fight feedback, the call-outs and the info
 // box), each following later changes of its setting wherever made.
 
-import { Listeners } from '../client/listeners.js';
-import { prefs } from '../services/prefs.js';
-import { dom } from '../ui/dom.js';
-import { feedbackSettings } from './combat/hitFeedback.js';
-import { rowGroup, selectRow } from '../display/optionRows.js';
-import { ultCalloutSetting } from './combat/ultimateMeter.js';
+import { Listeners } from '../../client/listeners.js';
+import { prefs } from '../../services/prefs.js';
+import { dom } from '../../ui/dom.js';
+import { feedbackSettings } from '../combat/hitFeedback.js';
+import { rowGroup, selectRow } from '../../display/optionRows.js';
+import { ultCalloutSetting } from '../combat/ultimateMeter.js';
 import {
   INFO_BOX_ID, INFO_DOCK_KEY, ON_OFF, dockTexts, feedbackRowDefs, hitTextSizeRowDef, infoBoxRowDef, ultCalloutsRowDef,
 } from './infoBoxTable.js';

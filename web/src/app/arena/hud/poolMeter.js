@@ -1,6 +1,6 @@
 // Pools as the HUD tells them: the sentence of a pool's state.
 
-import { orderNames } from '../../../engine/src/game/ordersTable.js';
+import { orderNames } from '../../../../engine/src/game/ordersTable.js';
 import { POOL_FULL, poolStateTexts } from './poolMeterTable.js';
 
 // `pool` {team, bias}: neutral when it belongs to no order or holds no bias.

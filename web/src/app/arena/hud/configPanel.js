@@ -5,8 +5,8 @@
 // needed. The shell hands in the page's Config menu (`menus`), the one the
 // top bar opens.
 import { hudOptionRows } from './infoBox.js';
-import { expNumbersRow, reduceDarkRow, rosterRow, teamRows } from '../display/hudSettings.js';
-import { keyBindings, keyLabel } from '../input/keyBindings.js';
+import { expNumbersRow, reduceDarkRow, rosterRow, teamRows } from '../../display/hudSettings.js';
+import { keyBindings, keyLabel } from '../../input/keyBindings.js';
 
 export function initConfigPanel(c) {
   // The panel reads and writes the audio engine's settings; without an

@@ -2,8 +2,8 @@
 // arena's Config panel.
 import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { installMemoryStorage } from '../memoryStorage.mjs';
-import { installFakeDom, FakeEvent } from '../fakeDom.mjs';
+import { installMemoryStorage } from '../../memoryStorage.mjs';
+import { installFakeDom, FakeEvent } from '../../fakeDom.mjs';
 
 let storage;
 let page;
@@ -13,9 +13,9 @@ beforeEach(() => {
 });
 afterEach(() => page.remove());
 
-const I = () => import('../../../../../web/src/app/arena/infoBox.js');
-const feedback = async () => (await import('../../../../../web/src/app/arena/combat/hitFeedback.js')).feedbackSettings;
-const callouts = async () => (await import('../../../../../web/src/app/arena/combat/ultimateMeter.js')).ultCalloutSetting;
+const I = () => import('../../../../../../web/src/app/arena/hud/infoBox.js');
+const feedback = async () => (await import('../../../../../../web/src/app/arena/combat/hitFeedback.js')).feedbackSettings;
+const callouts = async () => (await import('../../../../../../web/src/app/arena/combat/ultimateMeter.js')).ultCalloutSetting;
 
 function change(select, value) {
   select.value = value;

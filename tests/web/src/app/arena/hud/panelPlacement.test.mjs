@@ -2,7 +2,7 @@ import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   gearRight, helpPlacement, midTop, toastsTop, topBarDrop, topColBottoms, topColCrowded, topColLeft, topColWidth,
-} from '../../../../../web/src/app/arena/panelPlacement.js';
+} from '../../../../../../web/src/app/arena/hud/panelPlacement.js';
 
 const box = (left, top, width, height) => ({ left, top, right: left + width, bottom: top + height, width, height });
 

@@ -7,11 +7,11 @@
 // The top column (match banner, match HUD, objective HUDs and notices,
 // stacked in one box) sits centred at the top, or at the top left.
 
-import { dom } from '../ui/dom.js';
-import { hudScale, toHudPixels } from '../display/hudScale.js';
-import { visibleBox } from './combat/hitFeedback.js';
-import { placeBelow } from './match/matchHud.js';
-import { matchInfoPosSetting } from './match/matchStatus.js';
+import { dom } from '../../ui/dom.js';
+import { hudScale, toHudPixels } from '../../display/hudScale.js';
+import { visibleBox } from '../combat/hitFeedback.js';
+import { placeBelow } from '../match/matchHud.js';
+import { matchInfoPosSetting } from '../match/matchStatus.js';
 
 export const PLACE = Object.freeze({ margin: 12, gap: 8, gearEdge: 12, gearGap: 8, midTopMin: 160, helpMinWidth: 220 });
 

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import {
   ExpReductionNotice, deadList, deadTime, levelGapLine, lightChange, lightLine, nextRosterMode, reductionLine,
   rosterForm, rosterOrder, rosterSummary, teamSummaryText, victoryCutLine,
-} from '../../../../../web/src/app/arena/hudNotes.js';
+} from '../../../../../../web/src/app/arena/hud/hudNotes.js';
 
 const row = (id, name, order, extra = {}) => ({ id, name, order, dead: false, bot: false, me: false, ...extra });
 
