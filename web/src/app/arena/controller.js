@@ -48,7 +48,7 @@ import { initServerEvents, serverEventMethods } from './serverEvents.js';
 import { initPackArt } from './view/packArt.js';
 import { artReadinessMethods, initArtReadiness } from './view/artReadiness.js';
 import { initStripWorkers, stripWorkerMethods } from './view/stripWorkers.js';
-import { initRendererChoice, rendererChoiceMethods } from './view/rendererChoice.js';
+import { initRendererChoice, rendererChoiceMethods } from './view/rendererSwitch.js';
 import { saveRenderChoice } from '../display/rendererChoice.js';
 import { initMatch, matchMethods } from './match/matchWiring.js';
 import { initTopCol, panelPlacementMethods } from './hud/panelPlacement.js';

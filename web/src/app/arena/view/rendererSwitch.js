@@ -3,8 +3,9 @@
 // column renderer on the page thread. The controller decides when the arena
 // starts, again when the client configuration first answers (and when the
 // desktop host's word on its GL comes in after the start), and whenever
-// the stored choice changes; a GPU view and the pool never run together, so
-// while a GPU context is lost the page-thread column renderer draws.
+// the stored choice changes (the choice itself is display/rendererChoice.js);
+// a GPU view and the pool never run together, so while a GPU context is lost
+// the page-thread column renderer draws.
 
 import { dom } from '../../ui/dom.js';
 import { IS_DESKTOP } from '../../services/desktopBridge.js';

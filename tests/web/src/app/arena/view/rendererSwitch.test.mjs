@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 
 import { installMemoryStorage } from '../../memoryStorage.mjs';
 import { installFakeDom } from '../../fakeDom.mjs';
-import { GpuView, initRendererChoice, rendererChoiceMethods, scalePercent } from '../../../../../../web/src/app/arena/view/rendererChoice.js';
+import { GpuView, initRendererChoice, rendererChoiceMethods, scalePercent } from '../../../../../../web/src/app/arena/view/rendererSwitch.js';
 import { saveGraphicsPreset, saveRenderChoice } from '../../../../../../web/src/app/display/rendererChoice.js';
 import { saveScaleMode } from '../../../../../../web/engine/src/render/viewScale.js';
 import { FakeGl } from '../fakeGl.mjs';
