@@ -51,7 +51,7 @@ installHoverTips();
 // card opens: the settings load with those screens, not with the card.
 async function wireSettings() {
   const [{ settingsHooks }, { guildNamesMode, setGuildNamesMode }] = await Promise.all([
-    import('./settings/settingsContext.js'), import('./guilds/guildNames.js'),
+    import('./settings/settingsContext.js'), import('./display/guildNames.js'),
   ]);
   // The settings screens' "Guild names" row keeps the guilds' own store.
   settingsHooks.guildNames = { get: guildNamesMode, set: setGuildNamesMode };

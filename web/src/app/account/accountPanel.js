@@ -4,8 +4,8 @@
 import { dom, clear } from '../ui/dom.js';
 import { headedPanel, onePanel, panelHandle } from '../ui/onePanel.js';
 import { Refused } from '../client/gameClient.js';
-import { accountTexts as T } from './accountTable.js';
-import { renameDate } from './accountTexts.js';
+import { accountTexts as T } from '../character/accountTable.js';
+import { renameDate } from '../character/accountTexts.js';
 import { AccountSharingPanel } from './accountSharing.js';
 import { DeleteAccountDialog } from './deleteAccount.js';
 

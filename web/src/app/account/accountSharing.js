@@ -5,8 +5,8 @@
 // pressed.
 import { dom, clear } from '../ui/dom.js';
 import { headedPanel, onePanel, panelHandle } from '../ui/onePanel.js';
-import { ShareAccountAction as A, sharingTexts as T } from './accountTable.js';
-import { accountLine, accountSentence } from './accountTexts.js';
+import { ShareAccountAction as A, sharingTexts as T } from '../character/accountTable.js';
+import { accountLine, accountSentence } from '../character/accountTexts.js';
 
 const messageOf = (error) => error?.message ?? String(error);
 

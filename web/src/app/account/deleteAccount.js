@@ -6,8 +6,8 @@ import { openModalPanel } from '../ui/modalPanel.js';
 import { onePanel, panelHandle } from '../ui/onePanel.js';
 import { Refused } from '../client/gameClient.js';
 import { gameConfig } from '../../../engine/src/game/gameConfig.js';
-import { ACCOUNT_NAME_MAX, deleteTexts as T } from './accountTable.js';
-import { deleteNameMatches, deletionList } from './accountTexts.js';
+import { ACCOUNT_NAME_MAX, deleteTexts as T } from '../character/accountTable.js';
+import { deleteNameMatches, deletionList } from '../character/accountTexts.js';
 
 const messageOf = (error) => error?.message ?? String(error);
 

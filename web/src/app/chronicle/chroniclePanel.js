@@ -7,11 +7,11 @@ import { thousands } from '../../../engine/src/game/arenaEvents.js';
 import { classById } from '../../../engine/src/game/classes.js';
 import {
   dateText, isArchMagusChronicle, isRecording, matchItems, matchStatsLine, personalBests, scoreboard, stampText,
-} from './chronicleTexts.js';
-import { chronicleTexts as T } from './chronicleTable.js';
+} from '../client/chronicleTexts.js';
+import { chronicleTexts as T } from '../client/chronicleTable.js';
 import { DEFAULT_COUNTED_MATCHES } from '../../../engine/src/game/arenaEventsTable.js';
-import { ShareDialog } from '../share/shareDialog.js';
-import { shareDialogTexts } from '../share/shareTable.js';
+import { ShareDialog } from '../ui/shareDialog.js';
+import { shareDialogTexts } from '../client/shareTable.js';
 
 let current = null;
 

@@ -4,9 +4,9 @@
 
 import { dom } from '../ui/dom.js';
 import { clampTier } from '../../../engine/src/feats/featIcon.js';
-import { popupLength } from './popupLength.js';
+import { popupLength } from '../display/popupLength.js';
 import { ToastQueue, toastTiming } from './toastQueue.js';
-import { featBadgePx, levelBadgePx, toastRenderMs } from './featToastsTable.js';
+import { featBadgePx, levelBadgePx, toastRenderMs } from '../display/featToastsTable.js';
 
 const pageClock = () => globalThis.performance.now();
 

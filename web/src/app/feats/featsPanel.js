@@ -13,7 +13,7 @@ import {
 } from './featViews.js';
 import { featFilters, featSizes, featTexts as T } from './featViewsTable.js';
 import { joinStrip } from './joinStrip.js';
-import { accountLine, accountSentence } from '../account/accountTexts.js';
+import { accountLine, accountSentence } from '../character/accountTexts.js';
 
 function iconOf(icons, item, px) {
   if (!icons) return dom('span.feat-icon.placeholder', { class: `tier-${item.tier}`, style: `width:${px}px;height:${px}px` });

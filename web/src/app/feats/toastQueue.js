@@ -8,7 +8,7 @@ import { defaultFeatTiming } from '../../../engine/src/feats/featsTable.js';
 import {
   defaultPopupLength, featToastTitle, featWithLevelFlag, levelToastIcon, levelToastTier, levelToastTitle,
   popupLengths, shortestToastMs,
-} from './featToastsTable.js';
+} from '../display/featToastsTable.js';
 
 const positive = (value, fallback) => (typeof value === 'number' && Number.isFinite(value) && value > 0 ? value : fallback);
 

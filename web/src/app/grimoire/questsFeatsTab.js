@@ -7,9 +7,9 @@ import { runeAlphabet } from '../../../engine/src/feats/runes.js';
 import { featCounts, featDate, featItems, featProgressText, featState, featView, saveFeatView } from '../feats/featViews.js';
 import { featFilters, featSizes } from '../feats/featViewsTable.js';
 import { progressText, questItems, rerollTitle, resetText } from '../character/questRules.js';
-import { autoTitle, rankLine, rankSummary, seasonText, shownTitle, currentSeason } from '../seasons/seasonTexts.js';
+import { autoTitle, rankLine, rankSummary, seasonText, shownTitle, currentSeason } from '../character/seasonTexts.js';
 import { QUESTS_PER_PAGE, grimoireTexts as T } from './grimoireTable.js';
-import { accountLine, accountSentence } from '../account/accountTexts.js';
+import { accountLine, accountSentence } from '../character/accountTexts.js';
 
 const SHRINE_ART = new Set(['stonebreaker', 'desecrator']);
 

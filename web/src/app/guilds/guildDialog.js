@@ -8,12 +8,12 @@ import { dom } from '../ui/dom.js';
 import { confirmAction } from '../ui/dialog.js';
 import { openModalPanel } from '../ui/modalPanel.js';
 import { classById } from '../../../engine/src/game/classes.js';
-import { guildStatsLine } from './guildTexts.js';
-import { guildNamesMode, guildNamesSelect } from './guildNames.js';
+import { guildStatsLine } from '../client/guildTexts.js';
+import { guildNamesMode, guildNamesSelect } from '../display/guildNames.js';
 import {
   coLeaderOf, confirmText, demoteTo, foundingRefusal, guildTagSuffix, hasRankTools, inviteLabel, mayDisband, mayInvite, mayLeave,
   mayRemove, mayRename, promotion,
-} from './guildRules.js';
+} from '../client/guildRules.js';
 import {
   GUILD_LIMITS, GUILD_TIMES, GuildAction, GuildRank, INVITE_PERMS, rankNames, rankPhrases, guildTexts as T,
 } from '../client/guildTable.js';

@@ -2,7 +2,7 @@
 // and checked, the countdown, the week's cards, and each view's pages. No
 // DOM.
 
-import { seasonName, titleWithSeason } from '../seasons/seasonTexts.js';
+import { seasonName, titleWithSeason } from '../character/seasonTexts.js';
 import { HALL_GEOMETRY, hallTexts as T } from './hallTable.js';
 
 const list = (v) => Array.isArray(v);

@@ -12,7 +12,7 @@ import { RESET_REFRESH_MS, questTexts as T, rerollTiming } from '../character/qu
 import {
   ladder, pastTitles, rankLong, rankShort, rankSummary, seasonName, seasonText, shownTitle, titleRows,
   titleWithSeason,
-} from '../seasons/seasonTexts.js';
+} from '../character/seasonTexts.js';
 import { rankRewards } from '../client/seasonRecords.js';
 
 const AUTO = '\u0001auto';

@@ -6,13 +6,13 @@ import { Plate, openPaintedScreen, stageTitle } from '../ui/stage.js';
 import { control } from '../ui/layout.js';
 import { overlayStage } from '../ui/overlay.js';
 import { mageFigures } from '../services/screenArt.js';
-import { mageFigureOf, rankFigures } from './rewardFigures.js';
+import { mageFigureOf, rankFigures } from '../character/rewardFigures.js';
 import { progressBar } from '../ui/progressBar.js';
 import { thousands } from '../../../engine/src/game/arenaEvents.js';
 import {
   autoTitle, defaultRanksPage, pastTitles, rankFilter, rankLong, rankRows, rankSummary, seasonText, shownTitle, titleRows,
-} from './seasonTexts.js';
-import { RANKS_PER_PAGE, rankFilters, rewardTip, seasonTexts as T } from './seasonsTable.js';
+} from '../character/seasonTexts.js';
+import { RANKS_PER_PAGE, rankFilters, rewardTip, seasonTexts as T } from '../character/seasonsTable.js';
 
 const ERROR_COLOUR = '#F2B8A8';
 

@@ -7,7 +7,7 @@ import { holdPageUnder } from '../ui/modalPanel.js';
 import { wholeRowsHeight } from '../ui/menuGeometry.js';
 import { INTERFACE_STYLES, interfaceStyle, onInterfaceStyle, setInterfaceStyle } from '../services/interfaceStyle.js';
 import { screamChoices, screamLimitChoices } from '../audio/audioSettingsTable.js';
-import { onPopupLength, popupLength, popupLengths, setPopupLength } from '../feats/popupLength.js';
+import { onPopupLength, popupLength, popupLengths, setPopupLength } from '../display/popupLength.js';
 import {
   assignControlIds, captureFlags, captureModeOn, dmBannersOn, hudStyle, onCaptureChange, onDmBannersChange, onHudStyleChange,
   onOthersSkinsChange, saveCaptureFlags, setCaptureMode, setDmBanners, setHudStyle, setShowOthersSkins, showOthersSkins,

@@ -21,7 +21,7 @@ import { keyLayouts } from '../input/keyBindingsTable.js';
 import { chooseKeyLayout, openControls } from '../controls/controlsPanel.js';
 import { setTouchSetting, touchSetting } from '../input/touchSetting.js';
 import { AUTOCAST_TEXT, autocastEnabled, setAutocast } from '../input/autocast.js';
-import { popupLength, setPopupLength } from '../feats/popupLength.js';
+import { popupLength, setPopupLength } from '../display/popupLength.js';
 import { ultCalloutSetting } from '../arena/combat/ultimateMeter.js';
 import { saveTeamLook, teamLook } from '../display/hudSettings.js';
 import { pageTipsAccount, tipsSettingStore } from '../arena/tips/tipsEngine.js';

@@ -23,9 +23,9 @@ import { modeById } from '../../../engine/src/game/matchModes.js';
 import { ArenaController } from '../arena/controller.js';
 import { showExitWrapUp } from '../arena/match/matchWiring.js';
 import { showResultsDialog } from '../arena/match/resultsDialog.js';
-import { archMagusEnterQuestion, archMagusListing } from '../arena/archMagus.js';
-import { isFreeForAllListing, modeOnMap, teamSizeText } from '../arena/rotation.js';
-import { RotationFlag, RotationPhase } from '../arena/rotationTable.js';
+import { archMagusEnterQuestion, archMagusListing } from '../banners/archMagus.js';
+import { isFreeForAllListing, modeOnMap, teamSizeText } from '../client/rotation.js';
+import { RotationFlag, RotationPhase } from '../client/rotationTable.js';
 import { ArenaLoadingPanel } from './arenaLoading.js';
 import {
   arenaLoadsInFlight, arenaWorldCache, assembleArenaWorld, currentGridOf, networkAllowsPrefetch, spellBookLoader, worldPrefetcher,

@@ -6,7 +6,7 @@
 import { prefs } from '../services/prefs.js';
 import { Refused } from '../client/gameClient.js';
 import { orderNames } from '../../../engine/src/game/ordersTable.js';
-import { isFreeForAllListing } from '../arena/rotation.js';
+import { isFreeForAllListing } from '../client/rotation.js';
 import { TeamKind } from './arenaListTable.js';
 import { JOIN_BYTE, RETIRED_LAST, Where, enterTexts, whereTexts as wt } from './joiningTable.js';
 

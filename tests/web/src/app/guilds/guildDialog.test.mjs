@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { installFakeDom, FakeEvent } from '../fakeDom.mjs';
 import { installMemoryStorage } from '../memoryStorage.mjs';
 import { GuildDialog, closeGuildDialog, guildDialogOpen, guildInviteCard, guildTagMark } from '../../../../../web/src/app/guilds/guildDialog.js';
-import { setGuildNamesMode } from '../../../../../web/src/app/guilds/guildNames.js';
+import { setGuildNamesMode } from '../../../../../web/src/app/display/guildNames.js';
 
 let page;
 beforeEach(() => {

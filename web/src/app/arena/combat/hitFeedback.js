@@ -12,7 +12,7 @@ import { orderNames } from '../../../../engine/src/game/ordersTable.js';
 import { SpellType } from '../../../../engine/src/game/spellBookTable.js';
 import { signedByte } from './combatWords.js';
 import { LogKind, HealFlag } from './combatWordsTable.js';
-import { questDoneText } from '../../seasons/seasonTexts.js';
+import { questDoneText } from '../../character/seasonTexts.js';
 import {
   BANNER_CENTRE_REACH, BANNER_OBSTACLES, BANNER_TOP_REACH, BIG_STREAK, CONFIRM_MS, DEFAULT_HIT_TEXT_SIZE, HIT_TEXT_SIZES,
   HIT_TEXT_SIZE_KEY, KILL_LIFE_MS, MARKER_TAIL_MS, ORB_CAPTURED, SLAIN_LIFE_MS, bannerTexts, bannerTimes, feedbackKeys,

@@ -5,7 +5,7 @@
 
 import { dom } from '../../ui/dom.js';
 import { laurelSvg } from '../../../../engine/src/render/nameplates.js';
-import { titleWithSeason } from '../../seasons/seasonTexts.js';
+import { titleWithSeason } from '../../character/seasonTexts.js';
 import { BOT_SUFFIX, badgeTexts as t, weeklyHonours } from './badgesTable.js';
 
 const EMPTY = Object.freeze({ badge: '', dev: false, cm: false, title: '', rank: 0, season: 0 });

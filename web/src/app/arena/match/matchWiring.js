@@ -16,11 +16,11 @@ import { announcerFor, musicFor, resultsOutcome, resultsSong } from '../../audio
 import { funResults, wildStatusLine } from '../hud/vitalsText.js';
 import { EventMarkKind } from '../view/groundMarksTable.js';
 import { expEventLine } from '../hud/expEvent.js';
-import { ArchMagusNotices, archMagusState } from '../archMagus.js';
+import { ArchMagusNotices, archMagusState } from '../../banners/archMagus.js';
 import { captureFlags, onCaptureChange } from '../../display/displayPrefs.js';
 import { lightChange, lightLine, nextRosterMode } from '../hud/hudNotes.js';
 import { applyTeamColours, rosterSetting } from '../../display/hudSettings.js';
-import { rotationView } from '../rotation.js';
+import { rotationView } from '../../client/rotation.js';
 import { ArenaEventToasts } from './eventToasts.js';
 import { MatchHud } from './matchHud.js';
 import { initRoster, rosterMethods } from './roster.js';
@@ -35,7 +35,7 @@ import { voiceMark } from '../../chat/voice.js';
 import { VoiceScope } from '../../chat/voiceTable.js';
 import { nextMatchText, renderResults, showWrapUp } from './results.js';
 import { resultsUi } from './resultsTable.js';
-import { ShareDialog } from '../../share/shareDialog.js';
+import { ShareDialog } from '../../ui/shareDialog.js';
 
 const CLOCK = () => performance.now();
 const two = (n) => String(n).padStart(2, '0');

@@ -5,7 +5,7 @@ import { ordinal, recordValue } from '../../../../engine/src/game/arenaEvents.js
 import { classById } from '../../../../engine/src/game/classes.js';
 import { MatchMode, modeById } from '../../../../engine/src/game/matchModes.js';
 import { orderNames } from '../../../../engine/src/game/ordersTable.js';
-import { MatchEndReason, personalBestStat } from '../../share/shareTable.js';
+import { MatchEndReason, personalBestStat } from '../../client/shareTable.js';
 import { dom } from '../../ui/dom.js';
 import { levelGapLine, victoryCutLine } from '../hud/hudNotes.js';
 import { byStanding, secondsLeft } from './matchStatus.js';

@@ -5,7 +5,7 @@ import {
   bodyArt, bodyState, frameBillboardsMethods, initFrameBillboards, readViewColours, statusMark, titleLine,
 } from '../../../../../../web/src/app/arena/view/frameBillboards.js';
 import { effectDrawerMethods } from '../../../../../../web/src/app/arena/view/effectDrawers.js';
-import { setGuildNamesMode } from '../../../../../../web/src/app/guilds/guildNames.js';
+import { setGuildNamesMode } from '../../../../../../web/src/app/display/guildNames.js';
 import { makeLineup } from '../../../../../../web/src/app/arena/view/debugLineups.js';
 import { initRemotePlayers, remotePlayersMethods } from '../../../../../../web/src/app/arena/remotePlayers.js';
 import { applyTeamColours, saveTeamLook } from '../../../../../../web/src/app/display/hudSettings.js';

@@ -10,7 +10,7 @@ import { validLink } from '../client/bannerRecords.js';
 import {
   ADMIN_ENDED_TEXT, CARD_ART, CARD_FALLBACK_FONTS, CARD_FONT, CARD_HEIGHT, CARD_ROWS, CARD_WIDTH, LAST_STANDING_TEXTS, MatchEndReason,
   cardPalette as P, cardTexts as T, endReasonTexts, personalBestStat,
-} from './shareTable.js';
+} from '../client/shareTable.js';
 
 const ELLIPSIS = '…';
 const MARGIN = 52;

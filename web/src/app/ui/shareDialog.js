@@ -2,12 +2,12 @@
 // copy or download, the public link, and the one Discord post per match.
 // The server decides what may be shared; every link it sends is checked
 // before it becomes a link field, a copied text or an anchor.
-import { dom, clear } from '../ui/dom.js';
-import { openModalPanel } from '../ui/modalPanel.js';
-import { onePanel, panelHandle } from '../ui/onePanel.js';
+import { dom, clear } from './dom.js';
+import { openModalPanel } from './modalPanel.js';
+import { onePanel, panelHandle } from './onePanel.js';
 import { validLink } from '../client/bannerRecords.js';
 import { drawShareCard } from './shareCard.js';
-import { OBJECT_URL_MS, ShareAction, shareDialogTexts as T } from './shareTable.js';
+import { OBJECT_URL_MS, ShareAction, shareDialogTexts as T } from '../client/shareTable.js';
 
 const sameMatch = (a, b) => (Number(a) & 0xffff) === (Number(b) & 0xffff);
 

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import {
   currentSeason, defaultRanksPage, ladder, pastTitles, questDoneText, rankFilter, rankLine, rankLong, rankRows, rankShort,
   rankSummary, seasonLabel, seasonName, seasonText, shownTitle, titleAndRank, titleRows, titleWithSeason,
-} from '../../../../../web/src/app/seasons/seasonTexts.js';
+} from '../../../../../web/src/app/character/seasonTexts.js';
 
 // A quests state of season 3: flags 1 quests on, 2 a season, 16 automatic
 // title; titles as [rank, flags, season, mage, points, title].

@@ -1,5 +1,5 @@
 // The Chronicle's words.
-import { MatchEndReason } from '../share/shareTable.js';
+import { MatchEndReason } from './shareTable.js';
 
 export const ChronicleFlag = Object.freeze({ Recording: 1, ArchMagus: 2 });
 export const EntryFlag = Object.freeze({ FreeForAll: 1 });

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 
 import {
   ArchMagusNotices, archMagusEnterQuestion, archMagusListing, archMagusState,
-} from '../../../../../web/src/app/arena/archMagus.js';
+} from '../../../../../web/src/app/banners/archMagus.js';
 
 const UNCOUNTED = 'An Arch Magus is testing here — no experience, stats or losses count for anyone in this arena.';
 const PROTECTED = "You can't be hurt here because of the level difference with the Arch Magus testing in this arena — but you won't gain experience either.";

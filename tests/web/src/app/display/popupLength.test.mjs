@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { installMemoryStorage } from '../memoryStorage.mjs';
-import { onPopupLength, popupLength, popupLengths, setPopupLength } from '../../../../../web/src/app/feats/popupLength.js';
+import { onPopupLength, popupLength, popupLengths, setPopupLength } from '../../../../../web/src/app/display/popupLength.js';
 
 const storage = installMemoryStorage();
 

@@ -1,7 +1,7 @@
 // What the page offers in the guild dialog (the server checks every action
 // again), how guilds show beside names, and the dialog's questions. No DOM.
 
-import { GuildRank, INVITE_PERMS, CreateRefusal, rankNames, guildTexts as T } from '../client/guildTable.js';
+import { GuildRank, INVITE_PERMS, CreateRefusal, rankNames, guildTexts as T } from './guildTable.js';
 
 export const inviteLabel = (perm) => INVITE_PERMS.find((p) => p.value === perm)?.label ?? INVITE_PERMS[2].label;
 

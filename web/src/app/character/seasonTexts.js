@@ -2,8 +2,8 @@
 // state tells about them: the ladder, the past titles, the title rows of the
 // chooser and the rank rows of Ranks & rewards. No DOM.
 import { thousands } from '../../../engine/src/game/arenaEvents.js';
-import { relabel, durationText, dayText } from '../character/questRules.js';
-import { QuestsFlag } from '../character/questsTable.js';
+import { relabel, durationText, dayText } from './questRules.js';
+import { QuestsFlag } from './questsTable.js';
 import { QUEST_TOAST_MS, RANKS_PER_PAGE, seasonTexts as T } from './seasonsTable.js';
 import { TitleFlag, isPast, rankRewards, titlesOf } from '../client/seasonRecords.js';
 

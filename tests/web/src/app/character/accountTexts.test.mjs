@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   accountLine, accountSentence, deleteNameMatches, deletionList, renameDate,
-} from '../../../../../web/src/app/account/accountTexts.js';
+} from '../../../../../web/src/app/character/accountTexts.js';
 
 test('the account line and sentence with none, one and three other names', () => {
   const cases = [

@@ -4,9 +4,9 @@
 // element, or nothing where no such preview can be made.
 import { dom } from '../ui/dom.js';
 import { mageFigures } from '../services/screenArt.js';
-import { figureView, lookFigure, showFigure } from '../character/figures.js';
-import { SkinPreview } from '../character/skinPreview.js';
-import { skinArt } from '../character/spellSkinPanel.js';
+import { figureView, lookFigure, showFigure } from './figures.js';
+import { SkinPreview } from './skinPreview.js';
+import { skinArt } from './spellSkinPanel.js';
 import { rewardFigureTexts as T } from './seasonsTable.js';
 
 // A mage's still figure: the screen art's figure of the mage at once
