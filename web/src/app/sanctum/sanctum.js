@@ -1,7 +1,8 @@
 // The place study: the Sanctum and character creation. The shell hands each
 // screen a host: the game client, the interface style, whether the screen
 // is still wanted, how to mount it, and the shell's own moves (enter the
-// tavern, show the Sanctum again, start creating, sign out).
+// tavern, show the Sanctum again, start creating, sign out), and its openers
+// (the other screens it shows: spellbook, stats, account, Hall, credits…).
 import { screenArt, mageFigures } from '../services/screenArt.js';
 import { usableLayout } from '../ui/layout.js';
 import { paintedSanctum } from './paintedSanctum.js';
@@ -17,16 +18,9 @@ import { classListsLine, classOffers, nameRefusal } from './creationRules.js';
 import { CHARACTER_ACTIONS, SLOT_COUNT, creationTexts, sanctumTexts as T } from '../character/sanctumTable.js';
 import { classById } from '../../../engine/src/game/classes.js';
 import { chooseTitleFor, followSeasonLine, progressActions } from '../quests/progressParts.js';
-import { openHall } from '../hall/hallPage.js';
-import { openCalendar } from '../hall/calendar.js';
-import { openAccount } from '../account/accountParts.js';
-import { openSpellbook, plainSpellbook } from '../spellbook/plainSpellbook.js';
 import { isArch, picksLeftOf, workingCharacter } from '../character/spellbookRules.js';
-import { openStats } from '../grimoire/statsScreen.js';
 import { BodyPreview, lookPortrait } from '../../../engine/src/art/figures.js';
 import { lookArtOfWire, lookModelOfWire, lookRegistry } from '../../../engine/src/game/lookRegistry.js';
-import { openCredits } from '../pages/credits.js';
-import { openCreditsScreen } from '../pages/creditsScreen.js';
 import { CREDITS_LINE } from '../screens/signInTexts.js';
 
 // The selection kept for this page's life: the slot last chosen or
@@ -56,19 +50,19 @@ const ACTION_PARTS = {
     run: (ctx, slot) => {
       ctx.host.at?.('spellbook');
       const character = ctx.client.characters.get(slot);
-      return openSpellbook(ctx.host, character, slot, ctx.painted ? grimoireTabOf(character) : 'spells');
+      return ctx.host.openers.spellbook(ctx.host, character, slot, ctx.painted ? grimoireTabOf(character) : 'spells');
     },
   },
   stats: { run: (ctx, slot) => openStatsScreen(ctx, slot) },
-  appearance: { run: (ctx, slot) => openSpellbook(ctx.host, ctx.client.characters.get(slot), slot, 'appearance') },
-  skin: { run: (ctx, slot) => plainSpellbook(ctx.host, ctx.client.characters.get(slot), slot, 'skin') },
+  appearance: { run: (ctx, slot) => ctx.host.openers.spellbook(ctx.host, ctx.client.characters.get(slot), slot, 'appearance') },
+  skin: { run: (ctx, slot) => ctx.host.openers.plainSpellbook(ctx.host, ctx.client.characters.get(slot), slot, 'skin') },
   ...progressActions,
   // The painted Sanctum opens the Grimoire's tabs; the panels stay the
   // plain form's, and the fall-back when the Grimoire cannot open.
   ...Object.fromEntries(['feats', 'quests'].map((id) => [id, {
     run: (ctx, slot, opener) => {
       if (!ctx.painted) return progressActions[id].run(ctx, slot, opener);
-      return openSpellbook(ctx.host, ctx.client.characters.get(slot), slot, id).then((opened) => (opened ? undefined : progressActions[id].run(ctx, slot, opener)));
+      return ctx.host.openers.spellbook(ctx.host, ctx.client.characters.get(slot), slot, id).then((opened) => (opened ? undefined : progressActions[id].run(ctx, slot, opener)));
     },
   }])),
 };
@@ -83,14 +77,14 @@ async function openStatsScreen(ctx, slot) {
   const { host, client } = ctx;
   const character = client.characters.get(slot);
   if (ctx.painted && host.style !== 'modern') {
-    const opened = await openStats(client, character, slot, {
+    const opened = await host.openers.stats(client, character, slot, {
       onClose: ({ changed }) => {
         if (changed && !host.stale()) host.showSanctum('');
       },
     });
     if (opened) return opened;
   }
-  return plainSpellbook(host, character, slot, 'stats');
+  return host.openers.plainSpellbook(host, character, slot, 'stats');
 }
 
 // The character actions for one form ("painted" or "plain") in their order.
@@ -214,15 +208,15 @@ async function openPainted(host, message) {
       host.showSanctum(T.deleted(name || slots[slot]?.name || ''));
     },
     signOut: () => host.signOut(T.signedOut),
-    account: () => openAccount(client, { classic: true, signOut: () => host.signOut(T.signedOut) }),
+    account: () => host.openers.account(client, { classic: true, signOut: () => host.signOut(T.signedOut) }),
     onSelect: (slot) => { remembered = slot; },
     settings: host.settings,
     actions: characterActions(ctx, 'painted'),
     chooseTitle: chooseTitleFor(client, host.gameFiles, () => client.characters.get(remembered)?.class ?? 0),
-    hall: () => openHall(client),
-    calendar: () => openCalendar(),
+    hall: () => host.openers.hall(client),
+    calendar: () => host.openers.calendar(),
     // The painted credits; their Licences plate opens the full credits.
-    credits: () => openCreditsScreen({ creditsLine: CREDITS_LINE, openLicence: () => openCredits() }),
+    credits: () => host.openers.creditsScreen({ creditsLine: CREDITS_LINE, openLicence: () => host.openers.credits() }),
     guide: host.guide,
   });
   if (!screen) return false;
@@ -270,7 +264,7 @@ async function openPlain(host, message) {
       host.showSanctum(T.deleted(name));
     }, opener)),
     signOut: () => host.signOut(T.loggedOut),
-    account: () => openAccount(client, { signOut: () => host.signOut(T.loggedOut) }),
+    account: () => host.openers.account(client, { signOut: () => host.signOut(T.loggedOut) }),
     figures: () => mageFigures(),
     figureOf,
     bodyOf: (character) => cardBody(host.gameFiles, character),

@@ -87,6 +87,7 @@ const placeModules = {
   progressParts: afterWiring(() => import('../quests/progressParts.js')),
   settingsPlaces: afterWiring(() => import('../settings/settingsPlaces.js')),
   configMenu: afterWiring(() => import('../settings/configMenu.js')),
+  openers: afterWiring(() => import('./openers.js')),
   arenaEntry: afterWiring(() => import('./arenaEntry.js')),
 };
 
@@ -511,7 +512,7 @@ async function resumeHeldPlace(c) {
 
 // The place study's screens (the Sanctum and character creation) reach the
 // shell through this host; a screen change while one loads leaves it stale.
-function studyHost(redo, { configMenu }) {
+function studyHost(redo, { configMenu }, { openers }) {
   const c = client;
   place = 'study';
   redoScreen = redo;
@@ -553,6 +554,8 @@ function studyHost(redo, { configMenu }) {
     spellBookError: () => madeArenaEntry.spellBookError(),
     // The game files the screens draw bodies and looks from.
     gameFiles,
+    // What the screens open of one another.
+    openers,
     // A screen opened from this place becomes the one the shell redraws.
     redraw: (fn) => {
       if (place === 'study' && client === c) redoScreen = () => ignoreConnectionClosed(fn());
@@ -577,8 +580,8 @@ function staffNotice(c, el) {
 async function studyScreens() {
   const c = client;
   const generation = screenGeneration;
-  const [sanctum, menus] = await Promise.all([placeModules.sanctum(), placeModules.configMenu()]);
-  return generation === screenGeneration && client === c ? { sanctum, menus } : undefined;
+  const [sanctum, menus, openers] = await Promise.all([placeModules.sanctum(), placeModules.configMenu(), placeModules.openers()]);
+  return generation === screenGeneration && client === c ? { sanctum, menus, openers } : undefined;
 }
 
 export async function enterStudy(message = '') {
@@ -586,7 +589,7 @@ export async function enterStudy(message = '') {
   const c = client;
   const screens = await studyScreens();
   if (!screens) return;
-  await screens.sanctum.openSanctum(studyHost(() => ignoreConnectionClosed(enterStudy(message)), screens.menus), message);
+  await screens.sanctum.openSanctum(studyHost(() => ignoreConnectionClosed(enterStudy(message)), screens.menus, screens.openers), message);
   if (place === 'study' && client === c) tour.at('study');
 }
 
@@ -595,7 +598,7 @@ export async function startCreation(slot) {
   const c = client;
   const screens = await studyScreens();
   if (!screens) return;
-  await screens.sanctum.openCreation(studyHost(() => ignoreConnectionClosed(startCreation(slot)), screens.menus), slot);
+  await screens.sanctum.openCreation(studyHost(() => ignoreConnectionClosed(startCreation(slot)), screens.menus, screens.openers), slot);
   if (place === 'study' && client === c) tour.at('create');
 }
 

@@ -6,7 +6,8 @@
 // host: the place study's host (client, stale (), mount (screen, painted),
 // onDispose (fn), showSanctum (message), spellBook () (a promise of the
 // spell book or nothing), redraw (fn) (the screen the shell redraws),
-// openPanel (tab, slot) (the quests and feats panels, where they exist)).
+// openPanel (tab, slot) (the quests and feats panels, where they exist),
+// openers (the shell's openers: the painted Grimoire)).
 import { dom } from '../ui/dom.js';
 import { confirmAction } from '../ui/dialog.js';
 import { statPanel } from '../character/statPanel.js';
@@ -23,7 +24,6 @@ import { appearancePanel } from './appearancePanel.js';
 import { lookFigure } from '../character/figures.js';
 import { spellSkinPanel } from '../character/spellSkinPanel.js';
 import { spellName } from '../character/spellInfo.js';
-import { openGrimoire } from '../grimoire/grimoire.js';
 import {
   castableKeys, companionChat, defaultTab, firstSelected, keysOf, nextEmptySlot, picksLeftOf, readySpell, sameList,
   slotCount, statPointsOf, statsOf, workingCharacter,
@@ -290,7 +290,7 @@ export async function plainSpellbook(host, character, slot, tab, message = '', g
 // Resolves to whether anything opened.
 export async function openSpellbook(host, character, slot, tab = 'spells') {
   const painted = host.style !== 'modern';
-  if (painted && (await openGrimoire(host, character, slot, tab, { readied: () => plainSpellbook(host, host.client.characters?.get(slot) ?? character, slot, 'ready') }))) return true;
+  if (painted && (await host.openers.grimoire(host, character, slot, tab, { readied: () => plainSpellbook(host, host.client.characters?.get(slot) ?? character, slot, 'ready') }))) return true;
   if (host.stale?.()) return false;
   if (tab === 'quests' || tab === 'feats') return Boolean(host.openPanel?.(tab, slot, character));
   await plainSpellbook(host, character, slot, GRIMOIRE_TABS[tab] ?? 'ready', painted ? T.paintedFailed : '');

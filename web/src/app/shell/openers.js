@@ -1,0 +1,26 @@
+// The openers: what one screen may open of another, as a small record of
+// "open X" callbacks the shell hands the screens it starts. A screen shows
+// another through these, never by importing it.
+import { openAccount } from '../account/accountParts.js';
+import { openStats } from '../grimoire/statsScreen.js';
+import { openGrimoire } from '../grimoire/grimoire.js';
+import { openSpellbook, plainSpellbook } from '../spellbook/plainSpellbook.js';
+import { openHall } from '../hall/hallPage.js';
+import { openCalendar } from '../hall/calendar.js';
+import { openCredits } from '../pages/credits.js';
+import { openCreditsScreen } from '../pages/creditsScreen.js';
+
+export const openers = Object.freeze({
+  account: openAccount,
+  stats: openStats,
+  // The painted Grimoire, falling back to the plain spellbook; and the
+  // plain spellbook on one tab.
+  spellbook: openSpellbook,
+  plainSpellbook,
+  grimoire: openGrimoire,
+  hall: openHall,
+  calendar: openCalendar,
+  // The full credits, and the painted credits screen over them.
+  credits: openCredits,
+  creditsScreen: openCreditsScreen,
+});
