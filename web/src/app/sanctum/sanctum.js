@@ -17,7 +17,6 @@ import { firstSelection, mageOf, slotDescriptor, toneOf } from '../character/slo
 import { classListsLine, classOffers, nameRefusal } from './creationRules.js';
 import { CHARACTER_ACTIONS, SLOT_COUNT, creationTexts, sanctumTexts as T } from '../character/sanctumTable.js';
 import { classById } from '../../../engine/src/game/classes.js';
-import { chooseTitleFor, followSeasonLine, progressActions } from '../quests/progressParts.js';
 import { isArch, picksLeftOf, workingCharacter } from '../character/spellbookRules.js';
 import { BodyPreview, lookPortrait } from '../../../engine/src/art/figures.js';
 import { lookArtOfWire, lookModelOfWire, lookRegistry } from '../../../engine/src/game/lookRegistry.js';
@@ -36,7 +35,8 @@ const forget = (slot) => {
 const eventRunning = (event) => event?.phase === 1 || event?.phase === 2;
 
 // What each character action does, by id; an action without a `run` is not
-// offered. The screens of the other actions add theirs here.
+// offered. The screens of the other actions add theirs here; the progress
+// panels' (feats, quests, Chronicle) come with the openers.
 const ACTION_PARTS = {
   'play-as': {
     run: (ctx, slot) => levelSyncPanel(ctx.client, slot, { classic: ctx.painted, where: 'sanctum', onClose: ctx.levelSyncClosed }),
@@ -56,13 +56,13 @@ const ACTION_PARTS = {
   stats: { run: (ctx, slot) => openStatsScreen(ctx, slot) },
   appearance: { run: (ctx, slot) => ctx.host.openers.spellbook(ctx.host, ctx.client.characters.get(slot), slot, 'appearance') },
   skin: { run: (ctx, slot) => ctx.host.openers.plainSpellbook(ctx.host, ctx.client.characters.get(slot), slot, 'skin') },
-  ...progressActions,
   // The painted Sanctum opens the Grimoire's tabs; the panels stay the
   // plain form's, and the fall-back when the Grimoire cannot open.
   ...Object.fromEntries(['feats', 'quests'].map((id) => [id, {
     run: (ctx, slot, opener) => {
-      if (!ctx.painted) return progressActions[id].run(ctx, slot, opener);
-      return ctx.host.openers.spellbook(ctx.host, ctx.client.characters.get(slot), slot, id).then((opened) => (opened ? undefined : progressActions[id].run(ctx, slot, opener)));
+      const { progress } = ctx.host.openers;
+      if (!ctx.painted) return progress[id].run(ctx, slot, opener);
+      return ctx.host.openers.spellbook(ctx.host, ctx.client.characters.get(slot), slot, id).then((opened) => (opened ? undefined : progress[id].run(ctx, slot, opener)));
     },
   }])),
 };
@@ -89,10 +89,11 @@ async function openStatsScreen(ctx, slot) {
 
 // The character actions for one form ("painted" or "plain") in their order.
 function characterActions(ctx, form) {
+  const actionParts = { ...ctx.host.openers.progress, ...ACTION_PARTS };
   return CHARACTER_ACTIONS
-    .filter((a) => ACTION_PARTS[a.id]?.run && (form === 'painted' ? a.painted : a.plain))
+    .filter((a) => actionParts[a.id]?.run && (form === 'painted' ? a.painted : a.plain))
     .map((a) => {
-      const parts = ACTION_PARTS[a.id];
+      const parts = actionParts[a.id];
       return {
         ...a,
         run: (slot, opener) => ctx.keep(parts.run(ctx, slot, opener)),
@@ -212,7 +213,7 @@ async function openPainted(host, message) {
     onSelect: (slot) => { remembered = slot; },
     settings: host.settings,
     actions: characterActions(ctx, 'painted'),
-    chooseTitle: chooseTitleFor(client, host.gameFiles, () => client.characters.get(remembered)?.class ?? 0),
+    chooseTitle: host.openers.titleChooser(client, host.gameFiles, () => client.characters.get(remembered)?.class ?? 0),
     hall: () => host.openers.hall(client),
     calendar: () => host.openers.calendar(),
     // The painted credits; their Licences plate opens the full credits.
@@ -226,7 +227,7 @@ async function openPainted(host, message) {
   }
   host.mount(screen, true);
   host.onDispose(ctx.closeAll);
-  host.onDispose(followSeasonLine(client, screen));
+  host.onDispose(host.openers.followSeasonLine(client, screen));
   host.onDispose(client.onCharacterUpdate?.(({ slot, character }) => {
     if (character) screen.setLevel(slot, character.level, character.realLevel);
   }));

@@ -9,6 +9,7 @@ import { openHall } from '../hall/hallPage.js';
 import { openCalendar } from '../hall/calendar.js';
 import { openCredits } from '../pages/credits.js';
 import { openCreditsScreen } from '../pages/creditsScreen.js';
+import { chooseTitleFor, followSeasonLine, progressActions } from '../quests/progressParts.js';
 
 export const openers = Object.freeze({
   account: openAccount,
@@ -23,4 +24,10 @@ export const openers = Object.freeze({
   // The full credits, and the painted credits screen over them.
   credits: openCredits,
   creditsScreen: openCreditsScreen,
+  // The progress panels as character actions by id (feats, quests,
+  // Chronicle), the title chooser for a character, and the season line
+  // that follows the quests state on a screen.
+  progress: progressActions,
+  titleChooser: chooseTitleFor,
+  followSeasonLine,
 });
