@@ -9,7 +9,7 @@ import { openHall } from '../hall/hallPage.js';
 import { openCalendar } from '../hall/calendar.js';
 import { openCredits } from '../pages/credits.js';
 import { openCreditsScreen } from '../pages/creditsScreen.js';
-import { chooseTitleFor, followSeasonLine, progressActions } from '../quests/progressParts.js';
+import { chooseTitleFor, followSeasonLine, progressActions } from './progressParts.js';
 
 export const openers = Object.freeze({
   account: openAccount,

@@ -1,7 +1,7 @@
 // The progress panels as the other screens offer them: the tavern's top-bar
 // parts and Q key, and the Sanctum's character actions.
 import { dom } from '../ui/dom.js';
-import { QuestsPanel, questsButton } from './questsPanel.js';
+import { QuestsPanel, questsButton } from '../quests/questsPanel.js';
 import { FeatsPanel, featsButton } from '../feats/featsPanel.js';
 import { featIcons } from '../feats/featIcons.js';
 import { ChroniclePanel } from '../chronicle/chroniclePanel.js';
