@@ -12,9 +12,6 @@ import { fixed } from '../../../engine/src/rules/statTexts.js';
 import { maxSpellPoints } from '../../../engine/src/rules/vitals.js';
 import { thousands } from '../../../engine/src/game/arenaEvents.js';
 import { recordText } from '../client/chronicleTexts.js';
-import { questsButton } from '../quests/questsPanel.js';
-import { leaderboardButton } from '../hall/leaderboard.js';
-import { studyTavern } from '../tavern/tavernChat.js';
 import { figureImage, showFigure } from '../character/figures.js';
 import { isArch, isSynced, levelText, lockedReason, mageOf, realLevelOf } from '../character/slotRules.js';
 import { sanctumTexts as T } from '../character/sanctumTable.js';
@@ -48,9 +45,10 @@ export function vitalsText(character, statRules) {
 // character), create (slot), remove (slot, character, opener), signOut,
 // figures () (a promise of the mage figures), figureOf (figures, character)
 // (a promise of a figure view), bodyOf (character) (a body preview element,
-// or nothing), configMenu () (the top bar's Config menu).
+// or nothing), configMenu () (the top bar's Config menu), openers (the
+// shell's: the leaderboard and quests buttons, the tavern beside the slots).
 export async function plainSanctum(message = '', context = {}) {
-  const { client } = context;
+  const { client, openers } = context;
   const slots = await client.slots();
   const records = new Map();
   const cards = [];
@@ -134,9 +132,9 @@ export async function plainSanctum(message = '', context = {}) {
   const status = dom('p.mw-sanctum-message', { role: 'status' }, message);
   status.hidden = !message;
   // The tavern beside the slots: who is online and its chat, read only.
-  const tavern = studyTavern(client, slots.some(Boolean), { openFeats: context.openFeats });
+  const tavern = openers.studyTavern(client, slots.some(Boolean), { openFeats: context.openFeats });
   const el = dom('section.mw-sanctum-plain', { 'data-place': 'study', 'aria-label': T.heading },
-    plainTopBar([leaderboardButton(() => client), questsButton(() => client), context.account ? accountButton(client, { open: () => context.account() }) : null, logOut], {
+    plainTopBar([openers.leaderboardButton(() => client), openers.questsButton(() => client), context.account ? accountButton(client, { open: () => context.account() }) : null, logOut], {
       ...context.topBarParts?.(),
       configMenu: context.configMenu,
     }),

@@ -271,6 +271,7 @@ async function openPlain(host, message) {
     bodyOf: (character) => cardBody(host.gameFiles, character),
     configMenu: host.configMenu,
     topBarParts: host.topBarParts,
+    openers: host.openers,
   });
   if (host.stale()) {
     screen.dispose();

@@ -9,6 +9,9 @@ import { openHall } from '../hall/hallPage.js';
 import { openCalendar } from '../hall/calendar.js';
 import { openCredits } from '../pages/credits.js';
 import { openCreditsScreen } from '../pages/creditsScreen.js';
+import { leaderboardButton } from '../hall/leaderboard.js';
+import { questsButton } from '../quests/questsPanel.js';
+import { studyTavern } from '../tavern/tavernChat.js';
 import { chooseTitleFor, followSeasonLine, progressActions } from './progressParts.js';
 
 export const openers = Object.freeze({
@@ -28,6 +31,11 @@ export const openers = Object.freeze({
   // Chronicle), the title chooser for a character, and the season line
   // that follows the quests state on a screen.
   progress: progressActions,
+  // The plain Sanctum's top-bar buttons to the leaderboard and the quests,
+  // and the read-only tavern beside its slots.
+  leaderboardButton,
+  questsButton,
+  studyTavern,
   titleChooser: chooseTitleFor,
   followSeasonLine,
 });
