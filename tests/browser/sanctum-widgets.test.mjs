@@ -42,7 +42,7 @@ async function withClient(page, { characters = {}, respec = { enabled: true, fre
   }, { characters, respec });
 }
 
-const mod = (page, name) => `/__kit/src/app/sanctum/${name}.js`;
+const mod = (page, name) => `/__kit/src/app/character/${name}.js`;
 const focused = (page) => page.evaluate(() => document.activeElement?.textContent || document.activeElement?.tagName);
 
 // A level 6 Elementalist with two lists researched (three picks spent).
