@@ -33,7 +33,7 @@ import { bootShell } from './shell/shell.js';
 import { applyHudStyle, captureFromAddress } from './display/displayPrefs.js';
 import { applyCrosshair } from './display/crosshair.js';
 import { applyTouchClass } from './input/touchSetting.js';
-import { wirePages } from './pages/pagesWiring.js';
+import { wirePages } from './shell/pagesWiring.js';
 import { installHoverTips } from './ui/hoverTip.js';
 
 document.body.dataset.mwEdition = IS_DESKTOP ? 'desktop' : 'browser';

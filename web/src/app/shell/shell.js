@@ -45,7 +45,7 @@ import { withFeedbackParts } from '../feedback/feedbackParts.js';
 import { FeedbackNotice } from '../feedback/feedbackBell.js';
 import {
   attachOnboarding, sanctumTopBarParts, signInPagesParts, titlePagesParts, withPagesParts,
-} from '../pages/pagesWiring.js';
+} from './pagesWiring.js';
 import { pageTipsAccount } from '../arena/tips/tipsEngine.js';
 import { hdArt, spellArt } from '../display/displayPrefs.js';
 

@@ -1,12 +1,12 @@
 // Hands the guide, the arena-types entry and the credits to the screens that
 // open them: the settings Help rows and the tip cards' "How to play".
 import { setHowToPlayOpener } from '../arena/tips/tipCard.js';
-import { communityLink } from './community.js';
-import { guideButton, openControls, openGuide } from './guide.js';
-import { arenaTypesButton, openArenaTypes } from './modeTags.js';
-import { hasUnreadNews, onNewsSeen, openWhatsNew, whatsNewButton } from './whatsNew.js';
-import { communityFoot } from './community.js';
-import { firstTimeGuideButton, pageOnboardingTour } from './onboardingTour.js';
+import { communityLink } from '../pages/community.js';
+import { guideButton, openControls, openGuide } from '../pages/guide.js';
+import { arenaTypesButton, openArenaTypes } from '../pages/modeTags.js';
+import { hasUnreadNews, onNewsSeen, openWhatsNew, whatsNewButton } from '../pages/whatsNew.js';
+import { communityFoot } from '../pages/community.js';
+import { firstTimeGuideButton, pageOnboardingTour } from '../pages/onboardingTour.js';
 import { interfaceStyle, isPainted, onInterfaceStyle } from '../services/interfaceStyle.js';
 import { keyBindings, keyLabel } from '../input/keyBindings.js';
 import { hallLink } from '../arena/hud/badges.js';
