@@ -30,7 +30,7 @@ async function pagesPage(t, { storage = {}, ...context } = {}) {
 test('the guide opens scrolled to a section, once, with the live keys and a way to the controls', async (t) => {
   const page = await pagesPage(t);
   await page.evaluate(async (kit) => {
-    const keys = await import(`${kit}/arena/keyBindings.js`);
+    const keys = await import(`${kit}/input/keyBindings.js`);
     const binds = keys.keyBindings();
     keys.saveKeyBindings({ ...binds, jump: ['KeyJ'] });
     const guide = await import(`${kit}/pages/guide.js`);
