@@ -1,5 +1,6 @@
 import { describe, test, before, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
+import { setConfirmLeave } from '../../../../../web/src/app/services/desktopBridge.js';
 
 import { installFakeDom, FakeEvent } from '../fakeDom.mjs';
 import { installMemoryStorage } from '../memoryStorage.mjs';
@@ -717,7 +718,13 @@ describe('the gear menu', () => {
     assert.equal(controller.menu.hidden, true);
     assert.equal(page.document.activeElement, controller.gear);
     controller.gear.click();
-    leave.click();
+    // Asked first while leaving is confirmed (the browser tests answer it).
+    setConfirmLeave(false);
+    try {
+      leave.click();
+    } finally {
+      setConfirmLeave(true);
+    }
     assert.equal(client.left, 1);
     assert.deepEqual(seen.left, ['']);
   });
@@ -866,13 +873,15 @@ describe('input and own movement in the loop', () => {
     assert.equal(client.resumePlace, undefined);
   });
 
-  test('H fades the help panel and remembers it; L leaves', () => {
+  test('H fades the help panel and remembers it; L leaves (unasked, with leaving not confirmed)', (t) => {
     const { controller, client, seen } = start();
     const help = controller.root.querySelector('div.arena-help');
     assert.ok(!help.classList.contains('faded'));
     globalThis.dispatchEvent(key('keydown', 'KeyH'));
     assert.ok(help.classList.contains('faded'));
     assert.equal(globalThis.localStorage.getItem('vq.hud.help'), '0');
+    setConfirmLeave(false);
+    t.after(() => setConfirmLeave(true));
     globalThis.dispatchEvent(key('keydown', 'KeyL'));
     assert.equal(client.left, 1);
     assert.deepEqual(seen.left, ['']);
