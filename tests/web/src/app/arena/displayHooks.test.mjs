@@ -4,7 +4,7 @@ import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installFakeDom } from '../fakeDom.mjs';
 import { installMemoryStorage } from '../memoryStorage.mjs';
-import { ClientState } from '../../../../../web/src/app/client/clientState.js';
+import { SocialState } from '../../../../../web/src/app/client/socialState.js';
 import { initMatch, matchMethods } from '../../../../../web/src/app/arena/match/matchWiring.js';
 import { linesMethods } from '../../../../../web/src/app/arena/hud/lines.js';
 import { initDisplayHooks } from '../../../../../web/src/app/arena/displayHooks.js';
@@ -29,7 +29,7 @@ const end = { type: 'matchEnd', winner: 1, reason: 1, team: 1, flags: 0, nextMat
 
 // The controller as far as the match and the display hooks use it.
 function arena() {
-  const s = new ClientState();
+  const s = new SocialState();
   s.clock = () => 100_000;
   s.arenaId = 5;
   s.arenaPlayerId = ME;
