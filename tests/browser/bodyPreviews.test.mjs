@@ -106,8 +106,8 @@ test('lookPortrait gives a PNG of the frame; a missing look art warns once', asy
 test('reward looks: the quests panel\'s preview at half scale and the ranks screen\'s large one draw the look\'s frame', async (t) => {
   const { page } = await openPage(t);
   const got = await page.evaluate(async (imageDat) => {
-    const { questPreviews, rankFigures } = await import('/__repo/web/src/app/seasons/rewardFigures.js');
-    const { lookRegistry } = await import('/__repo/web/engine/src/lookRegistry.js');
+    const { questPreviews, rankFigures } = await import('/__repo/web/src/app/character/rewardFigures.js');
+    const { lookRegistry } = await import('/__repo/web/engine/src/game/lookRegistry.js');
     const store = { read: async (path) => (path === 'Image.dat' ? new TextEncoder().encode(imageDat) : undefined) };
     const look = lookRegistry.byId('test-look');
     const ready = (el) => new Promise((resolve) => {

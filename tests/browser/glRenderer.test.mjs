@@ -718,7 +718,7 @@ void main() { fxOut(uColour, uAlpha, uE, uColour); }`;
 test('the WebGL2 here is software: the strict probe refuses it and detection says so', async (t) => {
   const page = await openPage(t);
   const r = await page.evaluate(async () => {
-    const { detectWebGl2, probeWebGl2 } = await import('/__repo/web/src/app/rendererChoice.js');
+    const { detectWebGl2, probeWebGl2 } = await import('/__repo/web/src/app/display/rendererChoice.js');
     return { strict: probeWebGl2(false), forced: probeWebGl2(true), cap: detectWebGl2() };
   });
   assert.equal(r.strict.ok, false);
