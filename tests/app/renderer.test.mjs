@@ -94,6 +94,10 @@ test('auto draws with the column renderer on this software GL and says why; /gpu
   // The stored choice: out to the tavern, "gpu" stored, and in again: the
   // WebGL2 view draws from the start.
   await app.driver.actions({ async: true }).sendKeys('l').perform();
+  // Leaving is confirmed by default: the page's own dialog asks first.
+  const leaveButton = '[role="alertdialog"] .mw-plain-dialog-primary, [role="alertdialog"] .mw-dialog-primary';
+  await app.until('the question before leaving', (sel) => Boolean(document.querySelector(sel)), { args: [leaveButton] });
+  await click(app, leaveButton);
   await game.session.atLeast('exitWorld', 1, { timeoutMs: WAIT_MS });
   await app.until('the stay\'s wrap-up over the tavern', () => !document.body.classList.contains('playing') && document.querySelector('.wrapup-panel button'));
   await click(app, '.wrapup-panel button');

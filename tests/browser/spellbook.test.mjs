@@ -79,7 +79,8 @@ test('the Sanctum\'s Spellbook: title, tabs, and research with Undo twice then n
   assert.equal(await air.locator('.mw-research-go').isDisabled(), true, 'no pick left');
   assert.equal(await page.isDisabled('.mw-book-save'), false);
   for (const level of [11, 9]) {
-    assert.equal(await air.locator('.mw-research-undo').getAttribute('title'), 'Undo this research');
+    // The title, or while the pointer rests on the button, the page's own tip of it.
+    assert.equal(await air.locator('.mw-research-undo').evaluate((el) => el.title || el.dataset.mwTitle), 'Undo this research');
     await air.locator('.mw-research-undo').click();
     assert.equal(await air.locator('.mw-research-level').textContent(), ` list level ${level}`);
   }

@@ -175,7 +175,7 @@ test('the account button opens the account panel and follows renames while in th
     steps.imgs = document.querySelectorAll('img[src="x"]').length;
     return steps;
   }, EVIL);
-  assert.deepEqual(got.made, ['BUTTON', ['topbar-user', 'account-btn'], 'mira', 'mira: your account (rename it to your Discord name)']);
+  assert.deepEqual(got.made, ['BUTTON', ['link-button', 'topbar-user', 'account-btn'], 'mira', 'mira: your account (rename it to your Discord name)']);
   assert.deepEqual(got.opened, [true]);
   assert.deepEqual(got.renamed, [EVIL, `${EVIL}: your account (rename it to your Discord name)`]);
   assert.deepEqual(got.noName, got.renamed, 'a record without a name keeps the client\'s');
