@@ -100,19 +100,19 @@ export async function toTavern(page, url, { slot = 2, ready = '.panel.arena[data
   await page.waitForSelector(ready, WAIT);
 }
 
-// Resolves with an image's source once it differs from `old` (at once when
-// it already does): a change the page makes, waited for without polling, so
+// Resolves with an image's source once it differs from `old` and starts
+// with `prefix` (at once when it already does): a change the page makes, waited for without polling, so
 // it works on a paused clock too.
-export function nextImageSource(page, selector, old) {
-  return page.evaluate(([sel, before]) => new Promise((resolve) => {
+export function nextImageSource(page, selector, old, prefix = '') {
+  return page.evaluate(([sel, before, start]) => new Promise((resolve) => {
     const img = document.querySelector(sel);
     const check = () => {
       const src = img.getAttribute('src');
-      if (src && src !== before) resolve(src);
+      if (src && src !== before && src.startsWith(start)) resolve(src);
     };
     new MutationObserver(check).observe(img, { attributes: true, attributeFilter: ['src'] });
     check();
-  }), [selector, old]);
+  }), [selector, old, prefix]);
 }
 
 // Registers a suite's before/after hooks. `routes(state)` gives the suite's

@@ -298,7 +298,8 @@ test('painted creation: a mage with a body pack walks, a step every 160 ms, and 
   await control(page, 'female').click();
   assert.equal(await page.textContent('.mw-new-caption'), 'Rune-Weaver');
   const figure = '.mw-new-figure';
-  const seen = [await nextImageSource(page, figure, '')];
+  // The mage shown before may still be up until the chosen one's pack is drawn.
+  const seen = [await nextImageSource(page, figure, '', 'data:image/png')];
   for (let step = 1; step < 3; step++) {
     const next = nextImageSource(page, figure, seen.at(-1));
     await page.clock.runFor(160);

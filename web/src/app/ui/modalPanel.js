@@ -49,6 +49,11 @@ export function holdPageUnder(layer) {
   } else {
     for (const child of body.children) hold(child);
   }
+  // The browser drops the focus from an inert element only at its next
+  // rendering update; a key pressed before that would still reach the
+  // screen beneath.
+  const focused = body.ownerDocument.activeElement;
+  if (focused && focused !== body && taken.some((el) => el.contains(focused))) focused.blur();
   let released = false;
   return () => {
     if (released) return;
