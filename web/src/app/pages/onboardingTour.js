@@ -5,7 +5,7 @@
 // passed and whether the guide was skipped or finished.
 import { dom } from '../ui/dom.js';
 import { classById } from '../../../engine/src/game/classes.js';
-import { pageTipsAccount } from '../arena/tips/tipsEngine.js';
+import { pageTipsAccount } from '../display/tipsAccount.js';
 import { richText } from './richText.js';
 import {
   CLASS_LINES, TOUR_CLASS_LINES, TOUR_MARKS as M, TOUR_MAX_LEVEL, TOUR_STEPS, TOUR_STEP_IDS, TOUR_TEST_KEY, classLineText, tourTexts as T,

@@ -28,7 +28,7 @@ import { chooseKeyLayout, controlsButton } from '../controls/controlsPanel.js';
 import { arenaLookLimit, mouseSettings, onMouseSettings, saveMouseSettings, steepLookInfo } from '../input/mouseLook.js';
 import { AUTOCAST_TEXT, autocastEnabled, onAutocast, setAutocast } from '../input/autocast.js';
 import { settingsHooks } from './settingsContext.js';
-import { pageTipsAccount, tipsSettingStore } from '../arena/tips/tipsEngine.js';
+import { pageTipsAccount, tipsSettingStore } from '../display/tipsAccount.js';
 import {
   MUTE_CUE_PATHS, SENSITIVITY_RANGE, configTexts as T, featPopupMenuLabels, hudSizeMenuLabels, mouseTexts as M,
 } from './configMenuTable.js';

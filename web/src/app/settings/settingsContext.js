@@ -24,7 +24,7 @@ import { AUTOCAST_TEXT, autocastEnabled, setAutocast } from '../input/autocast.j
 import { popupLength, setPopupLength } from '../display/popupLength.js';
 import { ultCalloutSetting } from '../arena/combat/ultimateMeter.js';
 import { saveTeamLook, teamLook } from '../display/hudSettings.js';
-import { pageTipsAccount, tipsSettingStore } from '../arena/tips/tipsEngine.js';
+import { pageTipsAccount, tipsSettingStore } from '../display/tipsAccount.js';
 import { readGraphicsPreset, readRenderChoice, saveGraphicsPreset, saveRenderChoice } from '../display/rendererChoice.js';
 
 const store = (get, set) => ({ get, set });

@@ -46,7 +46,7 @@ import { FeedbackNotice } from '../feedback/feedbackBell.js';
 import {
   attachOnboarding, sanctumTopBarParts, signInPagesParts, titlePagesParts, withPagesParts,
 } from './pagesWiring.js';
-import { pageTipsAccount } from '../arena/tips/tipsEngine.js';
+import { pageTipsAccount } from '../display/tipsAccount.js';
 import { hdArt, spellArt } from '../display/displayPrefs.js';
 
 const AWAY_TOO_LONG = 'You were away too long: your place in the arena was given up.';
