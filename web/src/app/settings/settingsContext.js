@@ -10,10 +10,10 @@ import { hudStyles } from '../display/displayPrefsTable.js';
 import { crosshairSettings, saveCrosshair } from '../display/crosshair.js';
 import { crosshairColours, crosshairTexts } from '../display/crosshairTable.js';
 import { confirmLeaveEnabled, fullscreenAllowed, setConfirmLeave, toggleFullscreen } from '../services/desktopBridge.js';
-import { matchInfoPosSetting, matchInfoSetting } from '../arena/match/matchStatus.js';
-import { feedSettings } from '../arena/combat/feed.js';
+import {
+  feedSettings, feedbackSettings, matchInfoPosSetting, matchInfoSetting, matchInfoValue, ultCalloutSetting,
+} from '../display/arenaHudSettings.js';
 import { BODY_DETAILS, BODY_DETAIL_HELP, readBodyDetail, saveBodyDetail } from '../../../engine/src/render/viewScale.js';
-import { feedbackSettings } from '../arena/combat/hitFeedback.js';
 import { setVoiceButtonHidden, voiceButtonHidden, voiceMarkSetting } from '../chat/voice.js';
 import { arenaLookLimit, mouseSettings, saveMouseSettings, steepLookInfo } from '../input/mouseLook.js';
 import { keyLayout, pitchLocked, resetPitchLock, setPitchLock } from '../input/keyBindings.js';
@@ -22,7 +22,6 @@ import { chooseKeyLayout, openControls } from '../controls/controlsPanel.js';
 import { setTouchSetting, touchSetting } from '../input/touchSetting.js';
 import { AUTOCAST_TEXT, autocastEnabled, setAutocast } from '../input/autocast.js';
 import { popupLength, setPopupLength } from '../display/popupLength.js';
-import { ultCalloutSetting } from '../arena/combat/ultimateMeter.js';
 import { saveTeamLook, teamLook } from '../display/hudSettings.js';
 import { pageTipsAccount, tipsSettingStore } from '../display/tipsAccount.js';
 import { readGraphicsPreset, readRenderChoice, saveGraphicsPreset, saveRenderChoice } from '../display/rendererChoice.js';
@@ -46,7 +45,7 @@ export const settingsHooks = {
 
 export function settingsContext(audio) {
   const matchInfo = {
-    get: () => `${matchInfoSetting.read()}:${matchInfoPosSetting.read()}`,
+    get: matchInfoValue,
     set: (value) => {
       const [layout, pos] = String(value).split(':');
       matchInfoSetting.save(layout);

@@ -6,9 +6,8 @@
 import { Listeners } from '../../client/listeners.js';
 import { prefs } from '../../services/prefs.js';
 import { dom } from '../../ui/dom.js';
-import { feedbackSettings } from '../combat/hitFeedback.js';
 import { rowGroup, selectRow } from '../../display/optionRows.js';
-import { ultCalloutSetting } from '../combat/ultimateMeter.js';
+import { feedbackSettings, ultCalloutSetting } from '../../display/arenaHudSettings.js';
 import {
   INFO_BOX_ID, INFO_DOCK_KEY, ON_OFF, dockTexts, feedbackRowDefs, hitTextSizeRowDef, infoBoxRowDef, ultCalloutsRowDef,
 } from './infoBoxTable.js';

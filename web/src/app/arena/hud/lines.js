@@ -18,8 +18,9 @@ import { orderNames } from '../../../../engine/src/game/ordersTable.js';
 import { RotationPhase } from '../../client/rotationTable.js';
 import { badgeElement, badgeNameClass, badgeOfLine, lineOrder, lineOrderClass } from './badges.js';
 import {
-  CHAT_MAX, FEED_CHAT_KEY, HELP_COMMAND, TEAM_CHAT, TEAM_COMMAND, WHISPER_CHAT, chatInputTexts as t,
+  CHAT_MAX, HELP_COMMAND, TEAM_CHAT, TEAM_COMMAND, WHISPER_CHAT, chatInputTexts as t,
 } from './linesTable.js';
+import { FEED_CHAT_KEY } from '../../display/arenaHudSettingsTable.js';
 
 const capital = (text) => (text ? text[0].toUpperCase() + text.slice(1) : text);
 

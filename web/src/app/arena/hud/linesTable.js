@@ -32,4 +32,3 @@ export const WHISPER_CHAT = 3;
 // "/t " and the rest, any letter case.
 export const TEAM_COMMAND = /^\/t\s+([\s\S]*)$/i;
 export const HELP_COMMAND = /^\/help/i;
-export const FEED_CHAT_KEY = 'hud.arenaFeedChat';

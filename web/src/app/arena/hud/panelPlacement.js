@@ -11,7 +11,7 @@ import { dom } from '../../ui/dom.js';
 import { hudScale, toHudPixels } from '../../display/hudScale.js';
 import { visibleBox } from '../combat/hitFeedback.js';
 import { placeBelow } from '../match/matchHud.js';
-import { matchInfoPosSetting } from '../match/matchStatus.js';
+import { matchInfoPosSetting } from '../../display/arenaHudSettings.js';
 
 export const PLACE = Object.freeze({ margin: 12, gap: 8, gearEdge: 12, gearGap: 8, midTopMin: 160, helpMinWidth: 220 });
 

@@ -5,8 +5,8 @@ import { TouchControls } from './touchControls.js';
 import { onTouchChange, setTouchSetting, touchEnabled } from '../../input/touchSetting.js';
 import { touchTexts as T } from '../../input/touchTable.js';
 import { mouseSettings } from '../../input/mouseLook.js';
-import { cycleMatchInfo, matchInfoSetting } from '../match/matchStatus.js';
-import { MATCH_INFO_LAYOUTS } from '../match/matchStatusTable.js';
+import { cycleMatchInfo, matchInfoSetting } from '../../display/arenaHudSettings.js';
+import { MATCH_INFO_LAYOUTS } from '../../display/arenaHudSettingsTable.js';
 import { isConfused, readLookProjection } from '../input/input.js';
 import { sheetTexts } from '../sheet/characterSheet.js';
 

@@ -5,8 +5,9 @@ import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installFakeDom } from '../../fakeDom.mjs';
 import { installMemoryStorage } from '../../memoryStorage.mjs';
-import { ArenaFeed, FeedQueue, feedPlacement, feedSettings } from '../../../../../../web/src/app/arena/combat/feed.js';
-import { feedSizes } from '../../../../../../web/src/app/arena/combat/noticesTable.js';
+import { ArenaFeed, FeedQueue, feedPlacement } from '../../../../../../web/src/app/arena/combat/feed.js';
+import { feedSettings } from '../../../../../../web/src/app/display/arenaHudSettings.js';
+import { feedSizes } from '../../../../../../web/src/app/display/arenaHudSettingsTable.js';
 import { linesMethods } from '../../../../../../web/src/app/arena/hud/lines.js';
 import { applyHudScale } from '../../../../../../web/src/app/display/hudScale.js';
 

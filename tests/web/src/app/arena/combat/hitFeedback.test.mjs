@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { installFakeDom } from '../../fakeDom.mjs';
 import { installMemoryStorage } from '../../memoryStorage.mjs';
 import {
-  BannerQueue, CombatLog, DamageVignette, EventBanners, HitFeed, KillBanner, LavaKeeper, adminBanner, feedbackSettings, hitFeedText,
+  BannerQueue, CombatLog, DamageVignette, EventBanners, HitFeed, KillBanner, LavaKeeper, adminBanner, hitFeedText,
   lineOpacity, orbBanner, pulseLevel, shortName, shrineBanner, vignettePulse,
 } from '../../../../../../web/src/app/arena/combat/hitFeedback.js';
 
@@ -148,20 +148,6 @@ test('shrine and orb banner texts', () => {
   assert.equal(orbBanner({ event: 1, team: 1, by: 2 }, 1).text, 'Your Cinder Vow orb was captured by Moon Veil');
   assert.equal(orbBanner({ event: 1, team: 3, by: 0 }, 1).text, 'Someone captured the Reed Vigil orb');
   assert.equal(orbBanner({ event: 2, team: 3, by: 1 }, 1), undefined);
-});
-
-test('the feedback settings default, store and tell their listeners', () => {
-  assert.deepEqual(feedbackSettings.read(), {
-    damageFlash: true, banners: true, hitMarker: true, killBanners: true, hitSound: false, hitText: false, hitTextSize: 'medium',
-  });
-  const heard = [];
-  const off = feedbackSettings.onChange((r) => heard.push(r.hitText));
-  feedbackSettings.set('hitText', true);
-  feedbackSettings.set('hitTextSize', 'huge');
-  off();
-  assert.deepEqual(heard, [true, true]);
-  assert.equal(storage.getItem('vq.hud.hitText'), '1');
-  assert.equal(feedbackSettings.read().hitTextSize, 'medium');
 });
 
 test('the lava hint shows once per device however many ticks follow; the sizzle at most every 700 ms', () => {

@@ -14,8 +14,8 @@ beforeEach(() => {
 afterEach(() => page.remove());
 
 const I = () => import('../../../../../../web/src/app/arena/hud/infoBox.js');
-const feedback = async () => (await import('../../../../../../web/src/app/arena/combat/hitFeedback.js')).feedbackSettings;
-const callouts = async () => (await import('../../../../../../web/src/app/arena/combat/ultimateMeter.js')).ultCalloutSetting;
+const feedback = async () => (await import('../../../../../../web/src/app/display/arenaHudSettings.js')).feedbackSettings;
+const callouts = async () => (await import('../../../../../../web/src/app/display/arenaHudSettings.js')).ultCalloutSetting;
 
 function change(select, value) {
   select.value = value;
