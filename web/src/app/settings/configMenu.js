@@ -24,7 +24,8 @@ import { onTouchChange, setTouchSetting, touchSetting } from '../input/touchSett
 import { touchChoices, touchSettingTexts } from '../input/touchTable.js';
 import { keyLayout, layoutLookStep, lookRate, lookStep, lookStepLabel, onKeyBindings, onKeyLook, onPitchLock, pitchLocked, setLookRate, setLookStep, setPitchLock } from '../input/keyBindings.js';
 import { keyLayouts, keyLookRates, keyLookSteps, lookStepTip } from '../input/keyBindingsTable.js';
-import { chooseKeyLayout, controlsButton } from '../controls/controlsPanel.js';
+import { chooseKeyLayout } from '../input/keyLayoutChoice.js';
+import { controlsButton } from '../controls/controlsPanel.js';
 import { arenaLookLimit, mouseSettings, onMouseSettings, saveMouseSettings, steepLookInfo } from '../input/mouseLook.js';
 import { AUTOCAST_TEXT, autocastEnabled, onAutocast, setAutocast } from '../input/autocast.js';
 import { settingsHooks } from './settingsContext.js';

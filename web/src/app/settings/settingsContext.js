@@ -18,7 +18,8 @@ import { setVoiceButtonHidden, voiceButtonHidden, voiceMarkSetting } from '../ch
 import { arenaLookLimit, mouseSettings, saveMouseSettings, steepLookInfo } from '../input/mouseLook.js';
 import { keyLayout, pitchLocked, resetPitchLock, setPitchLock } from '../input/keyBindings.js';
 import { keyLayouts } from '../input/keyBindingsTable.js';
-import { chooseKeyLayout, openControls } from '../controls/controlsPanel.js';
+import { chooseKeyLayout } from '../input/keyLayoutChoice.js';
+import { openControls } from '../controls/controlsPanel.js';
 import { setTouchSetting, touchSetting } from '../input/touchSetting.js';
 import { AUTOCAST_TEXT, autocastEnabled, setAutocast } from '../input/autocast.js';
 import { popupLength, setPopupLength } from '../display/popupLength.js';
