@@ -1,7 +1,7 @@
 // The "How to play" guide panel, its buttons, the arena-type entry and the
 // controls section built from the bindings in use.
 import { dom } from '../ui/dom.js';
-import { controlsHelpPage } from '../controls/controlsHelp.js';
+import { controlsHelpPage } from '../input/controlsHelp.js';
 import { keyBindings } from '../input/keyBindings.js';
 import { padBinds, padFamily, readGamepad } from '../input/gamepad.js';
 import { CONTROLS_SECTION, GuideSections } from './guideSections.js';
