@@ -33,6 +33,8 @@ test('the guide opens scrolled to a section, once, with the live keys and a way 
     const keys = await import(`${kit}/input/keyBindings.js`);
     const binds = keys.keyBindings();
     keys.saveKeyBindings({ ...binds, jump: ['KeyJ'] });
+    // The shell hands the guide its way to the Controls panel at boot.
+    (await import(`${kit}/shell/pagesWiring.js`)).wireGuide();
     const guide = await import(`${kit}/pages/guide.js`);
     guide.openGuide('arena-types');
     guide.openGuide('goal');

@@ -375,13 +375,3 @@ export function openControls(options = {}) {
   closeButton.focus();
   frame = requestAnimationFrame(step);
 }
-
-// A button that opens the Controls panel.
-export function controlsButton(tag = 'button', label = T.buttonLabel) {
-  const el = dom(tag, { class: 'controls-btn', type: 'button', title: T.buttonTitle }, label);
-  el.addEventListener('click', (e) => {
-    e.stopPropagation();
-    openControls();
-  });
-  return el;
-}

@@ -65,8 +65,6 @@ export const panelTexts = Object.freeze({
   heading: 'Controls',
   close: 'Close',
   cancelled: 'Cancelled.',
-  buttonLabel: 'Controls',
-  buttonTitle: 'Keys, mouse buttons and gamepad buttons (rebind), and touch controls',
 });
 
 export const keyTexts = Object.freeze({

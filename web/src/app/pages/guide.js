@@ -8,9 +8,12 @@ import { CONTROLS_SECTION, GuideSections } from './guideSections.js';
 import { panelHead, showOverlay } from './overlayPanel.js';
 import { richText } from './richText.js';
 
-// The controls panel, loaded when first opened: the guide's button is on the
-// sign-in card, the panel is not.
-export const openControls = () => import('../controls/controlsPanel.js').then((controls) => controls.openControls());
+// How the controls section's button opens the Controls panel, another
+// screen's: the shell hands it in when the page starts.
+let controlsOpener;
+export function setControlsOpener(open) {
+  controlsOpener = open;
+}
 
 // The sections in order with "controls" built from the given bindings.
 export function guidePages(keys, pad, family, sections = GuideSections) {
@@ -56,7 +59,7 @@ export function openGuide(section, onClose, options = {}) {
         type: 'button',
         onclick: () => {
           closeGuide();
-          (options.openControls ?? openControls)();
+          (options.openControls ?? controlsOpener)();
         },
       }, 'Change keys, gamepad and touch...'))
       : null));

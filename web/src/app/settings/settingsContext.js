@@ -19,7 +19,6 @@ import { arenaLookLimit, mouseSettings, saveMouseSettings, steepLookInfo } from 
 import { keyLayout, pitchLocked, resetPitchLock, setPitchLock } from '../input/keyBindings.js';
 import { keyLayouts } from '../input/keyBindingsTable.js';
 import { chooseKeyLayout } from '../input/keyLayoutChoice.js';
-import { openControls } from '../controls/controlsPanel.js';
 import { setTouchSetting, touchSetting } from '../input/touchSetting.js';
 import { AUTOCAST_TEXT, autocastEnabled, setAutocast } from '../input/autocast.js';
 import { popupLength, setPopupLength } from '../display/popupLength.js';
@@ -29,12 +28,14 @@ import { readGraphicsPreset, readRenderChoice, saveGraphicsPreset, saveRenderCho
 
 const store = (get, set) => ({ get, set });
 
-// The hooks for what other parts of the app bring: `guide` (opens the
-// in-app guide), `guideButton` and `arenaTypesButton` (make the Help row's
-// buttons), `tips` (in place of the page's tips account: {known, serverOn,
-// on, set, reset}) and `guildNames` ({get, set}). A row whose store is absent
-// is left out (or disabled) until it is given here.
+// The hooks for what other parts of the app bring: `openers` (the shell's
+// openers: the Controls panel), `guide` (opens the in-app guide),
+// `guideButton` and `arenaTypesButton` (make the Help row's buttons), `tips`
+// (in place of the page's tips account: {known, serverOn, on, set, reset})
+// and `guildNames` ({get, set}). A row whose store is absent is left out (or
+// disabled) until it is given here.
 export const settingsHooks = {
+  openers: undefined,
   guide: undefined,
   guideButton: undefined,
   arenaTypesButton: undefined,
@@ -91,7 +92,7 @@ export function settingsContext(audio) {
     pitchLock: { get: pitchLocked, set: setPitchLock, reset: resetPitchLock },
     keyLayout: { get: keyLayout, layouts: keyLayouts, choose: chooseKeyLayout },
     touch: store(touchSetting, setTouchSetting),
-    controls: () => openControls(),
+    controls: () => settingsHooks.openers.controls(),
     guide: settingsHooks.guide,
     confirmLeave: store(confirmLeaveEnabled, setConfirmLeave),
     autocast: store(autocastEnabled, setAutocast),

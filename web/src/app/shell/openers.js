@@ -12,6 +12,7 @@ import { openCreditsScreen } from '../pages/creditsScreen.js';
 import { leaderboardButton } from '../hall/leaderboard.js';
 import { questsButton } from '../quests/questsPanel.js';
 import { studyTavern } from '../tavern/tavernChat.js';
+import { openControls } from '../controls/controlsPanel.js';
 import { chooseTitleFor, followSeasonLine, progressActions } from './progressParts.js';
 
 export const openers = Object.freeze({
@@ -38,4 +39,6 @@ export const openers = Object.freeze({
   studyTavern,
   titleChooser: chooseTitleFor,
   followSeasonLine,
+  // The Controls panel (options: tab, onClose).
+  controls: openControls,
 });
