@@ -24,7 +24,7 @@ import { followTavernLines, onlineList } from '../tavernChat.js';
 import { paintedTavernChat } from './paintedChat.js';
 import { needsTavernRebuild } from '../privateMatch.js';
 import { createMatchDialog } from '../privateMatchDialog.js';
-import { needsYou } from '../../guilds/tournaments.js';
+import { needsYou } from '../../client/guildRules.js';
 import { tavernSpells } from '../tavernSpells.js';
 import { personJoin, tavernGrimoire } from '../tavernGrimoire.js';
 import { FeatsPanel } from '../../feats/featsPanel.js';
