@@ -4,6 +4,7 @@
 import { openAccount } from '../account/accountParts.js';
 import { openStats } from '../grimoire/statsScreen.js';
 import { openGrimoire } from '../grimoire/grimoire.js';
+import { tavernGrimoire } from '../grimoire/tavernGrimoire.js';
 import { openSpellbook, plainSpellbook } from '../spellbook/plainSpellbook.js';
 import { openHall } from '../hall/hallPage.js';
 import { openCalendar } from '../hall/calendar.js';
@@ -22,6 +23,8 @@ export const openers = Object.freeze({
   spellbook: openSpellbook,
   plainSpellbook,
   grimoire: openGrimoire,
+  // The painted Grimoire laid over the painted tavern.
+  tavernGrimoire,
   hall: openHall,
   calendar: openCalendar,
   // The full credits, and the painted credits screen over them.

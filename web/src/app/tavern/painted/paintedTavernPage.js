@@ -1,9 +1,10 @@
 // The tavern in the painted styles: the same listing, choices and chat as
 // the plain page, given to the painted screen as its model. Takes the plain
 // page's options (see tavernPage.js) plus `settings (anchor)`, `spellBook ()`
-// and `gameFiles` (for the Grimoire overlay); resolves to
-// the page ({el, place, input, start, dispose}) or nothing when the tavern
-// art cannot be had.
+// and `gameFiles` (for the Grimoire overlay) and `openers` (the shell's
+// record of what the tavern opens of other screens); resolves to the page
+// ({el, place, input, start, dispose}) or nothing when the tavern art cannot
+// be had.
 import { dom } from '../../ui/dom.js';
 import { classById } from '../../../../engine/src/game/classes.js';
 import { registerChatInput } from '../../chat/chatDraft.js';
@@ -19,14 +20,13 @@ import {
   chooseTeam, previewIndex, rememberArena, rememberedArena, selectedArena, setBotFill, tavernRow, teamChoice,
 } from '../arenaList.js';
 import { keepArenasCurrent } from '../arenaWatch.js';
-import { enterFailureText, enterSoon, setTavernRebuild, takePendingEnter } from '../joining.js';
+import { enterFailureText, enterSoon, personJoin, setTavernRebuild, takePendingEnter } from '../joining.js';
 import { followTavernLines, onlineList } from '../tavernChat.js';
 import { paintedTavernChat } from './paintedChat.js';
 import { needsTavernRebuild } from '../privateMatch.js';
 import { createMatchDialog } from '../privateMatchDialog.js';
 import { needsYou } from '../../client/guildRules.js';
 import { tavernSpells } from '../tavernSpells.js';
-import { personJoin, tavernGrimoire } from '../tavernGrimoire.js';
 import { FeatsPanel } from '../../feats/featsPanel.js';
 import { featIcons } from '../../feats/featIcons.js';
 import { paintedTavern } from './paintedTavern.js';
@@ -38,7 +38,7 @@ const GOD_CLASS = 4;
 const press = (el) => (el ? () => el.click() : undefined);
 
 export async function paintedTavernPage(options) {
-  const { client, character, slot, listings, enter, back, prefetch, rebuild, parts = {}, settings, spellBook, timers = globalThis } = options;
+  const { client, character, slot, listings, enter, back, prefetch, rebuild, parts = {}, settings, spellBook, openers, timers = globalThis } = options;
   const disposers = [];
   const later = (fn) => disposers.push(fn);
   const coarse = globalThis.matchMedia?.('(pointer: coarse)').matches === true;
@@ -56,10 +56,10 @@ export async function paintedTavernPage(options) {
   const place = {
     client, spellBook, gameFiles: options.gameFiles, listings: () => listings, report: (text) => screen?.status(text, true),
   };
-  const grimoire = tavernGrimoire(place, { readied: () => plainSpells?.() });
+  const grimoire = openers.tavernGrimoire(place, { readied: () => plainSpells?.() });
   later(() => grimoire.dispose());
   const overGrimoire = (tab, fallback) => () => grimoire.openTavernGrimoire(character, slot, tab, fallback);
-  const openPerson = (name) => grimoire.openPersonCard(character, slot, name, enter).then((shown) => {
+  const openPerson = (name) => grimoire.openPersonCard(name, personJoin(place, character, name, enter)).then((shown) => {
     if (!shown && !gone) FeatsPanel(client, { who: { name }, icons: featIcons(), join: personJoin(place, character, name, enter) });
   });
 
