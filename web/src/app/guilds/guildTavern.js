@@ -18,9 +18,8 @@ const typing = (el) => Boolean(el?.closest?.('input, textarea, select, [contente
 const OVER = '.mw-modal-backdrop, .mw-overlay-stage, .whats-new-overlay, .feedback-dialog';
 
 // options: level () (the character's level), look () ("modern" or
-// "classic"), enterMatch (arenaId, team) (the tavern's entering of a
-// tournament match), onTournaments (tournament) and summary (see
-// GuildDialog).
+// "classic") and enterMatch (arenaId, team) (the tavern's entering of a
+// tournament match).
 export function guildTavernParts(client, options) {
   const { enterMatch } = options;
   const tournaments = (target) => openTournaments(client, false, target, { onEnterMatch: enterMatch });
