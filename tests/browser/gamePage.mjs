@@ -12,7 +12,13 @@ import { startFakeServer } from '../fake-server/server.mjs';
 import { accountRoutes, audioRoutes, characterSlots, characterStore, ticketSignIn } from '../fake-server/scripts.mjs';
 
 const WAIT = { timeout: 30000 };
-const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
+
+// The settings of an mw-test-origin whose own sign-in opens its page with a
+// fetch, as a system browser would, and writes no file of what it opened.
+export const OPEN_BY_FETCH = Object.freeze({
+  MW_DESKTOP_OPEN_FILE: '',
+  MW_DESKTOP_OPEN_CMD: `${process.execPath} ${fileURLToPath(new URL('./openByFetch.mjs', import.meta.url))}`,
+});
 
 // A fresh page in a fresh context. Page errors and dialogs of the browser's
 // own fail the test; console lines gather in `page.logs`, the warnings
@@ -124,7 +130,7 @@ export function gameSuite({ routes = () => ({}), music = { Menu: {}, Chat: {} },
   const state = {};
   const suite = hostedSuite(() => startFakeServer({
     routes: { ...accountRoutes(state), ...(music ? audioRoutes({ music }) : {}), ...routes(state) },
-  }), { MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` }, started);
+  }), OPEN_BY_FETCH, started);
   suite.state = state;
 
   // Answers every message type of `table` with its function.
