@@ -5,10 +5,12 @@
 // browser would. And the steps of a test page: a fresh page, alice's
 // sign-in through the host and the password form, then the Sanctum or a
 // character's tavern.
+import { after } from 'node:test';
 import assert from 'node:assert/strict';
 import { fileURLToPath } from 'node:url';
 import { answerDialog, gameSuite as hostedSuite, refuseNativeDialogs } from './harness.mjs';
 import { startFakeServer } from '../fake-server/server.mjs';
+import { startScriptedMatchServer } from '../fake-server/scriptedMatchServer.mjs';
 import { accountRoutes, audioRoutes, characterSlots, characterStore, ticketSignIn } from '../fake-server/scripts.mjs';
 
 const WAIT = { timeout: 30000 };
@@ -169,4 +171,19 @@ export function gameSuite({ routes = () => ({}), music = { Menu: {}, Chat: {} },
     return page;
   };
   return suite;
+}
+
+// Registers a suite's hooks on the scripted match's server
+// (`startScriptedMatchServer(options)`), with one browser and mw-test-origin
+// in front of it. The returned object's `game`, `browser` and `origin` are
+// set once the suite has started.
+export function scriptedMatchSuite(options) {
+  let match;
+  // The match's clock stops first.
+  after(() => match?.stop());
+  return hostedSuite(async () => {
+    const started = await startScriptedMatchServer(options);
+    match = started.match;
+    return started.game;
+  }, OPEN_BY_FETCH);
 }
