@@ -11,7 +11,8 @@ import { fileURLToPath } from 'node:url';
 import { answerDialog, gameSuite as hostedSuite, refuseNativeDialogs } from './harness.mjs';
 import { startFakeServer } from '../fake-server/server.mjs';
 import { startScriptedMatchServer } from '../fake-server/scriptedMatchServer.mjs';
-import { accountRoutes, audioRoutes, characterSlots, characterStore, ticketSignIn } from '../fake-server/scripts.mjs';
+import { acceptSignIn, accountRoutes, audioRoutes, characterSlots, characterStore, ticketSignIn } from '../fake-server/scripts.mjs';
+import { spellbookServer, statRulesMessage } from '../fake-server/spellbook.mjs';
 
 const WAIT = { timeout: 30000 };
 
@@ -154,6 +155,20 @@ export function gameSuite({ routes = () => ({}), music = { Menu: {}, Chat: {} },
     suite.game.handle('authenticate', signInAnswer);
     if (token) suite.game.handle('tokenResume', signInAnswer);
     suite.game.handle('requestCharacterInSlot', characterSlots({ 2: { name: 'Mira', class: 2, level: 7, ...character } }));
+  };
+
+  // The account's characters kept by the spellbook's server (`options` as
+  // `spellbookServer` takes them), and alice's sign-in followed by the stat
+  // rules (`options.rules`). Gives {store, server}.
+  suite.spellbookAccount = (characters, options = {}) => {
+    const store = suite.characters(characters);
+    const server = spellbookServer(store, options);
+    suite.handle(server.handlers);
+    suite.game.handle('authenticate', (m, session) => {
+      acceptSignIn({ username: 'alice' })(m, session);
+      session.send(statRulesMessage(options.rules));
+    });
+    return { store, server };
   };
 
   suite.openPage = (t, options = {}) => openPage(suite.browser, t, { origin: suite.origin, ...options });

@@ -9,8 +9,8 @@ import { signedInAtSanctum } from './studyPage.mjs';
 import { gameSuite, nextImageSource } from './gamePage.mjs';
 import { artRoutes, mwArtRoutes } from '../fake-server/art.mjs';
 import { bodyPackSite } from '../web/engine/src/fixtures/artPacks.js';
-import { acceptSignIn, characterStore, worlds } from '../fake-server/scripts.mjs';
-import { spellbookRoutes, spellbookServer, statRulesMessage } from '../fake-server/spellbook.mjs';
+import { worlds } from '../fake-server/scripts.mjs';
+import { spellKeys as keys, spellbookRoutes, withStats } from '../fake-server/spellbook.mjs';
 import { featRow, progressStore } from '../fake-server/progress.mjs';
 
 const art = { art: true, hidden: [] };
@@ -31,10 +31,6 @@ beforeEach(() => {
   suite.game.handle('enterWorld', worlds());
 });
 
-const STATS = ['agility', 'constitution', 'memory', 'reasoning', 'discipline', 'empathy', 'intuition', 'presence', 'quickness', 'strength'];
-const withStats = (fields) => ({ ...Object.fromEntries(STATS.map((name) => [name, 80])), ...fields });
-const keys = (...ids) => Array.from({ length: 14 }, (_, i) => ({ spell: ids[i] ?? 0 }));
-
 // Mira: a level 20 Elementalist, Fire at 9 and Air at 3, no picks left,
 // three stat points, three readied spells.
 const mira = (changes = {}) => withStats({
@@ -42,16 +38,7 @@ const mira = (changes = {}) => withStats({
   mage: 4, tone: 2, spellKeys: keys(11, 12, 30), statResets: 255, ...changes,
 });
 
-function account(characters, options = {}) {
-  const store = characterStore(characters);
-  const server = spellbookServer(store, options);
-  suite.handle({ ...store.handlers, ...server.handlers });
-  suite.game.handle('authenticate', (m, session) => {
-    acceptSignIn({ username: 'alice' })(m, session);
-    session.send(statRulesMessage());
-  });
-  return { store, server };
-}
+const account = (characters, options) => suite.spellbookAccount(characters, options);
 
 const control = (page, id) => page.locator(`.mw-grimoire [data-control="${id}"]`);
 const statusText = (page) => page.textContent('.mw-gr-status');
