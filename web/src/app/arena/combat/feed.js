@@ -7,7 +7,7 @@
 import { dom } from '../../ui/dom.js';
 import { prefs } from '../../services/prefs.js';
 import { feedbackSettings } from './hitFeedback.js';
-import { toHudPixels } from '../../display/hudScale.js';
+import { placeInHudPixels } from '../../display/hudScale.js';
 import {
   DEFAULT_FEED_MODE, DEFAULT_FEED_SIZE, FEED_MODE_KEY, FEED_SIZE_KEY, FeedSource, feedModes, feedPlacement as P, feedSizes,
   feedTexts, feedTimes,
@@ -176,9 +176,7 @@ export class ArenaFeed {
       this.queue.setPlaceable(false);
       return;
     }
-    this.el.style.left = `${toHudPixels(spot.left)}px`;
-    this.el.style.top = `${toHudPixels(spot.top)}px`;
-    this.el.style.width = `${toHudPixels(spot.width)}px`;
+    placeInHudPixels(this.el, spot);
     this.el.classList.toggle('af-left', spot.side === 'left');
     this.queue.setRoom(spot.lines);
     this.queue.setPlaceable(true);
