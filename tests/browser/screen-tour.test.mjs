@@ -5,33 +5,22 @@
 // and the rule, unless tests/support/openFindings.txt lists it; a listed line
 // the tour no longer finds fails too (tools/screens --open-findings prints
 // the list as it stands).
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, startOrigin } from './harness.mjs';
-import { openPage } from './gamePage.mjs';
-import { fileURLToPath } from 'node:url';
-import { startTourWorld, tourWalks, touchWalks, checkWalk, styleTag } from '../support/screenTour.mjs';
+import { launchBrowser } from './harness.mjs';
+import { tourSuite, walkPage } from './tourSuite.mjs';
+import { tourWalks, touchWalks, checkWalk, styleTag } from '../support/screenTour.mjs';
 import { checkScreen, findingKey, formatFindings, judgeFindings, openFindingsText, parseOpenFindings } from '../support/screenChecks.mjs';
 
-const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
-
-let world;
-let origin;
-before(async () => {
-  world = await startTourWorld();
-  origin = await startOrigin({ MW_DESKTOP_SERVER: world.url, MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` });
-});
-after(async () => {
-  await origin?.stop();
-  await world?.stop();
-});
+// A browser of its own per style and size.
+const suite = tourSuite({ browser: false });
 
 // A walk on a fresh page of `browser`; resolves to its findings.
 async function walkIn(browser, t, walk) {
-  const page = await openPage(browser, t, { ui: walk.startStyle ?? walk.style, viewport: walk.viewport, context: walk.context });
+  const page = await walkPage(browser, t, walk);
   // Page errors are findings of the stop, not a failure of the walk.
   page.removeAllListeners('pageerror');
-  return checkWalk(walk, { page, world, url: origin.url });
+  return checkWalk(walk, suite.on(page));
 }
 
 // One browser per style and size; a fresh context per walk.

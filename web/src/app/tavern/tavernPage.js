@@ -9,7 +9,6 @@ import { classById } from '../../../engine/src/game/classes.js';
 import { matchModes, MatchMode } from '../../../engine/src/game/matchModes.js';
 import { orderNames } from '../../../engine/src/game/ordersTable.js';
 import { rotationAbout, rotationLabel, rotationView, modeInForce } from '../client/rotation.js';
-import { modeTag } from '../pages/modeTags.js';
 import { archMagusListing } from '../banners/archMagus.js';
 import { FeatToasts, settingTiming } from '../feats/featToasts.js';
 import { featIcons } from '../feats/featIcons.js';
@@ -118,9 +117,10 @@ function godNote(summary, level) {
 // sounds (the audio engine), prefetch (listing) (early loading of a selected
 // arena's world, when there is one), rebuild () (the shell's way of building
 // the tavern again), parts (what later screens add: pills, banners, top-bar
-// parts, badges), timers (setInterval/clearInterval).
+// parts, badges), openers (the shell's record of what the tavern opens of
+// other screens), timers (setInterval/clearInterval).
 export function tavernPage(options) {
-  const { client, character, slot, listings, enter, back, logOut, sounds, prefetch, rebuild, parts = {}, timers = globalThis } = options;
+  const { client, character, slot, listings, enter, back, logOut, sounds, prefetch, rebuild, parts = {}, openers, timers = globalThis } = options;
   const disposers = [];
   const later = (fn) => disposers.push(fn);
   const coarse = coarsePointer();
@@ -234,7 +234,7 @@ export function tavernPage(options) {
       const head = dom('div.arena-head', null, dom('h2.arena-name', null, row.mapNo ? `${row.mapNo} ${row.name}` : row.name));
       const tag = (cls, text, title) => head.append(' ', dom(`span.tag.${cls}`, { title }, text));
       // The match type as a tag that explains itself (press and hold, tap or focus).
-      const modeChip = (mode) => head.append(' ', modeTag(mode, { into: dom('span.tag.mode-chip') }));
+      const modeChip = (mode) => head.append(' ', openers.modeTag(mode, { into: dom('span.tag.mode-chip') }));
       if (listing.modeRotation || listing.eventsArena) modeChip(modeInForce(listing, rotation));
       if (listing.rotation) tag('rotation-tag', rotationLabel(rotation), rotation ? rotationAbout(rotation) : undefined);
       else modeChip(listing.mode);

@@ -2,10 +2,10 @@
 // read them: defaults, what is kept, and who is told.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { installMemoryStorage } from '../memoryStorage.mjs';
+import { memoryStorageEachTest } from '../memoryStorage.mjs';
 import { feedbackSettings } from '../../../../../web/src/app/display/arenaHudSettings.js';
 
-const storage = installMemoryStorage();
+const local = memoryStorageEachTest();
 
 test('the feedback settings default, store and tell their listeners', () => {
   assert.deepEqual(feedbackSettings.read(), {
@@ -17,6 +17,6 @@ test('the feedback settings default, store and tell their listeners', () => {
   feedbackSettings.set('hitTextSize', 'huge');
   off();
   assert.deepEqual(heard, [true, true]);
-  assert.equal(storage.getItem('vq.hud.hitText'), '1');
+  assert.equal(local.storage.getItem('vq.hud.hitText'), '1');
   assert.equal(feedbackSettings.read().hitTextSize, 'medium');
 });

@@ -7,7 +7,7 @@
 import { dom } from '../../ui/dom.js';
 import { feedSettings, feedbackSettings } from '../../display/arenaHudSettings.js';
 import { DEFAULT_FEED_MODE, DEFAULT_FEED_SIZE, feedModes, feedSizes } from '../../display/arenaHudSettingsTable.js';
-import { toHudPixels } from '../../display/hudScale.js';
+import { placeInHudPixels } from '../../display/hudScale.js';
 import { FeedSource, feedPlacement as P, feedTexts, feedTimes } from './noticesTable.js';
 
 // ---- Settings ----
@@ -144,9 +144,7 @@ export class ArenaFeed {
       this.queue.setPlaceable(false);
       return;
     }
-    this.el.style.left = `${toHudPixels(spot.left)}px`;
-    this.el.style.top = `${toHudPixels(spot.top)}px`;
-    this.el.style.width = `${toHudPixels(spot.width)}px`;
+    placeInHudPixels(this.el, spot);
     this.el.classList.toggle('af-left', spot.side === 'left');
     this.queue.setRoom(spot.lines);
     this.queue.setPlaceable(true);

@@ -8,7 +8,7 @@
 // stacked in one box) sits centred at the top, or at the top left.
 
 import { dom } from '../../ui/dom.js';
-import { hudScale, toHudPixels } from '../../display/hudScale.js';
+import { hudScale, placeInHudPixels, toHudPixels } from '../../display/hudScale.js';
 import { visibleBox } from '../combat/hitFeedback.js';
 import { placeBelow } from '../match/matchHud.js';
 import { matchInfoPosSetting } from '../../display/arenaHudSettings.js';
@@ -21,8 +21,7 @@ const overlaps = (a, b) => overlapsX(a, b) && a.top < b.bottom && b.top < a.bott
 // `--gear-right`: from the window's right edge to 8 pixels left of the
 // player list (12 pixels without one), in unscaled pixels.
 export function gearRight(width, list, k = 1) {
-  const right = list ? width - (list.left - PLACE.gearGap) : PLACE.gearEdge;
-  return right / k;
+  return toHudPixels(list ? width - (list.left - PLACE.gearGap) : PLACE.gearEdge, k);
 }
 
 // The top bar's middle limit while the HUD is scaled: twice the room
@@ -127,7 +126,7 @@ export function topColCrowded({ width, chat, cluster }) {
 export function topColBottoms(children, k = 1, left = false) {
   const boxes = children.filter(Boolean);
   if (left || !boxes.length) return { topcol: TOP_COL.emptyBottom, mi: `${TOP_COL.emptyMiBottom}px` };
-  const below = `${(Math.max(...boxes.map((b) => b.bottom)) + TOP_COL.gap) / k}px`;
+  const below = `${toHudPixels(Math.max(...boxes.map((b) => b.bottom)) + TOP_COL.gap, k)}px`;
   return { topcol: below, mi: below };
 }
 
@@ -247,9 +246,7 @@ export const panelPlacementMethods = {
     const spot = helpPlacement({
       width, k, anchor, list, size: { width: own.width, height: own.height }, column: children, chat: visibleBox(this.chatPanel),
     });
-    help.style.left = `${toHudPixels(spot.left)}px`;
-    help.style.top = `${toHudPixels(spot.top)}px`;
-    help.style.width = `${toHudPixels(spot.width)}px`;
+    placeInHudPixels(help, spot);
     if (!toasts) return;
     const top = toastsTop({ width, height: Number(globalThis.innerHeight) || 0, help: visibleBox(help), k });
     if (top === undefined) toasts.style.removeProperty('top');
