@@ -568,7 +568,6 @@ export class ArenaController {
     if (compact !== this.compact) {
       this.compact = compact;
       body.classList.toggle('hud-compact', compact);
-      this.toggleChatFolded(compact);
     }
     const choice = hudScaleChoice();
     const small = compact ? Math.min(1.5, Math.max(1, choice)) : 1;

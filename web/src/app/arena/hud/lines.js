@@ -248,7 +248,7 @@ export const linesMethods = {
   },
 
   // Folded, the chat box shows its head alone (tabs with their unread
-  // counts); a small touch screen starts it so.
+  // counts); touch play starts it so.
   toggleChatFolded(folded = !this.chatPanel.classList.contains('chat-folded')) {
     const following = this.chatBox.following;
     const touch = document.body.classList.contains('touch-play');
