@@ -60,8 +60,11 @@ export function initTouch(c) {
   const settings = c.chatBox?.settingsBox;
   const home = settings?.parentNode;
   const homeNext = settings?.nextSibling ?? null;
+  // Touch play starts with the chat folded to its tabs: the left thumb
+  // needs the lower left, and the CHAT button opens it.
   const show = (on) => {
     touch.setVisible(on);
+    c.toggleChatFolded(on);
     if (!settings || !home || !c.root) return;
     if (on && settings.parentNode !== c.root) c.root.append(settings);
     else if (!on && settings.parentNode !== home) home.insertBefore(settings, homeNext?.parentNode === home ? homeNext : null);

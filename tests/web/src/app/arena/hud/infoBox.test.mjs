@@ -32,6 +32,13 @@ test('only a stored "1" docks the info box; saving stores "1" or "0" and tells t
   off();
   saveInfoDocked(true);
   assert.deepEqual(heard, [true, false]);
+  // With touch controls on and no choice stored it starts docked: the top
+  // buttons need the top edge; a stored choice still holds.
+  local.storage.items.set('vq.touch', 'on');
+  local.storage.items.delete('vq.hud.infoDock');
+  assert.equal(infoDocked(), true);
+  local.storage.items.set('vq.hud.infoDock', '0');
+  assert.equal(infoDocked(), false);
 });
 
 test('the dock button reads the state, flips and saves it on a click, and keeps its presses from the arena', async () => {

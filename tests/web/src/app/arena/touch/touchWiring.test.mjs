@@ -22,7 +22,8 @@ function arena() {
   chat.append(head, settingsBox, lines);
   root.append(chat);
   document.body.append(root);
-  const c = { root, chat, lines, chatBox: { settingsBox }, cleanups: [], touchKeys: new Set(), o: { client: {} } };
+  const c = { root, chat, lines, chatBox: { settingsBox }, cleanups: [], touchKeys: new Set(), o: { client: {} }, folds: [] };
+  c.toggleChatFolded = (folded) => c.folds.push(folded);
   initTouch(c);
   return c;
 }
@@ -44,7 +45,7 @@ test('releasing the touch for a panel keeps the held codes from coming back on t
   close(c);
 });
 
-test('the chat settings box lives in the root during touch play and returns to its place after', () => {
+test('the chat settings box lives in the root during touch play and returns to its place after; touch play folds the chat', () => {
   local.storage.items.set('vq.touch', 'off');
   const c = arena();
   const box = c.chatBox.settingsBox;
@@ -55,6 +56,7 @@ test('the chat settings box lives in the root during touch play and returns to i
   setTouchSetting('off');
   assert.equal(box.parentNode, c.chat);
   assert.equal(box.nextSibling, c.lines, 'back before the lines');
+  assert.deepEqual(c.folds, [true, false], 'folded for touch play, open again after');
   close(c);
   setTouchSetting('on');
   assert.equal(box.parentNode, c.chat, 'no longer moved once the arena is gone');
