@@ -245,6 +245,13 @@ function configScreens() {
   return [stop('Config menu', async ({ page }) => {
     await page.click('.topbar .audio-menu > button', WAIT);
     await shown(page, '.audio-panel');
+    // The leave row names what closing ends: the app's window, the browser's tab.
+    const { inApp, words } = await page.evaluate(() => ({
+      inApp: location.protocol === 'mwapp:',
+      words: document.querySelector('.audio-panel input.confirm-leave')?.closest('label')?.textContent.trim(),
+    }));
+    const wanted = `Confirm before closing the ${inApp ? 'window' : 'tab'} while playing`;
+    if (words !== wanted) throw new Error(`the Config menu's leave row reads "${words}", not "${wanted}"`);
   }, async ({ page }) => page.keyboard.press('Escape'))];
 }
 
