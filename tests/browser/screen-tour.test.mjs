@@ -71,13 +71,17 @@ test('the checks name cut text, overlapping and covered controls, an empty face,
     <p class="pale" style="position:absolute;left:10px;top:220px;color:#bbb">Pale words</p>
     <button class="fine" style="position:absolute;left:200px;top:80px;background:#234;color:#fff;border:0">Fine</button>
     <a class="blue" href="#z" style="position:absolute;left:200px;top:160px">Blue</a>
+    <a class="logo" href="#l" aria-label="Community" style="position:absolute;left:300px;top:40px;color:#234"><svg aria-hidden="true" viewBox="0 0 10 10" width="20" height="20"><rect width="10" height="10" fill="currentColor"/></svg></a>
+    <a class="gone" href="#g" aria-label="Gone" style="position:absolute;left:300px;top:80px;width:20px;height:20px;display:block"><svg viewBox="0 0 10 10" width="20" height="20" style="visibility:hidden"><rect width="10" height="10"/></svg></a>
   </body></html>`);
   const found = (await checkScreen(page, 'made')).map((f) => `${f.rule} ${f.element.split(' ')[0]}`);
   for (const expected of [
     'text-cut span.cut', 'controls-overlap button.a', 'empty-control-face button.empty', 'control-outside-window a.off',
-    'control-covered a.under', 'color-contrast p', 'browser-default-look a.blue',
+    'control-covered a.under', 'color-contrast p', 'browser-default-look a.blue', 'empty-control-face a.gone',
   ]) assert.ok(found.includes(expected), `${expected} in ${found.join(', ')}`);
-  assert.ok(!found.some((f) => f.includes('.fine')), found.join(', '));
+  // A named control whose face is its logo (hidden from assistive technology
+  // only) has a face.
+  assert.ok(!found.some((f) => f.includes('.fine') || f.includes('.logo')), found.join(', '));
 });
 
 // A finding's name holds no clock, count or changing words: a control is
