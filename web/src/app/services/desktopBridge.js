@@ -487,8 +487,10 @@ const LEAVE_WORDS = Object.freeze({
   }),
 });
 
+export const confirmLeaveWords = IS_DESKTOP ? LEAVE_WORDS.app : LEAVE_WORDS.browser;
+
 export function confirmLeaveToggle() {
-  const words = IS_DESKTOP ? LEAVE_WORDS.app : LEAVE_WORDS.browser;
+  const words = confirmLeaveWords;
   const label = document.createElement('label');
   label.title = words.title;
   const box = document.createElement('input');
