@@ -147,7 +147,8 @@ test('the open list passes only the findings it names for the engine and calls a
 });
 
 // The same screens give the same findings on every run: the walk through
-// the painted Sanctum, whose calendar and hall count from the clock, twice.
+// the painted Sanctum, whose calendar and hall count from the clock, twice
+// (with none, when its screens have none).
 test('two runs of a walk give the same findings', async (t) => {
   const browser = await launchBrowser();
   t.after(() => browser.close());
@@ -155,11 +156,12 @@ test('two runs of a walk give the same findings', async (t) => {
   const runs = [];
   for (const run of ['first', 'second']) {
     await t.test(run, async (w) => {
-      const { findings } = await walkIn(browser, w, walk);
+      const { findings, stops } = await walkIn(browser, w, walk);
+      assert.equal(stops, walk.stops.length);
       runs.push([...new Set(findings.map(findingKey))].sort());
     });
   }
-  assert.ok(runs[0].length > 0);
+  assert.equal(runs.length, 2);
   assert.deepEqual(runs[1], runs[0]);
 });
 
