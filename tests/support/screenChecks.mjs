@@ -235,8 +235,10 @@ export function layoutFindingsInPage(_, name) {
     const { words } = name(el);
     return words ? `${detail} (${JSON.stringify(words)})` : detail;
   };
-  const visible = (el) => {
-    if (!el.isConnected || el.closest('[hidden], [inert], [aria-hidden="true"]')) return false;
+  // Drawn on the screen, whether or not assistive technology is told of it
+  // (a control's logo is hidden from it when the control is named).
+  const onScreen = (el) => {
+    if (!el.isConnected || el.closest('[hidden]')) return false;
     const s = getComputedStyle(el);
     if (s.visibility === 'hidden' || s.display === 'none') return false;
     for (let a = el; a && a !== document.documentElement; a = a.parentElement) {
@@ -245,6 +247,8 @@ export function layoutFindingsInPage(_, name) {
     const r = el.getBoundingClientRect();
     return r.width > 0.5 && r.height > 0.5;
   };
+  // Drawn and told to assistive technology.
+  const visible = (el) => !el.closest('[inert], [aria-hidden="true"]') && onScreen(el);
   const clips = (s) => ['hidden', 'clip'].includes(s.overflowX) || ['hidden', 'clip'].includes(s.overflowY);
   const scrolls = (s) => ['auto', 'scroll'].includes(s.overflowX) || ['auto', 'scroll'].includes(s.overflowY);
   const controls = [...document.querySelectorAll('button, a[href], input:not([type="hidden"]), select, textarea, [role="button"], [role="tab"], [role="menuitem"], [role="option"], [role="checkbox"], [role="radio"], [role="switch"], [role="slider"]')]
@@ -359,7 +363,7 @@ export function layoutFindingsInPage(_, name) {
     if ((el.innerText || '').trim()) {
       // A label still shows nothing when a picture of the control, placed
       // over the flow, is painted on top of it.
-      const pics = [...el.querySelectorAll('img, canvas')].filter((p) => visible(p) && getComputedStyle(p).position !== 'static');
+      const pics = [...el.querySelectorAll('img, canvas')].filter((p) => onScreen(p) && getComputedStyle(p).position !== 'static');
       const runs = [...el.querySelectorAll('*')].filter((e) => visible(e) && [...e.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim()));
       const flat = (e) => {
         for (let a = e; a && a !== el; a = a.parentElement) if (getComputedStyle(a).position !== 'static') return false;
@@ -375,7 +379,7 @@ export function layoutFindingsInPage(_, name) {
       if (under) out.push({ rule: 'empty-control-face', element: describe(el), detail: 'its label lies under its picture' });
       continue;
     }
-    const pictures = [...el.querySelectorAll('img, svg, canvas, picture, video')].filter((p) => visible(p) && !p.matches('.mw-plate-blank .mw-plate-img'));
+    const pictures = [...el.querySelectorAll('img, svg, canvas, picture, video')].filter((p) => onScreen(p) && !p.matches('.mw-plate-blank .mw-plate-img'));
     if (pictures.length) continue;
     const drawn = [el, ...el.querySelectorAll('*')].some((e) => {
       const s = getComputedStyle(e);
