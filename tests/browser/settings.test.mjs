@@ -197,7 +197,7 @@ test('the Config menu opens and hides, Escape inside hides it, and its rows come
     'Show cast-blocked messages', 'Tips', 'Extra',
     'Mouse', 'Invert mouse Y', 'Mouse turns only (keys aim up/down)', 'Key look step', 'Key look speed',
     'Steep look (experimental): look up and down up to 65°', 'Hold to keep casting',
-    "Show other players' spell skins", ' Confirm before closing the window while playing', 'Screen', 'HUD size', 'HUD panels', 'Crosshair',
+    "Show other players' spell skins", ' Confirm before closing the tab while playing', 'Screen', 'HUD size', 'HUD panels', 'Crosshair',
     'Character detail', 'Spell effect art', 'HD arena art', 'Touch controls', 'Key layout', 'Recording / capture', 'Capture mode',
     'Show the test-character banner (Arch Magus / God testing)', 'Show private-match timer pill', 'Hide cross-promotion',
     'Hide sound prompt toast', 'Help',

@@ -245,14 +245,6 @@ function configScreens() {
   return [stop('Config menu', async ({ page }) => {
     await page.click('.topbar .audio-menu > button', WAIT);
     await shown(page, '.audio-panel');
-    // The leave row names what closing ends: the desktop edition's window
-    // (in either engine), a browser's tab.
-    const { desktop, words } = await page.evaluate(() => ({
-      desktop: document.body.dataset.mwEdition === 'desktop',
-      words: document.querySelector('.audio-panel input.confirm-leave')?.closest('label')?.textContent.trim(),
-    }));
-    const wanted = `Confirm before closing the ${desktop ? 'window' : 'tab'} while playing`;
-    if (words !== wanted) throw new Error(`the Config menu's leave row reads "${words}", not "${wanted}"`);
   }, async ({ page }) => page.keyboard.press('Escape'))];
 }
 

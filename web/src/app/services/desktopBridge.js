@@ -475,30 +475,15 @@ export function allowLeave() {
   }
 }
 
-// The leave row's words: the app has a window where the browser has a tab.
-const LEAVE_WORDS = Object.freeze({
-  browser: Object.freeze({
-    label: 'Confirm before closing the tab while playing',
-    title: 'In an arena the browser asks before Ctrl+W, closing or reloading the tab takes you out',
-  }),
-  app: Object.freeze({
-    label: 'Confirm before closing the window while playing',
-    title: 'In an arena the game asks before closing or reloading the window takes you out',
-  }),
-});
-
-export const confirmLeaveWords = IS_DESKTOP ? LEAVE_WORDS.app : LEAVE_WORDS.browser;
-
 export function confirmLeaveToggle() {
-  const words = confirmLeaveWords;
   const label = document.createElement('label');
-  label.title = words.title;
+  label.title = 'In an arena the browser asks before Ctrl+W, closing or reloading the tab takes you out';
   const box = document.createElement('input');
   box.type = 'checkbox';
   box.id = 'confirm-leave';
   box.checked = confirmLeaveEnabled();
   box.addEventListener('change', () => setConfirmLeave(box.checked));
-  label.append(box, ` ${words.label}`);
+  label.append(box, ' Confirm before closing the tab while playing');
   return label;
 }
 

@@ -10,7 +10,6 @@ import {
   shownHidden, teamColourOptions, teamMarkOptions, touchOptions, ultCalloutOptions, voiceMarkOptions, voiceMarkValues,
   volumeOptions,
 } from './settingsTable.js';
-import { confirmLeaveWords } from '../services/desktopBridge.js';
 
 // ---- Display ----
 
@@ -183,7 +182,7 @@ function controlsRows(ctx) {
     choiceRow('touch', T.touch, touchOptions, ctx.touch, 'auto', { title: T.touchTitle }),
     actionRow('keys', T.keys, () => ctx.controls(), { title: T.keysTitle }),
     actionRow('guide', T.guide, () => ctx.guide?.(), { disabled: () => !ctx.guide }),
-    flagRow('confirm-leave', T.confirmLeave, ctx.confirmLeave, true, { title: confirmLeaveWords.title }),
+    flagRow('confirm-leave', T.confirmLeave, ctx.confirmLeave, true, { title: T.confirmLeaveTitle }),
   ];
   rows.push(ctx.autocast
     ? flagRow('autocast', T.autocast, ctx.autocast, true, { title: ctx.autocastTip })

@@ -106,6 +106,7 @@ export const rowTexts = Object.freeze({
   keysTitle: "Rebind the keys and the gamepad buttons, and set the gamepad's dead zones; Key look step and Key look speed are there too",
   guide: 'How to play',
   confirmLeave: 'Confirm leaving an arena',
+  confirmLeaveTitle: 'In an arena the browser asks before Ctrl+W, closing or reloading the tab takes you out',
   autocast: 'Hold to keep casting',
   skins: "Others' skins, guild names",
   skinsMode: "Others' spell skins",
