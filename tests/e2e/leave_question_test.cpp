@@ -168,8 +168,9 @@ gboolean tick(gpointer data) {
             if (!s->page_answered) break;
             if (s->kept_gone) return s->fail("Stay closed the window"), G_SOURCE_REMOVE;
             if (!questions(s->kept).empty()) return s->fail("the question stayed up after Stay"), G_SOURCE_REMOVE;
-            // The page waited for the answer; it notes the question only now.
-            if (title_of(s->kept) != "asked 1") return s->fail("the page was asked again: " + title_of(s->kept)), G_SOURCE_REMOVE;
+            // The page waited for the answer; its title tells of the question
+            // a little later.
+            if (title_of(s->kept) != "asked 1") break;
             gtk_window_close(s->kept);
             s->step = 5;
             break;
@@ -185,7 +186,7 @@ gboolean tick(gpointer data) {
             if (!s->page_answered) break;
             if (s->kept_gone) return s->fail("Escape closed the window"), G_SOURCE_REMOVE;
             if (!questions(s->kept).empty()) return s->fail("the question stayed up after Escape"), G_SOURCE_REMOVE;
-            if (title_of(s->kept) != "asked 2") return s->fail("the page was not asked twice: " + title_of(s->kept)), G_SOURCE_REMOVE;
+            if (title_of(s->kept) != "asked 2") break;
             gtk_window_close(s->doomed);
             s->step = 7;
             break;
