@@ -125,8 +125,9 @@ gboolean tick(gpointer data) {
     auto* s = static_cast<Scene*>(data);
     if (!s->failures.empty()) return G_SOURCE_REMOVE;
     if (g_get_monotonic_time() > s->deadline) {
-        s->fail("step " + std::to_string(s->step) + " not done in time; titles: " + title_of(s->kept) + ", " +
-                title_of(s->doomed));
+        auto title = [](GtkWindow* w, bool gone) { return gone ? std::string("(closed)") : title_of(w); };
+        s->fail("step " + std::to_string(s->step) + " not done in time; titles: " + title(s->kept, s->kept_gone) + ", " +
+                title(s->doomed, s->doomed_gone));
         return G_SOURCE_REMOVE;
     }
     auto questions = [&](GtkWindow* w) { return w == s->kept && s->kept_gone ? std::vector<GtkWindow*>{} : questions_over(w); };
