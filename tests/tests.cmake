@@ -26,6 +26,12 @@ endforeach()
 add_test(NAME e2e.window COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/window_test.sh $<TARGET_FILE:menhirwarden>)
 set_tests_properties(e2e.window PROPERTIES TIMEOUT 180)
 
+# The leave question in real windows: GTK and the engine on a virtual display.
+add_executable(leave_question_test ${CMAKE_SOURCE_DIR}/tests/e2e/leave_question_test.cpp)
+target_link_libraries(leave_question_test PRIVATE mwhost GTest::gtest GTest::gtest_main)
+add_test(NAME e2e.leave_question COMMAND xvfb-run -a -s "-screen 0 1700x1000x24" $<TARGET_FILE:leave_question_test>)
+set_tests_properties(e2e.leave_question PROPERTIES TIMEOUT 180)
+
 # The host's router over HTTP on 127.0.0.1, for the browser tests.
 add_executable(mw-test-origin ${CMAKE_SOURCE_DIR}/tests/origin/mw_test_origin.cpp)
 target_link_libraries(mw-test-origin PRIVATE mwhost)

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <string_view>
+#include <utility>
 
 namespace mw::platform {
 
@@ -29,6 +30,14 @@ bool main_view_may_open(std::string_view uri, const std::vector<std::string>& sc
     }
     return false;
 }
+
+ScriptDialogStep script_dialog_step(ScriptDialogKind kind, bool automation, bool question_open) {
+    if (kind != ScriptDialogKind::BeforeUnload) return ScriptDialogStep::Decline;
+    if (automation) return ScriptDialogStep::Allow;
+    return question_open ? ScriptDialogStep::Decline : ScriptDialogStep::AskPlayer;
+}
+
+bool leave_chosen(int response) { return response == GTK_RESPONSE_ACCEPT; }
 
 struct App::Impl {
     App* owner = nullptr;
@@ -221,32 +230,117 @@ std::string log_line(const char* text) {
     return out;
 }
 
+// The page's own words when it would keep the player from leaving an arena.
+constexpr const char* LEAVE_QUESTION = "Leave the arena?";
+
+// One window of the app, with the question that may be up over it. Lives as
+// long as the window object.
+struct WindowState {
+    App::Impl* impl = nullptr;
+    GtkWidget* window = nullptr;
+    WebKitWebView* view = nullptr;
+    GtkWidget* question = nullptr;           // "Leave the arena?" while it is up
+    WebKitScriptDialog* pending = nullptr;   // the page's request it answers
+};
+
+// Answers the page's pending request and takes the question down; safe to
+// call when nothing is pending.
+void settle_leave(WindowState* state, bool leave) {
+    WebKitScriptDialog* pending = std::exchange(state->pending, nullptr);
+    GtkWidget* question = std::exchange(state->question, nullptr);
+    if (pending != nullptr) {
+        webkit_script_dialog_confirm_set_confirmed(pending, leave ? TRUE : FALSE);
+        webkit_script_dialog_close(pending);
+        webkit_script_dialog_unref(pending);
+    }
+    if (question != nullptr) gtk_widget_destroy(question);
+}
+
+void on_leave_answer(GtkDialog*, gint response, gpointer data) {
+    settle_leave(static_cast<WindowState*>(data), leave_chosen(response));
+}
+
+// A small window modal to the game's, "Stay" first in focus; Escape and its
+// close button answer "Stay" as well. The page waits meanwhile.
+void ask_to_leave(WindowState* state, WebKitScriptDialog* dialog) {
+    state->pending = webkit_script_dialog_ref(dialog);
+    GtkWidget* question =
+        gtk_message_dialog_new(GTK_WINDOW(state->window),
+                               static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                               GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", LEAVE_QUESTION);
+    gtk_window_set_title(GTK_WINDOW(question), LEAVE_QUESTION);
+    gtk_dialog_add_buttons(GTK_DIALOG(question), "Leave", GTK_RESPONSE_ACCEPT, "Stay", GTK_RESPONSE_REJECT, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(question), GTK_RESPONSE_REJECT);
+    g_signal_connect(question, "response", G_CALLBACK(on_leave_answer), state);
+    state->question = question;
+    gtk_widget_show_all(question);
+    gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(GTK_DIALOG(question), GTK_RESPONSE_REJECT));
+}
+
 // A native dialog would open a window of its own over the game, titled with
 // the page's address; the page has its own dialogs, so the host only logs and
 // declines: alert dismissed, confirm false, prompt cancelled (null). Leaving
-// the page is allowed, so a navigation never hangs on a question nobody sees.
-gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
-    const char* kind = "alert";
+// the page the page would keep is the player's choice; under automation
+// nobody would see the question, so leaving is allowed and a navigation
+// never hangs.
+gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+    auto* state = static_cast<WindowState*>(data);
+    ScriptDialogKind kind = ScriptDialogKind::Alert;
+    const char* name = "alert";
     switch (webkit_script_dialog_get_dialog_type(dialog)) {
         case WEBKIT_SCRIPT_DIALOG_ALERT:
             break;
         case WEBKIT_SCRIPT_DIALOG_CONFIRM:
-            kind = "confirm";
-            webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+            kind = ScriptDialogKind::Confirm;
+            name = "confirm";
             break;
         case WEBKIT_SCRIPT_DIALOG_PROMPT:
-            // Without a text set, the prompt's answer is null, as when cancelled.
-            kind = "prompt";
+            kind = ScriptDialogKind::Prompt;
+            name = "prompt";
             break;
         case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
-            kind = "before-unload";
-            webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+            kind = ScriptDialogKind::BeforeUnload;
+            name = "before-unload";
             break;
     }
-    std::fprintf(stderr, "[mw-desktop] script dialog declined (%s): %s\n", kind,
+    const ScriptDialogStep step =
+        script_dialog_step(kind, state->impl->automation.has_value(), state->question != nullptr);
+    if (step == ScriptDialogStep::AskPlayer) {
+        ask_to_leave(state, dialog);
+        return TRUE;
+    }
+    // Without a text set, a prompt's answer is null, as when cancelled.
+    if (kind == ScriptDialogKind::Confirm || kind == ScriptDialogKind::BeforeUnload) {
+        webkit_script_dialog_confirm_set_confirmed(dialog, step == ScriptDialogStep::Allow ? TRUE : FALSE);
+    }
+    std::fprintf(stderr, "[mw-desktop] script dialog %s (%s): %s\n",
+                 step == ScriptDialogStep::Allow ? "allowed" : "declined", name,
                  log_line(webkit_script_dialog_get_message(dialog)).c_str());
     std::fflush(stderr);
     return TRUE;
+}
+
+// Closing the window asks the page first (its beforeunload may ask the
+// player); the view's "close" then takes the window down. A page that no
+// longer answers cannot ask, so its window goes at once.
+gboolean on_window_delete(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* state = static_cast<WindowState*>(data);
+    if (state->question != nullptr) {
+        gtk_window_present(GTK_WINDOW(state->question));
+        return TRUE;
+    }
+    if (!webkit_web_view_get_is_web_process_responsive(state->view)) return FALSE;
+    webkit_web_view_try_close(state->view);
+    return TRUE;
+}
+
+// Runs before the window's children go: the page's request is answered while
+// the view still exists.
+void on_window_destroying(GtkWidget*, gpointer data) { settle_leave(static_cast<WindowState*>(data), true); }
+
+// The page that asked is gone; its question has nothing left to decide.
+void on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+    settle_leave(static_cast<WindowState*>(data), true);
 }
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
@@ -358,13 +452,18 @@ Status App::create_window(const WindowOptions& options) {
                                                          WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     }
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), impl_.get());
-    g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
-    if (impl_->automation) {
-        // The session closes its views when it ends; the window goes with it.
-        g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
-    }
+    auto* state = new WindowState{impl_.get(), window, WEBKIT_WEB_VIEW(view)};
+    g_object_set_data_full(G_OBJECT(window), "mw-window-state", state,
+                           [](gpointer p) { delete static_cast<WindowState*>(p); });
+    g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), state);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_gone), state);
+    // The page agreed to close (or a WebDriver session closed its view): the
+    // window goes with it.
+    g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
+    g_signal_connect(window, "delete-event", G_CALLBACK(on_window_delete), state);
     gtk_container_add(GTK_CONTAINER(window), view);
     impl_->open_windows++;
+    g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroying), state);
     g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroy), impl_.get());
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), options.url.c_str());
     gtk_widget_show_all(window);

@@ -6,7 +6,10 @@
 // loop is ready, windows showing a page of the local origin, run events
 // (ready, exit), and, when asked for, control of the one view by a WebDriver
 // session. Script dialogs (alert, confirm, prompt) never open a native
-// window: they are logged and declined.
+// window: they are logged and declined. Closing a window first asks its page
+// (beforeunload); when the page wants to keep the player, the host asks
+// "Leave the arena?" in a small window of its own, except under automation,
+// where leaving is allowed and logged.
 // Leaves out: a native command channel for the page (the page has none), tray
 // icons, menus, and several web contexts.
 //
@@ -81,6 +84,23 @@ struct AutomationInfo {
 // Whether the main view may go to `uri`: only addresses of the registered
 // schemes and the blank page. Everything else is cancelled.
 bool main_view_may_open(std::string_view uri, const std::vector<std::string>& schemes);
+
+enum class ScriptDialogKind { Alert, Confirm, Prompt, BeforeUnload };
+enum class ScriptDialogStep {
+    Decline,    // logged; alert dismissed, confirm false, prompt null
+    Allow,      // logged; the page is left
+    AskPlayer,  // the player chooses between leaving and staying
+};
+
+// What the host does with a script dialog of the page. `question_open`: the
+// player is already being asked whether to leave; one question at a time,
+// so a second request to leave meanwhile keeps the page.
+ScriptDialogStep script_dialog_step(ScriptDialogKind kind, bool automation, bool question_open);
+
+// Whether the answer of the leave question (a GtkResponseType) leaves the
+// page: only the "Leave" button does; "Stay", Escape and closing the question
+// keep it.
+bool leave_chosen(int response);
 
 class App {
 public:

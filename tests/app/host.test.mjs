@@ -2,7 +2,8 @@
 // a WebDriver session drives the app only when --automation is on its
 // command line, and then gets the app's one window, named and versioned as
 // the app; a script dialog never opens a window: the host logs it and
-// declines it.
+// declines it; a page that would keep the player (beforeunload) is left, as
+// nobody would see the question the player gets outside automation.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -46,4 +47,118 @@ test('alert, confirm and prompt are declined and logged; no dialog window opens'
   assert.equal(await app.run(() => document.readyState), 'complete');
   const windows = execFileSync('sh', ['-c', 'xdotool search --name "^JavaScript" || true'], { env: { ...process.env, DISPLAY: app.parts.display }, encoding: 'utf8' });
   assert.equal(windows.trim(), '', 'no window of a native dialog');
+});
+
+// The X windows on the app's display whose name is exactly `name`.
+function windowsNamed(display, name) {
+  const out = execFileSync('sh', ['-c', 'xdotool search --name "$0" || true', `^${name}$`], { env: { ...process.env, DISPLAY: display }, encoding: 'utf8' }).trim();
+  return out ? out.split('\n') : [];
+}
+
+// What a window manager sends when the player closes a window (its close
+// button, Alt+F4): the WM_DELETE_WINDOW message. The display has no window
+// manager, so the test sends it itself.
+const SEND_DELETE = `
+import ctypes, sys
+x = ctypes.CDLL('libX11.so.6')
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [('type', ctypes.c_int), ('serial', ctypes.c_ulong), ('send_event', ctypes.c_int),
+                ('display', ctypes.c_void_p), ('window', ctypes.c_ulong), ('message_type', ctypes.c_ulong),
+                ('format', ctypes.c_int), ('l', ctypes.c_long * 5)]
+class Event(ctypes.Union):
+    _fields_ = [('xclient', ClientMessage), ('pad', ctypes.c_long * 24)]
+dpy = x.XOpenDisplay(None)
+if not dpy: sys.exit('no display')
+for arg in sys.argv[1:]:
+    e = Event()
+    e.xclient.type = 33
+    e.xclient.window = int(arg)
+    e.xclient.message_type = x.XInternAtom(dpy, b'WM_PROTOCOLS', 0)
+    e.xclient.format = 32
+    e.xclient.l[0] = x.XInternAtom(dpy, b'WM_DELETE_WINDOW', 0)
+    x.XSendEvent(dpy, int(arg), 0, 0, ctypes.byref(e))
+x.XFlush(dpy)
+`;
+
+function closeLikeTheWindowManager(display, windows) {
+  execFileSync('python3', ['-c', SEND_DELETE, ...windows], { env: { ...process.env, DISPLAY: display } });
+}
+
+// A page that would keep the player, as the arena's leave guard does (the
+// engine asks only once the player has touched the page, hence the key);
+// it counts the times it was asked where the reloaded page can read them.
+async function guardLeaving(run) {
+  await run(() => {
+    window.__guarded = true;
+    window.addEventListener('beforeunload', (event) => {
+      localStorage.setItem('leave-asked', String(Number(localStorage.getItem('leave-asked') ?? 0) + 1));
+      event.preventDefault();
+      event.returnValue = '';
+    });
+  });
+}
+
+async function eventually(what, check) {
+  const deadline = Date.now() + 60000;
+  while (!check()) {
+    if (Date.now() > deadline) assert.fail(`${what}: not reached`);
+    await new Promise((resolve) => { setTimeout(resolve, 50); });
+  }
+}
+
+// The page as it reloads: the driver may find no page for a moment.
+async function settles(app, what, fn) {
+  const deadline = Date.now() + 60000;
+  for (;;) {
+    try {
+      if (await app.run(fn)) return;
+    } catch {
+      // between two pages
+    }
+    if (Date.now() > deadline) assert.fail(`${what}: not reached`);
+    await new Promise((resolve) => { setTimeout(resolve, 50); });
+  }
+}
+
+const touchPage = (driver) => driver.actions().sendKeys('a').perform();
+const frontEnd = () => document.body.dataset.mwEdition === 'desktop';
+
+test('under automation a page that would keep the player still reloads and navigates; no question opens', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  await app.until('the front end', frontEnd);
+  await guardLeaving(app.run);
+  await touchPage(app.driver);
+  await app.driver.navigate().refresh();
+  await settles(app, 'the reloaded front end', () => !window.__guarded && document.body.dataset.mwEdition === 'desktop');
+
+  await guardLeaving(app.run);
+  await touchPage(app.driver);
+  await app.run(() => { setTimeout(() => { location.href = 'mwapp://localhost/?again'; }); });
+  await settles(app, 'the page it went to', () => !window.__guarded && location.search === '?again');
+  assert.equal(await app.run(() => localStorage.getItem('leave-asked')), '2', 'the page was asked both times');
+  assert.deepEqual(windowsNamed(app.parts.display, 'Leave the arena\\?'), [], 'no question window');
+  assert.deepEqual(await app.problems(), []);
+});
+
+// That the page is asked first shows in tests/e2e/leave_question_test.cpp:
+// under automation what the page notes as it is asked dies with it.
+test('closing the window goes through the page and closes it; under automation without a question', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  await app.until('the front end', frontEnd);
+  await guardLeaving(app.run);
+  await touchPage(app.driver);
+  const windows = windowsNamed(app.parts.display, PRODUCT);
+  assert.ok(windows.length > 0, 'the app window is on the display');
+  closeLikeTheWindowManager(app.parts.display, windows);
+  await eventually('the window gone', () => windowsNamed(app.parts.display, PRODUCT).length === 0);
+  assert.deepEqual(windowsNamed(app.parts.display, 'Leave the arena\\?'), [], 'no question window');
+  await assert.rejects(app.run(() => 1), 'the app is gone with its window');
 });
