@@ -122,26 +122,43 @@ test('text redrawn while the check takes its picture is measured on the picture,
 
 // A modal dialog's layer covers the screen beneath: its words are not what
 // the player reads while the dialog is up, whether or not the page under
-// it is held inert; pale words beside a dialog that is not modal are.
-test('text under a modal dialog and its backdrop is left out; pale text beside a dialog that is not modal is found', async (t) => {
+// it is held inert; nor are words under a tooltip shown over them. Pale
+// words beside a dialog that is not modal are.
+test('text under a modal dialog, its backdrop or a tooltip is left out; pale text beside a dialog that is not modal is found', async (t) => {
   const browser = await launchBrowser();
   t.after(() => browser.close());
   const page = await browser.newPage({ viewport: { width: 400, height: 300 } });
-  const screen = (modal, inert) => `<!doctype html><html lang="en"><title>t</title><body style="margin:0">
+  const layers = {
+    modal: '<div class="backdrop" style="position:absolute;inset:0;background:rgba(255,255,255,.5)"><div role="dialog" aria-modal="true" aria-label="Ask" style="position:absolute;left:100px;top:150px;background:#fff;color:#000">Sure?</div></div>',
+    tooltip: '<div role="tooltip" style="position:absolute;left:0;top:0;width:200px;height:40px;background:#ddd;color:#000;pointer-events:none">A tip over the words</div>',
+    note: '<div role="dialog" aria-label="Note" style="position:absolute;left:100px;top:150px;background:#fff;color:#000">A note</div>',
+  };
+  const screen = (layer, inert) => `<!doctype html><html lang="en"><title>t</title><body style="margin:0">
     <main ${inert ? 'inert' : ''} style="position:absolute;inset:0;background:linear-gradient(#555,#555);font:16px sans-serif">
       <p class="under" style="position:absolute;left:10px;top:10px;margin:0;color:#999">Pale words beneath</p>
     </main>
-    ${modal
-    ? '<div class="backdrop" style="position:absolute;inset:0;background:rgba(255,255,255,.5)"><div role="dialog" aria-modal="true" aria-label="Ask" style="position:absolute;left:100px;top:150px;background:#fff;color:#000">Sure?</div></div>'
-    : '<div role="dialog" aria-label="Note" style="position:absolute;left:100px;top:150px;background:#fff;color:#000">A note</div>'}
+    ${layers[layer]}
   </body></html>`;
+  // The page's own tip comes up once the pointer has rested: here, the
+  // moment the words turn transparent for their picture.
+  const tipComesUp = () => {
+    const tip = document.querySelector('[role="tooltip"]');
+    tip.hidden = true;
+    const words = document.querySelector('.under');
+    new MutationObserver(() => {
+      if (getComputedStyle(words).color === 'rgba(0, 0, 0, 0)') tip.hidden = false;
+    }).observe(document, { subtree: true, childList: true, attributes: true });
+  };
   const cases = [
-    ['a modal dialog over the page held inert', true, true, []],
-    ['a modal dialog over the page not held', true, false, []],
-    ['a dialog that is not modal', false, false, ['p']],
+    ['a modal dialog over the page held inert', 'modal', true, []],
+    ['a modal dialog over the page not held', 'modal', false, []],
+    ['a tooltip over the words', 'tooltip', false, []],
+    ['a tooltip coming up over the words during the checks', 'tooltip', false, [], tipComesUp],
+    ['a dialog that is not modal', 'note', false, ['p']],
   ];
-  for (const [name, modal, inert, expected] of cases) {
-    await page.setContent(screen(modal, inert));
+  for (const [name, layer, inert, expected, then] of cases) {
+    await page.setContent(screen(layer, inert));
+    if (then) await page.evaluate(then);
     const findings = await checkScreen(page, 'made');
     assert.deepEqual(findings.filter((f) => f.rule === 'color-contrast').map((f) => f.element.split(' ')[0]), expected, `${name}: ${formatFindings(findings)}`);
   }

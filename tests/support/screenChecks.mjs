@@ -59,7 +59,7 @@ function inPage(page, fn, arg, ...helpers) {
 // the colour-contrast checks it left open because of a picture.
 async function runAxe(page) {
   if (!await page.evaluate(() => Boolean(window.axe))) await page.evaluate(`(() => {\n${AXE_SOURCE}\n})()`);
-  return inPage(page, async ({ rules }, name) => {
+  return inPage(page, async ({ rules }, name, underTip) => {
     const known = new Set(window.axe.getRules().map((r) => r.ruleId));
     const result = await window.axe.run(document, {
       runOnly: { type: 'rule', values: rules.filter((r) => known.has(r)) },
@@ -88,14 +88,14 @@ async function runAxe(page) {
         const el = document.querySelector(node.target.join(' '));
         const key = node.any?.[0]?.data?.messageKey;
         if (!el || !['bgImage', 'bgGradient', 'imgNode', 'bgOverlap', 'elmPartiallyObscured', 'elmPartiallyObscuring'].includes(key)) continue;
-        // Text under a dialog, a modal dialog's backdrop or a painted screen
-        // that lies over it is not what the player reads now.
+        // Text under a dialog, a modal dialog's backdrop, a tooltip or a
+        // painted screen that lies over it is not what the player reads now.
         const r = el.getBoundingClientRect();
         const stack = document.elementsFromPoint(r.left + r.width / 2, r.top + r.height / 2);
         const own = stack.findIndex((e) => el.contains(e) || e.contains(el));
         const layerOf = (e) => e.closest('[role="dialog"], [role="alertdialog"], [aria-modal="true"], .mw-stage')
           ?? (e.querySelector(':scope > [aria-modal="true"]') ? e : null);
-        const cover = stack.slice(0, own < 0 ? stack.length : own)
+        const cover = underTip(el) || stack.slice(0, own < 0 ? stack.length : own)
           .some((e) => { const layer = layerOf(e); return layer && !layer.contains(el); });
         if (cover) continue;
         onPicture.push({ mark, target: node.target.join(' '), ...describe(node) });
@@ -103,7 +103,7 @@ async function runAxe(page) {
       }
     }
     return { violations, onPicture };
-  }, { rules: AXE_RULES }, elementName);
+  }, { rules: AXE_RULES }, elementName, underTooltip);
 }
 
 // Text found by runAxe, measured against the picture under it: the
@@ -121,15 +121,30 @@ async function measureOnPicture(page, onPicture) {
   const findings = [];
   let left = onPicture;
   for (let tries = 0; left.length && tries < PICTURE_TRIES; tries += 1) {
-    const { inks, steady } = await measureOnce(page, left);
+    const { inks, steady, covered } = await measureOnce(page, left);
     for (const ink of inks.filter((i) => steady.includes(i.mark))) {
       const finding = judgeInk(ink, onPicture.find((p) => p.mark === ink.mark));
       if (finding) findings.push(finding);
     }
-    // A text its selector no longer finds is gone from the screen.
-    left = left.filter((p) => inks.some((i) => i.mark === p.mark) && !steady.includes(p.mark));
+    // A text its selector no longer finds is gone from the screen; one a
+    // tooltip has come up over is covered.
+    left = left.filter((p) => inks.some((i) => i.mark === p.mark) && !steady.includes(p.mark) && !covered.includes(p.mark));
   }
   return findings;
+}
+
+// Whether a shown tooltip lies over the middle of `el`, run in the page. A
+// tooltip lets the pointer through, so no hit test finds it; and the
+// page's own tip comes up only once the pointer has rested a while, which
+// may be in the middle of the checks.
+function underTooltip(el) {
+  const r = el.getBoundingClientRect();
+  const [x, y] = [r.left + r.width / 2, r.top + r.height / 2];
+  return [...document.querySelectorAll('[role="tooltip"]')].some((tip) => {
+    const q = tip.getBoundingClientRect();
+    const shown = tip.getClientRects().length > 0 && getComputedStyle(tip).visibility !== 'hidden';
+    return shown && !tip.contains(el) && x >= q.left && x <= q.right && y >= q.top && y <= q.bottom;
+  });
 }
 
 // The boxes of an element's own text runs, run in the page.
@@ -172,18 +187,20 @@ async function measureOnce(page, items) {
     shot = await page.screenshot();
   } finally {
     // The glyph boxes of the text each selector names now, if it was
-    // still transparent.
-    after = await inPage(page, ({ targets }, boxesOf) => {
+    // still transparent; 'covered' if a tooltip has come up over it.
+    after = await inPage(page, ({ targets }, boxesOf, underTip) => {
       const boxes = targets.map((target) => {
         const el = document.querySelector(target);
+        if (el && underTip(el)) return 'covered';
         return el && getComputedStyle(el).color === 'rgba(0, 0, 0, 0)' ? boxesOf(el) : null;
       });
       document.getElementById('tour-ink')?.remove();
       return boxes;
-    }, { targets: inks.map((i) => i.target) }, glyphBoxes);
+    }, { targets: inks.map((i) => i.target) }, glyphBoxes, underTooltip);
   }
-  const same = (a, b) => Boolean(b) && a.length === b.length && a.every((r, i) => r.every((v, j) => Math.abs(v - b[i][j]) < 0.5));
+  const same = (a, b) => Array.isArray(b) && a.length === b.length && a.every((r, i) => r.every((v, j) => Math.abs(v - b[i][j]) < 0.5));
   const steady = inks.filter((ink, i) => same(ink.rects, after[i])).map((ink) => ink.mark);
+  const covered = inks.filter((ink, i) => after[i] === 'covered').map((ink) => ink.mark);
   const under = await page.evaluate(async ({ png, boxes }) => {
     const img = new Image();
     img.src = `data:image/png;base64,${png}`;
@@ -212,7 +229,7 @@ async function measureOnce(page, items) {
       return n ? sum.map((s) => s / n) : null;
     });
   }, { png: Buffer.from(shot).toString('base64'), boxes: inks.map((i) => i.rects) });
-  return { inks: inks.map((ink, i) => ({ ...ink, bg: under[i] })), steady };
+  return { inks: inks.map((ink, i) => ({ ...ink, bg: under[i] })), steady, covered };
 }
 
 // A finding for a text measured on the picture, or none.
