@@ -163,7 +163,7 @@ function glyphBoxes(el) {
 // colour, size, glyph boxes, the mean colour under them) and the marks of
 // those whose glyph boxes stood still while the picture was taken.
 async function measureOnce(page, items) {
-  const inks = await inPage(page, ({ items: list }, boxesOf) => {
+  const inks = await inPage(page, async ({ items: list }, boxesOf) => {
     const out = [];
     for (const { mark, target } of list) {
       const el = document.querySelector(target);
@@ -179,6 +179,9 @@ async function measureOnce(page, items) {
     sheet.id = 'tour-ink';
     sheet.textContent = out.map((i) => `${i.target} { color: transparent !important; text-shadow: none !important; }`).join('\n');
     document.head.append(sheet);
+    // Drawn before the picture is taken: the app's picture is read from
+    // the window, which shows only frames already drawn.
+    await new Promise((resolve) => { requestAnimationFrame(() => requestAnimationFrame(resolve)); });
     return out;
   }, { items }, glyphBoxes);
   let shot;
