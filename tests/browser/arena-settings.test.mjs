@@ -36,6 +36,14 @@ test('the plain Sanctum and the tavern carry the Config menu, the tavern with it
   assert.equal(await page.evaluate(() => localStorage.getItem('vq.teamColours')), 'allies');
 });
 
+test('the Config menu\'s Controls button opens the Controls panel, which the shell hands the settings', async (t) => {
+  const page = await arena.openPage(t);
+  await toTavern(page, arena.origin.url);
+  await page.click('.tavern-topbar .audio-menu > button');
+  await page.click('.tavern-topbar .audio-panel .help-row button.controls-btn');
+  await page.locator('.controls-panel').waitFor({ state: 'visible', ...WAIT });
+});
+
 test('F1 opens the Config panel inside the gear menu with the arena rows; Escape closes the panel first', async (t) => {
   const page = await arena.openPage(t);
   await toTavern(page, arena.origin.url);

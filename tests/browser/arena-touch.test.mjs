@@ -4,6 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { arenaSuite, enterArena, framesPass, toTavern } from './arenaPage.mjs';
+import { HUD_PANELS, hudFindingsInPage } from '../support/screenChecks.mjs';
 
 const WAIT = { timeout: 30000 };
 const MOVES = { timeoutMs: 30000 };
@@ -21,8 +22,8 @@ async function toucher(page) {
   };
 }
 
-async function playing(t, init = touchOn) {
-  return arena.playing(t, { init, context: { hasTouch: true, viewport: { width: 1000, height: 600 } } });
+async function playing(t, init = touchOn, viewport = { width: 1000, height: 600 }) {
+  return arena.playing(t, { init, context: { hasTouch: true, viewport } });
 }
 
 test('the stick walks the body, and a key held on the keyboard stays held when the touch lets go', async (t) => {
@@ -47,10 +48,36 @@ test('a touch on the chat reaches the chat: its tab is chosen, its input takes t
   const tab = page.locator('.chat-box .chat-tab[data-name="Combat"]');
   await tab.tap();
   assert.equal(await tab.getAttribute('aria-selected'), 'true');
+  // Touch play starts with the chat folded to its tabs; its head button opens it.
+  assert.equal(await page.locator('.chat-box .chat-input').isHidden(), true);
+  await page.locator('.chat-box button.chat-grow[aria-label="Show the chat"]').tap();
   await page.locator('.chat-box .chat-input').tap();
   assert.equal(await page.evaluate(() => document.activeElement?.classList.contains('chat-input')), true);
   assert.deepEqual(await page.evaluate(() => window.vqGame.touch), []);
   assert.equal(await page.locator('.tc-stick').isHidden(), true, 'no stick came up under the finger');
+});
+
+test('on a phone, a small tablet and a large one the spell bar, vitals, chat, info box, buttons and toasts leave one another clear', async (t) => {
+  for (const viewport of [{ width: 800, height: 480 }, { width: 960, height: 600 }, { width: 1280, height: 800 }]) {
+    await t.test(`${viewport.width} × ${viewport.height}`, async (s) => {
+      const page = await playing(s, touchOn, viewport);
+      await page.locator('.touch-controls').waitFor({ state: 'visible' });
+      await page.locator('.arena-root .spellbar').waitFor({ state: 'visible' });
+      // The chat folded, then opened by its head button; the chat is placed
+      // within a placement round.
+      const clear = async (what) => {
+        await framesPass(page, 3);
+        await page.waitForFunction((panels) => window.hudFindings(panels).length === 0, HUD_PANELS, { timeout: 3000 }).catch(() => {});
+        assert.deepEqual(await page.evaluate(hudFindingsInPage, HUD_PANELS), [], `${what} at ${viewport.width} × ${viewport.height}`);
+      };
+      await page.evaluate(`window.hudFindings = ${hudFindingsInPage}`);
+      assert.equal(await page.locator('.arena-root > .hud-top-text').isHidden(), true, 'the info box starts docked');
+      await clear('folded chat');
+      await page.locator('.chat-box button.chat-grow').tap();
+      await page.locator('.chat-box .chat-input').waitFor({ state: 'visible' });
+      await clear('open chat');
+    });
+  }
 });
 
 test('a 100-pixel look drag at sensitivity 1 turns the yaw by 0.325 radians', async (t) => {

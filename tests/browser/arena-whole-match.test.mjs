@@ -5,36 +5,18 @@
 // server's messages or the page's state, never on a clock. With
 // MW_MATCH_TRANSCRIPT naming a file, the client's messages, the server's
 // faults and the results' text are written there as JSON.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
-import { fileURLToPath } from 'node:url';
-import { launchBrowser, startOrigin } from './harness.mjs';
-import { startScriptedMatchServer } from '../fake-server/scriptedMatchServer.mjs';
+import { scriptedMatchSuite } from './gamePage.mjs';
 import { FOE_ID, FOE_NAME, HIT_DEALT, HIT_TAKEN, MATCH_SECONDS, MAX_HP } from '../fake-server/scriptedMatch.mjs';
 import { enterArena, toTavern } from './arenaPage.mjs';
 
-const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
 const WAIT = { timeout: 30000 };
 const MSGS = { timeoutMs: 30000 };
 const CASTS = ['castProjectile', 'castBolt'];
 
-let browser;
-let origin;
-let game;
-let match;
-
-before(async () => {
-  ({ game, match } = await startScriptedMatchServer());
-  browser = await launchBrowser();
-  origin = await startOrigin({ MW_DESKTOP_SERVER: game.url, MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` });
-});
-after(async () => {
-  match?.stop();
-  await browser?.close();
-  await origin?.stop();
-  await game?.stop();
-});
+const suite = scriptedMatchSuite();
 
 // Records every class the hit marker takes and every width the health bar's
 // fill takes, so flashes shorter than a check are still seen.
@@ -71,15 +53,15 @@ const secondsLeft = (page) => page.evaluate(() => {
 // Holds W until the server has seen a report of the body on the move; gives
 // that report.
 async function stepForward(page) {
-  const from = game.session.received.length;
+  const from = suite.game.session.received.length;
   await page.keyboard.down('KeyW');
-  const [move] = await game.session.atLeast((m) => m.type === 'moveState' && m.speed > 0 && game.session.received.indexOf(m) >= from, 1, MSGS);
+  const [move] = await suite.game.session.atLeast((m) => m.type === 'moveState' && m.speed > 0 && suite.game.session.received.indexOf(m) >= from, 1, MSGS);
   await page.keyboard.up('KeyW');
   return move;
 }
 
 test('a whole match: enter, walk, cast, be hit, die, rise in Elysium, results, back to the tavern', async (t) => {
-  const context = await browser.newContext();
+  const context = await suite.browser.newContext();
   t.after(() => context.close());
   const page = await context.newPage();
   const problems = [];
@@ -89,23 +71,23 @@ test('a whole match: enter, walk, cast, be hit, die, rise in Elysium, results, b
   let results = '';
   t.after(() => {
     const file = process.env.MW_MATCH_TRANSCRIPT;
-    if (file) writeFileSync(file, `${JSON.stringify({ client: game.session?.received ?? [], faults: game.faults, results }, null, 2)}\n`);
+    if (file) writeFileSync(file, `${JSON.stringify({ client: suite.game.session?.received ?? [], faults: suite.game.faults, results }, null, 2)}\n`);
   });
 
   // In through the tavern; the first frame is drawn and the foe placed.
-  await toTavern(page, origin.url);
+  await toTavern(page, suite.origin.url);
   await enterArena(page);
   await page.waitForFunction((id) => window.vqGame.shown?.get?.(id) !== undefined, FOE_ID, WAIT);
   await page.waitForFunction(() => window.vqGame.vitals?.hp > 0, null, WAIT);
-  const received = () => game.session.received;
+  const received = () => suite.game.session.received;
 
   // Holding W walks: the reports' position changes.
   await page.keyboard.down('KeyW');
-  const [first] = await game.session.atLeast((m) => m.type === 'moveState' && m.speed > 0, 1, MSGS);
-  const [moved] = await game.session.atLeast((m) => m.type === 'moveState' && m.speed > 0 && (m.x !== first.x || m.y !== first.y), 1, MSGS);
+  const [first] = await suite.game.session.atLeast((m) => m.type === 'moveState' && m.speed > 0, 1, MSGS);
+  const [moved] = await suite.game.session.atLeast((m) => m.type === 'moveState' && m.speed > 0 && (m.x !== first.x || m.y !== first.y), 1, MSGS);
   await page.keyboard.up('KeyW');
   // The body comes to rest before the cast (the stop is reported too).
-  await game.session.atLeast((m) => m.type === 'moveState' && m.speed === 0 && received().indexOf(m) > received().indexOf(moved), 1, MSGS);
+  await suite.game.session.atLeast((m) => m.type === 'moveState' && m.speed === 0 && received().indexOf(m) > received().indexOf(moved), 1, MSGS);
 
   // A click at the foe, who stands straight ahead: the first click takes
   // the pointer, the next casts. Where the browser grants no pointer lock
@@ -123,7 +105,7 @@ test('a whole match: enter, walk, cast, be hit, die, rise in Elysium, results, b
   }));
   if (locked) await page.mouse.click(centre.x, centre.y);
   else await page.keyboard.press('KeyF');
-  const [cast] = await game.session.atLeast((m) => CASTS.includes(m.type), 1, MSGS);
+  const [cast] = await suite.game.session.atLeast((m) => CASTS.includes(m.type), 1, MSGS);
   const lead = received()[received().indexOf(cast) - 1];
   assert.equal(lead.type, 'moveState', 'a move report goes just before the cast');
   assert.equal(lead.direction, cast.direction, 'the report and the cast face one way');
@@ -187,7 +169,7 @@ test('a whole match: enter, walk, cast, be hit, die, rise in Elysium, results, b
 
   // E calls on the shrine: risen into Elysium.
   await page.keyboard.press('KeyE');
-  await game.session.atLeast('tappedAtShrine', 1, MSGS);
+  await suite.game.session.atLeast('tappedAtShrine', 1, MSGS);
   await page.waitForSelector('.vq-toast:text-is("You tap the power of Cinder Vow and resurrect!")', WAIT);
   await page.waitForSelector('.elysium-view:not(.hidden)', WAIT);
   assert.match(await page.locator('.elysium-view').innerText(), /In Elysium/);
@@ -204,11 +186,11 @@ test('a whole match: enter, walk, cast, be hit, die, rise in Elysium, results, b
 
   // Back to the tavern.
   await page.click('.res-panel button.res-tavern');
-  await game.session.atLeast('exitWorld', 1, MSGS);
+  await suite.game.session.atLeast('exitWorld', 1, MSGS);
   await page.waitForSelector('.panel.arena[data-arena]', WAIT);
   assert.equal(await page.evaluate(() => document.body.classList.contains('playing')), false);
 
   assert.deepEqual(problems, []);
-  assert.deepEqual(game.requests.filter((r) => r.url.startsWith('/api/client-error')).map((r) => r.body), []);
-  assert.deepEqual(game.faults, []);
+  assert.deepEqual(suite.game.requests.filter((r) => r.url.startsWith('/api/client-error')).map((r) => r.body), []);
+  assert.deepEqual(suite.game.faults, []);
 });

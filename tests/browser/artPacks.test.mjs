@@ -1,27 +1,15 @@
 // Body packs in a real page: fetched through the host's art routes from the
 // fake game server, inflated by the browser's own gzip stream and checked
 // with its own SHA-256.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, startOrigin } from './harness.mjs';
+import { gameSuite } from './harness.mjs';
 import { openKitPage } from './fixtures/screenArt.mjs';
 import { startFakeServer } from '../fake-server/server.mjs';
 import { artRoutes } from '../fake-server/art.mjs';
 import { bodyPackSite, bodyIndex } from '../web/engine/src/fixtures/artPacks.js';
 
-const suite = { game: null, browser: null, origin: null };
-
-before(async () => {
-  suite.game = await startFakeServer({ routes: artRoutes(bodyPackSite({ mages: ['male', 'female'], tampered: ['female'] })) });
-  suite.browser = await launchBrowser();
-  suite.origin = await startOrigin({ MW_DESKTOP_SERVER: suite.game.url });
-});
-
-after(async () => {
-  await suite.browser?.close();
-  await suite.origin?.stop();
-  await suite.game?.stop();
-});
+const suite = gameSuite(() => startFakeServer({ routes: artRoutes(bodyPackSite({ mages: ['male', 'female'], tampered: ['female'] })) }));
 
 test('a body pack loads through the art routes, and a tampered one fails its checksum', async (t) => {
   const { context, page } = await openKitPage(suite.browser, suite.origin);

@@ -3,8 +3,8 @@
 // against the fake game server's lists and tone recordings.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { fileURLToPath } from 'node:url';
 import { gameSuite } from './harness.mjs';
+import { OPEN_BY_FETCH, openPage as openTestPage } from './gamePage.mjs';
 import { startFakeServer } from '../fake-server/server.mjs';
 import { accountRoutes, audioRoutes, characterSlots, ticketSignIn, worlds } from '../fake-server/scripts.mjs';
 import { tavernHandlers, tavernState } from '../fake-server/tavern.mjs';
@@ -12,10 +12,8 @@ import { tavernHandlers, tavernState } from '../fake-server/tavern.mjs';
 const HINT = 'Click anywhere to enable sound';
 const ODDITY_REPORT = 'sound: Oddity.wav plays silence (no replacement; the original is never played)';
 
-// The host's Discord sign-in opens its start page through this opener.
-const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
-
 const state = {};
+// The host's Discord sign-in opens its start page with a fetch.
 const suite = gameSuite(async () => {
   const game = await startFakeServer({
     routes: {
@@ -43,17 +41,10 @@ const suite = gameSuite(async () => {
   game.handle('requestAllArenas', list.requestAllArenas);
   game.handle('requestArenaStatus', list.requestArenaStatus);
   return game;
-}, { MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` });
+}, OPEN_BY_FETCH);
 
-async function openPage(t) {
-  const context = await suite.browser.newContext();
-  t.after(() => context.close());
-  const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (e) => problems.push(e.message));
-  t.after(() => assert.deepEqual(problems, []));
-  return page;
-}
+// A fresh page with no interface chosen.
+const openPage = (t) => openTestPage(suite.browser, t, { ui: null });
 
 const audio = (page, fn, arg) => page.evaluate(fn, arg);
 

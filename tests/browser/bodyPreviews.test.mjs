@@ -3,28 +3,16 @@
 // BodyPreview draws its frame into its canvas, and lookPortrait gives a PNG
 // of the same pixels; a look whose art is missing yields nothing with one
 // console warning.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, startOrigin } from './harness.mjs';
+import { gameSuite } from './harness.mjs';
 import { openKitPage } from './fixtures/screenArt.mjs';
 import { serveRepo } from './repoRoute.mjs';
 import { startFakeServer } from '../fake-server/server.mjs';
 import { lookArtRoutes } from '../fake-server/lookArt.mjs';
 import { atlasPixel } from '../web/engine/src/fixtures/artPacks.js';
 
-const suite = { game: null, browser: null, origin: null };
-
-before(async () => {
-  suite.game = await startFakeServer({ routes: lookArtRoutes() });
-  suite.browser = await launchBrowser();
-  suite.origin = await startOrigin({ MW_DESKTOP_SERVER: suite.game.url });
-});
-
-after(async () => {
-  await suite.browser?.close();
-  await suite.origin?.stop();
-  await suite.game?.stop();
-});
+const suite = gameSuite(() => startFakeServer({ routes: lookArtRoutes() }));
 
 async function openPage(t) {
   const { context, page } = await openKitPage(suite.browser, suite.origin);

@@ -5,7 +5,7 @@
 // pad moving about the panels.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { kitSuite, EVIL } from './kitPage.mjs';
+import { kitSuite, loadStyles, EVIL } from './kitPage.mjs';
 
 const suite = kitSuite();
 
@@ -50,19 +50,11 @@ async function controlsPage(t, { storage = {}, pad } = {}) {
   await page.clock.install();
   await page.reload();
   await page.clock.pauseAt(Date.now() + 1000);
-  await page.evaluate(async ({ items, spec }) => {
+  await page.evaluate(({ items, spec }) => {
     for (const [key, value] of Object.entries(items)) localStorage.setItem(key, value);
     window.__setPad(spec);
-    for (const name of ['tokens', 'main', 'controls']) {
-      const link = Object.assign(document.createElement('link'), { rel: 'stylesheet', href: `/__kit/src/app/styles/${name}.css` });
-      const loaded = new Promise((resolve, reject) => {
-        link.onload = resolve;
-        link.onerror = reject;
-      });
-      document.head.append(link);
-      await loaded;
-    }
   }, { items: storage, spec: pad });
+  await loadStyles(page, ['tokens', 'main', 'controls']);
   return page;
 }
 

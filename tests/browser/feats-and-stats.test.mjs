@@ -2,25 +2,13 @@
 // in a real page, built from the front end's own modules.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { kitSuite, EVIL } from './kitPage.mjs';
+import { kitSuite, loadStyles, EVIL } from './kitPage.mjs';
 import { manifestEntry, shrinePack } from '../web/engine/src/fixtures/artPacks.js';
 
 const suite = kitSuite();
 
 // Loads the tokens and the character stylesheet into the kit page.
-async function withStyles(page) {
-  await page.evaluate(async () => {
-    for (const name of ['tokens', 'character']) {
-      const link = Object.assign(document.createElement('link'), { rel: 'stylesheet', href: `/__kit/src/app/styles/${name}.css` });
-      const loaded = new Promise((resolve, reject) => {
-        link.onload = resolve;
-        link.onerror = reject;
-      });
-      document.head.append(link);
-      await loaded;
-    }
-  });
-}
+const withStyles = (page) => loadStyles(page, ['tokens', 'character']);
 
 test('an editable stats panel: header, plus and minus buttons with their titles, unfolding tips, the footer', async (t) => {
   const page = await suite.open(t);

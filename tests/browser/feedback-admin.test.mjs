@@ -136,6 +136,11 @@ test('the administrators\' bell: "99+", the list in Eastern Time, the console li
   store.pushNew(suite.game.session, 'New bug from Bob', 120);
   await page.waitForFunction(() => document.querySelector('.fb-bell-count')?.textContent === '99+');
   assert.equal(await page.getAttribute('.fb-bell', 'title'), '120 new feedback reports - click for the list');
+  // The bell is drawn, not a character an emoji font may lack: its only text is the count.
+  assert.deepEqual(await page.$eval('.fb-bell', (b) => {
+    const r = b.querySelector('svg.fb-bell-icon').getBoundingClientRect();
+    return [r.width >= 10, r.height >= 10, b.textContent];
+  }), [true, true, '99+']);
   await page.waitForFunction(() => document.querySelector('.fb-toast')?.textContent === '📝 New bug from Bob');
   await page.click('.fb-bell');
   await page.waitForSelector('.fb-bell-row');

@@ -5,14 +5,23 @@
 // browser would. And the steps of a test page: a fresh page, alice's
 // sign-in through the host and the password form, then the Sanctum or a
 // character's tavern.
+import { after } from 'node:test';
 import assert from 'node:assert/strict';
 import { fileURLToPath } from 'node:url';
 import { answerDialog, gameSuite as hostedSuite, refuseNativeDialogs } from './harness.mjs';
 import { startFakeServer } from '../fake-server/server.mjs';
-import { accountRoutes, audioRoutes, characterSlots, characterStore, ticketSignIn } from '../fake-server/scripts.mjs';
+import { startScriptedMatchServer } from '../fake-server/scriptedMatchServer.mjs';
+import { acceptSignIn, accountRoutes, audioRoutes, characterSlots, characterStore, ticketSignIn } from '../fake-server/scripts.mjs';
+import { spellbookServer, statRulesMessage } from '../fake-server/spellbook.mjs';
 
 const WAIT = { timeout: 30000 };
-const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
+
+// The settings of an mw-test-origin whose own sign-in opens its page with a
+// fetch, as a system browser would, and writes no file of what it opened.
+export const OPEN_BY_FETCH = Object.freeze({
+  MW_DESKTOP_OPEN_FILE: '',
+  MW_DESKTOP_OPEN_CMD: `${process.execPath} ${fileURLToPath(new URL('./openByFetch.mjs', import.meta.url))}`,
+});
 
 // A fresh page in a fresh context. Page errors and dialogs of the browser's
 // own fail the test; console lines gather in `page.logs`, the warnings
@@ -124,7 +133,7 @@ export function gameSuite({ routes = () => ({}), music = { Menu: {}, Chat: {} },
   const state = {};
   const suite = hostedSuite(() => startFakeServer({
     routes: { ...accountRoutes(state), ...(music ? audioRoutes({ music }) : {}), ...routes(state) },
-  }), { MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` }, started);
+  }), OPEN_BY_FETCH, started);
   suite.state = state;
 
   // Answers every message type of `table` with its function.
@@ -148,6 +157,20 @@ export function gameSuite({ routes = () => ({}), music = { Menu: {}, Chat: {} },
     suite.game.handle('requestCharacterInSlot', characterSlots({ 2: { name: 'Mira', class: 2, level: 7, ...character } }));
   };
 
+  // The account's characters kept by the spellbook's server (`options` as
+  // `spellbookServer` takes them), and alice's sign-in followed by the stat
+  // rules (`options.rules`). Gives {store, server}.
+  suite.spellbookAccount = (characters, options = {}) => {
+    const store = suite.characters(characters);
+    const server = spellbookServer(store, options);
+    suite.handle(server.handlers);
+    suite.game.handle('authenticate', (m, session) => {
+      acceptSignIn({ username: 'alice' })(m, session);
+      session.send(statRulesMessage(options.rules));
+    });
+    return { store, server };
+  };
+
   suite.openPage = (t, options = {}) => openPage(suite.browser, t, { origin: suite.origin, ...options });
   // A fresh page signed in at the Sanctum in the interface `style` (not
   // painted in the modern one unless told).
@@ -163,4 +186,19 @@ export function gameSuite({ routes = () => ({}), music = { Menu: {}, Chat: {} },
     return page;
   };
   return suite;
+}
+
+// Registers a suite's hooks on the scripted match's server
+// (`startScriptedMatchServer(options)`), with one browser and mw-test-origin
+// in front of it. The returned object's `game`, `browser` and `origin` are
+// set once the suite has started.
+export function scriptedMatchSuite(options) {
+  let match;
+  // The match's clock stops first.
+  after(() => match?.stop());
+  return hostedSuite(async () => {
+    const started = await startScriptedMatchServer(options);
+    match = started.match;
+    return started.game;
+  }, OPEN_BY_FETCH);
 }

@@ -2,22 +2,17 @@
 // in front of the fake game server, which serves the screen art of
 // tests/fixtures/mw-art (or, hidden, none), a small spell file and the
 // answers to saves, loadouts and the rest.
-import { test, before, after, beforeEach } from 'node:test';
+import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { fileURLToPath } from 'node:url';
-import { answerDialog, launchBrowser, startOrigin } from './harness.mjs';
+import { answerDialog } from './harness.mjs';
 import { signedInAtSanctum } from './studyPage.mjs';
-import { nextImageSource } from './gamePage.mjs';
-import { startFakeServer } from '../fake-server/server.mjs';
+import { gameSuite, nextImageSource } from './gamePage.mjs';
 import { artRoutes, mwArtRoutes } from '../fake-server/art.mjs';
 import { bodyPackSite } from '../web/engine/src/fixtures/artPacks.js';
-import { acceptSignIn, accountRoutes, audioRoutes, characterStore, worlds } from '../fake-server/scripts.mjs';
-import { spellbookRoutes, spellbookServer, statRulesMessage } from '../fake-server/spellbook.mjs';
+import { worlds } from '../fake-server/scripts.mjs';
+import { spellKeys as keys, spellbookRoutes, withStats } from '../fake-server/spellbook.mjs';
 import { featRow, progressStore } from '../fake-server/progress.mjs';
 
-let browser;
-let origin;
-let game;
 const art = { art: true, hidden: [] };
 // The seer's body pack, served only while a test asks for it (the other
 // tests draw the screen art's figures).
@@ -28,31 +23,13 @@ const bodyRoutes = Object.fromEntries(Object.entries(artRoutes(bodyPackSite({ ma
 // wire): the page shows it as text.
 const MARKUP = '<img src=x onerror=y>';
 
-before(async () => {
-  game = await startFakeServer({
-    routes: {
-      ...accountRoutes({}), ...audioRoutes({ music: { Menu: {}, Chat: {} } }), ...mwArtRoutes(art), ...spellbookRoutes(), ...bodyRoutes,
-    },
-  });
-  browser = await launchBrowser();
-  const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
-  origin = await startOrigin({ MW_DESKTOP_SERVER: game.url, MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` });
-});
-after(async () => {
-  await browser?.close();
-  await origin?.stop();
-  await game?.stop();
-});
+const suite = gameSuite({ routes: () => ({ ...mwArtRoutes(art), ...spellbookRoutes(), ...bodyRoutes }) });
 beforeEach(() => {
   art.art = true;
   art.hidden = [];
   bodies.on = false;
-  game.handle('enterWorld', worlds());
+  suite.game.handle('enterWorld', worlds());
 });
-
-const STATS = ['agility', 'constitution', 'memory', 'reasoning', 'discipline', 'empathy', 'intuition', 'presence', 'quickness', 'strength'];
-const withStats = (fields) => ({ ...Object.fromEntries(STATS.map((name) => [name, 80])), ...fields });
-const keys = (...ids) => Array.from({ length: 14 }, (_, i) => ({ spell: ids[i] ?? 0 }));
 
 // Mira: a level 20 Elementalist, Fire at 9 and Air at 3, no picks left,
 // three stat points, three readied spells.
@@ -61,16 +38,7 @@ const mira = (changes = {}) => withStats({
   mage: 4, tone: 2, spellKeys: keys(11, 12, 30), statResets: 255, ...changes,
 });
 
-function account(characters, options = {}) {
-  const store = characterStore(characters);
-  const server = spellbookServer(store, options);
-  for (const [type, fn] of Object.entries({ ...store.handlers, ...server.handlers })) game.handle(type, fn);
-  game.handle('authenticate', (m, session) => {
-    acceptSignIn({ username: 'alice' })(m, session);
-    session.send(statRulesMessage());
-  });
-  return { store, server };
-}
+const account = (characters, options) => suite.spellbookAccount(characters, options);
 
 const control = (page, id) => page.locator(`.mw-grimoire [data-control="${id}"]`);
 const statusText = (page) => page.textContent('.mw-gr-status');
@@ -83,7 +51,7 @@ async function openGrimoire(page) {
 
 test('the Grimoire from the painted Sanctum: its tabs by digit and Ctrl+PageDown, and Esc back to the Sanctum', async (t) => {
   account({ 0: mira() });
-  const page = await signedInAtSanctum(browser, origin, t);
+  const page = await signedInAtSanctum(suite.browser, suite.origin, t);
   await openGrimoire(page);
   assert.equal(await page.textContent('.mw-grimoire .mw-title-text'), 'The Grimoire');
   assert.equal(await control(page, 'tab-research').getAttribute('title'), 'Research (2)');
@@ -108,7 +76,7 @@ test('the Grimoire from the painted Sanctum: its tabs by digit and Ctrl+PageDown
 
 test('readying: a row dragged onto a socket, Delete on a focused socket, Esc in the search field; Save sends the keys', async (t) => {
   const { server } = account({ 0: mira() });
-  const page = await signedInAtSanctum(browser, origin, t);
+  const page = await signedInAtSanctum(suite.browser, suite.origin, t);
   await openGrimoire(page);
   const first = await control(page, 'socket-1').locator('.mw-plate-label').textContent();
   assert.equal(await control(page, 'socket-1').getAttribute('title'), `${first} on key 1 (right-click or Delete empties it)`);
@@ -161,8 +129,8 @@ test('the feats tiles page by a touch drag, one page a drag, without wrapping', 
   account({ 0: mira() });
   const rows = Array.from({ length: 70 }, (_, i) => featRow({ id: `f${i}`, name: `Feat ${i}` }));
   const progress = progressStore({ feats: { 0: { rows } } });
-  for (const [type, fn] of Object.entries(progress.handlers)) game.handle(type, fn);
-  const page = await signedInAtSanctum(browser, origin, t);
+  suite.handle(progress.handlers);
+  const page = await signedInAtSanctum(suite.browser, suite.origin, t);
   await openGrimoire(page);
   await page.keyboard.press('6');
   await page.waitForSelector('.mw-grimoire-feats [data-control="feat-0"]');
@@ -187,7 +155,7 @@ test('the feats tiles page by a touch drag, one page a drag, without wrapping', 
 
 test('a loadout name holding markup shows as text', async (t) => {
   account({ 0: mira() }, { loadouts: { 0: { loadouts: [{ name: MARKUP, keys: keys(30) }], active: 255 } } });
-  const page = await signedInAtSanctum(browser, origin, t);
+  const page = await signedInAtSanctum(suite.browser, suite.origin, t);
   await openGrimoire(page);
   await page.keyboard.press('3');
   await page.waitForFunction((name) => document.querySelector('[data-control="preset-0"] .mw-plate-label')?.textContent === name, MARKUP);
@@ -198,7 +166,7 @@ test('a loadout name holding markup shows as text', async (t) => {
 
 test('the stats screen from the painted Sanctum: + and - on the selected stat, and the leave question', async (t) => {
   const { server } = account({ 0: mira() });
-  const page = await signedInAtSanctum(browser, origin, t);
+  const page = await signedInAtSanctum(suite.browser, suite.origin, t);
   await page.click('[data-action="stats"], .mw-sanctum-stats');
   await page.waitForSelector('.mw-stats-overlay [data-control="stat-0"]');
   assert.equal(await page.evaluate(() => document.activeElement?.dataset.control), 'stat-0', 'the first plate has the focus');
@@ -221,7 +189,7 @@ test('the stats screen from the painted Sanctum: + and - on the selected stat, a
 
 test('Back from the Grimoire with unsaved changes asks in the page: Cancel keeps the Grimoire and the change, Leave goes', async (t) => {
   const { server } = account({ 0: mira() });
-  const page = await signedInAtSanctum(browser, origin, t);
+  const page = await signedInAtSanctum(suite.browser, suite.origin, t);
   await openGrimoire(page);
   await control(page, 'socket-2').focus();
   await page.keyboard.press('Delete');
@@ -265,7 +233,7 @@ async function previewPixels(page, previous) {
 
 test('the appearance palettes repaint the preview figure in an order\'s colours, and Neutral brings its own back', async (t) => {
   account({ 0: mira() });
-  const page = await signedInAtSanctum(browser, origin, t);
+  const page = await signedInAtSanctum(suite.browser, suite.origin, t);
   await openGrimoire(page);
   await page.keyboard.press('4');
   await page.waitForSelector('.mw-grimoire-appearance [data-control="palette-cinder"]');
@@ -290,7 +258,7 @@ const nextPreview = (page, old) => nextImageSource(page, '.mw-gr-preview-figure'
 test('with its body pack the mage in the appearance preview walks, a step every 160 ms, and stops on another tab', { timeout: 120000 }, async (t) => {
   bodies.on = true;
   account({ 0: mira() });
-  const page = await signedInAtSanctum(browser, origin, t);
+  const page = await signedInAtSanctum(suite.browser, suite.origin, t);
   await openGrimoire(page);
   await page.clock.install();
   await page.clock.pauseAt(Date.now() + 60000);
@@ -315,7 +283,7 @@ test('with its body pack the mage in the appearance preview walks, a step every 
 test('without the Grimoire art the plain spellbook opens, saying why', async (t) => {
   account({ 0: mira() });
   art.hidden = ['/mw-art/grimoire-'];
-  const page = await signedInAtSanctum(browser, origin, t);
+  const page = await signedInAtSanctum(suite.browser, suite.origin, t);
   await page.click('[data-action="grimoire"], .mw-sanctum-grimoire');
   await page.waitForSelector('.mw-spellbook');
   assert.equal(await page.textContent('.mw-book-message'), 'The painted Grimoire could not load on this device, so the plain spellbook is shown. Reload to try again.');

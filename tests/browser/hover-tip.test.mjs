@@ -2,38 +2,21 @@
 // own tip (so the engine has no tooltip of its own to leave behind), and the
 // tip is gone and the title back once the screen changes under a pointer
 // that has not moved, or a key changes it.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { fileURLToPath } from 'node:url';
-import { launchBrowser, startOrigin } from './harness.mjs';
 import { openPage, toTavern } from './gamePage.mjs';
-import { startTourWorld } from '../support/screenTour.mjs';
-
-const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
+import { tourSuite } from './tourSuite.mjs';
 const SPELLS = '.tavern-topbar .topbar-actions > button.link-button';
 const SPELLS_TITLE = 'Spells: ready your spells and use your loadouts, without leaving the tavern';
 
-let world;
-let origin;
-let browser;
-before(async () => {
-  world = await startTourWorld();
-  // The plain screens: no title, Sanctum or tavern art.
-  world.holdArt(['/mw-art/title-signin', '/mw-art/sanctum', '/mw-art/tavern']);
-  origin = await startOrigin({ MW_DESKTOP_SERVER: world.url, MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` });
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await origin?.stop();
-  await world?.stop();
-});
+// The plain screens: no title, Sanctum or tavern art.
+const tour = tourSuite({ held: ['/mw-art/title-signin', '/mw-art/sanctum', '/mw-art/tavern'] });
 
 // In the plain tavern with the pointer resting on the top bar's Spells:
 // its tip shows its title, which the button no longer carries.
 async function restingOnSpells(t) {
-  const page = await openPage(browser, t, { viewport: { width: 1280, height: 800 } });
-  await toTavern(page, origin.url);
+  const page = await openPage(tour.browser, t, { viewport: { width: 1280, height: 800 } });
+  await toTavern(page, tour.origin.url);
   await page.hover(SPELLS);
   const tip = page.locator('.mw-hover-tip[role="tooltip"]');
   await tip.waitFor({ state: 'visible' });
@@ -44,9 +27,9 @@ async function restingOnSpells(t) {
 
 const cases = [
   ['the connection drops and its notice covers the screen', async (page, t) => {
-    world.socketDown(true);
-    t.after(() => world.socketDown(false));
-    world.game.session.drop();
+    tour.world.socketDown(true);
+    t.after(() => tour.world.socketDown(false));
+    tour.world.game.session.drop();
     await page.waitForSelector('.reconnect-overlay');
   }],
   ['a key opens the guild dialog', async (page) => {

@@ -1,8 +1,7 @@
 // Shared set-up of the suites that build the interface in a bare page: one
 // fake game server serving the screen-art fixture, one browser and one
 // mw-test-origin per suite, and a fresh context per test.
-import { before, after } from 'node:test';
-import { launchBrowser, refuseNativeDialogs, startOrigin } from './harness.mjs';
+import { gameSuite, refuseNativeDialogs } from './harness.mjs';
 import { startFakeGameServer, openKitPage } from './fixtures/screenArt.mjs';
 
 // Text that would run script if it were ever parsed as markup.
@@ -15,28 +14,30 @@ export const EVIL = '<img src=x onerror="window.__pwned=1">';
 // context options (viewport, hasTouch…). A dialog of the browser's own
 // fails the test.
 export function kitSuite() {
-  const suite = {
-    game: null,
-    browser: null,
-    origin: null,
-    async open(t, { art = true, hide = [], ...contextOptions } = {}) {
-      suite.game.state.art = art;
-      suite.game.state.hidden = hide;
-      const opened = await openKitPage(suite.browser, suite.origin, contextOptions);
-      t.after(() => opened.context.close());
-      refuseNativeDialogs(opened.page, t);
-      return opened.page;
-    },
+  const suite = gameSuite(startFakeGameServer);
+  suite.open = async (t, { art = true, hide = [], ...contextOptions } = {}) => {
+    suite.game.state.art = art;
+    suite.game.state.hidden = hide;
+    const opened = await openKitPage(suite.browser, suite.origin, contextOptions);
+    t.after(() => opened.context.close());
+    refuseNativeDialogs(opened.page, t);
+    return opened.page;
   };
-  before(async () => {
-    suite.game = await startFakeGameServer();
-    suite.browser = await launchBrowser();
-    suite.origin = await startOrigin({ MW_DESKTOP_SERVER: suite.game.url });
-  });
-  after(async () => {
-    await suite.browser?.close();
-    await suite.origin?.stop();
-    await suite.game?.stop();
-  });
   return suite;
+}
+
+// Loads the app's style sheets `names` (tokens, main, …) into a kit page,
+// each one loaded before the next is added.
+export function loadStyles(page, names) {
+  return page.evaluate(async (list) => {
+    for (const name of list) {
+      const link = Object.assign(document.createElement('link'), { rel: 'stylesheet', href: `/__kit/src/app/styles/${name}.css` });
+      const loaded = new Promise((resolve, reject) => {
+        link.onload = resolve;
+        link.onerror = reject;
+      });
+      document.head.append(link);
+      await loaded;
+    }
+  }, names);
 }

@@ -91,6 +91,42 @@ test('the painted Sanctum: the guide in its painted frame, and the Guide plate o
   await page.waitForSelector('section.onboard[data-step="welcome"]', WAIT);
 });
 
+// The painted card has a column of its own at the right: the Sanctum fits
+// beside it at any window size, so the card covers none of its controls, and
+// folding the card (a press anywhere does) never moves the Sanctum under the
+// pointer; closed, the Sanctum has the whole window again.
+test('the painted guide stands beside the Sanctum at 1280 × 800 and 960 × 600, covering no control', async (t) => {
+  const page = await suite.atSanctum(t, { style: 'classic', init: allowGuide, viewport: { width: 1280, height: 800 } });
+  await page.waitForSelector('section.onboard[data-step="welcome"]', WAIT);
+  const canvas = () => page.evaluate(() => new Promise((resolve) => {
+    requestAnimationFrame(() => {
+      const r = document.querySelector('.mw-sanctum .mw-canvas').getBoundingClientRect();
+      resolve({ left: Math.round(r.left), right: Math.round(r.right), top: Math.round(r.top), bottom: Math.round(r.bottom) });
+    });
+  }));
+  const card = () => page.evaluate(() => {
+    const r = document.querySelector('section.onboard').getBoundingClientRect();
+    return { left: r.left, right: r.right, bottom: r.bottom, width: innerWidth, height: innerHeight };
+  });
+  for (const size of [{ width: 1280, height: 800 }, { width: 960, height: 600 }]) {
+    await page.setViewportSize(size);
+    const at = await canvas();
+    const c = await card();
+    assert.ok(c.left >= at.right && c.right <= c.width && c.bottom <= c.height, `${JSON.stringify(size)}: the card ${JSON.stringify(c)} beside the Sanctum ${JSON.stringify(at)}`);
+    const covering = (await checkScreen(page, 'guide')).filter((f) => ['control-covered', 'controls-overlap', 'control-outside-window', 'text-cut'].includes(f.rule));
+    assert.equal(formatFindings(covering), '', JSON.stringify(size));
+  }
+  const open = await canvas();
+  await page.mouse.click(5, 5);
+  await page.waitForSelector('section.onboard.folded button.onboard-tab', WAIT);
+  assert.deepEqual(await canvas(), open, 'folding leaves the Sanctum where it was');
+  await page.click('section.onboard button.onboard-tab');
+  await page.click('section.onboard button.onboard-x');
+  await page.waitForSelector('section.onboard', { state: 'detached', ...WAIT });
+  const whole = await canvas();
+  assert.ok(whole.right - whole.left > open.right - open.left, `closed, the Sanctum ${JSON.stringify(whole)} grows back from ${JSON.stringify(open)}`);
+});
+
 test('the sign-in screen links the community, How to play, the guide page, What\'s new and the Hall', async (t) => {
   const page = await suite.openPage(t, { ui: 'modern' });
   await toSignInForm(page, suite.origin.url);

@@ -2,7 +2,7 @@
 // from the front end's own modules, under the page's own clock.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { kitSuite } from './kitPage.mjs';
+import { kitSuite, loadStyles } from './kitPage.mjs';
 
 const suite = kitSuite();
 const KIT = '/__kit/src/app';
@@ -12,18 +12,10 @@ async function pagesPage(t, { storage = {}, ...context } = {}) {
   await page.clock.install();
   await page.reload();
   await page.clock.pauseAt(Date.now() + 1000);
-  await page.evaluate(async (items) => {
+  await page.evaluate((items) => {
     for (const [key, value] of Object.entries(items)) localStorage.setItem(key, value);
-    for (const name of ['tokens', 'main', 'controls', 'pages']) {
-      const link = Object.assign(document.createElement('link'), { rel: 'stylesheet', href: `/__kit/src/app/styles/${name}.css` });
-      const loaded = new Promise((resolve, reject) => {
-        link.onload = resolve;
-        link.onerror = reject;
-      });
-      document.head.append(link);
-      await loaded;
-    }
   }, storage);
+  await loadStyles(page, ['tokens', 'main', 'controls', 'pages']);
   return page;
 }
 
@@ -33,6 +25,8 @@ test('the guide opens scrolled to a section, once, with the live keys and a way 
     const keys = await import(`${kit}/input/keyBindings.js`);
     const binds = keys.keyBindings();
     keys.saveKeyBindings({ ...binds, jump: ['KeyJ'] });
+    // The shell hands the guide its way to the Controls panel at boot.
+    (await import(`${kit}/shell/pagesWiring.js`)).wireGuide();
     const guide = await import(`${kit}/pages/guide.js`);
     guide.openGuide('arena-types');
     guide.openGuide('goal');

@@ -422,7 +422,7 @@ test("without the Grimoire art a player's name opens the feats panel with the jo
 test('with the tavern art held back the plain page shows, with the same arena selected', async (t) => {
   art.hidden = ['/mw-art/sanctum', '/mw-art/tavern'];
   const page = await atTavern(t, { ready: '[data-place="tavern"] .panel.arena', init: { 'vq.arena': '12' } });
-  assert.equal(await page.locator('.panel.arena[data-arena="12"]').getAttribute('aria-pressed'), 'true');
+  assert.equal(await page.locator('.panel.arena[data-arena="12"] .arena-pick').getAttribute('aria-pressed'), 'true');
   assert.equal(await page.locator('.mw-tavern').count(), 0);
 });
 

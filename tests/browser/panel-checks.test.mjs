@@ -2,15 +2,12 @@
 // tavern and the sign-in, walked as the screen tour walks them in both
 // styles: each passes every screen check (axe-core's contrast, names and
 // ARIA rules, and the layout rules), with the screen beneath out of reach.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { fileURLToPath } from 'node:url';
-import { launchBrowser, startOrigin } from './harness.mjs';
-import { openPage } from './gamePage.mjs';
-import { startTourWorld, tourWalks, runWalk } from '../support/screenTour.mjs';
+import { launchBrowser } from './harness.mjs';
+import { tourSuite, walkPage } from './tourSuite.mjs';
+import { tourWalks, runWalk } from '../support/screenTour.mjs';
 import { checkScreen, formatFindings } from '../support/screenChecks.mjs';
-
-const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
 
 // The stops held to no finding at all.
 const CLEAN = new Set([
@@ -19,16 +16,8 @@ const CLEAN = new Set([
   'feedback', 'guild dialog', 'tournaments', 'private match dialog',
 ]);
 
-let world;
-let origin;
-before(async () => {
-  world = await startTourWorld();
-  origin = await startOrigin({ MW_DESKTOP_SERVER: world.url, MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` });
-});
-after(async () => {
-  await origin?.stop();
-  await world?.stop();
-});
+// A browser of its own per style.
+const tour = tourSuite({ browser: false });
 
 for (const style of ['classic', 'modern']) {
   test(`every dialog and panel passes the screen checks (${style === 'classic' ? 'painted' : 'plain'})`, async (t) => {
@@ -39,9 +28,9 @@ for (const style of ['classic', 'modern']) {
     const checked = [];
     for (const walk of walks) {
       await t.test(walk.name, async (w) => {
-        const page = await openPage(browser, w, { ui: walk.startStyle ?? walk.style, viewport: walk.viewport, context: walk.context ?? {} });
+        const page = await walkPage(browser, w, walk);
         page.removeAllListeners('pageerror');
-        await runWalk(walk, { page, world, url: origin.url }, async (stop) => {
+        await runWalk(walk, tour.on(page), async (stop) => {
           if (!CLEAN.has(stop.name)) return;
           assert.equal(stop.error, undefined, `${stop.name} opens`);
           checked.push(stop.name);

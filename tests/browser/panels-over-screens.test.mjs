@@ -3,36 +3,21 @@
 // reach (keys, focus and clicks) until it closes, the Config menu of the top
 // bar steps aside for the help it opens and shows all of its rows, and the
 // Controls panel shows its last row.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { fileURLToPath } from 'node:url';
-import { launchBrowser, startOrigin } from './harness.mjs';
 import { openPage, signIn } from './gamePage.mjs';
-import { startTourWorld, DESKTOP } from '../support/screenTour.mjs';
+import { tourSuite } from './tourSuite.mjs';
+import { DESKTOP } from '../support/screenTour.mjs';
 
 const WAIT = { timeout: 10000 };
-const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
 const PLAIN_SANCTUM = '.mw-sanctum-plain[data-place="study"]';
 
-let world;
-let origin;
-let browser;
-before(async () => {
-  world = await startTourWorld();
-  // The plain Sanctum: the title art is held back.
-  world.holdArt(['/mw-art/title-signin']);
-  origin = await startOrigin({ MW_DESKTOP_SERVER: world.url, MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` });
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await origin?.stop();
-  await world?.stop();
-});
+// The plain Sanctum: the title art is held back.
+const tour = tourSuite({ held: ['/mw-art/title-signin'] });
 
 async function plainSanctum(t, viewport = DESKTOP) {
-  const page = await openPage(browser, t, { ui: 'modern', viewport });
-  await signIn(page, origin.url);
+  const page = await openPage(tour.browser, t, { ui: 'modern', viewport });
+  await signIn(page, tour.origin.url);
   await page.waitForSelector(PLAIN_SANCTUM, WAIT);
   return page;
 }
@@ -185,10 +170,10 @@ test('the Config menu: every drop-down apart from its words, in one column at th
 });
 
 test('the Controls panel opened from the painted settings shows "Hold to keep casting" whole, under its key table', async (t) => {
-  const page = await openPage(browser, t, { ui: 'classic', viewport: DESKTOP });
-  world.holdArt([]);
-  t.after(() => world.holdArt(['/mw-art/title-signin']));
-  await page.goto(origin.url);
+  const page = await openPage(tour.browser, t, { ui: 'classic', viewport: DESKTOP });
+  tour.world.holdArt([]);
+  t.after(() => tour.world.holdArt(['/mw-art/title-signin']));
+  await page.goto(tour.origin.url);
   await page.evaluate(async () => (await fetch('/__desktop/sign-in', { method: 'POST' })).ok);
   await page.reload();
   await page.fill('.mw-title input[name="username"]', 'alice');

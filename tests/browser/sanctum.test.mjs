@@ -8,6 +8,7 @@ import { artRoutes, mwArtRoutes } from '../fake-server/art.mjs';
 import { bodyPackSite } from '../web/engine/src/fixtures/artPacks.js';
 import { acceptSignIn, statsRow, worlds } from '../fake-server/scripts.mjs';
 import { tavernLine } from '../fake-server/tavern.mjs';
+import { withStats } from '../fake-server/spellbook.mjs';
 
 const art = { art: true, hidden: [] };
 const MARKUP = '<b>Zed</b>';
@@ -41,9 +42,6 @@ const signedIn = (t, options) => suite.atSanctum(t, options);
 
 // The request to enter the tavern (world 255), once the page sends it.
 const tavernAsked = () => suite.game.session.next((m) => m.type === 'enterWorld' && m.worldId === 255, { seen: true });
-// The ten stats of a record, each 80 unless given.
-const STATS = ['agility', 'constitution', 'memory', 'reasoning', 'discipline', 'empathy', 'intuition', 'presence', 'quickness', 'strength'];
-const withStats = (fields) => ({ ...Object.fromEntries(STATS.map((name) => [name, 80])), ...fields });
 
 const control = (page, id) => page.locator(`[data-control="${id}"]`);
 const disabled = (page, id) => control(page, id).evaluate((el) => el.disabled);

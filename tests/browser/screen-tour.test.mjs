@@ -5,33 +5,22 @@
 // and the rule, unless tests/support/openFindings.txt lists it; a listed line
 // the tour no longer finds fails too (tools/screens --open-findings prints
 // the list as it stands).
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, startOrigin } from './harness.mjs';
-import { openPage } from './gamePage.mjs';
-import { fileURLToPath } from 'node:url';
-import { startTourWorld, tourWalks, touchWalks, checkWalk, styleTag } from '../support/screenTour.mjs';
+import { launchBrowser } from './harness.mjs';
+import { tourSuite, walkPage } from './tourSuite.mjs';
+import { tourWalks, touchWalks, checkWalk, styleTag } from '../support/screenTour.mjs';
 import { checkScreen, findingKey, formatFindings, judgeFindings, openFindingsText, parseOpenFindings } from '../support/screenChecks.mjs';
 
-const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
-
-let world;
-let origin;
-before(async () => {
-  world = await startTourWorld();
-  origin = await startOrigin({ MW_DESKTOP_SERVER: world.url, MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` });
-});
-after(async () => {
-  await origin?.stop();
-  await world?.stop();
-});
+// A browser of its own per style and size.
+const suite = tourSuite({ browser: false });
 
 // A walk on a fresh page of `browser`; resolves to its findings.
 async function walkIn(browser, t, walk) {
-  const page = await openPage(browser, t, { ui: walk.startStyle ?? walk.style, viewport: walk.viewport, context: walk.context });
+  const page = await walkPage(browser, t, walk);
   // Page errors are findings of the stop, not a failure of the walk.
   page.removeAllListeners('pageerror');
-  return checkWalk(walk, { page, world, url: origin.url });
+  return checkWalk(walk, suite.on(page));
 }
 
 // One browser per style and size; a fresh context per walk.
@@ -71,13 +60,17 @@ test('the checks name cut text, overlapping and covered controls, an empty face,
     <p class="pale" style="position:absolute;left:10px;top:220px;color:#bbb">Pale words</p>
     <button class="fine" style="position:absolute;left:200px;top:80px;background:#234;color:#fff;border:0">Fine</button>
     <a class="blue" href="#z" style="position:absolute;left:200px;top:160px">Blue</a>
+    <a class="logo" href="#l" aria-label="Community" style="position:absolute;left:300px;top:40px;color:#234"><svg aria-hidden="true" viewBox="0 0 10 10" width="20" height="20"><rect width="10" height="10" fill="currentColor"/></svg></a>
+    <a class="gone" href="#g" aria-label="Gone" style="position:absolute;left:300px;top:80px;width:20px;height:20px;display:block"><svg viewBox="0 0 10 10" width="20" height="20" style="visibility:hidden"><rect width="10" height="10"/></svg></a>
   </body></html>`);
   const found = (await checkScreen(page, 'made')).map((f) => `${f.rule} ${f.element.split(' ')[0]}`);
   for (const expected of [
     'text-cut span.cut', 'controls-overlap button.a', 'empty-control-face button.empty', 'control-outside-window a.off',
-    'control-covered a.under', 'color-contrast p', 'browser-default-look a.blue',
+    'control-covered a.under', 'color-contrast p', 'browser-default-look a.blue', 'empty-control-face a.gone',
   ]) assert.ok(found.includes(expected), `${expected} in ${found.join(', ')}`);
-  assert.ok(!found.some((f) => f.includes('.fine')), found.join(', '));
+  // A named control whose face is its logo (hidden from assistive technology
+  // only) has a face.
+  assert.ok(!found.some((f) => f.includes('.fine') || f.includes('.logo')), found.join(', '));
 });
 
 // Text on a picture is measured on a screenshot with the text made
@@ -227,7 +220,8 @@ test('the open list passes only the findings it names for the engine and calls a
 });
 
 // The same screens give the same findings on every run: the walk through
-// the painted Sanctum, whose calendar and hall count from the clock, twice.
+// the painted Sanctum, whose calendar and hall count from the clock, twice
+// (with none, when its screens have none).
 test('two runs of a walk give the same findings', async (t) => {
   const browser = await launchBrowser();
   t.after(() => browser.close());
@@ -235,11 +229,12 @@ test('two runs of a walk give the same findings', async (t) => {
   const runs = [];
   for (const run of ['first', 'second']) {
     await t.test(run, async (w) => {
-      const { findings } = await walkIn(browser, w, walk);
+      const { findings, stops } = await walkIn(browser, w, walk);
+      assert.equal(stops, walk.stops.length);
       runs.push([...new Set(findings.map(findingKey))].sort());
     });
   }
-  assert.ok(runs[0].length > 0);
+  assert.equal(runs.length, 2);
   assert.deepEqual(runs[1], runs[0]);
 });
 

@@ -1,37 +1,22 @@
 // The shell's own look: the top bar's buttons wear the app's face rather
 // than the engine's grey, and the painted sign-in's words read on whatever
 // picture lies under them, with its notices a named group.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { fileURLToPath } from 'node:url';
-import { launchBrowser, startOrigin } from './harness.mjs';
 import { openPage, toTavern } from './gamePage.mjs';
-import { startTourWorld, tourWalks } from '../support/screenTour.mjs';
+import { tourSuite, walkPage } from './tourSuite.mjs';
+import { tourWalks } from '../support/screenTour.mjs';
 import { checkScreen, formatFindings } from '../support/screenChecks.mjs';
-
-const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
 // The engine's own button faces, light and dark.
 const ENGINE_FACES = ['rgb(239, 239, 239)', 'rgb(240, 240, 240)', 'rgb(233, 233, 237)', 'rgb(107, 107, 107)'];
 
-let world;
-let origin;
-let browser;
-before(async () => {
-  world = await startTourWorld();
-  origin = await startOrigin({ MW_DESKTOP_SERVER: world.url, MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` });
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await origin?.stop();
-  await world?.stop();
-});
+const tour = tourSuite();
 
 test('the top bar\'s buttons wear the app\'s face in either theme', async (t) => {
-  world.holdArt(['/mw-art/title-signin', '/mw-art/sanctum', '/mw-art/tavern']);
+  tour.world.holdArt(['/mw-art/title-signin', '/mw-art/sanctum', '/mw-art/tavern']);
   for (const colorScheme of ['light', 'dark']) {
-    const page = await openPage(browser, t, { viewport: { width: 1280, height: 800 }, context: { colorScheme } });
-    await toTavern(page, origin.url);
+    const page = await openPage(tour.browser, t, { viewport: { width: 1280, height: 800 }, context: { colorScheme } });
+    await toTavern(page, tour.origin.url);
     const faces = await page.$$eval('.tavern-topbar button', (els) => els.filter((b) => b.getClientRects().length).map((b) => {
       const s = getComputedStyle(b);
       return { name: b.className, face: s.backgroundColor, border: s.borderTopStyle };
@@ -45,9 +30,9 @@ test('the top bar\'s buttons wear the app\'s face in either theme', async (t) =>
 
 test('the painted sign-in\'s words read on the picture and its notices are a named group', async (t) => {
   const walk = tourWalks({ style: 'classic' }).find((w) => w.name === 'sign-in (painted)');
-  world.holdArt(walk.art);
-  const page = await openPage(browser, t, { ui: walk.style, viewport: walk.viewport, context: walk.context });
-  await walk.start({ page, world, url: origin.url });
+  tour.world.holdArt(walk.art);
+  const page = await walkPage(tour.browser, t, walk);
+  await walk.start(tour.on(page));
   const findings = await checkScreen(page, walk.name);
   const words = findings.filter((f) => f.rule === 'color-contrast' && !f.element.includes('mw-credits-line'));
   assert.equal(formatFindings(words), '');

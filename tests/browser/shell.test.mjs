@@ -1,37 +1,16 @@
 // The app shell end to end: the real front end served by mw-test-origin, the
 // desktop API of the host, and a scripted game server behind it.
-import { test, before, after, beforeEach } from 'node:test';
+import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { fileURLToPath } from 'node:url';
-import { launchBrowser, startOrigin } from './harness.mjs';
-import { startFakeServer } from '../fake-server/server.mjs';
-import { accountRoutes, audioRoutes, characterSlots, ticketSignIn, worlds } from '../fake-server/scripts.mjs';
+import { gameSuite } from './gamePage.mjs';
+import { characterSlots, ticketSignIn, worlds } from '../fake-server/scripts.mjs';
 import { tavernHandlers, tavernState } from '../fake-server/tavern.mjs';
 
-const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
 const ELSEWHERE = 'Signed in elsewhere: your account was opened in another window or on another device, so this one was closed.';
 
-let browser;
-let origin;
-let game;
-let state;
-
-before(async () => {
-  state = {};
-  // The places' songs are there, so that sound never adds a report of its own.
-  game = await startFakeServer({ routes: { ...accountRoutes(state), ...audioRoutes({ music: { Menu: {}, Chat: {} } }) } });
-  browser = await launchBrowser();
-  origin = await startOrigin({
-    MW_DESKTOP_SERVER: game.url,
-    MW_DESKTOP_OPEN_FILE: '',
-    MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}`,
-  });
-});
-after(async () => {
-  await browser?.close();
-  await origin?.stop();
-  await game?.stop();
-});
+// The places' songs are there, so that sound never adds a report of its own.
+const suite = gameSuite();
+const { state } = suite;
 
 beforeEach(() => {
   state.session = { enabled: false, smoke: false };
@@ -39,29 +18,22 @@ beforeEach(() => {
   state.wsDown = false;
   state.reports.length = 0;
   const signIn = ticketSignIn(state, { username: 'alice', anyPassword: true, token: 'tok' });
-  game.handle('authenticate', signIn);
-  game.handle('tokenResume', signIn);
-  game.handle('requestCharacterInSlot', characterSlots({ 2: { name: 'Mira', class: 2, level: 7 } }));
-  game.handle('enterWorld', worlds({ backlog: () => [{ at: 1000, name: 'Bo', text: 'hello all' }] }));
+  suite.game.handle('authenticate', signIn);
+  suite.game.handle('tokenResume', signIn);
+  suite.game.handle('requestCharacterInSlot', characterSlots({ 2: { name: 'Mira', class: 2, level: 7 } }));
+  suite.game.handle('enterWorld', worlds({ backlog: () => [{ at: 1000, name: 'Bo', text: 'hello all' }] }));
   // The tavern is built on the arena list: this server has no arena open.
   const list = tavernHandlers(tavernState());
-  game.handle('requestAllArenas', list.requestAllArenas);
-  game.handle('requestArenaStatus', list.requestArenaStatus);
+  suite.game.handle('requestAllArenas', list.requestAllArenas);
+  suite.game.handle('requestArenaStatus', list.requestArenaStatus);
 });
 
-async function openPage(t) {
-  const context = await browser.newContext();
-  t.after(() => context.close());
-  const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (e) => problems.push(e.message));
-  t.after(() => assert.deepEqual(problems, []));
-  return page;
-}
+// A fresh page with no interface chosen.
+const openPage = (t) => suite.openPage(t, { ui: null });
 
 // The host keeps one desktop session; the socket address needs it.
 async function hostSignedIn(page) {
-  await page.goto(origin.url);
+  await page.goto(suite.origin.url);
   const ok = await page.evaluate(async () => (await fetch('/__desktop/sign-in', { method: 'POST' })).ok);
   assert.ok(ok, 'the host signed in');
 }
@@ -106,7 +78,7 @@ function markSocketClose() {
 
 test('signed out, the page boots to the Discord sign-in; the desktop sign-in signs it in and Enter reaches the study', async (t) => {
   const page = await openPage(t);
-  await page.goto(origin.url);
+  await page.goto(suite.origin.url);
   await page.evaluate(() => fetch('/auth/logout', { method: 'POST' }));
   state.session = { enabled: true, smoke: false };
   await page.reload();
@@ -121,10 +93,10 @@ test('signed out, the page boots to the Discord sign-in; the desktop sign-in sig
   await page.getByText('Signed in with Discord as').waitFor();
   assert.match(await page.textContent('.login-welcome'), /Signed in with Discord as Desk/);
 
-  const sessions = game.sessions.length;
+  const sessions = suite.game.sessions.length;
   await page.click('.panel.login button.primary');
   await page.waitForSelector('[data-place="study"]');
-  const s = game.sessions[sessions];
+  const s = suite.game.sessions[sessions];
   assert.match(s.url, /^\/ws\?wst=ws\d+$/, 'the socket address came from the host');
   const auth = s.of('authenticate')[0];
   assert.equal(auth.username, 'desk');
@@ -137,7 +109,7 @@ test('a password sign-in reaches the study and then the tavern with the expected
   await hostSignedIn(page);
   await page.reload();
   await passwordSignIn(page, 'alice', 'secret');
-  const s = game.session;
+  const s = suite.game.session;
   assert.deepEqual(s.received.filter((m) => m.type === 'authenticate').map((m) => [m.username, m.password]), [['alice', 'secret']]);
   assert.deepEqual(s.of('requestCharacterInSlot').map((m) => m.slot), [0, 1, 2, 3, 4, 5, 6, 7]);
   assert.deepEqual(await page.$$eval('[data-place="study"] .mw-card', (b) => b.map((x) => x.dataset.slot)), ['2']);
@@ -168,8 +140,8 @@ test('a lost socket: no overlay at first, then the overlay, a token resume, "Rec
   await page.reload();
   await passwordSignIn(page);
   await toTavern(page);
-  const first = game.session;
-  const sessions = game.sessions.length;
+  const first = suite.game.session;
+  const sessions = suite.game.sessions.length;
 
   state.wsDown = true;
   // The page notes when its socket closed and when the overlay came up.
@@ -192,8 +164,8 @@ test('a lost socket: no overlay at first, then the overlay, a token resume, "Rec
   state.wsDown = false;
   await page.getByText('Reconnected.').waitFor({ timeout: 20000 });
   assert.equal(await page.locator('.reconnect-overlay').count(), 0);
-  const s = game.sessions.at(-1);
-  assert.ok(game.sessions.length > sessions);
+  const s = suite.game.sessions.at(-1);
+  assert.ok(suite.game.sessions.length > sessions);
   assert.equal(s.of('tokenResume').length, 1, 'resumed with the token');
   assert.equal(s.of('authenticate').length, 0);
   const again = s.of('enterWorld')[0];
@@ -223,7 +195,7 @@ test('a reconnect drops the art requests made on the lost connection and asks fo
   await passwordSignIn(page);
   await until(() => asked.length === 1, 'the background prefetch of the spell effects', 10000);
 
-  game.session.drop();
+  suite.game.session.drop();
   await page.getByText('Reconnected.').waitFor({ timeout: 20000 });
   // Well before the request's own stall limit (15 s of nothing).
   await until(() => dropped.length === 1, 'the request in flight dropped', 5000);
@@ -239,18 +211,18 @@ test('signing out while a reconnect waits for its socket address ends it: no soc
 
   // The host's request for a socket ticket waits until the test lets it go.
   const route = 'POST /auth/desktop/ws-ticket';
-  const original = game.routes[route];
-  t.after(() => { game.routes[route] = original; });
+  const original = suite.game.routes[route];
+  t.after(() => { suite.game.routes[route] = original; });
   let release;
   const held = new Promise((r) => { release = r; });
   let asked = 0;
-  game.routes[route] = async (req, body) => {
+  suite.game.routes[route] = async (req, body) => {
     asked += 1;
     await held;
     return original(req, body);
   };
-  const sessions = game.sessions.length;
-  game.session.drop();
+  const sessions = suite.game.sessions.length;
+  suite.game.session.drop();
   await until(() => asked === 1, 'the first attempt to ask for its socket address');
 
   // The overlay may already cover the page: click the button itself.
@@ -263,7 +235,7 @@ test('signing out while a reconnect waits for its socket address ends it: no soc
   release();
   await answered;
   await new Promise((r) => setTimeout(r, 1000));
-  assert.equal(game.sessions.length, sessions, 'the dropped client opened no socket');
+  assert.equal(suite.game.sessions.length, sessions, 'the dropped client opened no socket');
   assert.equal(asked, 1, 'and tried no more');
   assert.equal(await page.locator('form.login-form').count(), 1, 'the sign-in screen stays');
 });
@@ -273,13 +245,13 @@ test('a close with "signed in elsewhere" shows its text and starts no reconnect'
   await hostSignedIn(page);
   await page.reload();
   await passwordSignIn(page);
-  const sessions = game.sessions.length;
-  game.session.close(4000, 'signed in elsewhere');
+  const sessions = suite.game.sessions.length;
+  suite.game.session.close(4000, 'signed in elsewhere');
   await page.getByText(ELSEWHERE).waitFor();
   assert.equal(await page.evaluate(() => window.vqApp.reconnecting), 'idle');
   assert.equal(await page.evaluate(() => window.vqApp.client), undefined);
   await new Promise((r) => setTimeout(r, 500));
-  assert.equal(game.sessions.length, sessions, 'no new socket');
+  assert.equal(suite.game.sessions.length, sessions, 'no new socket');
 });
 
 test('a close with code 4000 and another reason starts no reconnect and shows that reason', async (t) => {
@@ -287,12 +259,12 @@ test('a close with code 4000 and another reason starts no reconnect and shows th
   await hostSignedIn(page);
   await page.reload();
   await passwordSignIn(page);
-  const sessions = game.sessions.length;
-  game.session.close(4000, 'replaced');
+  const sessions = suite.game.sessions.length;
+  suite.game.session.close(4000, 'replaced');
   await page.getByText('Disconnected: replaced').waitFor();
   assert.equal(await page.evaluate(() => window.vqApp.reconnecting), 'idle');
   await new Promise((r) => setTimeout(r, 500));
-  assert.equal(game.sessions.length, sessions, 'no new socket');
+  assert.equal(suite.game.sessions.length, sessions, 'no new socket');
 });
 
 test('with the touch controls on, the modern screens report the touch mode; switching them off in Config reports modern', async (t) => {
@@ -306,7 +278,7 @@ test('with the touch controls on, the modern screens report the touch mode; swit
   await hostSignedIn(page);
   await page.reload();
   await passwordSignIn(page);
-  const s = game.session;
+  const s = suite.game.session;
   assert.deepEqual(s.of('interfaceMode').map((m) => m.ui), [2], 'touch, once');
 
   await page.click('[data-place="study"] .audio-menu > button');
@@ -327,7 +299,7 @@ test('a lockdown shows its notice on the sign-in screen, and a closed sign-in it
 
   state.lockdown = { on: false, message: '', text: '' };
   await passwordSignIn(page);
-  game.session.close(4000, 'Maintenance. Sign-in is closed. Back at six.');
+  suite.game.session.close(4000, 'Maintenance. Sign-in is closed. Back at six.');
   await page.locator('.mw-closed').waitFor();
   assert.equal(await page.textContent('.mw-closed-text'), 'Sign-in is closed. Back at six.');
   await page.click('.mw-closed-back');

@@ -3,12 +3,12 @@
 // page itself and as node's reference; the page's spell-effect pack set
 // loads from the fake game server and the column renderer draws an effect
 // from it in the atlas's own colours.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { join } from 'node:path';
-import { launchBrowser, startOrigin } from './harness.mjs';
+import { gameSuite } from './harness.mjs';
 import { openKitPage } from './fixtures/screenArt.mjs';
 import { serveRepo } from './repoRoute.mjs';
 import { startFakeServer } from '../fake-server/server.mjs';
@@ -17,23 +17,11 @@ import { spellFxPackBytes, spellFxBlobs, atlasPixel, sha256 } from '../web/engin
 import { decodeRequest } from '../../web/engine/src/art/fxDecode.js';
 import { pngDecoder } from '../web/engine/src/fixtures/png.js';
 
-const suite = { game: null, browser: null, origin: null };
 const pack = spellFxPackBytes();
-
-before(async () => {
-  suite.game = await startFakeServer({ routes: artRoutes({
-    '/art/spells.json': { url: '/art/spells.vsfx', sha256: sha256(pack), bytes: pack.length },
-    '/art/spells.vsfx': pack,
-  }) });
-  suite.browser = await launchBrowser();
-  suite.origin = await startOrigin({ MW_DESKTOP_SERVER: suite.game.url });
-});
-
-after(async () => {
-  await suite.browser?.close();
-  await suite.origin?.stop();
-  await suite.game?.stop();
-});
+const suite = gameSuite(() => startFakeServer({ routes: artRoutes({
+  '/art/spells.json': { url: '/art/spells.vsfx', sha256: sha256(pack), bytes: pack.length },
+  '/art/spells.vsfx': pack,
+}) }));
 
 const root = fileURLToPath(new URL('../../', import.meta.url));
 

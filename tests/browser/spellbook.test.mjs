@@ -4,8 +4,8 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { gameSuite } from './gamePage.mjs';
-import { acceptSignIn, characterStore, worlds } from '../fake-server/scripts.mjs';
-import { spellbookRoutes, spellbookServer, statRulesMessage } from '../fake-server/spellbook.mjs';
+import { worlds } from '../fake-server/scripts.mjs';
+import { spellKeys as keys, spellbookRoutes, withStats } from '../fake-server/spellbook.mjs';
 
 // A skin name is at most 24 characters on the wire.
 const EVIL = '<b onclick=x>Ember</b>';
@@ -14,10 +14,6 @@ const suite = gameSuite({ routes: () => spellbookRoutes() });
 beforeEach(() => {
   suite.game.handle('enterWorld', worlds());
 });
-
-const STATS = ['agility', 'constitution', 'memory', 'reasoning', 'discipline', 'empathy', 'intuition', 'presence', 'quickness', 'strength'];
-const withStats = (fields) => ({ ...Object.fromEntries(STATS.map((name) => [name, 80])), ...fields });
-const keys = (...ids) => Array.from({ length: 14 }, (_, i) => ({ spell: ids[i] ?? 0 }));
 
 // Mira: a level 20 Elementalist with Fire at 49 and Air at 9, two picks
 // left, five stat points, memory 119 and six readied spells.
@@ -29,16 +25,7 @@ function mira(changes = {}) {
 }
 
 // The account for this test: the characters and the server's answers.
-function account(characters, options = {}) {
-  const store = characterStore(characters);
-  const server = spellbookServer(store, options);
-  suite.handle({ ...store.handlers, ...server.handlers });
-  suite.game.handle('authenticate', (m, session) => {
-    acceptSignIn({ username: 'alice' })(m, session);
-    session.send(statRulesMessage(options.rules));
-  });
-  return { store, server };
-}
+const account = (characters, options) => suite.spellbookAccount(characters, options);
 
 // A fresh page signed in as alice in the modern style, at the plain
 // Sanctum. `answers`: what the page's confirm boxes are answered, in order

@@ -3,39 +3,21 @@
 // tavern, whose online column counts the players the arena list shows, and
 // the Spells tab lays the Grimoire over the tavern with Mira's readied
 // spells on their sockets, the tavern beneath out of play.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { fileURLToPath } from 'node:url';
-import { launchBrowser, refuseNativeDialogs, startOrigin } from './harness.mjs';
-import { toSanctum } from './gamePage.mjs';
-import { startScriptedMatchServer } from '../fake-server/scriptedMatchServer.mjs';
+import { refuseNativeDialogs } from './harness.mjs';
+import { scriptedMatchSuite, toSanctum } from './gamePage.mjs';
 import { FOE_NAME } from '../fake-server/scriptedMatch.mjs';
 
-const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
 const WAIT = { timeout: 20000 };
 const TAVERN = '.mw-tavern[data-place="tavern"]';
 
-let browser;
-let origin;
-let game;
-let match;
-
-before(async () => {
-  ({ game, match } = await startScriptedMatchServer({ art: true }));
-  browser = await launchBrowser();
-  origin = await startOrigin({ MW_DESKTOP_SERVER: game.url, MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` });
-});
-after(async () => {
-  match?.stop();
-  await browser?.close();
-  await origin?.stop();
-  await game?.stop();
-});
+const suite = scriptedMatchSuite({ art: true });
 
 // Signs in and enters the tavern from the painted Sanctum, Mira's alcove
 // being the one chosen.
 async function paintedTavern(t) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  const context = await suite.browser.newContext({ viewport: { width: 1280, height: 800 } });
   t.after(() => context.close());
   const page = await context.newPage();
   const problems = [];
@@ -43,7 +25,7 @@ async function paintedTavern(t) {
   t.after(() => assert.deepEqual(problems, []));
   refuseNativeDialogs(page, t);
   await page.addInitScript(() => localStorage.setItem('vq.ui', 'classic'));
-  await toSanctum(page, origin.url);
+  await toSanctum(page, suite.origin.url);
   await page.click('.mw-sanctum[data-place="study"] [data-control="enter"]', WAIT);
   await page.waitForSelector(`${TAVERN} [role="option"]`, WAIT);
   return page;

@@ -19,6 +19,7 @@ async function kit(t) {
     await import('/__kit/engine/src/game/config.js');
     window.mods = {
       page: await import('/__kit/src/app/tavern/tavernPage.js'),
+      openers: await import('/__kit/src/app/shell/openers.js'),
       joining: await import('/__kit/src/app/tavern/joining.js'),
       chat: await import('/__kit/src/app/tavern/tavernChat.js'),
       voice: await import('/__kit/src/app/chat/voice.js'),
@@ -79,7 +80,7 @@ test('a pending enter is taken by the rebuilt tavern: it selects the arena and e
       current = tavernPage({
         client: window.client, character, slot: 2, message: '', listings: window.listings(),
         enter: (listing, team) => { window.entered.push([listing.id, team]); return new Promise((r) => { release = r; }); },
-        back() {}, logOut() {}, rebuild: build,
+        back() {}, logOut() {}, rebuild: build, openers: window.mods.openers.openers,
       });
       document.getElementById('app').replaceChildren(current.el);
       current.start();

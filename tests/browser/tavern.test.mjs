@@ -108,6 +108,41 @@ test('Play opens the plain tavern: a card per listing with its match line, and w
   await page.getByText('hello all').waitFor();
 });
 
+// A card is a group: its name is the button that selects it, and the tags
+// stand beside that button, so no control holds another; the card is redrawn
+// every second in place, so a focused tag keeps the focus and its pop-up.
+test('an arena card: its name selects it, and a focused tag keeps the focus through the redraws', async (t) => {
+  const page = await openPage(t);
+  await toTavern(page);
+  const ring = '.panel.arena[data-arena="5"]';
+  const nested = await page.$$eval('.panel.arena', (cards) => cards.map((el) => [
+    el.getAttribute('role'), el.hasAttribute('tabindex'),
+    el.querySelectorAll(':is(button, a, summary, [role="button"], [tabindex]) :is(button, a, summary, [role="button"], [tabindex])').length,
+  ]));
+  assert.deepEqual(nested, [['group', false, 0], ['group', false, 0], ['group', false, 0], ['group', false, 0]]);
+  const stone = page.locator('.panel.arena[data-arena="6"] button.arena-pick');
+  assert.equal(await stone.textContent(), 'Stones Rotation');
+  await stone.focus();
+  await page.keyboard.press('Enter');
+  assert.equal(await stone.getAttribute('aria-pressed'), 'true');
+  assert.equal(await page.getAttribute(`${ring} button.arena-pick`, 'aria-pressed'), 'false');
+  assert.equal(await page.evaluate(() => localStorage.getItem('vq.arena')), '6');
+  // Tab goes from a card's name to the match-type tag beside it.
+  await page.focus(`${ring} button.arena-pick`);
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate((sel) => document.activeElement.matches(`${sel} .mode-chip`), ring), true);
+  await page.waitForSelector('.mode-pop');
+  // A mark the page's markup does not show: the very element, not a copy.
+  await page.evaluate(() => { document.activeElement.heldInTest = true; });
+  const clock = `${ring} .am-clock`;
+  for (let i = 0; i < 2; i++) {
+    const was = await page.textContent(clock);
+    await page.waitForFunction(([sel, text]) => document.querySelector(sel)?.textContent !== text, [clock, was]);
+  }
+  assert.equal(await page.evaluate(() => document.activeElement?.heldInTest), true, 'the same tag keeps the focus');
+  assert.equal(await page.locator('.mode-pop').count(), 1, 'its explanation stays open');
+});
+
 test('while the tavern shows the summaries are watched and the states asked every 4 s; "Change character" goes back', async (t) => {
   const page = await openPage(t);
   await page.clock.install();

@@ -394,3 +394,31 @@ test('a painted dialog shows a chat-like text as literal text', async (t) => {
   await page.keyboard.press('Enter');
   assert.equal(await page.evaluate(() => window.answer), true);
 });
+
+// A part redrawn in place: the unchanged parts stay the same nodes (and keep
+// the focus); a changed part holding the focus hands it to its counterpart.
+test('syncChildren keeps unchanged parts and moves the focus to the counterpart of a changed one', async (t) => {
+  const page = await kit(t);
+  const got = await page.evaluate(async () => {
+    const { dom, syncChildren } = await import('/__kit/src/app/ui/dom.js');
+    const line = (text, ...buttons) => dom('p.line', null, text, ...buttons.map((b) => dom('button.tip', { type: 'button' }, b)));
+    const parent = dom('div');
+    document.body.appendChild(parent);
+    syncChildren(parent, [line('one', 'a'), ' ', line('two', 'b', 'c')]);
+    const [first, , second] = parent.childNodes;
+    second.querySelectorAll('button')[1].focus();
+    syncChildren(parent, [line('one', 'a'), ' ', line('two', 'b', 'c')]);
+    const kept = parent.childNodes[0] === first && parent.childNodes[2] === second && document.activeElement === second.querySelectorAll('button')[1];
+    syncChildren(parent, [line('one', 'a'), ' ', line('two changed', 'b', 'c!'), line('three')]);
+    const now = parent.childNodes[2];
+    return {
+      kept,
+      firstStays: parent.childNodes[0] === first,
+      replaced: now !== second,
+      focus: document.activeElement === now.querySelectorAll('button')[1],
+      text: parent.textContent,
+      shorter: syncChildren(parent, [line('one', 'a')]).childNodes.length,
+    };
+  });
+  assert.deepEqual(got, { kept: true, firstStays: true, replaced: true, focus: true, text: 'onea two changedbc!three', shorter: 1 });
+});

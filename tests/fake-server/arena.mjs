@@ -175,6 +175,19 @@ export function yankTo(session, { x, y, z = 0 }, playerId = ARENA_PLAYER_ID) {
   session.send({ type: 'playerYank', id: playerId, playerId, x, y, z });
 }
 
+// An enterWorld answer: world 255 or 0 leaves any arena for `tavern`'s
+// enterWorld; any other is the arena `enter(m, session)` answers, its id
+// kept as the session's `arenaId`.
+export const enterArenaOrTavern = (tavern, enter) => (m, session) => {
+  if (m.worldId === 255 || m.worldId === 0) {
+    session.arenaId = 0;
+    tavern.enterWorld?.(m, session);
+    return;
+  }
+  session.arenaId = m.worldId;
+  enter(m, session);
+};
+
 // Entering an arena: `arenaEntry`, the player's id, `playerYank` to the
 // spawn and the player list; while in an arena the player list answers
 // `requestAllPlayers`. Anything else goes to `tavern`'s handlers (the
@@ -182,20 +195,12 @@ export function yankTo(session, { x, y, z = 0 }, playerId = ARENA_PLAYER_ID) {
 export function arenaHandlers({ tavern = {}, playerName = 'Mira' } = {}) {
   const players = (session) => ({ type: 'playerEnterLarge', players: [playerEntry(ARENA_PLAYER_ID, session.arenaId, { name: playerName })] });
   return {
-    enterWorld: (m, session) => {
-      if (m.worldId === 255 || m.worldId === 0) {
-        session.arenaId = 0;
-        tavern.enterWorld?.(m, session);
-        return;
-      }
-      session.arenaId = m.worldId;
-      session.send(
-        { type: 'arenaEntry' },
-        { type: 'playerId', playerId: ARENA_PLAYER_ID },
-        { type: 'playerYank', playerId: ARENA_PLAYER_ID, ...SPAWN },
-        players(session),
-      );
-    },
+    enterWorld: enterArenaOrTavern(tavern, (m, session) => session.send(
+      { type: 'arenaEntry' },
+      { type: 'playerId', playerId: ARENA_PLAYER_ID },
+      { type: 'playerYank', playerId: ARENA_PLAYER_ID, ...SPAWN },
+      players(session),
+    )),
     exitWorld: (m, session) => {
       session.arenaId = 0;
       tavern.exitWorld?.(m, session);

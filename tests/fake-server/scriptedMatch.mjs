@@ -24,7 +24,7 @@
 //   for (const [type, fn] of Object.entries({ ...tavern, ...match.handlers })) game.handle(type, fn);
 import { arenaCells } from '../web/engine/src/fixtures/arena.js';
 import { ELYSIUM_CODE } from '../../web/engine/src/world/worldInfo.js';
-import { ARENA_PLAYER_ID, SPAWN } from './arena.mjs';
+import { ARENA_PLAYER_ID, SPAWN, enterArenaOrTavern } from './arena.mjs';
 import { castAnswers } from './casting.mjs';
 import { combatLog, death, expGain, hurt, kill, matchPhase, playerHit, raised } from './events.mjs';
 import { arenaRules, progress, vitals } from './hud.mjs';
@@ -138,13 +138,7 @@ export function scriptedMatch({ tavern = {}, playerName = 'Mira', foeName = FOE_
   };
 
   const handlers = {
-    enterWorld: (m, session) => {
-      if (m.worldId === 255 || m.worldId === 0) {
-        session.arenaId = 0;
-        tavern.enterWorld?.(m, session);
-        return;
-      }
-      session.arenaId = m.worldId;
+    enterWorld: enterArenaOrTavern(tavern, (m, session) => {
       enteredAt = now();
       session.send(
         { type: 'arenaEntry' },
@@ -159,7 +153,7 @@ export function scriptedMatch({ tavern = {}, playerName = 'Mira', foeName = FOE_
       );
       stage = 'playing';
       walk = walkPath(session, { id: FOE_ID, path: FOE_PATH, speed: 40, ...(clock ? { clock } : {}) });
-    },
+    }),
     moveState: (m, session) => {
       if (!session.arenaId || !(m.speed > 0)) return;
       if (stage === 'hurt') slay(session);

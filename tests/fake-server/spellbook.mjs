@@ -35,6 +35,11 @@ const statOf = (c, name) => (Number.isInteger(c[name]) ? c[name] : 80);
 const bytes10 = (list) => Array.from({ length: 10 }, (_, i) => Number(list?.[i] ?? 0) & 255);
 const keysOf = (keys) => Array.from({ length: 14 }, (_, i) => ({ spell: Number(keys?.[i]?.spell ?? keys?.[i] ?? 0) }));
 
+// A character record with its ten stats, each 80 unless `fields` gives it.
+export const withStats = (fields) => ({ ...Object.fromEntries(STATS.map((name) => [name, 80])), ...fields });
+// The fourteen spell keys, the first holding the spells `ids`, the rest none.
+export const spellKeys = (...ids) => keysOf(ids);
+
 // A full record as the server sends it.
 export function fullRecord(c) {
   const out = { class: 0, level: 1, ...c, lists: bytes10(c.lists), listLevels: bytes10(c.listLevels), spellKeys: keysOf(c.spellKeys) };

@@ -6,6 +6,8 @@
 //   and ARIA. Text that axe cannot judge because it lies on a picture is
 //   measured here against the picture under it (the text made transparent
 //   for one screenshot).
+// - the arena's HUD: two panels a player must see (spell bar, vitals, chat,
+//   info box, minimap, touch buttons, a toast) lying on one another.
 // - layout: text cut by its own box or an ancestor's, two visible controls
 //   on top of one another, a control covered by something that is not a
 //   dialog, a control outside the window, a control with an empty face, and
@@ -288,8 +290,10 @@ export function layoutFindingsInPage(_, name) {
     const { words } = name(el);
     return words ? `${detail} (${JSON.stringify(words)})` : detail;
   };
-  const visible = (el) => {
-    if (!el.isConnected || el.closest('[hidden], [inert], [aria-hidden="true"]')) return false;
+  // Drawn on the screen, whether or not assistive technology is told of it
+  // (a control's logo is hidden from it when the control is named).
+  const onScreen = (el) => {
+    if (!el.isConnected || el.closest('[hidden]')) return false;
     const s = getComputedStyle(el);
     if (s.visibility === 'hidden' || s.display === 'none') return false;
     for (let a = el; a && a !== document.documentElement; a = a.parentElement) {
@@ -298,6 +302,8 @@ export function layoutFindingsInPage(_, name) {
     const r = el.getBoundingClientRect();
     return r.width > 0.5 && r.height > 0.5;
   };
+  // Drawn and told to assistive technology.
+  const visible = (el) => !el.closest('[inert], [aria-hidden="true"]') && onScreen(el);
   const clips = (s) => ['hidden', 'clip'].includes(s.overflowX) || ['hidden', 'clip'].includes(s.overflowY);
   const scrolls = (s) => ['auto', 'scroll'].includes(s.overflowX) || ['auto', 'scroll'].includes(s.overflowY);
   const controls = [...document.querySelectorAll('button, a[href], input:not([type="hidden"]), select, textarea, [role="button"], [role="tab"], [role="menuitem"], [role="option"], [role="checkbox"], [role="radio"], [role="switch"], [role="slider"]')]
@@ -412,7 +418,7 @@ export function layoutFindingsInPage(_, name) {
     if ((el.innerText || '').trim()) {
       // A label still shows nothing when a picture of the control, placed
       // over the flow, is painted on top of it.
-      const pics = [...el.querySelectorAll('img, canvas')].filter((p) => visible(p) && getComputedStyle(p).position !== 'static');
+      const pics = [...el.querySelectorAll('img, canvas')].filter((p) => onScreen(p) && getComputedStyle(p).position !== 'static');
       const runs = [...el.querySelectorAll('*')].filter((e) => visible(e) && [...e.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim()));
       const flat = (e) => {
         for (let a = e; a && a !== el; a = a.parentElement) if (getComputedStyle(a).position !== 'static') return false;
@@ -428,7 +434,7 @@ export function layoutFindingsInPage(_, name) {
       if (under) out.push({ rule: 'empty-control-face', element: describe(el), detail: 'its label lies under its picture' });
       continue;
     }
-    const pictures = [...el.querySelectorAll('img, svg, canvas, picture, video')].filter((p) => visible(p) && !p.matches('.mw-plate-blank .mw-plate-img'));
+    const pictures = [...el.querySelectorAll('img, svg, canvas, picture, video')].filter((p) => onScreen(p) && !p.matches('.mw-plate-blank .mw-plate-img'));
     if (pictures.length) continue;
     const drawn = [el, ...el.querySelectorAll('*')].some((e) => {
       const s = getComputedStyle(e);
@@ -463,13 +469,61 @@ export function layoutFindingsInPage(_, name) {
   return out;
 }
 
+// The arena's HUD panels a player must see whole, by selector: no two may
+// lie on one another (a panel is not a control, so the rule on overlapping
+// controls does not see them). A toast or notice is passing, yet it too
+// must leave these panels clear.
+export const HUD_PANELS = Object.freeze([
+  Object.freeze({ name: 'spell bar', selector: '.arena-root .spellbar' }),
+  Object.freeze({ name: 'vitals', selector: '.arena-root .vitals' }),
+  Object.freeze({ name: 'chat box', selector: '.arena-root > .chat-box' }),
+  Object.freeze({ name: 'info box', selector: '.arena-root > .hud-top-text' }),
+  Object.freeze({ name: 'minimap', selector: '.minimap' }),
+  Object.freeze({ name: 'touch buttons', selector: '.touch-controls .tc-cluster' }),
+  Object.freeze({ name: 'touch top buttons', selector: '.touch-controls .tc-top' }),
+  Object.freeze({ name: 'toast', selector: '.arena-root .toasts > .vq-toast, .arena-root .hud-notices > .hud-notice', passing: true }),
+]);
+
+// The HUD rule, run in the page: every two shown panels of `panels` (two
+// passing ones excepted) with more than 3 × 3 pixels in common.
+export function hudFindingsInPage(panels) {
+  const shown = (el) => {
+    if (!el.isConnected || el.closest('[hidden]')) return false;
+    for (let a = el; a && a !== document.documentElement; a = a.parentElement) {
+      const s = getComputedStyle(a);
+      if (s.display === 'none' || s.visibility === 'hidden' || Number(s.opacity) === 0) return false;
+    }
+    const r = el.getBoundingClientRect();
+    return r.width > 0.5 && r.height > 0.5;
+  };
+  const found = [];
+  for (const p of panels) {
+    document.querySelectorAll(p.selector).forEach((el, i) => {
+      if (shown(el)) found.push({ ...p, el, r: el.getBoundingClientRect(), label: p.passing ? p.name : i ? `${p.name} ${i + 1}` : p.name });
+    });
+  }
+  const out = [];
+  for (let i = 0; i < found.length; i++) {
+    for (let j = i + 1; j < found.length; j++) {
+      const a = found[i];
+      const b = found[j];
+      if ((a.passing && b.passing) || a.el.contains(b.el) || b.el.contains(a.el)) continue;
+      const w = Math.min(a.r.right, b.r.right) - Math.max(a.r.left, b.r.left);
+      const h = Math.min(a.r.bottom, b.r.bottom) - Math.max(a.r.top, b.r.top);
+      if (w > 3 && h > 3) out.push({ rule: 'hud-overlap', element: `${a.label} and ${b.label}`, detail: `${Math.round(w)}×${Math.round(h)} px in common` });
+    }
+  }
+  return out;
+}
+
 // Every check on the screen shown now. `screen` names the stop in the
 // findings.
 export async function checkScreen(page, screen) {
   const { violations, onPicture } = await runAxe(page);
   const pictures = await measureOnPicture(page, onPicture);
   const layout = await inPage(page, layoutFindingsInPage, undefined, elementName);
-  return [...violations, ...pictures, ...layout].map((f) => ({ screen, ...f }));
+  const hud = await inPage(page, hudFindingsInPage, HUD_PANELS);
+  return [...violations, ...pictures, ...layout, ...hud].map((f) => ({ screen, ...f }));
 }
 
 export function formatFindings(findings) {

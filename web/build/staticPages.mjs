@@ -15,7 +15,7 @@ import { boldPieces, safeHref } from '../src/app/pages/richText.js';
 import { LOGO_PATH } from '../src/app/pages/community.js';
 import { longDate, newestDate } from '../src/app/pages/whatsNew.js';
 import { OWN_SOUND_PREFIX } from '../src/app/pages/credits.js';
-import { controlsHelpPage } from '../src/app/controls/controlsHelp.js';
+import { controlsHelpPage } from '../src/app/input/controlsHelp.js';
 import { musicCredits } from '../src/app/audio/musicCredits.js';
 import { soundCredits } from '../src/app/audio/soundCatalogue.js';
 import { LICENCES_LINE, PROJECT_NOTICE, RIGHTS_NOTICE } from '../src/app/screens/signInTexts.js';

@@ -7,7 +7,7 @@ import {
 } from '../../../web/build/staticPages.mjs';
 import { GuideSections } from '../../../web/src/app/pages/guideSections.js';
 import { WhatsNewData } from '../../../web/src/app/pages/whatsNewData.js';
-import { controlsHelpPage } from '../../../web/src/app/controls/controlsHelp.js';
+import { controlsHelpPage } from '../../../web/src/app/input/controlsHelp.js';
 import { bindingText, layoutDefaultKeys } from '../../../web/src/app/input/keyBindings.js';
 
 const web = fileURLToPath(new URL('../../../web/', import.meta.url));

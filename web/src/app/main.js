@@ -33,7 +33,7 @@ import { bootShell } from './shell/shell.js';
 import { applyHudStyle, captureFromAddress } from './display/displayPrefs.js';
 import { applyCrosshair } from './display/crosshair.js';
 import { applyTouchClass } from './input/touchSetting.js';
-import { wirePages } from './shell/pagesWiring.js';
+import { wireGuide, wirePages } from './shell/pagesWiring.js';
 import { installHoverTips } from './ui/hoverTip.js';
 
 document.body.dataset.mwEdition = IS_DESKTOP ? 'desktop' : 'browser';
@@ -50,13 +50,16 @@ installHoverTips();
 // The settings screens' hooks, set before the first screen past the sign-in
 // card opens: the settings load with those screens, not with the card.
 async function wireSettings() {
-  const [{ settingsHooks }, { guildNamesMode, setGuildNamesMode }] = await Promise.all([
-    import('./settings/settingsContext.js'), import('./display/guildNames.js'),
+  const [{ settingsHooks }, { guildNamesMode, setGuildNamesMode }, { openers }] = await Promise.all([
+    import('./settings/settingsContext.js'), import('./display/guildNames.js'), import('./shell/openers.js'),
   ]);
+  // What the settings open of other screens (the Controls panel).
+  settingsHooks.openers = openers;
   // The settings screens' "Guild names" row keeps the guilds' own store.
   settingsHooks.guildNames = { get: guildNamesMode, set: setGuildNamesMode };
   // The guide, arena types and tip cards' "How to play".
   wirePages(settingsHooks);
 }
 
+wireGuide();
 bootShell({ wireSettings });

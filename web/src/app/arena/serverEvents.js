@@ -44,16 +44,16 @@ import { runeTargets } from '../../../engine/src/spells/spellObjects.js';
 import { SpellObjectKind, SpellObjectState } from '../../../engine/src/spells/spellObjectsTable.js';
 import {
   CombatLog, DamageVignette, EventBanners, HitTextView, KillBanner, LavaKeeper, QuestToasts, applyFeedbackClasses,
-  deathToastText, feedbackSettings, flashMarker, lavaRules, orbBanner, shrineBanner, visibleBox,
+  deathToastText, flashMarker, lavaRules, orbBanner, shrineBanner, visibleBox,
 } from './combat/hitFeedback.js';
 import { MatchCountdown } from './combat/countdown.js';
 import { HudNotices } from './combat/notices.js';
-import { ArenaFeed, feedPlacement, feedSettings } from './combat/feed.js';
+import { ArenaFeed, feedPlacement } from './combat/feed.js';
 import { FeedSource, feedPlacement as FP, noticeTimes } from './combat/noticesTable.js';
 import {
-  CalloutMerger, StingerGate, UltCallout, UltMeter, calloutShows, feedLineShows, teamWaitSeconds, ultCalloutSetting,
-  ultHearing, ultSide,
+  CalloutMerger, StingerGate, UltCallout, UltMeter, calloutShows, feedLineShows, teamWaitSeconds, ultHearing, ultSide,
 } from './combat/ultimateMeter.js';
+import { feedSettings, feedbackSettings, ultCalloutSetting } from '../display/arenaHudSettings.js';
 import { READY_VOLUME, castSounds, meterTexts, ultHearing as H } from './combat/ultimateMeterTable.js';
 
 const CLOCK = () => performance.now();

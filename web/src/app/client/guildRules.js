@@ -1,5 +1,6 @@
 // What the page offers in the guild dialog (the server checks every action
-// again), how guilds show beside names, and the dialog's questions. No DOM.
+// again), how guilds show beside names, the dialog's questions, and whether
+// a tournament needs the player. No DOM.
 
 import { GuildRank, INVITE_PERMS, CreateRefusal, rankNames, guildTexts as T } from './guildTable.js';
 
@@ -88,4 +89,16 @@ export function nameplateText(name, guild, mode) {
   if (!guild?.tag || mode === 'none') return name;
   if (mode === 'full') return `${name}\n<${guild.name}>`;
   return `${name} [${guild.tag}]`;
+}
+
+// Whether a tournament needs the player: an answer to give, a check-in to
+// make, or a match to enter.
+export function needsYou(state) {
+  return (state?.my ?? []).some((r) => {
+    if (!r.entry) return false;
+    const answered = r.me?.answer && r.me.answer !== 'none';
+    if (!answered && r.can?.confirm) return true;
+    if (r.can?.checkin && !r.me?.checkedIn) return true;
+    return Boolean(r.match?.arenaId && r.me?.checkedIn);
+  });
 }

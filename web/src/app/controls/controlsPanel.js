@@ -4,13 +4,11 @@
 // set. Every change is kept at once by the model that owns it; the panel
 // itself keeps only its last tab. It can be driven with a pad alone.
 import { dom, clear } from '../ui/dom.js';
-import { confirmAction, dialogOpen } from '../ui/dialog.js';
+import { dialogOpen } from '../ui/dialog.js';
 import { cycleFocus, holdPageUnder } from '../ui/modalPanel.js';
 import { prefs } from '../services/prefs.js';
-import {
-  applyKeyLayout, bindingsAreDefault, keyBindings, keyLayout, layoutPitchLock, pitchLockChangesWith, pitchLocked,
-  unbindKey,
-} from '../input/keyBindings.js';
+import { bindingsAreDefault, keyBindings, keyLayout, layoutLabel, pitchLocked, unbindKey } from '../input/keyBindings.js';
+import { chooseKeyLayout } from '../input/keyLayoutChoice.js';
 import {
   clearPadButton, padActionLabel, padBinds, padFamily, padNavEdges, padNavigate, readGamepad, savePadBinds,
   saveCalibratedStick,
@@ -21,8 +19,8 @@ import {
   CLICK_SUPPRESS_MS, CONTROL_TABS, PAD_LISTEN_MS, PAD_STATUS_MS, TAB_ITEM, keyTexts as K, padTabTexts as P, panelTexts as T,
 } from './controlsTable.js';
 import {
-  keyActionLabel, keyBindOutcome, layoutLabel, newlyPressedButton, padBindOutcome, readControlsTab, startCalibration,
-  stepCalibration, stepTab, wasPressed,
+  keyActionLabel, keyBindOutcome, newlyPressedButton, padBindOutcome, readControlsTab, startCalibration, stepCalibration,
+  stepTab, wasPressed,
 } from './controlsRules.js';
 import { keepKeys, keyboardTab, touchTab } from './keyboardTab.js';
 import { gamepadTab, padStatusText, refreshPadLive } from './padTab.js';
@@ -33,26 +31,6 @@ const now = () => globalThis.performance?.now?.() ?? Date.now();
 
 // Events that must not reach the page or the arena beneath.
 const KEPT_EVENTS = ['pointerdown', 'pointerup', 'pointermove', 'mousedown', 'mouseup', 'click', 'auxclick', 'wheel', 'contextmenu'];
-
-// Switches to a key layout, asking first when the player's own changes
-// would be dropped. True when the layout is in force afterwards.
-export async function chooseKeyLayout(layout) {
-  const at = keyLayout();
-  const own = !bindingsAreDefault(keyBindings(), at);
-  if (layout === at && !own) return true;
-  if (own) {
-    const label = layoutLabel(layout);
-    const question = layout === at
-      ? { text: K.resetLayoutAsk(label), primary: K.resetPrimary }
-      : {
-        text: K.switchAsk(label) + (pitchLockChangesWith(layout) ? K.lockGoes(layoutPitchLock(layout) ? K.lockOn : K.lockOff) : ''),
-        primary: K.switchPrimary,
-      };
-    if (!(await confirmAction(question.text, { primary: question.primary }))) return false;
-  }
-  applyKeyLayout(layout);
-  return true;
-}
 
 // The element to put the focus back on after a render: the same control,
 // told by its data or its id.
@@ -396,14 +374,4 @@ export function openControls(options = {}) {
   render();
   closeButton.focus();
   frame = requestAnimationFrame(step);
-}
-
-// A button that opens the Controls panel.
-export function controlsButton(tag = 'button', label = T.buttonLabel) {
-  const el = dom(tag, { class: 'controls-btn', type: 'button', title: T.buttonTitle }, label);
-  el.addEventListener('click', (e) => {
-    e.stopPropagation();
-    openControls();
-  });
-  return el;
 }

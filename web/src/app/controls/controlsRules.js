@@ -4,7 +4,7 @@
 // what binding a key or pad button says, and the dead-zone sliders.
 import { CALIBRATION, CONTROL_TABS, keyTexts as K, padTabTexts as P } from './controlsTable.js';
 import { PadButton } from '../input/gamepadTable.js';
-import { keyActions, keyLayouts } from '../input/keyBindingsTable.js';
+import { keyActions } from '../input/keyBindingsTable.js';
 import {
   bindPadButton, layoutFromPushes, padActionLabel, padButtonDown, padButtonName, pressedPadButtons, radialDeadZone, strongestAxis,
 } from '../input/gamepad.js';
@@ -163,7 +163,6 @@ export function keyBindOutcome(binds, action, index, code) {
 }
 
 export const keyActionLabel = (id) => keyActions.find((a) => a.id === id)?.label ?? id;
-export const layoutLabel = (id) => keyLayouts.find((l) => l.id === id)?.label ?? id;
 
 // ---- Dead zones ----
 

@@ -65,8 +65,6 @@ export const panelTexts = Object.freeze({
   heading: 'Controls',
   close: 'Close',
   cancelled: 'Cancelled.',
-  buttonLabel: 'Controls',
-  buttonTitle: 'Keys, mouse buttons and gamepad buttons (rebind), and touch controls',
 });
 
 export const keyTexts = Object.freeze({
@@ -120,15 +118,9 @@ export const keyTexts = Object.freeze({
   pitchOff: 'The mouse turns and looks up and down.',
   keysJoiner: ' / ',
   already: (layout) => `Already the ${layout} layout.`,
-  resetLayoutAsk: (layout) => `Put every key back to the ${layout} layout? Your own key changes are dropped.`,
-  switchAsk: (layout) => `Switch to the ${layout} layout? Your own key changes are dropped.`,
-  switchPrimary: 'Switch',
-  lockGoes: (onOff) => ` "Mouse turns only" goes ${onOff} (its default there).`,
   switched: (layout, lock) => `Keys set to the ${layout} layout (mouse up/down ${lock}). Change any key below; Reset goes back to this layout.`,
   locked: 'locked',
   unlocked: 'on',
-  lockOn: 'on',
-  lockOff: 'off',
 });
 
 export const padTabTexts = Object.freeze({

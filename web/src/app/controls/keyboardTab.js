@@ -2,8 +2,8 @@
 // its state, `say`, `render`, the listening switches and `pickLayout`.
 import { dom } from '../ui/dom.js';
 import {
-  bindingsAreDefault, keyBindings, keyConflicts, keyLabel, keyLayout, layoutDefaultKeys, layoutLookStep, layoutPitchLock,
-  lookRate, lookStep, lookStepLabel, pitchLocked, resetKeyBindings, saveKeyBindings, setLookRate, setLookStep, setPitchLock,
+  bindingsAreDefault, keyBindings, keyConflicts, keyLabel, keyLayout, layoutDefaultKeys, layoutLabel, layoutLookStep,
+  layoutPitchLock, lookRate, lookStep, lookStepLabel, pitchLocked, resetKeyBindings, saveKeyBindings, setLookRate, setLookStep, setPitchLock,
 } from '../input/keyBindings.js';
 import {
   classicMovedKeys, fixedKeys, keyActions, keyLayouts, keyLookRates, keyLookSteps, lookStepTip,
@@ -11,7 +11,7 @@ import {
 import { AUTOCAST_TEXT, autocastEnabled, setAutocast } from '../input/autocast.js';
 import { confirmAction } from '../ui/dialog.js';
 import { BOXES, keyTexts as K, touchNote, touchRows } from './controlsTable.js';
-import { keyActionLabel, layoutLabel, rowState } from './controlsRules.js';
+import { keyActionLabel, rowState } from './controlsRules.js';
 
 const kbd = (text) => dom('kbd', null, text);
 

@@ -14,26 +14,26 @@ import {
   HD_ART_KEY, HUD_HIDDEN_CLASS, HUD_STYLE_KEY, OTHERS_SKINS_KEY, SPELL_ART_KEY, captureKeys, hudHiddenTexts, hudStyleClass, hudStyles,
 } from './displayPrefsTable.js';
 
-const CAST_WARNINGS = 'hud.castWarnings';
-const castWarningListeners = new Set();
-
-export function castWarningsOn() {
-  return prefs.get(CAST_WARNINGS) !== '0';
-}
-
-export function setCastWarnings(on) {
-  const value = Boolean(on);
-  prefs.set(CAST_WARNINGS, value ? '1' : '0');
-  for (const listener of [...castWarningListeners]) listener(value);
-  return value;
-}
-
-export function onCastWarningsChange(listener) {
-  castWarningListeners.add(listener);
-  return () => {
-    castWarningListeners.delete(listener);
+// {on (), set (on), onChange (listener)} of a key on unless "0" is stored:
+// a write stores, tells the listeners and gives the value kept.
+function onOffKey(key) {
+  const heard = new Listeners();
+  return {
+    on: () => prefs.get(key) !== '0',
+    set(on) {
+      const kept = Boolean(on);
+      prefs.set(key, kept ? '1' : '0');
+      heard.call(kept);
+      return kept;
+    },
+    onChange: (listener) => heard.add(listener),
   };
 }
+
+const castWarnings = onOffKey('hud.castWarnings');
+export const castWarningsOn = castWarnings.on;
+export const setCastWarnings = castWarnings.set;
+export const onCastWarningsChange = castWarnings.onChange;
 
 // ---- HUD panels (`vq.hudStyle`): "glass" unless "parchment" is stored ----
 
@@ -83,37 +83,12 @@ export const onOthersSkinsChange = (listener) => skinsHeard.add(listener);
 
 // ---- Private-message banners (`vq.dm.banner`): on unless "0" ----
 
-const dmHeard = new Listeners();
-
-export function dmBannersOn() {
-  return prefs.get(DM_BANNER_KEY) !== '0';
-}
-
-export function setDmBanners(on) {
-  const kept = Boolean(on);
-  prefs.set(DM_BANNER_KEY, kept ? '1' : '0');
-  dmHeard.call(kept);
-  return kept;
-}
-
-export const onDmBannersChange = (listener) => dmHeard.add(listener);
+const dmBanners = onOffKey(DM_BANNER_KEY);
+export const dmBannersOn = dmBanners.on;
+export const setDmBanners = dmBanners.set;
+export const onDmBannersChange = dmBanners.onChange;
 
 // ---- The replacement art: on unless "0" is stored ----
-
-// {on (), set (on), onChange (listener)} of an on/off key.
-function onOffKey(key) {
-  const heard = new Listeners();
-  return {
-    on: () => prefs.get(key) !== '0',
-    set(on) {
-      const kept = Boolean(on);
-      prefs.set(key, kept ? '1' : '0');
-      heard.call(kept);
-      return kept;
-    },
-    onChange: (listener) => heard.add(listener),
-  };
-}
 
 // The painted spell effects (`vq.art.spells`): off, their packs are not
 // fetched and spells show no effects.

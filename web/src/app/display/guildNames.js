@@ -1,10 +1,12 @@
 // How other players' guilds show beside their names: the stored mode, its
-// listeners, and the select and row the settings screens place.
+// listeners, the tag beside a name, and the select and row the settings
+// screens place.
 
 import { dom } from '../ui/dom.js';
 import { prefs } from '../services/prefs.js';
 import { Listeners } from '../client/listeners.js';
 import { GUILD_NAMES_MODES, guildTexts as T } from '../client/guildTable.js';
+import { guildTagSuffix } from '../client/guildRules.js';
 
 const KEY = 'guildNames';
 const ids = GUILD_NAMES_MODES.map((m) => m.id);
@@ -45,4 +47,12 @@ export function guildNamesRow() {
   const row = dom('label.audio-row.view-row', { title: T.namesTitle }, dom('span', null, T.namesLabel), select);
   row.dispose = () => select.dispose();
   return row;
+}
+
+// A player's guild tag beside a name in lists and chat lines: a span with
+// the guild's name as its title, or nothing in the "none" mode or without
+// a tag.
+export function guildTagMark(guild) {
+  const suffix = guildTagSuffix(guild, guildNamesMode());
+  return suffix ? dom('span.guild-tag', { title: guild.name ?? '' }, suffix) : undefined;
 }

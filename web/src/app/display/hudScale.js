@@ -84,8 +84,16 @@ export function hudScale() {
 
 export const onHudScale = (listener) => scaleHeard.add(listener);
 
-export function toHudPixels(px) {
-  return px / applied;
+// A length in window pixels in the HUD's own pixels at the scale `k`, the
+// applied one unless given.
+export function toHudPixels(px, k = applied) {
+  return px / k;
+}
+
+// Puts `el` at `spot` ({left, top, width} in window pixels), in the HUD's
+// own pixels.
+export function placeInHudPixels(el, spot) {
+  for (const side of ['left', 'top', 'width']) el.style[side] = `${toHudPixels(spot[side])}px`;
 }
 
 // ---- The HUD-size hint ----

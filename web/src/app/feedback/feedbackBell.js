@@ -3,8 +3,12 @@
 // the pill. The console address comes from the server and is used only
 // when it passes the link check.
 import { dom, clear } from '../ui/dom.js';
+import { svgGlyph } from '../ui/glyph.js';
 import { consoleLink, easternTime } from './feedbackRules.js';
 import { TOAST_MS, TOASTS_KEPT, feedbackKinds, feedbackStatuses, feedbackTexts as T } from './feedbackTable.js';
+
+// A bell: its dome, its lip and the clapper beneath.
+const BELL = 'M8 1.5a1 1 0 0 1 1 1v.6A4.5 4.5 0 0 1 12.5 7.5v3l1.5 1.5v1H2v-1l1.5-1.5v-3A4.5 4.5 0 0 1 7 3.1v-.6a1 1 0 0 1 1-1zM6.2 14h3.6a1.8 1.8 0 0 1-3.6 0z';
 
 const countText = (n) => (n > 99 ? '99+' : String(n));
 const newReport = (m) => (m.flags & 4) !== 0 && Boolean(m.note);
@@ -14,7 +18,7 @@ export function FeedbackBell(client, options = {}) {
   if (!client?.isAdmin) return undefined;
   const timers = options.timers ?? globalThis;
   const count = dom('span.fb-bell-count', { hidden: true });
-  const bell = dom('button.fb-bell', { type: 'button', 'aria-haspopup': 'dialog' }, dom('span.fb-bell-icon', { 'aria-hidden': 'true' }, '🔔'), count);
+  const bell = dom('button.fb-bell', { type: 'button', 'aria-haspopup': 'dialog' }, svgGlyph('fb-bell-icon', [['path', { d: BELL }]]), count);
   const listBox = dom('div.fb-bell-list', { role: 'dialog', 'aria-label': T.listHeading, hidden: true });
   const el = dom('span.fb-bell-wrap', null, bell, listBox);
   let ask = 0;

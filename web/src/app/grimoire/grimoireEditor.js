@@ -128,29 +128,25 @@ export class GrimoireEditor {
   run(work) {
     if (this.busy) return false;
     this.busy = true;
-    const task = (async () => {
-      try {
-        await work();
-      } catch (error) {
-        this.say(messageOf(error), true);
-      } finally {
-        this.busy = false;
-        this.tasks.delete(task);
-        this.changed();
-      }
-    })();
-    this.tasks.add(task);
+    this.#track(work, () => { this.busy = false; });
     return true;
   }
 
   // Runs work that may ask first; not busy while it asks.
   later(work) {
+    this.#track(work, () => {});
+  }
+
+  // Keeps `work` among the tasks until it ends; its failure shown as an
+  // error; `settle()` first once it ends either way.
+  #track(work, settle) {
     const task = (async () => {
       try {
         await work();
       } catch (error) {
         this.say(messageOf(error), true);
       } finally {
+        settle();
         this.tasks.delete(task);
         this.changed();
       }

@@ -153,35 +153,35 @@ export class StatsEditor {
   async reset() {
     if (this.resetBlocked()) return false;
     if (!(await this.host.confirm(T.resetQuestion, T.resetButton))) return false;
-    this.busy = true;
     const before = this.stored.reduce((n, v) => n + Math.max(0, v - STAT_BASE), 0);
-    try {
+    return this.#request(async () => {
       const answer = await this.host.resetStats();
       this.reload();
       const points = Number.isInteger(answer?.statPoints) ? answer.statPoints : before;
-      this.note = T.resetDone(points, this.resetsText());
-      this.bad = false;
-      return true;
-    } catch (error) {
-      this.note = error?.message || T.refused;
-      this.bad = true;
-      return false;
-    } finally {
-      this.busy = false;
-    }
+      return T.resetDone(points, this.resetsText());
+    });
   }
 
   async save() {
     if (!this.dirty || this.busy) return false;
     if (!(await this.host.confirm(spendQuestion(this.stored, this.pending), T.spend))) return false;
-    this.busy = true;
     const stats = [...this.pending];
-    try {
+    return this.#request(async () => {
       await this.host.save(stats);
       this.storedPoints = Math.max(0, this.storedPoints - this.spent);
       this.storedStats = stats;
       this.pending = [...stats];
-      this.note = T.saved;
+      return T.saved;
+    });
+  }
+
+  // Runs a request to the server, busy meanwhile: `work` resolves to the
+  // note that says it was done, a refusal's message is the note instead.
+  // Resolves to whether it was done.
+  async #request(work) {
+    this.busy = true;
+    try {
+      this.note = await work();
       this.bad = false;
       return true;
     } catch (error) {

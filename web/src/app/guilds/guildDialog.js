@@ -9,9 +9,9 @@ import { confirmAction } from '../ui/dialog.js';
 import { openModalPanel } from '../ui/modalPanel.js';
 import { classById } from '../../../engine/src/game/classes.js';
 import { guildStatsLine } from '../client/guildTexts.js';
-import { guildNamesMode, guildNamesSelect } from '../display/guildNames.js';
+import { guildNamesSelect } from '../display/guildNames.js';
 import {
-  coLeaderOf, confirmText, demoteTo, foundingRefusal, guildTagSuffix, hasRankTools, inviteLabel, mayDisband, mayInvite, mayLeave,
+  coLeaderOf, confirmText, demoteTo, foundingRefusal, hasRankTools, inviteLabel, mayDisband, mayInvite, mayLeave,
   mayRemove, mayRename, promotion,
 } from '../client/guildRules.js';
 import {
@@ -27,14 +27,6 @@ export const guildDialogOpen = () => Boolean(current);
 
 export function closeGuildDialog() {
   current?.close();
-}
-
-// A player's guild tag beside a name in lists and chat lines: a span with
-// the guild's name as its title, or nothing in the "none" mode or without
-// a tag.
-export function guildTagMark(guild) {
-  const suffix = guildTagSuffix(guild, guildNamesMode());
-  return suffix ? dom('span.guild-tag', { title: guild.name ?? '' }, suffix) : undefined;
 }
 
 // options: level (the character's), ui, onTournaments (tournament) (opens

@@ -10,6 +10,7 @@ import { openModalPanel } from '../ui/modalPanel.js';
 import { orderNames } from '../../../engine/src/game/ordersTable.js';
 import { ordinal } from '../../../engine/src/game/arenaEvents.js';
 import { rankNames } from '../client/guildTable.js';
+import { needsYou } from '../client/guildRules.js';
 import {
   chooseTournament, easternTime, entryNeed, entryStatusName, isOut, isOver, matchFoot, podRows, podTitle, relativeTime, standingsLine, statusLine,
   statusName, whenText, withdrawQuestion,
@@ -25,18 +26,6 @@ let current;
 
 // The player's guild record for a tournament.
 const myRecord = (state, id) => (state?.my ?? []).find((r) => r.tournamentId === id);
-
-// Whether a tournament needs the player: an answer to give, a check-in to
-// make, or a match to enter.
-export function needsYou(state) {
-  return (state?.my ?? []).some((r) => {
-    if (!r.entry) return false;
-    const answered = r.me?.answer && r.me.answer !== 'none';
-    if (!answered && r.can?.confirm) return true;
-    if (r.can?.checkin && !r.me?.checkedIn) return true;
-    return Boolean(r.match?.arenaId && r.me?.checkedIn);
-  });
-}
 
 // Whether the state shows a prompt settled, so its card may go.
 export function promptSettled(state, prompt) {

@@ -64,6 +64,8 @@ export function layoutLookStep(layout) {
 
 // Whether the layout starts with the mouse up/down lock on.
 export const layoutPitchLock = (layout) => LAYOUT_PITCH_LOCK[asLayout(layout)];
+// A layout's name as the player reads it.
+export const layoutLabel = (id) => keyLayouts.find((l) => l.id === id)?.label ?? id;
 
 const sameList = (a, b) => a.length === b.length && a.every((code, i) => code === b[i]);
 

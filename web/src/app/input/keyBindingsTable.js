@@ -147,6 +147,17 @@ export const bindTexts = Object.freeze({
   joiner: ' / ',
 });
 
+// The question asked before a key layout drops the player's own changes.
+export const layoutChoiceTexts = Object.freeze({
+  resetLayoutAsk: (layout) => `Put every key back to the ${layout} layout? Your own key changes are dropped.`,
+  resetPrimary: 'Reset',
+  switchAsk: (layout) => `Switch to the ${layout} layout? Your own key changes are dropped.`,
+  switchPrimary: 'Switch',
+  lockGoes: (onOff) => ` "Mouse turns only" goes ${onOff} (its default there).`,
+  lockOn: 'on',
+  lockOff: 'off',
+});
+
 // Key look: degrees a second a held look key turns, and degrees one press
 // glides (0: no glide, the speed from the start).
 export const keyLookRates = Object.freeze([15, 20, 30, 45, 60, 90, 120]);

@@ -1,24 +1,15 @@
 // The links to the community server that several screens place.
 import { dom } from '../ui/dom.js';
+import { svgGlyph } from '../ui/glyph.js';
 import { DISCORD_INVITE } from './pageConstants.js';
 
-const SVG_NS = 'http://www.w3.org/2000/svg';
 // Constant path data: a rounded speech bubble with two eyes cut out.
 export const LOGO_PATH = 'M4 4h16a2 2 0 0 1 2 2v10a2 2 0 0 1-2 2h-7l-5 4v-4H4a2 2 0 0 1-2-2V6a2 2 0 0 1 2-2zm4.5 5.5a1.5 1.5 0 1 0 0 3 1.5 1.5 0 0 0 0-3zm7 0a1.5 1.5 0 1 0 0 3 1.5 1.5 0 0 0 0-3z';
 
 export const COMMUNITY_TITLE = 'Join our community on Discord - news, updates and match nights (a new tab)';
 
 export function communityLogo() {
-  const svg = document.createElementNS(SVG_NS, 'svg');
-  svg.setAttribute('class', 'discord-glyph');
-  svg.setAttribute('viewBox', '0 0 24 24');
-  svg.setAttribute('aria-hidden', 'true');
-  svg.setAttribute('focusable', 'false');
-  const path = document.createElementNS(SVG_NS, 'path');
-  path.setAttribute('d', LOGO_PATH);
-  path.setAttribute('fill', 'currentColor');
-  svg.appendChild(path);
-  return svg;
+  return svgGlyph('discord-glyph', [['path', { d: LOGO_PATH }]], 24);
 }
 
 const link = (cls, attrs, ...children) => dom(`a.${cls}`, {

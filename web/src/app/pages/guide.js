@@ -1,16 +1,19 @@
 // The "How to play" guide panel, its buttons, the arena-type entry and the
 // controls section built from the bindings in use.
 import { dom } from '../ui/dom.js';
-import { controlsHelpPage } from '../controls/controlsHelp.js';
+import { controlsHelpPage } from '../input/controlsHelp.js';
 import { keyBindings } from '../input/keyBindings.js';
 import { padBinds, padFamily, readGamepad } from '../input/gamepad.js';
 import { CONTROLS_SECTION, GuideSections } from './guideSections.js';
 import { panelHead, showOverlay } from './overlayPanel.js';
 import { richText } from './richText.js';
 
-// The controls panel, loaded when first opened: the guide's button is on the
-// sign-in card, the panel is not.
-export const openControls = () => import('../controls/controlsPanel.js').then((controls) => controls.openControls());
+// How the controls section's button opens the Controls panel, another
+// screen's: the shell hands it in when the page starts.
+let controlsOpener;
+export function setControlsOpener(open) {
+  controlsOpener = open;
+}
 
 // The sections in order with "controls" built from the given bindings.
 export function guidePages(keys, pad, family, sections = GuideSections) {
@@ -56,7 +59,7 @@ export function openGuide(section, onClose, options = {}) {
         type: 'button',
         onclick: () => {
           closeGuide();
-          (options.openControls ?? openControls)();
+          (options.openControls ?? controlsOpener)();
         },
       }, 'Change keys, gamepad and touch...'))
       : null));

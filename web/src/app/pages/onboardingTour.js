@@ -4,8 +4,9 @@
 // account's tips marks on the server, so on every browser) which steps were
 // passed and whether the guide was skipped or finished.
 import { dom } from '../ui/dom.js';
+import { standBeside } from '../ui/stage.js';
 import { classById } from '../../../engine/src/game/classes.js';
-import { pageTipsAccount } from '../arena/tips/tipsEngine.js';
+import { pageTipsAccount } from '../display/tipsAccount.js';
 import { richText } from './richText.js';
 import {
   CLASS_LINES, TOUR_CLASS_LINES, TOUR_MARKS as M, TOUR_MAX_LEVEL, TOUR_STEPS, TOUR_STEP_IDS, TOUR_TEST_KEY, classLineText, tourTexts as T,
@@ -195,6 +196,7 @@ export class OnboardingTour {
     this.unwatch = undefined;
     this.card?.remove();
     this.card = undefined;
+    standBeside(null);
   }
 
   fold(folded = true) {
@@ -275,6 +277,9 @@ export class OnboardingTour {
       (this.root ?? document.body).appendChild(card);
     }
     this.card = card;
+    // The painted screens leave the card its own column, folded or not: a
+    // press that folds it never moves the screen under the pointer.
+    standBeside(this.view().painted ? card : null);
   }
 
   build() {

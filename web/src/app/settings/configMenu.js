@@ -24,11 +24,11 @@ import { onTouchChange, setTouchSetting, touchSetting } from '../input/touchSett
 import { touchChoices, touchSettingTexts } from '../input/touchTable.js';
 import { keyLayout, layoutLookStep, lookRate, lookStep, lookStepLabel, onKeyBindings, onKeyLook, onPitchLock, pitchLocked, setLookRate, setLookStep, setPitchLock } from '../input/keyBindings.js';
 import { keyLayouts, keyLookRates, keyLookSteps, lookStepTip } from '../input/keyBindingsTable.js';
-import { chooseKeyLayout, controlsButton } from '../controls/controlsPanel.js';
+import { chooseKeyLayout } from '../input/keyLayoutChoice.js';
 import { arenaLookLimit, mouseSettings, onMouseSettings, saveMouseSettings, steepLookInfo } from '../input/mouseLook.js';
 import { AUTOCAST_TEXT, autocastEnabled, onAutocast, setAutocast } from '../input/autocast.js';
 import { settingsHooks } from './settingsContext.js';
-import { pageTipsAccount, tipsSettingStore } from '../arena/tips/tipsEngine.js';
+import { pageTipsAccount, tipsSettingStore } from '../display/tipsAccount.js';
 import {
   MUTE_CUE_PATHS, SENSITIVITY_RANGE, configTexts as T, featPopupMenuLabels, hudSizeMenuLabels, mouseTexts as M,
 } from './configMenuTable.js';
@@ -50,6 +50,17 @@ function checkbox(selector, checked, onchange) {
 }
 
 const row = (selector, title, ...children) => dom(selector, { title }, ...children);
+
+// The Help row's button to the Controls panel, which the shell's openers
+// open.
+function controlsButton(tag) {
+  const el = dom(tag, { class: 'controls-btn', type: 'button', title: T.controlsTitle }, T.controls);
+  el.addEventListener('click', (e) => {
+    e.stopPropagation();
+    settingsHooks.openers.controls();
+  });
+  return el;
+}
 
 // The arena's "Updates" row: the What's new button, once the page brought it.
 export function updatesRow() {

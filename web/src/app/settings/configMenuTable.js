@@ -28,6 +28,8 @@ export const configTexts = Object.freeze({
   keyLayout: 'Key layout',
   keyLayoutTitle: (label, title) => `${label}: ${title}`,
   help: 'Help',
+  controls: 'Controls',
+  controlsTitle: 'Keys, mouse buttons and gamepad buttons (rebind), and touch controls',
   updates: 'Updates',
   tips: 'Tips',
   tipsTitle: 'Short tips in the arena when they help, each once on this account',

@@ -10,31 +10,32 @@ import { hudStyles } from '../display/displayPrefsTable.js';
 import { crosshairSettings, saveCrosshair } from '../display/crosshair.js';
 import { crosshairColours, crosshairTexts } from '../display/crosshairTable.js';
 import { confirmLeaveEnabled, fullscreenAllowed, setConfirmLeave, toggleFullscreen } from '../services/desktopBridge.js';
-import { matchInfoPosSetting, matchInfoSetting } from '../arena/match/matchStatus.js';
-import { feedSettings } from '../arena/combat/feed.js';
+import {
+  feedSettings, feedbackSettings, matchInfoPosSetting, matchInfoSetting, matchInfoValue, ultCalloutSetting,
+} from '../display/arenaHudSettings.js';
 import { BODY_DETAILS, BODY_DETAIL_HELP, readBodyDetail, saveBodyDetail } from '../../../engine/src/render/viewScale.js';
-import { feedbackSettings } from '../arena/combat/hitFeedback.js';
 import { setVoiceButtonHidden, voiceButtonHidden, voiceMarkSetting } from '../chat/voice.js';
 import { arenaLookLimit, mouseSettings, saveMouseSettings, steepLookInfo } from '../input/mouseLook.js';
 import { keyLayout, pitchLocked, resetPitchLock, setPitchLock } from '../input/keyBindings.js';
 import { keyLayouts } from '../input/keyBindingsTable.js';
-import { chooseKeyLayout, openControls } from '../controls/controlsPanel.js';
+import { chooseKeyLayout } from '../input/keyLayoutChoice.js';
 import { setTouchSetting, touchSetting } from '../input/touchSetting.js';
 import { AUTOCAST_TEXT, autocastEnabled, setAutocast } from '../input/autocast.js';
 import { popupLength, setPopupLength } from '../display/popupLength.js';
-import { ultCalloutSetting } from '../arena/combat/ultimateMeter.js';
 import { saveTeamLook, teamLook } from '../display/hudSettings.js';
-import { pageTipsAccount, tipsSettingStore } from '../arena/tips/tipsEngine.js';
+import { pageTipsAccount, tipsSettingStore } from '../display/tipsAccount.js';
 import { readGraphicsPreset, readRenderChoice, saveGraphicsPreset, saveRenderChoice } from '../display/rendererChoice.js';
 
 const store = (get, set) => ({ get, set });
 
-// The hooks for what other parts of the app bring: `guide` (opens the
-// in-app guide), `guideButton` and `arenaTypesButton` (make the Help row's
-// buttons), `tips` (in place of the page's tips account: {known, serverOn,
-// on, set, reset}) and `guildNames` ({get, set}). A row whose store is absent
-// is left out (or disabled) until it is given here.
+// The hooks for what other parts of the app bring: `openers` (the shell's
+// openers: the Controls panel), `guide` (opens the in-app guide),
+// `guideButton` and `arenaTypesButton` (make the Help row's buttons), `tips`
+// (in place of the page's tips account: {known, serverOn, on, set, reset})
+// and `guildNames` ({get, set}). A row whose store is absent is left out (or
+// disabled) until it is given here.
 export const settingsHooks = {
+  openers: undefined,
   guide: undefined,
   guideButton: undefined,
   arenaTypesButton: undefined,
@@ -46,7 +47,7 @@ export const settingsHooks = {
 
 export function settingsContext(audio) {
   const matchInfo = {
-    get: () => `${matchInfoSetting.read()}:${matchInfoPosSetting.read()}`,
+    get: matchInfoValue,
     set: (value) => {
       const [layout, pos] = String(value).split(':');
       matchInfoSetting.save(layout);
@@ -91,7 +92,7 @@ export function settingsContext(audio) {
     pitchLock: { get: pitchLocked, set: setPitchLock, reset: resetPitchLock },
     keyLayout: { get: keyLayout, layouts: keyLayouts, choose: chooseKeyLayout },
     touch: store(touchSetting, setTouchSetting),
-    controls: () => openControls(),
+    controls: () => settingsHooks.openers.controls(),
     guide: settingsHooks.guide,
     confirmLeave: store(confirmLeaveEnabled, setConfirmLeave),
     autocast: store(autocastEnabled, setAutocast),

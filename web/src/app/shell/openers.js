@@ -4,14 +4,20 @@
 import { openAccount } from '../account/accountParts.js';
 import { openStats } from '../grimoire/statsScreen.js';
 import { openGrimoire } from '../grimoire/grimoire.js';
+import { tavernGrimoire } from '../grimoire/tavernGrimoire.js';
 import { openSpellbook, plainSpellbook } from '../spellbook/plainSpellbook.js';
 import { openHall } from '../hall/hallPage.js';
-import { openCalendar } from '../hall/calendar.js';
+import { openCalendar, refreshBonusLine, resetBonusLine } from '../hall/calendar.js';
 import { openCredits } from '../pages/credits.js';
 import { openCreditsScreen } from '../pages/creditsScreen.js';
-import { leaderboardButton } from '../hall/leaderboard.js';
+import { leaderboardButton, openLeaderboard } from '../hall/leaderboard.js';
+import { communityLink } from '../pages/community.js';
+import { modeTag } from '../pages/modeTags.js';
+import { FeedbackNotice } from '../feedback/feedbackBell.js';
+import { unreadMark } from '../feedback/feedbackPanel.js';
 import { questsButton } from '../quests/questsPanel.js';
 import { studyTavern } from '../tavern/tavernChat.js';
+import { openControls } from '../controls/controlsPanel.js';
 import { chooseTitleFor, followSeasonLine, progressActions } from './progressParts.js';
 
 export const openers = Object.freeze({
@@ -22,8 +28,15 @@ export const openers = Object.freeze({
   spellbook: openSpellbook,
   plainSpellbook,
   grimoire: openGrimoire,
+  // The painted Grimoire laid over the painted tavern.
+  tavernGrimoire,
   hall: openHall,
   calendar: openCalendar,
+  leaderboard: openLeaderboard,
+  // The calendar's bonus line the painted tavern shows, fetched at most
+  // once a minute, and its reset for a new tavern.
+  refreshBonusLine,
+  resetBonusLine,
   // The full credits, and the painted credits screen over them.
   credits: openCredits,
   creditsScreen: openCreditsScreen,
@@ -38,4 +51,13 @@ export const openers = Object.freeze({
   studyTavern,
   titleChooser: chooseTitleFor,
   followSeasonLine,
+  // The tavern's match-type tags (opening the arena types), its community
+  // plaque, the "!" of the player's reports with news and the staff's
+  // notice of new reports.
+  modeTag,
+  communityLink,
+  unreadMark,
+  FeedbackNotice,
+  // The Controls panel (options: tab, onClose).
+  controls: openControls,
 });

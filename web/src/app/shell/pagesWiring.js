@@ -2,7 +2,7 @@
 // open them: the settings Help rows and the tip cards' "How to play".
 import { setHowToPlayOpener } from '../arena/tips/tipCard.js';
 import { communityLink } from '../pages/community.js';
-import { guideButton, openControls, openGuide } from '../pages/guide.js';
+import { guideButton, openGuide, setControlsOpener } from '../pages/guide.js';
 import { arenaTypesButton, openArenaTypes } from '../pages/modeTags.js';
 import { hasUnreadNews, onNewsSeen, openWhatsNew, whatsNewButton } from '../pages/whatsNew.js';
 import { communityFoot } from '../pages/community.js';
@@ -13,6 +13,15 @@ import { hallLink } from '../arena/hud/badges.js';
 
 // The Hall loads when first opened.
 const openHall = (client) => import('../hall/hallPage.js').then((hall) => hall.openHall(client));
+// The Controls panel too: the guide's button is on the sign-in card, the
+// panel is not.
+const openControls = () => import('../controls/controlsPanel.js').then((controls) => controls.openControls());
+
+// What the guide opens of other screens, handed in before the first card
+// shows.
+export function wireGuide() {
+  setControlsOpener(openControls);
+}
 
 export function wirePages(settingsHooks) {
   settingsHooks.guide = () => openGuide();

@@ -8,7 +8,8 @@ import { ChroniclePanel } from '../chronicle/chroniclePanel.js';
 import { openTitleChooser } from '../seasons/seasonScreens.js';
 import { titleAndRank } from '../character/seasonTexts.js';
 import { questPreviews } from '../character/rewardFigures.js';
-import { guildTavernParts } from '../tavern/guildTavern.js';
+import { guildTavernParts } from '../guilds/guildTavern.js';
+import { enterSoonAs } from '../tavern/joining.js';
 import { openHall } from '../hall/hallPage.js';
 import { calendarButton, openCalendar } from '../hall/calendar.js';
 import { leaderboardButton } from '../hall/leaderboard.js';
@@ -40,7 +41,10 @@ export function questsKey(clientOf, options = () => ({})) {
 export function tavernProgressParts(client, slot, gameFiles) {
   const icons = featIcons();
   const panel = () => ({ previews: questPreviews(gameFiles, classOf(client, slot)) });
-  const guild = guildTavernParts(client, { level: () => client.characters?.get?.(slot)?.level });
+  const guild = guildTavernParts(client, {
+    level: () => client.characters?.get?.(slot)?.level,
+    enterMatch: (arenaId, team) => enterSoonAs(arenaId, team),
+  });
   const questKey = questsKey(() => client, panel);
   return {
     feats: featsButton(() => client, () => ({ slot }), () => icons),

@@ -46,7 +46,7 @@ import { FeedbackNotice } from '../feedback/feedbackBell.js';
 import {
   attachOnboarding, sanctumTopBarParts, signInPagesParts, titlePagesParts, withPagesParts,
 } from './pagesWiring.js';
-import { pageTipsAccount } from '../arena/tips/tipsEngine.js';
+import { pageTipsAccount } from '../display/tipsAccount.js';
 import { hdArt, spellArt } from '../display/displayPrefs.js';
 
 const AWAY_TOO_LONG = 'You were away too long: your place in the arena was given up.';
@@ -627,9 +627,9 @@ export async function openTavern(character, slot) {
 async function buildTavern(message) {
   const c = client;
   const generation = screenGeneration;
-  const [listings, plain, painted, { tavernTexts }, { offerHomeScreenTip }, { tavernProgressParts }, { tavernConfigMenu }] = await Promise.all([
+  const [listings, plain, painted, { tavernTexts }, { offerHomeScreenTip }, { tavernProgressParts }, { tavernConfigMenu }, { openers }] = await Promise.all([
     c.arenas(), placeModules.tavern(), placeModules.paintedTavern(), placeModules.tavernTexts(), placeModules.homeScreenTip(),
-    placeModules.progressParts(), placeModules.settingsPlaces(),
+    placeModules.progressParts(), placeModules.settingsPlaces(), placeModules.openers(),
   ]);
   if (generation !== screenGeneration || client !== c) return;
   if (place === 'tavern') saveChatDraft();
@@ -652,6 +652,8 @@ async function buildTavern(message) {
       ignoreConnectionClosed(enterStudy());
     },
     logOut: (text) => showSignIn(text, false),
+    // What the tavern opens of other screens.
+    openers,
     parts: withPagesParts(withFeedbackParts(withTopBarParts(tavernProgressParts(c, currentSlot, gameFiles), accountPanels.accountTopBarParts(c, currentCharacter), { configMenu: tavernConfigMenu(c, audio) }), c)),
   };
   // The painted styles try the painted tavern first; without its art the

@@ -149,3 +149,11 @@ export function playerJoin(client, own, listings, name, close, report, enter) {
     },
   };
 }
+
+// The join source of another player's card, given how to close the card:
+// `place` holds the client, listings () and report (text) (where a failure
+// shows); `own` is the viewer's character (not offered to join oneself),
+// `enter` (listing, team byte) the shell's enter.
+export function personJoin(place, own, name, enter) {
+  return (close) => playerJoin(place.client, own, place.listings?.() ?? [], name, close, (text) => place.report?.(text), enter);
+}

@@ -14,7 +14,7 @@ import { VoiceScope } from '../chat/voiceTable.js';
 import { Where } from './joiningTable.js';
 import { CHAT_FIELD_MAX, TAVERN_LINES_KEPT, WHISPER, chatTexts as ct, filterTabs, onlineTexts as ot, studyTexts } from './tavernChatTable.js';
 import { GodEventBanner, SeasonBanner } from '../banners/eventBanners.js';
-import { guildTagMark } from '../guilds/guildDialog.js';
+import { guildTagMark } from '../display/guildNames.js';
 
 const GOD_CLASS = 4;
 const className = (cls) => classById(cls)?.name ?? '';

@@ -3,13 +3,12 @@
 // arena, and the side column with the online list and the tavern's chat.
 // Everything it registers is let go by `dispose`.
 
-import { dom, clear } from '../ui/dom.js';
+import { dom, clear, syncChildren } from '../ui/dom.js';
 import { tavernTopBar } from '../ui/topBars.js';
 import { classById } from '../../../engine/src/game/classes.js';
 import { matchModes, MatchMode } from '../../../engine/src/game/matchModes.js';
 import { orderNames } from '../../../engine/src/game/ordersTable.js';
 import { rotationAbout, rotationLabel, rotationView, modeInForce } from '../client/rotation.js';
-import { modeTag } from '../pages/modeTags.js';
 import { archMagusListing } from '../banners/archMagus.js';
 import { FeatToasts, settingTiming } from '../feats/featToasts.js';
 import { featIcons } from '../feats/featIcons.js';
@@ -118,9 +117,10 @@ function godNote(summary, level) {
 // sounds (the audio engine), prefetch (listing) (early loading of a selected
 // arena's world, when there is one), rebuild () (the shell's way of building
 // the tavern again), parts (what later screens add: pills, banners, top-bar
-// parts, badges), timers (setInterval/clearInterval).
+// parts, badges), openers (the shell's record of what the tavern opens of
+// other screens), timers (setInterval/clearInterval).
 export function tavernPage(options) {
-  const { client, character, slot, listings, enter, back, logOut, sounds, prefetch, rebuild, parts = {}, timers = globalThis } = options;
+  const { client, character, slot, listings, enter, back, logOut, sounds, prefetch, rebuild, parts = {}, openers, timers = globalThis } = options;
   const disposers = [];
   const later = (fn) => disposers.push(fn);
   const coarse = coarsePointer();
@@ -191,15 +191,17 @@ export function tavernPage(options) {
     let shownSrc = '';
     img.addEventListener('error', () => { img.hidden = true; });
     img.addEventListener('load', () => { img.hidden = false; });
-    const body = dom('div.arena-body');
-    const el = dom('div.panel.arena', { class: kindClass(listing), 'data-arena': String(listing.id), tabindex: '0', role: 'button', 'aria-pressed': 'false' }, img, body);
+    // The card is a group: its name is the button that selects it (a click
+    // anywhere else on the card does too), and its tags, fold-outs and links
+    // stand beside that button, never inside it. The parts are redrawn every
+    // second in place, so a focused tag or fold-out keeps the focus.
+    const pick = dom('button.arena-pick', { type: 'button', 'aria-pressed': 'false', onclick: () => select(listing) });
+    const tags = dom('span.arena-tags');
+    const head = dom('div.arena-head', null, dom('h2.arena-name', null, pick), tags);
+    const body = dom('div.arena-body', null, head);
+    const el = dom('div.panel.arena', { class: kindClass(listing), 'data-arena': String(listing.id), role: 'group' }, img, body);
     el.addEventListener('click', (e) => {
       if (e.target.closest('a, button, summary, details')) return;
-      select(listing);
-    });
-    el.addEventListener('keydown', (e) => {
-      if (e.target !== el || (e.key !== 'Enter' && e.key !== ' ')) return;
-      e.preventDefault();
       select(listing);
     });
     const picture = (row) => {
@@ -231,10 +233,13 @@ export function tavernPage(options) {
       el.classList.toggle('blocked', Boolean(row.blocked));
       el.title = row.blocked ? `${row.blocked} · ${row.detail}` : row.detail;
       picture(row);
-      const head = dom('div.arena-head', null, dom('h2.arena-name', null, row.mapNo ? `${row.mapNo} ${row.name}` : row.name));
-      const tag = (cls, text, title) => head.append(' ', dom(`span.tag.${cls}`, { title }, text));
+      const name = row.mapNo ? `${row.mapNo} ${row.name}` : row.name;
+      if (pick.textContent !== name) pick.textContent = name;
+      el.setAttribute('aria-label', name);
+      const tagList = [];
+      const tag = (cls, text, title) => tagList.push(' ', dom(`span.tag.${cls}`, { title }, text));
       // The match type as a tag that explains itself (press and hold, tap or focus).
-      const modeChip = (mode) => head.append(' ', modeTag(mode, { into: dom('span.tag.mode-chip') }));
+      const modeChip = (mode) => tagList.push(' ', openers.modeTag(mode, { into: dom('span.tag.mode-chip') }));
       if (listing.modeRotation || listing.eventsArena) modeChip(modeInForce(listing, rotation));
       if (listing.rotation) tag('rotation-tag', rotationLabel(rotation), rotation ? rotationAbout(rotation) : undefined);
       else modeChip(listing.mode);
@@ -242,7 +247,7 @@ export function tavernPage(options) {
       else if (listing.tournament) tag('kind-tag', pt.tournamentTag, pt.tournamentTitle);
       else if (listing.playerMade) tag('kind-tag', pt.playerMadeTag);
       const guard = guardTag(row, character);
-      if (guard) head.append(' ', guard);
+      if (guard) tagList.push(' ', guard);
       if (listing.godArena) tag('god-tag', pt.godTag, pt.godTitle);
       if (row.mapNo) tag('new-tag', pt.newTag);
       else if (listing.custom && !listing.playerMade) tag('custom-tag', pt.customTag, listing.about || pt.customTitle);
@@ -250,6 +255,7 @@ export function tavernPage(options) {
       const now = client.now?.() ?? Date.now();
       const xp = xpBest(client.expEvent, listing.id, now);
       if (xp > 1) tag('xp-tag', xpTagTexts.tag(xpMultiplierText(xp)), xpTagTexts.title(xpMultiplierText(xp)));
+      syncChildren(tags, tagList);
       const lines = [head];
       const view = listing.rotation ? rotationView(rotation, now) : undefined;
       if (view) lines.push(dom('p.rotation-line', { title: view.detail }, [view.line, view.event].filter(Boolean).join(' · ')));
@@ -268,10 +274,10 @@ export function tavernPage(options) {
       if (godLine) lines.push(godLine);
       const who = whoIsHere(listing, summary, client);
       if (who) lines.push(who);
-      body.replaceChildren(...lines);
+      syncChildren(body, lines);
       return row;
     };
-    return { el, update };
+    return { el, pick, update };
   }
 
   const cardList = dom('div.arena-cards');
@@ -323,7 +329,7 @@ export function tavernPage(options) {
     enterButton.disabled = entering;
     for (const [id, c] of cards) {
       c.el.classList.toggle('selected', id === selected.id);
-      c.el.setAttribute('aria-pressed', String(id === selected.id));
+      c.pick.setAttribute('aria-pressed', String(id === selected.id));
     }
   }
 

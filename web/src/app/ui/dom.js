@@ -59,3 +59,40 @@ export function clear(el) {
 export function byId(id) {
   return globalThis.document.getElementById(id);
 }
+
+// An element's kind, for finding its counterpart in a redrawn part.
+const kindOf = (el) => `${el.tagName}|${el.getAttribute('role') ?? ''}|${el.classList[0] ?? ''}`;
+
+function sameKind(root, kind) {
+  return [root, ...root.querySelectorAll('*')].filter((e) => kindOf(e) === kind);
+}
+
+// Makes `parent`'s children the given nodes (texts allowed), node for node
+// touching only the ones that differ, so that an unchanged part keeps the
+// keyboard focus, an open pop-up and the pointer. When a part holding the
+// focus does change, the focus goes to its counterpart in the new part: the
+// element of the same kind at the same place among its kind.
+export function syncChildren(parent, nodes) {
+  const doc = parent.ownerDocument;
+  const fresh = nodes.filter((n) => n !== null && n !== undefined && n !== false)
+    .map((n) => (typeof n === 'string' ? doc.createTextNode(n) : n));
+  fresh.forEach((node, i) => {
+    const old = parent.childNodes[i];
+    if (!old) {
+      parent.appendChild(node);
+      return;
+    }
+    if (old.isEqualNode(node)) return;
+    const focused = doc.activeElement;
+    const holds = focused && old.nodeType === 1 && old.contains(focused);
+    const kind = holds ? kindOf(focused) : '';
+    const place = holds ? sameKind(old, kind).indexOf(focused) : -1;
+    old.replaceWith(node);
+    if (holds && node.nodeType === 1) {
+      const twins = sameKind(node, kind);
+      (twins[place] ?? twins.at(-1))?.focus({ preventScroll: true });
+    }
+  });
+  while (parent.childNodes.length > fresh.length) parent.lastChild.remove();
+  return parent;
+}

@@ -96,8 +96,9 @@ export function zIndexOf(depth) {
 }
 
 // How the fixed canvas sits in a window: the scale, the canvas offset and the
-// band of the wide background around it.
-export function stageFit({ innerWidth, innerHeight, viewport = null, wideWidth = 0 }) {
+// band of the wide background around it. `room`: the pixels at the right kept
+// free for a panel standing beside the screen (at most half the width).
+export function stageFit({ innerWidth, innerHeight, viewport = null, wideWidth = 0, room = 0 }) {
   let width = innerWidth;
   let height = innerHeight;
   if (viewport && viewport.width > 0) {
@@ -105,6 +106,8 @@ export function stageFit({ innerWidth, innerHeight, viewport = null, wideWidth =
     width = Math.min(innerWidth, Math.round(viewport.width * s));
     height = Math.min(innerHeight, Math.round(viewport.height * s));
   }
+  const kept = room > 0 ? Math.min(room, width / 2) : 0;
+  width -= kept;
   const scale = Math.min(width / CANVAS_W, height / CANVAS_H);
   const left = (width - CANVAS_W * scale) / 2;
   const top = (height - CANVAS_H * scale) / 2;
@@ -112,6 +115,7 @@ export function stageFit({ innerWidth, innerHeight, viewport = null, wideWidth =
   return {
     width,
     height,
+    room: kept,
     scale,
     left,
     top,

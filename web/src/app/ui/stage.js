@@ -60,17 +60,42 @@ function addRotateHint() {
   document.body.appendChild(rotateHint);
 }
 
+// A panel standing beside the painted screens (the first-time guide's
+// card, at the right of the window): while it is shown, every stage fits its
+// canvas into the width left of it, so the panel covers none of the controls.
+let beside = null;
+let fittedRoom = 0;
+const BESIDE_GAP = 8;
+
+function roomBeside() {
+  if (!beside?.isConnected || beside.hidden) return 0;
+  const r = beside.getBoundingClientRect();
+  return r.width > 0 ? Math.max(0, globalThis.innerWidth - r.left + BESIDE_GAP) : 0;
+}
+
+// `el`: the panel, or null when there is none. The stages and what is placed
+// after them hear of a changed room as of a resize.
+export function standBeside(el) {
+  beside = el ?? null;
+  if (Math.abs(roomBeside() - fittedRoom) > 0.5) globalThis.dispatchEvent(new Event('resize'));
+}
+
 export class Stage {
   constructor(art, className = '', options = {}) {
     const plate = options.plate !== false;
     this.art = art;
     this.wide = dom('div.mw-wide');
     this.canvas = dom('div.mw-canvas', { role: 'presentation' });
-    this.root = dom('div.mw-stage', { class: className || undefined }, this.wide, this.canvas);
+    this.shade = dom('div.mw-room-shade');
+    this.root = dom('div.mw-stage', { class: className || undefined }, this.wide, this.canvas, this.shade);
     this.scale = 1;
     Object.assign(this.root.style, { position: 'fixed', inset: '0', overflow: 'hidden' });
     Object.assign(this.wide.style, { position: 'absolute', backgroundSize: '100% 100%', backgroundRepeat: 'no-repeat', pointerEvents: 'none' });
     Object.assign(this.canvas.style, { position: 'absolute', width: `${CANVAS_W}px`, height: `${CANVAS_H}px`, transformOrigin: '0 0' });
+    Object.assign(this.shade.style, {
+      position: 'absolute', top: '0', bottom: '0', right: '0', pointerEvents: 'none',
+      background: 'rgba(9, 13, 19, 0.88)', borderLeft: '1px solid rgba(150, 170, 190, 0.25)',
+    });
     const bg = art?.background || null;
     const wideBg = art?.backgroundWide || null;
     this.wideWidth = plate && wideBg ? (rectOf(wideBg.rect)?.[2] || wideBg.size?.[0] || wideBg.size?.width || 0) : 0;
@@ -98,8 +123,12 @@ export class Stage {
       innerHeight: globalThis.innerHeight,
       viewport: vv ? { width: vv.width, height: vv.height, scale: vv.scale } : null,
       wideWidth: this.wideWidth,
+      room: (fittedRoom = roomBeside()),
     });
     this.scale = f.scale;
+    // The room beside the screen is shaded: the art's wide band and fill
+    // would show a seam there.
+    Object.assign(this.shade.style, { display: f.room > 0 ? '' : 'none', width: `${f.room}px` });
     this.canvas.style.left = `${f.left}px`;
     this.canvas.style.top = `${f.top}px`;
     this.canvas.style.transform = `scale(${f.scale})`;

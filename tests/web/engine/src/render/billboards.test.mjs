@@ -6,7 +6,6 @@
 import { before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 
-import { ColumnRenderer } from "../../../../../web/engine/src/render/column/columnRenderer.js";
 import {
   monsterTint, monsterTintCode, spellArtMode, turnedArt, chooseMip, travelMatrix, scaleMatrix, druidWall, druidWallKey,
   wallRepeats, wallTable, wallRepeatU, seenFacing, ownLook, standInLook, billboardSize, levelForWidth,
@@ -17,6 +16,7 @@ import { BodyPack, HdBodyPack } from "../../../../../web/engine/src/art/bodyPack
 import { ShrinePack } from "../../../../../web/engine/src/art/objectivePacks.js";
 import { RENDER_LIGHT, RENDER_THINS, GLASS_TABLE, renderArena } from "../fixtures/renderArena.js";
 import { stubCanvas } from "../fixtures/canvas.js";
+import { framePixels, worldRenderer } from "../fixtures/pageViews.js";
 import { recordingCanvas } from "../fixtures/recordingCanvas.js";
 import { decodeTexel, texelPixel } from "../fixtures/col.js";
 import { bodyPackBytes, hdBodyPackBytes, bodyIndex, shrinePackBytes, teamRamps } from "../fixtures/artPacks.js";
@@ -49,13 +49,7 @@ function bank(extra = {}) {
 }
 
 function view({ world = arena, sprites = bank(), walls = [], overlay } = {}) {
-  const r = new ColumnRenderer(stubCanvas(W, H));
-  r.resolutionScale = 1;
-  r.setWorld(world.grid, world.textures, sprites);
-  r.setDoors(world.doors);
-  r.setLighting(world.lighting);
-  r.sky = world.sky;
-  r.translucency = world.translucency;
+  const r = worldRenderer(world, stubCanvas(W, H), { sprites });
   r.spellWalls = walls;
   if (overlay) r.nameCanvas = overlay;
   return r;
@@ -63,8 +57,7 @@ function view({ world = arena, sprites = bank(), walls = [], overlay } = {}) {
 
 function frameOf(r, billboards, cam = CAM) {
   r.render(cam, billboards);
-  const { rgba } = r.frame();
-  return new Uint32Array(rgba.buffer.slice(rgba.byteOffset, rgba.byteOffset + rgba.byteLength));
+  return framePixels(r);
 }
 
 // The pixels (x, y, colour) that differ between two frames.

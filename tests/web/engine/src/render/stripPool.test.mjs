@@ -5,7 +5,7 @@ import { StripWorkerPool, mergeLightRects, stripWidths, workerCount } from "../.
 import { stripWorkerHost } from "../../../../../web/engine/src/render/stripWorker.js";
 import { FIELDS } from "../../../../../web/engine/src/world/gridMap.js";
 import { renderArena } from "../fixtures/renderArena.js";
-import { columnView } from "../fixtures/pageViews.js";
+import { columnView, framePixels } from "../fixtures/pageViews.js";
 import { stubCanvas } from "../fixtures/canvas.js";
 
 const W = 120;
@@ -88,10 +88,7 @@ async function until(check) {
   while (!check()) await tick();
 }
 
-function pixels(r) {
-  const { rgba } = r.frame();
-  return new Uint32Array(rgba.buffer.slice(rgba.byteOffset, rgba.byteOffset + rgba.byteLength));
-}
+const pixels = framePixels;
 
 function drawn(pool, cam, now, billboards = []) {
   return new Promise((resolve, reject) => {

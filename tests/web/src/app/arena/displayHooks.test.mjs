@@ -1,9 +1,8 @@
 // The arena's display hooks: the info box's dock tab beside the box, and
 // the HUD hidden with "/hud" coming back when a match ends.
-import { test, beforeEach, afterEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { installFakeDom } from '../fakeDom.mjs';
-import { installMemoryStorage } from '../memoryStorage.mjs';
+import { freshPageEachTest } from '../memoryStorage.mjs';
 import { SocialState } from '../../../../../web/src/app/client/socialState.js';
 import { initMatch, matchMethods } from '../../../../../web/src/app/arena/match/matchWiring.js';
 import { linesMethods } from '../../../../../web/src/app/arena/hud/lines.js';
@@ -11,13 +10,7 @@ import { initDisplayHooks } from '../../../../../web/src/app/arena/displayHooks.
 import { hudHidden } from '../../../../../web/src/app/display/displayPrefs.js';
 import { infoDocked, saveInfoDocked } from '../../../../../web/src/app/arena/hud/infoBox.js';
 
-let page;
-let storage;
-beforeEach(() => {
-  page = installFakeDom();
-  storage = installMemoryStorage();
-});
-afterEach(() => page.remove());
+const local = freshPageEachTest();
 
 const ME = 11;
 const row = (id, team) => ({ id, team, class: 0, level: 7, flags: 0, kills: 0, deaths: 0, raises: 0, score: 0, exp: 0 });
@@ -50,7 +43,7 @@ function arena() {
 const close = (c) => c.cleanups.splice(0).reverse().forEach((f) => f());
 
 test('the dock tab sits beside the info box, docks it, and leaves with the arena', () => {
-  storage.items.set('vq.hud.infoDock', '1');
+  local.storage.items.set('vq.hud.infoDock', '1');
   const c = arena();
   const tab = c.root.querySelector('.hud-dock');
   assert.ok(tab, 'the tab is in the arena');

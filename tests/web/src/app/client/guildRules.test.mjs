@@ -4,7 +4,7 @@ import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installMemoryStorage } from '../memoryStorage.mjs';
 import {
-  confirmText, foundingRefusal, guildTagSuffix, hasRankTools, mayDisband, mayInvite, mayLeave, mayRemove, mayRename, nameplateText, promotion,
+  confirmText, foundingRefusal, guildTagSuffix, hasRankTools, mayDisband, mayInvite, mayLeave, mayRemove, mayRename, nameplateText, needsYou, promotion,
 } from '../../../../../web/src/app/client/guildRules.js';
 import { guildNamesMode, onGuildNamesMode, setGuildNamesMode } from '../../../../../web/src/app/display/guildNames.js';
 import { invitePermOf } from '../../../../../web/src/app/client/lobbyRecords.js';
@@ -87,6 +87,25 @@ test('member statistics: hours with a decimal below 10, none from 10', () => {
   const m = { experience: 12345, kills: 1200, botKills: 3, deaths: 4, raises: 5, wins: 1, matches: 2, hours: 9.94 };
   assert.equal(guildStatsLine(m), '12,345 exp · 1,200 kills (3 bots) · 4 deaths · 5 raises · 1 wins of 2 matches · 9.9 h played');
   assert.match(guildStatsLine({ ...m, hours: 10.4 }), / 10 h played$/);
+});
+
+// A guild's record for one tournament, as the tournaments state holds it.
+const entered = (over = {}) => ({
+  tournamentId: 2, guild: { id: 7, name: 'Oaks', tag: 'OAK' }, entry: { guildId: 7, tag: 'OAK', name: 'Oaks', status: 'playing', confirmed: 6, checkedIn: 5 },
+  me: { answer: 'playing', checkedIn: false }, can: {}, members: [],
+  match: { round: 1, startsAt: 1_700_000_000, mapTitle: 'Fen', team: 2, vs: [{ house: true, team: 1 }, { tag: 'IRW', team: 3 }], arenaId: 40 }, ...over,
+});
+
+test('a tournament needs the player: an answer owed, a check-in to make, or a match to enter', () => {
+  const table = [
+    [[entered({ me: { answer: 'none' }, can: { confirm: true }, match: undefined })], true],
+    [[entered({ me: { answer: 'playing', checkedIn: false }, can: { checkin: true }, match: undefined })], true],
+    [[entered({ me: { answer: 'playing', checkedIn: true } })], true],
+    [[entered()], false],
+    [[entered({ entry: undefined, can: { enter: true } })], false],
+  ];
+  for (const [my, needs] of table) assert.equal(needsYou({ my }), needs, JSON.stringify(my[0].me));
+  assert.equal(needsYou(undefined), false);
 });
 
 beforeEach(() => {

@@ -1,18 +1,11 @@
 // The crosshair's stored forms, its geometry and the properties it puts on
 // the page's root.
-import { test, beforeEach, afterEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { installMemoryStorage } from '../memoryStorage.mjs';
-import { installFakeDom } from '../fakeDom.mjs';
+import { freshPageEachTest } from '../memoryStorage.mjs';
 
-let storage;
-let page;
+const local = freshPageEachTest();
 let fresh = 0;
-beforeEach(() => {
-  storage = installMemoryStorage();
-  page = installFakeDom();
-});
-afterEach(() => page.remove());
 const load = () => import(`../../../../../web/src/app/display/crosshair.js?fresh=${++fresh}`);
 
 test('crosshair geometry by size, an unlisted size counting as 1', async () => {
@@ -32,11 +25,11 @@ test('stored forms: none or "default" is the order colour, "original" the old lo
     [undefined, 'team'], ['default', 'team'], ['original', 'default'], ['red', 'red'], ['purple', 'team'],
   ];
   for (const [stored, colour] of table) {
-    if (stored === undefined) storage.items.delete('vq.crosshair.colour');
-    else storage.items.set('vq.crosshair.colour', stored);
+    if (stored === undefined) local.storage.items.delete('vq.crosshair.colour');
+    else local.storage.items.set('vq.crosshair.colour', stored);
     assert.equal(x.crosshairSettings().colour, colour, String(stored));
   }
-  storage.items.set('vq.crosshair.size', '');
+  local.storage.items.set('vq.crosshair.size', '');
   assert.equal(x.crosshairSettings().size, 1);
 });
 
@@ -45,10 +38,10 @@ test('saving only a size never writes a colour; choosing the old look stores "or
   const heard = [];
   x.onCrosshairChange((s) => heard.push(s));
   x.saveCrosshair({ size: 1.5 });
-  assert.equal(storage.items.has('vq.crosshair.colour'), false);
-  assert.equal(storage.items.get('vq.crosshair.size'), '1.5');
+  assert.equal(local.storage.items.has('vq.crosshair.colour'), false);
+  assert.equal(local.storage.items.get('vq.crosshair.size'), '1.5');
   x.saveCrosshair({ colour: 'default' });
-  assert.equal(storage.items.get('vq.crosshair.colour'), 'original');
+  assert.equal(local.storage.items.get('vq.crosshair.colour'), 'original');
   assert.deepEqual(x.crosshairSettings(), { colour: 'default', size: 1.5 });
   assert.deepEqual(heard, [{ colour: 'team', size: 1.5 }, { colour: 'default', size: 1.5 }]);
 });

@@ -1,30 +1,23 @@
 // The small display preferences: HUD panels, others' spell skins, private-
 // message banners, the capture flags and the address, "/hud", and the
 // settings controls' ids.
-import { test, beforeEach, afterEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { installMemoryStorage } from '../memoryStorage.mjs';
-import { installFakeDom } from '../fakeDom.mjs';
+import { freshPageEachTest } from '../memoryStorage.mjs';
 
-let storage;
-let page;
+const local = freshPageEachTest();
 let fresh = 0;
-beforeEach(() => {
-  storage = installMemoryStorage();
-  page = installFakeDom();
-});
-afterEach(() => page.remove());
 const load = () => import(`../../../../../web/src/app/display/displayPrefs.js?fresh=${++fresh}`);
 const bodyClasses = () => [...document.body.classList].sort();
 
 test('HUD panels: an unknown stored style reads as glass; setting one stores it, puts its class on and tells the listeners', async () => {
   const p = await load();
-  storage.items.set('vq.hudStyle', 'blue');
+  local.storage.items.set('vq.hudStyle', 'blue');
   assert.equal(p.hudStyle(), 'glass');
   const heard = [];
   const off = p.onHudStyleChange((s) => heard.push(s));
   p.setHudStyle('parchment');
-  assert.equal(storage.items.get('vq.hudStyle'), 'parchment');
+  assert.equal(local.storage.items.get('vq.hudStyle'), 'parchment');
   assert.deepEqual(bodyClasses(), ['hud-parchment']);
   p.setHudStyle('nonsense');
   assert.deepEqual(bodyClasses(), ['hud-glass']);
@@ -36,9 +29,9 @@ test('HUD panels: an unknown stored style reads as glass; setting one stores it,
 test("others' spell skins: only 'hide' hides, and the page's own choice outlives an unwritable storage", async () => {
   const p = await load();
   assert.equal(p.showOthersSkins(), true);
-  storage.items.set('vq.skins.others', 'hide');
+  local.storage.items.set('vq.skins.others', 'hide');
   assert.equal(p.showOthersSkins(), false);
-  storage.broken = true;
+  local.storage.broken = true;
   assert.equal(p.setShowOthersSkins(true), true);
   assert.equal(p.showOthersSkins(), true);
 });
@@ -49,7 +42,7 @@ test('DM banners are on unless "0" is stored', async () => {
   p.onDmBannersChange((on) => heard.push(on));
   assert.equal(p.dmBannersOn(), true);
   p.setDmBanners(false);
-  assert.equal(storage.items.get('vq.dm.banner'), '0');
+  assert.equal(local.storage.items.get('vq.dm.banner'), '0');
   assert.equal(p.dmBannersOn(), false);
   assert.deepEqual(heard, [false]);
 });
@@ -60,18 +53,18 @@ test('capture flags from the address: fixed words only, the body classes follow'
     ['', 'unchanged'],
   ];
   for (const [search, expected] of cases) {
-    storage.items.clear();
-    storage.items.set('vq.capture.hidePromo', '1');
+    local.storage.items.clear();
+    local.storage.items.set('vq.capture.hidePromo', '1');
     const p = await load();
     const flags = p.captureFromAddress(search);
     if (expected === 'unchanged') {
       assert.deepEqual(flags, { hideTestBanner: false, hidePrivatePill: false, hidePromo: true, hideSoundHint: false }, search);
-      assert.equal(storage.items.get('vq.capture.hideTestBanner'), undefined, search);
+      assert.equal(local.storage.items.get('vq.capture.hideTestBanner'), undefined, search);
       assert.ok(document.body.classList.contains('cap-no-promo'));
     } else {
       assert.equal(p.captureModeOn(flags), expected, search);
       for (const key of ['hideTestBanner', 'hidePrivatePill', 'hidePromo', 'hideSoundHint']) {
-        assert.equal(storage.items.get(`vq.capture.${key}`), expected ? '1' : '0', `${search} ${key}`);
+        assert.equal(local.storage.items.get(`vq.capture.${key}`), expected ? '1' : '0', `${search} ${key}`);
       }
       assert.equal(document.body.classList.contains('cap-no-soundhint'), expected);
     }
@@ -84,7 +77,7 @@ test('saving capture flags merges, writes all four keys and tells the listeners'
   p.onCaptureChange((f) => heard.push(f));
   p.saveCaptureFlags({ hidePrivatePill: true });
   assert.deepEqual(bodyClasses(), ['cap-no-privatepill']);
-  assert.equal(storage.items.get('vq.capture.hideSoundHint'), '0');
+  assert.equal(local.storage.items.get('vq.capture.hideSoundHint'), '0');
   p.setCaptureMode(true);
   assert.equal(p.captureModeOn(), true);
   assert.equal(heard.length, 2);

@@ -1,24 +1,15 @@
-import { describe, test, beforeEach, afterEach } from 'node:test';
+import { describe, test, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { installMemoryStorage } from '../memoryStorage.mjs';
-import { installFakeDom } from '../fakeDom.mjs';
+import { freshPageEachTest } from '../memoryStorage.mjs';
 import {
   applyHudScale, capHudScale, hudScale, hudScaleChoice, hudSizeHintShown, hudSizeWouldHelp, markHudSizeHintShown,
   onHudScale, onHudScaleChoice, saveHudScaleChoice, toHudPixels,
 } from '../../../../../web/src/app/display/hudScale.js';
 
-let storage;
-let page;
-beforeEach(() => {
-  storage = installMemoryStorage();
-  page = installFakeDom();
-});
-afterEach(() => {
-  applyHudScale(false);
-  page.remove();
-  delete globalThis.localStorage;
-});
+// The scale goes back to 1 while the page is still there.
+afterEach(() => applyHudScale(false));
+const local = freshPageEachTest();
 
 describe('the cap a window puts on the chosen size', () => {
   const cases = [
@@ -54,7 +45,7 @@ describe('the stored choice', () => {
   ];
   for (const [stored, read] of cases) {
     test(`stored ${JSON.stringify(stored)} reads ${read}`, () => {
-      if (stored !== undefined) storage.items.set('vq.hud.scale', stored);
+      if (stored !== undefined) local.storage.items.set('vq.hud.scale', stored);
       assert.equal(hudScaleChoice(), read);
     });
   }
@@ -67,20 +58,20 @@ describe('the stored choice', () => {
     off();
     saveHudScaleChoice(2);
     assert.deepEqual(heard, [1.5, 1]);
-    assert.equal(storage.items.get('vq.hud.scale'), '2');
+    assert.equal(local.storage.items.get('vq.hud.scale'), '2');
   });
 
   test('unreadable storage reads as 1', () => {
-    storage.broken = true;
+    local.storage.broken = true;
     assert.equal(hudScaleChoice(), 1);
   });
 });
 
 describe('the applied scale', () => {
-  const body = () => page.document.body;
+  const body = () => local.page.document.body;
 
   test('choosing 3 in a 1920 x 1080 window applies 1.9; outside the arena it is 1', () => {
-    page.resize(1920, 1080);
+    local.page.resize(1920, 1080);
     saveHudScaleChoice(3);
     assert.equal(applyHudScale(true), 1.9);
     assert.equal(hudScale(), 1.9);
@@ -93,9 +84,9 @@ describe('the applied scale', () => {
   });
 
   test('1.25 in a 1000 x 560 window applies 1 and removes --hud-scale', () => {
-    page.resize(1920, 1080);
+    local.page.resize(1920, 1080);
     applyHudScale(true, 2);
-    page.resize(1000, 560);
+    local.page.resize(1000, 560);
     assert.equal(applyHudScale(true, 1.25), 1);
     assert.equal(body().style.getPropertyValue('--hud-scale'), '');
     assert.ok(!body().classList.contains('hud-scaled'));
@@ -109,14 +100,14 @@ describe('the applied scale', () => {
   ];
   for (const [width, height, choice, isNarrow] of narrow) {
     test(`${width} x ${height} at ${choice} is ${isNarrow ? '' : 'not '}narrow`, () => {
-      page.resize(width, height);
+      local.page.resize(width, height);
       applyHudScale(true, choice);
       assert.equal(body().classList.contains('hud-narrow'), isNarrow);
     });
   }
 
   test('the listeners hear only changes', () => {
-    page.resize(1920, 1080);
+    local.page.resize(1920, 1080);
     const heard = [];
     const off = onHudScale((s) => heard.push(s));
     applyHudScale(true, 1.5);
@@ -148,6 +139,6 @@ describe('the HUD-size hint', () => {
     assert.equal(hudSizeHintShown(), false);
     markHudSizeHintShown();
     assert.equal(hudSizeHintShown(), true);
-    assert.equal(storage.items.get('vq.tip.hudsize'), '1');
+    assert.equal(local.storage.items.get('vq.tip.hudsize'), '1');
   });
 });

@@ -1,7 +1,7 @@
-import { describe, test, beforeEach, afterEach, mock } from 'node:test';
+import { describe, test, mock } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { installMemoryStorage } from '../memoryStorage.mjs';
+import { memoryStorageEachTest } from '../memoryStorage.mjs';
 import { adoptClientConfig, loadClientConfig, remoteMotionSettings } from '../../../../../web/src/app/services/clientConfig.js';
 import {
   classifyRenderer, decideRenderer, graphicsPreset, maskedRenderer, measureWebGl2, withHostWord, menuTitle, onGraphicsPreset, onRenderChoice, parsePostFx,
@@ -9,13 +9,7 @@ import {
 } from '../../../../../web/src/app/display/rendererChoice.js';
 import { PRESET_ENTRIES } from '../../../../../web/src/app/display/rendererChoiceTable.js';
 
-let storage;
-beforeEach(() => {
-  storage = installMemoryStorage();
-});
-afterEach(() => {
-  delete globalThis.localStorage;
-});
+const local = memoryStorageEachTest();
 
 describe('the stored renderer choice', () => {
   const cases = [
@@ -30,23 +24,23 @@ describe('the stored renderer choice', () => {
   ];
   for (const [now, old, read, after, oldAfter] of cases) {
     test(`mw.render ${now} and mw.render.gl ${old} read as ${read}`, () => {
-      if (now !== undefined) storage.setItem('mw.render', now);
-      if (old !== undefined) storage.setItem('mw.render.gl', old);
+      if (now !== undefined) local.storage.setItem('mw.render', now);
+      if (old !== undefined) local.storage.setItem('mw.render.gl', old);
       assert.equal(readRenderChoice(), read);
-      assert.equal(storage.items.get('mw.render'), after);
-      assert.equal(storage.items.get('mw.render.gl'), oldAfter);
+      assert.equal(local.storage.items.get('mw.render'), after);
+      assert.equal(local.storage.items.get('mw.render.gl'), oldAfter);
     });
   }
 
   test('saving stores, removes the old key, represents auto by absence and tells the subscribers', () => {
     const heard = [];
     const off = onRenderChoice((v) => heard.push(v));
-    storage.setItem('mw.render.gl', '1');
+    local.storage.setItem('mw.render.gl', '1');
     saveRenderChoice('cpu');
-    assert.equal(storage.items.get('mw.render'), 'cpu');
-    assert.equal(storage.items.has('mw.render.gl'), false);
+    assert.equal(local.storage.items.get('mw.render'), 'cpu');
+    assert.equal(local.storage.items.has('mw.render.gl'), false);
     saveRenderChoice('auto');
-    assert.equal(storage.items.has('mw.render'), false);
+    assert.equal(local.storage.items.has('mw.render'), false);
     off();
     saveRenderChoice('gpu');
     assert.deepEqual(heard, ['cpu', 'auto']);
@@ -54,9 +48,9 @@ describe('the stored renderer choice', () => {
   });
 
   test('a storage that throws reads as the default and still tells the subscribers', () => {
-    storage.setItem('mw.render', 'gpu');
-    storage.setItem('mw.graphics', 'low');
-    storage.broken = true;
+    local.storage.setItem('mw.render', 'gpu');
+    local.storage.setItem('mw.graphics', 'low');
+    local.storage.broken = true;
     const heard = [];
     const off = onGraphicsPreset((v) => heard.push(v));
     assert.equal(readRenderChoice(), 'auto');
@@ -71,11 +65,11 @@ describe('the graphics presets', () => {
   test('stored values, absence for enhanced, and the records', () => {
     assert.equal(readGraphicsPreset(), 'enhanced');
     saveGraphicsPreset('low');
-    assert.equal(storage.items.get('mw.graphics'), 'low');
+    assert.equal(local.storage.items.get('mw.graphics'), 'low');
     assert.equal(readGraphicsPreset(), 'low');
     saveGraphicsPreset('enhanced');
-    assert.equal(storage.items.has('mw.graphics'), false);
-    storage.setItem('mw.graphics', 'ultra');
+    assert.equal(local.storage.items.has('mw.graphics'), false);
+    local.storage.setItem('mw.graphics', 'ultra');
     assert.equal(readGraphicsPreset(), 'enhanced');
     assert.deepEqual(
       ['enhanced', 'classic', 'low', 'ultra', undefined].map((id) => {
@@ -311,7 +305,7 @@ describe('the desktop host\'s word on its GL', () => {
   test('no hardware-acceleration hint when the host said its GL is software', () => {
     const decision = decideRenderer(false, { flag: null, host: 'mwapp.localhost', choice: 'auto', policy: 'everyone', capability: withHostWord(MASKED, LLVMPIPE) });
     assert.equal(takeHwAccelHint(decision, LLVMPIPE), false);
-    assert.equal(storage.items.has('mw.hint.hwaccel'), false, 'the hint stays due for another browser profile');
+    assert.equal(local.storage.items.has('mw.hint.hwaccel'), false, 'the hint stays due for another browser profile');
     assert.equal(takeHwAccelHint(decision, null), true);
   });
 });
@@ -367,12 +361,12 @@ describe('the hardware-acceleration hint', () => {
     assert.equal(takeHwAccelHint({ ...soft, code: 'no-webgl2' }), false);
     assert.equal(takeHwAccelHint({ gpu: true, code: 'auto', choice: 'auto' }), false);
     assert.equal(takeHwAccelHint(soft), true);
-    assert.equal(storage.items.get('mw.hint.hwaccel'), '1');
+    assert.equal(local.storage.items.get('mw.hint.hwaccel'), '1');
     assert.equal(takeHwAccelHint(soft), false);
   });
 
   test('a storage read that throws counts as shown', () => {
-    storage.broken = true;
+    local.storage.broken = true;
     assert.equal(takeHwAccelHint(soft), false);
   });
 });

@@ -1,14 +1,12 @@
-import { test, beforeEach, afterEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   cleanSubject, cleanText, consoleLink, counter, easternTime, hasNews, keepHighest, markSeen, readDraft, readSeen, reportProblem,
   saveDraft, subjectCounter, deleteDraft,
 } from '../../../../../web/src/app/feedback/feedbackRules.js';
-import { installMemoryStorage } from '../memoryStorage.mjs';
+import { memoryStorageEachTest } from '../memoryStorage.mjs';
 
-let storage;
-beforeEach(() => { storage = installMemoryStorage(); });
-afterEach(() => { storage.remove?.(); });
+const local = memoryStorageEachTest();
 
 test('cleaning to plain ASCII', () => {
   const subjects = [
@@ -84,8 +82,8 @@ test('the seen list keeps the 200 highest ids; storage failures lose only that',
   assert.equal(Object.keys(seen).length, 200);
   assert.equal(seen['1'], undefined);
   assert.equal(seen['201'], 'at201');
-  assert.ok(storage.items.has('vq.fbSeen.alice'), 'stored under the lower-case account');
-  storage.broken = true;
+  assert.ok(local.storage.items.has('vq.fbSeen.alice'), 'stored under the lower-case account');
+  local.storage.broken = true;
   assert.doesNotThrow(() => markSeen('alice', 300, 'x'));
   assert.deepEqual(readSeen('alice'), {});
 });
@@ -98,7 +96,7 @@ test('drafts: kept per account, deleted when blank', () => {
   saveDraft('alice', { kind: 1, subject: 'a', text: 'b' });
   deleteDraft('alice');
   assert.equal(readDraft('alice'), undefined);
-  storage.items.set('vq.fbDraft.alice', '{not json');
+  local.storage.items.set('vq.fbDraft.alice', '{not json');
   assert.equal(readDraft('alice'), undefined);
 });
 

@@ -5,7 +5,7 @@ import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installFakeDom, FakeEvent } from '../fakeDom.mjs';
 import { installMemoryStorage } from '../memoryStorage.mjs';
-import { GuildDialog, closeGuildDialog, guildDialogOpen, guildInviteCard, guildTagMark } from '../../../../../web/src/app/guilds/guildDialog.js';
+import { GuildDialog, closeGuildDialog, guildDialogOpen, guildInviteCard } from '../../../../../web/src/app/guilds/guildDialog.js';
 import { setGuildNamesMode } from '../../../../../web/src/app/display/guildNames.js';
 
 let page;
@@ -209,11 +209,4 @@ test('the invite card: Accept acts on the first invite and shows the note for 2.
   guildInviteCard(client, 'again', 'modern', fake);
   document.body.querySelector('.gd-card-later').click();
   assert.equal(document.body.querySelector('.gd-card'), null);
-});
-
-test('a guild tag mark follows the display mode and carries the guild\'s name', () => {
-  const mark = guildTagMark({ tag: 'IRW', name: 'Iron Wolves' });
-  assert.deepEqual([mark.textContent, mark.getAttribute('title')], [' [IRW]', 'Iron Wolves']);
-  setGuildNamesMode('none');
-  assert.equal(guildTagMark({ tag: 'IRW', name: 'Iron Wolves' }), undefined);
 });

@@ -5,7 +5,7 @@
 import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installFakeDom, FakeEvent } from '../fakeDom.mjs';
-import { TournamentsDialog, needsYou, promptSettled, tournamentPromptCard, tournamentsButton } from '../../../../../web/src/app/guilds/tournaments.js';
+import { TournamentsDialog, promptSettled, tournamentPromptCard, tournamentsButton } from '../../../../../web/src/app/guilds/tournaments.js';
 import { TourneyOp, tourneyViewTexts } from '../../../../../web/src/app/guilds/tournamentTable.js';
 
 let page;
@@ -129,16 +129,8 @@ test('withdrawing asks first: one question at a time, declined sends nothing, ye
   d.close();
 });
 
-test('the dot: an answer owed, a check-in to make, or a match to enter', () => {
-  const table = [
-    [[record({ me: { answer: 'none' }, can: { confirm: true }, match: undefined })], true],
-    [[record({ me: { answer: 'playing', checkedIn: false }, can: { checkin: true }, match: undefined })], true],
-    [[record({ me: { answer: 'playing', checkedIn: true } })], true],
-    [[record()], false],
-    [[record({ entry: undefined, can: { enter: true } })], false],
-  ];
-  for (const [my, dot] of table) assert.equal(needsYou({ my }), dot, JSON.stringify(my[0].me));
-  const client = fakeClient({ my: table[0][0] });
+test('the dot shows while a tournament needs the player', () => {
+  const client = fakeClient({ my: [record({ me: { answer: 'none' }, can: { confirm: true }, match: undefined })] });
   const b = tournamentsButton(() => client);
   assert.equal(b.el.querySelector('.gd-dotnew').hidden, false);
 });

@@ -2,17 +2,14 @@
 // takes "My characters", the painted page does not), the page holding the
 // player's first row, status and empty texts, class names with the Bard,
 // and an earlier board's late answer dropped.
-import { test, beforeEach, afterEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { installMemoryStorage } from '../memoryStorage.mjs';
+import { memoryStorageEachTest } from '../memoryStorage.mjs';
 import {
   LatestOnly, arenaTime, className, emptyText, filterRows, kd, pageOfMine, readChoice, saveChoice, sortOf, statusText, winRate, wld,
 } from '../../../../../web/src/app/hall/leaderboardModel.js';
 
-beforeEach(() => installMemoryStorage());
-afterEach(() => {
-  delete globalThis.localStorage;
-});
+memoryStorageEachTest();
 
 test('formats: K/D with and without deaths, win rate, W-L-D, time in arenas', () => {
   assert.deepEqual([kd(7, 0), kd(0, 0), kd(9, 4), kd(0, 3)], ['7.00*', '-', '2.25', '0.00']);

@@ -6,7 +6,7 @@ import { GuideSections } from '../../../../../web/src/app/pages/guideSections.js
 import { guideButton, guideOpen, guidePages, openGuide } from '../../../../../web/src/app/pages/guide.js';
 import { creditsBody } from '../../../../../web/src/app/pages/credits.js';
 import { popPlacement, tipBody } from '../../../../../web/src/app/pages/modeTags.js';
-import { controlsHelpPage } from '../../../../../web/src/app/controls/controlsHelp.js';
+import { controlsHelpPage } from '../../../../../web/src/app/input/controlsHelp.js';
 import { layoutDefaultKeys } from '../../../../../web/src/app/input/keyBindings.js';
 import { defaultPadBinds } from '../../../../../web/src/app/input/gamepadTable.js';
 

@@ -179,7 +179,7 @@ test('a storage that cannot write leaves each row showing what its owner reads',
 });
 
 test('the Tips row follows the page tips account and switches it through the server', async () => {
-  const { pageTipsAccount } = await import('../../../../../web/src/app/arena/tips/tipsEngine.js');
+  const { pageTipsAccount } = await import('../../../../../web/src/app/display/tipsAccount.js');
   const account = pageTipsAccount();
   const sent = [];
   let push;

@@ -66,6 +66,19 @@ test('the canvas scales by 2 on 1280 × 960 and by 2.25 on 1920 × 1080 with the
   assert.equal(b.wide.height, 1080);
 });
 
+test('room kept at the right narrows the canvas, up to half the window', () => {
+  const beside = stageFit({ innerWidth: 1280, innerHeight: 800, room: 370 });
+  assert.equal(beside.room, 370);
+  assert.equal(beside.width, 910);
+  assert.equal(beside.scale, 910 / 640);
+  assert.equal(beside.left, 0);
+  assert.ok(beside.left + 640 * beside.scale <= 1280 - 370);
+  const capped = stageFit({ innerWidth: 800, innerHeight: 600, room: 700 });
+  assert.equal(capped.room, 400);
+  assert.equal(capped.scale, 400 / 640);
+  assert.equal(stageFit({ innerWidth: 1280, innerHeight: 800 }).room, 0);
+});
+
 test('the visual viewport narrows the usable size; a zero-width one is ignored', () => {
   const zoomed = stageFit({ innerWidth: 1280, innerHeight: 960, viewport: { width: 320, height: 480, scale: 2 } });
   assert.equal(zoomed.width, 640);

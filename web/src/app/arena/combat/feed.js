@@ -5,44 +5,12 @@
 // and out, so the tests can try layouts).
 
 import { dom } from '../../ui/dom.js';
-import { prefs } from '../../services/prefs.js';
-import { feedbackSettings } from './hitFeedback.js';
-import { toHudPixels } from '../../display/hudScale.js';
-import {
-  DEFAULT_FEED_MODE, DEFAULT_FEED_SIZE, FEED_MODE_KEY, FEED_SIZE_KEY, FeedSource, feedModes, feedPlacement as P, feedSizes,
-  feedTexts, feedTimes,
-} from './noticesTable.js';
-import { FEED_CHAT_KEY } from '../hud/linesTable.js';
+import { feedSettings, feedbackSettings } from '../../display/arenaHudSettings.js';
+import { DEFAULT_FEED_MODE, DEFAULT_FEED_SIZE, feedModes, feedSizes } from '../../display/arenaHudSettingsTable.js';
+import { placeInHudPixels } from '../../display/hudScale.js';
+import { FeedSource, feedPlacement as P, feedTexts, feedTimes } from './noticesTable.js';
 
 // ---- Settings ----
-
-const feedHeard = new Set();
-
-export const feedSettings = {
-  modes: feedModes,
-  sizes: feedSizes,
-  read() {
-    const mode = prefs.get(FEED_MODE_KEY);
-    const size = prefs.get(FEED_SIZE_KEY);
-    return {
-      mode: feedModes.some((m) => m.value === mode) ? mode : DEFAULT_FEED_MODE,
-      size: Object.hasOwn(feedSizes, size) ? size : DEFAULT_FEED_SIZE,
-      keepInChat: prefs.get(FEED_CHAT_KEY) !== '0',
-    };
-  },
-  save(changes) {
-    if (changes.mode !== undefined) prefs.set(FEED_MODE_KEY, feedModes.some((m) => m.value === changes.mode) ? changes.mode : DEFAULT_FEED_MODE);
-    if (changes.size !== undefined) prefs.set(FEED_SIZE_KEY, Object.hasOwn(feedSizes, changes.size) ? changes.size : DEFAULT_FEED_SIZE);
-    if (changes.keepInChat !== undefined) prefs.set(FEED_CHAT_KEY, changes.keepInChat ? '1' : '0');
-    const record = this.read();
-    for (const listener of [...feedHeard]) listener(record);
-    return record;
-  },
-  onChange(listener) {
-    feedHeard.add(listener);
-    return () => feedHeard.delete(listener);
-  },
-};
 
 export const feedCategories = (mode) => feedModes.find((m) => m.value === mode)?.cats ?? [];
 
@@ -176,9 +144,7 @@ export class ArenaFeed {
       this.queue.setPlaceable(false);
       return;
     }
-    this.el.style.left = `${toHudPixels(spot.left)}px`;
-    this.el.style.top = `${toHudPixels(spot.top)}px`;
-    this.el.style.width = `${toHudPixels(spot.width)}px`;
+    placeInHudPixels(this.el, spot);
     this.el.classList.toggle('af-left', spot.side === 'left');
     this.queue.setRoom(spot.lines);
     this.queue.setPlaceable(true);

@@ -6,7 +6,6 @@
 // touches no page, so node tests import the logic directly.
 
 import { dom } from '../../ui/dom.js';
-import { prefs } from '../../services/prefs.js';
 import { toHudPixels } from '../../display/hudScale.js';
 import { orderNames } from '../../../../engine/src/game/ordersTable.js';
 import { SpellType } from '../../../../engine/src/game/spellBookTable.js';
@@ -14,45 +13,16 @@ import { signedByte } from './combatWords.js';
 import { LogKind, HealFlag } from './combatWordsTable.js';
 import { questDoneText } from '../../character/seasonTexts.js';
 import {
-  BANNER_CENTRE_REACH, BANNER_OBSTACLES, BANNER_TOP_REACH, BIG_STREAK, CONFIRM_MS, DEFAULT_HIT_TEXT_SIZE, HIT_TEXT_SIZES,
-  HIT_TEXT_SIZE_KEY, KILL_LIFE_MS, MARKER_TAIL_MS, ORB_CAPTURED, SLAIN_LIFE_MS, bannerTexts, bannerTimes, feedbackKeys,
-  hitFeed, hitFeedTexts, killBannerTexts, lava, markerMs, questToastTexts, questToastTimes, vignette as V,
+  BANNER_CENTRE_REACH, BANNER_OBSTACLES, BANNER_TOP_REACH, BIG_STREAK, CONFIRM_MS, KILL_LIFE_MS, MARKER_TAIL_MS, ORB_CAPTURED,
+  SLAIN_LIFE_MS, bannerTexts, bannerTimes, hitFeed, hitFeedTexts, killBannerTexts, lava, markerMs, questToastTexts,
+  questToastTimes, vignette as V,
 } from './hitFeedbackTable.js';
+import { feedbackSettings } from '../../display/arenaHudSettings.js';
+import { HIT_TEXT_SIZES } from '../../display/arenaHudSettingsTable.js';
 
 const round3 = (v) => Math.round(v * 1000) / 1000;
 
 // ---- Settings ----
-
-const feedbackHeard = new Set();
-
-function readFlag({ key, on }) {
-  const v = prefs.get(key);
-  return on ? v !== '0' : v === '1';
-}
-
-// The feedback settings as one record; a change is stored and every
-// listener is told the new record.
-export const feedbackSettings = {
-  read() {
-    const out = {};
-    for (const [name, def] of Object.entries(feedbackKeys)) out[name] = readFlag(def);
-    const size = prefs.get(HIT_TEXT_SIZE_KEY);
-    out.hitTextSize = HIT_TEXT_SIZES.includes(size) ? size : DEFAULT_HIT_TEXT_SIZE;
-    return out;
-  },
-  set(name, value) {
-    if (name === 'hitTextSize') prefs.set(HIT_TEXT_SIZE_KEY, HIT_TEXT_SIZES.includes(value) ? value : DEFAULT_HIT_TEXT_SIZE);
-    else if (feedbackKeys[name]) prefs.set(feedbackKeys[name].key, value ? '1' : '0');
-    else return undefined;
-    const record = this.read();
-    for (const listener of [...feedbackHeard]) listener(record);
-    return record;
-  },
-  onChange(listener) {
-    feedbackHeard.add(listener);
-    return () => feedbackHeard.delete(listener);
-  },
-};
 
 // The page body's hit-text classes for a settings record.
 export function applyFeedbackClasses(body, record) {

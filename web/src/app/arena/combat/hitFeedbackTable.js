@@ -1,19 +1,7 @@
 // Times, sizes and texts of the fight's feedback: the damage vignette, the
 // hit marker, the hit text, the kill banner, the event banners and the lava
-// keeper; and the stored feedback settings.
-
-// Stored as "vq." + key; `on` is the default.
-export const feedbackKeys = Object.freeze({
-  damageFlash: Object.freeze({ key: 'hud.damageFlash', on: true }),
-  banners: Object.freeze({ key: 'hud.banners', on: true }),
-  hitMarker: Object.freeze({ key: 'hud.hitMarker', on: true }),
-  killBanners: Object.freeze({ key: 'hud.killBanners', on: true }),
-  hitSound: Object.freeze({ key: 'hud.hitSound', on: false }),
-  hitText: Object.freeze({ key: 'hud.hitText', on: false }),
-});
-export const HIT_TEXT_SIZE_KEY = 'hud.hitTextSize';
-export const HIT_TEXT_SIZES = Object.freeze(['small', 'medium', 'large']);
-export const DEFAULT_HIT_TEXT_SIZE = 'medium';
+// keeper (the stored feedback settings are in
+// display/arenaHudSettingsTable.js).
 
 export const vignette = Object.freeze({
   share: 0.25,

@@ -1,4 +1,5 @@
-// The compact HUD's notices and the arena feed: times, sizes, settings.
+// The compact HUD's notices and the arena feed: times, places, texts (the
+// feed's stored modes and sizes are in display/arenaHudSettingsTable.js).
 
 export const noticeTimes = Object.freeze({ lifeMs: 3500, lineLifeMs: 6000, waitMs: 8000, shown: 2, bannerLifeMs: 5000 });
 export const NOTICE_TONES = Object.freeze(['good', 'warn', 'bad', 'admin', 'event', '']);
@@ -11,21 +12,6 @@ export const noticeRewrites = Object.freeze({
   sticky: 'Meteor on you',
 });
 
-export const FEED_MODE_KEY = 'hud.arenaFeed';
-export const FEED_SIZE_KEY = 'hud.arenaFeedSize';
-export const feedModes = Object.freeze([
-  Object.freeze({ value: 'off', label: 'Off', cats: Object.freeze([]) }),
-  Object.freeze({ value: 'kills', label: 'Kills & deaths', cats: Object.freeze(['kills']) }),
-  Object.freeze({ value: 'combat', label: 'Kills + my combat', cats: Object.freeze(['kills', 'combat', 'healing']) }),
-  Object.freeze({ value: 'all', label: 'Everything', cats: Object.freeze(['kills', 'combat', 'healing', 'objectives', 'feats', 'system']) }),
-]);
-export const DEFAULT_FEED_MODE = 'off';
-export const feedSizes = Object.freeze({
-  small: Object.freeze({ label: 'Small', font: 12, lineHeight: 18, lines: 4, width: 300 }),
-  medium: Object.freeze({ label: 'Medium', font: 13, lineHeight: 20, lines: 6, width: 360 }),
-  large: Object.freeze({ label: 'Large', font: 15, lineHeight: 23, lines: 7, width: 420 }),
-});
-export const DEFAULT_FEED_SIZE = 'medium';
 export const feedTimes = Object.freeze({ lifeMs: 6000, fadeMs: 900, placeMs: 500 });
 export const feedTexts = Object.freeze({ label: 'Arena feed', times: (n) => ` x${n}` });
 // Source tags of lines the feed may leave out.

@@ -4,37 +4,12 @@
 // the stinger's pace.
 
 import { dom } from '../../ui/dom.js';
-import { prefs } from '../../services/prefs.js';
 import { renderUltimateIcon } from '../../ui/ultimateIcons.js';
 import { ultimateById } from '../../../../engine/src/game/ultimates.js';
 import { UltimateState } from '../../../../engine/src/game/ultimatesTable.js';
 import {
-  CALLOUT_SHOW_MS, COMBINED_NAMES, METER_GLYPH_PX, THREATENING, ULT_CALLOUTS_KEY, calloutTexts, meterTexts, ultCalloutModes,
-  ultHearing as H,
+  CALLOUT_SHOW_MS, COMBINED_NAMES, METER_GLYPH_PX, THREATENING, calloutTexts, meterTexts, ultHearing as H,
 } from './ultimateMeterTable.js';
-
-// ---- Settings ----
-
-const calloutsHeard = new Set();
-
-export const ultCalloutSetting = {
-  modes: ultCalloutModes,
-  read() {
-    const v = prefs.get(ULT_CALLOUTS_KEY);
-    return ultCalloutModes.some((m) => m.value === v) ? v : 'all';
-  },
-  save(value) {
-    prefs.set(ULT_CALLOUTS_KEY, ultCalloutModes.some((m) => m.value === value) ? value : 'all');
-    const kept = this.read();
-    for (const listener of [...calloutsHeard]) listener(kept);
-    return kept;
-  },
-  // listener (value) on every save → unsubscribe.
-  subscribe(listener) {
-    calloutsHeard.add(listener);
-    return () => calloutsHeard.delete(listener);
-  },
-};
 
 // ---- The meter ----
 

@@ -1,14 +1,6 @@
 // The ultimate meter, the call-out of a fired ultimate, and the rules of
 // who hears and sees an ultimate.
 
-export const ULT_CALLOUTS_KEY = 'hud.ultCallouts';
-export const ultCalloutModes = Object.freeze([
-  Object.freeze({ value: 'all', label: 'All' }),
-  Object.freeze({ value: 'team', label: 'My team' }),
-  Object.freeze({ value: 'mine', label: 'Only mine' }),
-]);
-export const ultCalloutTitle = 'Which fired ultimates are called out in large letters: everyone\'s, your team\'s, or only yours';
-
 export const meterTexts = Object.freeze({
   windingUp: 'Winding up...',
   team: (s) => `Team: ${s} s`,

@@ -6,9 +6,9 @@
 import { Listeners } from '../../client/listeners.js';
 import { prefs } from '../../services/prefs.js';
 import { dom } from '../../ui/dom.js';
-import { feedbackSettings } from '../combat/hitFeedback.js';
 import { rowGroup, selectRow } from '../../display/optionRows.js';
-import { ultCalloutSetting } from '../combat/ultimateMeter.js';
+import { feedbackSettings, ultCalloutSetting } from '../../display/arenaHudSettings.js';
+import { touchEnabled } from '../../input/touchSetting.js';
 import {
   INFO_BOX_ID, INFO_DOCK_KEY, ON_OFF, dockTexts, feedbackRowDefs, hitTextSizeRowDef, infoBoxRowDef, ultCalloutsRowDef,
 } from './infoBoxTable.js';
@@ -17,8 +17,12 @@ const dockHeard = new Listeners();
 
 // ---- The dock setting ----
 
+// Without a choice stored it starts docked in touch play, where the top
+// buttons need the top edge.
 export function infoDocked() {
-  return prefs.get(INFO_DOCK_KEY) === '1';
+  const stored = prefs.get(INFO_DOCK_KEY);
+  if (!stored) return touchEnabled();
+  return stored === '1';
 }
 
 export function saveInfoDocked(docked) {

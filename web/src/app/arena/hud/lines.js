@@ -18,8 +18,9 @@ import { orderNames } from '../../../../engine/src/game/ordersTable.js';
 import { RotationPhase } from '../../client/rotationTable.js';
 import { badgeElement, badgeNameClass, badgeOfLine, lineOrder, lineOrderClass } from './badges.js';
 import {
-  CHAT_MAX, FEED_CHAT_KEY, HELP_COMMAND, TEAM_CHAT, TEAM_COMMAND, WHISPER_CHAT, chatInputTexts as t,
+  CHAT_MAX, HELP_COMMAND, TEAM_CHAT, TEAM_COMMAND, WHISPER_CHAT, chatInputTexts as t,
 } from './linesTable.js';
+import { FEED_CHAT_KEY } from '../../display/arenaHudSettingsTable.js';
 
 const capital = (text) => (text ? text[0].toUpperCase() + text.slice(1) : text);
 
@@ -197,6 +198,7 @@ export const linesMethods = {
   },
 
   openChat() {
+    this.toggleChatFolded(false);
     if (document.pointerLockElement) document.exitPointerLock?.();
     this.keys?.clear?.();
     this.renderChatTo();
@@ -239,6 +241,27 @@ export const linesMethods = {
     }
   },
 
+  // The head's button: in touch play it folds the chat to its head and
+  // opens it again; elsewhere it grows and shrinks it.
+  chatHeadButton() {
+    if (document.body.classList.contains('touch-play')) this.toggleChatFolded();
+    else this.toggleChatGrown();
+  },
+
+  // Folded, the chat box shows its head alone (tabs with their unread
+  // counts); touch play starts it so.
+  toggleChatFolded(folded = !this.chatPanel.classList.contains('chat-folded')) {
+    const following = this.chatBox.following;
+    const touch = document.body.classList.contains('touch-play');
+    this.chatPanel.classList.toggle('chat-folded', folded);
+    const grown = this.chatPanel.classList.contains('chat-grown');
+    this.chatGrow.title = folded ? t.unfoldTitle : touch ? t.foldTitle : grown ? t.shrinkTitle : t.growTitle;
+    this.chatGrow.setAttribute('aria-label', this.chatGrow.title);
+    if (touch || folded) this.chatGrow.setAttribute('aria-expanded', folded ? 'false' : 'true');
+    else this.chatGrow.removeAttribute('aria-expanded');
+    if (!folded && following) this.chatBox.toEnd();
+  },
+
   toggleChatGrown(grown = !this.chatPanel.classList.contains('chat-grown')) {
     const following = this.chatBox.following;
     this.chatPanel.classList.toggle('chat-grown', grown);
@@ -266,7 +289,7 @@ export const linesMethods = {
 // The chat panel around the chat box: the head with the grow button, the
 // settings, the lines, the jump button and the input with its addressee.
 export function buildChatPanel(c, box) {
-  c.chatGrow = dom('button.chat-grow', { type: 'button', title: t.growTitle, 'aria-label': t.growTitle, onclick: () => c.toggleChatGrown() }, t.grow);
+  c.chatGrow = dom('button.chat-grow', { type: 'button', title: t.growTitle, 'aria-label': t.growTitle, onclick: () => c.chatHeadButton() }, t.grow);
   box.head.appendChild(c.chatGrow);
   c.chatTo = dom('select.chat-to', { 'aria-label': t.selectLabel, title: t.selectTitle });
   c.chatInput = dom('input.chat-input', { type: 'text', maxlength: String(CHAT_MAX), autocomplete: 'off', title: t.title, placeholder: t.placeholder.all });

@@ -12,6 +12,8 @@ export const chatInputTexts = Object.freeze({
   grow: '↕',
   growTitle: 'Expand the chat',
   shrinkTitle: 'Shrink the chat',
+  foldTitle: 'Fold the chat to its tabs',
+  unfoldTitle: 'Show the chat',
   helpHud: '/hud - hide or show the whole HUD in this browser for screenshots (again to bring it back; nothing changes for anyone else).',
   entered: (title, map, team, minimapKey) => `Entered ${title}${map ? ` - ${map}` : ''} as ${team}. H: keys, ${minimapKey}: minimap.`,
   ffaTeam: 'Neutral (free for all: everyone is an enemy)',
@@ -32,4 +34,3 @@ export const WHISPER_CHAT = 3;
 // "/t " and the rest, any letter case.
 export const TEAM_COMMAND = /^\/t\s+([\s\S]*)$/i;
 export const HELP_COMMAND = /^\/help/i;
-export const FEED_CHAT_KEY = 'hud.arenaFeedChat';

@@ -8,10 +8,10 @@
 // stacked in one box) sits centred at the top, or at the top left.
 
 import { dom } from '../../ui/dom.js';
-import { hudScale, toHudPixels } from '../../display/hudScale.js';
+import { hudScale, placeInHudPixels, toHudPixels } from '../../display/hudScale.js';
 import { visibleBox } from '../combat/hitFeedback.js';
 import { placeBelow } from '../match/matchHud.js';
-import { matchInfoPosSetting } from '../match/matchStatus.js';
+import { matchInfoPosSetting } from '../../display/arenaHudSettings.js';
 
 export const PLACE = Object.freeze({ margin: 12, gap: 8, gearEdge: 12, gearGap: 8, midTopMin: 160, helpMinWidth: 220 });
 
@@ -21,8 +21,7 @@ const overlaps = (a, b) => overlapsX(a, b) && a.top < b.bottom && b.top < a.bott
 // `--gear-right`: from the window's right edge to 8 pixels left of the
 // player list (12 pixels without one), in unscaled pixels.
 export function gearRight(width, list, k = 1) {
-  const right = list ? width - (list.left - PLACE.gearGap) : PLACE.gearEdge;
-  return right / k;
+  return toHudPixels(list ? width - (list.left - PLACE.gearGap) : PLACE.gearEdge, k);
 }
 
 // The top bar's middle limit while the HUD is scaled: twice the room
@@ -113,12 +112,18 @@ export function topColWidth({ width, bar, gear }) {
 // nothing when they leave room. A chat box wholly below the cluster (at the
 // window's foot) is left out: the column goes below the cluster alone, as
 // under the chat it would leave the window.
-export function topColCrowded({ width, chat, cluster }) {
-  if (cluster && chat && chat.top >= cluster.bottom) return { top: cluster.bottom + TOP_COL.gap, maxWidth: width - TOP_COL.sideMargin };
+// `sides`: the panels at the window's left and right below the cluster
+// (the shrine bars, the player list); the column keeps 6 pixels clear of
+// them, at least 240 wide, so that a notice in it never lies over them.
+export function topColCrowded({ width, chat, cluster, sides = [] }) {
+  const centre = width / 2;
+  const rooms = sides.filter(Boolean).map((b) => (b.right <= centre ? centre - b.right : b.left - centre) - TOP_COL.gap);
+  const maxWidth = Math.min(width - TOP_COL.sideMargin, rooms.length ? Math.max(TOP_COL.minWidth, 2 * Math.min(...rooms)) : Infinity);
+  if (cluster && chat && chat.top >= cluster.bottom) return { top: cluster.bottom + TOP_COL.gap, maxWidth };
   if (!chat || !cluster) return undefined;
   const apart = cluster.left >= chat.right ? cluster.left - chat.right : chat.left - cluster.right;
   if (apart >= TOP_COL.crowded) return undefined;
-  return { top: Math.max(chat.bottom, cluster.bottom) + TOP_COL.gap, maxWidth: width - TOP_COL.sideMargin };
+  return { top: Math.max(chat.bottom, cluster.bottom) + TOP_COL.gap, maxWidth };
 }
 
 // `--tc-topcol-bottom` and `--mi-bottom`: 6 pixels below the lowest piece
@@ -127,7 +132,7 @@ export function topColCrowded({ width, chat, cluster }) {
 export function topColBottoms(children, k = 1, left = false) {
   const boxes = children.filter(Boolean);
   if (left || !boxes.length) return { topcol: TOP_COL.emptyBottom, mi: `${TOP_COL.emptyMiBottom}px` };
-  const below = `${(Math.max(...boxes.map((b) => b.bottom)) + TOP_COL.gap) / k}px`;
+  const below = `${toHudPixels(Math.max(...boxes.map((b) => b.bottom)) + TOP_COL.gap, k)}px`;
   return { topcol: below, mi: below };
 }
 
@@ -145,6 +150,15 @@ export function toastsTop({ width, height, help, k = 1 }) {
   const line = height * TOASTS.topShare;
   if (help.right <= centre - reach || help.left >= centre + reach || help.bottom <= line || help.top >= line + reach) return undefined;
   return help.bottom + PLACE.gap * k;
+}
+
+// In touch play the chat box stands 6k above the bottom HUD (spell bar and
+// vitals) when the two meet side by side; `bar` and `chat` are their boxes.
+// Gives the chat's bottom, from the window's foot, or nothing to leave it at
+// the style sheet's place.
+export function touchChatBottom({ height, bar, chat, k = 1 }) {
+  if (!bar || !chat || !overlapsX(bar, chat)) return undefined;
+  return height - bar.top + TOP_COL.gap * k;
 }
 
 const TOP_COLUMN = Object.freeze(['.match-banner', '.match-hud', '.escort-hud', '.warfront-hud', '.hud-notices']);
@@ -182,7 +196,8 @@ export const panelPlacementMethods = {
       col.style.top = `${spot.top}px`;
       follow = touch;
     } else if (touch) {
-      const crowded = topColCrowded({ width, chat, cluster: visibleBox(this.touch?.top) });
+      const sides = [visibleBox(this.hud?.sitesEl), visibleBox(this.playerListEl())];
+      const crowded = topColCrowded({ width, chat, cluster: visibleBox(this.touch?.top), sides });
       if (crowded) {
         col.style.top = `${crowded.top}px`;
         col.style.maxWidth = `${crowded.maxWidth}px`;
@@ -203,6 +218,16 @@ export const panelPlacementMethods = {
     return col.style.maxWidth !== wasWidth;
   },
 
+  // `--tc-chat-bottom`: the chat box above the bottom HUD in touch play.
+  placeTouchChat(k = hudScale()) {
+    const touch = document.body.classList.contains('touch-play');
+    const bottom = touch
+      ? touchChatBottom({ height: Number(globalThis.innerHeight) || 0, bar: visibleBox(this.hud?.bottom), chat: visibleBox(this.chatPanel), k })
+      : undefined;
+    if (bottom === undefined) this.root.style.removeProperty('--tc-chat-bottom');
+    else this.root.style.setProperty('--tc-chat-bottom', `${toHudPixels(bottom)}px`);
+  },
+
   // The player list: the roster's element, else the page's `#hud-players`.
   playerListEl() {
     return this.rosterEl ?? document.querySelector('#hud-players');
@@ -214,6 +239,7 @@ export const panelPlacementMethods = {
     const width = Number(globalThis.innerWidth) || 0;
     const list = visibleBox(this.playerListEl());
     this.root.style.setProperty('--gear-right', `${gearRight(width, list, k)}px`);
+    this.placeTouchChat(k);
 
     // The top bar's limit and drop, only while the HUD is scaled.
     const bar = this.topBar;
@@ -247,9 +273,7 @@ export const panelPlacementMethods = {
     const spot = helpPlacement({
       width, k, anchor, list, size: { width: own.width, height: own.height }, column: children, chat: visibleBox(this.chatPanel),
     });
-    help.style.left = `${toHudPixels(spot.left)}px`;
-    help.style.top = `${toHudPixels(spot.top)}px`;
-    help.style.width = `${toHudPixels(spot.width)}px`;
+    placeInHudPixels(help, spot);
     if (!toasts) return;
     const top = toastsTop({ width, height: Number(globalThis.innerHeight) || 0, help: visibleBox(help), k });
     if (top === undefined) toasts.style.removeProperty('top');

@@ -1,17 +1,15 @@
 // The match status model: the view of the `GameClient`'s match record that
 // the status box shows, its compact and minimal one-line forms, the layout
-// rules, the announcer's spoken-style notices, the objective alerts and the
-// status box's settings. No DOM.
+// rules, the announcer's spoken-style notices and the objective alerts. No
+// DOM.
 
 import { clockText } from '../../../../engine/src/game/clockText.js';
 import { ordinal } from '../../../../engine/src/game/arenaEvents.js';
 import { MatchMode, modeById } from '../../../../engine/src/game/matchModes.js';
 import { orderNames, orderShortNames } from '../../../../engine/src/game/ordersTable.js';
-import { prefs } from '../../services/prefs.js';
-import { Listeners } from '../../client/listeners.js';
 import {
-  EFFECT_TAGS, EFFECT_TAG_OTHER, MATCH_INFO_LAYOUTS, MATCH_INFO_POSITIONS, MATCH_TIMES, MatchFlag, MatchState, PlayerFlag,
-  ShrineKind, VICTORY_ORDER, bannerTexts, matchTexts as T,
+  EFFECT_TAGS, EFFECT_TAG_OTHER, MATCH_TIMES, MatchFlag, MatchState, PlayerFlag, ShrineKind, VICTORY_ORDER, bannerTexts,
+  matchTexts as T,
 } from './matchStatusTable.js';
 
 const orderName = (team) => orderNames[team] ?? orderNames[0];
@@ -430,51 +428,3 @@ export class ObjectiveAlerts {
     this.#alert = { text, at };
   }
 }
-
-// ---- Settings ----
-
-// A stored choice that outlives an unwritable storage for the page's life.
-function storedChoice(key, valid, fallback) {
-  const heard = new Listeners();
-  let memory;
-  const read = () => {
-    const stored = prefs.get(key);
-    if (valid(stored)) return stored;
-    return memory ?? fallback();
-  };
-  return {
-    key: `vq.${key}`,
-    read,
-    save(value) {
-      const kept = valid(String(value)) ? String(value) : fallback();
-      memory = kept;
-      prefs.set(key, kept);
-      heard.call(kept);
-      return kept;
-    },
-    clear() {
-      memory = undefined;
-      prefs.remove(key);
-      heard.call(read());
-    },
-    subscribe: (l) => heard.add(l),
-  };
-}
-
-const isTouch = () => Boolean(globalThis.matchMedia?.('(pointer: coarse)')?.matches);
-const layoutIds = MATCH_INFO_LAYOUTS.map((l) => l.id);
-const positionIds = MATCH_INFO_POSITIONS.map((p) => p.id);
-
-export const matchStatusSetting = storedChoice('hud.matchStatus', (v) => v === '1' || v === '0', () => '1');
-export const matchStatusOn = () => matchStatusSetting.read() !== '0';
-export const matchInfoSetting = storedChoice('hud.matchInfo', (v) => layoutIds.includes(v), () => (isTouch() ? 'compact' : 'full'));
-export const matchInfoPosSetting = storedChoice('hud.matchInfoPos', (v) => positionIds.includes(v), () => 'top');
-
-// full → compact → minimal → full; returns the new layout.
-export function cycleMatchInfo() {
-  const i = layoutIds.indexOf(matchInfoSetting.read());
-  return matchInfoSetting.save(layoutIds[(i + 1) % layoutIds.length]);
-}
-
-// "<layout>:<position>" for the settings screens.
-export const matchInfoValue = () => `${matchInfoSetting.read()}:${matchInfoPosSetting.read()}`;

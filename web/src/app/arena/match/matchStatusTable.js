@@ -16,26 +16,6 @@ export const MATCH_TIMES = Object.freeze({
   statusEveryMs: 250,
 });
 
-export const MATCH_INFO_LAYOUTS = Object.freeze([
-  Object.freeze({ id: 'full', label: 'Full', title: 'the match status, the objective bar and the Shrines panel' }),
-  Object.freeze({ id: 'compact', label: 'Compact', title: 'one line for the objective and the clock; the shrines as slim bars over the player list' }),
-  Object.freeze({ id: 'minimal', label: 'Minimal', title: "only the clock and your order's score (the player list keeps its own size); alerts still flash" }),
-]);
-export const MATCH_INFO_POSITIONS = Object.freeze([
-  Object.freeze({ id: 'top', label: 'Top centre' }),
-  Object.freeze({ id: 'left', label: 'Top left' }),
-]);
-
-export const matchSettingTexts = Object.freeze({
-  statusLabel: 'Match status',
-  statusTitle: "The match's state, time left and score at the top of the screen",
-  on: 'On',
-  off: 'Off',
-  infoLabel: 'Match info',
-  positionLabel: 'Match info position',
-  positionTitle: 'Where the match status, the objective bar and the clock sit',
-});
-
 export const matchTexts = Object.freeze({
   overYouTop: 'Match over - you top the free for all',
   overTops: (name) => `Match over - ${name} tops the free for all`,

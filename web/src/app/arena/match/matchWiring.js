@@ -25,9 +25,10 @@ import { ArenaEventToasts } from './eventToasts.js';
 import { MatchHud } from './matchHud.js';
 import { initRoster, rosterMethods } from './roster.js';
 import {
-  MatchAnnouncer, ObjectiveAlerts, conqueringOrder, cycleMatchInfo, escortLine, layoutFor, matchBannerLine, matchInfoSetting, matchStatusOn,
-  matchStatusSetting, matchView, minimalLine, panelFor, warfrontLine,
+  MatchAnnouncer, ObjectiveAlerts, conqueringOrder, escortLine, layoutFor, matchBannerLine, matchView, minimalLine, panelFor,
+  warfrontLine,
 } from './matchStatus.js';
+import { cycleMatchInfo, matchInfoSetting, matchStatusOn, matchStatusSetting } from '../../display/arenaHudSettings.js';
 import { MATCH_TIMES, MatchState, arenaFxTexts as FX, boardExtras } from './matchStatusTable.js';
 import { renderScoreboard, showBotsSetting } from './scoreboard.js';
 import { badgeElement, badgeOf } from '../hud/badges.js';

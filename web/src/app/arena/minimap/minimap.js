@@ -487,6 +487,15 @@ export class Minimap {
         ctx.stroke();
       }
     };
+    // The path of a diamond 12 tall and `2 * half` wide about `q`.
+    const diamond = (q, half) => {
+      ctx.beginPath();
+      ctx.moveTo(q.x, q.y - 6);
+      ctx.lineTo(q.x + half, q.y);
+      ctx.lineTo(q.x, q.y + 6);
+      ctx.lineTo(q.x - half, q.y);
+      ctx.closePath();
+    };
     for (const o of scene.orbs) {
       const q = at(o.x, o.y);
       disc(q.x, q.y, o.home ? DRAW.orbHome : DRAW.orbGround, colour(o.team), palette.text, DRAW.orbLine);
@@ -521,13 +530,7 @@ export class Minimap {
       }
     }
     if (scene.cradle) {
-      const q = at(scene.cradle.x, scene.cradle.y);
-      ctx.beginPath();
-      ctx.moveTo(q.x, q.y - 6);
-      ctx.lineTo(q.x + 5, q.y);
-      ctx.lineTo(q.x, q.y + 6);
-      ctx.lineTo(q.x - 5, q.y);
-      ctx.closePath();
+      diamond(at(scene.cradle.x, scene.cradle.y), 5);
       ctx.fillStyle = colour(scene.cradle.team);
       ctx.fill();
       ctx.strokeStyle = palette.text;
@@ -557,13 +560,7 @@ export class Minimap {
       ctx.fill();
     }
     if (scene.goblin) {
-      const q = at(scene.goblin.x, scene.goblin.y);
-      ctx.beginPath();
-      ctx.moveTo(q.x, q.y - 6);
-      ctx.lineTo(q.x + 6, q.y);
-      ctx.lineTo(q.x, q.y + 6);
-      ctx.lineTo(q.x - 6, q.y);
-      ctx.closePath();
+      diamond(at(scene.goblin.x, scene.goblin.y), 6);
       ctx.strokeStyle = DRAW.dark;
       ctx.lineWidth = 2;
       ctx.stroke();

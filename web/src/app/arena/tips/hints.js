@@ -1,6 +1,7 @@
 // The hint cards' texts from the arena's context, and how long a card
 // stays. Pure.
-import { HINTS, TOUCH_KEYS, tipTiming } from './hintsTable.js';
+import { HINTS } from '../../display/tipsTable.js';
+import { TOUCH_KEYS, tipTiming } from './hintsTable.js';
 
 const points = (n) => `${n} stat point${n === 1 ? '' : 's'}`;
 

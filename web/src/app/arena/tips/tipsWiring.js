@@ -3,7 +3,8 @@
 // card with its "Tip: …" line. Mixed into the controller.
 import { keyBindings, keyLabel } from '../../input/keyBindings.js';
 import { hintText } from './hints.js';
-import { TipScheduler, pageTipsAccount } from './tipsEngine.js';
+import { TipScheduler } from './tipsEngine.js';
+import { pageTipsAccount } from '../../display/tipsAccount.js';
 import { tipCardTexts as T } from './hintsTable.js';
 import { tipCard } from './tipCard.js';
 import { bigScreen, ownShrineBias, windupNear } from './tipFacts.js';

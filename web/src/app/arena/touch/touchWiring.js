@@ -5,8 +5,8 @@ import { TouchControls } from './touchControls.js';
 import { onTouchChange, setTouchSetting, touchEnabled } from '../../input/touchSetting.js';
 import { touchTexts as T } from '../../input/touchTable.js';
 import { mouseSettings } from '../../input/mouseLook.js';
-import { cycleMatchInfo, matchInfoSetting } from '../match/matchStatus.js';
-import { MATCH_INFO_LAYOUTS } from '../match/matchStatusTable.js';
+import { cycleMatchInfo, matchInfoSetting } from '../../display/arenaHudSettings.js';
+import { MATCH_INFO_LAYOUTS } from '../../display/arenaHudSettingsTable.js';
 import { isConfused, readLookProjection } from '../input/input.js';
 import { sheetTexts } from '../sheet/characterSheet.js';
 
@@ -60,8 +60,11 @@ export function initTouch(c) {
   const settings = c.chatBox?.settingsBox;
   const home = settings?.parentNode;
   const homeNext = settings?.nextSibling ?? null;
+  // Touch play starts with the chat folded to its tabs: the left thumb
+  // needs the lower left, and the CHAT button opens it.
   const show = (on) => {
     touch.setVisible(on);
+    c.toggleChatFolded(on);
     if (!settings || !home || !c.root) return;
     if (on && settings.parentNode !== c.root) c.root.append(settings);
     else if (!on && settings.parentNode !== home) home.insertBefore(settings, homeNext?.parentNode === home ? homeNext : null);

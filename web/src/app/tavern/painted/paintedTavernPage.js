@@ -1,9 +1,9 @@
 // The tavern in the painted styles: the same listing, choices and chat as
 // the plain page, given to the painted screen as its model. Takes the plain
 // page's options (see tavernPage.js) plus `settings (anchor)`, `spellBook ()`
-// and `gameFiles` (for the Grimoire overlay); resolves to
-// the page ({el, place, input, start, dispose}) or nothing when the tavern
-// art cannot be had.
+// and `gameFiles` (for the Grimoire overlay); resolves to the page ({el,
+// place, input, start, dispose}) or nothing when the tavern art cannot be
+// had.
 import { dom } from '../../ui/dom.js';
 import { classById } from '../../../../engine/src/game/classes.js';
 import { registerChatInput } from '../../chat/chatDraft.js';
@@ -12,33 +12,26 @@ import { levelSyncPanel } from '../../character/levelSyncPanel.js';
 import { levelSyncLabel } from '../../character/levelSyncRules.js';
 import { GodEventBanner } from '../../banners/eventBanners.js';
 import { TavernNotices } from '../../banners/bannerViews.js';
-import { openCalendar, refreshBonusLine, resetBonusLine } from '../../hall/calendar.js';
-import { openHall } from '../../hall/hallPage.js';
-import { openLeaderboard } from '../../hall/leaderboard.js';
 import {
   chooseTeam, previewIndex, rememberArena, rememberedArena, selectedArena, setBotFill, tavernRow, teamChoice,
 } from '../arenaList.js';
 import { keepArenasCurrent } from '../arenaWatch.js';
-import { enterFailureText, enterSoon, setTavernRebuild, takePendingEnter } from '../joining.js';
+import { enterFailureText, enterSoon, personJoin, setTavernRebuild, takePendingEnter } from '../joining.js';
 import { followTavernLines, onlineList } from '../tavernChat.js';
 import { paintedTavernChat } from './paintedChat.js';
 import { needsTavernRebuild } from '../privateMatch.js';
 import { createMatchDialog } from '../privateMatchDialog.js';
-import { needsYou } from '../../guilds/tournaments.js';
+import { needsYou } from '../../client/guildRules.js';
 import { tavernSpells } from '../tavernSpells.js';
-import { personJoin, tavernGrimoire } from '../tavernGrimoire.js';
 import { FeatsPanel } from '../../feats/featsPanel.js';
 import { featIcons } from '../../feats/featIcons.js';
 import { paintedTavern } from './paintedTavern.js';
-import { communityLink } from '../../pages/community.js';
-import { FeedbackNotice } from '../../feedback/feedbackBell.js';
-import { unreadMark } from '../../feedback/feedbackPanel.js';
 
 const GOD_CLASS = 4;
 const press = (el) => (el ? () => el.click() : undefined);
 
 export async function paintedTavernPage(options) {
-  const { client, character, slot, listings, enter, back, prefetch, rebuild, parts = {}, settings, spellBook, timers = globalThis } = options;
+  const { client, character, slot, listings, enter, back, prefetch, rebuild, parts = {}, settings, spellBook, openers, timers = globalThis } = options;
   const disposers = [];
   const later = (fn) => disposers.push(fn);
   const coarse = globalThis.matchMedia?.('(pointer: coarse)').matches === true;
@@ -56,10 +49,10 @@ export async function paintedTavernPage(options) {
   const place = {
     client, spellBook, gameFiles: options.gameFiles, listings: () => listings, report: (text) => screen?.status(text, true),
   };
-  const grimoire = tavernGrimoire(place, { readied: () => plainSpells?.() });
+  const grimoire = openers.tavernGrimoire(place, { readied: () => plainSpells?.() });
   later(() => grimoire.dispose());
   const overGrimoire = (tab, fallback) => () => grimoire.openTavernGrimoire(character, slot, tab, fallback);
-  const openPerson = (name) => grimoire.openPersonCard(character, slot, name, enter).then((shown) => {
+  const openPerson = (name) => grimoire.openPersonCard(name, personJoin(place, character, name, enter)).then((shown) => {
     if (!shown && !gone) FeatsPanel(client, { who: { name }, icons: featIcons(), join: personJoin(place, character, name, enter) });
   });
 
@@ -74,18 +67,18 @@ export async function paintedTavernPage(options) {
   const notices = TavernNotices(client);
   // For administrators, under the notices: the toasts of new reports and the
   // pill with their count.
-  const staff = FeedbackNotice(client, { pill: true });
+  const staff = openers.FeedbackNotice(client, { pill: true });
   if (staff) later(() => staff.dispose());
   let bonusLine = '';
 
   const top = parts.topBar ?? {};
   const tabActions = {
     // The painted board on the hall's art; the panel without it.
-    leaderboard: () => openLeaderboard(client),
+    leaderboard: () => openers.leaderboard(client),
     feedback: press(top.feedbackButton),
     quests: overGrimoire('quests', press(top.questsButton)),
     feats: overGrimoire('feats', press(parts.feats)),
-    hall: () => openHall(client),
+    hall: () => openers.hall(client),
   };
 
   const model = {
@@ -93,13 +86,13 @@ export async function paintedTavernPage(options) {
     message: options.message ?? '',
     error: true,
     voice: voice.el,
-    plaque: communityLink('plaque'),
+    plaque: openers.communityLink('plaque'),
     onlineColumn: online.panel,
     chat: { tabs: chat.tabs, lines: chat.lines, form: chat.form, input: chat.input, add: (line) => chat.add(line), redraw: () => chat.redraw() },
     godEvent: god,
     notices: staff ? dom('div.mw-tv-notices', null, notices.el, staff.el) : notices.el,
     // The Feedback tab carries the "!" of the player's reports with news.
-    markTab: (id, el) => (id === 'feedback' ? unreadMark(client, el) : undefined),
+    markTab: (id, el) => (id === 'feedback' ? openers.unreadMark(client, el) : undefined),
     arenas: () => listings.map((l) => ({ title: l.title, row: rowOf(l) })),
     selected: () => selected,
     team: () => teamChoice(),
@@ -122,7 +115,7 @@ export async function paintedTavernPage(options) {
     levelLabel: () => levelSyncLabel(character),
     levelSync: character.class === GOD_CLASS ? undefined : () => levelSyncPanel(client, slot, { where: 'tavern', classic: true, onClose: () => screen?.update() }),
     eventLine: () => bonusLine,
-    calendar: () => openCalendar(),
+    calendar: () => openers.calendar(),
     privateMatch: () => createMatchDialog(client, {
       ui: 'classic',
       level: character.level,
@@ -143,7 +136,7 @@ export async function paintedTavernPage(options) {
   tabActions.settings = model.settings;
 
   // The calendar's bonus line: fetched at most once a minute.
-  const followBonusLine = () => refreshBonusLine((line) => {
+  const followBonusLine = () => openers.refreshBonusLine((line) => {
     bonusLine = line ?? '';
     if (!gone) screen.update();
   });
@@ -198,7 +191,7 @@ export async function paintedTavernPage(options) {
         document.addEventListener('keydown', parts.onKey);
         later(() => document.removeEventListener('keydown', parts.onKey));
       }
-      resetBonusLine();
+      openers.resetBonusLine();
       followBonusLine();
       const pending = takePendingEnter(listings);
       if (pending) {

@@ -13,6 +13,7 @@ import { TextureBank } from "../../../../../../web/engine/src/art/textureBank.js
 import { moodColorTable, moodSkyPixel } from "../../../../../../web/engine/src/world/mood.js";
 import { RENDER_LAYOUT, RENDER_LIGHT, TEX, renderArena, renderSky, renderStore } from "../../fixtures/renderArena.js";
 import { stubCanvas } from "../../fixtures/canvas.js";
+import { framePixels, worldRenderer } from "../../fixtures/pageViews.js";
 import { decodeTexel, texelPixel } from "../../fixtures/col.js";
 import { expectedFrame, strayPixels } from "./rayOracle.mjs";
 
@@ -27,22 +28,10 @@ before(async () => {
 });
 
 function renderer(world = arena, { width = W, height = H, transposed = false, perspective = false } = {}) {
-  const r = new ColumnRenderer(stubCanvas(transposed ? height : width, transposed ? width : height));
-  r.resolutionScale = 1;
-  r.transposed = transposed;
-  r.perspective = perspective;
-  r.setWorld(world.grid, world.textures);
-  r.setDoors(world.doors);
-  r.setLighting(world.lighting);
-  r.sky = world.sky;
-  r.translucency = world.translucency;
-  return r;
+  return worldRenderer(world, stubCanvas(transposed ? height : width, transposed ? width : height), { transposed, perspective });
 }
 
-function pixels(r) {
-  const { rgba } = r.frame();
-  return new Uint32Array(rgba.buffer.slice(rgba.byteOffset, rgba.byteOffset + rgba.byteLength));
-}
+const pixels = framePixels;
 
 // Renders the view and compares it with the oracle's; gives the oracle's picture.
 function matchesOracle(cam, { perspective = false, world = arena, transposed = false } = {}) {

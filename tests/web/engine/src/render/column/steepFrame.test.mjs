@@ -5,12 +5,12 @@
 import { before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 
-import { ColumnRenderer } from "../../../../../../web/engine/src/render/column/columnRenderer.js";
 import { SteepView, steepnessOf } from "../../../../../../web/engine/src/render/steepView.js";
 import { SpriteBank } from "../../../../../../web/engine/src/art/spriteBank.js";
 import { BodyPack } from "../../../../../../web/engine/src/art/bodyPacks.js";
 import { TEX, renderArena, renderCells } from "../../fixtures/renderArena.js";
 import { stubCanvas } from "../../fixtures/canvas.js";
+import { framePixels, worldRenderer } from "../../fixtures/pageViews.js";
 import { decodeTexel } from "../../fixtures/col.js";
 import { bodyPackBytes } from "../../fixtures/artPacks.js";
 import { castWorld } from "./rayOracle.mjs";
@@ -49,21 +49,10 @@ function flatTextures(bank) {
 }
 
 function renderer({ world = arena, textures = flatArt, width = W, height = H, perspective = false, sprites } = {}) {
-  const r = new ColumnRenderer(stubCanvas(width, height));
-  r.resolutionScale = 1;
-  r.perspective = perspective;
-  r.setWorld(world.grid, textures, sprites);
-  r.setDoors(world.doors);
-  r.setLighting(world.lighting);
-  r.sky = world.sky;
-  r.translucency = world.translucency;
-  return r;
+  return worldRenderer(world, stubCanvas(width, height), { perspective, textures, sprites });
 }
 
-function pixels(r) {
-  const { rgba } = r.frame();
-  return new Uint32Array(rgba.buffer.slice(rgba.byteOffset, rgba.byteOffset + rgba.byteLength));
-}
+const pixels = framePixels;
 
 // The texture a pixel shows (0 for the sky, whose pixels are all red 255).
 const textureOf = (p) => ((p & 255) === 255 ? 0 : decodeTexel(p).index / 16);

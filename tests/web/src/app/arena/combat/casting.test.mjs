@@ -15,8 +15,7 @@ import { installFakeDom } from '../../fakeDom.mjs';
 import { poolStateSentence } from '../../../../../../web/src/app/arena/hud/poolMeter.js';
 import { readiedSlots } from '../../../../../../web/src/app/arena/controller.js';
 import { setCastWarnings } from '../../../../../../web/src/app/display/displayPrefs.js';
-import { layoutDefaultKeys } from '../../../../../../web/src/app/input/keyBindings.js';
-import { KeyLook } from '../../../../../../web/src/app/arena/input/keyLook.js';
+import { startingInput } from '../input/fakeInput.mjs';
 import { defaultSpellCosts } from '../../../../../../web/src/app/client/clientState.js';
 import { SpellBook } from '../../../../../../web/engine/src/game/spellBook.js';
 import { EffectKind } from '../../../../../../web/engine/src/game/spellBookTable.js';
@@ -124,16 +123,7 @@ function controller({ pos = START, yaw = EAST, client = fakeClient(), arena = bu
       sounds: { play: (id) => played.push(id) },
     },
     running: true,
-    keys: new Set(),
-    touchKeys: new Set(),
-    binds: layoutDefaultKeys('standard'),
-    mouse: { sensitivity: 1, invertY: false, steepLook: false },
-    keyLook: new KeyLook(),
-    lookSettings: { rate: 60, step: 3 },
-    autoRun: false,
-    yaw,
-    pitch: 0,
-    cleanups: [],
+    ...startingInput(yaw),
     spellKeys: keys ?? [10, 11, 12, 13, 15, 16, 17, 18, 19, 20, 21, 22, 0, 0],
     played,
     toasts: [],

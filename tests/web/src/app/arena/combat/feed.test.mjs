@@ -1,25 +1,16 @@
 // The arena feed: what it takes by mode and source, counting a repeated
 // line, the rows' life on a fake clock, the chat box keeping lines, and its
 // placement among the HUD's boxes.
-import { test, beforeEach, afterEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { installFakeDom } from '../../fakeDom.mjs';
-import { installMemoryStorage } from '../../memoryStorage.mjs';
-import { ArenaFeed, FeedQueue, feedPlacement, feedSettings } from '../../../../../../web/src/app/arena/combat/feed.js';
-import { feedSizes } from '../../../../../../web/src/app/arena/combat/noticesTable.js';
+import { freshPageEachTest } from '../../memoryStorage.mjs';
+import { ArenaFeed, FeedQueue, feedPlacement } from '../../../../../../web/src/app/arena/combat/feed.js';
+import { feedSettings } from '../../../../../../web/src/app/display/arenaHudSettings.js';
+import { feedSizes } from '../../../../../../web/src/app/display/arenaHudSettingsTable.js';
 import { linesMethods } from '../../../../../../web/src/app/arena/hud/lines.js';
 import { applyHudScale } from '../../../../../../web/src/app/display/hudScale.js';
 
-let page;
-let storage;
-beforeEach(() => {
-  page = installFakeDom();
-  storage = installMemoryStorage();
-});
-afterEach(() => {
-  page.remove();
-  delete globalThis.localStorage;
-});
+const local = freshPageEachTest();
 
 // A queue on a fake clock with its timers run by hand.
 function fakeQueue(mode = 'all') {
@@ -87,7 +78,7 @@ test('what each mode and source shows', () => {
 
 test('with mode kills and the chat setting "0", a combat line stays in the chat and a kill line leaves it', () => {
   feedSettings.save({ mode: 'kills', keepInChat: false });
-  assert.equal(storage.getItem('vq.hud.arenaFeedChat'), '0');
+  assert.equal(local.storage.getItem('vq.hud.arenaFeedChat'), '0');
   const feed = new ArenaFeed(feedSettings.read());
   feed.place({ left: 900, top: 12, width: 360, lines: 6, side: 'right' });
   const chat = [];
@@ -119,7 +110,7 @@ test('a place in window pixels is set in HUD pixels under a scaled HUD, and as i
   const spot = { left: 900, top: 12, width: 360, lines: 6, side: 'right' };
   try {
     // A window with room for the whole 2.
-    page.resize(2400, 1200);
+    local.page.resize(2400, 1200);
     for (const [choice, box] of [[2, ['450px', '6px', '180px']], [1, ['900px', '12px', '360px']]]) {
       applyHudScale(true, choice);
       feed.place(spot);

@@ -1,25 +1,15 @@
 // The fight's feedback: the vignette's pulses, the hit text's merging, the
 // combat log's markers and kill banners, the event banners' queue and
 // settings, and the lava hint given once per device.
-import { test, beforeEach, afterEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { installFakeDom } from '../../fakeDom.mjs';
-import { installMemoryStorage } from '../../memoryStorage.mjs';
+import { freshPageEachTest } from '../../memoryStorage.mjs';
 import {
-  BannerQueue, CombatLog, DamageVignette, EventBanners, HitFeed, KillBanner, LavaKeeper, adminBanner, feedbackSettings, hitFeedText,
+  BannerQueue, CombatLog, DamageVignette, EventBanners, HitFeed, KillBanner, LavaKeeper, adminBanner, hitFeedText,
   lineOpacity, orbBanner, pulseLevel, shortName, shrineBanner, vignettePulse,
 } from '../../../../../../web/src/app/arena/combat/hitFeedback.js';
 
-let page;
-let storage;
-beforeEach(() => {
-  page = installFakeDom();
-  storage = installMemoryStorage();
-});
-afterEach(() => {
-  page.remove();
-  delete globalThis.localStorage;
-});
+const local = freshPageEachTest();
 
 test('the vignette\'s peak and fade follow the share of health, with and without reduced motion', () => {
   const cases = [
@@ -150,29 +140,15 @@ test('shrine and orb banner texts', () => {
   assert.equal(orbBanner({ event: 2, team: 3, by: 1 }, 1), undefined);
 });
 
-test('the feedback settings default, store and tell their listeners', () => {
-  assert.deepEqual(feedbackSettings.read(), {
-    damageFlash: true, banners: true, hitMarker: true, killBanners: true, hitSound: false, hitText: false, hitTextSize: 'medium',
-  });
-  const heard = [];
-  const off = feedbackSettings.onChange((r) => heard.push(r.hitText));
-  feedbackSettings.set('hitText', true);
-  feedbackSettings.set('hitTextSize', 'huge');
-  off();
-  assert.deepEqual(heard, [true, true]);
-  assert.equal(storage.getItem('vq.hud.hitText'), '1');
-  assert.equal(feedbackSettings.read().hitTextSize, 'medium');
-});
-
 test('the lava hint shows once per device however many ticks follow; the sizzle at most every 700 ms', () => {
-  const keeper = new LavaKeeper(storage);
+  const keeper = new LavaKeeper(local.storage);
   assert.deepEqual(keeper.burn(0), { sizzle: true, hint: true });
   assert.deepEqual(keeper.burn(300), { sizzle: false, hint: false });
   assert.deepEqual(keeper.burn(700), { sizzle: true, hint: false });
   assert.equal(keeper.swallowsHurt(0, 800), true);
   assert.equal(keeper.swallowsHurt(2, 800), false);
   assert.equal(keeper.swallowsHurt(0, 900), false);
-  assert.equal(new LavaKeeper(storage).burn(5000).hint, false, 'a new arena on the same device');
+  assert.equal(new LavaKeeper(local.storage).burn(5000).hint, false, 'a new arena on the same device');
   const broken = { getItem() { throw new Error('no storage'); }, setItem() { throw new Error('no storage'); } };
   const keeperWithout = new LavaKeeper(broken);
   assert.equal(keeperWithout.burn(0).hint, true);

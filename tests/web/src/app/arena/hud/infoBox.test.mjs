@@ -1,21 +1,15 @@
 // The info box's docking, its dock button and the HUD option rows of the
 // arena's Config panel.
-import { test, beforeEach, afterEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { installMemoryStorage } from '../../memoryStorage.mjs';
-import { installFakeDom, FakeEvent } from '../../fakeDom.mjs';
+import { freshPageEachTest } from '../../memoryStorage.mjs';
+import { FakeEvent } from '../../fakeDom.mjs';
 
-let storage;
-let page;
-beforeEach(() => {
-  storage = installMemoryStorage();
-  page = installFakeDom();
-});
-afterEach(() => page.remove());
+const local = freshPageEachTest();
 
 const I = () => import('../../../../../../web/src/app/arena/hud/infoBox.js');
-const feedback = async () => (await import('../../../../../../web/src/app/arena/combat/hitFeedback.js')).feedbackSettings;
-const callouts = async () => (await import('../../../../../../web/src/app/arena/combat/ultimateMeter.js')).ultCalloutSetting;
+const feedback = async () => (await import('../../../../../../web/src/app/display/arenaHudSettings.js')).feedbackSettings;
+const callouts = async () => (await import('../../../../../../web/src/app/display/arenaHudSettings.js')).ultCalloutSetting;
 
 function change(select, value) {
   select.value = value;
@@ -25,19 +19,26 @@ function change(select, value) {
 test('only a stored "1" docks the info box; saving stores "1" or "0" and tells the listeners', async () => {
   const { infoDocked, onInfoDocked, saveInfoDocked } = await I();
   for (const [stored, docked] of [[undefined, false], ['1', true], ['0', false], ['yes', false], ['true', false]]) {
-    if (stored === undefined) storage.items.delete('vq.hud.infoDock');
-    else storage.items.set('vq.hud.infoDock', stored);
+    if (stored === undefined) local.storage.items.delete('vq.hud.infoDock');
+    else local.storage.items.set('vq.hud.infoDock', stored);
     assert.equal(infoDocked(), docked, String(stored));
   }
   const heard = [];
   const off = onInfoDocked((d) => heard.push(d));
   saveInfoDocked(true);
-  assert.equal(storage.items.get('vq.hud.infoDock'), '1');
+  assert.equal(local.storage.items.get('vq.hud.infoDock'), '1');
   saveInfoDocked(false);
-  assert.equal(storage.items.get('vq.hud.infoDock'), '0');
+  assert.equal(local.storage.items.get('vq.hud.infoDock'), '0');
   off();
   saveInfoDocked(true);
   assert.deepEqual(heard, [true, false]);
+  // With touch controls on and no choice stored it starts docked: the top
+  // buttons need the top edge; a stored choice still holds.
+  local.storage.items.set('vq.touch', 'on');
+  local.storage.items.delete('vq.hud.infoDock');
+  assert.equal(infoDocked(), true);
+  local.storage.items.set('vq.hud.infoDock', '0');
+  assert.equal(infoDocked(), false);
 });
 
 test('the dock button reads the state, flips and saves it on a click, and keeps its presses from the arena', async () => {
@@ -58,7 +59,7 @@ test('the dock button reads the state, flips and saves it on a click, and keeps 
   dock.el.dispatchEvent(new FakeEvent('mousedown', { bubbles: true }));
   dock.el.click();
   assert.equal(infoDocked(), true);
-  assert.equal(storage.items.get('vq.hud.infoDock'), '1');
+  assert.equal(local.storage.items.get('vq.hud.infoDock'), '1');
   assert.deepEqual(look(), docked);
   dock.el.click();
   assert.equal(infoDocked(), false);
@@ -105,16 +106,16 @@ test('a row writes its setting, follows a change made elsewhere, and stops follo
   const select = (label) => group.el.querySelectorAll('select').find((s) => s.getAttribute('aria-label') === label);
 
   change(select('Hit sound'), 'on');
-  assert.equal(storage.items.get('vq.hud.hitSound'), '1');
+  assert.equal(local.storage.items.get('vq.hud.hitSound'), '1');
   change(select('Damage flash'), 'off');
-  assert.equal(storage.items.get('vq.hud.damageFlash'), '0');
+  assert.equal(local.storage.items.get('vq.hud.damageFlash'), '0');
   assert.equal(fb.read().damageFlash, false);
   change(select('Hit text size'), 'large');
-  assert.equal(storage.items.get('vq.hud.hitTextSize'), 'large');
+  assert.equal(local.storage.items.get('vq.hud.hitTextSize'), 'large');
   change(select('Ultimate call-outs'), 'team');
-  assert.equal(storage.items.get('vq.hud.ultCallouts'), 'team');
+  assert.equal(local.storage.items.get('vq.hud.ultCallouts'), 'team');
   change(select('Info box'), 'docked');
-  assert.equal(storage.items.get('vq.hud.infoDock'), '1');
+  assert.equal(local.storage.items.get('vq.hud.infoDock'), '1');
 
   // Changes made by another screen reach the rows.
   fb.set('killBanners', false);
@@ -144,5 +145,5 @@ test('an unknown call-out value saves as "all" and the listeners hear what was k
   off();
   ult.save('mine');
   assert.deepEqual(heard, ['team', 'all']);
-  assert.equal(storage.items.get('vq.hud.ultCallouts'), 'mine');
+  assert.equal(local.storage.items.get('vq.hud.ultCallouts'), 'mine');
 });

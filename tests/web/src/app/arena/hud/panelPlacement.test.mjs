@@ -1,7 +1,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  gearRight, helpPlacement, midTop, toastsTop, topBarDrop, topColBottoms, topColCrowded, topColLeft, topColWidth,
+  gearRight, helpPlacement, midTop, toastsTop, topBarDrop, topColBottoms, topColCrowded, topColLeft, topColWidth, touchChatBottom,
 } from '../../../../../../web/src/app/arena/hud/panelPlacement.js';
 
 const box = (left, top, width, height) => ({ left, top, right: left + width, bottom: top + height, width, height });
@@ -113,6 +113,16 @@ describe('the top column', () => {
       'the chat at the foot of the window: below the cluster alone');
   });
 
+  test('on a phone it keeps 6 pixels clear of the shrine bars and the player list, at least 240 wide', () => {
+    const width = 800;
+    const chat = box(4, 345, 306, 24);
+    const cluster = box(278, 8, 250, 44);
+    // Sites 12..144, list 588..788: the nearer is the list, 188 from the centre.
+    assert.deepEqual(topColCrowded({ width, chat, cluster, sides: [box(12, 96, 132, 54), box(588, 52, 200, 80)] }), { top: 58, maxWidth: 2 * (188 - 6) });
+    assert.deepEqual(topColCrowded({ width, chat, cluster, sides: [box(12, 96, 132, 54), box(500, 52, 288, 80)] }), { top: 58, maxWidth: 240 }, 'a wide list');
+    assert.deepEqual(topColCrowded({ width, chat, cluster, sides: [undefined, undefined] }), { top: 58, maxWidth: 776 }, 'no side panels');
+  });
+
   test('what other pieces keep clear by: 6 below its lowest piece in unscaled pixels, else the defaults', () => {
     const pieces = [box(500, 8, 300, 60), undefined, box(520, 74, 260, 40)];
     assert.deepEqual(topColBottoms(pieces, 1), { topcol: '120px', mi: '120px' });
@@ -120,6 +130,17 @@ describe('the top column', () => {
     const defaults = { topcol: 'calc(8px + var(--tc-safe-t, 0px))', mi: '12px' };
     assert.deepEqual(topColBottoms([undefined, undefined], 1), defaults, 'nothing shows');
     assert.deepEqual(topColBottoms(pieces, 1, true), defaults, 'on the left');
+  });
+});
+
+describe('the chat in touch play', () => {
+  test('it stands 6k above the bottom HUD when the two meet side by side, else it keeps its place', () => {
+    const bar = box(44, 375, 598, 97);
+    assert.equal(touchChatBottom({ height: 480, bar, chat: box(4, 452, 306, 24) }), 480 - 375 + 6);
+    assert.equal(touchChatBottom({ height: 480, bar, chat: box(4, 452, 306, 24), k: 1.5 }), 480 - 375 + 9);
+    assert.equal(touchChatBottom({ height: 800, bar: box(524, 695, 598, 97), chat: box(4, 630, 306, 166) }), undefined, 'side by side on a large screen');
+    assert.equal(touchChatBottom({ height: 480, bar: undefined, chat: box(4, 452, 306, 24) }), undefined, 'no bar shows');
+    assert.equal(touchChatBottom({ height: 480, bar, chat: undefined }), undefined);
   });
 });
 

@@ -1,23 +1,14 @@
 // The name under the crosshair, from a client state fed the server's
 // messages: monsters with their health and wind-up, the Chaos Goblin's share
 // of health, players with the Arch Magus mark, their class and level.
-import { test, beforeEach, afterEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { installFakeDom } from '../../fakeDom.mjs';
-import { installMemoryStorage } from '../../memoryStorage.mjs';
+import { freshPageEachTest } from '../../memoryStorage.mjs';
 import { ClientState } from '../../../../../../web/src/app/client/clientState.js';
 import { hudMethods } from '../../../../../../web/src/app/arena/hud/refresh.js';
 import { VitalsHud } from '../../../../../../web/src/app/arena/hud/vitalsHud.js';
 
-let page;
-beforeEach(() => {
-  page = installFakeDom();
-  installMemoryStorage();
-});
-afterEach(() => {
-  page.remove();
-  delete globalThis.localStorage;
-});
+freshPageEachTest();
 
 const ARENA = 5;
 const ME = 11;

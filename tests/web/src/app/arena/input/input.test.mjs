@@ -9,7 +9,7 @@ import { installFakeDom } from '../../fakeDom.mjs';
 import { inputMethods, helpParts, padConnectedText } from '../../../../../../web/src/app/arena/input/input.js';
 import { layoutDefaultKeys } from '../../../../../../web/src/app/input/keyBindings.js';
 import { defaultPadBinds } from '../../../../../../web/src/app/input/gamepadTable.js';
-import { KeyLook } from '../../../../../../web/src/app/arena/input/keyLook.js';
+import { startingInput } from './fakeInput.mjs';
 import { setArenaLookLimit } from '../../../../../../web/src/app/input/mouseLook.js';
 import { UltimateEffect } from '../../../../../../web/engine/src/game/ultimatesTable.js';
 
@@ -31,21 +31,12 @@ function controller(changes = {}) {
   const c = Object.create(inputMethods);
   Object.assign(c, {
     o: { client: fakeClient(changes.state) },
-    keys: new Set(),
-    touchKeys: new Set(),
-    binds: layoutDefaultKeys('standard'),
+    ...startingInput(),
     padBinds: structuredClone(defaultPadBinds),
-    mouse: { sensitivity: 1, invertY: false, steepLook: false },
-    keyLook: new KeyLook(),
-    lookSettings: { rate: 60, step: 3 },
-    autoRun: false,
     padSeen: false,
     padBoard: false,
-    yaw: 0,
-    pitch: 0,
     selected: 0,
     spellKeys: new Array(14).fill(0),
-    cleanups: [],
     toasts: [],
     toast(text) {
       this.toasts.push(text);

@@ -3,21 +3,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { MoveOutbox } from '../../../../../../web/src/app/arena/input/moveOutbox.js';
-
-function fakeLink() {
-  const link = {
-    isOpen: true,
-    waiting: 0,
-    sent: [],
-    open: () => link.isOpen,
-    buffered: () => link.waiting,
-    send: (move) => link.sent.push(move),
-  };
-  return link;
-}
+import { fakeMoveLink } from './fakeInput.mjs';
 
 test('moves go out at most every 33 ms; a later flush sends the one that waited', () => {
-  const link = fakeLink();
+  const link = fakeMoveLink();
   const box = new MoveOutbox(link);
   box.offer({ x: 1 }, 1000);
   box.offer({ x: 2 }, 1010);
@@ -36,7 +25,7 @@ test('moves go out at most every 33 ms; a later flush sends the one that waited'
 });
 
 test('over 1,024 waiting bytes unforced moves wait and coalesce; a forced one goes at once', () => {
-  const link = fakeLink();
+  const link = fakeMoveLink();
   const box = new MoveOutbox(link);
   link.waiting = 2000;
   for (let i = 0; i < 5; i++) box.offer({ x: i }, 1000 + i * 100);
@@ -52,7 +41,7 @@ test('over 1,024 waiting bytes unforced moves wait and coalesce; a forced one go
 });
 
 test('a closed link drops the waiting move', () => {
-  const link = fakeLink();
+  const link = fakeMoveLink();
   const box = new MoveOutbox(link);
   box.offer({ x: 1 }, 0);
   box.offer({ x: 2 }, 10);

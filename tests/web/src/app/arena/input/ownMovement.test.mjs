@@ -7,8 +7,7 @@ import assert from 'node:assert/strict';
 import { installMemoryStorage } from '../../memoryStorage.mjs';
 import { inputMethods } from '../../../../../../web/src/app/arena/input/input.js';
 import { initMovement, movementMethods } from '../../../../../../web/src/app/arena/input/ownMovement.js';
-import { layoutDefaultKeys } from '../../../../../../web/src/app/input/keyBindings.js';
-import { KeyLook } from '../../../../../../web/src/app/arena/input/keyLook.js';
+import { fakeMoveLink, startingInput } from './fakeInput.mjs';
 import { SpellBook } from '../../../../../../web/engine/src/game/spellBook.js';
 import { EffectKind } from '../../../../../../web/engine/src/game/spellBookTable.js';
 import { UltimateEffect } from '../../../../../../web/engine/src/game/ultimatesTable.js';
@@ -32,20 +31,8 @@ const book = new SpellBook(spellFile({
   },
 }));
 
-function fakeLink() {
-  const link = {
-    isOpen: true,
-    waiting: 0,
-    sent: [],
-    open: () => link.isOpen,
-    buffered: () => link.waiting,
-    send: (move) => link.sent.push({ ...move }),
-  };
-  return link;
-}
-
 function fakeClient(changes = {}) {
-  const link = fakeLink();
+  const link = fakeMoveLink();
   return {
     arenaPlayerId: 11,
     rules: { lookPitchDeg: 30 },
@@ -72,16 +59,7 @@ function controller({ at = START, yaw = 0, client = fakeClient(), arena = buildA
   Object.assign(c, {
     o: { client, arena, book, character: {}, spawn: { ...at }, team: 1 },
     running: true,
-    keys: new Set(),
-    touchKeys: new Set(),
-    binds: layoutDefaultKeys('standard'),
-    mouse: { sensitivity: 1, invertY: false, steepLook: false },
-    keyLook: new KeyLook(),
-    lookSettings: { rate: 60, step: 3 },
-    autoRun: false,
-    yaw,
-    pitch: 0,
-    cleanups: [],
+    ...startingInput(yaw),
     toasts: [],
     toast(text) {
       this.toasts.push(text);

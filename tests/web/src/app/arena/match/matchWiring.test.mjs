@@ -3,10 +3,9 @@
 // painted host first), a new match closing the results, the announcer's
 // banners, the scoreboard held open, the status pass, and the exit's
 // wrap-up over the tavern.
-import { test, beforeEach, afterEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { installFakeDom } from '../../fakeDom.mjs';
-import { installMemoryStorage } from '../../memoryStorage.mjs';
+import { freshPageEachTest } from '../../memoryStorage.mjs';
 import { SocialState } from '../../../../../../web/src/app/client/socialState.js';
 import { initMatch, matchMethods, showExitWrapUp } from '../../../../../../web/src/app/arena/match/matchWiring.js';
 import { rosterSetting, saveTeamLook } from '../../../../../../web/src/app/display/hudSettings.js';
@@ -16,15 +15,7 @@ import { VitalsHud } from '../../../../../../web/src/app/arena/hud/vitalsHud.js'
 import { serverEventMethods } from '../../../../../../web/src/app/arena/serverEvents.js';
 import { SoundId } from '../../../../../../web/src/app/audio/soundRulesTable.js';
 
-let page;
-beforeEach(() => {
-  page = installFakeDom();
-  installMemoryStorage();
-});
-afterEach(() => {
-  page.remove();
-  delete globalThis.localStorage;
-});
+freshPageEachTest();
 
 const ME = 11;
 const OTHER = 12;

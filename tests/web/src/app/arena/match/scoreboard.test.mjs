@@ -1,22 +1,12 @@
 // The held scoreboard: rows, hidden bots, totals, name marks, levels, bot
 // skills, the player's experience and the status texts.
-import { test, beforeEach, afterEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { installFakeDom } from '../../fakeDom.mjs';
-import { installMemoryStorage } from '../../memoryStorage.mjs';
+import { freshPageEachTest } from '../../memoryStorage.mjs';
 import { matchExp, renderScoreboard, showBotsSetting, timeLeftText } from '../../../../../../web/src/app/arena/match/scoreboard.js';
 import { MatchMode } from '../../../../../../web/engine/src/game/matchModes.js';
 
-let page;
-let storage;
-beforeEach(() => {
-  page = installFakeDom();
-  storage = installMemoryStorage();
-});
-afterEach(() => {
-  page.remove();
-  delete globalThis.localStorage;
-});
+const local = freshPageEachTest();
 
 const AT = 500_000;
 const pl = (id, team, over = {}) => ({ id, team, class: 0, level: 10, score: 0, kills: 0, deaths: 0, raises: 0, exp: 0, damage: 0, healing: 0, shrine: 0, shrinesDestroyed: 0, pools: 0, ultimates: 0, ping: 40, flags: 0, ...over });
@@ -137,8 +127,8 @@ test('show-bots setting persists and tells subscribers, even without storage', (
   const off = showBotsSetting.subscribe((v) => heard.push(v));
   assert.equal(showBotsSetting.read(), false);
   showBotsSetting.save(true);
-  assert.equal(storage.items.get('vq.mw.bots'), '1');
-  storage.broken = true;
+  assert.equal(local.storage.items.get('vq.mw.bots'), '1');
+  local.storage.broken = true;
   showBotsSetting.save(false);
   assert.equal(showBotsSetting.read(), false);
   off();

@@ -156,7 +156,7 @@ test('the debug entries name the ring the body stands in and the waystone stand-
 });
 
 test('setMatchInfo stores a known mode and tells the HUD; an unknown one is refused', async () => {
-  const { matchInfoSetting } = await import('../../../../../../web/src/app/arena/match/matchStatus.js');
+  const { matchInfoSetting } = await import('../../../../../../web/src/app/display/arenaHudSettings.js');
   const heard = [];
   const off = matchInfoSetting.subscribe((mode) => heard.push(mode));
   const debug = epicDebug(undefined);

@@ -1,22 +1,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { TipScheduler, TipsAccount, legacyHints } from '../../../../../../web/src/app/arena/tips/tipsEngine.js';
+import { TipScheduler } from '../../../../../../web/src/app/arena/tips/tipsEngine.js';
+import { TipsAccount } from '../../../../../../web/src/app/display/tipsAccount.js';
+import { fakeClient, record } from '../../display/tipsClient.mjs';
 import { hintText, tipDisplayMs } from '../../../../../../web/src/app/arena/tips/hints.js';
 import { installMemoryStorage } from '../../memoryStorage.mjs';
-
-// A client that records tip actions and hands its tips record to listeners.
-function fakeClient(tips) {
-  const listeners = new Set();
-  return {
-    tips,
-    sent: [],
-    tipAction(action, ids = []) { this.sent.push([action, ...ids]); },
-    onTips(l) { listeners.add(l); return () => listeners.delete(l); },
-    push(next) { this.tips = next; for (const l of listeners) l(next); },
-  };
-}
-
-const record = (fields = {}) => ({ rules: { enabled: true, gapSec: 60, quietSec: 8 }, off: false, fresh: false, seen: [], ...fields });
 
 function arena(tips = record(), at = 0) {
   const storage = installMemoryStorage();
@@ -86,48 +74,6 @@ test('condition tips wait 1.5 s, leave when the condition stops, and come in the
   scheduler.observe(alive({ inPool: true, statPointsAtEntry: 3 }), 11000);
   assert.deepEqual(scheduler.waitingIds, ['pool', 'statpoints'], 'the event ended');
   assert.equal(scheduler.next(11500, {}), 'pool');
-});
-
-test('the account: server ids confirm the unconfirmed ones; reset and off are sent', () => {
-  const { account, client } = arena();
-  account.shown('welcome', 100);
-  assert.deepEqual(client.sent, [[1, 'welcome']]);
-  assert.equal(account.lastShownAt, 100);
-  client.push(record({ seen: [] }));
-  assert.equal(account.isSeen('welcome'), true, 'kept until the server lists it');
-  client.push(record({ seen: ['welcome'] }));
-  assert.equal(account.unconfirmed.size, 0);
-  assert.equal(account.seenCount, 1);
-  account.setOff(true);
-  account.reset();
-  assert.deepEqual(client.sent.slice(1), [[2], [4]]);
-  assert.equal(account.seenCount, 0);
-  assert.equal(account.off, false);
-});
-
-test('a fresh record takes over the older local record: "off" and the counted tips, sent once', () => {
-  const table = [
-    ['"off"', 'off', [[2]]],
-    ['a count', '2', [[1, 'welcome', 'controls']]],
-    ['an object', JSON.stringify({ off: true, seen: ['pool'] }), [[2], [1, 'pool']]],
-    ['junk', '{nope', []],
-  ];
-  for (const [name, stored, sent] of table) {
-    const storage = installMemoryStorage();
-    storage.setItem('vq.hints', stored);
-    const account = new TipsAccount({ storage });
-    const client = fakeClient(record({ fresh: true }));
-    account.bind(client);
-    assert.deepEqual(client.sent, sent, name);
-    assert.equal(storage.getItem('vq.hints'), null, `${name}: the key is gone`);
-  }
-  // A record that is not fresh leaves the key alone.
-  const storage = installMemoryStorage();
-  storage.setItem('vq.hints', 'off');
-  const account = new TipsAccount({ storage });
-  account.bind(fakeClient(record()));
-  assert.equal(storage.getItem('vq.hints'), 'off');
-  assert.deepEqual(legacyHints('0'), { off: false, seen: [] });
 });
 
 test('hint texts and the card\'s display time', () => {

@@ -1,21 +1,15 @@
 // The arena's side of the touch controls: a panel that takes the input lets
 // go of the touch, and the chat settings box moves to the arena's root in
 // touch play and back out of it.
-import { test, beforeEach, afterEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { installMemoryStorage } from '../../memoryStorage.mjs';
-import { installFakeDom, FakeEvent } from '../../fakeDom.mjs';
+import { freshPageEachTest } from '../../memoryStorage.mjs';
+import { FakeEvent } from '../../fakeDom.mjs';
 import { initTouch } from '../../../../../../web/src/app/arena/touch/touchWiring.js';
 import { setTouchSetting } from '../../../../../../web/src/app/input/touchSetting.js';
 import { UltimateEffect } from '../../../../../../web/engine/src/game/ultimatesTable.js';
 
-let page;
-let storage;
-beforeEach(() => {
-  storage = installMemoryStorage();
-  page = installFakeDom();
-});
-afterEach(() => page.remove());
+const local = freshPageEachTest();
 
 // The controller as far as the touch wiring reaches: its root holding the
 // chat box with its settings box between the head and the lines.
@@ -28,14 +22,15 @@ function arena() {
   chat.append(head, settingsBox, lines);
   root.append(chat);
   document.body.append(root);
-  const c = { root, chat, lines, chatBox: { settingsBox }, cleanups: [], touchKeys: new Set(), o: { client: {} } };
+  const c = { root, chat, lines, chatBox: { settingsBox }, cleanups: [], touchKeys: new Set(), o: { client: {} }, folds: [] };
+  c.toggleChatFolded = (folded) => c.folds.push(folded);
   initTouch(c);
   return c;
 }
 const close = (c) => c.cleanups.splice(0).forEach((f) => f());
 
 test('releasing the touch for a panel keeps the held codes from coming back on the next frame', () => {
-  storage.items.set('vq.touch', 'on');
+  local.storage.items.set('vq.touch', 'on');
   const c = arena();
   const jump = c.touch.root.querySelector('.tc-jump');
   jump.dispatchEvent(new FakeEvent('pointerdown', { bubbles: true }));
@@ -50,8 +45,8 @@ test('releasing the touch for a panel keeps the held codes from coming back on t
   close(c);
 });
 
-test('the chat settings box lives in the root during touch play and returns to its place after', () => {
-  storage.items.set('vq.touch', 'off');
+test('the chat settings box lives in the root during touch play and returns to its place after; touch play folds the chat', () => {
+  local.storage.items.set('vq.touch', 'off');
   const c = arena();
   const box = c.chatBox.settingsBox;
   assert.equal(box.parentNode, c.chat, 'without touch it stays in the chat box');
@@ -61,13 +56,14 @@ test('the chat settings box lives in the root during touch play and returns to i
   setTouchSetting('off');
   assert.equal(box.parentNode, c.chat);
   assert.equal(box.nextSibling, c.lines, 'back before the lines');
+  assert.deepEqual(c.folds, [true, false], 'folded for touch play, open again after');
   close(c);
   setTouchSetting('on');
   assert.equal(box.parentNode, c.chat, 'no longer moved once the arena is gone');
 });
 
 test('the touch menu opens the character sheet', () => {
-  storage.items.set('vq.touch', 'on');
+  local.storage.items.set('vq.touch', 'on');
   const c = arena();
   let toggled = 0;
   c.toggleSheet = () => { toggled += 1; };
@@ -81,9 +77,9 @@ test('the touch menu opens the character sheet', () => {
 });
 
 test('the touch menu holds its four entries, each naming what it does now', async () => {
-  storage.items.set('vq.touch', 'on');
-  storage.items.set('vq.hud.matchInfo', 'minimal');
-  storage.items.set('mw.view.look', 'retail');
+  local.storage.items.set('vq.touch', 'on');
+  local.storage.items.set('vq.hud.matchInfo', 'minimal');
+  local.storage.items.set('mw.view.look', 'retail');
   const c = arena();
   const calls = [];
   c.toggleSheet = () => calls.push('sheet');
@@ -100,22 +96,22 @@ test('the touch menu holds its four entries, each naming what it does now', asyn
   // Match info steps on and the entry follows; the projection's label reads
   // the stored choice.
   open()[2].click();
-  assert.equal(storage.items.get('vq.hud.matchInfo'), 'full');
-  storage.items.set('mw.view.look', 'shift');
+  assert.equal(local.storage.items.get('vq.hud.matchInfo'), 'full');
+  local.storage.items.set('mw.view.look', 'shift');
   const entries = open();
   assert.deepEqual(entries.slice(1, 3).map((b) => b.textContent), ['Look projection: horizon shift', 'Match info: Full (tap for Compact)']);
   entries[1].click();
   assert.deepEqual(calls, ['look']);
   // Hiding the controls stores the setting and hides them at once.
   open()[3].click();
-  assert.equal(storage.items.get('vq.touch'), 'off');
+  assert.equal(local.storage.items.get('vq.touch'), 'off');
   assert.equal(c.touch.root.hidden, true);
   assert.equal(document.body.classList.contains('touch-play'), false);
   close(c);
 });
 
 test('a look drag turns at half speed only over a living enemy under aim assist, and the other way while confused', () => {
-  storage.items.set('vq.touch', 'on');
+  local.storage.items.set('vq.touch', 'on');
   const players = new Map([[2, { id: 2, team: 2 }], [3, { id: 3, team: 1 }], [4, { id: 4, team: 2, dead: true }]]);
   const cases = [
     // aim assist, the body under the crosshair, confused, free for all → yaw of a 100-pixel drag

@@ -2,11 +2,10 @@
 // tavern offers, or with the one tab "feats" for another player's card. One
 // overlay at a time: a second request while one is open (or still loading)
 // counts as shown. Leaving the tavern closes it.
-import { openGrimoire } from '../grimoire/grimoire.js';
-import { GrimoireScreen } from '../grimoire/grimoireScreen.js';
-import { OVERLAY_TABS, grimoireTexts as T } from '../grimoire/grimoireTable.js';
+import { openGrimoire } from './grimoire.js';
+import { GrimoireScreen } from './grimoireScreen.js';
+import { OVERLAY_TABS, grimoireTexts as T } from './grimoireTable.js';
 import { holdPageUnder } from '../ui/modalPanel.js';
-import { playerJoin } from './joining.js';
 
 const PERSON_TABS = Object.freeze(['feats']);
 
@@ -36,14 +35,7 @@ export function personHost(client, name, back) {
   };
 }
 
-// The join source of another player's card: `own` is the viewer's character
-// (not offered to join oneself), `enter` (listing, team byte) the shell's
-// enter; a failure shows through place.report.
-export function personJoin(place, own, name, enter) {
-  return (close) => playerJoin(place.client, own, place.listings?.() ?? [], name, close, (text) => place.report?.(text), enter);
-}
-
-// place: client, spellBook (), gameFiles, listings (), report (text).
+// place: client, spellBook (), gameFiles.
 // options: readied () opens the plain spells panel (the Grimoire's "ready"
 // view), parent () the element the overlay goes into, open (the Grimoire
 // opener) and show (the screen builder), both for tests.
@@ -104,8 +96,8 @@ export function tavernGrimoire(place, { readied, parent = () => document.body, o
   // Another player's Feats with the join strip and, when the client knows
   // the account-sharing state, their account card. Resolves false when the
   // card cannot show (its art is missing): the caller opens the feats panel.
-  // character and slot are the viewer's.
-  async function openPersonCard(character, slot, name, join) {
+  // join (close) gives the join strip's source, told how to close the card.
+  async function openPersonCard(name, join) {
     if (gone) return false;
     if (loading || screen) return true;
     loading = true;
@@ -116,7 +108,7 @@ export function tavernGrimoire(place, { readied, parent = () => document.body, o
       built = await show(personHost(client, name, close), 'feats', {
         tabs: PERSON_TABS,
         overlay: true,
-        join: join ? personJoin(place, character, name, join)(close) : undefined,
+        join: join ? join(close) : undefined,
         account: cards ? () => client.accountCard(name) : undefined,
       });
     } catch (error) {

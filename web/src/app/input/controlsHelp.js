@@ -1,10 +1,10 @@
 // The guide's "Controls" section, built from the bindings given so that the
 // keys and buttons it names are the ones that work. Blocks are paragraphs
 // ({p}) and tables ({table, head}); the guide renders them.
-import { bindingText, keyLabel, layoutDefaultKeys } from '../input/keyBindings.js';
-import { fixedKeys, keyActions } from '../input/keyBindingsTable.js';
-import { padHelpRows } from '../input/gamepad.js';
-import { defaultPadBinds } from '../input/gamepadTable.js';
+import { bindingText, keyLabel, layoutDefaultKeys } from './keyBindings.js';
+import { fixedKeys, keyActions } from './keyBindingsTable.js';
+import { padHelpRows } from './gamepad.js';
+import { defaultPadBinds } from './gamepadTable.js';
 import { helpTexts as H } from './controlsHelpTable.js';
 
 const bold = (text) => `**${text}**`;

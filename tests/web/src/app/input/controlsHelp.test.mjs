@@ -3,7 +3,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { layoutDefaultKeys } from '../../../../../web/src/app/input/keyBindings.js';
 import { defaultPadBinds } from '../../../../../web/src/app/input/gamepadTable.js';
-import { controlsHelpPage } from '../../../../../web/src/app/controls/controlsHelp.js';
+import { controlsHelpPage } from '../../../../../web/src/app/input/controlsHelp.js';
 
 const standard = () => layoutDefaultKeys('standard');
 const paragraphs = (page) => page.blocks.filter((b) => b.p).map((b) => b.p);

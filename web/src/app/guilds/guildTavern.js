@@ -6,11 +6,10 @@
 // tavern goes.
 
 import { dom } from '../ui/dom.js';
-import { GuildDialog, closeGuildInviteCard, guildDialogOpen, guildInviteCard } from '../guilds/guildDialog.js';
+import { GuildDialog, closeGuildInviteCard, guildDialogOpen, guildInviteCard } from './guildDialog.js';
 import { guildTavernTexts as T } from '../client/guildTable.js';
-import { guildTournamentSummary, tournamentSlugFromLink } from '../guilds/tournamentRules.js';
-import { closeTournamentPromptCard, openTournaments, tournamentPromptCard, tournamentsButton } from '../guilds/tournaments.js';
-import { enterSoonAs } from './joining.js';
+import { guildTournamentSummary, tournamentSlugFromLink } from './tournamentRules.js';
+import { closeTournamentPromptCard, openTournaments, tournamentPromptCard, tournamentsButton } from './tournaments.js';
 import { setBannerLinkHook } from '../client/bannerRecords.js';
 
 const INVITED = 4;
@@ -19,9 +18,10 @@ const typing = (el) => Boolean(el?.closest?.('input, textarea, select, [contente
 const OVER = '.mw-modal-backdrop, .mw-overlay-stage, .whats-new-overlay, .feedback-dialog';
 
 // options: level () (the character's level), look () ("modern" or
-// "classic"), onTournaments (tournament) and summary (see GuildDialog).
-export function guildTavernParts(client, options = {}) {
-  const enterMatch = (arenaId, team) => enterSoonAs(arenaId, team);
+// "classic") and enterMatch (arenaId, team) (the tavern's entering of a
+// tournament match).
+export function guildTavernParts(client, options) {
+  const { enterMatch } = options;
   const tournaments = (target) => openTournaments(client, false, target, { onEnterMatch: enterMatch });
   const open = () => GuildDialog(client, {
     level: options.level?.(), ui: options.look?.(), summary: guildTournamentSummary,

@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { personHost, tavernGrimoire } from '../../../../../web/src/app/tavern/tavernGrimoire.js';
+import { personHost, tavernGrimoire } from '../../../../../web/src/app/grimoire/tavernGrimoire.js';
+import { personJoin } from '../../../../../web/src/app/tavern/joining.js';
 import { GrimoireEditor } from '../../../../../web/src/app/grimoire/grimoireEditor.js';
 import { Refused } from '../../../../../web/src/app/client/gameClient.js';
 import { grimoireTexts as T } from '../../../../../web/src/app/grimoire/grimoireTable.js';
@@ -168,20 +169,23 @@ function personSetup({ answer, known, card } = {}) {
   const parent = { children: [], appendChild(el) { this.children.push(el); } };
   const reports = [];
   const listings = [{ id: 5, title: 'Ring of Stones (Conquest)', maxPlayers: 12, mode: 0, rules: 0, rotation: false }];
-  const grimoire = tavernGrimoire({ client, spellBook: () => 'book', listings: () => listings, report: (text) => reports.push(text) }, {
+  const place = { client, spellBook: () => 'book', listings: () => listings, report: (text) => reports.push(text) };
+  const grimoire = tavernGrimoire(place, {
     parent: () => parent,
     show: shown.show,
     open: () => assert.fail('the own Grimoire is not opened for a person'),
   });
-  return { client, shown, parent, reports, listings, grimoire };
+  // The tavern's join strip for `name`, entering through `enter`.
+  const joinOf = (name, enter) => personJoin(place, ME, name, enter);
+  return { client, shown, parent, reports, listings, grimoire, joinOf };
 }
 
 const ME = { name: 'Mira' };
 
 test("a person's card: their feats alone, by name, with the join strip's source and their account card", async () => {
-  const { client, shown, parent, listings, grimoire } = personSetup({ card: { name: 'Ann', account: 'zed', others: [] } });
+  const { client, shown, parent, listings, grimoire, joinOf } = personSetup({ card: { name: 'Ann', account: 'zed', others: [] } });
   const entered = [];
-  const pending = grimoire.openPersonCard(ME, 2, 'ann', async (listing, byte) => entered.push([listing.id, byte]));
+  const pending = grimoire.openPersonCard('ann', joinOf('ann', async (listing, byte) => entered.push([listing.id, byte])));
   shown.release();
   assert.equal(await pending, true);
   const [call] = shown.calls;
@@ -207,9 +211,9 @@ test("a person's card: their feats alone, by name, with the join strip's source 
 });
 
 test("a person's card: no account card unless account sharing is known; a join that fails is reported", async () => {
-  const { shown, reports, grimoire } = personSetup({ known: false });
+  const { shown, reports, grimoire, joinOf } = personSetup({ known: false });
   shown.release();
-  await grimoire.openPersonCard(ME, 2, 'Ann', async () => { throw new Refused('Ring of Stones is full.'); });
+  await grimoire.openPersonCard('Ann', joinOf('Ann', async () => { throw new Refused('Ring of Stones is full.'); }));
   const [call] = shown.calls;
   assert.equal(call.extras.account, undefined);
   await call.extras.join.join(66);
@@ -221,8 +225,8 @@ test("a person's card that cannot show answers false and mounts nothing; one ove
   // Missing art says so; a thrown fault is logged as itself, not as missing art.
   for (const [answer, logged] of [[false, [[T.artMissing]]], ['throw', [['Grimoire unavailable', 'no art']]]]) {
     warn.mock.resetCalls();
-    const { shown, parent, grimoire } = personSetup({ answer });
-    const pending = grimoire.openPersonCard(ME, 2, 'Ann', async () => {});
+    const { shown, parent, grimoire, joinOf } = personSetup({ answer });
+    const pending = grimoire.openPersonCard('Ann', joinOf('Ann', async () => {}));
     shown.release();
     assert.equal(await pending, false, `answer ${answer}`);
     assert.deepEqual(parent.children, []);
@@ -230,19 +234,19 @@ test("a person's card that cannot show answers false and mounts nothing; one ove
     assert.deepEqual(warn.mock.calls.map((c) => c.arguments.map((a) => (a instanceof Error ? a.message : a))), logged, `answer ${answer}`);
   }
 
-  const { shown, grimoire } = personSetup();
-  const first = grimoire.openPersonCard(ME, 2, 'Ann', async () => {});
+  const { shown, grimoire, joinOf } = personSetup();
+  const first = grimoire.openPersonCard('Ann', joinOf('Ann', async () => {}));
   assert.equal(await grimoire.openTavernGrimoire(ME, 2, 'feats', () => assert.fail('no fallback')), true, 'while the card loads');
   shown.release();
   await first;
-  assert.equal(await grimoire.openPersonCard(ME, 2, 'Mira', async () => {}), true, 'while the card is open');
+  assert.equal(await grimoire.openPersonCard('Mira', joinOf('Mira', async () => {})), true, 'while the card is open');
   assert.equal(shown.calls.length, 1);
   // Its back closes it; a card still loading when the tavern goes is dropped.
   shown.calls[0].host.back();
   assert.equal(grimoire.open, false);
 
   const late = personSetup();
-  const pending = late.grimoire.openPersonCard(ME, 2, 'Ann', async () => {});
+  const pending = late.grimoire.openPersonCard('Ann', late.joinOf('Ann', async () => {}));
   late.grimoire.dispose();
   late.shown.release();
   await pending;
