@@ -73,6 +73,90 @@ test('the checks name cut text, overlapping and covered controls, an empty face,
   assert.ok(!found.some((f) => f.includes('.fine') || f.includes('.logo')), found.join(', '));
 });
 
+// Text on a picture is measured on a screenshot with the text made
+// transparent. A screen that redraws its text (the scoreboard, the tavern
+// rows) may do so just as that picture is taken: what is measured is still
+// the picture under the text, never its own glyphs, and pale text stays
+// pale, even when it comes back elsewhere. Each text here is drawn afresh
+// once, the moment it turns transparent; one copy comes back 30 px lower.
+test('text redrawn while the check takes its picture is measured on the picture, not on its own glyphs', async (t) => {
+  const browser = await launchBrowser();
+  t.after(() => browser.close());
+  const page = await browser.newPage({ viewport: { width: 400, height: 300 } });
+  await page.setContent(`<!doctype html><html lang="en"><title>t</title><body style="margin:0">
+    <div style="position:absolute;inset:0;background:linear-gradient(#555,#555);font:bold 16px sans-serif">
+      <p class="still" style="position:absolute;left:10px;top:10px;margin:0;color:#fff">WWMMWWMMWWMM</p>
+      <p style="position:absolute;left:10px;top:60px;margin:0"><span class="bright" style="color:#fff">WWMMWWMMWWMM</span></p>
+      <p style="position:absolute;left:10px;top:110px;margin:0"><span class="pale" style="color:#999">Pale words</span></p>
+      <p style="position:absolute;left:10px;top:160px;margin:0"><span class="moved" style="color:#999">Pale words</span></p>
+    </div>
+  </body></html>`);
+  await page.evaluate(() => {
+    const redrawn = new Set();
+    const redraw = () => {
+      for (const old of document.querySelectorAll('.bright, .pale, .moved')) {
+        if (redrawn.has(old.className) || getComputedStyle(old).color !== 'rgba(0, 0, 0, 0)') continue;
+        redrawn.add(old.className);
+        const copy = document.createElement('span');
+        copy.className = old.className;
+        copy.style.color = old.className === 'bright' ? '#fff' : '#999';
+        copy.textContent = old.textContent;
+        old.replaceWith(copy);
+        if (old.className === 'moved') copy.style.cssText += ';position:relative;top:30px';
+      }
+    };
+    new MutationObserver(redraw).observe(document, { subtree: true, childList: true, attributes: true, attributeFilter: ['style'] });
+  });
+  const findings = await checkScreen(page, 'made');
+  const contrast = findings.filter((f) => f.rule === 'color-contrast').map((f) => f.element.split(' ')[0]);
+  assert.deepEqual(contrast, ['.pale', '.moved'], formatFindings(findings));
+  assert.equal(await page.evaluate(() => document.querySelectorAll('[style*="transparent"], style').length), 0, 'the page is given back as it was');
+});
+
+// A modal dialog's layer covers the screen beneath: its words are not what
+// the player reads while the dialog is up, whether or not the page under
+// it is held inert; nor are words under a tooltip shown over them. Pale
+// words beside a dialog that is not modal are.
+test('text under a modal dialog, its backdrop or a tooltip is left out; pale text beside a dialog that is not modal is found', async (t) => {
+  const browser = await launchBrowser();
+  t.after(() => browser.close());
+  const page = await browser.newPage({ viewport: { width: 400, height: 300 } });
+  const layers = {
+    modal: '<div class="backdrop" style="position:absolute;inset:0;background:rgba(255,255,255,.5)"><div role="dialog" aria-modal="true" aria-label="Ask" style="position:absolute;left:100px;top:150px;background:#fff;color:#000">Sure?</div></div>',
+    tooltip: '<div role="tooltip" style="position:absolute;left:0;top:0;width:200px;height:40px;background:#ddd;color:#000;pointer-events:none">A tip over the words</div>',
+    note: '<div role="dialog" aria-label="Note" style="position:absolute;left:100px;top:150px;background:#fff;color:#000">A note</div>',
+  };
+  const screen = (layer, inert) => `<!doctype html><html lang="en"><title>t</title><body style="margin:0">
+    <main ${inert ? 'inert' : ''} style="position:absolute;inset:0;background:linear-gradient(#555,#555);font:16px sans-serif">
+      <p class="under" style="position:absolute;left:10px;top:10px;margin:0;color:#999">Pale words beneath</p>
+    </main>
+    ${layers[layer]}
+  </body></html>`;
+  // The page's own tip comes up once the pointer has rested: here, the
+  // moment the words turn transparent for their picture.
+  const tipComesUp = () => {
+    const tip = document.querySelector('[role="tooltip"]');
+    tip.hidden = true;
+    const words = document.querySelector('.under');
+    new MutationObserver(() => {
+      if (getComputedStyle(words).color === 'rgba(0, 0, 0, 0)') tip.hidden = false;
+    }).observe(document, { subtree: true, childList: true, attributes: true });
+  };
+  const cases = [
+    ['a modal dialog over the page held inert', 'modal', true, []],
+    ['a modal dialog over the page not held', 'modal', false, []],
+    ['a tooltip over the words', 'tooltip', false, []],
+    ['a tooltip coming up over the words during the checks', 'tooltip', false, [], tipComesUp],
+    ['a dialog that is not modal', 'note', false, ['p']],
+  ];
+  for (const [name, layer, inert, expected, then] of cases) {
+    await page.setContent(screen(layer, inert));
+    if (then) await page.evaluate(then);
+    const findings = await checkScreen(page, 'made');
+    assert.deepEqual(findings.filter((f) => f.rule === 'color-contrast').map((f) => f.element.split(' ')[0]), expected, `${name}: ${formatFindings(findings)}`);
+  }
+});
+
 // A finding's name holds no clock, count or changing words: a control is
 // named by its label with the numbers masked, other elements by their
 // selector, and their words go to the detail.

@@ -61,7 +61,7 @@ function inPage(page, fn, arg, ...helpers) {
 // the colour-contrast checks it left open because of a picture.
 async function runAxe(page) {
   if (!await page.evaluate(() => Boolean(window.axe))) await page.evaluate(`(() => {\n${AXE_SOURCE}\n})()`);
-  return inPage(page, async ({ rules }, name) => {
+  return inPage(page, async ({ rules }, name, underTip) => {
     const known = new Set(window.axe.getRules().map((r) => r.ruleId));
     const result = await window.axe.run(document, {
       runOnly: { type: 'rule', values: rules.filter((r) => known.has(r)) },
@@ -90,66 +90,122 @@ async function runAxe(page) {
         const el = document.querySelector(node.target.join(' '));
         const key = node.any?.[0]?.data?.messageKey;
         if (!el || !['bgImage', 'bgGradient', 'imgNode', 'bgOverlap', 'elmPartiallyObscured', 'elmPartiallyObscuring'].includes(key)) continue;
-        // Text under a dialog or a painted screen that lies over it is not
-        // what the player reads now.
+        // Text under a dialog, a modal dialog's backdrop, a tooltip or a
+        // painted screen that lies over it is not what the player reads now.
         const r = el.getBoundingClientRect();
         const stack = document.elementsFromPoint(r.left + r.width / 2, r.top + r.height / 2);
         const own = stack.findIndex((e) => el.contains(e) || e.contains(el));
-        const cover = stack.slice(0, own < 0 ? stack.length : own)
-          .some((e) => { const layer = e.closest('[role="dialog"], [role="alertdialog"], [aria-modal="true"], .mw-stage'); return layer && !layer.contains(el); });
+        const layerOf = (e) => e.closest('[role="dialog"], [role="alertdialog"], [aria-modal="true"], .mw-stage')
+          ?? (e.querySelector(':scope > [aria-modal="true"]') ? e : null);
+        const cover = underTip(el) || stack.slice(0, own < 0 ? stack.length : own)
+          .some((e) => { const layer = layerOf(e); return layer && !layer.contains(el); });
         if (cover) continue;
-        el.dataset.tourInk = String(mark);
-        onPicture.push({ mark, ...describe(node) });
+        onPicture.push({ mark, target: node.target.join(' '), ...describe(node) });
         mark += 1;
       }
     }
     return { violations, onPicture };
-  }, { rules: AXE_RULES }, elementName);
+  }, { rules: AXE_RULES }, elementName, underTooltip);
 }
 
-// Text marked by runAxe, measured against the picture under it: the
-// screenshot is taken with the marked text transparent, then each text's
-// own colour is compared with the mean colour of the pixels under its
-// glyph boxes.
+// Text found by runAxe, measured against the picture under it: the
+// screenshot is taken with the text transparent, then each text's own
+// colour is compared with the mean colour of the pixels under its glyph
+// boxes. A screen may redraw its text at any moment (the scoreboard and
+// the tavern rows do, every second or so): the text is made transparent by
+// a style sheet naming each element's selector, which holds for a copy
+// drawn in its place, and a text whose glyph boxes moved or went while the
+// picture was taken is measured again on another picture, never on one
+// that may show its own glyphs.
+const PICTURE_TRIES = 3;
+
 async function measureOnPicture(page, onPicture) {
-  if (!onPicture.length) return [];
-  const inks = await page.evaluate(() => {
+  const findings = [];
+  let left = onPicture;
+  for (let tries = 0; left.length && tries < PICTURE_TRIES; tries += 1) {
+    const { inks, steady, covered } = await measureOnce(page, left);
+    for (const ink of inks.filter((i) => steady.includes(i.mark))) {
+      const finding = judgeInk(ink, onPicture.find((p) => p.mark === ink.mark));
+      if (finding) findings.push(finding);
+    }
+    // A text its selector no longer finds is gone from the screen; one a
+    // tooltip has come up over is covered.
+    left = left.filter((p) => inks.some((i) => i.mark === p.mark) && !steady.includes(p.mark) && !covered.includes(p.mark));
+  }
+  return findings;
+}
+
+// Whether a shown tooltip lies over the middle of `el`, run in the page. A
+// tooltip lets the pointer through, so no hit test finds it; and the
+// page's own tip comes up only once the pointer has rested a while, which
+// may be in the middle of the checks.
+function underTooltip(el) {
+  const r = el.getBoundingClientRect();
+  const [x, y] = [r.left + r.width / 2, r.top + r.height / 2];
+  return [...document.querySelectorAll('[role="tooltip"]')].some((tip) => {
+    const q = tip.getBoundingClientRect();
+    const shown = tip.getClientRects().length > 0 && getComputedStyle(tip).visibility !== 'hidden';
+    return shown && !tip.contains(el) && x >= q.left && x <= q.right && y >= q.top && y <= q.bottom;
+  });
+}
+
+// The boxes of an element's own text runs, run in the page.
+function glyphBoxes(el) {
+  const rects = [];
+  for (const node of el.childNodes) {
+    if (node.nodeType !== 3 || !node.textContent.trim()) continue;
+    const range = document.createRange();
+    range.selectNodeContents(node);
+    for (const r of range.getClientRects()) if (r.width > 0 && r.height > 0) rects.push([r.left, r.top, r.width, r.height]);
+  }
+  return rects;
+}
+
+// One picture for the texts `items` ({ mark, target }): their inks (own
+// colour, size, glyph boxes, the mean colour under them) and the marks of
+// those whose glyph boxes stood still while the picture was taken.
+async function measureOnce(page, items) {
+  const inks = await inPage(page, async ({ items: list }, boxesOf) => {
     const out = [];
-    for (const el of document.querySelectorAll('[data-tour-ink]')) {
+    for (const { mark, target } of list) {
+      const el = document.querySelector(target);
+      if (!el) continue;
       const style = getComputedStyle(el);
-      const rects = [];
-      for (const node of el.childNodes) {
-        if (node.nodeType !== 3 || !node.textContent.trim()) continue;
-        const range = document.createRange();
-        range.selectNodeContents(node);
-        for (const r of range.getClientRects()) if (r.width > 0 && r.height > 0) rects.push([r.left, r.top, r.width, r.height]);
-      }
       const box = el.getBoundingClientRect();
       // The drawn size: the font size times the scale of any transform.
       const scale = el.offsetHeight ? box.height / el.offsetHeight : 1;
       const rgb = (style.color.match(/[\d.]+/g) ?? ['0', '0', '0']).map(Number);
-      out.push({ mark: Number(el.dataset.tourInk), rgb: rgb.slice(0, 3), alpha: rgb[3] ?? 1, size: parseFloat(style.fontSize) * scale, weight: Number(style.fontWeight) || 400, rects });
-      el.dataset.tourInkColour = el.style.color;
-      el.dataset.tourInkShadow = el.style.textShadow;
-      el.style.setProperty('color', 'transparent', 'important');
-      el.style.setProperty('text-shadow', 'none', 'important');
+      out.push({ mark, target, rgb: rgb.slice(0, 3), alpha: rgb[3] ?? 1, size: parseFloat(style.fontSize) * scale, weight: Number(style.fontWeight) || 400, rects: boxesOf(el) });
     }
+    const sheet = document.createElement('style');
+    sheet.id = 'tour-ink';
+    sheet.textContent = out.map((i) => `${i.target} { color: transparent !important; text-shadow: none !important; }`).join('\n');
+    document.head.append(sheet);
+    // Drawn before the picture is taken: the app's picture is read from
+    // the window, which shows only frames already drawn.
+    await new Promise((resolve) => { requestAnimationFrame(() => requestAnimationFrame(resolve)); });
     return out;
-  });
+  }, { items }, glyphBoxes);
   let shot;
+  let after;
   try {
     shot = await page.screenshot();
   } finally {
-    await page.evaluate(() => {
-      for (const el of document.querySelectorAll('[data-tour-ink]')) {
-        el.style.color = el.dataset.tourInkColour;
-        el.style.textShadow = el.dataset.tourInkShadow;
-        delete el.dataset.tourInk;
-        delete el.dataset.tourInkColour;
-        delete el.dataset.tourInkShadow;
-      }
-    });
+    // The glyph boxes of the text each selector names now, if it was
+    // still transparent; 'covered' if a tooltip has come up over it.
+    after = await inPage(page, ({ targets }, boxesOf, underTip) => {
+      const boxes = targets.map((target) => {
+        const el = document.querySelector(target);
+        if (el && underTip(el)) return 'covered';
+        return el && getComputedStyle(el).color === 'rgba(0, 0, 0, 0)' ? boxesOf(el) : null;
+      });
+      document.getElementById('tour-ink')?.remove();
+      return boxes;
+    }, { targets: inks.map((i) => i.target) }, glyphBoxes, underTooltip);
   }
+  const same = (a, b) => Array.isArray(b) && a.length === b.length && a.every((r, i) => r.every((v, j) => Math.abs(v - b[i][j]) < 0.5));
+  const steady = inks.filter((ink, i) => same(ink.rects, after[i])).map((ink) => ink.mark);
+  const covered = inks.filter((ink, i) => after[i] === 'covered').map((ink) => ink.mark);
   const under = await page.evaluate(async ({ png, boxes }) => {
     const img = new Image();
     img.src = `data:image/png;base64,${png}`;
@@ -178,20 +234,19 @@ async function measureOnPicture(page, onPicture) {
       return n ? sum.map((s) => s / n) : null;
     });
   }, { png: Buffer.from(shot).toString('base64'), boxes: inks.map((i) => i.rects) });
-  const findings = [];
-  inks.forEach((ink, i) => {
-    const bg = under[i];
-    if (!bg || ink.alpha === 0) return;
-    const fg = ink.rgb.map((c, j) => c * ink.alpha + bg[j] * (1 - ink.alpha));
-    const ratio = contrastRatio(fg, bg);
-    const needed = contrastNeeded(ink.size, ink.weight);
-    if (ratio < needed) {
-      const { element, words } = onPicture.find((p) => p.mark === ink.mark);
-      const hex = (c) => `#${c.map((v) => Math.round(v).toString(16).padStart(2, '0')).join('')}`;
-      findings.push({ rule: 'color-contrast', element, detail: `${ratio.toFixed(2)}:1 on the picture (${hex(fg)} on ${hex(bg)}), needs ${needed}:1${words ? ` (${JSON.stringify(words)})` : ''}` });
-    }
-  });
-  return findings;
+  return { inks: inks.map((ink, i) => ({ ...ink, bg: under[i] })), steady, covered };
+}
+
+// A finding for a text measured on the picture, or none.
+function judgeInk(ink, { element, words }) {
+  const { bg } = ink;
+  if (!bg || ink.alpha === 0) return null;
+  const fg = ink.rgb.map((c, j) => c * ink.alpha + bg[j] * (1 - ink.alpha));
+  const ratio = contrastRatio(fg, bg);
+  const needed = contrastNeeded(ink.size, ink.weight);
+  if (ratio >= needed) return null;
+  const hex = (c) => `#${c.map((v) => Math.round(v).toString(16).padStart(2, '0')).join('')}`;
+  return { rule: 'color-contrast', element, detail: `${ratio.toFixed(2)}:1 on the picture (${hex(fg)} on ${hex(bg)}), needs ${needed}:1${words ? ` (${JSON.stringify(words)})` : ''}` };
 }
 
 // How a finding names an element, run in the page. The same screen must

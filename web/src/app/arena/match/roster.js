@@ -121,6 +121,9 @@ function compactBody(rows, myOrder, ffa) {
 
 export function initRoster(c) {
   c.rosterEl = dom('div.player-list', { role: 'list', 'aria-label': T.label });
+  // Drawn before it is shown: a list without its items, even until the
+  // first refresh, is read as broken.
+  c.renderRoster();
   c.root.append(c.rosterEl);
   const off = rosterSetting.subscribe(() => c.renderRoster());
   c.cleanups.push(() => {

@@ -276,6 +276,17 @@ for (const [name, exit, after, shows] of [
 const list = (c) => c.root.querySelector('.player-list');
 const lines = (c, sel) => list(c).querySelectorAll(sel).map((e) => e.textContent);
 
+// A list role with no items is broken for a screen reader: the list holds
+// its lines from the moment it is in the page, before the first refresh.
+test('the player list is drawn before it is shown: every line an item, from the start', () => {
+  const c = controller();
+  const el = list(c);
+  assert.equal(el.getAttribute('role'), 'list');
+  assert.ok(el.children.length >= 2, 'the counts and the own row');
+  assert.deepEqual(el.children.map((line) => line.getAttribute('role')), el.children.map(() => 'listitem'));
+  assert.match(lines(c, '.pl-row')[0], /^Mira \(you\) /);
+});
+
 test('the full list: the own row first with "(you)", then the others with class and level, synced levels bracketed', () => {
   const c = controller();
   const s = c.o.client;
