@@ -13,7 +13,7 @@ import {
 
 // ---- The arena feed ----
 
-const feedHeard = new Set();
+const feedHeard = new Listeners();
 
 export const feedSettings = {
   modes: feedModes,
@@ -32,18 +32,17 @@ export const feedSettings = {
     if (changes.size !== undefined) prefs.set(FEED_SIZE_KEY, Object.hasOwn(feedSizes, changes.size) ? changes.size : DEFAULT_FEED_SIZE);
     if (changes.keepInChat !== undefined) prefs.set(FEED_CHAT_KEY, changes.keepInChat ? '1' : '0');
     const record = this.read();
-    for (const listener of [...feedHeard]) listener(record);
+    feedHeard.call(record);
     return record;
   },
   onChange(listener) {
-    feedHeard.add(listener);
-    return () => feedHeard.delete(listener);
+    return feedHeard.add(listener);
   },
 };
 
 // ---- The fight's feedback ----
 
-const feedbackHeard = new Set();
+const feedbackHeard = new Listeners();
 
 function readFlag({ key, on }) {
   const v = prefs.get(key);
@@ -65,18 +64,17 @@ export const feedbackSettings = {
     else if (feedbackKeys[name]) prefs.set(feedbackKeys[name].key, value ? '1' : '0');
     else return undefined;
     const record = this.read();
-    for (const listener of [...feedbackHeard]) listener(record);
+    feedbackHeard.call(record);
     return record;
   },
   onChange(listener) {
-    feedbackHeard.add(listener);
-    return () => feedbackHeard.delete(listener);
+    return feedbackHeard.add(listener);
   },
 };
 
 // ---- The ultimate call-outs ----
 
-const calloutsHeard = new Set();
+const calloutsHeard = new Listeners();
 
 export const ultCalloutSetting = {
   modes: ultCalloutModes,
@@ -87,13 +85,12 @@ export const ultCalloutSetting = {
   save(value) {
     prefs.set(ULT_CALLOUTS_KEY, ultCalloutModes.some((m) => m.value === value) ? value : 'all');
     const kept = this.read();
-    for (const listener of [...calloutsHeard]) listener(kept);
+    calloutsHeard.call(kept);
     return kept;
   },
   // listener (value) on every save → unsubscribe.
   subscribe(listener) {
-    calloutsHeard.add(listener);
-    return () => calloutsHeard.delete(listener);
+    return calloutsHeard.add(listener);
   },
 };
 
