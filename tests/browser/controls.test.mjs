@@ -49,7 +49,9 @@ async function controlsPage(t, { storage = {}, pad } = {}) {
   await page.addInitScript(scriptedPads);
   await page.clock.install();
   await page.reload();
-  await page.clock.pauseAt(Date.now() + 1000);
+  // Past the round trip that makes the pause, however slow: a pause in the
+  // page's past fails.
+  await page.clock.pauseAt(Date.now() + 5000);
   await page.evaluate(({ items, spec }) => {
     for (const [key, value] of Object.entries(items)) localStorage.setItem(key, value);
     window.__setPad(spec);

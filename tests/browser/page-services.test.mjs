@@ -89,8 +89,11 @@ test('the update banner appears for a ready version, and not again for the same 
   await context.addInitScript(fastTimers);
   const page = await context.newPage();
   let polls = 0;
+  // The polls asked after the banner was taken away.
+  let fresh;
   await page.route('**/__desktop/update', (route) => {
     polls += 1;
+    fresh?.add(route.request());
     route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ state: 'ready', version: '1.2.3', deferred: false }) });
   });
   await page.goto(suite.origin.url);
@@ -99,11 +102,14 @@ test('the update banner appears for a ready version, and not again for the same 
   assert.equal(await page.locator('.mw-update-text').textContent(), 'Update 1.2.3 is ready');
   await page.evaluate(() => document.querySelector('.mw-update').remove());
   const seen = polls;
+  fresh = new Set();
   // Two more answered polls, 100 ms apart: the page has long handled the
   // first answer (and would have shown the banner again) when the second
   // comes back. A busy machine can stretch the 100 ms a long way: the wait is
-  // for the answers themselves, with only a hang guard as its limit.
-  const answered = () => page.waitForResponse((r) => r.url().endsWith('/__desktop/update'), { timeout: 60000 });
+  // for the answers themselves, with only a hang guard as its limit. Only
+  // polls asked after the removal count: on a busy machine the answers to
+  // polls asked before it may still be on their way.
+  const answered = () => page.waitForResponse((r) => fresh.has(r.request()), { timeout: 60000 });
   await answered();
   await answered();
   assert.ok(polls > seen, 'the poll went on');

@@ -11,7 +11,9 @@ async function pagesPage(t, { storage = {}, ...context } = {}) {
   const page = await suite.open(t, context);
   await page.clock.install();
   await page.reload();
-  await page.clock.pauseAt(Date.now() + 1000);
+  // Past the round trip that makes the pause, however slow: a pause in the
+  // page's past fails.
+  await page.clock.pauseAt(Date.now() + 5000);
   await page.evaluate((items) => {
     for (const [key, value] of Object.entries(items)) localStorage.setItem(key, value);
   }, storage);

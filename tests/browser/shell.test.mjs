@@ -156,7 +156,7 @@ test('a lost socket: no overlay at first, then the overlay, a token resume, "Rec
   await page.fill('input.chat-input', 'typed while away');
   await page.press('input.chat-input', 'Enter');
   await page.fill('input.chat-input', 'half typed');
-  await page.locator('.reconnect-overlay .reconnect-title').waitFor({ timeout: 5000 });
+  await page.locator('.reconnect-overlay .reconnect-title').waitFor();
   const marks = await page.evaluate(() => window.marks);
   assert.ok(marks.overlay - marks.lost >= 2450, `no overlay within the quiet period (${marks.overlay - marks.lost} ms)`);
   assert.equal(await page.textContent('.reconnect-title'), 'Connection lost — reconnecting…');

@@ -148,8 +148,11 @@ test('while the tavern shows the summaries are watched and the states asked ever
   await page.clock.install();
   const s = await toTavern(page);
   await s.next((m) => m.type === 'watchArenas' && m.on === 1, { seen: true });
+  // The clock runs on until the pause is made, a round trip later: the pause
+  // must lie past whatever that takes on a busy machine, or it would lie in
+  // the page's past. Asks the jump fires count before `before` is read.
   const now = await page.evaluate(() => Date.now());
-  await page.clock.pauseAt(now + 100);
+  await page.clock.pauseAt(now + 5000);
   const asked = () => s.of('requestArenaStatus').length;
   // A message sent after the clock ran shows that everything before it arrived.
   const settle = async () => {

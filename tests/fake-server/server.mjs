@@ -16,6 +16,10 @@ const ws = requireFromWeb('ws');
 export const { WebSocket } = ws;
 
 const SEQUENCE_LIMIT = 10000;
+// How long a wait for a client message or socket lasts before it fails. It
+// bounds a wait on an event, so it only matters when the event never comes:
+// long enough for a page in a software-drawn browser on a busy machine.
+const WAIT_MS = 30000;
 
 // One client socket as the server sees it.
 export class FakeSession {
@@ -91,7 +95,7 @@ export class FakeSession {
 
   // The next client message of that type (or matching the test), also one
   // already received when `seen` is true.
-  next(typeOrTest, { seen = false, timeoutMs = 3000 } = {}) {
+  next(typeOrTest, { seen = false, timeoutMs = WAIT_MS } = {}) {
     const test = typeof typeOrTest === 'function' ? typeOrTest : (m) => m.type === typeOrTest;
     if (seen) {
       const found = this.received.find(test);
@@ -113,7 +117,7 @@ export class FakeSession {
 
   // The client messages of that type (or matching the test), in order, once
   // at least `count` of them have arrived, those already received included.
-  atLeast(typeOrTest, count, { timeoutMs = 3000 } = {}) {
+  atLeast(typeOrTest, count, { timeoutMs = WAIT_MS } = {}) {
     const test = typeof typeOrTest === 'function' ? typeOrTest : (m) => m.type === typeOrTest;
     const matching = () => this.received.filter(test);
     if (matching().length >= count) return Promise.resolve(matching());
@@ -160,7 +164,7 @@ export async function startFakeServer({ routes = {}, handlers = {} } = {}) {
       const fn = this.handlers[message.type];
       if (fn) fn(message, session, this);
     },
-    nextSession(timeoutMs = 3000) {
+    nextSession(timeoutMs = WAIT_MS) {
       const have = this.sessions.length;
       return new Promise((resolve, reject) => {
         const started = Date.now();

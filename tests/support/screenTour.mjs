@@ -430,7 +430,9 @@ export function tourWalks({ style = 'classic' } = {}) {
     startStyle: 'modern',
     start: async ({ page, url }) => {
       await toTavern(page, url);
-      await page.evaluate((ui) => localStorage.setItem('vq.ui', ui), style);
+      // The key help kept shown: left to its first-visit timer it would fade
+      // at whichever stop a busy machine has reached after twenty seconds.
+      await page.evaluate((ui) => { localStorage.setItem('vq.ui', ui); localStorage.setItem('vq.hud.help', '1'); }, style);
       await enterArena(page);
       await shown(page, '.match-hud:not(.hidden) .mh-clock');
       await shown(page, '.sites:not(.hidden):not(.off) .site');
