@@ -139,6 +139,13 @@ test('holding Tab shows the scoreboard with both players; letting go hides it', 
   assert.equal(rows.length, 1);
   assert.match(rows[0], /Mira/);
   assert.match(await text(page, '.mw-board'), /Oren/);
+  // Each order's shrine stands apart from the next, not run into one line of words.
+  const gaps = await page.$$eval('.mw-board .mw-shrines > span', (spans) => spans.slice(1).map((s, i) => {
+    const a = spans[i].getBoundingClientRect();
+    const b = s.getBoundingClientRect();
+    return b.top >= a.bottom || b.left - a.right >= 8;
+  }));
+  assert.ok(gaps.length >= 1 && gaps.every(Boolean), JSON.stringify(gaps));
   await page.keyboard.up('Tab');
   await page.waitForSelector('.mw-board', { state: 'hidden', ...WAIT });
 });
