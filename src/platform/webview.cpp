@@ -279,10 +279,10 @@ void ask_to_leave(WindowState* state, WebKitScriptDialog* dialog) {
 
 // A native dialog would open a window of its own over the game, titled with
 // the page's address; the page has its own dialogs, so the host only logs and
-// declines: alert dismissed, confirm false, prompt cancelled (null). Leaving
-// the page the page would keep is the player's choice; under automation
-// nobody would see the question, so leaving is allowed and a navigation
-// never hangs.
+// declines: alert dismissed, confirm false, prompt cancelled (null). When
+// the page would keep the player, the player is asked whether to leave;
+// under automation nobody would see the question, so leaving is allowed and
+// a navigation never hangs.
 gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
     auto* state = static_cast<WindowState*>(data);
     ScriptDialogKind kind = ScriptDialogKind::Alert;

@@ -5,7 +5,8 @@
 import { test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { fileURLToPath } from 'node:url';
-import { answerDialog, launchBrowser, refuseNativeDialogs, startOrigin } from './harness.mjs';
+import { answerDialog, launchBrowser, startOrigin } from './harness.mjs';
+import { openPage } from './gamePage.mjs';
 import { toTavern } from './arenaPage.mjs';
 import { startFakeServer } from '../fake-server/server.mjs';
 import { mwArtRoutes } from '../fake-server/art.mjs';
@@ -101,20 +102,20 @@ beforeEach(() => {
 // A fresh page in the given style at the tavern; page errors fail the test.
 // `css` is laid over the page's own styles from the first load on.
 async function atTavern(t, { style = 'classic', ready = READY, context: extra = {}, init = {}, css } = {}) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 900 }, ...extra });
-  t.after(() => context.close());
-  const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (e) => problems.push(e.message));
-  t.after(() => assert.deepEqual(problems, []));
-  refuseNativeDialogs(page, t);
-  await page.addInitScript(([ui, more]) => {
-    if (!sessionStorage.getItem('seeded')) {
-      sessionStorage.setItem('seeded', '1');
-      localStorage.setItem('vq.ui', ui);
-      for (const [k, v] of Object.entries(more)) localStorage.setItem(k, v);
-    }
-  }, [style, init]);
+  // Seeded once: a reload keeps what the page has stored since.
+  const page = await openPage(browser, t, {
+    ui: null,
+    viewport: { width: 1280, height: 900 },
+    context: extra,
+    init: ([ui, more]) => {
+      if (!sessionStorage.getItem('seeded')) {
+        sessionStorage.setItem('seeded', '1');
+        localStorage.setItem('vq.ui', ui);
+        for (const [k, v] of Object.entries(more)) localStorage.setItem(k, v);
+      }
+    },
+    initArg: [style, init],
+  });
   if (css) {
     await page.addInitScript((text) => {
       addEventListener('DOMContentLoaded', () => document.head.append(Object.assign(document.createElement('style'), { textContent: text })));

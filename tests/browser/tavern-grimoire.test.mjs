@@ -5,8 +5,7 @@
 // spells on their sockets, the tavern beneath out of play.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { refuseNativeDialogs } from './harness.mjs';
-import { scriptedMatchSuite, toSanctum } from './gamePage.mjs';
+import { openPage, scriptedMatchSuite, toSanctum } from './gamePage.mjs';
 import { FOE_NAME } from '../fake-server/scriptedMatch.mjs';
 
 const WAIT = { timeout: 20000 };
@@ -17,14 +16,7 @@ const suite = scriptedMatchSuite({ art: true });
 // Signs in and enters the tavern from the painted Sanctum, Mira's alcove
 // being the one chosen.
 async function paintedTavern(t) {
-  const context = await suite.browser.newContext({ viewport: { width: 1280, height: 800 } });
-  t.after(() => context.close());
-  const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (e) => problems.push(e.message));
-  t.after(() => assert.deepEqual(problems, []));
-  refuseNativeDialogs(page, t);
-  await page.addInitScript(() => localStorage.setItem('vq.ui', 'classic'));
+  const page = await openPage(suite.browser, t, { ui: 'classic', viewport: { width: 1280, height: 800 } });
   await toSanctum(page, suite.origin.url);
   await page.click('.mw-sanctum[data-place="study"] [data-control="enter"]', WAIT);
   await page.waitForSelector(`${TAVERN} [role="option"]`, WAIT);

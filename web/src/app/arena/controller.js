@@ -37,7 +37,7 @@ import { modeOnMap, teamSizeText } from '../client/rotation.js';
 import { RotationFlag, RotationPhase } from '../client/rotationTable.js';
 import { arenaExpMultiplier, expEventLine } from './hud/expEvent.js';
 import { adminBanner } from './combat/hitFeedback.js';
-import { inputMethods } from './input/input.js';
+import { inputMethods, readLookProjection } from './input/input.js';
 import { initMovement, movementMethods } from './input/ownMovement.js';
 import { initRemotePlayers, remotePlayersMethods } from './remotePlayers.js';
 import { frameBillboardsMethods, initFrameBillboards } from './view/frameBillboards.js';
@@ -66,7 +66,6 @@ import {
 } from './controllerTable.js';
 
 const SPELL_SLOTS = 14;
-const LOOK_KEY = 'mw.view.look';
 const MIN_WINDOW = Object.freeze({ width: 320, height: 200 });
 
 const clock = () => globalThis.performance.now();
@@ -75,14 +74,6 @@ const clock = () => globalThis.performance.now();
 let rendererReported = false;
 // The first settling of the automatic render scale in a page is told once.
 let settleTold = false;
-
-function stored(key) {
-  try {
-    return globalThis.localStorage?.getItem(key) ?? null;
-  } catch {
-    return null;
-  }
-}
 
 // The yaw an order starts with: its start angle in the arena's world, 0
 // without one.
@@ -235,7 +226,7 @@ export class ArenaController {
     this.mood.reducedMotion = prefersReducedMotion();
     this.mood.snap(client.arenaLight());
     this.renderer.sky = arena.sky ?? null;
-    this.renderer.perspective = stored(LOOK_KEY) === 'retail';
+    this.renderer.perspective = readLookProjection();
 
     // 6. Body art, its packs warmed, and strict sprites: missing art is not
     // replaced by the original art.
