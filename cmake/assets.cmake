@@ -16,6 +16,9 @@ if(NOT _mw_config_version STREQUAL PROJECT_VERSION)
 endif()
 set(MW_UPDATER_PUBKEY "${_mw_config_pubkey}" CACHE STRING
   "minisign public key (base64 of the key file) against which downloaded updates are checked")
+# The version the program reports and the updater compares; a release built
+# for a test may set another one without touching the configuration file.
+set(MW_APP_VERSION "${_mw_config_version}" CACHE STRING "the version the program reports")
 
 # The generator, built for and run on the build machine.
 set(MW_EMBED_SOURCES
@@ -43,10 +46,14 @@ add_custom_command(
   VERBATIM)
 
 file(GLOB MW_APP_ICONS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/icons/*)
+# Rewritten only when the key or the version changes, so that the record is
+# made again then (a changed command line alone does not rerun a rule).
+set(MW_RECORD_INPUTS ${MW_GENERATED_DIR}/app_record_inputs.txt)
+file(CONFIGURE OUTPUT ${MW_RECORD_INPUTS} CONTENT "${MW_UPDATER_PUBKEY}\n${MW_APP_VERSION}\n")
 add_custom_command(
   OUTPUT ${MW_APP_RECORD}
-  COMMAND embed-assets record ${MW_APP_CONFIG} ${MW_APP_RECORD} ${MW_UPDATER_PUBKEY}
-  DEPENDS embed-assets ${MW_APP_CONFIG} ${MW_APP_ICONS}
+  COMMAND embed-assets record ${MW_APP_CONFIG} ${MW_APP_RECORD} ${MW_UPDATER_PUBKEY} ${MW_APP_VERSION}
+  DEPENDS embed-assets ${MW_APP_CONFIG} ${MW_APP_ICONS} ${MW_RECORD_INPUTS}
   COMMENT "Generating the application record"
   VERBATIM)
 

@@ -432,7 +432,9 @@ Result<std::string> download_update(const UpdaterOptions& options, const UpdateO
 
 Status install_update(const UpdateOffer& offer, std::string_view bytes, const UpdateTrust& trust, const UpdateIo& io) {
     if (Status verified = verify_installer(offer, bytes, trust); !verified) return verified;
-    std::vector<std::string> args{"--passive"};
+    // The installer is a self-extracting archive: its own options come first,
+    // and it hands the install script only what follows "--".
+    std::vector<std::string> args{"--", "--passive"};
     if (offer.relaunch) args.emplace_back("--relaunch");
     return io.start_installer(bytes, args);
 }
@@ -626,6 +628,7 @@ void update_loop(const std::shared_ptr<UpdateState>& state, const std::function<
 void start_update_thread(const std::shared_ptr<UpdateState>& state) {
     // A thread that cannot start means no update runs in this process.
     (void)platform::start_thread({"app-update", 0, true}, [state] {
+        platform::remove_old_installers(state->data_dir(), OLD_INSTALLER_AGE);
         update_loop(state, [](std::chrono::seconds d) {
             std::this_thread::sleep_for(d);
             return true;

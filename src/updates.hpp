@@ -147,8 +147,9 @@ struct UpdateTrust {
 Result<std::string> download_update(const UpdaterOptions& options, const UpdateOffer& offer, const UpdateTrust& trust,
                                     const UpdateIo& io, const ChunkCallback& on_chunk);
 
-// Verifies the bytes once more and starts the installer with "--passive",
-// and "--relaunch" when the offer asks for it.
+// Verifies the bytes once more and starts the installer with "-- --passive",
+// and "--relaunch" when the offer asks for it (the archive passes what follows
+// "--" to its install script).
 Status install_update(const UpdateOffer& offer, std::string_view bytes, const UpdateTrust& trust, const UpdateIo& io);
 
 // --- The shared update record.
@@ -172,6 +173,7 @@ public:
     void later() override;
 
     const std::string& current() const { return config_.current; }
+    const std::filesystem::path& data_dir() const { return config_.data_dir; }
     const std::filesystem::path& log_path() const { return log_path_; }
     bool auto_install() const { return config_.auto_install; }
     const std::vector<std::string>& endpoints() const { return config_.endpoints; }
@@ -223,6 +225,10 @@ void update_log(const UpdateState& state, const std::string& message);
 
 // One update run: feed, download, verification, and the automatic install.
 void check_for_update(const std::shared_ptr<UpdateState>& state);
+
+// Installers older than this, left by earlier updates, are removed when the
+// update thread starts.
+inline constexpr std::chrono::seconds OLD_INSTALLER_AGE{600};
 
 // The "app-update" schedule: a run after 5 s, then 21,600 s after each run
 // ends. `sleep` waits the given time; the loop stops when it answers false

@@ -49,3 +49,8 @@ gtest_discover_tests(mw_test_origin_test DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT
 # cmake --build <dir> --target forwarding_bench
 add_executable(forwarding_bench EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/bench/forwarding_bench.cpp)
 target_link_libraries(forwarding_bench PRIVATE mwhost)
+
+# The release installer's install script and uninstaller in a fresh home,
+# with desktop-file-validate and appstreamcli validate on what it installs.
+add_test(NAME packaging.install COMMAND ${CMAKE_SOURCE_DIR}/tests/packaging/install_test.sh $<TARGET_FILE_DIR:menhirwarden>)
+set_tests_properties(packaging.install PROPERTIES TIMEOUT 120)

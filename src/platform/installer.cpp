@@ -19,6 +19,8 @@ namespace mw::platform {
 
 namespace {
 
+constexpr std::string_view INSTALLER_PREFIX = "update-installer-";
+
 std::string errno_text(int err) { return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"; }
 
 Status write_all(int fd, std::string_view bytes) {
@@ -41,7 +43,7 @@ Result<std::filesystem::path> start_installer(const std::filesystem::path& folde
     std::filesystem::create_directories(folder, ec);
     if (ec) return error("cannot create " + folder.string() + ": " + ec.message());
 
-    std::string name = (folder / "update-installer-XXXXXX").string();
+    std::string name = (folder / (std::string(INSTALLER_PREFIX) + "XXXXXX")).string();
     // O_CLOEXEC: a program started meanwhile by another thread must not keep
     // the file open for writing, or starting it fails with "text file busy".
     int fd = ::mkostemp(name.data(), O_CLOEXEC);
@@ -86,6 +88,20 @@ Result<std::filesystem::path> start_installer(const std::filesystem::path& folde
         return error("cannot start the installer: " + errno_text(rc));
     }
     return std::filesystem::path(name);
+}
+
+void remove_old_installers(const std::filesystem::path& folder, std::chrono::seconds age) {
+    std::error_code ec;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const auto& entry = *it;
+        if (!entry.path().filename().string().starts_with(INSTALLER_PREFIX)) continue;
+        std::error_code entry_ec;
+        if (!entry.is_regular_file(entry_ec) || entry_ec) continue;
+        const auto changed = entry.last_write_time(entry_ec);
+        if (entry_ec || now - changed < age) continue;
+        std::filesystem::remove(entry.path(), entry_ec);
+    }
 }
 
 void end_process(int code) {

@@ -8,6 +8,7 @@
 // the system can execute (a script with its #! line or an ELF binary).
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -21,6 +22,11 @@ namespace mw::platform {
 // it with `args`, not waiting for it. Gives the file's path.
 Result<std::filesystem::path> start_installer(const std::filesystem::path& folder, std::string_view bytes,
                                               const std::vector<std::string>& args);
+
+// Removes the installer files start_installer wrote in `folder` whose last
+// change is more than `age` ago: each was started once and has long been read
+// by then, and an installer is tens of megabytes that nothing else removes.
+void remove_old_installers(const std::filesystem::path& folder, std::chrono::seconds age);
 
 // Flushes the standard streams and ends the process with `code` at once,
 // without running destructors that other threads might still be using.

@@ -113,11 +113,12 @@ async function driverReady(url, driver, output) {
   }
 }
 
-// What a session asks for: the app itself with `args`.
-export function appCapabilities(args = ['--automation']) {
+// What a session asks for: the app itself (or `binary`, such as an installed
+// copy's launcher) with `args`.
+export function appCapabilities(args = ['--automation'], binary = APP) {
   const caps = new webdriver.Capabilities();
   caps.setBrowserName(PRODUCT);
-  caps.set('webkitgtk:browserOptions', { binary: APP, args });
+  caps.set('webkitgtk:browserOptions', { binary, args });
   return caps;
 }
 

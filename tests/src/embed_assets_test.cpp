@@ -158,6 +158,18 @@ TEST_F(RecordTest, ABuildMayChooseItsOwnUpdaterKey) {
     EXPECT_FALSE(emit(config_, std::string("not a key")));
 }
 
+TEST_F(RecordTest, ABuildMayChooseItsOwnVersion) {
+    auto header = emit_app_record(config_.dump(), dir_, std::nullopt, std::string("0.3.0-test.1"));
+    ASSERT_TRUE(header) << header.message();
+    EXPECT_NE(header->find("VERSION = \"0.3.0-test.1\""), std::string::npos);
+    auto unchanged = emit_app_record(config_.dump(), dir_, std::nullopt, std::string());
+    ASSERT_TRUE(unchanged);
+    EXPECT_NE(unchanged->find("VERSION = \"0.1.12\""), std::string::npos);
+    auto refused = emit_app_record(config_.dump(), dir_, std::nullopt, std::string("0.3"));
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.message().find("invalid version"), std::string::npos) << refused.message();
+}
+
 TEST_F(RecordTest, RefusesAConfigurationItCannotTrust) {
     struct Case {
         const char* what;

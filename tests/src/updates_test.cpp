@@ -28,6 +28,7 @@
 
 #include "handler.hpp"
 #include "main.hpp"
+#include "platform/installer.hpp"
 #include "support/files.hpp"
 #include "support/minisign_signer.hpp"
 #include "support/test_server.hpp"
@@ -701,7 +702,7 @@ TEST_F(UpdateRun, AutoInstallsRightAfterVerification) {
     mw::check_for_update(state);
     ASSERT_EQ(world->started.size(), 1u);
     EXPECT_EQ(world->started[0].first, installer_bytes("0.2.0"));
-    EXPECT_EQ(world->started[0].second, (std::vector<std::string>{"--passive", "--relaunch"}));
+    EXPECT_EQ(world->started[0].second, (std::vector<std::string>{"--", "--passive", "--relaunch"}));
     EXPECT_EQ(logs(), (std::vector<std::string>{checking(), available("0.2.0"), verified("0.2.0"),
                                                 "MW_DESKTOP_UPDATE_AUTO=1: installing now",
                                                 "installing 0.2.0 and restarting"}));
@@ -737,7 +738,7 @@ TEST_F(UpdateRun, InstallStartsTheVerifiedBytesOnce) {
     ASSERT_TRUE(state->install());
     ASSERT_EQ(world->started.size(), 1u);
     EXPECT_EQ(world->started[0].first, installer_bytes("0.2.0"));
-    EXPECT_EQ(world->started[0].second, (std::vector<std::string>{"--passive", "--relaunch"}));
+    EXPECT_EQ(world->started[0].second, (std::vector<std::string>{"--", "--passive", "--relaunch"}));
     EXPECT_EQ(logs().back(), "installing 0.2.0 and restarting");
     // Taken out: neither a second install nor the exit hook finds it.
     EXPECT_EQ(state->install().message(), "no update is ready");
@@ -790,7 +791,7 @@ TEST_F(UpdateRun, ExitInstallsWithoutRelaunch) {
     state->later();
     mw::install_on_exit_of(state);
     ASSERT_EQ(world->started.size(), 1u);
-    EXPECT_EQ(world->started[0].second, std::vector<std::string>{"--passive"});
+    EXPECT_EQ(world->started[0].second, (std::vector<std::string>{"--", "--passive"}));
     EXPECT_EQ(logs().back(), "installing 0.2.0 as the app closes");
 
     world->start_failure = "no room";
@@ -809,7 +810,7 @@ TEST_F(UpdateRun, ExitEventInstallsThePublishedState) {
     EXPECT_TRUE(world->started.empty()) << "only the exit event installs";
     mw::install_on_exit(mw::platform::RunEvent::Exit);
     ASSERT_EQ(world->started.size(), 1u);
-    EXPECT_EQ(world->started[0].second, std::vector<std::string>{"--passive"});
+    EXPECT_EQ(world->started[0].second, (std::vector<std::string>{"--", "--passive"}));
 }
 
 // --- The schedule and the install thread.
@@ -1226,7 +1227,7 @@ TEST_F(UpdateEndToEnd, GoodUpdateIsReadyAndRestartRunsTheInstaller) {
     std::string path, args;
     std::getline(lines, path);
     std::getline(lines, args);
-    EXPECT_EQ(args, "--passive --relaunch");
+    EXPECT_EQ(args, "-- --passive --relaunch");
     EXPECT_EQ(fs::path(path).parent_path(), data_dir);
     EXPECT_EQ(read_file(path), installer) << "exactly the verified bytes";
     struct stat st {};
@@ -1258,7 +1259,7 @@ TEST_F(UpdateEndToEnd, ClosingTheAppInstallsWithoutRelaunch) {
         ::testing::ExitedWithCode(0), "installing 0.2.0 as the app closes");
     auto ran = wait_for_record();
     ASSERT_TRUE(ran) << "the installer did not run";
-    EXPECT_EQ(ran->substr(ran->find('\n') + 1), "--passive\n");
+    EXPECT_EQ(ran->substr(ran->find('\n') + 1), "-- --passive\n");
 }
 
 TEST_F(UpdateEndToEnd, SpoiledReleasesAreRefusedAndNothingRuns) {
@@ -1324,4 +1325,26 @@ TEST_F(UpdateEndToEnd, TheTestCaIsTrustedOnlyThroughTheVariable) {
     auto bundle = make_state(*server, dir.path() / "bundle.pem");
     mw::check_for_update(bundle);
     EXPECT_EQ(bundle->status()["state"], "ready") << bundle->status().dump();
+}
+
+TEST(OldInstallers, OnlyTheUpdatersOwnInstallersPastTheAgeAreRemoved) {
+    TempDir dir;
+    const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    auto make = [&](const std::string& name, bool old) {
+        write_file(dir.path() / name, "bytes");
+        if (old) fs::last_write_time(dir.path() / name, long_ago);
+    };
+    make("update-installer-old111", true);
+    make("update-installer-new222", false);
+    make("settings.json", true);  // the player's own, however old
+    fs::create_directory(dir.path() / "update-installer-folder");
+    fs::last_write_time(dir.path() / "update-installer-folder", long_ago);
+
+    mw::platform::remove_old_installers(dir.path(), mw::OLD_INSTALLER_AGE);
+    EXPECT_FALSE(fs::exists(dir.path() / "update-installer-old111"));
+    EXPECT_TRUE(fs::exists(dir.path() / "update-installer-new222")) << "an installer that may still be running";
+    EXPECT_TRUE(fs::exists(dir.path() / "settings.json"));
+    EXPECT_TRUE(fs::is_directory(dir.path() / "update-installer-folder"));
+    // A folder that does not exist is no error.
+    mw::platform::remove_old_installers(dir.path() / "missing", mw::OLD_INSTALLER_AGE);
 }

@@ -104,12 +104,14 @@ Status check_minisign_pubkey(std::string_view pubkey) {
 }
 
 Result<std::string> emit_app_record(std::string_view config_json, const std::filesystem::path& config_dir,
-                                    const std::optional<std::string>& pubkey_override) {
+                                    const std::optional<std::string>& pubkey_override,
+                                    const std::optional<std::string>& version_override) {
     json cfg = json::parse(config_json, nullptr, false);
     if (cfg.is_discarded() || !cfg.is_object()) return error("the configuration is not a JSON object");
 
     auto product = text_at(cfg, {"productName"});
-    auto version = text_at(cfg, {"version"});
+    Result<std::string> version = text_at(cfg, {"version"});
+    if (version && version_override && !version_override->empty()) version = *version_override;
     auto identifier = text_at(cfg, {"identifier"});
     auto dist = text_at(cfg, {"build", "frontendDist"});
     auto icons = texts_at(cfg, {"bundle", "icon"}, true);

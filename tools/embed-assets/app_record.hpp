@@ -16,8 +16,10 @@ namespace mw::embed {
 Status check_minisign_pubkey(std::string_view pubkey);
 
 // The generated header. Icon paths are read relative to `config_dir`; a
-// non-empty `pubkey_override` replaces the configured updater key.
+// non-empty `pubkey_override` replaces the configured updater key, and a
+// non-empty `version_override` the configured version.
 Result<std::string> emit_app_record(std::string_view config_json, const std::filesystem::path& config_dir,
-                                    const std::optional<std::string>& pubkey_override);
+                                    const std::optional<std::string>& pubkey_override,
+                                    const std::optional<std::string>& version_override = std::nullopt);
 
 }  // namespace mw::embed

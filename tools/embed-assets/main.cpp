@@ -2,7 +2,7 @@
 //
 //   embed-assets table <front-end build folder> <output folder>
 //       writes embedded_assets.cpp and embedded_assets.bin
-//   embed-assets record <configuration file> <output header> [<updater public key>]
+//   embed-assets record <configuration file> <output header> [<updater public key> [<version>]]
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -40,13 +40,15 @@ int make_table(const std::filesystem::path& dist, const std::filesystem::path& o
     return 0;
 }
 
-int make_record(const std::filesystem::path& config, const std::filesystem::path& header, const std::string& pubkey) {
+int make_record(const std::filesystem::path& config, const std::filesystem::path& header, const std::string& pubkey,
+                const std::string& version) {
     std::ifstream in(config, std::ios::binary);
     if (!in) return fail("cannot read " + config.string());
     std::ostringstream text;
     text << in.rdbuf();
     auto record = mw::embed::emit_app_record(text.str(), config.parent_path(),
-                                             pubkey.empty() ? std::nullopt : std::optional<std::string>(pubkey));
+                                             pubkey.empty() ? std::nullopt : std::optional<std::string>(pubkey),
+                                             version.empty() ? std::nullopt : std::optional<std::string>(version));
     if (!record) return fail(config.string() + ": " + record.message());
     if (!write_file(header, *record)) return fail("cannot write " + header.string());
     return 0;
@@ -57,6 +59,7 @@ int make_record(const std::filesystem::path& config, const std::filesystem::path
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "table" && argc == 4) return make_table(argv[2], argv[3]);
-    if (mode == "record" && (argc == 4 || argc == 5)) return make_record(argv[2], argv[3], argc == 5 ? argv[4] : "");
-    return fail("usage: embed-assets table <folder> <output folder> | record <config> <header> [<pubkey>]");
+    if (mode == "record" && argc >= 4 && argc <= 6)
+        return make_record(argv[2], argv[3], argc >= 5 ? argv[4] : "", argc == 6 ? argv[5] : "");
+    return fail("usage: embed-assets table <folder> <output folder> | record <config> <header> [<pubkey> [<version>]]");
 }

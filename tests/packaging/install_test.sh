@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# The release installer's install script, run from the staged release tree as
+# the archive runs it, in a fresh home: where it puts every file, what the
+# ecosystem's own validators say of the desktop entry and the metadata, that
+# the entry's Exec starts the installed launcher and the icon is found by its
+# name, that a second run is harmless and an unknown argument refused, and
+# that the uninstaller removes every installed file and no player data.
+#   install_test.sh <build folder holding menhirwarden and menhirwarden-install-progress>
+set -euo pipefail
+build=$(realpath "$1")
+root=$(cd "$(dirname "$0")/../.." && pwd)
+ID=net.menhirwarden.desktop
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+passed=0
+ok() { echo "ok - $*"; passed=$((passed + 1)); }
+
+"$root/packaging/linux/stage" "$build" 0.1.12 2026-12-14 "$work/tree" >/dev/null
+# A home whose path has a blank and a quote, which the desktop entry must escape.
+home="$work/the player's home"
+mkdir -p "$home"
+export HOME=$home
+unset XDG_DATA_HOME
+data=$home/.local/share
+# The player's own folder, which nothing here may touch.
+mkdir -p "$data/$ID/art-cache"
+echo '{"volume":0.4}' >"$data/$ID/settings.json"
+echo 'art' >"$data/$ID/art-cache/a.png"
+player_files() { (cd "$data/$ID" && find . -printf '%p %s %T@\n' | sort); }
+player_before=$(player_files)
+everything() { (cd "$home" && find . | sort); }
+home_before=$(everything)
+
+# Run without a display, as the archive runs it: from its own unpacked folder.
+run_install() { env -u DISPLAY -u WAYLAND_DISPLAY "$work/tree/install.sh" "$@"; }
+
+set +e
+out=$(run_install --bogus 2>&1); code=$?
+set -e
+[ "$code" = 2 ] || fail "an unknown argument gave exit code $code, not 2"
+grep -q 'unknown argument "--bogus"' <<<"$out" || fail "no clear message for an unknown argument: $out"
+[ "$(everything)" = "$home_before" ] || fail "a refused argument changed the home folder"
+ok "an unknown argument is refused with exit code 2 and changes nothing"
+
+out=$(run_install 2>&1) || fail "the install failed: $out"
+grep -q 'Menhirwarden 0.1.12 is installed' <<<"$out" || fail "no progress on the terminal: $out"
+echo "$out" | sed 's/^/  # /'
+ok "installs without a question, printing its progress"
+
+app=$data/menhirwarden/app
+launcher=$home/.local/bin/menhirwarden
+entry=$data/applications/$ID.desktop
+metainfo=$data/metainfo/$ID.metainfo.xml
+[ -L "$app" ] || fail "$app is not the link to the installed release"
+real=$(readlink -f "$app")
+[ "$(dirname "$real")" = "$data/menhirwarden" ] || fail "the release folder $real is not beside the link"
+for f in menhirwarden uninstall; do [ -x "$real/$f" ] || fail "$f is not an executable beside the program"; done
+cmp -s "$real/menhirwarden" "$build/menhirwarden" || fail "the installed program is not the built one"
+[ -x "$launcher" ] && [ -f "$entry" ] && [ -f "$metainfo" ] || fail "the launcher, desktop entry or metadata is missing"
+echo "  # installed files:"
+(cd "$home" && find . -path "./.local/share/$ID" -prune -o \( -type f -o -type l \) -print | sort | sed 's/^/  #   /')
+ok "the program, the uninstall mark, launcher, entry and metadata are in their places"
+
+echo "  # desktop-file-validate $entry"
+validated=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $validated"
+[ -z "$validated" ] || echo "$validated" | sed 's/^/  #   /'
+echo "  # appstreamcli validate --no-net $metainfo"
+validated=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $validated"
+echo "$validated" | sed 's/^/  #   /'
+ok "the desktop entry and the metadata pass their validators"
+
+# The Exec value, unquoted by the entry format's rules (string escapes, then
+# the quoting of arguments); the test home makes it quoted.
+exec_value=$(sed -n 's/^Exec=//p' "$entry")
+program=$(EXEC="$exec_value" node -e '
+  let v = process.env.EXEC.replace(/\\(.)/g, (m, c) => ({ s: " ", n: "\n", t: "\t", r: "\r", "\\": "\\" })[c] ?? m);
+  const m = /^"((?:[^"\\]|\\.)*)"$/.exec(v);
+  if (m) v = m[1].replace(/\\([\\"`$])/g, "$1");
+  process.stdout.write(v.replace(/%%/g, "%"));
+')
+[ "$program" = "$launcher" ] || fail "Exec names \"$program\", not the launcher $launcher"
+# The launcher starts the installed program, which refuses an unknown argument by name.
+set +e
+started=$("$program" --launcher-check 2>&1)
+set -e
+grep -q 'unknown argument "--launcher-check"' <<<"$started" || fail "the launcher did not start the program: $started"
+ok "the entry's Exec starts the installed launcher, which starts the program"
+
+icon=$(sed -n 's/^Icon=//p' "$entry")
+[ "$icon" = "$ID" ] || fail "the entry's icon is \"$icon\""
+theme_dirs=$(sed -n 's/^Directories=//p' /usr/share/icons/hicolor/index.theme | tr ',' '\n')
+for size in 16 22 24 32 48 64 128 256; do
+  file=$data/icons/hicolor/${size}x${size}/apps/$icon.png
+  [ -f "$file" ] || fail "no $size px icon at $file"
+  grep -qx "${size}x${size}/apps" <<<"$theme_dirs" || fail "hicolor has no folder ${size}x${size}/apps"
+  [ "$(identify -format '%wx%h' "$file")" = "${size}x${size}" ] || fail "$file is not $size px"
+done
+ok "the icon is in every hicolor size folder under its name"
+
+first=$(readlink "$app")
+out=$(run_install 2>&1) || fail "the second install failed: $out"
+[ "$(readlink "$app")" != "$first" ] || fail "the second install did not switch to a new folder"
+[ ! -e "$data/menhirwarden/$first" ] || fail "the previous release folder was left behind"
+[ "$(find "$data/menhirwarden" -mindepth 1 -maxdepth 1 -name 'app-*' | wc -l)" = 1 ] || fail "more than one release folder"
+desktop-file-validate "$entry" >/dev/null 2>&1 || fail "the second install spoiled the desktop entry"
+ok "running it twice is harmless: one release folder, the old one removed"
+
+# A release folder a killed install left half-filled is cleared by the next run.
+mkdir "$data/menhirwarden/app-leftover"
+run_install >/dev/null 2>&1 || fail "the install after a killed one failed"
+[ ! -e "$data/menhirwarden/app-leftover" ] || fail "a killed install's folder was left"
+ok "a killed install's leftovers are cleared by the next run"
+
+[ "$(player_files)" = "$player_before" ] || fail "installing touched the player's data"
+out=$("$(readlink -f "$app")/uninstall" 2>&1) || fail "the uninstaller failed: $out"
+[ "$(player_files)" = "$player_before" ] || fail "uninstalling touched the player's data"
+left=$(comm -13 <(echo "$home_before") <(everything))
+# Folders the install made that other programs share may stay, empty.
+stray=$(cd "$home" && comm -13 <(echo "$home_before") <(everything) | while read -r p; do [ -d "$p" ] || echo "$p"; done)
+[ -z "$stray" ] || fail "the uninstaller left files: $stray"
+[ ! -e "$data/menhirwarden" ] || fail "the uninstaller left $data/menhirwarden"
+echo "$left" | sed 's/^/  # left, empty: /'
+ok "the uninstaller removes every installed file and no player data"
+
+echo "$passed passed, 0 failed"
