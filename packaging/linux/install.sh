@@ -129,7 +129,6 @@ for size in $(cat "$here/icon-sizes"); do
 done
 # Desktops look at the theme folder's time to notice a new icon.
 touch "$data/icons/hicolor" 2>/dev/null
-command -v update-desktop-database >/dev/null 2>&1 && update-desktop-database -q "$data/applications" 2>/dev/null
 
 progress 85 "switching to the new version"
 ln -s "$(basename "$new")" "$root/app.link" && mv -T -f "$root/app.link" "$app" || {

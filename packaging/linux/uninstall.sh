@@ -33,7 +33,6 @@ while IFS= read -r file; do
         */icons/hicolor/*/apps/*) rmdir "$(dirname "$file")" "$(dirname "$(dirname "$file")")" 2>/dev/null ;;
     esac
 done <"$here/installed-files"
-command -v update-desktop-database >/dev/null 2>&1 && update-desktop-database -q "$data/applications" 2>/dev/null
 
 # The link first: from then on nothing starts the removed copy.
 if [ -L "$app" ] && [ "$(readlink -f "$app")" = "$here" ]; then rm -f "$app" || status=1; fi
