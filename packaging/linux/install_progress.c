@@ -68,6 +68,9 @@ int main(int argc, char **argv) {
 
     GIOChannel *input = g_io_channel_unix_new(0);
     g_io_channel_set_encoding(input, NULL, NULL);
+    /* A read takes what is there: a blocking one would wait for a full buffer
+     * and hold the window's drawing up. */
+    g_io_channel_set_flags(input, G_IO_FLAG_NONBLOCK, NULL);
     g_io_add_watch(input, G_IO_IN | G_IO_HUP | G_IO_ERR, on_input, &p);
     gtk_main();
     g_io_channel_unref(input);

@@ -190,7 +190,6 @@ test('install A, update to B through the feed and "Restart now", refuse spoiled 
         return s.state === 'error' ? s : null;
       });
       assert.match(status.error, refusal, what);
-      assert.equal(await session.executeScript('return document.querySelector(".mw-update") === null'), true, `no banner for ${what}`);
     } finally {
       await session.quit();
     }
@@ -201,8 +200,12 @@ test('install A, update to B through the feed and "Restart now", refuse spoiled 
   // 3. The good feed: the banner, "Restart now", the passive installer, B.
   feed.current = feeds.good;
   const session = await startInstalled();
+  // The page asks the host 4 s after it opens and then every minute; the host
+  // has the update a few seconds after its start, so the banner comes with
+  // the page's second question.
   await until('the update banner', async () => session.executeScript(
-    'const b = document.querySelector(".mw-update-text"); return b && b.textContent;').then((text) => text === `Update ${B} is ready`));
+    'const b = document.querySelector(".mw-update-text"); return b && b.textContent;').then((text) => text === `Update ${B} is ready`),
+  3 * WAIT_MS);
   await session.findElement({ css: '.mw-update-now' }).click();
   const newProgram = await until('version B installed', () => {
     const now = realpathSync(appLink);

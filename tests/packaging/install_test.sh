@@ -112,6 +112,21 @@ run_install >/dev/null 2>&1 || fail "the install after a killed one failed"
 [ ! -e "$data/menhirwarden/app-leftover" ] || fail "a killed install's folder was left"
 ok "a killed install's leftovers are cleared by the next run"
 
+# A disk that fills while the new release is copied (a file-size limit makes
+# every write past it fail as a full disk would): the installed copy stays.
+current=$(readlink "$app")
+set +e
+out=$(trap '' XFSZ; ulimit -f 64; run_install 2>&1); code=$?
+set -e
+[ "$code" = 1 ] || fail "a full disk gave exit code $code, not 1: $out"
+grep -q 'not installed: cannot copy the program' <<<"$out" || fail "no message for a full disk: $out"
+[ "$(readlink "$app")" = "$current" ] || fail "a failed install switched the link"
+[ "$(find "$data/menhirwarden" -mindepth 1 -maxdepth 1 -name 'app-*' | wc -l)" = 1 ] || fail "a failed install left its folder"
+cmp -s "$app/menhirwarden" "$build/menhirwarden" || fail "a failed install spoiled the installed program"
+started=$("$launcher" --launcher-check 2>&1) || true
+grep -q 'unknown argument "--launcher-check"' <<<"$started" || fail "the installed copy no longer starts: $started"
+ok "a disk filling during the install leaves the installed copy whole and starting"
+
 [ "$(player_files)" = "$player_before" ] || fail "installing touched the player's data"
 out=$("$(readlink -f "$app")/uninstall" 2>&1) || fail "the uninstaller failed: $out"
 [ "$(player_files)" = "$player_before" ] || fail "uninstalling touched the player's data"
