@@ -22,6 +22,7 @@ import {
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { execProgram } from '../support/desktopExec.mjs';
 import { appCapabilities, startDriver, WAIT_MS } from './harness.mjs';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
@@ -38,16 +39,6 @@ function run(command, args, options = {}) {
       else resolve(stdout + stderr);
     });
   });
-}
-
-// The program an Exec value starts, unquoted by the desktop entry format's
-// rules: the string escapes, then the quoting of one argument.
-function execProgram(value) {
-  let v = value.replace(/\\(.)/g, (m, c) => ({ s: ' ', n: '\n', t: '\t', r: '\r', '\\': '\\' })[c] ?? m);
-  const quoted = /^"((?:[^"\\]|\\.)*)"$/.exec(v);
-  if (quoted) v = quoted[1].replace(/\\([\\"`$])/g, '$1');
-  assert.ok(!/\s/.test(v) || quoted, `Exec=${value} has more than the program`);
-  return v.replace(/%%/g, '%');
 }
 
 // The ids of this user's processes that run the program file `file`.

@@ -70,15 +70,13 @@ validated=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamc
 echo "$validated" | sed 's/^/  #   /'
 ok "the desktop entry and the metadata pass their validators"
 
-# The Exec value, unquoted by the entry format's rules (string escapes, then
-# the quoting of arguments); the test home makes it quoted.
+# The Exec value, unquoted by the entry format's rules; the test home makes it quoted.
 exec_value=$(sed -n 's/^Exec=//p' "$entry")
-program=$(EXEC="$exec_value" node -e '
-  let v = process.env.EXEC.replace(/\\(.)/g, (m, c) => ({ s: " ", n: "\n", t: "\t", r: "\r", "\\": "\\" })[c] ?? m);
-  const m = /^"((?:[^"\\]|\\.)*)"$/.exec(v);
-  if (m) v = m[1].replace(/\\([\\"`$])/g, "$1");
-  process.stdout.write(v.replace(/%%/g, "%"));
-')
+program=$(node --input-type=module -e '
+  const { pathToFileURL } = await import("node:url");
+  const { execProgram } = await import(pathToFileURL(process.argv[1]).href);
+  process.stdout.write(execProgram(process.argv[2]));
+' "$root/tests/support/desktopExec.mjs" "$exec_value")
 [ "$program" = "$launcher" ] || fail "Exec names \"$program\", not the launcher $launcher"
 # The launcher starts the installed program, which refuses an unknown argument by name.
 set +e
