@@ -60,9 +60,16 @@ progress() {
     if [ "$window" = 1 ]; then printf '%s %s\n' "$percent" "$*" >&8; fi
     say "$*"
 }
+# Starts the installed copy, whichever version it now is.
+start_app() {
+    cd "$HOME" 2>/dev/null || cd /
+    setsid "$app/$PROGRAM" </dev/null >/dev/null 2>&1 &
+}
 fail() {
     progress 100 "not installed: $*"
     [ "$window" = 1 ] && sleep 3
+    # The player asked for the app back: the copy that stays installed comes.
+    if [ "$relaunch" = 1 ] && [ -x "${app:-}/$PROGRAM" ]; then start_app; fi
     exit 1
 }
 
@@ -89,7 +96,10 @@ if [ -e "$app/$PROGRAM" ]; then
         if [ "$waited" = 0 ]; then progress 10 "waiting for Menhirwarden to close"; fi
         waited=$((waited + 1))
         # Two minutes, in quarter seconds.
-        [ "$waited" -gt 480 ] && fail "Menhirwarden is still running; close it and run the installer again"
+        if [ "$waited" -gt 480 ]; then
+            relaunch=0  # it is still there
+            fail "Menhirwarden is still running; close it and run the installer again"
+        fi
         sleep 0.25
     done
 fi
@@ -146,8 +156,5 @@ if [ "$window" = 1 ]; then
     exec 8>&-
     rm -f "$fifo"
 fi
-if [ "$relaunch" = 1 ]; then
-    cd "$HOME" 2>/dev/null || cd /
-    setsid "$app/$PROGRAM" </dev/null >/dev/null 2>&1 &
-fi
+if [ "$relaunch" = 1 ]; then start_app; fi
 exit 0
