@@ -104,6 +104,20 @@ out=$(run_install 2>&1) || fail "the second install failed: $out"
 desktop-file-validate "$entry" >/dev/null 2>&1 || fail "the second install spoiled the desktop entry"
 ok "running it twice is harmless: one release folder, the old one removed"
 
+# --passive with a display: the progress goes to the window program (here a
+# stand-in that keeps what it is given); without one, to the terminal only.
+cp -a "$work/tree" "$work/passive"
+printf '#!/bin/sh\ncat >"%s"\n' "$work/window-lines" >"$work/passive/install-progress"
+out=$(DISPLAY=:99 "$work/passive/install.sh" --passive 2>&1) || fail "the passive install failed: $out"
+for _ in $(seq 1 100); do grep -q '^100 ' "$work/window-lines" 2>/dev/null && break; sleep 0.1; done
+grep -q '^100 Menhirwarden 0.1.12 is installed$' "$work/window-lines" || fail "the window was not told: $(cat "$work/window-lines" 2>&1)"
+grep -q '^[0-9]* copying the program$' "$work/window-lines" || fail "the window missed a step: $(cat "$work/window-lines")"
+rm -f "$work/window-lines"
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/passive/install.sh" --passive 2>&1) || fail "the passive install failed: $out"
+grep -q 'Menhirwarden 0.1.12 is installed' <<<"$out" || fail "no progress on the terminal without a display: $out"
+[ ! -e "$work/window-lines" ] || fail "a window was started without a display"
+ok "--passive shows its progress in the window with a display, else on the terminal"
+
 # A release folder a killed install left half-filled is cleared by the next run.
 mkdir "$data/menhirwarden/app-leftover"
 run_install >/dev/null 2>&1 || fail "the install after a killed one failed"
