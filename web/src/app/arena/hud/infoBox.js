@@ -7,7 +7,10 @@ import { Listeners } from '../../client/listeners.js';
 import { prefs } from '../../services/prefs.js';
 import { dom } from '../../ui/dom.js';
 import { rowGroup, selectRow } from '../../display/optionRows.js';
-import { feedbackSettings, ultCalloutSetting } from '../../display/arenaHudSettings.js';
+import {
+  feedbackSettings, matchInfoPosSetting, matchInfoSetting, matchStatusSetting, ultCalloutSetting,
+} from '../../display/arenaHudSettings.js';
+import { MATCH_INFO_LAYOUTS, MATCH_INFO_POSITIONS, matchSettingTexts as M } from '../../display/arenaHudSettingsTable.js';
 import { touchEnabled } from '../../input/touchSetting.js';
 import {
   INFO_BOX_ID, INFO_DOCK_KEY, ON_OFF, dockTexts, feedbackRowDefs, hitTextSizeRowDef, infoBoxRowDef, ultCalloutsRowDef,
@@ -92,6 +95,42 @@ const infoBox = {
   save: saveInfoDocked,
   subscribe: onInfoDocked,
 };
+
+const choices = (list) => list.map((c) => ({ id: c.id, label: c.label }));
+
+const matchStatus = {
+  label: M.statusLabel,
+  title: M.statusTitle,
+  options: [{ id: '1', label: M.on }, { id: '0', label: M.off }],
+  read: () => matchStatusSetting.read(),
+  save: (value) => matchStatusSetting.save(value),
+  subscribe: (listener) => matchStatusSetting.subscribe(listener),
+};
+
+const matchInfo = {
+  label: M.infoLabel,
+  options: choices(MATCH_INFO_LAYOUTS),
+  read: () => matchInfoSetting.read(),
+  save: (value) => matchInfoSetting.save(value),
+  subscribe: (listener) => matchInfoSetting.subscribe(listener),
+};
+
+const matchInfoPos = {
+  label: M.positionLabel,
+  title: M.positionTitle,
+  options: choices(MATCH_INFO_POSITIONS),
+  read: () => matchInfoPosSetting.read(),
+  save: (value) => matchInfoPosSetting.save(value),
+  subscribe: (listener) => matchInfoPosSetting.subscribe(listener),
+};
+
+// The match status box's rows: on or off, the match info's layout (with the
+// key that cycles it) and its place, as one group {el, rows, dispose}.
+export function matchOptionRows(keyText = '') {
+  const info = selectRow(matchInfo);
+  info.el.querySelector('.hud-opt-label').append(dom('kbd.key-box', null, keyText));
+  return rowGroup([selectRow(matchStatus), info, selectRow(matchInfoPos)]);
+}
 
 // The nine rows in their order, as one group {el, rows, dispose}.
 export function hudOptionRows() {

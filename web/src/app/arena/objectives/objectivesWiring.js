@@ -15,8 +15,8 @@ import { keyBindings, keyLabel } from '../../input/keyBindings.js';
 import { inElysiumAt } from '../hud/vitalsText.js';
 import { onHudScale } from '../../display/hudScale.js';
 import { hudArt } from '../hud/hudArt.js';
-import { layoutFor } from '../match/matchStatus.js';
-import { ShrineKind } from '../match/matchStatusTable.js';
+import { layoutFor, objectiveHeader } from '../match/matchStatus.js';
+import { ShrineKind, matchTexts } from '../match/matchStatusTable.js';
 import { matchInfoSetting } from '../../display/arenaHudSettings.js';
 import { MATCH_INFO_LAYOUTS } from '../../display/arenaHudSettingsTable.js';
 import { Minimap, minimapOptionRows } from '../minimap/minimap.js';
@@ -126,10 +126,8 @@ export const objectivesMethods = {
       const has = Boolean(client.escort?.on || client.epic?.on);
       mode = layoutFor(matchInfoSetting.read(), has, false, false).objective;
     } else this.objectiveInfoFed = true;
-    const match = client.match;
-    const info = {
-      match: match?.match ? `#${match.match}` : '', head: view?.headline ?? '', team: view?.team ?? 0, urgent: Boolean(view?.urgent),
-    };
+    const match = client.match?.match;
+    const info = view ? objectiveHeader(view) : { match: match ? matchTexts.matchN(match) : '', head: '', team: 0, urgent: false };
     this.escortHud?.setInfo(mode, info);
     this.warfrontHud?.setInfo(mode, info);
   },
