@@ -103,7 +103,9 @@ test('a feat earned puts its icon before the "[Feats] " line that names it; othe
   await page.waitForFunction(() => [...document.querySelectorAll('#chat-lines .sys')].some((d) => d.textContent.includes('earned the feat')), null, WAIT);
   const lines = await page.evaluate(() => [...document.querySelectorAll('#chat-lines .sys')].filter((d) => /storm|feat/.test(d.textContent)).map((d) => {
     const badge = d.querySelector('canvas.feat-chat-badge');
-    return [d.textContent.replace(/^\d+:\d+/, ''), badge ? [badge.dataset.icon, badge === d.querySelector('.time').nextElementSibling] : null];
+    const words = d.cloneNode(true);
+    words.querySelector('.time').remove();
+    return [words.textContent.trim(), badge ? [badge.dataset.icon, badge === d.querySelector('.time').nextElementSibling] : null];
   }));
   assert.deepEqual(lines, [['A storm gathers.', null], ['[Feats] Mira earned the feat "Lifegiver"!', ['rune:bel', true]]]);
 });

@@ -4,6 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { arenaSuite, enterArena, toTavern } from './arenaPage.mjs';
+import { matchStats } from '../fake-server/match.mjs';
 
 const WAIT = { timeout: 30000 };
 const arena = arenaSuite();
@@ -106,6 +107,7 @@ test('the Config panel\'s match rows switch the status box off and move it left;
   await toTavern(page, arena.origin.url);
   await page.evaluate(() => localStorage.setItem('vq.hud.chatbox', JSON.stringify({ left: 300, bottom: 200, w: 320, h: 160 })));
   await enterArena(page);
+  arena.game.session.send(matchStats());
   await page.waitForFunction(() => document.body.classList.contains('mh-on'), null, WAIT);
   const chatLeft = () => page.evaluate(() => Math.round(document.querySelector('.chat-box').getBoundingClientRect().left));
   assert.ok(await chatLeft() > 250, 'the chat box starts where it was left');
