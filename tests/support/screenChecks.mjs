@@ -322,12 +322,15 @@ export function layoutFindingsInPage(_, name) {
   // Where a text run's glyphs are inked, from top to bottom: the font's box of
   // each line (what the run's rectangles are) less the room the font keeps
   // above the tallest glyph and below the lowest, as the canvas measures them.
+  // Measured at a large size: an engine that rounds the metrics to whole
+  // pixels would otherwise give a small font's ink a pixel too many.
   const measure = document.createElement('canvas').getContext('2d');
   const inkOf = (text, s, rects) => {
-    measure.font = `${s.fontStyle} ${s.fontWeight} ${s.fontSize} ${s.fontFamily}`;
+    measure.font = `${s.fontStyle} ${s.fontWeight} 200px ${s.fontFamily}`;
     const m = measure.measureText(text.trim());
     const box = m.fontBoundingBoxAscent + m.fontBoundingBoxDescent;
     const lines = rects.map((r) => {
+      // From the measured size to the run's as drawn (its box is the font's).
       const k = box > 0 ? r.height / box : 1;
       const baseline = r.top + m.fontBoundingBoxAscent * k;
       return { top: baseline - m.actualBoundingBoxAscent * k, bottom: baseline + m.actualBoundingBoxDescent * k };
