@@ -2,26 +2,17 @@
 // match-status, match-info, scoreboard-bots and chat-box rows, each changing
 // what the arena shows; and a dead player's WebGL2 view drawn through the
 // ghost's tint until the rise.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { Key, startApp, WAIT_MS } from './harness.mjs';
-import { click, enterArena, OPEN_CMD, signInWithDiscord, toTavern } from './appPage.mjs';
-import { startScriptedMatchServer } from '../fake-server/scriptedMatchServer.mjs';
+import { Key, WAIT_MS } from './harness.mjs';
+import { click, enterArena, scriptedApp, signInWithDiscord, toTavern } from './appPage.mjs';
 
 const MSGS = { timeoutMs: WAIT_MS };
 
+const lane = scriptedApp({ admin: true });
+// Set as each test starts.
 let server;
 let app;
-
-before(async () => {
-  server = await startScriptedMatchServer({ discord: true, art: true, admin: true });
-  app = await startApp({ game: server.game, env: { MW_DESKTOP_OPEN_CMD: OPEN_CMD } });
-});
-after(async () => {
-  server?.match.stop();
-  await app?.stop();
-  await server?.game.stop();
-});
 
 const choose = (label, value) => click(app, `.arena-menu .audio-panel select[aria-label="${label}"] option[value="${value}"]`);
 const bodyHas = (name, on) => app.until(`the body ${on ? 'with' : 'without'} ${name}`, (cls, want) => document.body.classList.contains(cls) === want, { args: [name, on] });
@@ -33,6 +24,7 @@ const viewTint = () => app.run(() => {
 });
 
 test('the Config panel\'s match, bots and chat rows change the arena; a dead player\'s WebGL2 view is tinted until the rise', async () => {
+  ({ server, app } = lane);
   const { game } = server;
   await signInWithDiscord(app, game);
   await app.run(() => localStorage.setItem('vq.hud.chatbox', JSON.stringify({ left: 300, bottom: 200, w: 320, h: 160 })));
