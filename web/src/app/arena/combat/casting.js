@@ -86,15 +86,15 @@ export class CooldownClock {
 }
 
 // The refusal text of a code as the table gives it.
+export function refusalText(code) {
+  return refusalTexts[code] ?? castTexts.other(code);
+}
+
 // The refusal a status that stops casting gives.
 function stoppedText(kind) {
   if (kind === StatusKind.Stun) return castTexts.stunned;
   if (kind === StatusKind.Fear) return castTexts.feared;
   return refusalText(Refusal.Hushed);
-}
-
-export function refusalText(code) {
-  return refusalTexts[code] ?? castTexts.other(code);
 }
 
 // The shown text of a server refusal: the ghost call and the cooldown carry

@@ -1,7 +1,8 @@
 // The info box at the top left (arena, position, time left, frame rate):
 // shown, or docked as a tab at the left edge; and the HUD option rows of
-// the arena's Config panel (the fight feedback, the call-outs and the info
-// box), each following later changes of its setting wherever made.
+// the arena's Config panel (the fight feedback, the call-outs, the info box
+// and the match status), each following later changes of its setting
+// wherever made.
 
 import { Listeners } from '../../client/listeners.js';
 import { prefs } from '../../services/prefs.js';
@@ -80,12 +81,15 @@ const hitTextSize = {
   subscribe: (listener) => feedbackSettings.onChange((record) => listener(record.hitTextSize)),
 };
 
-const ultCallouts = {
-  ...ultCalloutsRowDef,
-  read: () => ultCalloutSetting.read(),
-  save: (value) => ultCalloutSetting.save(value),
-  subscribe: (listener) => ultCalloutSetting.subscribe(listener),
-};
+// A row's setting from a stored choice and the row's words.
+const storedRow = (choice, def) => ({
+  ...def,
+  read: () => choice.read(),
+  save: (value) => choice.save(value),
+  subscribe: (listener) => choice.subscribe(listener),
+});
+
+const ultCallouts = storedRow(ultCalloutSetting, ultCalloutsRowDef);
 
 const infoBox = {
   ...infoBoxRowDef,
@@ -98,31 +102,11 @@ const infoBox = {
 
 const choices = (list) => list.map((c) => ({ id: c.id, label: c.label }));
 
-const matchStatus = {
-  label: M.statusLabel,
-  title: M.statusTitle,
-  options: [{ id: '1', label: M.on }, { id: '0', label: M.off }],
-  read: () => matchStatusSetting.read(),
-  save: (value) => matchStatusSetting.save(value),
-  subscribe: (listener) => matchStatusSetting.subscribe(listener),
-};
-
-const matchInfo = {
-  label: M.infoLabel,
-  options: choices(MATCH_INFO_LAYOUTS),
-  read: () => matchInfoSetting.read(),
-  save: (value) => matchInfoSetting.save(value),
-  subscribe: (listener) => matchInfoSetting.subscribe(listener),
-};
-
-const matchInfoPos = {
-  label: M.positionLabel,
-  title: M.positionTitle,
-  options: choices(MATCH_INFO_POSITIONS),
-  read: () => matchInfoPosSetting.read(),
-  save: (value) => matchInfoPosSetting.save(value),
-  subscribe: (listener) => matchInfoPosSetting.subscribe(listener),
-};
+const matchStatus = storedRow(matchStatusSetting, {
+  label: M.statusLabel, title: M.statusTitle, options: [{ id: '1', label: M.on }, { id: '0', label: M.off }],
+});
+const matchInfo = storedRow(matchInfoSetting, { label: M.infoLabel, options: choices(MATCH_INFO_LAYOUTS) });
+const matchInfoPos = storedRow(matchInfoPosSetting, { label: M.positionLabel, title: M.positionTitle, options: choices(MATCH_INFO_POSITIONS) });
 
 // The match status box's rows: on or off, the match info's layout (with the
 // key that cycles it) and its place, as one group {el, rows, dispose}.

@@ -21,7 +21,7 @@ import { matchInfoSetting } from '../../display/arenaHudSettings.js';
 import { MATCH_INFO_LAYOUTS } from '../../display/arenaHudSettingsTable.js';
 import { Minimap, loadPlan, minimapOptionRows } from '../minimap/minimap.js';
 import { cellsCentre } from '../minimap/minimapScene.js';
-import { MAX_IMAGE_SIDE } from '../minimap/minimapTable.js';
+import { MAX_IMAGE_SIDE, minimapTexts } from '../minimap/minimapTable.js';
 import { ownShrineBias } from '../tips/tipFacts.js';
 import { biasEstimate } from './bias.js';
 import { EscortHud } from './escortHud.js';
@@ -263,7 +263,7 @@ export const objectivesMethods = {
       this.pickerPlanState = state;
       loadPlan(this.minimap.host, PAINTED_PLAN_COLOURS).then((plan) => {
         state.plan = plan;
-      }, () => {});
+      }, (error) => console.warn(minimapTexts.planFailed(error?.message ?? String(error))));
     }
     return this.pickerPlanState?.plan;
   },
