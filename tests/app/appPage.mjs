@@ -1,13 +1,34 @@
 // The steps of the app's pages that several app tests take, against the
 // scripted match's fake server with Discord sign-in on: from the sign-in card
 // through Discord, the painted Sanctum and the painted tavern into the arena.
+import { before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { fileURLToPath } from 'node:url';
-import { ACCOUNT, ARENA_ID, CHARACTER_SLOT, DISCORD_NAME } from '../fake-server/scriptedMatchServer.mjs';
+import { startApp } from './harness.mjs';
+import {
+  ACCOUNT, ARENA_ID, CHARACTER_SLOT, DISCORD_NAME, startScriptedMatchServer,
+} from '../fake-server/scriptedMatchServer.mjs';
 
 // The "system browser" of the Discord sign-in: it fetches the address the
 // host opens and follows it back to the host's loopback listener.
 export const OPEN_CMD = `${process.execPath} ${fileURLToPath(new URL('../browser/openByFetch.mjs', import.meta.url))}`;
+
+// The suite's scripted match server (Discord sign-in on, with art; `options`
+// add to that) and the app in front of it, started before the suite's tests
+// and stopped after them: { server, app }, set once started.
+export function scriptedApp(options = {}) {
+  const lane = { server: null, app: null };
+  before(async () => {
+    lane.server = await startScriptedMatchServer({ discord: true, art: true, ...options });
+    lane.app = await startApp({ game: lane.server.game, env: { MW_DESKTOP_OPEN_CMD: OPEN_CMD } });
+  });
+  after(async () => {
+    lane.server?.match.stop();
+    await lane.app?.stop();
+    await lane.server?.game.stop();
+  });
+  return lane;
+}
 
 export async function click(app, css) {
   await (await app.driver.findElement({ css })).click();

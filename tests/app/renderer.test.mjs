@@ -4,24 +4,15 @@
 // with the column renderer and shows its figures on the top bar; the
 // administrators' "/gpu" command and the stored choice (mw.render) still
 // make the WebGL2 view draw.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { Key, startApp, WAIT_MS } from './harness.mjs';
-import { click, enterArena, OPEN_CMD, signInWithDiscord, toTavern } from './appPage.mjs';
-import { startScriptedMatchServer } from '../fake-server/scriptedMatchServer.mjs';
+import { Key, WAIT_MS } from './harness.mjs';
+import { click, enterArena, scriptedApp, signInWithDiscord, toTavern } from './appPage.mjs';
 
+const lane = scriptedApp({ admin: true });
+// Set as each test starts.
 let server;
 let app;
-
-before(async () => {
-  server = await startScriptedMatchServer({ discord: true, art: true, admin: true });
-  app = await startApp({ game: server.game, env: { MW_DESKTOP_OPEN_CMD: OPEN_CMD } });
-});
-after(async () => {
-  server?.match.stop();
-  await app?.stop();
-  await server?.game.stop();
-});
 
 // Types a line into the arena's chat and sends it.
 async function chat(line) {
@@ -56,6 +47,7 @@ const logLines = (pattern) => app.until(`a log line like ${pattern}`, (source) =
 }, { args: [pattern.source] });
 
 test('auto draws with the column renderer on this software GL and says why; /gpu and the stored choice draw with WebGL2', async () => {
+  ({ server, app } = lane);
   const { game } = server;
   await signInWithDiscord(app, game);
   await toTavern(app);

@@ -94,6 +94,22 @@ test('three equal system lines from the server fold into one row " x3"', async (
   assert.equal((await lineTexts(page)).filter((l) => l.includes('A storm gathers.')).length, 1);
 });
 
+test('a feat earned puts its icon before the "[Feats] " line that names it; other system lines carry none', async (t) => {
+  const page = await playing(t);
+  arena.game.session.send({
+    type: 'featEarned', at: 0, flags: 0, tier: 2, category: 0, class: 255, id: 'lifegiver', icon: 'rune:bel', name: 'Lifegiver', goal: 'Raise ten.', description: '',
+  });
+  arena.game.session.send(chatLine(0, 'A storm gathers.'), { type: 'chat', from: 0, target: 0, chatType: 0, text: '[Feats] Mira earned the feat "Lifegiver"!' });
+  await page.waitForFunction(() => [...document.querySelectorAll('#chat-lines .sys')].some((d) => d.textContent.includes('earned the feat')), null, WAIT);
+  const lines = await page.evaluate(() => [...document.querySelectorAll('#chat-lines .sys')].filter((d) => /storm|feat/.test(d.textContent)).map((d) => {
+    const badge = d.querySelector('canvas.feat-chat-badge');
+    const words = d.cloneNode(true);
+    words.querySelector('.time').remove();
+    return [words.textContent.trim(), badge ? [badge.dataset.icon, badge === d.querySelector('.time').nextElementSibling] : null];
+  }));
+  assert.deepEqual(lines, [['A storm gathers.', null], ['[Feats] Mira earned the feat "Lifegiver"!', ['rune:bel', true]]]);
+});
+
 // What the screen checks find in the HUD's own pieces: the words on the
 // bars and beside them, the chat's tabs and buttons, the player list and
 // the gear menu with its Config panel open.

@@ -4,6 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { arenaSuite, enterArena, toTavern } from './arenaPage.mjs';
+import { matchStats } from '../fake-server/match.mjs';
 
 const WAIT = { timeout: 30000 };
 const arena = arenaSuite();
@@ -99,4 +100,44 @@ test('the Config panel carries the HUD option rows; "Info box" docks the box as 
   await info.waitFor({ state: 'visible' });
   assert.equal(await tab.getAttribute('aria-expanded'), 'true');
   assert.equal(await page.evaluate(() => localStorage.getItem('vq.hud.infoDock')), '0');
+});
+
+test('the Config panel\'s match rows switch the status box off and move it left; the bots and chat box rows write their settings', async (t) => {
+  const page = await arena.openPage(t);
+  await toTavern(page, arena.origin.url);
+  await page.evaluate(() => localStorage.setItem('vq.hud.chatbox', JSON.stringify({ left: 300, bottom: 200, w: 320, h: 160 })));
+  await enterArena(page);
+  arena.game.session.send(matchStats());
+  await page.waitForFunction(() => document.body.classList.contains('mh-on'), null, WAIT);
+  const chatLeft = () => page.evaluate(() => Math.round(document.querySelector('.chat-box').getBoundingClientRect().left));
+  assert.ok(await chatLeft() > 250, 'the chat box starts where it was left');
+  await page.keyboard.press('F1');
+  const panel = page.locator('.arena-menu .audio-panel');
+  await panel.waitFor({ state: 'visible' });
+  const rows = await panel.locator('.hud-opt-label').allTextContents();
+  for (const label of ['Match status', 'Match infoI', 'Match info position', 'Show bots on the scoreboard', 'Chat box']) assert.ok(rows.includes(label), `${label} in ${rows.join(', ')}`);
+
+  await panel.locator('select[aria-label="Match status"]').selectOption('0');
+  await page.waitForFunction(() => !document.body.classList.contains('mh-on'), null, WAIT);
+  assert.equal(await page.evaluate(() => localStorage.getItem('vq.hud.matchStatus')), '0');
+  await panel.locator('select[aria-label="Match status"]').selectOption('1');
+  await page.waitForFunction(() => document.body.classList.contains('mh-on'), null, WAIT);
+
+  await panel.locator('select[aria-label="Match info position"]').selectOption('left');
+  await page.waitForFunction(() => document.body.classList.contains('mi-left'), null, WAIT);
+  assert.equal(await page.evaluate(() => localStorage.getItem('vq.hud.matchInfoPos')), 'left');
+
+  await panel.locator('input[aria-label="Show bots on the scoreboard"]').check();
+  assert.equal(await page.evaluate(() => localStorage.getItem('vq.mw.bots')), '1');
+
+  await panel.locator('button', { hasText: 'Reset chat position' }).click();
+  assert.equal(await page.evaluate(() => localStorage.getItem('vq.hud.chatbox')), null);
+  await page.waitForFunction(() => document.querySelector('.chat-box').getBoundingClientRect().left < 40, null, WAIT);
+
+  // The match-info key moves the row along while the panel is closed.
+  await page.keyboard.press('Escape');
+  await page.keyboard.press('Escape');
+  await page.keyboard.press('i');
+  assert.equal(await page.evaluate(() => localStorage.getItem('vq.hud.matchInfo')), 'compact');
+  assert.equal(await panel.locator('select[aria-label="Match info"]').inputValue(), 'compact');
 });

@@ -45,7 +45,7 @@ async function tour(t, walks) {
 }
 
 // The checks themselves, on a page made to break each rule once.
-test('the checks name cut text, overlapping and covered controls, an empty face, a control off the window and pale text', async (t) => {
+test('the checks name cut text (cut descenders too), overlapping and covered controls, an empty face, a control off the window and pale text', async (t) => {
   const browser = await launchBrowser();
   t.after(() => browser.close());
   const page = await browser.newPage({ viewport: { width: 400, height: 300 } });
@@ -62,12 +62,18 @@ test('the checks name cut text, overlapping and covered controls, an empty face,
     <a class="blue" href="#z" style="position:absolute;left:200px;top:160px">Blue</a>
     <a class="logo" href="#l" aria-label="Community" style="position:absolute;left:300px;top:40px;color:#234"><svg aria-hidden="true" viewBox="0 0 10 10" width="20" height="20"><rect width="10" height="10" fill="currentColor"/></svg></a>
     <a class="gone" href="#g" aria-label="Gone" style="position:absolute;left:300px;top:80px;width:20px;height:20px;display:block"><svg viewBox="0 0 10 10" width="20" height="20" style="visibility:hidden"><rect width="10" height="10"/></svg></a>
+    <span class="descenders" style="position:absolute;left:200px;top:250px;overflow:hidden;white-space:nowrap;font:16px/1 serif">Display typography</span>
+    <span class="whole" style="position:absolute;left:200px;top:275px;overflow:hidden;white-space:nowrap;font:16px/1.4 serif">Display typography</span>
   </body></html>`);
   const found = (await checkScreen(page, 'made')).map((f) => `${f.rule} ${f.element.split(' ')[0]}`);
   for (const expected of [
     'text-cut span.cut', 'controls-overlap button.a', 'empty-control-face button.empty', 'control-outside-window a.off',
     'control-covered a.under', 'color-contrast p', 'browser-default-look a.blue', 'empty-control-face a.gone',
+    // A line no taller than the font's size keeps the words but cuts the
+    // descenders' ink.
+    'text-cut span.descenders',
   ]) assert.ok(found.includes(expected), `${expected} in ${found.join(', ')}`);
+  assert.ok(!found.some((f) => f.includes('.whole')), found.join(', '));
   // A named control whose face is its logo (hidden from assistive technology
   // only) has a face.
   assert.ok(!found.some((f) => f.includes('.fine') || f.includes('.logo')), found.join(', '));

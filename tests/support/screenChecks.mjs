@@ -319,6 +319,25 @@ export function layoutFindingsInPage(_, name) {
     return false;
   };
 
+  // Where a text run's glyphs are inked, from top to bottom: the font's box of
+  // each line (what the run's rectangles are) less the room the font keeps
+  // above the tallest glyph and below the lowest, as the canvas measures them.
+  // Measured at a large size: an engine that rounds the metrics to whole
+  // pixels would otherwise give a small font's ink a pixel too many.
+  const measure = document.createElement('canvas').getContext('2d');
+  const inkOf = (text, s, rects) => {
+    measure.font = `${s.fontStyle} ${s.fontWeight} 200px ${s.fontFamily}`;
+    const m = measure.measureText(text.trim());
+    const box = m.fontBoundingBoxAscent + m.fontBoundingBoxDescent;
+    const lines = rects.map((r) => {
+      // From the measured size to the run's as drawn (its box is the font's).
+      const k = box > 0 ? r.height / box : 1;
+      const baseline = r.top + m.fontBoundingBoxAscent * k;
+      return { top: baseline - m.actualBoundingBoxAscent * k, bottom: baseline + m.actualBoundingBoxDescent * k };
+    });
+    return { top: Math.min(...lines.map((l) => l.top)), bottom: Math.max(...lines.map((l) => l.bottom)) };
+  };
+
   // Text cut: a text run outside the box of the element that holds it when
   // that element hides overflow, or outside a hiding ancestor's box.
   const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
@@ -347,6 +366,7 @@ export function layoutFindingsInPage(_, name) {
       out.push({ rule: 'text-cut', element: describe(el), detail: withWords('ends in an ellipsis: its box is too narrow', el) });
       continue;
     }
+    const ink = inkOf(node.textContent, s, rects);
     for (let a = el; a && a !== document.documentElement; a = a.parentElement) {
       const as = getComputedStyle(a);
       // Past a box that scrolls, the text is scrolled to, not cut.
@@ -354,10 +374,11 @@ export function layoutFindingsInPage(_, name) {
       if (!clips(as)) continue;
       const b = a.getBoundingClientRect();
       const slack = 1.5;
-      // Glyph boxes include the line's leading: allow a little above and below.
-      const vSlack = Math.max(slack, (t.bottom - t.top) * 0.25);
       const cutX = ['hidden', 'clip'].includes(as.overflowX) && (t.left < b.left - slack || t.right > b.right + slack);
-      const cutY = ['hidden', 'clip'].includes(as.overflowY) && (t.top < b.top - vSlack || t.bottom > b.bottom + vSlack);
+      // Above and below, what counts is the glyphs' ink, not the font's box
+      // around them: a box as tall as the font's size keeps the line but cuts
+      // the descenders.
+      const cutY = ['hidden', 'clip'].includes(as.overflowY) && (ink.top < b.top - 0.75 || ink.bottom > b.bottom + 0.75);
       if (cutX || cutY) {
         seen.add(el);
         out.push({ rule: 'text-cut', element: describe(el), detail: withWords(a === el ? 'overflows its own box, which hides it' : `cut by ${describe(a).slice(0, 80)}`, el) });

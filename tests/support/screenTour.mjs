@@ -21,7 +21,7 @@ import { arenaSite, ARENA_PLAYER_ID } from '../fake-server/arena.mjs';
 import { matchArenaHandlers, matchEnd, matchPlayer, matchStats, stayWrapup } from '../fake-server/match.mjs';
 import { vitals, progress } from '../fake-server/hud.mjs';
 import { OTHER_ID } from '../fake-server/remotes.mjs';
-import { onlinePlayer, tavernArena, tavernHandlers, tavernLine, tavernState } from '../fake-server/tavern.mjs';
+import { arenaSummary, onlinePlayer, summaryTeam, tavernArena, tavernHandlers, tavernLine, tavernState } from '../fake-server/tavern.mjs';
 import { chronicleEntry, featRow, progressStore, questsState } from '../fake-server/progress.mjs';
 import { accountStore } from '../fake-server/account.mjs';
 import { feedbackStore, ticket } from '../fake-server/admin.mjs';
@@ -89,6 +89,8 @@ export async function startTourWorld() {
     arenas: [tavernArena(5, 'Ring of Stones', 7, { players: 1 })],
     online: [onlinePlayer(7, 'Mira', 255, { class: 0, level: 7 }), onlinePlayer(OTHER_ID, 'Oren', 5, { team: 2, level: 7 })],
     backlog: [tavernLine('Bo', 'hello all')],
+    // The match under way there: its line with a chip for each order.
+    summaries: [arenaSummary(5, { teams: [summaryTeam({ players: 2, bots: 1 }), summaryTeam({ players: 1 }), summaryTeam({ players: 1 })] })],
   }));
   const players = () => [
     matchPlayer(ARENA_PLAYER_ID, 1, { kills: 3, deaths: 1, score: 2 }),

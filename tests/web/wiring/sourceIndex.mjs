@@ -1,7 +1,10 @@
 // Reads the front end's modules with a real JavaScript parser (rollup's, which
 // the build already brings) and answers two questions about their wiring:
 // which optional calls (`x.name?.()`, `name?.()`) name something no module
-// defines, and which exports no other module imports.
+// defines, and which exports nothing the page runs reads: an export counts
+// as read only when code reachable from the page's entries reads it, so an
+// export read only by a listed export or by a module nothing imports is loose
+// too.
 import { createRequire } from 'node:module';
 import { readFileSync, readdirSync, statSync } from 'node:fs';
 import { dirname, join, relative, resolve } from 'node:path';
@@ -137,7 +140,7 @@ export function indexModule({ file, code }) {
   };
   const optionalCalls = [];
   const exports = [];
-  // Module path → Set of names taken, or '*' for everything.
+  // Module path → Set of names taken, or '*' for everything, whoever takes.
   const uses = new Map();
   const take = (target, name) => {
     if (!target) return;
@@ -158,6 +161,25 @@ export function indexModule({ file, code }) {
   // reads by name, or takes apart by key, counts as read from each of them.
   const loaded = new Set();
   const memberNames = new Set();
+  // For reachability: what each top-level declaration reads, and what the
+  // module's own statements read when it runs (the part under '').
+  // An owner is {refs, takes [[module, name]], loads}; several names declared
+  // together share one.
+  const newOwner = () => ({ refs: new Set(), takes: [], loads: new Set() });
+  const running = newOwner();
+  const owners = new Map();
+  let owner = running;
+  // Imported bindings: local name → {target, name}.
+  const imported = new Map();
+  // Exports: exported name → {local} or {target, name} for a re-export.
+  const exportOf = new Map();
+  const starFrom = [];
+  // Modules this one loads by being loaded (static imports, bare ones too).
+  const runsWith = new Set();
+  const ownTake = (target, name) => {
+    take(target, name);
+    if (target) owner.takes.push([target, name]);
+  };
 
   const visit = (node, parent, parentKey) => {
     switch (node.type) {
@@ -208,10 +230,15 @@ export function indexModule({ file, code }) {
         break;
       case 'ImportDeclaration': {
         const target = resolveImport(file, node.source.value);
+        if (target) runsWith.add(target);
         for (const specifier of node.specifiers) {
-          if (specifier.type === 'ImportSpecifier') take(target, keyName(specifier.imported, false));
-          else if (specifier.type === 'ImportDefaultSpecifier') take(target, 'default');
-          else if (specifier.type === 'ImportNamespaceSpecifier') namespaces.set(specifier.local.name, target);
+          if (specifier.type === 'ImportSpecifier') {
+            take(target, keyName(specifier.imported, false));
+            imported.set(specifier.local.name, { target, name: keyName(specifier.imported, false) });
+          } else if (specifier.type === 'ImportDefaultSpecifier') {
+            take(target, 'default');
+            imported.set(specifier.local.name, { target, name: 'default' });
+          } else if (specifier.type === 'ImportNamespaceSpecifier') namespaces.set(specifier.local.name, target);
         }
         break;
       }
@@ -220,31 +247,49 @@ export function indexModule({ file, code }) {
         if (node.declaration) {
           const d = node.declaration;
           const names = d.type === 'VariableDeclaration' ? d.declarations.flatMap((v) => patternNames(v.id, [])) : [d.id.name];
-          for (const name of names) exports.push({ name, line: at(node) });
+          for (const name of names) {
+            exports.push({ name, line: at(node) });
+            exportOf.set(name, { local: name });
+          }
         }
         for (const specifier of node.specifiers) {
-          exports.push({ name: keyName(specifier.exported, false), line: at(specifier) });
-          if (target) take(target, keyName(specifier.local, false));
+          const exportedName = keyName(specifier.exported, false);
+          const localName = keyName(specifier.local, false);
+          exports.push({ name: exportedName, line: at(specifier) });
+          if (target) take(target, localName);
+          exportOf.set(exportedName, node.source ? { target, name: localName } : { local: localName });
         }
+        if (node.source && target) runsWith.add(target);
         break;
       }
       case 'ExportDefaultDeclaration':
         exports.push({ name: 'default', line: at(node) });
+        exportOf.set('default', { local: 'default' });
         break;
-      case 'ExportAllDeclaration':
-        take(resolveImport(file, node.source.value), '*');
+      case 'ExportAllDeclaration': {
+        const target = resolveImport(file, node.source.value);
+        take(target, '*');
+        if (target) {
+          runsWith.add(target);
+          if (node.exported) exportOf.set(keyName(node.exported, false), { target, name: '*' });
+          else starFrom.push(target);
+        }
         break;
+      }
       case 'Identifier':
-        if (isReference(node, parent, parentKey)) refs.add(node.name);
+        if (isReference(node, parent, parentKey)) {
+          refs.add(node.name);
+          owner.refs.add(node.name);
+        }
         // A namespace used other than by reading a named member hands out
         // everything it holds.
         if (namespaces.has(node.name) && parentKey !== 'local' && !(parent?.type === 'MemberExpression' && parentKey === 'object' && !parent.computed)) {
-          take(namespaces.get(node.name), '*');
+          ownTake(namespaces.get(node.name), '*');
         }
         break;
       case 'MemberExpression':
         if (node.object.type === 'Identifier' && namespaces.has(node.object.name) && !node.computed) {
-          take(namespaces.get(node.object.name), node.property.name);
+          ownTake(namespaces.get(node.object.name), node.property.name);
         }
         if (!node.computed && node.property.type === 'Identifier') memberNames.add(node.property.name);
         break;
@@ -255,7 +300,20 @@ export function indexModule({ file, code }) {
         }
         break;
       case 'ImportExpression':
-        if (node.source.type === 'Literal' && typeof node.source.value === 'string') loaded.add(resolveImport(file, node.source.value));
+        if (node.source.type === 'Literal' && typeof node.source.value === 'string') {
+          const target = resolveImport(file, node.source.value);
+          loaded.add(target);
+          if (target) owner.loads.add(target);
+        }
+        break;
+      case 'NewExpression':
+        // new Worker(new URL('./x.worker.js', import.meta.url)) starts a module.
+        if (node.callee.type === 'Identifier' && node.callee.name === 'URL' && node.arguments[0]?.type === 'Literal'
+          && typeof node.arguments[0].value === 'string' && /\.m?js$/.test(node.arguments[0].value)
+          && node.arguments[1]?.type === 'MemberExpression' && node.arguments[1].object.type === 'MetaProperty') {
+          const target = resolveImport(file, node.arguments[0].value);
+          if (target) owner.loads.add(target);
+        }
         break;
       default:
         break;
@@ -267,11 +325,32 @@ export function indexModule({ file, code }) {
   for (const statement of ast.body) {
     if (statement.type === 'ImportDeclaration') visit(statement, ast, 'body');
   }
+  // The names a top-level statement declares: [names], or none when it is a
+  // statement that runs with the module.
+  const declared = (statement) => {
+    const d = statement.type === 'ExportNamedDeclaration' || statement.type === 'ExportDefaultDeclaration' ? statement.declaration : statement;
+    if (!d) return statement.type === 'ExportNamedDeclaration' ? [] : undefined;
+    if (statement.type === 'ExportDefaultDeclaration') return ['default', ...(d.id ? [d.id.name] : [])];
+    if (d.type === 'FunctionDeclaration' || d.type === 'ClassDeclaration') return [d.id.name];
+    if (d.type === 'VariableDeclaration') return d.declarations.flatMap((v) => patternNames(v.id, []));
+    return undefined;
+  };
   for (const statement of ast.body) {
-    if (statement.type !== 'ImportDeclaration') visit(statement, ast, 'body');
+    if (statement.type === 'ImportDeclaration') continue;
+    const names = declared(statement);
+    owner = running;
+    if (names?.length) {
+      owner = newOwner();
+      for (const name of names) owners.set(name, owner);
+    }
+    visit(statement, ast, 'body');
   }
+  owner = running;
   for (const target of loaded) for (const name of memberNames) take(target, name);
-  return { file, defines, params, optionalCalls, exports, uses, refs };
+  return {
+    file, defines, params, optionalCalls, exports, uses, refs,
+    reach: { running, owners, imported, namespaces, exportOf, starFrom, runsWith, memberNames },
+  };
 }
 
 // Optional calls whose name no module defines and the platform does not offer.
@@ -293,23 +372,93 @@ export function undefinedOptionalCalls(indexes, platformNames, { checked = (file
   return found;
 }
 
-// Exports that no other module takes, less the allowed ones.
-export function unusedExports(indexes, allowed = new Map()) {
-  const taken = new Map();
-  for (const index of indexes) {
-    for (const [target, names] of index.uses) {
-      if (target === index.file) continue;
-      if (names === '*') taken.set(target, '*');
-      else if (taken.get(target) !== '*') {
-        if (!taken.has(target)) taken.set(target, new Set());
-        for (const name of names) taken.get(target).add(name);
-      }
+// The page's entries: the page's script, the workers and the static pages'
+// build (vite.config.js loads it by a computed file URL). What they export
+// is read by whoever runs them.
+export const isPageEntry = (file) => file === 'src/app/main.js' || file.startsWith('workers/') || file === 'build/staticPages.mjs';
+
+// The exports that code reachable from the entries reads: a set of
+// "<file> <export>". A module's own statements run once it is loaded; a
+// declaration counts only once something that runs reads it.
+export function readExports(indexes, entries = isPageEntry) {
+  const byFile = new Map(indexes.map((index) => [index.file, index]));
+  const read = new Set();
+  const ran = new Set();
+  const done = new Set();
+  const work = [];
+  const exportsOf = (file) => byFile.get(file)?.exports.map((e) => e.name) ?? [];
+  const markExport = (file, name) => {
+    const index = byFile.get(file);
+    if (!index) return;
+    if (name === '*') {
+      for (const each of exportsOf(file)) markExport(file, each);
+      for (const target of index.reach.starFrom) markExport(target, '*');
+      return;
     }
+    const key = `${file} ${name}`;
+    if (read.has(key)) return;
+    read.add(key);
+    work.push(() => {
+      runModule(file);
+      const found = index.reach.exportOf.get(name);
+      if (found?.local !== undefined) markLocal(file, found.local);
+      else if (found) markExport(found.target, found.name);
+      else for (const target of index.reach.starFrom) markExport(target, name);
+    });
+  };
+  const runOwner = (file, owner) => {
+    if (done.has(owner)) return;
+    done.add(owner);
+    const { reach } = byFile.get(file);
+    for (const name of owner.refs) markLocal(file, name);
+    for (const [target, name] of owner.takes) markExport(target, name);
+    for (const target of owner.loads) {
+      runModule(target);
+      for (const name of reach.memberNames) markExport(target, name);
+    }
+  };
+  // Local name → the names it is exported under, by module.
+  const exportedAs = new Map(indexes.map((index) => {
+    const names = new Map();
+    for (const [exportName, found] of index.reach.exportOf) {
+      if (found.local !== undefined) names.set(found.local, [...(names.get(found.local) ?? []), exportName]);
+    }
+    return [index.file, names];
+  }));
+  const markLocal = (file, name) => {
+    const { reach } = byFile.get(file);
+    // Its own module's running code reads the export too.
+    for (const exportName of exportedAs.get(file).get(name) ?? []) read.add(`${file} ${exportName}`);
+    const from = reach.imported.get(name);
+    if (from) markExport(from.target, from.name);
+    const owner = reach.owners.get(name);
+    if (owner) work.push(() => runOwner(file, owner));
+  };
+  const runModule = (file) => {
+    const index = byFile.get(file);
+    if (!index || ran.has(file)) return;
+    ran.add(file);
+    for (const target of index.reach.runsWith) runModule(target);
+    work.push(() => runOwner(file, index.reach.running));
+  };
+  for (const index of indexes) {
+    if (!entries(index.file)) continue;
+    runModule(index.file);
+    markExport(index.file, '*');
   }
-  const own = new Map(indexes.map((index) => [index.file, index.refs]));
-  // An export its own module reads is the module's logic, exported so tests
-  // can reach it too; only an export nothing in the source reads is loose.
-  const isTaken = (file, name) => taken.get(file) === '*' || Boolean(taken.get(file)?.has(name)) || Boolean(own.get(file)?.has(name));
+  while (work.length) work.pop()();
+  return read;
+}
+
+// Exports of the front end that nothing reachable from the page's entries
+// reads, less the allowed ones; and the allowed ones that no longer apply.
+// The build's own scripts (each one run by the build or by hand) answer for
+// their exports among themselves; what only they read from the front end is
+// no part of the page.
+export function unusedExports(indexes, allowed = new Map(), { entries = isPageEntry } = {}) {
+  const pageRead = readExports(indexes, entries);
+  const toolRead = readExports(indexes, (file) => !isFrontEnd(file));
+  const read = { has: (key) => (isFrontEnd(key.split(' ')[0]) ? pageRead : toolRead).has(key) };
   const unused = [];
   const stale = [];
   const exported = new Set();
@@ -317,7 +466,7 @@ export function unusedExports(indexes, allowed = new Map()) {
     for (const { name, line } of index.exports) {
       const key = `${index.file} ${name}`;
       exported.add(key);
-      const used = isTaken(index.file, name);
+      const used = read.has(key);
       if (!used && !allowed.has(key)) unused.push({ file: index.file, line, name });
       if (used && allowed.has(key)) stale.push({ file: index.file, line, name, why: 'is used now' });
     }

@@ -1,5 +1,5 @@
 // Holds the front end's wiring: an optional call must name something that
-// exists, and an export must have a reader in the source (or a reason, in
+// exists, and an export must have a reader the page runs (or a reason, in
 // unusedExports.txt, why it has none).
 import test from 'node:test';
 import assert from 'node:assert/strict';
@@ -24,7 +24,7 @@ test('every optional call in the front end names something a module defines or t
   assert.equal(found.length, 0, `optional calls that reach nothing:\n${listed(found)}`);
 });
 
-test('every export has a reader in the source, or a reason in unusedExports.txt', () => {
+test('every export has a reader reachable from the page\'s entries, or a reason in unusedExports.txt', () => {
   const { allowed, errors } = readAllowList(allowText);
   assert.deepEqual(errors, [], 'unusedExports.txt lines');
   const { unused, stale } = unusedExports(sourceIndexes(), allowed);
@@ -69,7 +69,7 @@ test('an export counts as read through named, default and namespace imports, re-
       'export const use = () => [main, named, renamed, m.viaNamespace];', "export { passed } from './m.js';",
     ].join('\n'),
     'src/o.js': "import { use, passed } from './n.js'; use(passed);",
-  }), new Map([['src/m.js alsoLoose', 'tests: reached only by its tests'], ['src/m.js named', 'stale'], ['src/m.js gone', 'stale']]));
+  }), new Map([['src/m.js alsoLoose', 'tests: reached only by its tests'], ['src/m.js named', 'stale'], ['src/m.js gone', 'stale']]), { entries: (f) => f === 'src/o.js' });
   assert.deepEqual(unused.map((u) => `${u.file}:${u.line} ${u.name}`), ['src/m.js:4 loose', 'src/m.js:10 shadowOnly']);
   assert.deepEqual(stale.map((s) => `${s.name} ${s.why}`), ['named is used now', 'gone is no export']);
 });
@@ -78,7 +78,7 @@ test('a namespace used as a whole hands out every export', () => {
   const { unused } = unusedExports(index({
     'src/texts.js': 'export const a = 1; export const b = 2;',
     'src/use.js': "import * as texts from './texts.js'; export const all = Object.keys(texts); all.push(1);",
-  }));
+  }), new Map(), { entries: (f) => f === 'src/use.js' });
   assert.deepEqual(unused, []);
 });
 
@@ -91,8 +91,32 @@ test('a module loaded with import() has the members its importer reads or takes 
       'export const stop = async () => { const { close } = await place(); return close; };',
     ].join('\n'),
     'src/main.js': "import { go, stop } from './shell.js'; go(); stop();",
-  }));
+  }), new Map(), { entries: (f) => f === 'src/main.js' });
   assert.deepEqual(unused.map((u) => u.name), ['never']);
+});
+
+test('only code the page runs reads: an export read by a listed export, an unread one or a module nothing imports is loose', () => {
+  const { unused, stale } = unusedExports(index({
+    'src/app/main.js': "import { shown } from './parts.js'; import './sideEffect.js'; shown();",
+    'src/app/parts.js': [
+      "import { helper, onlyListed } from './lib.js';",
+      'export function shown() { return helper(); }',
+      'export function listedHere() { return onlyListed(); }',
+      'export function unread() { return deadChain(); }',
+      'function deadChain() { return 1; }',
+    ].join('\n'),
+    'src/app/lib.js': 'export const helper = () => 1; export const onlyListed = () => 2; export const orphanRead = 3;',
+    'src/app/orphan.js': "import { orphanRead } from './lib.js'; export const orphan = () => orphanRead;",
+    'src/app/sideEffect.js': "import { started } from './lib2.js'; started();",
+    'src/app/lib2.js': "export const started = () => new Worker(new URL('../../workers/w.js', import.meta.url));",
+    'workers/w.js': "import { inWorker } from '../src/app/lib3.js'; inWorker();",
+    'src/app/lib3.js': 'export const inWorker = () => 3; export const fromBuild = 4;',
+    'build/tool.mjs': "import { helper } from '../src/app/lib.js'; import { fromBuild } from '../src/app/lib3.js'; export const tool = () => helper() + fromBuild;",
+  }), new Map([['src/app/parts.js listedHere', 'nothing in the design calls it'], ['src/app/orphan.js orphan', 'tests: reached only by its tests']]));
+  assert.deepEqual(unused.map((u) => `${u.file} ${u.name}`).sort(), [
+    'src/app/lib.js onlyListed', 'src/app/lib.js orphanRead', 'src/app/lib3.js fromBuild', 'src/app/parts.js unread',
+  ]);
+  assert.deepEqual(stale, []);
 });
 
 test('the allow-list holds a reason on every line', () => {

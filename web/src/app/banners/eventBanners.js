@@ -30,11 +30,6 @@ function setFolded(key) {
   for (const listener of [...foldListeners]) listener();
 }
 
-// For tests: forgets the fold held in memory.
-export function forgetGodBannerFold() {
-  foldedKey = undefined;
-}
-
 export function GodEventBanner(client, extraClass, { timers = globalThis } = {}) {
   const now = clockOf(client);
   const text = dom('span.god-text');

@@ -2,7 +2,7 @@
 // the selection, the pages of alcoves and the words of each alcove. Pure:
 // the painted and the plain screens draw from these.
 
-import { classById } from '../../../engine/src/game/classes.js';
+import { classById, classLevelLabel } from '../../../engine/src/game/classes.js';
 import { ARCH_MAGUS } from '../../../engine/src/game/classesTable.js';
 import { archMagusLockedText } from '../../../engine/src/game/characterConstants.js';
 import { fallbackMage, mageByWire, toneByWire } from '../../../engine/src/game/mages.js';
@@ -40,6 +40,7 @@ export function slotDescriptor(character, client) {
   const mage = mageOf(character);
   const out = {
     name: character.name,
+    class: character.class,
     discipline: row?.name ?? '',
     short: row?.short ?? '',
     level: character.level,
@@ -103,8 +104,10 @@ export function levelText(level, realLevel) {
 
 // The second line's candidates, longest first.
 export function classLevelCandidates(d) {
-  const lv = levelText(d.level, d.realLevel);
-  return [`${d.discipline} · Lv ${lv}`, `${d.short} · Lv ${lv}`, `Lv ${lv}`];
+  return [
+    classLevelLabel(d.class, d.level, false, d.realLevel), classLevelLabel(d.class, d.level, true, d.realLevel),
+    classLevelLabel(undefined, d.level, false, d.realLevel),
+  ];
 }
 
 // The words of one alcove: its name, its second-line candidates, the label

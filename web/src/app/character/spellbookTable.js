@@ -2,6 +2,8 @@
 // and readied-spells tabs, the loadout cards, the appearance and spell-skin
 // panels and the painted spell-skin page.
 
+import { GM_LISTS_HEADING, researchStateTexts } from '../../../engine/src/spells/spellTextTable.js';
+
 export const READIED_KEYS = 14;
 
 // The tabs in their order; `label` may count the unspent stat points.
@@ -49,10 +51,10 @@ export const researchTexts = Object.freeze({
 
 // The research states' labels, by the rules' state names.
 export const STATE_LABELS = Object.freeze({
-  known: 'known',
-  'above-level': 'researched - usable at its level',
-  'next-pick': 'the next pick researches it',
-  locked: 'not researched',
+  known: researchStateTexts.known,
+  'above-level': researchStateTexts.aboveLevel,
+  'next-pick': researchStateTexts.nextPick,
+  locked: researchStateTexts.locked,
 });
 
 export const readiedTexts = Object.freeze({
@@ -72,7 +74,7 @@ export const readiedTexts = Object.freeze({
   noSpells: 'No spells known yet.',
   allSp: 'all SP',
   sp: (points) => `${points} SP`,
-  gmLists: 'GM lists',
+  gmLists: GM_LISTS_HEADING,
   gmNote: (n) => ` - ${n} lists no class has (Godly Gifts, the [Debug], [Premium] and [Beta] copies...), for testing`,
   slotsLabel: 'Readied slots',
 });

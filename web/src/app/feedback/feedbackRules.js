@@ -4,7 +4,7 @@
 import { prefs } from '../services/prefs.js';
 import { validLink } from '../client/bannerRecords.js';
 import {
-  DEFAULT_CONSOLE, SEEN_KEEP, SUBJECT_COUNTER_FROM, SUBJECT_MAX, TEXT_MAX, feedbackTexts as T,
+  DEFAULT_CONSOLE, SEEN_KEEP, SUBJECT_COUNTER_FROM, SUBJECT_MAX, TEXT_MAX, draftKey, feedbackTexts as T, seenKey,
 } from './feedbackTable.js';
 
 const SINGLE_QUOTES = /[\u2018\u2019\u201A\u201B\u2032\u2035\u00B4]/g;
@@ -90,11 +90,9 @@ export function keepHighest(seen, keep = SEEN_KEEP) {
   return Object.fromEntries(ids.map((id) => [id, seen[id]]));
 }
 
-const lower = (account) => String(account ?? '').toLowerCase();
-
 export function readSeen(account) {
   try {
-    const parsed = JSON.parse(prefs.get(`fbSeen.${lower(account)}`) || '{}');
+    const parsed = JSON.parse(prefs.get(seenKey(account)) || '{}');
     return parsed && typeof parsed === 'object' && !Array.isArray(parsed) ? parsed : {};
   } catch {
     return {};
@@ -104,13 +102,13 @@ export function readSeen(account) {
 // Marks a report seen at `iso` (kept with the 200 highest ids).
 export function markSeen(account, id, iso) {
   const seen = keepHighest({ ...readSeen(account), [String(id)]: iso });
-  prefs.set(`fbSeen.${lower(account)}`, JSON.stringify(seen));
+  prefs.set(seenKey(account), JSON.stringify(seen));
   return seen;
 }
 
 export function readDraft(account) {
   try {
-    const d = JSON.parse(prefs.get(`fbDraft.${lower(account)}`) || 'null');
+    const d = JSON.parse(prefs.get(draftKey(account)) || 'null');
     if (!d || typeof d !== 'object') return undefined;
     return { kind: Number(d.kind) || 1, subject: String(d.subject ?? ''), text: String(d.text ?? ''), at: d.at };
   } catch {
@@ -121,14 +119,14 @@ export function readDraft(account) {
 // Keeps the unsent report; one with subject and text both blank is deleted.
 export function saveDraft(account, draft, now = Date.now()) {
   if (!String(draft.subject ?? '').trim() && !String(draft.text ?? '').trim()) {
-    prefs.remove(`fbDraft.${lower(account)}`);
+    prefs.remove(draftKey(account));
     return;
   }
-  prefs.set(`fbDraft.${lower(account)}`, JSON.stringify({ kind: draft.kind, subject: draft.subject, text: draft.text, at: new Date(now).toISOString() }));
+  prefs.set(draftKey(account), JSON.stringify({ kind: draft.kind, subject: draft.subject, text: draft.text, at: new Date(now).toISOString() }));
 }
 
 export function deleteDraft(account) {
-  prefs.remove(`fbDraft.${lower(account)}`);
+  prefs.remove(draftKey(account));
 }
 
 // "Dec 13, 2026, 6:05 PM" in the browser's locale; the ISO form otherwise.

@@ -23,8 +23,9 @@ export const SEEN_KEEP = 200;
 export const TOAST_MS = 8000;
 export const TOASTS_KEPT = 3;
 export const DEFAULT_CONSOLE = '/admin/#feedback';
-export const draftKey = (account) => `vq.fbDraft.${String(account ?? '').toLowerCase()}`;
-export const seenKey = (account) => `vq.fbSeen.${String(account ?? '').toLowerCase()}`;
+// Stored keys (under "vq.") per account name in lower case.
+export const draftKey = (account) => `fbDraft.${String(account ?? '').toLowerCase()}`;
+export const seenKey = (account) => `fbSeen.${String(account ?? '').toLowerCase()}`;
 
 const plural = (n, one, many = `${one}s`) => (n === 1 ? one : many);
 

@@ -1,10 +1,11 @@
 // Mouse look: sensitivity, inverted vertical look and the steep look, read
 // from storage whenever asked, and the arena's look limit while a match runs.
 import { prefs } from '../services/prefs.js';
+import { STEEP_LOOK_MAX } from '../../../engine/src/render/column/columnRenderer.js';
 
 const LOOK_SCALE = 0.0025;
 const ORIGINAL_LIMIT = 30;
-const STEEP_LIMIT = 65;
+const STEEP_LIMIT = STEEP_LOOK_MAX;
 
 const listeners = new Set();
 let arenaLimit; // degrees, or undefined outside a match

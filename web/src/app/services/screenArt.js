@@ -3,7 +3,7 @@
 // painted arena HUD skin drawn from the "arena-hud" screen. Missing art is
 // never fatal: every loader gives nothing and the screens fall back to their
 // plain versions.
-import { fetchWithRetry, failureKind } from '../../../engine/src/files/fetching.js';
+import { fetchNoCache, fetchWithRetry, failureKind } from '../../../engine/src/files/fetching.js';
 import { legacyMageNames } from '../../../engine/src/game/magesTable.js';
 
 const ROOT = '/mw-art/';
@@ -146,7 +146,7 @@ export class ScreenArtLoader {
       return await fetchWithRetry(
         `${ROOT}${path}`,
         async (answer) => ((answer.headers.get('content-type') ?? '').includes('json') ? answer.json() : undefined),
-        { ...this.#retry, ...tries, fetch: this.#fetch, init: { cache: 'no-cache' } },
+        { ...this.#retry, ...tries, fetch: (url, init) => fetchNoCache(url, init, this.#fetch) },
       );
     } catch (error) {
       if (failureKind(error) !== 'missing') this.#transient += 1;

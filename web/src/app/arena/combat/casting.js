@@ -18,6 +18,7 @@
 // event and may find another cast already sent, hence `castSent`.
 
 import { Autocast, autocastEnabled, onAutocast } from '../../input/autocast.js';
+import { CAST_STOPPING, StatusKind } from '../hud/effectsTable.js';
 import { castWarningsOn, onCastWarningsChange } from '../../display/displayPrefs.js';
 import { SoundId } from '../../audio/soundRulesTable.js';
 import { SpellType, Friendliness, EffectKind } from '../../../../engine/src/game/spellBookTable.js';
@@ -48,7 +49,7 @@ import { poolStateSentence } from '../hud/poolMeter.js';
 import {
   AIM_LINE_LENGTH, BIAS_LOOK, CASTING_TIMES, CELL, FALLBACK_DISPELL_RANGE, FRIENDLY_CONE_DEG, FULL_BIAS, FULL_TURN,
   GHOST_CALL_DEFAULTS, LIGHT_LEVEL, MAX_PITCH_DEG, NoCastPlace, PLACE_REACH, POOL_CODES, RUNEWRIGHT, Refusal, RuleBit,
-  SITE_MARKER_RISE, Status, THREADSWAP, TOOLTIP_CACHE, ULT_KEY, VIEW_HALF_TAN, WARNING_CODES, biasTexts,
+  SITE_MARKER_RISE, THREADSWAP, TOOLTIP_CACHE, ULT_KEY, VIEW_HALF_TAN, WARNING_CODES, biasTexts,
   castBlockTexts, castTexts, companionTexts, refusalTexts, torchTexts, useTexts,
 } from './castingTable.js';
 
@@ -87,6 +88,13 @@ export class CooldownClock {
 // The refusal text of a code as the table gives it.
 export function refusalText(code) {
   return refusalTexts[code] ?? castTexts.other(code);
+}
+
+// The refusal a status that stops casting gives.
+function stoppedText(kind) {
+  if (kind === StatusKind.Stun) return castTexts.stunned;
+  if (kind === StatusKind.Fear) return castTexts.feared;
+  return refusalText(Refusal.Hushed);
 }
 
 // The shown text of a server refusal: the ghost call and the cooldown carry
@@ -396,9 +404,8 @@ export const castingMethods = {
     const me = client.arenaPlayerId;
     if (vitals.dead) return { code: Refusal.Dead };
     if (client.ultEffect?.(UltimateEffect.Silenced)) return { code: Refusal.Silenced };
-    if (client.status?.(me, Status.Stun)) return { code: Refusal.Control, text: castTexts.stunned };
-    if (client.status?.(me, Status.Fear)) return { code: Refusal.Control, text: castTexts.feared };
-    if (client.status?.(me, Status.Silenced)) return { code: Refusal.Control, text: refusalText(Refusal.Hushed) };
+    const stopped = CAST_STOPPING.find((kind) => client.status?.(me, kind));
+    if (stopped !== undefined) return { code: Refusal.Control, text: stoppedText(stopped) };
     if (frozenAtStart(client)) return { code: Refusal.NotStarted };
     if ((client.arenaFx?.pauseUntil ?? 0) > (client.now?.() ?? Date.now())) return { code: Refusal.Paused };
     if (this.crouching) return { code: Refusal.Crouching };

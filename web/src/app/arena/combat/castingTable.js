@@ -109,9 +109,6 @@ export const CASTING_TIMES = Object.freeze({
 // Warnings that the cast-warnings setting silences.
 export const WARNING_CODES = Object.freeze([2, 10, 11, 12]);
 
-// The server's control statuses that stop casting, in the order checked.
-export const Status = Object.freeze({ Stun: 1, Fear: 3, Silenced: 10 });
-
 // Grid cell codes: where nobody casts while the bias pacing says so.
 export const NoCastPlace = Object.freeze({
   elysium: 210,

@@ -7,6 +7,7 @@
 import { slainByText, slewText } from '../../../../engine/src/game/monsters.js';
 import { orderNames } from '../../../../engine/src/game/ordersTable.js';
 import { poolChangeKind } from '../objectives/bias.js';
+import { StatusFlag } from '../hud/effectsTable.js';
 import { SpellObjectKind, SpellObjectState } from '../../../../engine/src/spells/spellObjectsTable.js';
 import {
   A_WAYSTONE, CharacterReason, ECHO_RAISER, EscortEvent, HealFlag, KillCause, LogKind, SHRINE_RAISER, TOASTED_CAUSES,
@@ -292,12 +293,12 @@ export function spellObjectLine(o, ctx) {
 // me, statusOf (kind) → {name, help}, isPlayer (id). Gives {parts, fear}.
 export function statusLine(st, ctx) {
   const { me } = ctx;
-  const ended = (st.flags ?? 0) & 1;
+  const ended = (st.flags ?? 0) & StatusFlag.End;
   const source = st.source ?? 0;
   const byOther = source > 0 && source !== me && ctx.isPlayer?.(source) !== false;
   if (st.body === me) {
     if (ended) {
-      if ((st.flags & 4) && source > 0) return { parts: [name(source, true), statusTexts.cleansed], cls: 'warn', category: 'combat' };
+      if ((st.flags & StatusFlag.Cleansed) && source > 0) return { parts: [name(source, true), statusTexts.cleansed], cls: 'warn', category: 'combat' };
       return undefined;
     }
     const kind = ctx.statusOf?.(st.kind);

@@ -2,6 +2,8 @@
 // raises, Lantern Calls, pools, runes and walls, control statuses, the
 // Escort and Warfront toasts and the ultimates' feed lines.
 
+import { EpicEvent } from '../../../../engine/src/rules/warfront.js';
+
 // Kill causes sent with a kill.
 export const KillCause = Object.freeze({ None: 0, Fall: 1, Fled: 2, Corpse: 3, Lava: 4 });
 // Causes after which an own kill with the banners off still toasts.
@@ -127,24 +129,20 @@ export const escortTexts = Object.freeze({
 });
 export const EscortEvent = Object.freeze({ Start: 1, Checkpoint: 2, Arrived: 3, Overtime: 4, Swap: 5, Begin: 8, Countdown: 9 });
 
-export const WarfrontEvent = Object.freeze({
-  Start: 1, Captured: 2, Neutralised: 3, UnderAttack: 4, AllStones: 5, ShrineFallen: 6, ShrineRelit: 7, NoGround: 8,
-  Eliminated: 9, VictoryNear: 10, GroundRegained: 11,
-});
 const wf = (own, ownTone, other, otherTone = '') => Object.freeze({ own, ownTone, other, otherTone });
 // By event: the own order's text and tone, and the other orders'.
 export const warfrontTexts = Object.freeze({
-  [WarfrontEvent.Start]: wf(() => 'Take the waystones!', 'good', () => 'Take the waystones!', 'good'),
-  [WarfrontEvent.Captured]: wf((o, s) => `Waystone taken: ${s}`, 'good', (o, s) => `${o} took ${s}`),
-  [WarfrontEvent.Neutralised]: wf((o, s) => `We've lost a waystone: ${s}`, 'bad', (o, s) => `${o} lost ${s}`),
-  [WarfrontEvent.UnderAttack]: wf((o, s) => `Our waystone is under attack: ${s}`, 'bad', undefined),
-  [WarfrontEvent.AllStones]: wf(() => 'We hold every waystone.', 'good', (o) => `${o} holds every waystone!`, 'bad'),
-  [WarfrontEvent.ShrineFallen]: wf(() => 'Our shrine has fallen!', 'bad', (o) => `An enemy shrine has fallen: ${o}`, 'good'),
-  [WarfrontEvent.ShrineRelit]: wf(() => 'Our shrine burns again.', 'good', undefined),
-  [WarfrontEvent.NoGround]: wf(() => 'We have no ground! Take back a stone!', 'bad', (o) => `${o} has no ground`),
-  [WarfrontEvent.GroundRegained]: wf(() => 'We have ground again.', 'good', undefined),
-  [WarfrontEvent.Eliminated]: wf((o) => `${o} is broken.`, 'bad', (o) => `${o} is broken.`),
-  [WarfrontEvent.VictoryNear]: wf(() => 'Victory is near.', 'good', () => 'The enemy nears victory!', 'bad'),
+  [EpicEvent.Start]: wf(() => 'Take the waystones!', 'good', () => 'Take the waystones!', 'good'),
+  [EpicEvent.Captured]: wf((o, s) => `Waystone taken: ${s}`, 'good', (o, s) => `${o} took ${s}`),
+  [EpicEvent.Neutralised]: wf((o, s) => `We've lost a waystone: ${s}`, 'bad', (o, s) => `${o} lost ${s}`),
+  [EpicEvent.UnderAttack]: wf((o, s) => `Our waystone is under attack: ${s}`, 'bad', undefined),
+  [EpicEvent.AllStones]: wf(() => 'We hold every waystone.', 'good', (o) => `${o} holds every waystone!`, 'bad'),
+  [EpicEvent.ShrineFallen]: wf(() => 'Our shrine has fallen!', 'bad', (o) => `An enemy shrine has fallen: ${o}`, 'good'),
+  [EpicEvent.ShrineRelit]: wf(() => 'Our shrine burns again.', 'good', undefined),
+  [EpicEvent.NoGround]: wf(() => 'We have no ground! Take back a stone!', 'bad', (o) => `${o} has no ground`),
+  [EpicEvent.GroundRegained]: wf(() => 'We have ground again.', 'good', undefined),
+  [EpicEvent.Eliminated]: wf((o) => `${o} is broken.`, 'bad', (o) => `${o} is broken.`),
+  [EpicEvent.VictoryNear]: wf(() => 'Victory is near.', 'good', () => 'The enemy nears victory!', 'bad'),
 });
 export const warfrontLog = (text) => `[Warfront] ${text}`;
 export const A_WAYSTONE = 'a waystone';

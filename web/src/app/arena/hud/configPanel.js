@@ -4,8 +4,11 @@
 // pad's menu button press its button, which opens the gear menu first when
 // needed. The shell hands in the page's Config menu (`menus`), the one the
 // top bar opens.
-import { hudOptionRows } from './infoBox.js';
+import { hudOptionRows, matchOptionRows } from './infoBox.js';
+import { chatResetRow } from './chatFrame.js';
+import { showBotsSetting } from '../match/scoreboard.js';
 import { expNumbersRow, reduceDarkRow, rosterRow, teamRows } from '../../display/hudSettings.js';
+import { checkboxRow } from '../../display/optionRows.js';
 import { keyBindings, keyLabel } from '../../input/keyBindings.js';
 
 export function initConfigPanel(c) {
@@ -18,6 +21,9 @@ export function initConfigPanel(c) {
     rosterRow(keyLabel(keyBindings()?.roster?.[0] ?? '')),
     reduceDarkRow(),
     hudOptionRows(),
+    matchOptionRows(keyLabel(keyBindings()?.matchInfo?.[0] ?? '')),
+    checkboxRow(showBotsSetting),
+    chatResetRow(),
     c.o.menus.updatesRow(),
   ];
   const menu = c.o.menus.configMenu(c.o.sounds, 'button.arena-config', [...(c.configRows ?? []), ...hud]);

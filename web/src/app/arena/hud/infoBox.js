@@ -1,13 +1,17 @@
 // The info box at the top left (arena, position, time left, frame rate):
 // shown, or docked as a tab at the left edge; and the HUD option rows of
-// the arena's Config panel (the fight feedback, the call-outs and the info
-// box), each following later changes of its setting wherever made.
+// the arena's Config panel (the fight feedback, the call-outs, the info box
+// and the match status), each following later changes of its setting
+// wherever made.
 
 import { Listeners } from '../../client/listeners.js';
 import { prefs } from '../../services/prefs.js';
 import { dom } from '../../ui/dom.js';
 import { rowGroup, selectRow } from '../../display/optionRows.js';
-import { feedbackSettings, ultCalloutSetting } from '../../display/arenaHudSettings.js';
+import {
+  feedbackSettings, matchInfoPosSetting, matchInfoSetting, matchStatusSetting, ultCalloutSetting,
+} from '../../display/arenaHudSettings.js';
+import { MATCH_INFO_LAYOUTS, MATCH_INFO_POSITIONS, matchSettingTexts as M } from '../../display/arenaHudSettingsTable.js';
 import { touchEnabled } from '../../input/touchSetting.js';
 import {
   INFO_BOX_ID, INFO_DOCK_KEY, ON_OFF, dockTexts, feedbackRowDefs, hitTextSizeRowDef, infoBoxRowDef, ultCalloutsRowDef,
@@ -77,12 +81,15 @@ const hitTextSize = {
   subscribe: (listener) => feedbackSettings.onChange((record) => listener(record.hitTextSize)),
 };
 
-const ultCallouts = {
-  ...ultCalloutsRowDef,
-  read: () => ultCalloutSetting.read(),
-  save: (value) => ultCalloutSetting.save(value),
-  subscribe: (listener) => ultCalloutSetting.subscribe(listener),
-};
+// A row's setting from a stored choice and the row's words.
+const storedRow = (choice, def) => ({
+  ...def,
+  read: () => choice.read(),
+  save: (value) => choice.save(value),
+  subscribe: (listener) => choice.subscribe(listener),
+});
+
+const ultCallouts = storedRow(ultCalloutSetting, ultCalloutsRowDef);
 
 const infoBox = {
   ...infoBoxRowDef,
@@ -92,6 +99,22 @@ const infoBox = {
   save: saveInfoDocked,
   subscribe: onInfoDocked,
 };
+
+const choices = (list) => list.map((c) => ({ id: c.id, label: c.label }));
+
+const matchStatus = storedRow(matchStatusSetting, {
+  label: M.statusLabel, title: M.statusTitle, options: [{ id: '1', label: M.on }, { id: '0', label: M.off }],
+});
+const matchInfo = storedRow(matchInfoSetting, { label: M.infoLabel, options: choices(MATCH_INFO_LAYOUTS) });
+const matchInfoPos = storedRow(matchInfoPosSetting, { label: M.positionLabel, title: M.positionTitle, options: choices(MATCH_INFO_POSITIONS) });
+
+// The match status box's rows: on or off, the match info's layout (with the
+// key that cycles it) and its place, as one group {el, rows, dispose}.
+export function matchOptionRows(keyText = '') {
+  const info = selectRow(matchInfo);
+  info.el.querySelector('.hud-opt-label').append(dom('kbd.key-box', null, keyText));
+  return rowGroup([selectRow(matchStatus), info, selectRow(matchInfoPos)]);
+}
 
 // The nine rows in their order, as one group {el, rows, dispose}.
 export function hudOptionRows() {

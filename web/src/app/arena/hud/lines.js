@@ -16,6 +16,7 @@ import { addressed, chatTarget, chatTargetLabel, chatTargets, directLine, setCha
 import { MatchMode, RuleFlag, modeById } from '../../../../engine/src/game/matchModes.js';
 import { orderNames } from '../../../../engine/src/game/ordersTable.js';
 import { RotationPhase } from '../../client/rotationTable.js';
+import { featChatBadge } from '../../feats/featChatBadge.js';
 import { badgeElement, badgeNameClass, badgeOfLine, lineOrder, lineOrderClass } from './badges.js';
 import {
   CHAT_MAX, HELP_COMMAND, TEAM_CHAT, TEAM_COMMAND, WHISPER_CHAT, chatInputTexts as t,
@@ -132,7 +133,8 @@ export const linesMethods = {
       const cls = ['div', 'sys'];
       if (l.admin || category === 'admin') cls.push('admin');
       if (l.echo) cls.push('cmd-echo');
-      el = dom(cls.join('.'), null, l.echo ? l.text : this.colourNames(l.text));
+      // A feat's announcement starts with the feat's own icon.
+      el = dom(cls.join('.'), null, l.echo ? l.text : [featChatBadge(l.text), ...this.colourNames(l.text)]);
     } else {
       const badge = badgeOfLine(l, (name) => client.seasonTitleOf?.(name));
       const own = l.from === client.arenaPlayerId;

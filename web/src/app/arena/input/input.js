@@ -17,6 +17,7 @@ import { effectiveLookLimit, mouseLook, mouseSettings, onMouseSettings, setArena
 import { padDeadZones } from '../../input/padDeadZones.js';
 import { prefs } from '../../services/prefs.js';
 import { UltimateEffect } from '../../../../engine/src/game/ultimatesTable.js';
+import { clampPitch } from '../../../../engine/src/render/column/columnRenderer.js';
 import { InputRecovery } from './inputRecovery.js';
 import { KeyLook } from './keyLook.js';
 import {
@@ -25,7 +26,7 @@ import {
 } from '../../input/keyBindings.js';
 import { padBindText, padBinds, padFamily, padFrame, padInvertY, onPadBinds, readGamepad } from '../../input/gamepad.js';
 import {
-  BASE_SLOT_COUNT, BOARD_PAGE, BOARD_SCROLL, FIRST_SLOTS, HELP_FADE_MS, HELP_ITEM, LOOK_ITEM, LOOK_LIMIT, MOUSE_BUTTONS, PAD_BOARD,
+  BASE_SLOT_COUNT, BOARD_PAGE, BOARD_SCROLL, FIRST_SLOTS, HELP_FADE_MS, HELP_ITEM, LOOK_ITEM, MOUSE_BUTTONS, PAD_BOARD,
   PAD_HELD, PAGE_KEYS, REPEAT_HELD, TOUCH_CODES, WHEEL_LINE_PX, helpTexts, inputTexts,
 } from './inputTable.js';
 
@@ -514,16 +515,14 @@ export const inputMethods = {
     };
   },
 
-  // The look limit in radians: the arena's, as far as the steep look allows.
-  lookLimit() {
+  // The look limit in degrees: the arena's, as far as the steep look allows.
+  lookDegrees() {
     setArenaLookLimit(this.o.client.rules?.lookPitchDeg);
-    const degrees = effectiveLookLimit(arenaLookLimit(), this.mouse?.steepLook);
-    return Math.min(LOOK_LIMIT.max, Math.max(LOOK_LIMIT.min, degrees)) * DEG;
+    return effectiveLookLimit(arenaLookLimit(), this.mouse?.steepLook);
   },
 
   lookBy(radians) {
-    const limit = this.lookLimit();
-    this.pitch = Math.min(limit, Math.max(-limit, this.pitch + radians));
+    this.pitch = clampPitch(this.pitch, radians, this.lookDegrees());
   },
 
   lookCenter() {

@@ -50,9 +50,6 @@ export const MOUSE_BUTTONS = 5;
 export const FIRST_SLOTS = 12;
 export const BASE_SLOT_COUNT = 12;
 
-// The look limit the pitch is kept within, in degrees.
-export const LOOK_LIMIT = Object.freeze({ min: 1, max: 89 });
-
 export const HELP_ITEM = 'hud.help';
 export const HELP_FADE_MS = 20000;
 export const LOOK_ITEM = 'mw.view.look';

@@ -3,14 +3,14 @@
 
 import { ordinal } from '../../../../engine/src/game/arenaEvents.js';
 import { classById } from '../../../../engine/src/game/classes.js';
-import { MatchMode, modeById } from '../../../../engine/src/game/matchModes.js';
+import { MatchMode, botSkill, botSkillName, modeById } from '../../../../engine/src/game/matchModes.js';
 import { orderNames } from '../../../../engine/src/game/ordersTable.js';
 import { prefs } from '../../services/prefs.js';
 import { dom } from '../../ui/dom.js';
 import { ultimateIconElement } from '../../ui/ultimateIcons.js';
 import { byStanding, conqueringOrder, secondsLeft } from './matchStatus.js';
 import { MatchFlag, MatchState, PlayerFlag, ShrineKind } from './matchStatusTable.js';
-import { BOT_SKILLS, boardHeads, boardTexts as T, showBotsDef } from './scoreboardTable.js';
+import { boardHeads, boardTexts as T, showBotsDef } from './scoreboardTable.js';
 
 const orderName = (team) => orderNames[team] ?? orderNames[0];
 const grouped = (n) => (Number(n) || 0).toLocaleString();
@@ -96,8 +96,9 @@ function playerRow(p, rank, ctx, ffa) {
   const ultCell = dom('td', { title: T.ultTitle }, p.ultimates > 0 && ult ? ultimateIconElement(ult, undefined, 16, 'mw-ult') : '', String(num(p.ultimates)));
   let last;
   if (bot) {
-    const skill = (flags >> 2) & 7;
-    last = BOT_SKILLS[skill] ? dom('td', { title: T.botTitle(skill) }, BOT_SKILLS[skill]) : dom('td', {}, T.bot);
+    const skill = botSkill(flags);
+    const skillName = botSkillName(skill);
+    last = skillName ? dom('td', { title: T.botTitle(skill) }, skillName) : dom('td', {}, T.bot);
   } else {
     last = dom('td', {}, p.ping > 0 ? T.ping(p.ping) : T.none);
   }

@@ -1,7 +1,5 @@
 // Texts of the held scoreboard.
 
-export const BOT_SKILLS = Object.freeze(['', 'Novice', 'Apprentice', 'Adept', 'Veteran', 'Master']);
-
 export const boardHeads = Object.freeze(['', 'Name', 'Class', 'Lvl', 'Score', 'Kills', 'Deaths', 'Raises', 'Exp', 'Damage', 'Healing', 'Shrine', 'Pools', 'Ult', 'Ping']);
 
 export const showBotsDef = Object.freeze({

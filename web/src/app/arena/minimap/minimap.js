@@ -298,12 +298,6 @@ export class Minimap {
     return text;
   }
 
-  // The plan image, loading it the first time (the rise picker borrows it).
-  planImage() {
-    this.#loadPlan();
-    return this.plan;
-  }
-
   #loadPlan() {
     if (this.#planLoading) return;
     this.#planLoading = true;

@@ -15,13 +15,13 @@ import { keyBindings, keyLabel } from '../../input/keyBindings.js';
 import { inElysiumAt } from '../hud/vitalsText.js';
 import { onHudScale } from '../../display/hudScale.js';
 import { hudArt } from '../hud/hudArt.js';
-import { layoutFor } from '../match/matchStatus.js';
-import { ShrineKind } from '../match/matchStatusTable.js';
+import { layoutFor, objectiveHeader } from '../match/matchStatus.js';
+import { ShrineKind, matchTexts } from '../match/matchStatusTable.js';
 import { matchInfoSetting } from '../../display/arenaHudSettings.js';
 import { MATCH_INFO_LAYOUTS } from '../../display/arenaHudSettingsTable.js';
-import { Minimap, minimapOptionRows } from '../minimap/minimap.js';
+import { Minimap, loadPlan, minimapOptionRows } from '../minimap/minimap.js';
 import { cellsCentre } from '../minimap/minimapScene.js';
-import { MAX_IMAGE_SIDE } from '../minimap/minimapTable.js';
+import { MAX_IMAGE_SIDE, minimapTexts } from '../minimap/minimapTable.js';
 import { ownShrineBias } from '../tips/tipFacts.js';
 import { biasEstimate } from './bias.js';
 import { EscortHud } from './escortHud.js';
@@ -30,7 +30,7 @@ import { ShrineTracker } from './shrineTracker.js';
 import { WarfrontHud, ringStone } from './warfrontHud.js';
 import { WaystoneAnimator, waystoneArtBillboards, waystoneSubstitutes } from './waystones.js';
 import {
-  PAINTED_MAPS, PAINTED_WORLD, POOL_FEED, SPAWN_MAPS_PATH, poolMeterTexts, warfrontTexts,
+  PAINTED_MAPS, PAINTED_PLAN_COLOURS, PAINTED_WORLD, POOL_FEED, SPAWN_MAPS_PATH, poolMeterTexts, warfrontTexts,
 } from './objectivesTable.js';
 
 const CELL = 64;
@@ -126,10 +126,8 @@ export const objectivesMethods = {
       const has = Boolean(client.escort?.on || client.epic?.on);
       mode = layoutFor(matchInfoSetting.read(), has, false, false).objective;
     } else this.objectiveInfoFed = true;
-    const match = client.match;
-    const info = {
-      match: match?.match ? `#${match.match}` : '', head: view?.headline ?? '', team: view?.team ?? 0, urgent: Boolean(view?.urgent),
-    };
+    const match = client.match?.match;
+    const info = view ? objectiveHeader(view) : { match: match ? matchTexts.matchN(match) : '', head: '', team: 0, urgent: false };
     this.escortHud?.setInfo(mode, info);
     this.warfrontHud?.setInfo(mode, info);
   },
@@ -256,6 +254,20 @@ export const objectivesMethods = {
     return undefined;
   },
 
+  // The rise picker's plan while the painted spawn map is missing: the
+  // arena's plan in the picker's own floor and edge colours (the minimap
+  // paints it in its palette), loaded once.
+  pickerPlan() {
+    if (!this.pickerPlanState && this.minimap) {
+      const state = { plan: undefined };
+      this.pickerPlanState = state;
+      loadPlan(this.minimap.host, PAINTED_PLAN_COLOURS).then((plan) => {
+        state.plan = plan;
+      }, (error) => console.warn(minimapTexts.planFailed(error?.message ?? String(error))));
+    }
+    return this.pickerPlanState?.plan;
+  },
+
   // Base centres of orders 1..3 from their shrines' cells.
   warfrontBases() {
     const out = new Map();
@@ -320,7 +332,7 @@ export function initObjectives(c) {
   c.escortHud = new EscortHud();
   c.warfrontHud = new WarfrontHud({
     choose: (choice) => client.spawnChoice?.(choice),
-    mapImage: () => c.minimap?.planImage(),
+    mapImage: () => c.pickerPlan(),
     spawnMap: () => c.spawnMap(),
     bases: () => c.warfrontBases(),
     mates: () => {

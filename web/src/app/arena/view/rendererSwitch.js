@@ -10,6 +10,7 @@
 import { dom } from '../../ui/dom.js';
 import { IS_DESKTOP } from '../../services/desktopBridge.js';
 import { GlRenderer } from '../../../../engine/src/render/gl/glRenderer.js';
+import { ghostViewTint } from '../../../../engine/src/render/gl/shaders.js';
 import { crispUpscale, readScaleMode, viewSize } from '../../../../engine/src/render/viewScale.js';
 import {
   decideRenderer, detectWebGl2, graphicsCapability, graphicsPreset, hostWordToCome, onGraphicsPreset, onRenderChoice, postFxSettings, probeWebGl2, readGraphicsPreset,
@@ -196,7 +197,8 @@ export const rendererChoiceMethods = {
       const r = gpu.renderer;
       r.sky = this.renderer.sky ?? null;
       r.spellWalls = this.renderer.spellWalls ?? [];
-      r.viewTint = this.renderer.viewTint ?? null;
+      // A dead player sees the world through the ghost's tint.
+      r.viewTint = this.o.client.vitals?.dead ? ghostViewTint : null;
       r.setMood(this.renderer.mood ?? 0);
       drew = r.render(cam, billboards, time) === true;
     }

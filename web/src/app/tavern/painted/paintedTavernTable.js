@@ -35,7 +35,6 @@ export const TAB_GAP = 5;
 // Sizes in stage units; letter spacing in em, from the tabs' own spacing
 // down to the tightest a word may close up to at the smallest size.
 export const TAB_SIZE = Object.freeze({ largest: 10, step: 0.25, smallest: 7.5, spacing: -0.04, spacingStep: 0.01, tightest: -0.1 });
-export const UPDATE_MS = 1000;
 
 // The tabs in their order; `offer` names the model's action that must be
 // there for the tab to show (none: always shown).

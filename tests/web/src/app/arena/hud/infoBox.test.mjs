@@ -147,3 +147,33 @@ test('an unknown call-out value saves as "all" and the listeners hear what was k
   assert.deepEqual(heard, ['team', 'all']);
   assert.equal(local.storage.items.get('vq.hud.ultCallouts'), 'mine');
 });
+
+test('the match rows: status on or off, the layout with its key, the place; each writes its key and follows the others', async () => {
+  const { matchOptionRows } = await I();
+  const { cycleMatchInfo, matchStatusOn } = await import('../../../../../../web/src/app/display/arenaHudSettings.js');
+  const group = matchOptionRows('I');
+  const rows = group.el.querySelectorAll('.hud-opt-row');
+  assert.deepEqual(rows.map((r) => [r.querySelector('.hud-opt-label').textContent, r.querySelector('select').querySelectorAll('option').map((o) => o.textContent)]), [
+    ['Match status', ['On', 'Off']],
+    ['Match infoI', ['Full', 'Compact', 'Minimal']],
+    ['Match info position', ['Top centre', 'Top left']],
+  ]);
+  assert.equal(rows[1].querySelector('kbd').textContent, 'I');
+  assert.equal(rows[0].getAttribute('title'), "The match's state, time left and score at the top of the screen");
+  assert.equal(rows[2].getAttribute('title'), 'Where the match status, the objective bar and the clock sit');
+  const select = (label) => group.el.querySelectorAll('select').find((s) => s.getAttribute('aria-label') === label);
+  assert.deepEqual(['Match status', 'Match info', 'Match info position'].map((l) => select(l).value), ['1', 'full', 'top']);
+  change(select('Match status'), '0');
+  assert.equal(local.storage.items.get('vq.hud.matchStatus'), '0');
+  assert.equal(matchStatusOn(), false);
+  change(select('Match info position'), 'left');
+  assert.equal(local.storage.items.get('vq.hud.matchInfoPos'), 'left');
+  change(select('Match info'), 'compact');
+  assert.equal(local.storage.items.get('vq.hud.matchInfo'), 'compact');
+  // The cycling key moves the row along.
+  cycleMatchInfo();
+  assert.equal(select('Match info').value, 'minimal');
+  group.dispose();
+  cycleMatchInfo();
+  assert.equal(select('Match info').value, 'minimal', 'a disposed row follows nothing');
+});

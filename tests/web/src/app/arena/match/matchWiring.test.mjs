@@ -14,6 +14,8 @@ import { linesMethods } from '../../../../../../web/src/app/arena/hud/lines.js';
 import { VitalsHud } from '../../../../../../web/src/app/arena/hud/vitalsHud.js';
 import { serverEventMethods } from '../../../../../../web/src/app/arena/serverEvents.js';
 import { SoundId } from '../../../../../../web/src/app/audio/soundRulesTable.js';
+import { objectivesMethods } from '../../../../../../web/src/app/arena/objectives/objectivesWiring.js';
+import { EscortHud } from '../../../../../../web/src/app/arena/objectives/escortHud.js';
 
 freshPageEachTest();
 
@@ -491,6 +493,24 @@ test('the minimal pill of a running escort: the escort bar\'s state and clock wi
   assert.equal(hud.querySelector('.mh-status').textContent, 'Attack · Pushing 46%');
   assert.equal(hud.querySelector('.mh-clock').textContent, '3:10');
   assert.ok(hud.querySelector('.mh-clock').classList.contains('urgent'));
+});
+
+test('the escort bar\'s match line: "Match n" with no head while playing, the headline and clock once over', () => {
+  const c = Object.assign(controller(), objectivesMethods);
+  const s = c.o.client;
+  c.escortHud = new EscortHud();
+  s.escort = { on: true, progressPm: 200 };
+  const line = () => [c.escortHud.info.match.textContent, c.escortHud.info.head.classList.contains('hidden') ? '' : c.escortHud.info.head.textContent];
+  s.track(stats());
+  c.matchStatus(1000);
+  assert.deepEqual(line(), ['Match 3', '']);
+  s.track(stats({ remaining: 40 }));
+  c.matchStatus(2000);
+  assert.deepEqual(line(), ['Match 3', ''], 'the last minute keeps the head empty');
+  s.track(stats({ state: 1, winner: 1, nextMatch: 30 }));
+  c.matchStatus(3000);
+  assert.deepEqual(line(), ['Match 3', 'Match over - Cinder Vow wins · next match in 30 s']);
+  assert.equal(c.escortHud.info.head.dataset.team, '1');
 });
 
 // ---- The match-info and player-list keys ----

@@ -119,6 +119,35 @@ test('a painted spawn map that fails to load warns once and the plan stands in',
   }
 });
 
+test('the rise picker\'s stand-in plan is the arena\'s plan in the picker\'s own floor and edge colours, loaded once', async () => {
+  const { installFakeDom } = await import('../../fakeDom.mjs');
+  const page = installFakeDom();
+  const painted = [];
+  const make = document.createElement.bind(document);
+  document.createElement = (tag) => {
+    const el = make(tag);
+    if (tag === 'canvas') el.getContext('2d').putImageData = (image) => painted.push(image.data);
+    return el;
+  };
+  try {
+    // Two open cells side by side; the minimap's own art for the grid is missing.
+    const grid = { width: 2, height: 1, isVoid: () => false, isOpen: () => true };
+    let asked = 0;
+    const c = { minimap: { host: { grid, gridId: 7, art: { image: async () => { asked += 1; return undefined; } } } } };
+    assert.equal(objectivesMethods.pickerPlan.call(c), undefined);
+    for (let i = 0; i < 50 && !c.pickerPlanState.plan; i++) await new Promise((resolve) => setImmediate(resolve));
+    const plan = objectivesMethods.pickerPlan.call(c);
+    assert.equal(plan.from, 'grid');
+    assert.equal(objectivesMethods.pickerPlan.call(c), plan);
+    assert.equal(asked, 1, 'loaded once');
+    const colours = new Set();
+    for (let p = 0; p < painted[0].length; p += 4) colours.add(painted[0].slice(p, p + 3).join(','));
+    assert.deepEqual([...colours].sort(), ['150,160,170', '70,78,86']);
+  } finally {
+    page.remove();
+  }
+});
+
 // The debug entries over the Warfront state: a controller stand-in with two
 // waystones, the body in the first one's ring.
 function epicDebug(epic, body = { x: 1000, y: 1000, z: 0 }) {

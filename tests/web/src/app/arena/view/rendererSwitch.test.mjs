@@ -7,6 +7,7 @@ import { GpuView, initRendererChoice, rendererChoiceMethods, scalePercent } from
 import { saveGraphicsPreset, saveRenderChoice } from '../../../../../../web/src/app/display/rendererChoice.js';
 import { saveScaleMode } from '../../../../../../web/engine/src/render/viewScale.js';
 import { FakeGl } from '../fakeGl.mjs';
+import { ghostViewTint } from '../../../../../../web/engine/src/render/gl/shaders.js';
 
 const HW = { hardware: true, any: true, renderer: 'GeForce', maxTexture: 8192, caveat: false, reason: '' };
 const SOFT = { hardware: false, any: true, renderer: 'llvmpipe', maxTexture: 8192, caveat: false, reason: 'software WebGL (llvmpipe)' };
@@ -208,6 +209,19 @@ describe('drawing and the lost context', () => {
     assert.deepEqual(c.lines.at(-1), ['GPU renderer: the graphics context is back.', '']);
     assert.deepEqual(c.o.client.reports.at(-1), ['gpu', 'auto']);
     assert.equal(c.drawGpu({}, [], 32), true);
+  });
+
+  test('while the player is dead the GPU view draws through the ghost\'s tint; alive again, untinted', () => {
+    const c = controller(page);
+    initRendererChoice(c);
+    const r = FakeGl.made[0];
+    const tints = [];
+    for (const vitals of [{ dead: false }, { dead: true }, { dead: true }, { dead: false }, undefined]) {
+      c.o.client.vitals = vitals;
+      c.drawGpu({}, [], 0);
+      tints.push(r.viewTint);
+    }
+    assert.deepEqual(tints, [null, ghostViewTint, ghostViewTint, null, null]);
   });
 
   test('fitting gives the GPU the preset, its size and the post settings', () => {
