@@ -37,7 +37,7 @@ ScriptDialogStep script_dialog_step(ScriptDialogKind kind, bool automation, bool
     return question_open ? ScriptDialogStep::Decline : ScriptDialogStep::AskPlayer;
 }
 
-bool leave_chosen(int response) { return response == GTK_RESPONSE_ACCEPT; }
+bool leave_chosen(int response) { return response == GTK_RESPONSE_ACCEPT || response == QUESTION_WINDOW_GONE; }
 
 struct App::Impl {
     App* owner = nullptr;
@@ -410,7 +410,7 @@ void on_view_close(WebKitWebView*, gpointer data) {
 void on_window_destroying(GtkWidget*, gpointer data) {
     auto* state = static_cast<WindowState*>(data);
     state->gone = true;
-    settle_leave(state, true);
+    settle_leave(state, leave_chosen(QUESTION_WINDOW_GONE));
 }
 
 // The page that asked is gone; its question has nothing left to decide.
