@@ -32,6 +32,12 @@ target_link_libraries(leave_question_test PRIVATE mwhost GTest::gtest GTest::gte
 add_test(NAME e2e.leave_question COMMAND xvfb-run -a -s "-screen 0 1700x1000x24" $<TARGET_FILE:leave_question_test>)
 set_tests_properties(e2e.leave_question PROPERTIES TIMEOUT 180)
 
+# The engine's own try-close, which lets a busy page go without asking it.
+add_executable(try_close_timeout_test ${CMAKE_SOURCE_DIR}/tests/e2e/try_close_timeout_test.cpp)
+target_link_libraries(try_close_timeout_test PRIVATE mwhost GTest::gtest GTest::gtest_main)
+add_test(NAME e2e.try_close_timeout COMMAND xvfb-run -a -s "-screen 0 1700x1000x24" $<TARGET_FILE:try_close_timeout_test>)
+set_tests_properties(e2e.try_close_timeout PROPERTIES TIMEOUT 180)
+
 # The host's router over HTTP on 127.0.0.1, for the browser tests.
 add_executable(mw-test-origin ${CMAKE_SOURCE_DIR}/tests/origin/mw_test_origin.cpp)
 target_link_libraries(mw-test-origin PRIVATE mwhost)

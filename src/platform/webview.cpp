@@ -37,7 +37,7 @@ ScriptDialogStep script_dialog_step(ScriptDialogKind kind, bool automation, bool
     return question_open ? ScriptDialogStep::Decline : ScriptDialogStep::AskPlayer;
 }
 
-bool leave_chosen(int response) { return response == GTK_RESPONSE_ACCEPT; }
+bool leave_chosen(int response) { return response == GTK_RESPONSE_ACCEPT || response == QUESTION_WINDOW_GONE; }
 
 struct App::Impl {
     App* owner = nullptr;
@@ -233,6 +233,13 @@ std::string log_line(const char* text) {
 // The page's own words when it would keep the player from leaving an arena.
 constexpr const char* LEAVE_QUESTION = "Leave the arena?";
 
+// Where a close of the window by the player stands.
+enum class Closing {
+    No,      // no close under way
+    Asking,  // the page was asked whether it lets the window go
+    Stayed,  // the player chose to stay; the page has not taken that in yet
+};
+
 // One window of the app, with the question that may be up over it. Lives as
 // long as the window object.
 struct WindowState {
@@ -241,7 +248,32 @@ struct WindowState {
     WebKitWebView* view = nullptr;
     GtkWidget* question = nullptr;           // "Leave the arena?" while it is up
     WebKitScriptDialog* pending = nullptr;   // the page's request it answers
+    Closing closing = Closing::No;
+    bool gone = false;                       // the window is being destroyed
 };
+
+// Runs `then` with the window's state once the page has answered a script
+// sent now, unless the window went meanwhile. The page answers in order: a
+// close asked of it before is answered first (after the player's answer, if
+// it asks the player).
+void after_page_round_trip(WindowState* state, void (*then)(WindowState*)) {
+    struct Trip {
+        GtkWidget* window;
+        void (*then)(WindowState*);
+    };
+    webkit_web_view_evaluate_javascript(
+        state->view, "0", -1, nullptr, nullptr, nullptr,
+        +[](GObject* view, GAsyncResult* result, gpointer data) {
+            auto* trip = static_cast<Trip*>(data);
+            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+            if (value != nullptr) g_object_unref(value);
+            auto* st = static_cast<WindowState*>(g_object_get_data(G_OBJECT(trip->window), "mw-window-state"));
+            if (st != nullptr && !st->gone) trip->then(st);
+            g_object_unref(trip->window);
+            delete trip;
+        },
+        new Trip{GTK_WIDGET(g_object_ref(state->window)), then});
+}
 
 // Answers the page's pending request and takes the question down; safe to
 // call when nothing is pending.
@@ -256,8 +288,24 @@ void settle_leave(WindowState* state, bool leave) {
     if (question != nullptr) gtk_widget_destroy(question);
 }
 
+// The player's answer. Leaving a close takes the window down here: the
+// engine's own close may already have been spent (see on_view_close).
+// Staying holds off a late close of the engine until the page has taken the
+// answer in.
 void on_leave_answer(GtkDialog*, gint response, gpointer data) {
-    settle_leave(static_cast<WindowState*>(data), leave_chosen(response));
+    auto* state = static_cast<WindowState*>(data);
+    const bool leave = leave_chosen(response);
+    settle_leave(state, leave);
+    if (state->closing != Closing::Asking) return;
+    if (leave) {
+        state->closing = Closing::No;
+        gtk_widget_destroy(state->window);
+        return;
+    }
+    state->closing = Closing::Stayed;
+    after_page_round_trip(state, [](WindowState* st) {
+        if (st->closing == Closing::Stayed) st->closing = Closing::No;
+    });
 }
 
 // A small window modal to the game's, "Stay" first in focus; Escape and its
@@ -330,13 +378,40 @@ gboolean on_window_delete(GtkWidget*, GdkEvent*, gpointer data) {
         return TRUE;
     }
     if (!webkit_web_view_get_is_web_process_responsive(state->view)) return FALSE;
+    state->closing = Closing::Asking;
     webkit_web_view_try_close(state->view);
     return TRUE;
 }
 
+// The view's "close": the page agreed to go, a script closed it, or a
+// WebDriver session closed its view. During a close by the player it may
+// also be the engine giving up on the page: WebKitGTK lets the window go
+// when the page has not begun to answer a close within 50 ms, and again
+// 50 ms after the player's answer (WebPageProxy's try-close timeout), which a
+// loaded machine overruns. So during such a close the window goes only once
+// the page has answered without asking, or the player chose to leave.
+void on_view_close(WebKitWebView*, gpointer data) {
+    auto* state = static_cast<WindowState*>(data);
+    if (state->closing == Closing::No) {
+        gtk_widget_destroy(state->window);
+        return;
+    }
+    if (state->closing == Closing::Stayed || state->question != nullptr) return;
+    after_page_round_trip(state, [](WindowState* st) {
+        if (st->closing == Closing::Asking && st->question == nullptr) {
+            st->closing = Closing::No;
+            gtk_widget_destroy(st->window);
+        }
+    });
+}
+
 // Runs before the window's children go: the page's request is answered while
 // the view still exists.
-void on_window_destroying(GtkWidget*, gpointer data) { settle_leave(static_cast<WindowState*>(data), true); }
+void on_window_destroying(GtkWidget*, gpointer data) {
+    auto* state = static_cast<WindowState*>(data);
+    state->gone = true;
+    settle_leave(state, leave_chosen(QUESTION_WINDOW_GONE));
+}
 
 // The page that asked is gone; its question has nothing left to decide.
 void on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
@@ -458,8 +533,8 @@ Status App::create_window(const WindowOptions& options) {
     g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), state);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_gone), state);
     // The page agreed to close (or a WebDriver session closed its view): the
-    // window goes with it.
-    g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
+    // window goes with it, in a close by the player once it is sure.
+    g_signal_connect(view, "close", G_CALLBACK(on_view_close), state);
     g_signal_connect(window, "delete-event", G_CALLBACK(on_window_delete), state);
     gtk_container_add(GTK_CONTAINER(window), view);
     impl_->open_windows++;

@@ -97,9 +97,15 @@ enum class ScriptDialogStep {
 // so a second request to leave meanwhile keeps the page.
 ScriptDialogStep script_dialog_step(ScriptDialogKind kind, bool automation, bool question_open);
 
-// Whether the answer of the leave question (a GtkResponseType) leaves the
-// page: only the "Leave" button does; "Stay", Escape and closing the question
-// keep it.
+// The end of a leave question whose window was destroyed under it: the
+// window and its page go whatever the player would have said, so the page
+// is told it is left. Not a GtkResponseType (those are negative or the
+// buttons' own).
+constexpr int QUESTION_WINDOW_GONE = 1000;
+
+// Whether the answer of the leave question (a GtkResponseType, or
+// QUESTION_WINDOW_GONE) leaves the page: the "Leave" button and the window's
+// destruction do; "Stay", Escape and closing the question keep it.
 bool leave_chosen(int response);
 
 class App {

@@ -10,7 +10,10 @@ import { SHRINE_PACK_URL } from '../fake-server/arena.mjs';
 import { audioRoutes } from '../fake-server/scripts.mjs';
 import { musicCredits } from '../../web/src/app/audio/musicCredits.js';
 import { arenaSummary, summaryTeam, tavernArena, tavernState } from '../fake-server/tavern.mjs';
-import { arenaSuite, framesPass, toTavern } from './arenaPage.mjs';
+import { answerLeave, arenaSuite, framesPass, toTavern } from './arenaPage.mjs';
+import { PACK_PREFETCH_TIMES } from '../../web/src/app/shell/artPrefetchTable.js';
+import { ART_TICK_MS } from '../../web/src/app/arena/view/artReadinessTable.js';
+import { RETRY_BACKOFF_MS } from '../../web/engine/src/art/artManifestsTable.js';
 
 const MALE_PACK = '/art/body-male.mwb.gz';
 const PARTIAL = 'Some arena art could not load - the original is drawn there';
@@ -97,3 +100,22 @@ test('a pack that does not load reaches the error reports once, saying what is m
   await framesPass(page, 30);
   assert.equal(reports.length, 1, reports.join(' / '));
 });
+
+test('after leaving the arena the page asks for no arena art, though the spell effects never loaded', async (t) => {
+  const page = await openPage(t);
+  // The spell-effect packs are not served here: the arena keeps trying them.
+  await enter(page);
+  await page.waitForFunction(() => window.vqGame.artStatus.spellFx === 'failed', null, { timeout: 30000 });
+  await page.click('button.arena-gear');
+  await page.click('.arena-menu button.arena-leave');
+  await answerLeave(page);
+  await page.waitForSelector('.panel.arena[data-arena]', { timeout: 30000 });
+  const art = () => suite.game.requests.filter((r) => r.url.startsWith('/art/')).map((r) => r.url);
+  const before = art().length;
+  // Longer than the background prefetcher's delay and the ticker's first
+  // back-off: either would have asked by then.
+  const span = PACK_PREFETCH_TIMES.delayMs + RETRY_BACKOFF_MS[0] + 2 * ART_TICK_MS;
+  await page.evaluate((ms) => new Promise((resolve) => { setTimeout(resolve, ms); }), span);
+  assert.deepEqual(art().slice(before), []);
+});
+

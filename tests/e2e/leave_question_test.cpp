@@ -1,7 +1,7 @@
 // The question the host asks when a page would keep the player (its
 // beforeunload), in real windows on a virtual display (run under xvfb-run):
-// closing a window asks "Leave the arena?"; "Stay" and Escape keep the window
-// and its page, "Leave" closes it; a second close meanwhile brings up no
+// closing a window asks "Leave the arena?", also while its page is busy;
+// "Stay" and Escape keep the window and its page, "Leave" closes it; a second close meanwhile brings up no
 // second question; a window destroyed while its question is up takes the
 // question with it.
 #include <gtest/gtest.h>
@@ -116,6 +116,16 @@ struct Scene {
     }
 };
 
+// Closes the window while its page is busy for a while longer than WebKit's
+// 50 ms wait for a page to begin answering a close (the script is sent
+// first, so the page takes the close only after it): the question must
+// still come, as it does on a loaded machine.
+void close_while_busy(GtkWindow* window) {
+    webkit_web_view_evaluate_javascript(view_of(window), "for (const t = performance.now(); performance.now() - t < 400;);",
+                                        -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    gtk_window_close(window);
+}
+
 bool loaded(GtkWindow* window) {
     WebKitWebView* view = view_of(window);
     return !webkit_web_view_is_loading(view) && title_of(window) == "new";
@@ -139,10 +149,11 @@ gboolean tick(gpointer data) {
             break;
         case 1:
             if (title_of(s->kept) != "touched" || title_of(s->doomed) != "touched") break;
-            gtk_window_close(s->kept);
+            close_while_busy(s->kept);
             s->step = 2;
             break;
         case 2: {
+            if (s->kept_gone) return s->fail("the window went without the question"), G_SOURCE_REMOVE;
             auto q = questions(s->kept);
             if (q.empty()) break;
             auto* dialog = GTK_DIALOG(q[0]);
@@ -196,10 +207,11 @@ gboolean tick(gpointer data) {
             gtk_widget_destroy(GTK_WIDGET(s->doomed));
             if (!s->doomed_gone) return s->fail("the window outlived its destruction"), G_SOURCE_REMOVE;
             if (!questions_over(nullptr).empty()) return s->fail("the question outlived its window"), G_SOURCE_REMOVE;
-            gtk_window_close(s->kept);
+            close_while_busy(s->kept);
             s->step = 8;
             break;
         case 8: {
+            if (s->kept_gone) return s->fail("the last close went without the question"), G_SOURCE_REMOVE;
             auto q = questions(s->kept);
             if (q.empty()) break;
             gtk_dialog_response(GTK_DIALOG(q[0]), GTK_RESPONSE_ACCEPT);  // Leave

@@ -234,6 +234,20 @@ TEST(Minisign, Base64IsStrict) {
     EXPECT_FALSE(mw::base64_decode("TWVuaGly\n"));
 }
 
+// Every position is checked, the first and the last too: "TWVuaGl/" decodes,
+// so a high byte in place of any of its letters would pass as a "/".
+TEST(Minisign, Base64AlphabetHoldsAtEveryPosition) {
+    const std::string text = "TWVuaGl/";
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        std::string spoiled = text;
+        spoiled[at] = '\xC3';
+        auto decoded = mw::base64_decode(spoiled);
+        ASSERT_FALSE(decoded) << "position " << at;
+        EXPECT_EQ(decoded.message(), "not valid base64: the byte 0xC3 at position " + std::to_string(at) +
+                                         " is outside the base64 alphabet");
+    }
+}
+
 // The decoder underneath reads any byte of 0x80 and above as "/": a high byte
 // put in place of a "/" left a signature that still verified. Every byte
 // outside the alphabet is refused before decoding, and the error names it.

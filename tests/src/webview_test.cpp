@@ -51,7 +51,7 @@ TEST(ScriptDialogs, OnlyLeavingAsksThePlayerAndNeverUnderAutomation) {
     }
 }
 
-TEST(ScriptDialogs, OnlyTheLeaveButtonLeaves) {
+TEST(ScriptDialogs, TheLeaveButtonAndAGoneWindowLeave) {
     struct Case {
         int response;
         const char* how;
@@ -61,6 +61,7 @@ TEST(ScriptDialogs, OnlyTheLeaveButtonLeaves) {
         {GTK_RESPONSE_REJECT, "Stay", false},
         {GTK_RESPONSE_DELETE_EVENT, "Escape or the question's close button", false},
         {GTK_RESPONSE_NONE, "the question destroyed unanswered", false},
+        {mw::platform::QUESTION_WINDOW_GONE, "the window destroyed under its question", true},
         {GTK_RESPONSE_CANCEL, "a cancel", false},
         {GTK_RESPONSE_OK, "an unrelated button", false},
     };

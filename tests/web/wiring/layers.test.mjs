@@ -35,6 +35,19 @@ test('the check names an import sideways, one up, one from a room the list lacks
   ]);
 });
 
+test('a re-export is an import: "export … from" and "export * from" going up are named', () => {
+  const { layerOf } = readLayers('app\nsanctum tavern\nui\n');
+  const found = layerBreaks(modulesOf({
+    'src/app/ui/d.js': "export const own = 1;\nexport { a } from '../sanctum/a.js';\nexport * from '../tavern/b.js';\nexport * as all from '../sanctum/c.js';",
+    'src/app/sanctum/e.js': "export { d as dee } from '../ui/d.js';",
+  }), layerOf);
+  assert.deepEqual(found.map((f) => [f.file, f.line, f.target, f.why]), [
+    ['src/app/ui/d.js', 2, 'src/app/sanctum/a.js', 'sanctum stands above ui'],
+    ['src/app/ui/d.js', 3, 'src/app/tavern/b.js', 'tavern stands above ui'],
+    ['src/app/ui/d.js', 4, 'src/app/sanctum/c.js', 'sanctum stands above ui'],
+  ]);
+});
+
 test('the layers file names each room once', () => {
   assert.deepEqual(readLayers('app\nui tavern\nui\n').errors, ['line 3: ui is named twice']);
 });

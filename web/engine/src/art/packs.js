@@ -433,7 +433,9 @@ export function retryOnceFetch(fetchFn = stallWatchFetch(), pauseMs = RETRY_PAUS
 // --------------------------------------------------------- retry scheduling
 
 // Tries failed art parts again with growing waits. `parts`: [{name,
-// failed(), retry()}]; `clock` gives the time in milliseconds.
+// failed(), loading(), retry()}]; `clock` gives the time in milliseconds. A
+// part keeps its schedule while it loads: a retry that fails again waits
+// for the next step of the back-off, not for the first one.
 export class RetryScheduler {
   #parts;
   #clock;
@@ -446,9 +448,9 @@ export class RetryScheduler {
     this.#backoff = backoff;
   }
 
-  static #failed(part) {
+  static #asks(part, question) {
     try {
-      return Boolean(part.failed());
+      return Boolean(part[question]());
     } catch {
       return false;
     }
@@ -466,8 +468,8 @@ export class RetryScheduler {
     const now = this.#clock();
     const retried = [];
     for (const part of this.#parts) {
-      if (!RetryScheduler.#failed(part)) {
-        this.#plans.delete(part.name);
+      if (!RetryScheduler.#asks(part, 'failed')) {
+        if (!RetryScheduler.#asks(part, 'loading')) this.#plans.delete(part.name);
         continue;
       }
       const plan = this.#plans.get(part.name);
@@ -488,7 +490,7 @@ export class RetryScheduler {
     const now = this.#clock();
     const retried = [];
     for (const part of this.#parts) {
-      if (!RetryScheduler.#failed(part)) continue;
+      if (!RetryScheduler.#asks(part, 'failed')) continue;
       this.#plans.set(part.name, { at: now + this.#backoff[0], tries: 0 });
       RetryScheduler.#retry(part);
       retried.push(part.name);

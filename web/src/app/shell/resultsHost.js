@@ -6,6 +6,7 @@
 import { MatchMode } from '../../../engine/src/game/matchModes.js';
 import { orderNames } from '../../../engine/src/game/ordersTable.js';
 import { levelGapLine, victoryCutLine } from '../arena/hud/hudNotes.js';
+import { byStanding } from '../arena/match/matchStatus.js';
 import { FEATS_BEFORE_START_MS, OTHER_ENDING, RESULT_ENDINGS, resultsTexts as texts } from './arenaEntryTable.js';
 
 const orderName = (team) => orderNames[team] ?? orderNames[0];
@@ -41,7 +42,7 @@ export function resultsView({ end, view = {}, feats = [], fun, hasStay = false, 
   const winner = end?.winner ?? 0;
   let caption;
   if (ffa) {
-    const top = [...rows].sort((a, b) => b.score - a.score || b.kills - a.kills || a.deaths - b.deaths)[0];
+    const top = [...rows].sort(byStanding)[0];
     if (!top) caption = texts.ffaOver;
     else caption = top.me ? texts.youTop : texts.topsFfa(top.name);
   } else {

@@ -98,8 +98,11 @@ let idleWatch;
 let announcements;
 let reporter;
 // The spell-effect packs, fetched in the background for the page while the
-// spell-effect art is on; made with the places' wiring.
+// spell-effect art is on and no arena has started yet: an arena asks for
+// them itself, and once it stops the page asks for no arena art; made with
+// the places' wiring.
 let packPrefetcher;
+let arenaStarted = false;
 // That wiring, made once.
 let placeWiring;
 // The account panels' module, loaded with that wiring: before it no account
@@ -322,7 +325,7 @@ function wirePlaces() {
     // Art that fails to load reaches the same error reports as the page's own faults.
     sprites.setArtErrorReporter((text) => errors.report(errors.record({ message: text }, 'error')));
     feats.installFeatArt(gameFiles);
-    packPrefetcher = prefetch.spellPackPrefetcher(() => spellArt.on());
+    packPrefetcher = prefetch.spellPackPrefetcher(() => spellArt.on() && !arenaStarted);
     for (const art of [spellArt, hdArt]) art.onChange((on) => on && packPrefetcher.kick());
   });
   return placeWiring;
@@ -844,6 +847,7 @@ export function bootShell(options) {
     loadAudioLists,
     reportMode: () => reporter.changed(),
     beginArena: () => {
+      arenaStarted = true;
       for (const dispose of screenDisposers.splice(0)) dispose();
       closeFeedbackPanel();
       redoScreen = noop;

@@ -500,6 +500,17 @@ test("a trailer that claims more than the file holds allocates no more than the 
   }
 });
 
+test("a trailer that claims less than the file inflates to stops the inflation at its claim", async () => {
+  // Many inflated chunks, so that holding them all would mean gathering them.
+  const data = new Uint8Array(4 * MIB).map((_, i) => i % 13);
+  const bytes = gzip(data);
+  new DataView(bytes.buffer).setUint32(bytes.length - 4, 1000, true);
+  const largest = await largestByteArray(() => assert.rejects(gunzipByTrailer(bytes, 1 * MIB, 96 * MIB, "HD object pack"), {
+    message: /^HD object pack: decompressed size differs from the trailer$/,
+  }));
+  assert.ok(largest <= 1000, `asked for ${largest} bytes`);
+});
+
 test("the trailer variant is capped by the trailer and checks it exactly", async () => {
   const data = new Uint8Array(3000).map((_, i) => i % 11);
   const packed = gzip(data);

@@ -258,6 +258,10 @@ describe('the desktop host\'s word on its GL', () => {
   const CHIP = { hardware: true, any: true, renderer: 'ANGLE (NVIDIA GeForce RTX 3060)', maxTexture: 16384, caveat: false, reason: '' };
   const UNNAMED = { hardware: true, any: true, renderer: 'Some Chip', maxTexture: 8192, caveat: false, reason: '' };
   const NONE = { hardware: false, any: false, renderer: '', maxTexture: 0, caveat: false, reason: 'no WebGL2' };
+  // Contexts the page itself sees for what they are: a software rasteriser
+  // by its own name, and one that took forcing under a name nobody knows.
+  const SOFTWARE = measureWebGl2((force) => (force ? { ok: true, renderer: 'llvmpipe (LLVM 15.0.6, 256 bits)', maxTexture: 8192 } : { ok: false }), false);
+  const UNKNOWN_FORCED = measureWebGl2((force) => (force ? { ok: true, renderer: 'Patio', maxTexture: 8192 } : { ok: false }), false);
   const LLVMPIPE = { kind: 'software', renderer: 'llvmpipe (LLVM 15.0.6, 256 bits)' };
   const INTEL = { kind: 'hardware', renderer: 'Mesa Intel(R) UHD Graphics 620' };
   const onSoftware = "the app's graphics are drawn in software on this computer (llvmpipe (LLVM 15.0.6, 256 bits))";
@@ -272,6 +276,9 @@ describe('the desktop host\'s word on its GL', () => {
     ['hardware: a masked strict context is that chip', MASKED, INTEL, [true, false, '']],
     ['hardware: a masked context that took forcing is that chip, behind its caveat', MASKED_FORCED, INTEL, [true, true, '']],
     ['hardware: no WebGL2 stays none', NONE, INTEL, [false, false, 'no WebGL2']],
+    // The word vouches only for what a masked name hides.
+    ['hardware: a context named as software stays software', SOFTWARE, INTEL, [false, false, SOFTWARE.reason]],
+    ['hardware: an unclassified name that took forcing keeps the page\'s own verdict', UNKNOWN_FORCED, INTEL, [false, false, UNKNOWN_FORCED.reason]],
   ];
   for (const [name, cap, word, want] of cases) {
     test(name, () => {

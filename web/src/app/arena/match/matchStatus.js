@@ -21,7 +21,11 @@ export function secondsLeft(counter, at, now) {
 }
 
 export const playerScore = (p) => Math.trunc((p.raises ?? 0) / 2) - (p.deaths ?? 0) + (p.kills ?? 0);
-export const byStanding = (a, b) => b.score - a.score || b.kills - a.kills || a.deaths - b.deaths;
+// The one order of standing, for the scoreboard, the results and the
+// wrap-up: more score, then more kills, then fewer deaths (fields that are
+// not numbers count as 0).
+const count = (n) => Number(n) || 0;
+export const byStanding = (a, b) => count(b.score) - count(a.score) || count(b.kills) - count(a.kills) || count(a.deaths) - count(b.deaths);
 
 // Players with their score, best first.
 export function standings(players = [], score = playerScore) {

@@ -177,8 +177,8 @@ function wrapOrder(p) {
 
 function wrapRows(players) {
   const left = (p) => ((p.flags ?? 0) & WrapPlayerFlag.Left ? 1 : 0);
-  return [...(players ?? [])].sort((a, b) => wrapOrder(a) - wrapOrder(b) || left(a) - left(b) || num(b.score) - num(a.score)
-    || num(b.kills) - num(a.kills) || num(a.deaths) - num(b.deaths) || String(a.name).localeCompare(String(b.name)));
+  return [...(players ?? [])].sort((a, b) => wrapOrder(a) - wrapOrder(b) || left(a) - left(b) || byStanding(a, b)
+    || String(a.name).localeCompare(String(b.name)));
 }
 
 // The wrap-up's body: [section nodes].

@@ -8,6 +8,7 @@ import { fitText } from '../../ui/fitText.js';
 import { currentOrderBanners, loadedScreenArt } from '../../services/screenArt.js';
 import { Plate, Stage, artImage, scrollBox } from '../../ui/stage.js';
 import { control, rectOf, textAt, usableLayout } from '../../ui/layout.js';
+import { byStanding } from './matchStatus.js';
 import { resultTexts as T, paintedResults as P } from './resultsTable.js';
 
 const BANNER_RECT = [22, 62, 132, 282];
@@ -52,7 +53,6 @@ function fitted(stage, layout, slot, text, className, extra = {}) {
   return el;
 }
 
-const byStanding = (a, b) => num(b.score) - num(a.score) || num(b.kills) - num(a.kills) || num(a.deaths) - num(b.deaths);
 
 function rowsTable(view) {
   const rows = [...(view.rows ?? [])].sort(byStanding);

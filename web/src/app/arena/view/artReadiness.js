@@ -35,18 +35,31 @@ export function pageArtSources() {
   };
 }
 
-// The eight sources the ticker retries, in the order they are named.
+// The eight sources the ticker retries, in the order they are named. A
+// source loading again after a retry keeps its place in the back-off.
 export function retrySources(c, s) {
   const sprites = c.o.arena?.sprites;
-  const failedState = (...names) => names.some((name) => sprites?.packState?.(name) === 'failed');
+  const packIs = (state, ...names) => names.some((name) => sprites?.packState?.(name) === state);
   const hdFailed = (set) => Object.keys(set?.state?.failed ?? {}).length > 0;
+  const anyLoading = (set) => Boolean(set?.state?.loading?.length);
   return [
-    { name: texts.sources.spells, failed: () => failedState('spellFx'), retry: () => c.artRetries?.spells() },
-    { name: texts.sources.hd, failed: () => failedState('props', 'objects'), retry: () => c.artRetries?.hd() },
-    { name: texts.sources.shrine, failed: () => s.shrine.state === 'failed', retry: () => s.shrine.retry() },
+    {
+      name: texts.sources.spells,
+      failed: () => packIs('failed', 'spellFx'),
+      loading: () => packIs('loading', 'spellFx'),
+      retry: () => c.artRetries.spells(),
+    },
+    {
+      name: texts.sources.hd,
+      failed: () => packIs('failed', 'props', 'objects'),
+      loading: () => packIs('loading', 'props', 'objects'),
+      retry: () => c.artRetries.hd(),
+    },
+    { name: texts.sources.shrine, failed: () => s.shrine.state === 'failed', loading: () => s.shrine.state === 'loading', retry: () => s.shrine.retry() },
     {
       name: texts.sources.bodies,
       failed: () => s.bodies.anyFailed || hdFailed(s.hdBodies),
+      loading: () => anyLoading(s.bodies) || Boolean(s.hdBodies.state?.loading),
       retry: () => {
         s.bodies.retry();
         s.hdBodies.retry();
@@ -56,16 +69,18 @@ export function retrySources(c, s) {
     {
       name: texts.sources.icons,
       failed: () => s.icons.state() === 'failed',
+      loading: () => s.icons.state() === 'loading',
       retry: () => {
         s.icons.retry();
         return s.icons.load();
       },
     },
-    { name: texts.sources.looks, failed: () => s.looks.anyFailed, retry: () => s.looks.retry() },
-    { name: texts.sources.cradle, failed: () => s.cradle.state === 'failed', retry: () => s.cradle.retry() },
+    { name: texts.sources.looks, failed: () => s.looks.anyFailed, loading: () => anyLoading(s.looks), retry: () => s.looks.retry() },
+    { name: texts.sources.cradle, failed: () => s.cradle.state === 'failed', loading: () => s.cradle.state === 'loading', retry: () => s.cradle.retry() },
     {
       name: texts.sources.waystone,
       failed: () => Boolean(c.o.client?.epic) && s.waystone.state === 'failed',
+      loading: () => Boolean(c.o.client?.epic) && s.waystone.state === 'loading',
       retry: () => s.waystone.retry(),
     },
   ];

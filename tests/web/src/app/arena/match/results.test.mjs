@@ -106,6 +106,21 @@ test('the wrap-up body and its order', () => {
   assert.equal(panel.querySelector('p.wrapup-teams').textContent, 'Cinder Vow: 9 kills, 0 raises · Moon Veil: 6 kills, 0 raises');
 });
 
+test('the wrap-up ranks an order\'s players as the scoreboard does: score, more kills, fewer deaths, then the name', () => {
+  const players = [
+    { name: 'Ash', team: 1, score: 5, kills: 2, deaths: 3 },
+    { name: 'Bram', team: 1, score: 5, kills: 2, deaths: 1 },
+    { name: 'Cole', team: 1, score: 5, kills: 3, deaths: 9 },
+    { name: 'Dara', team: 1, score: 6, kills: 0, deaths: 9 },
+    { name: 'Abel', team: 1, score: 5, kills: 2, deaths: 3 },
+  ];
+  for (const given of [players, [...players].reverse()]) {
+    showWrapUp({ ...wrap, players: given }, { buttons: [{ label: 'Continue', run: () => {} }] });
+    const names = document.querySelectorAll('div.wrapup-panel table.wrapup-table tbody tr').map((tr) => tr.querySelectorAll('td')[0].textContent);
+    assert.deepEqual(names, ['Dara', 'Cole', 'Bram', 'Abel', 'Ash']);
+  }
+});
+
 test('the wrap-up: Enter runs the last button, one open at a time', () => {
   const ran = [];
   showWrapUp(wrap, { buttons: [{ label: 'A', run: () => ran.push('a') }, { label: 'B', primary: true, run: () => ran.push('b') }] });

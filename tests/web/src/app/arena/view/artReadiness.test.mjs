@@ -2,6 +2,7 @@ import { describe, test, mock, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { artReadinessMethods, initArtReadiness, magesPresent } from '../../../../../../web/src/app/arena/view/artReadiness.js';
+import { initPackArt } from '../../../../../../web/src/app/arena/view/packArt.js';
 import { BodyDetail, saveBodyDetail } from '../../../../../../web/engine/src/render/viewScale.js';
 import { installMemoryStorage } from '../../memoryStorage.mjs';
 
@@ -157,6 +158,69 @@ describe('the art-retry ticker', () => {
     assert.equal(sources.bodies.retried, 1);
     stop();
     assert.equal(listeners.size, 0);
+  });
+});
+
+describe('the ticker over the pack art', () => {
+  beforeEach(() => {
+    mock.timers.enable({ apis: ['setTimeout', 'setInterval', 'Date'], now: 0 });
+    mock.method(console, 'warn', () => {});
+  });
+  afterEach(() => {
+    mock.timers.reset();
+    mock.restoreAll();
+  });
+
+  // A controller whose sprite bank keeps the pack states, with the real pack
+  // art and ticker over it; the spell effects never load, the HD art does.
+  function packArtArena() {
+    const states = new Map();
+    const sprites = {
+      setSkinArt() {},
+      setSpellFx() {},
+      setPackState: (name, state) => states.set(name, state),
+      packState: (name) => states.get(name),
+      warmFx() {},
+      setProps() {},
+      setObjects() {},
+    };
+    const { c } = fakeController();
+    c.o.arena = { sprites, gridId: 7, textures: { setHd: () => ({ slots: 0 }) }, sky: null };
+    c.renderer = {};
+    c.logLine = () => {};
+    const asked = [];
+    initPackArt(c, {
+      loadSpells: async () => {
+        asked.push(Date.now());
+        throw new Error('Spell effect artwork unavailable (404)');
+      },
+      loadHd: async () => ({ failed: [] }),
+    });
+    initArtReadiness(c, { sources: fakeSources(), log: () => {}, onNetwork: () => () => {}, warmer: { sleep: () => new Promise(() => {}) } });
+    const stop = () => { for (const fn of c.cleanups.splice(0)) fn(); };
+    return { c, asked, stop };
+  }
+
+  const flush = () => new Promise((resolve) => setImmediate(resolve));
+  async function playSeconds(seconds) {
+    for (let i = 0; i < seconds; i += 1) {
+      mock.timers.tick(1000);
+      await flush();
+    }
+  }
+
+  test('a pack that keeps failing is asked on the back-off, its own second try counted in, and never after the arena stops', async (t) => {
+    const { c, asked, stop } = packArtArena();
+    t.after(stop);
+    await flush();
+    await playSeconds(180);
+    // Each round is the pack's own try and its try 2 s later; the ticker
+    // starts a round 2, 5, 15, 30 and 60 s after the last one's start.
+    assert.deepEqual(asked.map((ms) => ms / 1000), [0, 2, 5, 7, 10, 12, 25, 27, 55, 57, 115, 117, 175, 177]);
+    c.running = false;
+    stop();
+    await playSeconds(300);
+    assert.equal(asked.length, 14, 'a stopped arena asks for nothing');
   });
 });
 
