@@ -95,8 +95,13 @@ export function tourPage(app) {
       down: (name) => keys(['down', name]),
       up: (name) => keys(['up', name]),
     },
-    // The page as it is now, PNG (the driver has the engine draw it).
-    screenshot: async () => Buffer.from(await driver.takeScreenshot(), 'base64'),
+    // The page as the window shows it, PNG. The driver's picture is the
+    // last frame the window was given: two more frames first, so that it
+    // holds what a script changed just before.
+    async screenshot() {
+      await script(() => new Promise((resolve) => { requestAnimationFrame(() => requestAnimationFrame(() => resolve())); }));
+      return Buffer.from(await driver.takeScreenshot(), 'base64');
+    },
     // Sizes the window so that the page gets `width` × `height`, or as near
     // as the window goes (it keeps a smallest size of its own); resolves to
     // the size the page got.
