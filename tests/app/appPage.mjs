@@ -3,11 +3,39 @@
 // through Discord, the painted Sanctum and the painted tavern into the arena.
 import assert from 'node:assert/strict';
 import { fileURLToPath } from 'node:url';
-import { ACCOUNT, ARENA_ID, CHARACTER_SLOT, DISCORD_NAME } from '../fake-server/scriptedMatchServer.mjs';
+import { startApp } from './harness.mjs';
+import { ACCOUNT, ARENA_ID, CHARACTER_SLOT, DISCORD_NAME, startScriptedMatchServer } from '../fake-server/scriptedMatchServer.mjs';
 
 // The "system browser" of the Discord sign-in: it fetches the address the
 // host opens and follows it back to the host's loopback listener.
 export const OPEN_CMD = `${process.execPath} ${fileURLToPath(new URL('../browser/openByFetch.mjs', import.meta.url))}`;
+
+// The scripted match's fake server (Discord sign-in on, the painted screens'
+// art served) and the app against it, for one test file; resolves to
+// { server, app, stop }.
+export async function startScriptedApp() {
+  const server = await startScriptedMatchServer({ discord: true, art: true });
+  const stopServer = async () => {
+    server.match.stop();
+    await server.game.stop();
+  };
+  let app;
+  try {
+    app = await startApp({ game: server.game, env: { MW_DESKTOP_OPEN_CMD: OPEN_CMD } });
+  } catch (error) {
+    await stopServer();
+    throw error;
+  }
+  return {
+    server,
+    app,
+    async stop() {
+      server.match.stop();
+      await app.stop();
+      await server.game.stop();
+    },
+  };
+}
 
 export async function click(app, css) {
   await (await app.driver.findElement({ css })).click();

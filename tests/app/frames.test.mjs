@@ -3,24 +3,12 @@
 // compositing, the window stops showing the page once the pointer is taken)
 // and says so on its standard error, and the column renderer draws over its
 // strip workers, which the top bar counts.
-import { test, before, after } from 'node:test';
+import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp } from './harness.mjs';
-import { enterArena, OPEN_CMD, signInWithDiscord, toTavern } from './appPage.mjs';
-import { startScriptedMatchServer } from '../fake-server/scriptedMatchServer.mjs';
+import { enterArena, signInWithDiscord, startScriptedApp, toTavern } from './appPage.mjs';
 
-let server;
-let app;
-
-before(async () => {
-  server = await startScriptedMatchServer({ discord: true, art: true });
-  app = await startApp({ game: server.game, env: { MW_DESKTOP_OPEN_CMD: OPEN_CMD } });
-});
-after(async () => {
-  server?.match.stop();
-  await app?.stop();
-  await server?.game.stop();
-});
+const { server, app, stop } = await startScriptedApp();
+after(stop);
 
 test('on a software GL the page is composited on the processor and the arena draws over strip workers', async () => {
   await signInWithDiscord(app, server.game);

@@ -3,13 +3,12 @@
 // command line, and then gets the app's one window, named and versioned as
 // the app; a script dialog never opens a window: the host logs it and
 // declines it; a page that would keep the player (beforeunload) is left, as
-// nobody would see the question the player gets outside automation; the
-// driver's screenshot shows the page as each script left it.
+// nobody would see the question the player gets outside automation.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
-import { appCapabilities, PRODUCT, startApp, startDriver, WAIT_MS } from './harness.mjs';
+import { appCapabilities, PRODUCT, startApp, startDriver } from './harness.mjs';
 
 const VERSION = JSON.parse(readFileSync(new URL('../../web/package.json', import.meta.url), 'utf8')).version;
 
@@ -162,31 +161,4 @@ test('closing the window goes through the page and closes it; under automation w
   await eventually('the window gone', () => windowsNamed(app.parts.display, PRODUCT).length === 0);
   assert.deepEqual(windowsNamed(app.parts.display, 'Leave the arena\\?'), [], 'no question window');
   await assert.rejects(app.run(() => 1), 'the app is gone with its window');
-});
-
-// The colour of the pixel at `x`, `y` of a PNG, as [r, g, b].
-function pixelOf(png, x, y) {
-  return [...execFileSync('convert', ['png:-', '-crop', `1x1+${x}+${y}`, '-depth', '8', 'rgb:-'], { input: png })];
-}
-
-test('the driver\'s screenshot shows the page as each script left it', async (t) => {
-  const app = await startApp();
-  t.after(() => app.stop());
-  await app.until('the front end', frontEnd);
-  // A cover over the whole page, coloured by each script in turn; the
-  // screenshot is asked for at once, as a script's change is the page's.
-  for (const colour of [[200, 30, 40], [20, 160, 90], [30, 60, 210]]) {
-    const [width, height] = await app.run((rgb) => {
-      const cover = document.getElementById('shot-cover') ?? document.body.appendChild(Object.assign(document.createElement('div'), { id: 'shot-cover' }));
-      cover.style.cssText = `position: fixed; inset: 0; z-index: 2147483647; background: rgb(${rgb.join(',')})`;
-      return [innerWidth, innerHeight];
-    }, colour);
-    let timer;
-    const png = Buffer.from(await Promise.race([
-      app.driver.takeScreenshot(),
-      new Promise((resolve, reject) => { timer = setTimeout(() => reject(new Error(`the driver's screenshot did not come in ${WAIT_MS} ms`)), WAIT_MS); }),
-    ]).finally(() => clearTimeout(timer)), 'base64');
-    assert.deepEqual(pixelOf(png, Math.floor(width / 2), Math.floor(height / 2)), colour);
-  }
-  assert.deepEqual(await app.problems(), []);
 });

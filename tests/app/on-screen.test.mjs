@@ -8,32 +8,20 @@
 // showing the old picture: the view while turning, with the pointer free,
 // taken and let go; the status box's clock; the results' countdown; the
 // tavern after the click on "Back to the tavern".
-import { test, before, after } from 'node:test';
+import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, WAIT_MS } from './harness.mjs';
-import { enterArena, OPEN_CMD, signInWithDiscord, toTavern } from './appPage.mjs';
+import { WAIT_MS } from './harness.mjs';
+import { enterArena, signInWithDiscord, startScriptedApp, toTavern } from './appPage.mjs';
 import { xScreen } from './xScreen.mjs';
-import { startScriptedMatchServer } from '../fake-server/scriptedMatchServer.mjs';
 
 // How far the page goes on before a picture that did not change is a fault:
 // frames the arena presented, or changes of a clock's text (a second each).
 const FRAMES = 30;
 const TICKS = 3;
 
-let server;
-let app;
-let screen;
-
-before(async () => {
-  server = await startScriptedMatchServer({ discord: true, art: true });
-  app = await startApp({ game: server.game, env: { MW_DESKTOP_OPEN_CMD: OPEN_CMD } });
-  screen = xScreen(app);
-});
-after(async () => {
-  server?.match.stop();
-  await app?.stop();
-  await server?.game.stop();
-});
+const { server, app, stop } = await startScriptedApp();
+after(stop);
+const screen = xScreen(app);
 
 async function serverSaw(what, check) {
   try {

@@ -3,26 +3,15 @@
 // it shows the page as the script left it, on the painted Sanctum, whose
 // page kept the engine from ever answering it when the page was painted
 // without compositing.
-import { test, before, after } from 'node:test';
+import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { startApp, WAIT_MS } from './harness.mjs';
-import { OPEN_CMD, signInWithDiscord } from './appPage.mjs';
+import { WAIT_MS } from './harness.mjs';
+import { signInWithDiscord, startScriptedApp } from './appPage.mjs';
 import { tourPage } from './tourPage.mjs';
-import { startScriptedMatchServer } from '../fake-server/scriptedMatchServer.mjs';
 
-let server;
-let app;
-
-before(async () => {
-  server = await startScriptedMatchServer({ discord: true, art: true });
-  app = await startApp({ game: server.game, env: { MW_DESKTOP_OPEN_CMD: OPEN_CMD } });
-});
-after(async () => {
-  server?.match.stop();
-  await app?.stop();
-  await server?.game.stop();
-});
+const { server, app, stop } = await startScriptedApp();
+after(stop);
 
 // The colour of the pixel at `x`, `y` of a PNG, as [r, g, b].
 function pixelOf(png, x, y) {

@@ -7,28 +7,17 @@
 // results and back to the tavern. Each step waits on the page's own state
 // or the server's messages; a page error, a client-error report, a frame
 // fault or a script dialog fails it.
-import { test, before, after } from 'node:test';
+import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, WAIT_MS } from './harness.mjs';
-import { click, enterArena, OPEN_CMD, signInWithDiscord, toTavern } from './appPage.mjs';
-import { startScriptedMatchServer } from '../fake-server/scriptedMatchServer.mjs';
+import { WAIT_MS } from './harness.mjs';
+import { click, enterArena, signInWithDiscord, startScriptedApp, toTavern } from './appPage.mjs';
 import { FOE_ID, FOE_NAME, HIT_DEALT, HIT_TAKEN, MAX_HP } from '../fake-server/scriptedMatch.mjs';
 
 const MSGS = { timeoutMs: WAIT_MS };
 const CASTS = ['castProjectile', 'castBolt'];
 
-let server;
-let app;
-
-before(async () => {
-  server = await startScriptedMatchServer({ discord: true, art: true });
-  app = await startApp({ game: server.game, env: { MW_DESKTOP_OPEN_CMD: OPEN_CMD } });
-});
-after(async () => {
-  server?.match.stop();
-  await app?.stop();
-  await server?.game.stop();
-});
+const { server, app, stop } = await startScriptedApp();
+after(stop);
 
 // The client messages matching `test` once `count` have come; `what` names
 // the wait when they do not.
