@@ -7,7 +7,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key, startApp, WAIT_MS } from './harness.mjs';
-import { click, enterArena, signInWithDiscord, startScriptedApp, toTavern } from './appPage.mjs';
+import { click, enterArena, OPEN_CMD, signInWithDiscord, toTavern } from './appPage.mjs';
 import { startScriptedMatchServer } from '../fake-server/scriptedMatchServer.mjs';
 
 let server;
