@@ -30,9 +30,8 @@ export async function startScriptedApp() {
     server,
     app,
     async stop() {
-      server.match.stop();
       await app.stop();
-      await server.game.stop();
+      await stopServer();
     },
   };
 }
