@@ -232,13 +232,15 @@ Status setup(platform::App& app, const AppContext& context) {
     window.min_height = 600;
     window.data_dir = host->data_dir.string();
     window.icon = context.default_window_icon;
-    // GL on the processor makes compositing the page cost more than drawing
-    // its frame; the page is then painted without it.
-    const Result<std::string>& gl = host->handler->gl_renderer();
-    window.composited = !(gl && classify_gl_renderer(*gl) == GlKind::Software);
-    if (!window.composited) {
-        std::fprintf(stderr, "[mw-desktop] software GL (%s): the page is painted without compositing\n",
-                     gl->c_str());
+    // The page stays composited even where GL runs on the processor, though
+    // painting it without compositing would cost less there: WebKitGTK's
+    // non-composited painting stops updating the window once the page has
+    // taken the pointer (requestPointerLock), and every player takes it in
+    // the arena; a resize alone shows the page again. Shown by
+    // tests/e2e/pointer_lock_paint.cpp, which says when the engine mends it.
+    if (const Result<std::string>& gl = host->handler->gl_renderer();
+        gl && classify_gl_renderer(*gl) == GlKind::Software) {
+        std::fprintf(stderr, "[mw-desktop] software GL (%s): the page is composited on the processor\n", gl->c_str());
     }
     return app.create_window(window);
 }

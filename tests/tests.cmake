@@ -38,6 +38,16 @@ target_link_libraries(try_close_timeout_test PRIVATE mwhost GTest::gtest GTest::
 add_test(NAME e2e.try_close_timeout COMMAND xvfb-run -a -s "-screen 0 1700x1000x24" $<TARGET_FILE:try_close_timeout_test>)
 set_tests_properties(e2e.try_close_timeout PROPERTIES TIMEOUT 180)
 
+# The engine's fault behind keeping the page composited: a window painted
+# without compositing stops updating once the page has taken the pointer. It
+# reports what the engine does, and fails only when a composited window
+# stops too.
+pkg_check_modules(XTEST REQUIRED IMPORTED_TARGET x11 xtst)
+add_executable(pointer_lock_paint ${CMAKE_SOURCE_DIR}/tests/e2e/pointer_lock_paint.cpp)
+target_link_libraries(pointer_lock_paint PRIVATE PkgConfig::GTK PkgConfig::WEBKIT PkgConfig::XTEST)
+add_test(NAME e2e.pointer_lock_paint COMMAND xvfb-run -a -s "-screen 0 1400x900x24" $<TARGET_FILE:pointer_lock_paint>)
+set_tests_properties(e2e.pointer_lock_paint PROPERTIES TIMEOUT 300)
+
 # The host's router over HTTP on 127.0.0.1, for the browser tests.
 add_executable(mw-test-origin ${CMAKE_SOURCE_DIR}/tests/origin/mw_test_origin.cpp)
 target_link_libraries(mw-test-origin PRIVATE mwhost)

@@ -69,7 +69,9 @@ struct WindowOptions {
     std::string data_dir;  // where the web view keeps its own data and caches
     std::optional<RgbaImage> icon;
     // Composite the page through GL. Off, the engine paints the page on the
-    // processor: the faster way where GL itself runs on the processor.
+    // processor, but stops updating the window once the page has taken the
+    // pointer (tests/e2e/pointer_lock_paint.cpp): only for pages that never
+    // take it.
     bool composited = true;
 };
 

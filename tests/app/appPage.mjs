@@ -13,20 +13,43 @@ import {
 // host opens and follows it back to the host's loopback listener.
 export const OPEN_CMD = `${process.execPath} ${fileURLToPath(new URL('../browser/openByFetch.mjs', import.meta.url))}`;
 
-// The suite's scripted match server (Discord sign-in on, with art; `options`
-// add to that) and the app in front of it, started before the suite's tests
-// and stopped after them: { server, app }, set once started.
+// The scripted match's fake server (Discord sign-in on, the painted screens'
+// art served; `options` add to that) and the app against it, for one test
+// file; resolves to { server, app, stop }.
+export async function startScriptedApp(options = {}) {
+  const server = await startScriptedMatchServer({ discord: true, art: true, ...options });
+  const stopServer = async () => {
+    server.match.stop();
+    await server.game.stop();
+  };
+  let app;
+  try {
+    app = await startApp({ game: server.game, env: { MW_DESKTOP_OPEN_CMD: OPEN_CMD } });
+  } catch (error) {
+    await stopServer();
+    throw error;
+  }
+  return {
+    server,
+    app,
+    async stop() {
+      await app.stop();
+      await stopServer();
+    },
+  };
+}
+
+// The same, started before the suite's tests and stopped after them:
+// { server, app }, set once started.
 export function scriptedApp(options = {}) {
   const lane = { server: null, app: null };
+  let started;
   before(async () => {
-    lane.server = await startScriptedMatchServer({ discord: true, art: true, ...options });
-    lane.app = await startApp({ game: lane.server.game, env: { MW_DESKTOP_OPEN_CMD: OPEN_CMD } });
+    started = await startScriptedApp(options);
+    lane.server = started.server;
+    lane.app = started.app;
   });
-  after(async () => {
-    lane.server?.match.stop();
-    await lane.app?.stop();
-    await lane.server?.game.stop();
-  });
+  after(() => started?.stop());
   return lane;
 }
 

@@ -3,11 +3,7 @@
 // evaluate, waitForFunction, waitForSelector, click, fill, the keyboard,
 // screenshot and the window's size. Every wait polls the page with a
 // deadline, as the harness does.
-import { execFile } from 'node:child_process';
-import { promisify } from 'node:util';
 import { Key } from './harness.mjs';
-
-const run = promisify(execFile);
 
 const TIMEOUT = 30000;
 
@@ -99,14 +95,12 @@ export function tourPage(app) {
       down: (name) => keys(['down', name]),
       up: (name) => keys(['up', name]),
     },
-    // The page as the display shows it, read from the X server: the
-    // driver's own screenshot waits without end once the page has been
-    // changed by a script while the host paints without compositing.
+    // The page as the window shows it, PNG. The driver's picture is the
+    // last frame the window was given: two more frames first, so that it
+    // holds what a script changed just before.
     async screenshot() {
-      const [{ x, y }, [width, height]] = await Promise.all([driver.manage().window().getRect(), script(() => [window.innerWidth, window.innerHeight])]);
-      const { stdout } = await run('import', ['-display', app.parts.display, '-window', 'root', '-crop', `${width}x${height}+${x}+${y}`, '+repage', 'png:-'],
-        { encoding: 'buffer', maxBuffer: 64 << 20 });
-      return stdout;
+      await script(() => new Promise((resolve) => { requestAnimationFrame(() => requestAnimationFrame(() => resolve())); }));
+      return Buffer.from(await driver.takeScreenshot(), 'base64');
     },
     // Sizes the window so that the page gets `width` × `height`, or as near
     // as the window goes (it keeps a smallest size of its own); resolves to

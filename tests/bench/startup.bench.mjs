@@ -114,9 +114,9 @@ try {
   const env = { ...process.env, DISPLAY: display.name };
   const sides = {
     app: () => [[APP], { ...env, XDG_DATA_HOME: fresh(), MW_DESKTOP_SERVER: game.url, MW_DESKTOP_UPDATES: '0' }],
-    // Xvfb's GL is a software one, on which the app draws without hardware
-    // acceleration; the bare window does the same.
-    bare: () => [[bare, page, fresh(), 'software'], env],
+    // The app keeps its page composited, on Xvfb's software GL too; the
+    // bare window does the same.
+    bare: () => [[bare, page, fresh()], env],
   };
   const timed = async (side) => {
     const [command, sideEnv] = sides[side]();

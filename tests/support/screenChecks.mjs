@@ -181,8 +181,7 @@ async function measureOnce(page, items) {
     sheet.id = 'tour-ink';
     sheet.textContent = out.map((i) => `${i.target} { color: transparent !important; text-shadow: none !important; }`).join('\n');
     document.head.append(sheet);
-    // Drawn before the picture is taken: the app's picture is read from
-    // the window, which shows only frames already drawn.
+    // Drawn before the picture is taken.
     await new Promise((resolve) => { requestAnimationFrame(() => requestAnimationFrame(resolve)); });
     return out;
   }, { items }, glyphBoxes);

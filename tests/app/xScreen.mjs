@@ -1,0 +1,53 @@
+// The app's window as a player meets it on the app suite's X display: input
+// through the X server (xdotool) and the picture read back from it
+// (ImageMagick's import), in the page's own coordinates.
+import { execFile } from 'node:child_process';
+import { promisify } from 'node:util';
+
+const run = promisify(execFile);
+
+export function xScreen(app) {
+  const env = { ...process.env, DISPLAY: app.parts.display };
+  const xdotool = (...args) => run('xdotool', args, { env });
+  // Where the page's top left corner is on the screen (the window has no
+  // frame: the suite's display has no window manager).
+  const origin = async () => {
+    const { x, y } = await app.driver.manage().window().getRect();
+    return { x, y };
+  };
+  const screen = {
+    // The box of the first shown element matching `css`, on the screen.
+    async box(css) {
+      const at = await origin();
+      const r = await app.run((sel) => {
+        const el = [...document.querySelectorAll(sel)].find((e) => e.getClientRects().length > 0);
+        if (!el) return null;
+        const b = el.getBoundingClientRect();
+        return [b.left, b.top, b.width, b.height].map((v) => Math.round(v * devicePixelRatio));
+      }, css);
+      if (!r || r[2] < 1 || r[3] < 1) throw new Error(`${css}: not shown`);
+      return { x: at.x + r[0], y: at.y + r[1], width: r[2], height: r[3] };
+    },
+    // The whole page's box on the screen.
+    async page() {
+      const at = await origin();
+      const [width, height] = await app.run(() => [innerWidth, innerHeight].map((v) => Math.round(v * devicePixelRatio)));
+      return { ...at, width, height };
+    },
+    // The pixels of `box` as the X server holds them, 8-bit RGB.
+    async grab({ x, y, width, height }) {
+      const { stdout } = await run('import', ['-display', app.parts.display, '-window', 'root', '-crop', `${width}x${height}+${x}+${y}`, '+repage', '-depth', '8', 'rgb:-'],
+        { encoding: 'buffer', maxBuffer: 64 << 20 });
+      return stdout;
+    },
+    // A click of the first button at the middle of `box`.
+    async click({ x, y, width, height }) {
+      await xdotool('mousemove', '--sync', String(x + Math.floor(width / 2)), String(y + Math.floor(height / 2)));
+      await xdotool('click', '1');
+    },
+    keyDown: (key) => xdotool('keydown', key),
+    keyUp: (key) => xdotool('keyup', key),
+    press: (key) => xdotool('key', key),
+  };
+  return screen;
+}
