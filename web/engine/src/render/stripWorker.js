@@ -59,7 +59,7 @@ export function stripWorkerHost({ load, post }) {
       const mood = moodSpots(a);
       a.lighting?.setMoodSpots(mood.spots, mood.seed);
       r.sky = a.sky ?? null;
-      r.translucency = a.translucency ?? null;
+      r.setTranslucency(a.translucency ?? null);
       arena = a;
       renderer = r;
       nativeSky = a.sky ?? null;

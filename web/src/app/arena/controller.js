@@ -216,6 +216,7 @@ export class ArenaController {
 
     // 4. The world, the doors, the light and its moods, the sky.
     this.renderer = new ColumnRenderer(this.view);
+    this.cleanups.push(() => this.renderer.dispose());
     this.renderer.setWorld(arena.grid, arena.textures, arena.sprites);
     this.renderer.setDoors(arena.doors);
     this.renderer.setLighting(arena.lighting);
@@ -252,7 +253,7 @@ export class ArenaController {
     initArtReadiness(this);
 
     // 10. The see-through surfaces and the ambient sounds.
-    this.renderer.translucency = arena.translucency ?? null;
+    this.renderer.setTranslucency(arena.translucency ?? null);
     this.ambient = ambientSounds(arena);
 
     // The other players' bodies, the shrine, waystone and Cradle art, the

@@ -10,6 +10,7 @@
 import { dom } from '../../ui/dom.js';
 import { IS_DESKTOP } from '../../services/desktopBridge.js';
 import { GlRenderer } from '../../../../engine/src/render/gl/glRenderer.js';
+import { requireDrawer } from '../../../../engine/src/render/drawer.js';
 import { crispUpscale, readScaleMode, viewSize } from '../../../../engine/src/render/viewScale.js';
 import {
   decideRenderer, detectWebGl2, graphicsCapability, graphicsPreset, hostWordToCome, onGraphicsPreset, onRenderChoice, postFxSettings, probeWebGl2, readGraphicsPreset,
@@ -42,6 +43,7 @@ export class GpuView {
     if (viewCanvas?.parentNode) viewCanvas.after(canvas);
     else doc.body?.appendChild(canvas);
     try {
+      requireDrawer(Renderer.prototype, 'The GPU renderer');
       this.renderer = new Renderer(canvas, { force });
       this.canvas = canvas;
     } catch (error) {
