@@ -60,6 +60,7 @@ import { adminMethods, initAdmin } from '../admin/arenaAdmin.js';
 import { initTips, tipsMethods } from './tips/tipsWiring.js';
 import { sheetMethods } from './sheet/characterSheet.js';
 import { initPrivatePill } from './privatePill.js';
+import { assembleController } from './controllerParts.js';
 import {
   CONTROLLER_TIMES, HEAP_PRESSURE, QUICK_INTERVAL_MS, controllerTexts as texts, gearTexts, reportTexts, scaleRowTexts,
   topBarTexts,
@@ -896,6 +897,22 @@ export class ArenaController {
   }
 }
 
-Object.assign(ArenaController.prototype, inputMethods, movementMethods, remotePlayersMethods, frameBillboardsMethods, hudMethods, castingMethods,
-  effectDrawerMethods, serverEventMethods, stripWorkerMethods, matchMethods, artReadinessMethods, rendererChoiceMethods, objectivesMethods,
-  adminMethods, panelPlacementMethods, tipsMethods, sheetMethods);
+assembleController(ArenaController.prototype, {
+  input: inputMethods,
+  movement: movementMethods,
+  remotePlayers: remotePlayersMethods,
+  frameBillboards: frameBillboardsMethods,
+  hud: hudMethods,
+  casting: castingMethods,
+  effectDrawers: effectDrawerMethods,
+  serverEvents: serverEventMethods,
+  stripWorkers: stripWorkerMethods,
+  match: matchMethods,
+  artReadiness: artReadinessMethods,
+  rendererChoice: rendererChoiceMethods,
+  objectives: objectivesMethods,
+  admin: adminMethods,
+  panelPlacement: panelPlacementMethods,
+  tips: tipsMethods,
+  sheet: sheetMethods,
+});
