@@ -406,17 +406,20 @@ export class ArenaController {
 
   bindClient() {
     const client = this.o.client;
-    const saved = { ...client.events };
-    client.events.closed = (reason) => this.stop(closeText(reason));
-    client.events.yanked = (x, y, z) => this.yanked(x, y, z);
-    // The server's refusals of the player's own casts.
-    client.events.combat = (record) => {
-      if (record?.type === 'castFailed') this.castFailed(record);
-    };
-    client.events.ultimateFailed = (code, wait) => this.ultimateFailed(code, wait);
-    if (typeof this.resumePlace === 'function') client.resumePlace = () => this.resumePlace();
+    const offs = [
+      // The shell hears a closed connection first and leaves it to a running
+      // arena, which ends and hands the reason back.
+      client.news.on('closed', (reason) => this.stop(closeText(reason))),
+      client.news.on('yanked', (x, y, z) => this.yanked(x, y, z)),
+      // The server's refusals of the player's own casts.
+      client.news.on('combat', (record) => {
+        if (record?.type === 'castFailed') this.castFailed(record);
+      }),
+      client.news.on('ultimateFailed', (code, wait) => this.ultimateFailed(code, wait)),
+    ];
+    client.resumePlace = () => this.resumePlace();
     this.cleanups.push(() => {
-      client.events = saved;
+      for (const off of offs) off();
       client.resumePlace = undefined;
     });
   }

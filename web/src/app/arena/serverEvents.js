@@ -728,13 +728,12 @@ export function bindMechanics(c) {
     const placed = (kind === 'door' || kind === 'elevator') && Number.isFinite(x) && Number.isFinite(y);
     sounds?.play(id, placed ? { x, y, range: MECHANISM_RANGE } : undefined);
   };
-  const before = client.events.mechanics;
-  client.events.mechanics = (list) => {
+  const off = client.news.on('mechanics', (list) => {
     if (c.running) c.onMechanics(list);
-  };
+  });
   if (client.mechanics?.size) c.onMechanics([...client.mechanics.values()]);
   c.cleanups.push(() => {
-    client.events.mechanics = before;
+    off();
     mechanics.onSound = undefined;
   });
 }
@@ -820,33 +819,22 @@ export function initServerEvents(c, { readSlots } = {}) {
   });
   c.feedPlaceDue = true;
 
-  // The handlers.
-  const events = client.events;
-  const before = {};
-  const install = (name, fn) => {
-    before[name] = events[name];
-    events[name] = fn;
-  };
+  // The client's news, heard while the arena runs.
   const alive = (fn) => (...args) => (c.running ? fn(...args) : undefined);
-  const chained = (name, fn) => {
-    const prior = events[name];
-    install(name, (...args) => {
-      prior?.(...args);
-      if (c.running) fn(...args);
-    });
-  };
-  chained('combat', (ev) => c.onCombat(ev));
-  chained('chat', (line) => c.onChatLine(line));
-  install('playerJoined', alive((p) => c.onPlayerJoined(p)));
-  install('playerLeft', alive((p) => c.onPlayerLeft(p)));
-  install('sound', alive((id, range, x, y) => c.onSound(id, range, x, y)));
-  install('spellObjects', alive((list) => c.onSpellObjects(list)));
-  install('spellStatus', alive((st) => c.onSpellStatus(st)));
-  install('ultimateCast', alive((ev) => c.onUltimateCast(ev)));
-  install('escort', alive((view, kind, n) => c.onEscort(view, kind, n)));
-  install('epic', alive((view, kind, order, stone) => c.onEpic(view, kind, order, stone)));
-  install('bardSong', alive((song) => c.onBardSong(song)));
-  chained('wildHotbar', (kind) => c.onWildHotbar(kind));
+  const heard = [
+    ['combat', (ev) => c.onCombat(ev)],
+    ['chat', (line) => c.onChatLine(line)],
+    ['playerJoined', (p) => c.onPlayerJoined(p)],
+    ['playerLeft', (p) => c.onPlayerLeft(p)],
+    ['sound', (id, range, x, y) => c.onSound(id, range, x, y)],
+    ['spellObjects', (list) => c.onSpellObjects(list)],
+    ['spellStatus', (st) => c.onSpellStatus(st)],
+    ['ultimateCast', (ev) => c.onUltimateCast(ev)],
+    ['escort', (view, kind, n) => c.onEscort(view, kind, n)],
+    ['epic', (view, kind, order, stone) => c.onEpic(view, kind, order, stone)],
+    ['bardSong', (song) => c.onBardSong(song)],
+    ['wildHotbar', (kind) => c.onWildHotbar(kind)],
+  ].map(([name, fn]) => client.news.on(name, alive(fn)));
   bindMechanics(c);
   const offs = [
     client.onFeatEarned?.((feat) => {
@@ -863,7 +851,7 @@ export function initServerEvents(c, { readSlots } = {}) {
   ];
 
   c.cleanups.push(() => {
-    Object.assign(events, before);
+    for (const off of heard) off();
     for (const off of offs) off?.();
     offFeedback();
     offFeed();

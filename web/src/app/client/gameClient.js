@@ -155,7 +155,7 @@ export class GameClient extends ChatState {
     this.conn.onClose = (reason, code) => {
       this.stopHeartbeat();
       this.lostAt = this.now();
-      if (!this.onLost || this.onLost(reason, code) === false) this.events.closed?.(reason);
+      if (!this.onLost || this.onLost(reason, code) === false) this.news.tell('closed', reason);
     };
   }
 
@@ -300,7 +300,7 @@ export class GameClient extends ChatState {
             if (!p) continue;
             this.players.delete(id);
             this.motion.remove(id);
-            this.events.playerLeft(p);
+            this.news.tell('playerLeft', p);
           }
         });
         return true;

@@ -320,7 +320,7 @@ test("another player's dispell sounds its spell's effect sound where it happened
     o: { client, book, sounds: { play: (id, at) => played.push([id, at]) } },
     running: true,
   });
-  client.events.combat = (ev) => h.onCombat(ev);
+  client.news.on('combat', (ev) => h.onCombat(ev));
   const cases = [
     [{ id: 2, spellId: 30 }, [[42, { x: 640, y: 320, range: 900 }]]],
     [{ id: 2, spellId: 31 }, []],

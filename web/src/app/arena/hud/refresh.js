@@ -251,24 +251,13 @@ export function initHud(c) {
   document.addEventListener('pointerdown', shrink, true);
   document.addEventListener('pointerlockchange', lock);
 
-  const events = client.events;
-  const before = { chat: events.chat, vitals: events.vitals, progress: events.progress, funExp: events.funExp };
-  events.chat = (line) => {
-    before.chat?.(line);
-    if (c.running) c.line(line);
-  };
-  events.vitals = (v) => {
-    before.vitals?.(v);
-    if (c.running) c.refreshHud(performance.now(), true);
-  };
-  events.progress = (p) => {
-    before.progress?.(p);
-    if (c.running) c.refreshHud(performance.now(), true);
-  };
-  events.funExp = (amount, total, kind) => {
-    before.funExp?.(amount, total, kind);
-    if (c.running && c.o.listing?.godArena) c.hud.funGain(amount, total);
-  };
+  const heard = [
+    client.news.on('chat', (line) => c.running && c.line(line)),
+    client.news.on('vitals', () => c.running && c.refreshHud(performance.now(), true)),
+    client.news.on('progress', () => c.running && c.refreshHud(performance.now(), true)),
+    client.news.on('funExp', (amount, total) => c.running && c.o.listing?.godArena && c.hud.funGain(amount, total)),
+  ];
+
 
   c.enteredLine(bindText('minimap'));
   for (const line of client.takeEarlyLines?.() ?? []) c.line(line);
@@ -277,7 +266,7 @@ export function initHud(c) {
     document.removeEventListener('pointerdown', shrink, true);
     document.removeEventListener('pointerlockchange', lock);
     document.body.classList.remove('tc-chat-grown', 'chat-moving', 'chat-sizing');
-    Object.assign(events, before);
+    for (const off of heard) off();
     c.chatFrame.dispose();
     c.chatBox.dispose();
     c.hud.dispose();

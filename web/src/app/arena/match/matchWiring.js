@@ -455,19 +455,12 @@ export function initMatch(c) {
   c.root.append(c.matchHud.root, c.matchBanner, c.boardEl, c.resultsEl);
   initRoster(c);
 
-  const events = client.events;
-  const before = { match: events.match, matchEnd: events.matchEnd, funExpResults: events.funExpResults, personalBest: events.personalBest };
-  const chained = (name, fn) => {
-    const prior = events[name];
-    events[name] = (...args) => {
-      prior?.(...args);
-      if (c.running) fn(...args);
-    };
-  };
-  chained('match', (record) => c.onMatch(record));
-  chained('funExpResults', () => c.renderResultsPanel());
-  chained('personalBest', () => c.renderResultsPanel());
-  client.bindResults?.((result, live) => c.showResults(result, Boolean(live)));
+  const heard = [
+    client.news.on('match', (record) => c.running && c.onMatch(record)),
+    client.news.on('funExpResults', () => c.running && c.renderResultsPanel()),
+    client.news.on('personalBest', () => c.running && c.renderResultsPanel()),
+    client.bindResults((result, live) => c.showResults(result, Boolean(live))),
+  ];
   const refresh = () => c.matchStatus(CLOCK());
   const offs = [
     matchStatusSetting.subscribe(refresh), matchInfoSetting.subscribe(refresh), rosterSetting.subscribe(refresh), onCaptureChange(refresh),
@@ -479,7 +472,7 @@ export function initMatch(c) {
   }
 
   c.cleanups.push(() => {
-    Object.assign(events, before);
+    for (const off of heard) off();
     for (const off of offs) off?.();
     c.resultsShownFor = undefined;
     c.o.mwResults?.(dom('div'), undefined, {}, {}, false);

@@ -237,7 +237,7 @@ test('stopping restores the client\'s handlers and takes the pieces away', () =>
   const s = c.o.client;
   for (const cleanup of c.cleanups) cleanup();
   c.running = false;
-  assert.equal(s.events.match, undefined);
+  for (const name of ['match', 'matchEnd', 'funExpResults', 'personalBest']) assert.equal(s.news.heard(name), false, name);
   assert.equal(c.root.querySelector('.match-hud'), null);
   assert.equal(c.root.querySelector('.res-panel'), null);
 });
