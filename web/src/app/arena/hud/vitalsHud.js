@@ -18,7 +18,7 @@ import {
   slotCost, slotRune, slotSignature, slotTitle, splitRank, sweepRestarts,
 } from './vitalsText.js';
 import { effectsKey } from './effectRules.js';
-import { siteViewMethods } from '../objectives/siteViews.js';
+import { siteViewMethods } from './siteViews.js';
 import { hudArt } from './hudArt.js';
 import { reductionLine } from './hudNotes.js';
 import {

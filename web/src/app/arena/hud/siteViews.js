@@ -6,8 +6,8 @@
 // shrines.
 
 import { dom } from '../../ui/dom.js';
-import { poolMeterParts } from './bias.js';
-import { fullName, sitesTexts as T } from './objectivesTable.js';
+import { poolMeterParts } from '../objectives/bias.js';
+import { fullName, sitesTexts as T } from '../objectives/objectivesTable.js';
 
 const FULL = 100;
 
