@@ -8,6 +8,8 @@ export const orders = Object.freeze([
 
 // Indexed by team number 0..3.
 export const orderNames = Object.freeze(['Neutral', 'Cinder Vow', 'Moon Veil', 'Reed Vigil']);
+// An order's name, Neutral for anything else.
+export const fullName = (team) => orderNames[team] ?? orderNames[0];
 export const orderShortNames = Object.freeze(['Neutral', 'Cinder', 'Veil', 'Reed']);
 // The legacy game's team keys, still used by chat commands and legacy files.
 export const legacyTeamKeys = Object.freeze(['', 'sable', 'argent', 'vert']);

@@ -44,8 +44,9 @@ import { runeTargets } from '../../../engine/src/spells/spellObjects.js';
 import { SpellObjectKind, SpellObjectState } from '../../../engine/src/spells/spellObjectsTable.js';
 import {
   CombatLog, DamageVignette, EventBanners, HitTextView, KillBanner, LavaKeeper, QuestToasts, applyFeedbackClasses,
-  deathToastText, flashMarker, lavaRules, orbBanner, shrineBanner, visibleBox,
+  deathToastText, flashMarker, lavaRules, orbBanner, shrineBanner,
 } from './combat/hitFeedback.js';
+import { visibleBox } from './hud/panelPlacement.js';
 import { MatchCountdown } from './combat/countdown.js';
 import { HudNotices } from './combat/notices.js';
 import { ArenaFeed, feedPlacement } from './combat/feed.js';

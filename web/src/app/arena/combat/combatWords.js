@@ -6,7 +6,7 @@
 
 import { slainByText, slewText } from '../../../../engine/src/game/monsters.js';
 import { orderNames } from '../../../../engine/src/game/ordersTable.js';
-import { poolChangeKind } from '../objectives/bias.js';
+import { poolChangeKind } from '../hud/poolMeter.js';
 import { SpellObjectKind, SpellObjectState } from '../../../../engine/src/spells/spellObjectsTable.js';
 import {
   A_WAYSTONE, CharacterReason, ECHO_RAISER, EscortEvent, HealFlag, KillCause, LogKind, SHRINE_RAISER, TOASTED_CAUSES,

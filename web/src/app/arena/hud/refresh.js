@@ -20,14 +20,13 @@ import { druidMarkSpells } from '../../../../engine/src/game/druidTable.js';
 import { archName, classById } from '../../../../engine/src/game/classes.js';
 import { monsterLabel } from '../../../../engine/src/game/monsters.js';
 import { statusIconSrcset } from '../../../../engine/src/game/matchModes.js';
-import { matchExpTitle } from '../match/scoreboard.js';
 import { ChatBox } from './chatBox.js';
 import { ChatFrame } from './chatFrame.js';
 import { VitalsHud } from './vitalsHud.js';
 import { IconKit } from './iconKit.js';
 import { buildChatPanel, linesMethods } from './lines.js';
 import { effectListRows, effectName, statusRows } from './effectRules.js';
-import { ghostLines, inElysiumAt } from './vitalsText.js';
+import { ghostLines, inElysiumAt, matchExpTitle } from './vitalsText.js';
 import { INSTANT_MIN_MS, WEARS_OFF_MIN_MS, effectTexts, statusSpells } from './effectsTable.js';
 import { vitalsTexts } from './vitalsTable.js';
 

@@ -6,8 +6,9 @@
 // shrines.
 
 import { dom } from '../../ui/dom.js';
-import { poolMeterParts } from '../objectives/bias.js';
-import { fullName, sitesTexts as T } from '../objectives/objectivesTable.js';
+import { fullName } from '../../../../engine/src/game/ordersTable.js';
+import { poolMeterParts } from './poolMeter.js';
+import { sitesTexts as T } from './poolMeterTable.js';
 
 const FULL = 100;
 

@@ -82,3 +82,12 @@ export const companionHealthColours = Object.freeze([
 
 export const ICON_SIZE = 32;
 export const PLAYER_LIST_GAP = 8;
+
+// The title of the match's experience: how the amount is made up.
+export const matchExpTexts = Object.freeze({
+  expTitle: 'Experience earned this match so far (kills, hits, healing, raises, shrines, pools, orbs, the Cradle, bounties and creature rewards, less death penalties)',
+  expTitleEnd: '. The victory bonus is added when the match ends.',
+  expCounted: (counted, objective) => `${counted} of ${objective} objective (objective counts up to your combat experience)`,
+  expObjective: (objective) => `${objective} objective`,
+  expBreakdown: (combat, objectivePart, bonus) => `: ${combat} combat, ${objectivePart}, ${bonus} bonus`,
+});

@@ -5,7 +5,7 @@
 
 import { ELYSIUM_CODE } from '../../../../engine/src/world/worldInfo.js';
 import {
-  FUN_POPS, FUN_RESULT_ROWS, LEY_FULL_S, LEY_MAX, LOW_HEALTH, RANK_NAME, kindLabels, vitalsTexts as t,
+  FUN_POPS, FUN_RESULT_ROWS, LEY_FULL_S, LEY_MAX, LOW_HEALTH, RANK_NAME, kindLabels, matchExpTexts, vitalsTexts as t,
 } from './vitalsTable.js';
 
 const num = (v) => (Number.isFinite(Number(v)) ? Number(v) : 0);
@@ -176,3 +176,12 @@ export function ghostLines(shrineFallen, respawnMs) {
 }
 
 export const wildStatusLine = (every, deaths) => (num(every) > 0 ? t.wildStatus(Math.max(1, num(every) - num(deaths))) : '');
+
+// The experience row's title: the match's experience by kind.
+export function matchExpTitle(exp) {
+  if (!exp) return matchExpTexts.expTitle + matchExpTexts.expTitleEnd;
+  const c = Math.max(0, exp.combat ?? 0);
+  const o = Math.max(0, exp.objective ?? 0);
+  const part = o > c ? matchExpTexts.expCounted(local(c), local(o)) : matchExpTexts.expObjective(local(o));
+  return matchExpTexts.expTitle + matchExpTexts.expBreakdown(local(exp.combat ?? 0), part, local(exp.bonus ?? 0)) + matchExpTexts.expTitleEnd;
+}

@@ -14,7 +14,6 @@ import { MatchMode, modeById } from '../../../../engine/src/game/matchModes.js';
 import { announcerLines, SoundId, ultimateSounds } from '../../audio/soundRulesTable.js';
 import { announcerFor, musicFor, resultsOutcome, resultsSong } from '../../audio/soundRules.js';
 import { funResults, wildStatusLine } from '../hud/vitalsText.js';
-import { EventMarkKind } from '../view/groundMarksTable.js';
 import { expEventLine } from '../hud/expEvent.js';
 import { ArchMagusNotices, archMagusState } from '../../banners/archMagus.js';
 import { captureFlags, onCaptureChange } from '../../display/displayPrefs.js';
@@ -29,7 +28,7 @@ import {
   warfrontLine,
 } from './matchStatus.js';
 import { cycleMatchInfo, matchInfoSetting, matchStatusOn, matchStatusSetting } from '../../display/arenaHudSettings.js';
-import { MATCH_TIMES, MatchState, arenaFxTexts as FX, boardExtras } from './matchStatusTable.js';
+import { EventMarkKind, MATCH_TIMES, MatchState, arenaFxTexts as FX, boardExtras } from './matchStatusTable.js';
 import { renderScoreboard, showBotsSetting } from './scoreboard.js';
 import { badgeElement, badgeOf } from '../hud/badges.js';
 import { voiceMark } from '../../chat/voice.js';

@@ -30,8 +30,9 @@ import { ShrineTracker } from './shrineTracker.js';
 import { WarfrontHud, ringStone } from './warfrontHud.js';
 import { WaystoneAnimator, waystoneArtBillboards, waystoneSubstitutes } from './waystones.js';
 import {
-  PAINTED_MAPS, PAINTED_WORLD, POOL_FEED, SPAWN_MAPS_PATH, poolMeterTexts, warfrontTexts,
+  PAINTED_MAPS, PAINTED_WORLD, POOL_FEED, SPAWN_MAPS_PATH, warfrontTexts,
 } from './objectivesTable.js';
+import { poolMeterTexts } from '../hud/poolMeterTable.js';
 
 const CELL = 64;
 const FEED_MS = 100;
