@@ -7,7 +7,7 @@ import { thousands } from '../../../engine/src/game/arenaEvents.js';
 import { classById } from '../../../engine/src/game/classes.js';
 import {
   dateText, isArchMagusChronicle, isRecording, matchItems, matchStatsLine, personalBests, scoreboard, stampText,
-} from '../client/chronicleTexts.js';
+} from './chronicleTexts.js';
 import { chronicleTexts as T } from '../client/chronicleTable.js';
 import { DEFAULT_COUNTED_MATCHES } from '../../../engine/src/game/arenaEventsTable.js';
 import { ShareDialog } from '../ui/shareDialog.js';

@@ -6,7 +6,7 @@ import { featCategory, tierName } from '../../../engine/src/feats/featIcon.js';
 import { registerFeat } from '../../../engine/src/feats/featRegistry.js';
 import { featCategories } from '../../../engine/src/feats/featsTable.js';
 import { classById } from '../../../engine/src/game/classes.js';
-import { guildStatsLine } from '../client/guildTexts.js';
+import { guildStatsLine } from '../display/guildTexts.js';
 import {
   DEFAULT_VIEW, FeatFlag, FeatsFlag, LEGACY_VIEW_KEY, NO_CLASS, VIEW_KEY, featFilters, featSizes, featTexts as T,
   legacyFilters, months,

@@ -8,12 +8,12 @@ import { dom } from '../ui/dom.js';
 import { confirmAction } from '../ui/dialog.js';
 import { openModalPanel } from '../ui/modalPanel.js';
 import { classById } from '../../../engine/src/game/classes.js';
-import { guildStatsLine } from '../client/guildTexts.js';
+import { guildStatsLine } from '../display/guildTexts.js';
 import { guildNamesSelect } from '../display/guildNames.js';
 import {
   coLeaderOf, confirmText, demoteTo, foundingRefusal, hasRankTools, inviteLabel, mayDisband, mayInvite, mayLeave,
   mayRemove, mayRename, promotion,
-} from '../client/guildRules.js';
+} from '../display/guildRules.js';
 import {
   GUILD_LIMITS, GUILD_TIMES, GuildAction, GuildRank, INVITE_PERMS, rankNames, rankPhrases, guildTexts as T,
 } from '../client/guildTable.js';

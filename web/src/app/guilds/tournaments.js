@@ -10,7 +10,7 @@ import { openModalPanel } from '../ui/modalPanel.js';
 import { orderNames } from '../../../engine/src/game/ordersTable.js';
 import { ordinal } from '../../../engine/src/game/arenaEvents.js';
 import { rankNames } from '../client/guildTable.js';
-import { needsYou } from '../client/guildRules.js';
+import { needsYou } from '../display/guildRules.js';
 import {
   chooseTournament, easternTime, entryNeed, entryStatusName, isOut, isOver, matchFoot, podRows, podTitle, relativeTime, standingsLine, statusLine,
   statusName, whenText, withdrawQuestion,

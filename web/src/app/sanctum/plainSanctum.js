@@ -11,7 +11,7 @@ import { healthWithPerks } from '../../../engine/src/rules/statEffects.js';
 import { fixed } from '../../../engine/src/rules/statTexts.js';
 import { maxSpellPoints } from '../../../engine/src/rules/vitals.js';
 import { thousands } from '../../../engine/src/game/arenaEvents.js';
-import { recordText } from '../client/chronicleTexts.js';
+import { recordText } from '../chronicle/chronicleTexts.js';
 import { figureImage, showFigure } from '../character/figures.js';
 import { isArch, isSynced, levelText, lockedReason, mageOf, realLevelOf } from '../character/slotRules.js';
 import { sanctumTexts as T } from '../character/sanctumTable.js';

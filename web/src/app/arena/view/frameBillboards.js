@@ -20,7 +20,7 @@ import { ControlKind } from '../../../../engine/src/spells/ultimateFxTable.js';
 import { poolIndexOf, poolSites } from '../combat/casting.js';
 import { titleWithSeason } from '../../character/seasonTexts.js';
 import { guildNamesMode } from '../../display/guildNames.js';
-import { nameplateText } from '../../client/guildRules.js';
+import { nameplateText } from '../../display/guildRules.js';
 import { eventMarkBillboards, ringSprite, ultMarkBillboards } from './groundMarks.js';
 import { bodyLineupBillboards, makeLineup, objectLineupBillboards } from './debugLineups.js';
 import { cradlePosition } from '../objectives/escortHud.js';

@@ -21,7 +21,7 @@ import { followTavernLines, onlineList } from '../tavernChat.js';
 import { paintedTavernChat } from './paintedChat.js';
 import { needsTavernRebuild } from '../privateMatch.js';
 import { createMatchDialog } from '../privateMatchDialog.js';
-import { needsYou } from '../../client/guildRules.js';
+import { needsYou } from '../../display/guildRules.js';
 import { tavernSpells } from '../tavernSpells.js';
 import { FeatsPanel } from '../../feats/featsPanel.js';
 import { featIcons } from '../../feats/featIcons.js';

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { recordText } from '../../../../../web/src/app/client/chronicleTexts.js';
+import { recordText } from '../../../../../web/src/app/chronicle/chronicleTexts.js';
 
 test('a record in one line', () => {
   const table = [
@@ -17,7 +17,7 @@ test('a record in one line', () => {
 
 import {
   dateText, endReasonText, matchItems, matchStatsLine, personalBests, scoreboard, stampText,
-} from '../../../../../web/src/app/client/chronicleTexts.js';
+} from '../../../../../web/src/app/chronicle/chronicleTexts.js';
 
 // A Chronicle entry: the figures given, the rest 0.
 const entry = (fields) => ({

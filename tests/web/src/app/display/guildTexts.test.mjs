@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { guildStatsLine } from '../../../../../web/src/app/client/guildTexts.js';
+import { guildStatsLine } from '../../../../../web/src/app/display/guildTexts.js';
 
 const member = (fields) => ({ experience: 0, kills: 0, botKills: 0, deaths: 0, raises: 0, matches: 0, wins: 0, hours: 0, ...fields });
 

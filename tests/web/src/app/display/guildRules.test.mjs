@@ -5,10 +5,10 @@ import assert from 'node:assert/strict';
 import { installMemoryStorage } from '../memoryStorage.mjs';
 import {
   confirmText, foundingRefusal, guildTagSuffix, hasRankTools, mayDisband, mayInvite, mayLeave, mayRemove, mayRename, nameplateText, needsYou, promotion,
-} from '../../../../../web/src/app/client/guildRules.js';
+} from '../../../../../web/src/app/display/guildRules.js';
 import { guildNamesMode, onGuildNamesMode, setGuildNamesMode } from '../../../../../web/src/app/display/guildNames.js';
 import { invitePermOf } from '../../../../../web/src/app/client/lobbyRecords.js';
-import { guildStatsLine } from '../../../../../web/src/app/client/guildTexts.js';
+import { guildStatsLine } from '../../../../../web/src/app/display/guildTexts.js';
 
 const member = (name, rank) => ({ name, rank });
 const guild = (rank, over = {}) => ({

@@ -8,10 +8,10 @@ import { MatchPlayerFlag } from '../../../engine/src/game/arenaEventsTable.js';
 import { clockText } from '../../../engine/src/game/clockText.js';
 import { classById } from '../../../engine/src/game/classes.js';
 import { orderNames } from '../../../engine/src/game/ordersTable.js';
-import { MatchEndReason, personalBestStats } from './shareTable.js';
+import { MatchEndReason, personalBestStats } from '../client/shareTable.js';
 import {
   ChronicleFlag, EntryFlag, INDESTRUCTIBLE_KIND, NO_SHRINE_KIND, chronicleTexts as T, endReasonTexts,
-} from './chronicleTable.js';
+} from '../client/chronicleTable.js';
 
 const counted = (n, one, many) => `${n} ${n === 1 ? one : many}`;
 const countedWhole = (n, one, many) => `${thousands(n)} ${n === 1 ? one : many}`;
