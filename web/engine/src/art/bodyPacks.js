@@ -4,8 +4,8 @@
 // and palette signature the object packs share, and the "natives" records
 // that describe the legacy art without the legacy files.
 
-import { mageById, mageByWire, fallbackMage, toneByWire, isToneKey } from '../game/mages.js';
-import { tones } from '../game/magesTable.js';
+import { mageById, mageByWire, fallbackMage, toneByWire, isToneKey } from '../game/classes/mages.js';
+import { tones } from '../game/classes/magesTable.js';
 import { bodyModels } from '../game/bodyModelsTable.js';
 import { FetchFailure, failureForStatus } from '../files/fetching.js';
 import { MIB, lenientManifests } from './artManifestsTable.js';

@@ -15,8 +15,8 @@ import { ImageDefs } from '../data/imageDefs.js';
 import { ColourTables, colPalette, parseCol } from '../data/colourTables.js';
 import { latin1Text } from '../files/latin1.js';
 import { readRequired } from '../files/gameFileStore.js';
-import { mageById, mageByWire, fallbackMage } from '../game/mages.js';
-import { tones } from '../game/magesTable.js';
+import { mageById, mageByWire, fallbackMage } from '../game/classes/mages.js';
+import { tones } from '../game/classes/magesTable.js';
 import { bodyFrames } from '../game/bodies.js';
 import { lookSizeFactor } from '../game/lookRegistry.js';
 import {

@@ -7,7 +7,7 @@
 // callers draw without the pack.
 
 import { isRetriedStatus, withAbort } from '../files/fetching.js';
-import { mageById } from '../game/mages.js';
+import { mageById } from '../game/classes/mages.js';
 import {
   STRICT_MAX_ENTRIES, RETRY_BACKOFF_MS, STALL_LIMIT_MS, RETRY_PAUSE_MS, PLACEHOLDER_SWITCH, characterManifest, hdObjectNames,
 } from './artManifestsTable.js';

@@ -7,7 +7,7 @@ import { readHeader12, refusePlaceholder } from './packs.js';
 import { checkBlob } from './spellFxPack.js';
 import { cutFrame, decodeChecked, decodeImage, emptyFrame, mipChain } from './fxDecode.js';
 import { MIB } from './artManifestsTable.js';
-import { orders } from '../game/ordersTable.js';
+import { orders } from '../game/matches/ordersTable.js';
 import { colourRamp, hexRgb } from './colourRamp.js';
 
 const PREFIX = 'HD prop pack';

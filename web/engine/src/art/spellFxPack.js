@@ -7,7 +7,7 @@
 // only, ultimates from whichever pack in the chain holds them.
 
 import { ImageDefs } from '../data/imageDefs.js';
-import { rootSpell } from '../game/spellRanks.js';
+import { rootSpell } from '../game/spells/spellRanks.js';
 import { readHeader12 } from './packs.js';
 import { decodeImage, decodeRequest, mipChain, WorkerLost } from './fxDecode.js';
 import { frameAt } from './frameAt.js';

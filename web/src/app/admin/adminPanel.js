@@ -6,9 +6,9 @@
 import { dom, clear } from '../ui/dom.js';
 import { holdPageUnder } from '../ui/modalPanel.js';
 import { prefs } from '../services/prefs.js';
-import { arenaEvents, finales } from '../../../engine/src/game/arenaEventsTable.js';
-import { finaleDescription } from '../../../engine/src/game/arenaEvents.js';
-import { orders } from '../../../engine/src/game/ordersTable.js';
+import { arenaEvents, finales } from '../../../engine/src/game/matches/arenaEventsTable.js';
+import { finaleDescription } from '../../../engine/src/game/matches/arenaEvents.js';
+import { orders } from '../../../engine/src/game/matches/ordersTable.js';
 import {
   announceCommand, botLevelCommand, botSkillCommand, botsCommand, confirmationOf, delchatCommand, effectCommand, eventCommand, kickCommand,
   lightCommand, matchEndCommand, muteCommand, unmuteCommand, whoisCommand,

@@ -18,14 +18,14 @@ import {
 } from '../../../engine/src/render/viewScale.js';
 import { MoodController, moodWithFlicker } from '../../../engine/src/world/mood.js';
 import { startYaw } from '../../../engine/src/world/arena.js';
-import { hhmmssText } from '../../../engine/src/game/clockText.js';
+import { hhmmssText } from '../../../engine/src/game/matches/clockText.js';
 import { TEAM_KEYS } from '../../../engine/src/world/worldInfo.js';
 import { CROUCH_EYE_HEIGHT, EYE_HEIGHT } from '../../../engine/src/world/walker.js';
 import { moodSpots } from '../../../engine/src/rules/aim.js';
 import { bodyPacks, hdArenaBodies } from '../../../engine/src/art/bodyPacks.js';
 import { characterArtSet, lookArtLibrary } from '../../../engine/src/art/characterPacks.js';
 import { ArtAudit, artAuditMode } from '../../../engine/src/art/spriteBank.js';
-import { orderNames } from '../../../engine/src/game/ordersTable.js';
+import { orderNames } from '../../../engine/src/game/matches/ordersTable.js';
 import { closeText } from '../client/connection.js';
 import { confirmLeaveEnabled, fullscreenButton } from '../services/desktopBridge.js';
 import { confirmAction } from '../ui/dialog.js';

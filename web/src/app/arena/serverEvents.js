@@ -10,19 +10,19 @@
 // builds the pieces and installs the handlers once the HUD exists; every
 // handler comes off again when the controller stops.
 
-import { classById, archName } from '../../../engine/src/game/classes.js';
-import { orderNames, orderShortNames } from '../../../engine/src/game/ordersTable.js';
+import { classById, archName } from '../../../engine/src/game/classes/classes.js';
+import { orderNames, orderShortNames } from '../../../engine/src/game/matches/ordersTable.js';
 import { KillMemory, isTeamKill } from '../../../engine/src/rules/aim.js';
 import { hitLine, expLine } from '../../../engine/src/spells/spellText.js';
-import { SpellType, EffectKind } from '../../../engine/src/game/spellBookTable.js';
-import { spellProp } from '../../../engine/src/game/spellBook.js';
-import { ultimateById, isUltimateSpellId, ultimateSpellName } from '../../../engine/src/game/ultimates.js';
-import { ULTIMATE_SPELL_BASE, UltimateState } from '../../../engine/src/game/ultimatesTable.js';
+import { SpellType, EffectKind } from '../../../engine/src/game/spells/spellBookTable.js';
+import { spellProp } from '../../../engine/src/game/spells/spellBook.js';
+import { ultimateById, isUltimateSpellId, ultimateSpellName } from '../../../engine/src/game/spells/ultimates.js';
+import { ULTIMATE_SPELL_BASE, UltimateState } from '../../../engine/src/game/spells/ultimatesTable.js';
 import { FeatToasts, settingTiming } from '../feats/featToasts.js';
 import { GoblinPoofWatch, MonsterSounds, deathScreamFor, deathScreamForName } from '../audio/soundRules.js';
 import { spellSounds } from '../../../engine/src/spells/spellSounds.js';
 import { CREATURE_SOUND_RANGE, MECHANISM_RANGE, SCREAM_RANGE, SoundId, ultimateSounds } from '../audio/soundRulesTable.js';
-import { bardSongOf } from '../../../engine/src/game/bard.js';
+import { bardSongOf } from '../../../engine/src/game/classes/bard.js';
 import { anthemKey, crescendoPips, loadSpellIcons } from '../../../engine/src/spells/bardFx.js';
 import { ExpReductionNotice } from './hud/hudNotes.js';
 import { SongBar } from './hud/songBar.js';

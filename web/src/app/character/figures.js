@@ -4,7 +4,7 @@
 // and with an order's colours where it gives an order mask, and the
 // placeholder figures of the Sanctum art.
 import { dom } from '../ui/dom.js';
-import { toneColours } from '../../../engine/src/game/magesTable.js';
+import { toneColours } from '../../../engine/src/game/classes/magesTable.js';
 import { bodyPacks } from '../../../engine/src/art/bodyPacks.js';
 import { BodyPreview, WalkTicker, showPortrait, viewTurner } from '../../../engine/src/art/figures.js';
 import { lookRegistry } from '../../../engine/src/game/lookRegistry.js';

@@ -1,7 +1,7 @@
 // Level sync: playing as a lower level beside lower-level friends. The
 // label of the Play as button and what the level sync panel offers. Pure.
 
-import { ARCH_MAGUS } from '../../../engine/src/game/classesTable.js';
+import { ARCH_MAGUS } from '../../../engine/src/game/classes/classesTable.js';
 import { syncTexts as T } from './sanctumTable.js';
 import { realLevelOf } from './slotRules.js';
 

@@ -3,7 +3,7 @@
 // the robe is, green the shade as a level of a 16-colour ramp); a preview
 // "in Cinder Vow's colours" paints that order's ramp through the mask, the
 // way the arena paints team colours on the bodies.
-import { orders } from '../../../engine/src/game/ordersTable.js';
+import { orders } from '../../../engine/src/game/matches/ordersTable.js';
 import { teamNumber, teamRecolour } from '../../../engine/src/art/figures.js';
 import { colourRamp, hexRgb } from '../../../engine/src/art/colourRamp.js';
 

@@ -4,8 +4,8 @@
 import { dom } from '../ui/dom.js';
 import { keyBindings, slotKeyLabels } from '../input/keyBindings.js';
 import { ultimateCards } from './ultimateChooser.js';
-import { classById } from '../../../engine/src/game/classes.js';
-import { spiritCompanionSpell } from '../../../engine/src/game/druidTable.js';
+import { classById } from '../../../engine/src/game/classes/classes.js';
+import { spiritCompanionSpell } from '../../../engine/src/game/classes/druidTable.js';
 import { companionChoice, isArch } from './spellbookRules.js';
 import { costTag, costsOf, descriptionLines, scopeTag, spellName, typeKey, typeName } from './spellInfo.js';
 import { readiedTexts as T } from './spellbookTable.js';

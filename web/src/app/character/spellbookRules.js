@@ -5,7 +5,7 @@ import { impliedBonusPicks, picksLeft, readiedSlotCount, statPointsLeft } from '
 import { STAT_NAMES, statValue } from '../../../engine/src/rules/vitals.js';
 import { companionCommand, companionForms, nextFreeSlot, placeSpellKey } from '../../../engine/src/spells/spellText.js';
 import { companionFormTable } from '../../../engine/src/spells/spellTextTable.js';
-import { ARCH_MAGUS } from '../../../engine/src/game/classesTable.js';
+import { ARCH_MAGUS } from '../../../engine/src/game/classes/classesTable.js';
 import { LOADOUT_COUNT, NO_ACTIVE_LOADOUT, READIED_KEYS } from './spellbookTable.js';
 
 const whole = (n) => (Number.isInteger(n) && n > 0 ? n : 0);

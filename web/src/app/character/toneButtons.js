@@ -3,7 +3,7 @@
 // it. The plain pickers take the buttons; the painted screens draw the same
 // choices on their own plates.
 import { dom } from '../ui/dom.js';
-import { tones, toneColours, toneNames } from '../../../engine/src/game/magesTable.js';
+import { tones, toneColours, toneNames } from '../../../engine/src/game/classes/magesTable.js';
 
 // [{tone, id, name, colour}]: the mage's own (no tone, id "default", no name
 // or colour) first, or last with `ownLast`.

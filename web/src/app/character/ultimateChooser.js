@@ -7,10 +7,10 @@
 // choice cannot change now, or nothing), onChoose (choice value).
 import { dom } from '../ui/dom.js';
 import { ultimateIconElement } from '../ui/ultimateIcons.js';
-import { ARCH_MAGUS } from '../../../engine/src/game/classesTable.js';
+import { ARCH_MAGUS } from '../../../engine/src/game/classes/classesTable.js';
 import {
   choiceOf, classUltimates, effectiveUltimate, knownFromText, ultimateLabel, ultimatesInOrder,
-} from '../../../engine/src/game/ultimates.js';
+} from '../../../engine/src/game/spells/ultimates.js';
 
 export const chooserTexts = Object.freeze({
   head: 'Ultimate - one readied at a time; it charges in the arena and fires on its own key.',

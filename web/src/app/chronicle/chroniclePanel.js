@@ -3,13 +3,13 @@
 // the scoreboard asked for last is shown.
 import { dom, clear } from '../ui/dom.js';
 import { openModalPanel } from '../ui/modalPanel.js';
-import { thousands } from '../../../engine/src/game/arenaEvents.js';
-import { classById } from '../../../engine/src/game/classes.js';
+import { thousands } from '../../../engine/src/game/matches/arenaEvents.js';
+import { classById } from '../../../engine/src/game/classes/classes.js';
 import {
   dateText, isArchMagusChronicle, isRecording, matchItems, matchStatsLine, personalBests, scoreboard, stampText,
 } from './chronicleTexts.js';
 import { chronicleTexts as T } from '../client/chronicleTable.js';
-import { DEFAULT_COUNTED_MATCHES } from '../../../engine/src/game/arenaEventsTable.js';
+import { DEFAULT_COUNTED_MATCHES } from '../../../engine/src/game/matches/arenaEventsTable.js';
 import { ShareDialog } from '../ui/shareDialog.js';
 import { shareDialogTexts } from '../client/shareTable.js';
 

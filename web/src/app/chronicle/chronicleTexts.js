@@ -3,11 +3,11 @@
 // and the scoreboard model. No DOM.
 import {
   eventsOfMask, ordinal, placeText, recordCategories, recordValue, resultText, resultWord, thousands,
-} from '../../../engine/src/game/arenaEvents.js';
-import { MatchPlayerFlag } from '../../../engine/src/game/arenaEventsTable.js';
-import { clockText } from '../../../engine/src/game/clockText.js';
-import { classById } from '../../../engine/src/game/classes.js';
-import { orderNames } from '../../../engine/src/game/ordersTable.js';
+} from '../../../engine/src/game/matches/arenaEvents.js';
+import { MatchPlayerFlag } from '../../../engine/src/game/matches/arenaEventsTable.js';
+import { clockText } from '../../../engine/src/game/matches/clockText.js';
+import { classById } from '../../../engine/src/game/classes/classes.js';
+import { orderNames } from '../../../engine/src/game/matches/ordersTable.js';
 import { MatchEndReason, personalBestStats } from '../client/shareTable.js';
 import {
   ChronicleFlag, EntryFlag, INDESTRUCTIBLE_KIND, NO_SHRINE_KIND, chronicleTexts as T, endReasonTexts,

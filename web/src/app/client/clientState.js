@@ -4,12 +4,12 @@
 // class; other parts read the stores directly and only `track` (and the
 // client's own requests) write them.
 
-import { arenaEventByCode, eventTheme, finaleByCode } from '../../../engine/src/game/arenaEvents.js';
+import { arenaEventByCode, eventTheme, finaleByCode } from '../../../engine/src/game/matches/arenaEvents.js';
 import { lightName } from '../../../engine/src/world/mood.js';
-import { MatchMode, modeFromRules, titleWithMode } from '../../../engine/src/game/matchModes.js';
-import { monsterByArt, monsterByCode } from '../../../engine/src/game/monsters.js';
-import { MonsterFlag } from '../../../engine/src/game/monstersTable.js';
-import { skinArtByWire } from '../../../engine/src/game/spellSkins.js';
+import { MatchMode, modeFromRules, titleWithMode } from '../../../engine/src/game/matches/matchModes.js';
+import { monsterByArt, monsterByCode } from '../../../engine/src/game/matches/monsters.js';
+import { MonsterFlag } from '../../../engine/src/game/matches/monstersTable.js';
+import { skinArtByWire } from '../../../engine/src/game/spells/spellSkins.js';
 import { lookArtOfWire, lookModelOfWire, isNpcOnlyWire } from '../../../engine/src/game/lookRegistry.js';
 import { RemoteMotion } from '../../../engine/src/rules/remoteMotion.js';
 import { isDefaultPhysics, physicsFromRules } from '../../../engine/src/rules/physics.js';
@@ -20,7 +20,7 @@ import {
 import { defaultFeatTiming } from '../../../engine/src/feats/featsTable.js';
 import {
   bloomSettingsFromMessage, rebirthSettingsFromMessage, setBloomSettings, setRebirthSettings,
-} from '../../../engine/src/game/spellRanks.js';
+} from '../../../engine/src/game/spells/spellRanks.js';
 import { ClientNews } from './news.js';
 
 export const MENDING_BLOOM = 417;

@@ -4,8 +4,8 @@
 
 import { Connection, ConnectionClosed, Timeout } from './connection.js';
 import { ChatState } from './chatState.js';
-import { RuleFlag, interfaceModeIndex, modeById, modeFromRules, titleWithMode } from '../../../engine/src/game/matchModes.js';
-import { normaliseChoice } from '../../../engine/src/game/ultimates.js';
+import { RuleFlag, interfaceModeIndex, modeById, modeFromRules, titleWithMode } from '../../../engine/src/game/matches/matchModes.js';
+import { normaliseChoice } from '../../../engine/src/game/spells/ultimates.js';
 import { AccountFlag } from '../../../engine/src/game/characterConstants.js';
 import { cleanLoadoutName, levelSyncAnswer, refusalOf } from './refusals.js';
 import * as texts from './clientTexts.js';

@@ -2,8 +2,8 @@
 // screens read them: the title entries, whether one is past, and the rewards
 // of a rank.
 import { lookRegistry } from '../../../engine/src/game/lookRegistry.js';
-import { spellSkinRegistry } from '../../../engine/src/game/spellSkins.js';
-import { mageByWire } from '../../../engine/src/game/mages.js';
+import { spellSkinRegistry } from '../../../engine/src/game/spells/spellSkins.js';
+import { mageByWire } from '../../../engine/src/game/classes/mages.js';
 
 export const TitleFlag = Object.freeze({ Unlocked: 1, Shown: 2, Past: 4 });
 

@@ -5,7 +5,7 @@
 
 import { ClientState } from './clientState.js';
 import { Listeners } from './listeners.js';
-import { mageByWire, setSeasonInfo } from '../../../engine/src/game/mages.js';
+import { mageByWire, setSeasonInfo } from '../../../engine/src/game/classes/mages.js';
 import { archMagusLocked, mayPlayArchMagus } from '../../../engine/src/game/character.js';
 import { rankRewards } from './seasonRecords.js';
 import { readBanners } from './bannerRecords.js';

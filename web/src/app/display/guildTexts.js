@@ -1,5 +1,5 @@
 // Guild texts that other screens show too. No DOM.
-import { thousands } from '../../../engine/src/game/arenaEvents.js';
+import { thousands } from '../../../engine/src/game/matches/arenaEvents.js';
 
 // Hours with one decimal below 10 and none from 10 on (9.96 is "10").
 function hoursText(hours) {

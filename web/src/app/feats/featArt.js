@@ -8,7 +8,7 @@
 import { keystoneShrine, shrineIcon } from '../../../engine/src/art/objectivePacks.js';
 import {
   loadUltimateIcons, onUltimateIconsLoaded, ultimateIconsLoaded, ultimateNumberOfKey,
-} from '../../../engine/src/game/matchModes.js';
+} from '../../../engine/src/game/matches/matchModes.js';
 import { previewBank } from '../../../engine/src/art/figures.js';
 import { ultimateIconArt } from '../ui/ultimateIcons.js';
 import { setFeatArt } from './featIcons.js';

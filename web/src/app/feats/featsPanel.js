@@ -5,7 +5,7 @@ import { dom, clear } from '../ui/dom.js';
 import { openModalPanel } from '../ui/modalPanel.js';
 import { onePanel, panelHandle } from '../ui/onePanel.js';
 import { progressBar } from '../ui/progressBar.js';
-import { classById } from '../../../engine/src/game/classes.js';
+import { classById } from '../../../engine/src/game/classes/classes.js';
 import { tierColour } from '../../../engine/src/feats/featIcon.js';
 import {
   accountSummary, characterSummary, emptyFeatsText, featCounts, featEarnedText, featGroups, featItems, featProgressText, featView,

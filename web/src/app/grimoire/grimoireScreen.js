@@ -12,7 +12,7 @@ import { WalkingFigure, figureView } from '../character/figures.js';
 import { toneSwatch } from '../character/toneButtons.js';
 import { runeSvg } from '../../../engine/src/feats/runes.js';
 import { tierColour } from '../../../engine/src/feats/featIcon.js';
-import { ultimateNumberOfKey } from '../../../engine/src/game/matchModes.js';
+import { ultimateNumberOfKey } from '../../../engine/src/game/matches/matchModes.js';
 import { GrimoireEditor } from './grimoireEditor.js';
 import { joinStrip } from '../feats/joinStrip.js';
 import { APPEARANCE, FEATS, LOADOUTS, QUESTS, RESEARCH, SHELL, SPELLS } from './grimoireLayout.js';

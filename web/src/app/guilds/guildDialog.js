@@ -7,7 +7,7 @@
 import { dom } from '../ui/dom.js';
 import { confirmAction } from '../ui/dialog.js';
 import { openModalPanel } from '../ui/modalPanel.js';
-import { classById } from '../../../engine/src/game/classes.js';
+import { classById } from '../../../engine/src/game/classes/classes.js';
 import { guildStatsLine } from '../display/guildTexts.js';
 import { guildNamesSelect } from '../display/guildNames.js';
 import {

@@ -7,8 +7,8 @@
 import { dom, clear } from '../ui/dom.js';
 import { confirmAction } from '../ui/dialog.js';
 import { openModalPanel } from '../ui/modalPanel.js';
-import { orderNames } from '../../../engine/src/game/ordersTable.js';
-import { ordinal } from '../../../engine/src/game/arenaEvents.js';
+import { orderNames } from '../../../engine/src/game/matches/ordersTable.js';
+import { ordinal } from '../../../engine/src/game/matches/arenaEvents.js';
 import { rankNames } from '../client/guildTable.js';
 import { needsYou } from '../display/guildRules.js';
 import {

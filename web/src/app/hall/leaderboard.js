@@ -9,7 +9,7 @@ import { openModalPanel } from '../ui/modalPanel.js';
 import { button } from '../seasons/seasonScreens.js';
 import { hallOverlay, openHallScreen, pageFoot } from './hallScreen.js';
 import { ChroniclePanel } from '../chronicle/chroniclePanel.js';
-import { orderNames } from '../../../engine/src/game/ordersTable.js';
+import { orderNames } from '../../../engine/src/game/matches/ordersTable.js';
 import {
   LatestOnly, arenaTime, className, emptyText, filterLabel, filterRows, grouped, kd, pageOfMine, readChoice, saveChoice, sortOf, statusText,
   winRate, wld,

@@ -6,7 +6,7 @@ import { openModalPanel } from '../ui/modalPanel.js';
 import { onePanel, panelHandle } from '../ui/onePanel.js';
 import { progressBar } from '../ui/progressBar.js';
 import { padNavigate, watchPadNav } from '../input/gamepad.js';
-import { thousands } from '../../../engine/src/game/arenaEvents.js';
+import { thousands } from '../../../engine/src/game/matches/arenaEvents.js';
 import { RerollArming, progressText, questItems, questsOn, rerollTitle, resetText } from '../character/questRules.js';
 import { RESET_REFRESH_MS, questTexts as T, rerollTiming } from '../character/questsTable.js';
 import {

@@ -2,8 +2,8 @@
 // the skin tones, and a large figure that turns round.
 import { dom } from '../ui/dom.js';
 import { mageFigures } from '../services/screenArt.js';
-import { mageById, mageRewardText } from '../../../engine/src/game/mages.js';
-import { toneNames } from '../../../engine/src/game/magesTable.js';
+import { mageById, mageRewardText } from '../../../engine/src/game/classes/mages.js';
+import { toneNames } from '../../../engine/src/game/classes/magesTable.js';
 import { toneButtonRow } from '../character/toneButtons.js';
 import { NewMageChoice } from './newMageChoice.js';
 import { figureImage, figureView, showFigure } from '../character/figures.js';

@@ -8,7 +8,7 @@ import { stageKeys } from '../ui/stageKeys.js';
 import { dialogOpen } from '../ui/dialog.js';
 import { mageFigures, runeTable } from '../services/screenArt.js';
 import { toneButton, toneChoices, markTones } from '../character/toneButtons.js';
-import { mageById } from '../../../engine/src/game/mages.js';
+import { mageById } from '../../../engine/src/game/classes/mages.js';
 import { NewMageChoice } from './newMageChoice.js';
 import { WalkingFigure, figureView } from '../character/figures.js';
 import { CLASS_CONTROLS, CLASS_RUNES, EXTRA_TAGS, VIEW_NAMES, creationTexts as T } from '../character/sanctumTable.js';

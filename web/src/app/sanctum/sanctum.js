@@ -16,7 +16,7 @@ import { figureView } from '../character/figures.js';
 import { firstSelection, mageOf, slotDescriptor, toneOf } from '../character/slotRules.js';
 import { classListsLine, classOffers, nameRefusal } from './creationRules.js';
 import { CHARACTER_ACTIONS, SLOT_COUNT, creationTexts, sanctumTexts as T } from '../character/sanctumTable.js';
-import { classById } from '../../../engine/src/game/classes.js';
+import { classById } from '../../../engine/src/game/classes/classes.js';
 import { isArch, picksLeftOf, workingCharacter } from '../character/spellbookRules.js';
 import { BodyPreview, lookPortrait } from '../../../engine/src/art/figures.js';
 import { lookArtOfWire, lookModelOfWire, lookRegistry } from '../../../engine/src/game/lookRegistry.js';

@@ -8,7 +8,7 @@ import { overlayStage } from '../ui/overlay.js';
 import { mageFigures } from '../services/screenArt.js';
 import { mageFigureOf, rankFigures } from '../character/rewardFigures.js';
 import { progressBar } from '../ui/progressBar.js';
-import { thousands } from '../../../engine/src/game/arenaEvents.js';
+import { thousands } from '../../../engine/src/game/matches/arenaEvents.js';
 import {
   autoTitle, defaultRanksPage, pastTitles, rankFilter, rankLong, rankRows, rankSummary, seasonText, shownTitle, titleRows,
 } from '../character/seasonTexts.js';

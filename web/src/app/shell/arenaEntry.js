@@ -19,7 +19,7 @@ import { orderBanners, paintedHudSkin, preloadScreenArt } from '../services/scre
 import { openLoadingStage } from '../screens/loadingStage.js';
 import { ConnectionClosed, Refused } from '../client/gameClient.js';
 import { gameFileMessage, gameFileMessageIfKnown, onGameFileRetry } from '../../../engine/src/files/fetching.js';
-import { modeById } from '../../../engine/src/game/matchModes.js';
+import { modeById } from '../../../engine/src/game/matches/matchModes.js';
 import { ArenaController } from '../arena/controller.js';
 import { showExitWrapUp } from '../arena/match/matchWiring.js';
 import { showResultsDialog } from '../arena/match/resultsDialog.js';

@@ -11,7 +11,7 @@ import { customMapOf } from '../../../engine/src/files/customMaps.js';
 import { loadNatives } from '../../../engine/src/art/bodyPacks.js';
 import { retryOnceFetch } from '../../../engine/src/art/packs.js';
 import { artAuditMode } from '../../../engine/src/art/spriteBank.js';
-import { SpellBook } from '../../../engine/src/game/spellBook.js';
+import { SpellBook } from '../../../engine/src/game/spells/spellBook.js';
 import { bodyModels } from '../../../engine/src/game/bodyModelsTable.js';
 import { RotationPhase } from '../client/rotationTable.js';
 import { CUSTOM_WORLD_MS, PREFETCH_DELAY_MS, SLOW_CONNECTIONS } from './arenaEntryTable.js';

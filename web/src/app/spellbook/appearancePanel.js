@@ -4,9 +4,9 @@
 import { dom } from '../ui/dom.js';
 import { padNavWhileShown } from '../input/gamepad.js';
 import { mageFigures } from '../services/screenArt.js';
-import { mageLabel } from '../../../engine/src/game/mages.js';
+import { mageLabel } from '../../../engine/src/game/classes/mages.js';
 import { Refused } from '../client/gameClient.js';
-import { toneNames } from '../../../engine/src/game/magesTable.js';
+import { toneNames } from '../../../engine/src/game/classes/magesTable.js';
 import { toneButtonRow } from '../character/toneButtons.js';
 import { WalkingFigure, figureImage, figureView, showFigure } from '../character/figures.js';
 import { VIEW_NAMES } from '../character/sanctumTable.js';

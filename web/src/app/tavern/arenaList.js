@@ -6,11 +6,11 @@
 // choices (the settings store) and the previews index (a fetch).
 
 import { prefs } from '../services/prefs.js';
-import { clockText } from '../../../engine/src/game/clockText.js';
-import { MatchMode, modeById } from '../../../engine/src/game/matchModes.js';
-import { arenaEventByCode, finaleByCode } from '../../../engine/src/game/arenaEvents.js';
-import { EventPhase } from '../../../engine/src/game/arenaEventsTable.js';
-import { orderNames, orderShortNames } from '../../../engine/src/game/ordersTable.js';
+import { clockText } from '../../../engine/src/game/matches/clockText.js';
+import { MatchMode, modeById } from '../../../engine/src/game/matches/matchModes.js';
+import { arenaEventByCode, finaleByCode } from '../../../engine/src/game/matches/arenaEvents.js';
+import { EventPhase } from '../../../engine/src/game/matches/arenaEventsTable.js';
+import { orderNames, orderShortNames } from '../../../engine/src/game/matches/ordersTable.js';
 import { isBotsOffListing, isFreeForAllListing, modeInForce, stripModeSuffix } from '../client/rotation.js';
 import { RotationPhase } from '../client/rotationTable.js';
 import {

@@ -5,9 +5,9 @@
 
 import { dom, clear, syncChildren } from '../ui/dom.js';
 import { tavernTopBar } from '../ui/topBars.js';
-import { classById } from '../../../engine/src/game/classes.js';
-import { matchModes, MatchMode } from '../../../engine/src/game/matchModes.js';
-import { orderNames } from '../../../engine/src/game/ordersTable.js';
+import { classById } from '../../../engine/src/game/classes/classes.js';
+import { matchModes, MatchMode } from '../../../engine/src/game/matches/matchModes.js';
+import { orderNames } from '../../../engine/src/game/matches/ordersTable.js';
 import { rotationAbout, rotationLabel, rotationView, modeInForce } from '../client/rotation.js';
 import { archMagusListing } from '../banners/archMagus.js';
 import { FeatToasts, settingTiming } from '../feats/featToasts.js';

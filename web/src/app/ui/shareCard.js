@@ -2,10 +2,10 @@
 // over the server's `view` and a text measurer) and the drawing of that
 // list on a 1200 x 630 canvas. Every name on the card is drawn as canvas
 // text, never parsed.
-import { thousands, ordinal, recordValue } from '../../../engine/src/game/arenaEvents.js';
-import { classById } from '../../../engine/src/game/classes.js';
-import { orderNames } from '../../../engine/src/game/ordersTable.js';
-import { MatchMode, modeById } from '../../../engine/src/game/matchModes.js';
+import { thousands, ordinal, recordValue } from '../../../engine/src/game/matches/arenaEvents.js';
+import { classById } from '../../../engine/src/game/classes/classes.js';
+import { orderNames } from '../../../engine/src/game/matches/ordersTable.js';
+import { MatchMode, modeById } from '../../../engine/src/game/matches/matchModes.js';
 import { validLink } from '../client/bannerRecords.js';
 import {
   ADMIN_ENDED_TEXT, CARD_ART, CARD_FALLBACK_FONTS, CARD_FONT, CARD_HEIGHT, CARD_ROWS, CARD_WIDTH, LAST_STANDING_TEXTS, MatchEndReason,

@@ -12,8 +12,8 @@ import { buildArena } from '../../../engine/src/fixtures/arena.js';
 import { CombatLog } from '../../../../../web/src/app/arena/combat/hitFeedback.js';
 import { ExpReductionNotice } from '../../../../../web/src/app/arena/hud/hudNotes.js';
 import { GoblinPoofWatch, MonsterSounds } from '../../../../../web/src/app/audio/soundRules.js';
-import { SpellBook } from '../../../../../web/engine/src/game/spellBook.js';
-import { EffectKind } from '../../../../../web/engine/src/game/spellBookTable.js';
+import { SpellBook } from '../../../../../web/engine/src/game/spells/spellBook.js';
+import { EffectKind } from '../../../../../web/engine/src/game/spells/spellBookTable.js';
 import { SpellObjectKind, SpellObjectState } from '../../../../../web/engine/src/spells/spellObjectsTable.js';
 import { spellFile } from '../../../engine/src/spellFileFixture.mjs';
 

@@ -32,7 +32,7 @@ test('an Arch Magus: every list grouped under its class, the GM lists last with 
   const { installFakeDom } = await import('../fakeDom.mjs');
   const { readiedTab } = await import('../../../../../web/src/app/character/readiedTab.js');
   const { researchTab } = await import('../../../../../web/src/app/spellbook/researchTab.js');
-  const { SpellBook } = await import('../../../../../web/engine/src/game/spellBook.js');
+  const { SpellBook } = await import('../../../../../web/engine/src/game/spells/spellBook.js');
   const { spellFile } = await import('../../../engine/src/spellFileFixture.mjs');
   const page = installFakeDom();
   const fetchBefore = globalThis.fetch;
@@ -60,7 +60,7 @@ test('an Arch Magus: every list grouped under its class, the GM lists last with 
 test('a readied slot: its button selects it and says which is selected; Clear stands beside it, not inside a control', async (t) => {
   const { installFakeDom } = await import('../fakeDom.mjs');
   const { readiedTab } = await import('../../../../../web/src/app/character/readiedTab.js');
-  const { SpellBook } = await import('../../../../../web/engine/src/game/spellBook.js');
+  const { SpellBook } = await import('../../../../../web/engine/src/game/spells/spellBook.js');
   const { spellFile } = await import('../../../engine/src/spellFileFixture.mjs');
   const page = installFakeDom();
   t.after(() => page.remove());

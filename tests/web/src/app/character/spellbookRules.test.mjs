@@ -4,7 +4,7 @@ import {
   castableKeys, companionChat, companionChoice, defaultTab, firstSelected, keysOf, loadoutView, nextEmptySlot, readySpell,
   slotCount, workingCharacter,
 } from '../../../../../web/src/app/character/spellbookRules.js';
-import { SpellBook } from '../../../../../web/engine/src/game/spellBook.js';
+import { SpellBook } from '../../../../../web/engine/src/game/spells/spellBook.js';
 import { defaultStatRules } from '../../../../../web/engine/src/rules/progressionRules.js';
 import { spellFile } from '../../../engine/src/spellFileFixture.mjs';
 

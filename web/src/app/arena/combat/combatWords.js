@@ -4,8 +4,8 @@
 // ultimate icon {icon: 'ult'} — with a class and a category. Nothing here
 // touches the page; the controller decides when each is used.
 
-import { slainByText, slewText } from '../../../../engine/src/game/monsters.js';
-import { orderNames } from '../../../../engine/src/game/ordersTable.js';
+import { slainByText, slewText } from '../../../../engine/src/game/matches/monsters.js';
+import { orderNames } from '../../../../engine/src/game/matches/ordersTable.js';
 import { poolChangeKind } from '../hud/poolMeter.js';
 import { SpellObjectKind, SpellObjectState } from '../../../../engine/src/spells/spellObjectsTable.js';
 import {

@@ -8,8 +8,8 @@
 import { dom } from '../../ui/dom.js';
 import { toHudPixels } from '../../display/hudScale.js';
 import { visibleBox } from '../hud/panelPlacement.js';
-import { orderNames } from '../../../../engine/src/game/ordersTable.js';
-import { SpellType } from '../../../../engine/src/game/spellBookTable.js';
+import { orderNames } from '../../../../engine/src/game/matches/ordersTable.js';
+import { SpellType } from '../../../../engine/src/game/spells/spellBookTable.js';
 import { signedByte } from './combatWords.js';
 import { LogKind, HealFlag } from './combatWordsTable.js';
 import { questDoneText } from '../../character/seasonTexts.js';

@@ -13,8 +13,8 @@ import { dom } from '../../ui/dom.js';
 import { prefs } from '../../services/prefs.js';
 import { categoryOf } from '../../chat/chatModel.js';
 import { addressed, chatTarget, chatTargetLabel, chatTargets, directLine, setChatTarget } from '../../client/chatText.js';
-import { MatchMode, RuleFlag, modeById } from '../../../../engine/src/game/matchModes.js';
-import { orderNames } from '../../../../engine/src/game/ordersTable.js';
+import { MatchMode, RuleFlag, modeById } from '../../../../engine/src/game/matches/matchModes.js';
+import { orderNames } from '../../../../engine/src/game/matches/ordersTable.js';
 import { RotationPhase } from '../../client/rotationTable.js';
 import { badgeElement, badgeNameClass, badgeOfLine, lineOrder, lineOrderClass } from './badges.js';
 import {

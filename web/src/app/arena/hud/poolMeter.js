@@ -1,7 +1,7 @@
 // Pools as the HUD tells them: the sentence of a pool's state, the kind of a
 // server pool change and what the pool meter shows.
 
-import { fullName, orderNames } from '../../../../engine/src/game/ordersTable.js';
+import { fullName, orderNames } from '../../../../engine/src/game/matches/ordersTable.js';
 import { POOL_FULL, poolMeterTexts as T, poolStateTexts } from './poolMeterTable.js';
 
 const signed = (byte) => (byte << 24) >> 24;

@@ -6,7 +6,7 @@
 // shrines.
 
 import { dom } from '../../ui/dom.js';
-import { fullName } from '../../../../engine/src/game/ordersTable.js';
+import { fullName } from '../../../../engine/src/game/matches/ordersTable.js';
 import { poolMeterParts } from './poolMeter.js';
 import { sitesTexts as T } from './poolMeterTable.js';
 

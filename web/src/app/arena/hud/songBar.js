@@ -4,7 +4,7 @@
 // the pictures come only from the checked spell-icon list.
 
 import { dom } from '../../ui/dom.js';
-import { bardSongOf } from '../../../../engine/src/game/bard.js';
+import { bardSongOf } from '../../../../engine/src/game/classes/bard.js';
 import { DEFAULT_FAMILY, songBarTitles, songFamilyColours } from './songBarTable.js';
 
 export class SongBar {

@@ -11,8 +11,8 @@ import { keyBindings, slotKeyLabels } from '../../input/keyBindings.js';
 import { toHudPixels } from '../../display/hudScale.js';
 import { listColour, listRune } from '../../../../engine/src/spells/phrases.js';
 import { runeAlphabet, runeSvg } from '../../../../engine/src/feats/runes.js';
-import { druidFamily } from '../../../../engine/src/game/druid.js';
-import { druidLists, druidSpells } from '../../../../engine/src/game/druidTable.js';
+import { druidFamily } from '../../../../engine/src/game/classes/druid.js';
+import { druidLists, druidSpells } from '../../../../engine/src/game/classes/druidTable.js';
 import {
   FunExpPops, barValues, funExpText, funPopOffset, longLeft, matchExpText, progressView, secondsLeft, shortLeft,
   slotCost, slotRune, slotSignature, slotTitle, splitRank, sweepRestarts,

@@ -16,7 +16,7 @@ import { IS_DESKTOP, keyboardLockedCodes, leaveFullscreenHint } from '../../serv
 import { effectiveLookLimit, mouseLook, mouseSettings, onMouseSettings, setArenaLookLimit, arenaLookLimit } from '../../input/mouseLook.js';
 import { padDeadZones } from '../../input/padDeadZones.js';
 import { prefs } from '../../services/prefs.js';
-import { UltimateEffect } from '../../../../engine/src/game/ultimatesTable.js';
+import { UltimateEffect } from '../../../../engine/src/game/spells/ultimatesTable.js';
 import { InputRecovery } from './inputRecovery.js';
 import { KeyLook } from './keyLook.js';
 import {

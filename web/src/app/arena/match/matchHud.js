@@ -4,7 +4,7 @@
 // match is doing. Every text goes in as text.
 
 import { dom } from '../../ui/dom.js';
-import { orderNames } from '../../../../engine/src/game/ordersTable.js';
+import { orderNames } from '../../../../engine/src/game/matches/ordersTable.js';
 import { compactLine, effectTag } from './matchStatus.js';
 import { MATCH_TIMES, matchHudTexts as T } from './matchStatusTable.js';
 

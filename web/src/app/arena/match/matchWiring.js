@@ -9,8 +9,8 @@
 
 import { dom } from '../../ui/dom.js';
 import { prefs } from '../../services/prefs.js';
-import { eventHudLines } from '../../../../engine/src/game/arenaEvents.js';
-import { MatchMode, modeById } from '../../../../engine/src/game/matchModes.js';
+import { eventHudLines } from '../../../../engine/src/game/matches/arenaEvents.js';
+import { MatchMode, modeById } from '../../../../engine/src/game/matches/matchModes.js';
 import { announcerLines, SoundId, ultimateSounds } from '../../audio/soundRulesTable.js';
 import { announcerFor, musicFor, resultsOutcome, resultsSong } from '../../audio/soundRules.js';
 import { funResults, wildStatusLine } from '../hud/vitalsText.js';

@@ -1,10 +1,10 @@
 // The held scoreboard: the match's full table by order, its header and
 // shrine line, and the show-bots setting. Every name goes in as text.
 
-import { ordinal } from '../../../../engine/src/game/arenaEvents.js';
-import { classById } from '../../../../engine/src/game/classes.js';
-import { MatchMode, modeById } from '../../../../engine/src/game/matchModes.js';
-import { orderNames } from '../../../../engine/src/game/ordersTable.js';
+import { ordinal } from '../../../../engine/src/game/matches/arenaEvents.js';
+import { classById } from '../../../../engine/src/game/classes/classes.js';
+import { MatchMode, modeById } from '../../../../engine/src/game/matches/matchModes.js';
+import { orderNames } from '../../../../engine/src/game/matches/ordersTable.js';
 import { prefs } from '../../services/prefs.js';
 import { dom } from '../../ui/dom.js';
 import { ultimateIconElement } from '../../ui/ultimateIcons.js';

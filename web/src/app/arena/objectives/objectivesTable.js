@@ -2,7 +2,7 @@
 // Warfront scores, plaques, ring and rise picker, the orbs and the shrine
 // tracker. (The pool meter's and the shrines panel's are the HUD's.)
 
-import { fullName, orderShortNames } from '../../../../engine/src/game/ordersTable.js';
+import { fullName, orderShortNames } from '../../../../engine/src/game/matches/ordersTable.js';
 import { OrbState } from '../../../../engine/src/rules/shrinesTable.js';
 
 export { fullName };

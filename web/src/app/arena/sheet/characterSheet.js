@@ -10,8 +10,8 @@ import { ultimateRow } from '../../character/ultimateChooser.js';
 import { readiedTab } from '../../character/readiedTab.js';
 import { LoadoutCards } from '../../character/loadoutCards.js';
 import { keysOf, picksLeftOf, readySpell, slotCount, statPointsOf, statsOf, workingCharacter } from '../../character/spellbookRules.js';
-import { classById } from '../../../../engine/src/game/classes.js';
-import { thousands } from '../../../../engine/src/game/arenaEvents.js';
+import { classById } from '../../../../engine/src/game/classes/classes.js';
+import { thousands } from '../../../../engine/src/game/matches/arenaEvents.js';
 import { levelProgress } from '../../../../engine/src/rules/progressionRules.js';
 
 export const sheetTexts = Object.freeze({

@@ -5,7 +5,7 @@
 // place, input, start, dispose}) or nothing when the tavern art cannot be
 // had.
 import { dom } from '../../ui/dom.js';
-import { classById } from '../../../../engine/src/game/classes.js';
+import { classById } from '../../../../engine/src/game/classes/classes.js';
 import { registerChatInput } from '../../chat/chatDraft.js';
 import { voiceButton } from '../../chat/voice.js';
 import { levelSyncPanel } from '../../character/levelSyncPanel.js';

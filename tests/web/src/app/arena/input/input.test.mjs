@@ -12,7 +12,7 @@ import { defaultPadBinds } from '../../../../../../web/src/app/input/gamepadTabl
 import { startingInput } from './fakeInput.mjs';
 import { partRecorders } from '../fakeParts.mjs';
 import { setArenaLookLimit } from '../../../../../../web/src/app/input/mouseLook.js';
-import { UltimateEffect } from '../../../../../../web/engine/src/game/ultimatesTable.js';
+import { UltimateEffect } from '../../../../../../web/engine/src/game/spells/ultimatesTable.js';
 
 const FEAR = 3;
 

@@ -7,7 +7,7 @@ import { installFakeDom } from '../../fakeDom.mjs';
 import { MatchHud } from '../../../../../../web/src/app/arena/match/matchHud.js';
 import { placeBelow } from '../../../../../../web/src/app/arena/hud/panelPlacement.js';
 import { matchView, minimalLine } from '../../../../../../web/src/app/arena/match/matchStatus.js';
-import { MatchMode } from '../../../../../../web/engine/src/game/matchModes.js';
+import { MatchMode } from '../../../../../../web/engine/src/game/matches/matchModes.js';
 
 let page;
 beforeEach(() => {

@@ -2,8 +2,8 @@ import {
   derivedSpells, upgradeDescriptions, fixedRoots, breathRanks, GRAND_REBIRTH, GRAND_REBIRTH_EFFECT, rebirthDefaults,
   holyFlowers, bloomDefaults, stormOrbs, rankFamilies,
 } from './spellRanksTable.js';
-import { druidDescriptions } from './druidTable.js';
-import { bardDescriptions } from './bardTable.js';
+import { druidDescriptions } from '../classes/druidTable.js';
+import { bardDescriptions } from '../classes/bardTable.js';
 
 const derivedById = new Map(derivedSpells.map((d) => [d.id, d]));
 

@@ -1,7 +1,7 @@
 import {
   ultimates, ultimateClassLabels, ultimateClassShortLabels, ultimateClassOrder, ULTIMATE_SPELL_BASE,
 } from './ultimatesTable.js';
-import { ARCH_MAGUS } from './classesTable.js';
+import { ARCH_MAGUS } from '../classes/classesTable.js';
 
 // A stored choice: 0 or 1 picks from the class's pair; BY_ID + id names any
 // ultimate (only the Arch Magus may hold such a choice).

@@ -5,7 +5,7 @@ import {
   arenaEvent, arenaEventByCode, countdown, eventHudLines, eventName, eventTheme, eventsOfMask, finale, finaleByCode,
   finaleDescription, isArenaEvent, isFinale, ordinal, placeText, recordCategories, recordCategory, recordCategoryByCode,
   recordValue, resultText, resultWord, thousands,
-} from '../../../../../web/engine/src/game/arenaEvents.js';
+} from '../../../../../../web/engine/src/game/matches/arenaEvents.js';
 
 describe('events and finales', () => {
   test('code 15 is the harvest monsters under the id "monsters", and sets the harvest theme', () => {

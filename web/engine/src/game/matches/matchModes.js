@@ -6,9 +6,9 @@ import {
   BOT_SKILL_MASK, BOT_SKILL_SHIFT, MatchMode, OTHER_ULTIMATE_GLYPH, RuleFlag, botSkillNames, interfaceModes, matchModes,
   ultimateGlyphs, ultimateIconManifest,
 } from './matchModesTable.js';
-import { ultimateArt } from './ultimatesTable.js';
-import { fetchNoStore } from '../files/fetching.js';
-import { FULL_TURN } from './aimTable.js';
+import { ultimateArt } from '../spells/ultimatesTable.js';
+import { fetchNoStore } from '../../files/fetching.js';
+import { FULL_TURN } from '../spells/aimTable.js';
 
 export { MatchMode, RuleFlag, matchModes };
 

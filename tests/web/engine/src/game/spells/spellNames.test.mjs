@@ -1,8 +1,8 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { spellNames, listLabel, installNameKey, resolveSpellNames } from '../../../../../web/engine/src/game/spellNames.js';
-import { SpellBook } from '../../../../../web/engine/src/game/spellBook.js';
-import { spellFile } from '../spellFileFixture.mjs';
+import { spellNames, listLabel, installNameKey, resolveSpellNames } from '../../../../../../web/engine/src/game/spells/spellNames.js';
+import { SpellBook } from '../../../../../../web/engine/src/game/spells/spellBook.js';
+import { spellFile } from '../../spellFileFixture.mjs';
 
 test('spellNames: legacy names win over the alternatives; Druid and Bard names are in', () => {
   const cases = [

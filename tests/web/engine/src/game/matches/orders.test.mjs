@@ -1,7 +1,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { parseOrder, ordersHint, noSuchOrderText, orderByTeam } from '../../../../../web/engine/src/game/orders.js';
-import { orders, orderNames, orderShortNames, legacyTeamKeys } from '../../../../../web/engine/src/game/ordersTable.js';
+import { parseOrder, ordersHint, noSuchOrderText, orderByTeam } from '../../../../../../web/engine/src/game/matches/orders.js';
+import { orders, orderNames, orderShortNames, legacyTeamKeys } from '../../../../../../web/engine/src/game/matches/ordersTable.js';
 
 test('parseOrder reads every way a player names an order', () => {
   const cases = [

@@ -1,7 +1,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { classLevelLabel, classKeyTitles, isTableClass, isNewClass, archName, classById } from '../../../../../web/engine/src/game/classes.js';
-import { listNames } from '../../../../../web/engine/src/game/classesTable.js';
+import { classLevelLabel, classKeyTitles, isTableClass, isNewClass, archName, classById } from '../../../../../../web/engine/src/game/classes/classes.js';
+import { listNames } from '../../../../../../web/engine/src/game/classes/classesTable.js';
 
 test('classLevelLabel', () => {
   const cases = [

@@ -2,8 +2,8 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import {
   validateSpellSkins, SpellSkinRegistry, spellSkinRegistry, skinArtByWire, skinUnlockText, skinOfBody,
-} from '../../../../../web/engine/src/game/spellSkins.js';
-import { spellSkins } from '../../../../../web/engine/src/game/spellSkinsTable.js';
+} from '../../../../../../web/engine/src/game/spells/spellSkins.js';
+import { spellSkins } from '../../../../../../web/engine/src/game/spells/spellSkinsTable.js';
 
 const ok = (id, wire, extra = {}) => ({ id, name: id.toUpperCase(), wire, art: id, ...extra });
 

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { clockText, hhmmssText } from '../../../../../web/engine/src/game/clockText.js';
+import { clockText, hhmmssText } from '../../../../../../web/engine/src/game/matches/clockText.js';
 
 const cases = [
   [0, '0:00'], [9, '0:09'], [59.6, '1:00'], [75, '1:15'], [599, '9:59'], [3599, '59:59'], [3600, '1:00:00'],

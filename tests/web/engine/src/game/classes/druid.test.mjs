@@ -1,10 +1,10 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { druidSoundVolume, briarDartScale, druidSoundFile } from '../../../../../web/engine/src/game/druid.js';
+import { druidSoundVolume, briarDartScale, druidSoundFile } from '../../../../../../web/engine/src/game/classes/druid.js';
 import {
   druidSpells, druidSpellNames, druidTuning, druidTuning2, druidSummons, summonSizes, druidArt, DruidSpell, DruidSpell2, DruidExtra,
   druidUltimateTuning, swarmSwayDeg, druidSounds,
-} from '../../../../../web/engine/src/game/druidTable.js';
+} from '../../../../../../web/engine/src/game/classes/druidTable.js';
 
 test('druidSoundVolume', () => {
   const cases = [[457, 0.5], [440, 0.5], [456, 1], [427, 1], [undefined, 1]];

@@ -3,7 +3,7 @@
 //   {records: [{index, name, type, ...numeric properties}], lists: [{id, name, levels}],
 //    classLists: {classKey: [list ids]}, version}
 import { SpellType, Friendliness, effectOverrides, spellOverrides, derivedSpellOverrides, runeAuras, secondaryPlaces } from './spellBookTable.js';
-import { classes, tableClasses, ARCH_MAGUS } from './classesTable.js';
+import { classes, tableClasses, ARCH_MAGUS } from '../classes/classesTable.js';
 import { isDerivedSpell, grandLevelGate, rebirthSettings } from './spellRanks.js';
 import { resolveSpellNames, listLabel } from './spellNames.js';
 

@@ -1,8 +1,8 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { SpellBook, spellProp } from '../../../../../web/engine/src/game/spellBook.js';
-import { SpellType, EffectKind, Friendliness } from '../../../../../web/engine/src/game/spellBookTable.js';
-import { spellFile, at } from '../spellFileFixture.mjs';
+import { SpellBook, spellProp } from '../../../../../../web/engine/src/game/spells/spellBook.js';
+import { SpellType, EffectKind, Friendliness } from '../../../../../../web/engine/src/game/spells/spellBookTable.js';
+import { spellFile, at } from '../../spellFileFixture.mjs';
 
 // A small world: four legacy classes, a Druid and a Bard list, two GM lists,
 // a list of missing spells, a beta copy of a list, and Lantern Rebirth.
@@ -149,7 +149,7 @@ test('known walks the lists in order, each spell once', () => {
 });
 
 test('the default level gate reads the grand level of the rebirth settings', async () => {
-  const { setRebirthSettings, defaultRebirthSettings } = await import('../../../../../web/engine/src/game/spellRanks.js');
+  const { setRebirthSettings, defaultRebirthSettings } = await import('../../../../../../web/engine/src/game/spells/spellRanks.js');
   const plain = new SpellBook(file);
   try {
     assert.equal(plain.levelGate(521), 30);

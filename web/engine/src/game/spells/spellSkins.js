@@ -1,6 +1,6 @@
 import { spellSkins } from './spellSkinsTable.js';
-import { monsters, monsterSpawn, reservedMonsterSkinWires } from './monstersTable.js';
-import { lowestRank, rankRewards, rewardSeasons } from './rankRewards.js';
+import { monsters, monsterSpawn, reservedMonsterSkinWires } from '../matches/monstersTable.js';
+import { lowestRank, rankRewards, rewardSeasons } from '../matches/rankRewards.js';
 
 const KEY_PATTERN = /^[a-z0-9][a-z0-9-]{0,23}$/;
 const PRINTABLE_ASCII = /^[\x20-\x7e]+$/;

@@ -3,8 +3,8 @@ import assert from 'node:assert/strict';
 import {
   ultimateById, classUltimates, normaliseChoice, chosenUltimate, choiceOf, choiceProblem, effectiveUltimate,
   ultimateLabel, knownFromText, ultimatesInOrder, isUltimateSpellId, ultimateSpellName, ultimateSpellId,
-} from '../../../../../web/engine/src/game/ultimates.js';
-import { UltimateId } from '../../../../../web/engine/src/game/ultimatesTable.js';
+} from '../../../../../../web/engine/src/game/spells/ultimates.js';
+import { UltimateId } from '../../../../../../web/engine/src/game/spells/ultimatesTable.js';
 
 const name = (u) => u?.name;
 

@@ -1,7 +1,7 @@
 import { legacySpellNames, legacyAltSpellNames, fallbackSpellNames } from './spellNamesTable.js';
-import { druidSpells, druidSpellNames, druidLists } from './druidTable.js';
-import { bardSpells, bardSpellNames, bardLists } from './bardTable.js';
-import { listNames } from './classesTable.js';
+import { druidSpells, druidSpellNames, druidLists } from '../classes/druidTable.js';
+import { bardSpells, bardSpellNames, bardLists } from '../classes/bardTable.js';
+import { listNames } from '../classes/classesTable.js';
 
 const namesOf = (spells) => Object.fromEntries(spells.map((s) => [s.id, s.name]));
 

@@ -1,10 +1,10 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { bardCooldown, bardSongOf, isBardSong, resonantBoltArt, bardPartArt } from '../../../../../web/engine/src/game/bard.js';
+import { bardCooldown, bardSongOf, isBardSong, resonantBoltArt, bardPartArt } from '../../../../../../web/engine/src/game/classes/bard.js';
 import {
   bardSpells, bardSpellNames, bardTuning, bardCooldownTuning, bardParts, bardPartCandidates, bardBoltArts, bardArt,
   BardSpell, BardSpell2, BardSpell3, bardDamageRolls, bardSongs,
-} from '../../../../../web/engine/src/game/bardTable.js';
+} from '../../../../../../web/engine/src/game/classes/bardTable.js';
 
 test('bardCooldown', () => {
   const cases = [[593, 25000], [594, 0], [565, 6000], [533, 4000], [597, 30000], [601, 14000], [603, 0], [999, 0], [undefined, 0]];

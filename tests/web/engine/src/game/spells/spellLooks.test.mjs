@@ -3,11 +3,11 @@ import assert from 'node:assert/strict';
 import {
   spriteLookFor, applyLook, spellColourScale, wallRamp, rampColour, rampImage,
   drawnSpellSprites, drawnSpriteParts, smallChildProjectile, isFlightPart,
-} from '../../../../../web/engine/src/game/spellLooks.js';
-import { tierLook, rootLooks, faintLooks, rankFamilies } from '../../../../../web/engine/src/game/spellRanksTable.js';
-import { SpellBook } from '../../../../../web/engine/src/game/spellBook.js';
-import { SpellType } from '../../../../../web/engine/src/game/spellBookTable.js';
-import { spellFile } from '../spellFileFixture.mjs';
+} from '../../../../../../web/engine/src/game/spells/spellLooks.js';
+import { tierLook, rootLooks, faintLooks, rankFamilies } from '../../../../../../web/engine/src/game/spells/spellRanksTable.js';
+import { SpellBook } from '../../../../../../web/engine/src/game/spells/spellBook.js';
+import { SpellType } from '../../../../../../web/engine/src/game/spells/spellBookTable.js';
+import { spellFile } from '../../spellFileFixture.mjs';
 
 test('spriteLookFor: root, faint, rank family, tier, in that order', () => {
   const mindShock = rankFamilies[0].ranks;

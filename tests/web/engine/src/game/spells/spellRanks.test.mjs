@@ -7,7 +7,7 @@ import {
   flowerRank, isFlowerLaunch, flowerEffectOf, flowerCostPosition, flowerSpriteScale, flowerLifeMs,
   setBloomSettings, bloomSettings, defaultBloomSettings, bloomSettingsFor, bloomSettingsForSpell, bloomSettingsFromMessage,
   bloomShare, scaledHeal, flowerDescription, stormOrb, isStormOrb, stormOrbScale, stormOrbArt,
-} from '../../../../../web/engine/src/game/spellRanks.js';
+} from '../../../../../../web/engine/src/game/spells/spellRanks.js';
 
 test('rootSpell', () => {
   const cases = [

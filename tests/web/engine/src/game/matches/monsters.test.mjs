@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import {
   monsterByCode, monsterByArt, isMonsterKind, monsterLabel, slainByText, slewText, monsterTheName,
   monsterHitText, monsterSkin, monsterSkinFallback, pulseArt,
-} from '../../../../../web/engine/src/game/monsters.js';
+} from '../../../../../../web/engine/src/game/matches/monsters.js';
 
 const ghoul = monsterByCode(1);
 const turkey = monsterByCode(5);

@@ -3,8 +3,8 @@ import assert from 'node:assert/strict';
 import {
   mageById, mageByWire, mageOffered, magesOffered, mageUnlocked, fallbackMage, isToneKey, toneByWire,
   setSeasonInfo, seasonState, mageRewardText, mageSeasonTag, mageLabel,
-} from '../../../../../web/engine/src/game/mages.js';
-import { mages } from '../../../../../web/engine/src/game/magesTable.js';
+} from '../../../../../../web/engine/src/game/classes/mages.js';
+import { mages } from '../../../../../../web/engine/src/game/classes/magesTable.js';
 
 const harvest = mageById('harvest-mage');
 const frostveil = mageById('frostveil-oracle');

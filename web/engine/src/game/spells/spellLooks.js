@@ -3,7 +3,7 @@
 // may replace.
 import { tierLook, rankFamilies, faintLooks, rootLooks, spellColourScales, wallRamps } from './spellRanksTable.js';
 import { spellTier, isFlowerLaunch, isStormOrb } from './spellRanks.js';
-import { druidArt } from './druidTable.js';
+import { druidArt } from '../classes/druidTable.js';
 import { SpellType } from './spellBookTable.js';
 import { spellProp } from './spellBook.js';
 

@@ -5,8 +5,8 @@ import {
   MatchMode, botSkill, botSkillName, createUltimateIcons, directionFromYaw, interfaceModeFor, interfaceModeIndex, matchModes,
   modeById, modeByKey, modeFromRules, readUltimateIconManifest, titleWithMode, ultimateGlyphText, ultimateNumberOfKey,
   yawFromDirection,
-} from '../../../../../web/engine/src/game/matchModes.js';
-import { answer, jsonAnswer, scriptedFetch } from '../fixtures/fetch.js';
+} from '../../../../../../web/engine/src/game/matches/matchModes.js';
+import { answer, jsonAnswer, scriptedFetch } from '../../fixtures/fetch.js';
 
 describe('match modes', () => {
   const words = [

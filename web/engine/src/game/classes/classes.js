@@ -1,5 +1,5 @@
 import { classes, classKeys, tableClasses, newClasses, ARCH_MAGUS } from './classesTable.js';
-import { archTag } from './characterConstants.js';
+import { archTag } from '../characterConstants.js';
 
 export const classKeyTitles = Object.freeze(classKeys.map((key) => key[0].toUpperCase() + key.slice(1)));
 
