@@ -26,7 +26,7 @@ import { bardSongOf } from '../../../engine/src/game/classes/bard.js';
 import { anthemKey, crescendoPips, loadSpellIcons } from '../../../engine/src/spells/bardFx.js';
 import { ExpReductionNotice } from './hud/hudNotes.js';
 import { SongBar } from './hud/songBar.js';
-import { vitalsTexts } from './hud/vitalsTable.js';
+import { vitalsTexts } from './hud/vitalsHudTable.js';
 import { ultimateIconElement } from '../ui/ultimateIcons.js';
 import { prefersReducedMotion } from '../display/hudSettings.js';
 import { keyBindings, keyLabel } from '../input/keyBindings.js';

@@ -9,7 +9,7 @@ import { keystoneShrine, shrineIcon } from '../../../engine/src/art/objectivePac
 import {
   loadUltimateIcons, onUltimateIconsLoaded, ultimateIconsLoaded, ultimateNumberOfKey,
 } from '../../../engine/src/game/matches/matchModes.js';
-import { previewBank } from '../../../engine/src/art/figures.js';
+import { previewBank } from '../../../engine/src/art/portraits.js';
 import { ultimateIconArt } from '../ui/ultimateIcons.js';
 import { setFeatArt } from './featIcons.js';
 

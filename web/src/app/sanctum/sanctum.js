@@ -18,7 +18,7 @@ import { classListsLine, classOffers, nameRefusal } from './creationRules.js';
 import { CHARACTER_ACTIONS, SLOT_COUNT, creationTexts, sanctumTexts as T } from '../character/sanctumTable.js';
 import { classById } from '../../../engine/src/game/classes/classes.js';
 import { isArch, picksLeftOf, workingCharacter } from '../character/spellbookRules.js';
-import { BodyPreview, lookPortrait } from '../../../engine/src/art/figures.js';
+import { BodyPreview, lookPortrait } from '../../../engine/src/art/portraits.js';
 import { lookArtOfWire, lookModelOfWire, lookRegistry } from '../../../engine/src/game/lookRegistry.js';
 import { CREDITS_LINE } from '../screens/signInTexts.js';
 

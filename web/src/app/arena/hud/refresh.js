@@ -28,7 +28,7 @@ import { buildChatPanel, linesMethods } from './lines.js';
 import { effectListRows, effectName, statusRows } from './effectRules.js';
 import { ghostLines, inElysiumAt, matchExpTitle } from './vitalsText.js';
 import { INSTANT_MIN_MS, WEARS_OFF_MIN_MS, effectTexts, statusSpells } from './effectsTable.js';
-import { vitalsTexts } from './vitalsTable.js';
+import { vitalsTexts } from './vitalsHudTable.js';
 
 export const HUD_REFRESH_MS = 100;
 

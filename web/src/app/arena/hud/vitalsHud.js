@@ -23,7 +23,7 @@ import { hudArt } from './hudArt.js';
 import { reductionLine } from './hudNotes.js';
 import {
   DEAD_BANNER, FUN_POPS, FUN_POPS_KEY, ICON_SIZE, PLAYER_LIST_GAP, SLOT_NAME, TIMES, bars, companionHealthColours, vitalsTexts as t,
-} from './vitalsTable.js';
+} from './vitalsHudTable.js';
 
 export { FunExpPops };
 

@@ -6,7 +6,7 @@
 import { ELYSIUM_CODE } from '../../../../engine/src/world/worldInfo.js';
 import {
   FUN_POPS, FUN_RESULT_ROWS, LEY_FULL_S, LEY_MAX, LOW_HEALTH, RANK_NAME, kindLabels, matchExpTexts, vitalsTexts as t,
-} from './vitalsTable.js';
+} from './vitalsHudTable.js';
 
 const num = (v) => (Number.isFinite(Number(v)) ? Number(v) : 0);
 const clamp = (v, lo, hi) => Math.min(hi, Math.max(lo, v));

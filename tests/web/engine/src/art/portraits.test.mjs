@@ -3,7 +3,7 @@ import assert from "node:assert/strict";
 import {
   HdFigures, FigurePortraits, BodyPreview, WalkTicker, teamRecolour, foldView, figureCellSize, useHdPortrait, uiScale,
   figureViews, previewBody, previewBank, lookPortrait, bodyCrop, drawBodyFrame, showPortrait,
-} from "../../../../../web/engine/src/art/figures.js";
+} from "../../../../../web/engine/src/art/portraits.js";
 import { BodyPackSet } from "../../../../../web/engine/src/art/bodyPacks.js";
 import { LookArtLibrary } from "../../../../../web/engine/src/art/characterPacks.js";
 import { LookRegistry } from "../../../../../web/engine/src/game/lookRegistry.js";

@@ -1,7 +1,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 
-import { loadArenaList, readArenas } from "../../../../../web/engine/src/world/arenaList.js";
+import { loadArenaList, readArenas } from "../../../../../web/engine/src/world/arenasFile.js";
 
 const ARENAS = `
 [Arena1]

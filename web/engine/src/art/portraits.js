@@ -21,7 +21,7 @@ import { bodyFrames } from '../game/bodies.js';
 import { lookSizeFactor } from '../game/lookRegistry.js';
 import {
   figureViews, TEAM_KEYS, HD_FIGURE, FIGURE_TIMING as T, TURN_ANGLES, DEFAULT_CROP,
-} from './figuresTable.js';
+} from './portraitsTable.js';
 
 export { figureViews };
 
