@@ -25,13 +25,13 @@ import { CREATURE_SOUND_RANGE, MECHANISM_RANGE, SCREAM_RANGE, SoundId, ultimateS
 import { bardSongOf } from '../../../engine/src/game/classes/bard.js';
 import { anthemKey, crescendoPips, loadSpellIcons } from '../../../engine/src/spells/bardFx.js';
 import { ExpReductionNotice } from './hud/hudNotes.js';
-import { SongBar } from './hud/songBar.js';
-import { vitalsTexts } from './hud/vitalsHudTable.js';
+import { SongBar } from './hud/vitals/songBar.js';
+import { vitalsTexts } from './hud/vitals/vitalsHudTable.js';
 import { ultimateIconElement } from '../ui/ultimateIcons.js';
 import { prefersReducedMotion } from '../display/hudSettings.js';
 import { keyBindings, keyLabel } from '../input/keyBindings.js';
 import { hudScale } from '../display/hudScale.js';
-import { statusKinds } from './hud/effectsTable.js';
+import { statusKinds } from './hud/vitals/effectsTable.js';
 import {
   calledLine, characterUpdateTexts, escortEvent, healLine, healNoteText, killLine, ownRaise, poolLines, raiseLine,
   spellObjectLine, statusLine, ultimateFeedLine, warfrontToast, MissedHeals,

@@ -11,7 +11,7 @@ import { arenaExpMultiplier, expEventLine } from '../../../../../web/src/app/are
 import { saveHudScaleChoice } from '../../../../../web/src/app/display/hudScale.js';
 import { loadArena } from '../../../../../web/engine/src/world/arena.js';
 import { MatchMode, loadUltimateIcons } from '../../../../../web/engine/src/game/matches/matchModes.js';
-import { StatusKind } from '../../../../../web/src/app/arena/hud/effectsTable.js';
+import { StatusKind } from '../../../../../web/src/app/arena/hud/vitals/effectsTable.js';
 import { RemoteMotion } from '../../../../../web/engine/src/rules/remoteMotion.js';
 import { arenaSource } from '../../../engine/src/fixtures/gameFiles.js';
 import { FakeGl } from './fakeGl.mjs';

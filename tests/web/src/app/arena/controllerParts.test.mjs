@@ -16,7 +16,7 @@ const PART_MODULES = {
   movement: [['arena/input/ownMovement.js', 'movementMethods']],
   remotePlayers: [['arena/remotePlayers.js', 'remotePlayersMethods']],
   frameBillboards: [['arena/view/frameBillboards.js', 'frameBillboardsMethods']],
-  hud: [['arena/hud/refresh.js', 'hudMethods'], ['arena/hud/lines.js', 'linesMethods']],
+  hud: [['arena/hud/refresh.js', 'hudMethods'], ['arena/hud/chat/lines.js', 'linesMethods']],
   casting: [['arena/combat/casting.js', 'castingMethods']],
   effectDrawers: [['arena/view/effectDrawers.js', 'effectDrawerMethods']],
   serverEvents: [['arena/serverEvents.js', 'serverEventMethods']],

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { installFakeDom } from '../fakeDom.mjs';
 import { KillMemory } from '../../../../../web/engine/src/rules/aim.js';
 import { bindMechanics, serverEventMethods } from '../../../../../web/src/app/arena/serverEvents.js';
-import { VitalsHud } from '../../../../../web/src/app/arena/hud/vitalsHud.js';
+import { VitalsHud } from '../../../../../web/src/app/arena/hud/vitals/vitalsHud.js';
 import { ClientState } from '../../../../../web/src/app/client/clientState.js';
 import { buildArena } from '../../../engine/src/fixtures/arena.js';
 import { CombatLog } from '../../../../../web/src/app/arena/combat/hitFeedback.js';

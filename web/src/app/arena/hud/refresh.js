@@ -20,15 +20,15 @@ import { druidMarkSpells } from '../../../../engine/src/game/classes/druidTable.
 import { archName, classById } from '../../../../engine/src/game/classes/classes.js';
 import { monsterLabel } from '../../../../engine/src/game/matches/monsters.js';
 import { statusIconSrcset } from '../../../../engine/src/game/matches/matchModes.js';
-import { ChatBox } from './chatBox.js';
-import { ChatFrame } from './chatFrame.js';
-import { VitalsHud } from './vitalsHud.js';
-import { IconKit } from './iconKit.js';
-import { buildChatPanel, linesMethods } from './lines.js';
-import { effectListRows, effectName, statusRows } from './effectRules.js';
-import { ghostLines, inElysiumAt, matchExpTitle } from './vitalsText.js';
-import { INSTANT_MIN_MS, WEARS_OFF_MIN_MS, effectTexts, statusSpells } from './effectsTable.js';
-import { vitalsTexts } from './vitalsHudTable.js';
+import { ChatBox } from './chat/chatBox.js';
+import { ChatFrame } from './chat/chatFrame.js';
+import { VitalsHud } from './vitals/vitalsHud.js';
+import { IconKit } from './vitals/iconKit.js';
+import { buildChatPanel, linesMethods } from './chat/lines.js';
+import { effectListRows, effectName, statusRows } from './vitals/effectRules.js';
+import { ghostLines, inElysiumAt, matchExpTitle } from './vitals/vitalsText.js';
+import { INSTANT_MIN_MS, WEARS_OFF_MIN_MS, effectTexts, statusSpells } from './vitals/effectsTable.js';
+import { vitalsTexts } from './vitals/vitalsHudTable.js';
 
 export const HUD_REFRESH_MS = 100;
 

@@ -13,7 +13,7 @@ import { eventHudLines } from '../../../../engine/src/game/matches/arenaEvents.j
 import { MatchMode, modeById } from '../../../../engine/src/game/matches/matchModes.js';
 import { announcerLines, SoundId, ultimateSounds } from '../../audio/soundRulesTable.js';
 import { announcerFor, musicFor, resultsOutcome, resultsSong } from '../../audio/soundRules.js';
-import { funResults, wildStatusLine } from '../hud/vitalsText.js';
+import { funResults, wildStatusLine } from '../hud/vitals/vitalsText.js';
 import { expEventLine } from '../hud/expEvent.js';
 import { ArchMagusNotices, archMagusState } from '../../banners/archMagus.js';
 import { captureFlags, onCaptureChange } from '../../display/displayPrefs.js';
@@ -30,7 +30,7 @@ import {
 import { cycleMatchInfo, matchInfoSetting, matchStatusOn, matchStatusSetting } from '../../display/arenaHudSettings.js';
 import { EventMarkKind, MATCH_TIMES, MatchState, arenaFxTexts as FX, boardExtras } from './matchStatusTable.js';
 import { renderScoreboard, showBotsSetting } from './scoreboard.js';
-import { badgeElement, badgeOf } from '../hud/badges.js';
+import { badgeElement, badgeOf } from '../hud/vitals/badges.js';
 import { voiceMark } from '../../chat/voice.js';
 import { VoiceScope } from '../../chat/voiceTable.js';
 import { nextMatchText, renderResults, showWrapUp } from './results.js';

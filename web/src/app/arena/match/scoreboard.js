@@ -8,7 +8,7 @@ import { orderNames } from '../../../../engine/src/game/matches/ordersTable.js';
 import { prefs } from '../../services/prefs.js';
 import { dom } from '../../ui/dom.js';
 import { ultimateIconElement } from '../../ui/ultimateIcons.js';
-import { matchExpTitle } from '../hud/vitalsText.js';
+import { matchExpTitle } from '../hud/vitals/vitalsText.js';
 import { byStanding, conqueringOrder, secondsLeft } from './matchStatus.js';
 import { MatchFlag, MatchState, PlayerFlag, ShrineKind } from './matchStatusTable.js';
 import { BOT_SKILLS, boardHeads, boardTexts as T, showBotsDef } from './scoreboardTable.js';

@@ -12,7 +12,7 @@ import { waystoneArt, keystoneShrine } from '../../../../engine/src/art/objectiv
 import { poolIndexOf, poolSites } from '../combat/casting.js';
 import { RUNEWRIGHT } from '../combat/castingTable.js';
 import { keyBindings, keyLabel } from '../../input/keyBindings.js';
-import { inElysiumAt } from '../hud/vitalsText.js';
+import { inElysiumAt } from '../hud/vitals/vitalsText.js';
 import { onHudScale } from '../../display/hudScale.js';
 import { hudArt } from '../hud/hudArt.js';
 import { layoutFor } from '../match/matchStatus.js';

@@ -6,7 +6,7 @@ import { installFakeDom } from '../../fakeDom.mjs';
 import { biasEstimate, poolStep, shrineStep } from '../../../../../../web/src/app/arena/objectives/bias.js';
 import { poolChangeKind, poolMeterParts } from '../../../../../../web/src/app/arena/hud/poolMeter.js';
 import { sitesChildren, siteViewMethods } from '../../../../../../web/src/app/arena/hud/siteViews.js';
-import { VitalsHud } from '../../../../../../web/src/app/arena/hud/vitalsHud.js';
+import { VitalsHud } from '../../../../../../web/src/app/arena/hud/vitals/vitalsHud.js';
 import { orbCarriedBy, orbEventText, orbStateWords } from '../../../../../../web/src/app/arena/objectives/orbs.js';
 
 let page;

@@ -3,9 +3,9 @@
 // week's honours and the link to the Hall of Honours. The choosing is plain;
 // the elements are built only when asked for, every text set as text.
 
-import { dom } from '../../ui/dom.js';
-import { laurelSvg } from '../../../../engine/src/render/nameplates.js';
-import { titleWithSeason } from '../../character/seasonTexts.js';
+import { dom } from '../../../ui/dom.js';
+import { laurelSvg } from '../../../../../engine/src/render/nameplates.js';
+import { titleWithSeason } from '../../../character/seasonTexts.js';
 import { BOT_SUFFIX, badgeTexts as t, weeklyHonours } from './badgesTable.js';
 
 const EMPTY = Object.freeze({ badge: '', dev: false, cm: false, title: '', rank: 0, season: 0 });

@@ -1,11 +1,11 @@
 import { afterEach, beforeEach, describe, test } from 'node:test';
-import { installFakeDom } from '../../fakeDom.mjs';
+import { installFakeDom } from '../../../fakeDom.mjs';
 import assert from 'node:assert/strict';
 
-import { allowedTarget, linesMethods, nameParts, outgoingChat } from '../../../../../../web/src/app/arena/hud/lines.js';
-import { matchMethods } from '../../../../../../web/src/app/arena/match/matchWiring.js';
-import { ClientState } from '../../../../../../web/src/app/client/clientState.js';
-import { MatchMode, RuleFlag, matchModes, modeById, modeFromRules } from '../../../../../../web/engine/src/game/matches/matchModes.js';
+import { allowedTarget, linesMethods, nameParts, outgoingChat } from '../../../../../../../web/src/app/arena/hud/chat/lines.js';
+import { matchMethods } from '../../../../../../../web/src/app/arena/match/matchWiring.js';
+import { ClientState } from '../../../../../../../web/src/app/client/clientState.js';
+import { MatchMode, RuleFlag, matchModes, modeById, modeFromRules } from '../../../../../../../web/engine/src/game/matches/matchModes.js';
 
 describe('names in system lines', () => {
   test('the longest names are marked first, and a name inside a longer one is not cut', () => {

@@ -4,9 +4,9 @@
 // `vq.hud.chatbox` in HUD units. In the classic and touch interfaces the
 // box stays where the stylesheet puts it.
 
-import { dom } from '../../ui/dom.js';
-import { prefs } from '../../services/prefs.js';
-import { onHudScale, toHudPixels } from '../../display/hudScale.js';
+import { dom } from '../../../ui/dom.js';
+import { prefs } from '../../../services/prefs.js';
+import { onHudScale, toHudPixels } from '../../../display/hudScale.js';
 import { CHATBOX_KEY, FRAME, chatBoxTexts as t } from './chatBoxTable.js';
 
 const finite = (v) => typeof v === 'number' && Number.isFinite(v);

@@ -5,12 +5,12 @@
 // themselves are kept by the shared `ChatLog`; rows shown here are copies
 // of the stored elements, never markup.
 
-import { dom, clear } from '../../ui/dom.js';
+import { dom, clear } from '../../../ui/dom.js';
 import {
   ChatLog, chatCategories, customTabName, fullTime, loadChatSettings, nextTab, onChatSettings, repeatMark,
   saveChatSettings, shortTime,
-} from '../../chat/chatModel.js';
-import { ALWAYS_SHOWN, CUSTOM_TAB_IDS, customTabDefaultNames } from '../../chat/chatModelTable.js';
+} from '../../../chat/chatModel.js';
+import { ALWAYS_SHOWN, CUSTOM_TAB_IDS, customTabDefaultNames } from '../../../chat/chatModelTable.js';
 import { stickToEnd } from './stickToEnd.js';
 import { NEW_TAB_CATS, UNREAD_MAX, chatBoxTexts as t } from './chatBoxTable.js';
 

@@ -3,7 +3,7 @@
 // Growth of the content never unsticks the view: only the player's own
 // scrolling (a wheel, a drag, keys) does.
 
-import { dom } from '../../ui/dom.js';
+import { dom } from '../../../ui/dom.js';
 import { STICK, UNREAD_MAX, chatBoxTexts as t } from './chatBoxTable.js';
 
 const SCROLL_KEYS = new Set(['PageUp', 'PageDown', 'ArrowUp', 'ArrowDown', 'Home', 'End', ' ', 'Spacebar']);

@@ -3,8 +3,8 @@
 // the song fall silent. The name, label and title are text and attributes;
 // the pictures come only from the checked spell-icon list.
 
-import { dom } from '../../ui/dom.js';
-import { bardSongOf } from '../../../../engine/src/game/classes/bard.js';
+import { dom } from '../../../ui/dom.js';
+import { bardSongOf } from '../../../../../engine/src/game/classes/bard.js';
 import { DEFAULT_FAMILY, songBarTitles, songFamilyColours } from './songBarTable.js';
 
 export class SongBar {

@@ -1,7 +1,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { badgeOf, badgeOfLine, badgeTitle, honourText, lineOrder, lineOrderClass } from '../../../../../../web/src/app/arena/hud/badges.js';
+import { badgeOf, badgeOfLine, badgeTitle, honourText, lineOrder, lineOrderClass } from '../../../../../../../web/src/app/arena/hud/vitals/badges.js';
 
 describe('badges', () => {
   const cases = [

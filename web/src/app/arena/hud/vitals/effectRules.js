@@ -2,8 +2,8 @@
 // the pieces of their spells folded away, one row per Druid spell family,
 // and the rows of the control statuses. Plain records in, plain records out.
 
-import { druidCastable, druidFamily } from '../../../../engine/src/game/classes/druid.js';
-import { druidCompanionSpells, druidMarkSpells, regrowthPieces } from '../../../../engine/src/game/classes/druidTable.js';
+import { druidCastable, druidFamily } from '../../../../../engine/src/game/classes/druid.js';
+import { druidCompanionSpells, druidMarkSpells, regrowthPieces } from '../../../../../engine/src/game/classes/druidTable.js';
 import { EFFECT_SUFFIX, HARD_CONTROLS, StatusKind, UNLISTED_STATUSES, statusKinds } from './effectsTable.js';
 
 const isMark = (id) => Object.hasOwn(druidMarkSpells, id);

@@ -9,18 +9,18 @@
 // source) — or (text, {cls | tone, category, source}) — writes a line of
 // the controller's own; `toast` (text, tone) shows a small toast.
 
-import { dom } from '../../ui/dom.js';
-import { prefs } from '../../services/prefs.js';
-import { categoryOf } from '../../chat/chatModel.js';
-import { addressed, chatTarget, chatTargetLabel, chatTargets, directLine, setChatTarget } from '../../client/chatText.js';
-import { MatchMode, RuleFlag, modeById } from '../../../../engine/src/game/matches/matchModes.js';
-import { orderNames } from '../../../../engine/src/game/matches/ordersTable.js';
-import { RotationPhase } from '../../client/rotationTable.js';
-import { badgeElement, badgeNameClass, badgeOfLine, lineOrder, lineOrderClass } from './badges.js';
+import { dom } from '../../../ui/dom.js';
+import { prefs } from '../../../services/prefs.js';
+import { categoryOf } from '../../../chat/chatModel.js';
+import { addressed, chatTarget, chatTargetLabel, chatTargets, directLine, setChatTarget } from '../../../client/chatText.js';
+import { MatchMode, RuleFlag, modeById } from '../../../../../engine/src/game/matches/matchModes.js';
+import { orderNames } from '../../../../../engine/src/game/matches/ordersTable.js';
+import { RotationPhase } from '../../../client/rotationTable.js';
+import { badgeElement, badgeNameClass, badgeOfLine, lineOrder, lineOrderClass } from '../vitals/badges.js';
 import {
   CHAT_MAX, HELP_COMMAND, TEAM_CHAT, TEAM_COMMAND, WHISPER_CHAT, chatInputTexts as t,
 } from './linesTable.js';
-import { FEED_CHAT_KEY } from '../../display/arenaHudSettingsTable.js';
+import { FEED_CHAT_KEY } from '../../../display/arenaHudSettingsTable.js';
 
 const capital = (text) => (text ? text[0].toUpperCase() + text.slice(1) : text);
 

@@ -4,9 +4,9 @@ import assert from 'node:assert/strict';
 import {
   FunExpPops, barValues, funResults, inElysiumAt, longLeft, progressView, shortLeft, slotSignature, slotTitle, splitRank,
   sweepRestarts, wildStatusLine, ghostLines,
-} from '../../../../../../web/src/app/arena/hud/vitalsText.js';
-import { GridMap } from '../../../../../../web/engine/src/world/gridMap.js';
-import { ROOM, buildGridDat } from '../../../../engine/src/fixtures/grid.js';
+} from '../../../../../../../web/src/app/arena/hud/vitals/vitalsText.js';
+import { GridMap } from '../../../../../../../web/engine/src/world/gridMap.js';
+import { ROOM, buildGridDat } from '../../../../../engine/src/fixtures/grid.js';
 
 const feed = (extra) => ({ hp: 50, maxHp: 100, sp: 1234, maxSp: 5000, fatigue: 4567, maxFatigue: 10000, running: false, inPool: false, ley: 10, ...extra });
 

@@ -1,8 +1,8 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { druidRows, effectListRows, effectName, mergeFamilies, statusRows } from '../../../../../../web/src/app/arena/hud/effectRules.js';
-import { StatusKind } from '../../../../../../web/src/app/arena/hud/effectsTable.js';
+import { druidRows, effectListRows, effectName, mergeFamilies, statusRows } from '../../../../../../../web/src/app/arena/hud/vitals/effectRules.js';
+import { StatusKind } from '../../../../../../../web/src/app/arena/hud/vitals/effectsTable.js';
 
 // Druid spells by number: 432 Grove (a mark), 444 Regrowth (a mark) with its
 // pulse 445, 433 the Spirit Companion (a companion) with the wolf's bite 456,

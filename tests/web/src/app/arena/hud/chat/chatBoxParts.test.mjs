@@ -1,9 +1,9 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { clampFrame, moved, parseChatBox, resized } from '../../../../../../web/src/app/arena/hud/chatFrame.js';
-import { jumpText, scrolled } from '../../../../../../web/src/app/arena/hud/stickToEnd.js';
-import { newCustomTab, unreadText } from '../../../../../../web/src/app/arena/hud/chatBox.js';
+import { clampFrame, moved, parseChatBox, resized } from '../../../../../../../web/src/app/arena/hud/chat/chatFrame.js';
+import { jumpText, scrolled } from '../../../../../../../web/src/app/arena/hud/chat/stickToEnd.js';
+import { newCustomTab, unreadText } from '../../../../../../../web/src/app/arena/hud/chat/chatBox.js';
 
 describe('the chat frame', () => {
   test('a 300 × 200 viewport clamps a stored 960 × 800 frame to 292 × 192 at 4, 4', () => {

@@ -3,7 +3,7 @@
 // bar's signature and slot titles, the effect list's time forms and whether
 // a point of the arena lies in Elysium. No page object is touched here.
 
-import { ELYSIUM_CODE } from '../../../../engine/src/world/worldInfo.js';
+import { ELYSIUM_CODE } from '../../../../../engine/src/world/worldInfo.js';
 import {
   FUN_POPS, FUN_RESULT_ROWS, LEY_FULL_S, LEY_MAX, LOW_HEALTH, RANK_NAME, kindLabels, matchExpTexts, vitalsTexts as t,
 } from './vitalsHudTable.js';

@@ -5,22 +5,22 @@
 // only: every setter remembers what it last showed and touches the page only
 // when that changes, which keeps the 100 ms refresh cheap.
 
-import { dom } from '../../ui/dom.js';
-import { prefs } from '../../services/prefs.js';
-import { keyBindings, slotKeyLabels } from '../../input/keyBindings.js';
-import { toHudPixels } from '../../display/hudScale.js';
-import { listColour, listRune } from '../../../../engine/src/spells/phrases.js';
-import { runeAlphabet, runeSvg } from '../../../../engine/src/feats/runes.js';
-import { druidFamily } from '../../../../engine/src/game/classes/druid.js';
-import { druidLists, druidSpells } from '../../../../engine/src/game/classes/druidTable.js';
+import { dom } from '../../../ui/dom.js';
+import { prefs } from '../../../services/prefs.js';
+import { keyBindings, slotKeyLabels } from '../../../input/keyBindings.js';
+import { toHudPixels } from '../../../display/hudScale.js';
+import { listColour, listRune } from '../../../../../engine/src/spells/phrases.js';
+import { runeAlphabet, runeSvg } from '../../../../../engine/src/feats/runes.js';
+import { druidFamily } from '../../../../../engine/src/game/classes/druid.js';
+import { druidLists, druidSpells } from '../../../../../engine/src/game/classes/druidTable.js';
 import {
   FunExpPops, barValues, funExpText, funPopOffset, longLeft, matchExpText, progressView, secondsLeft, shortLeft,
   slotCost, slotRune, slotSignature, slotTitle, splitRank, sweepRestarts,
 } from './vitalsText.js';
 import { effectsKey } from './effectRules.js';
-import { siteViewMethods } from './siteViews.js';
-import { hudArt } from './hudArt.js';
-import { reductionLine } from './hudNotes.js';
+import { siteViewMethods } from '../siteViews.js';
+import { hudArt } from '../hudArt.js';
+import { reductionLine } from '../hudNotes.js';
 import {
   DEAD_BANNER, FUN_POPS, FUN_POPS_KEY, ICON_SIZE, PLAYER_LIST_GAP, SLOT_NAME, TIMES, bars, companionHealthColours, vitalsTexts as t,
 } from './vitalsHudTable.js';
