@@ -3,7 +3,7 @@
 
 import { ARCH_MAGUS } from '../../../engine/src/game/classes/classesTable.js';
 import { syncTexts as T } from './sanctumTable.js';
-import { realLevelOf } from './slotRules.js';
+import { realLevelOf } from './spells/slotRules.js';
 
 // {text, title, synced} of a character's Play as button.
 export function levelSyncLabel(character) {

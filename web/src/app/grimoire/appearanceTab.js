@@ -3,8 +3,8 @@
 // order's colours, sent in a fixed order on "Save".
 import { mageById, mageUnlocked, magesOffered, mageRewardText } from '../../../engine/src/game/classes/mages.js';
 import { tones } from '../../../engine/src/game/classes/magesTable.js';
-import { toneChoices } from '../character/toneButtons.js';
-import { RowFlag } from '../character/spellbookTable.js';
+import { toneChoices } from '../character/looks/toneButtons.js';
+import { RowFlag } from '../character/spells/spellbookTable.js';
 import { CARDS_PER_PAGE, CARD_CONTROLS, PALETTES, VIEWS, VIEW_LABELS, grimoireTexts as T } from './grimoireTable.js';
 
 const has = (flags, bit) => ((Number(flags) || 0) & bit) !== 0;

@@ -8,8 +8,8 @@ import { classUltimates, choiceOf, effectiveUltimate, knownFromText, ultimateLab
 import { listColour, listRune } from '../../../engine/src/spells/phrases.js';
 import { ultimateClassShortLabels } from '../../../engine/src/game/spells/ultimatesTable.js';
 import { loadFeatView } from '../feats/featViews.js';
-import { nextEmptySlot, readySpell } from '../character/spellbookRules.js';
-import { READIED_KEYS } from '../character/spellbookTable.js';
+import { nextEmptySlot, readySpell } from '../character/spells/spellbookRules.js';
+import { READIED_KEYS } from '../character/spells/spellbookTable.js';
 import { clampTop, readSpellFilter, saveSpellFilter, spellLaws, spellRows, wrapText } from './spellFilter.js';
 import {
   DETAIL_LINES, LONG_NAME, OVERLAY_TABS, SEARCH_LENGTH, SOCKETS_SHOWN, SORTS, TABS, TAB_ALIASES, TAB_LABELS, UpdateReason,

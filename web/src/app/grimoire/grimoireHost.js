@@ -10,9 +10,9 @@ import { COST_SCALE, hundredthsText } from '../../../engine/src/rules/vitals.js'
 import { isGrandRebirth, rebirthSettings } from '../../../engine/src/game/spells/spellRanks.js';
 import { companionFormLine } from '../../../engine/src/spells/spellText.js';
 import { keyBindings, slotKeyLabels } from '../input/keyBindings.js';
-import { mageOf, toneOf } from '../character/slotRules.js';
-import { keysOf, picksLeftOf, slotCount, statPointsOf, statsOf, workingCharacter } from '../character/spellbookRules.js';
-import { costsOf, descriptionLines, scopeTag, spellName, typeName } from '../character/spellInfo.js';
+import { mageOf, toneOf } from '../character/spells/slotRules.js';
+import { keysOf, picksLeftOf, slotCount, statPointsOf, statsOf, workingCharacter } from '../character/spells/spellbookRules.js';
+import { costsOf, descriptionLines, scopeTag, spellName, typeName } from '../character/spells/spellInfo.js';
 import { mageById } from '../../../engine/src/game/classes/mages.js';
 import { tones } from '../../../engine/src/game/classes/magesTable.js';
 

@@ -10,7 +10,7 @@ import { loadedScreenArt, screenArt } from '../services/screenArt.js';
 import { classById } from '../../../engine/src/game/classes/classes.js';
 import { ARCH_MAGUS } from '../../../engine/src/game/classes/classesTable.js';
 import { STAT_NAMES } from '../../../engine/src/rules/vitals.js';
-import { statPointsOf, statsOf } from '../character/spellbookRules.js';
+import { statPointsOf, statsOf } from '../character/spells/spellbookRules.js';
 import { StatsEditor } from './statsEditor.js';
 import { STATS } from './grimoireLayout.js';
 import { UpdateReason, statsTexts as T } from './grimoireTable.js';

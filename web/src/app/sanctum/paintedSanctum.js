@@ -8,7 +8,7 @@ import { stageKeys } from '../ui/stageKeys.js';
 import { fitFirst } from '../ui/fitText.js';
 import {
   alcoveWords, createTarget, enterTitle, nextFilled, pageOf, pagingOf, placeholderFile, placeholderKey, slotAt,
-} from '../character/slotRules.js';
+} from '../character/spells/slotRules.js';
 import { confirmsName } from './deleteCharacterDialog.js';
 import {
   ACTION_BARS, EXTRA_BUTTONS, PAGE_NUMERALS, SLOT_COUNT, STATUS_ANCHOR, sanctumTexts as T,

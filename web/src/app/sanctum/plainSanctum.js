@@ -12,8 +12,8 @@ import { fixed } from '../../../engine/src/rules/statTexts.js';
 import { maxSpellPoints } from '../../../engine/src/rules/vitals.js';
 import { thousands } from '../../../engine/src/game/matches/arenaEvents.js';
 import { recordText } from '../chronicle/chronicleTexts.js';
-import { figureImage, showFigure } from '../character/figures.js';
-import { isArch, isSynced, levelText, lockedReason, mageOf, realLevelOf } from '../character/slotRules.js';
+import { figureImage, showFigure } from '../character/looks/figures.js';
+import { isArch, isSynced, levelText, lockedReason, mageOf, realLevelOf } from '../character/spells/slotRules.js';
 import { sanctumTexts as T } from '../character/sanctumTable.js';
 
 const plural = (n, one, many) => (n === 1 ? one : many);

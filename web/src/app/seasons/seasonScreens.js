@@ -6,7 +6,7 @@ import { Plate, openPaintedScreen, stageTitle } from '../ui/stage.js';
 import { control } from '../ui/layout.js';
 import { overlayStage } from '../ui/overlay.js';
 import { mageFigures } from '../services/screenArt.js';
-import { mageFigureOf, rankFigures } from '../character/rewardFigures.js';
+import { mageFigureOf, rankFigures } from '../character/looks/rewardFigures.js';
 import { progressBar } from '../ui/progressBar.js';
 import { thousands } from '../../../engine/src/game/matches/arenaEvents.js';
 import {

@@ -7,11 +7,11 @@ import { mageFigures } from '../services/screenArt.js';
 import { mageLabel } from '../../../engine/src/game/classes/mages.js';
 import { Refused } from '../client/gameClient.js';
 import { toneNames } from '../../../engine/src/game/classes/magesTable.js';
-import { toneButtonRow } from '../character/toneButtons.js';
-import { WalkingFigure, figureImage, figureView, showFigure } from '../character/figures.js';
+import { toneButtonRow } from '../character/looks/toneButtons.js';
+import { WalkingFigure, figureImage, figureView, showFigure } from '../character/looks/figures.js';
 import { VIEW_NAMES } from '../character/sanctumTable.js';
-import { AppearanceChoice, isAdminRow, lookLabel, wornLookLabel } from '../character/appearanceRules.js';
-import { lookTexts as T } from '../character/spellbookTable.js';
+import { AppearanceChoice, isAdminRow, lookLabel, wornLookLabel } from '../character/looks/appearanceRules.js';
+import { lookTexts as T } from '../character/spells/spellbookTable.js';
 
 const FALLBACK_READY = ['male', 'female'];
 

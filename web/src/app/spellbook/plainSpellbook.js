@@ -18,17 +18,17 @@ import { pointsChosen, spendQuestion } from '../../../engine/src/rules/statTexts
 import { STAT_NAMES } from '../../../engine/src/rules/vitals.js';
 import { gameFileMessage } from '../../../engine/src/files/fetching.js';
 import { researchTab } from './researchTab.js';
-import { readiedTab } from '../character/readiedTab.js';
-import { LoadoutCards } from '../character/loadoutCards.js';
+import { readiedTab } from '../character/spells/readiedTab.js';
+import { LoadoutCards } from '../character/spells/loadoutCards.js';
 import { appearancePanel } from './appearancePanel.js';
-import { lookFigure } from '../character/figures.js';
-import { spellSkinPanel } from '../character/spellSkinPanel.js';
-import { spellName } from '../character/spellInfo.js';
+import { lookFigure } from '../character/looks/figures.js';
+import { spellSkinPanel } from '../character/spells/spellSkinPanel.js';
+import { spellName } from '../character/spells/spellInfo.js';
 import {
   castableKeys, companionChat, defaultTab, firstSelected, keysOf, nextEmptySlot, picksLeftOf, readySpell, sameList,
   slotCount, statPointsOf, statsOf, workingCharacter,
-} from '../character/spellbookRules.js';
-import { GRIMOIRE_TABS, TABS, bookTexts as T, lookTexts } from '../character/spellbookTable.js';
+} from '../character/spells/spellbookRules.js';
+import { GRIMOIRE_TABS, TABS, bookTexts as T, lookTexts } from '../character/spells/spellbookTable.js';
 
 const SAVE_REASON = 2;
 

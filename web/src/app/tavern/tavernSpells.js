@@ -3,10 +3,10 @@
 import { dom } from '../ui/dom.js';
 import { openModalPanel } from '../ui/modalPanel.js';
 import { confirmAction } from '../ui/dialog.js';
-import { readiedTab } from '../character/readiedTab.js';
-import { LoadoutCards } from '../character/loadoutCards.js';
-import { spellName } from '../character/spellInfo.js';
-import { castableKeys, companionChat, keysOf, slotCount, statsOf, workingCharacter } from '../character/spellbookRules.js';
+import { readiedTab } from '../character/spells/readiedTab.js';
+import { LoadoutCards } from '../character/spells/loadoutCards.js';
+import { spellName } from '../character/spells/spellInfo.js';
+import { castableKeys, companionChat, keysOf, slotCount, statsOf, workingCharacter } from '../character/spells/spellbookRules.js';
 import { SpellsWorkingCopy, spellsTexts as T } from './tavernSpellsRules.js';
 
 const SAVE_REASON = 2;

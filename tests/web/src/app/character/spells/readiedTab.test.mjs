@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { droppedSpell, slotKeys } from '../../../../../web/src/app/character/readiedTab.js';
+import { droppedSpell, slotKeys } from '../../../../../../web/src/app/character/spells/readiedTab.js';
 
 test('a dropped drag readies only a whole number the character may ready', () => {
   const known = new Set([12, 433]);
@@ -29,11 +29,11 @@ test('a slot\'s key label is the first key bound to it, or "none"', () => {
 });
 
 test('an Arch Magus: every list grouped under its class, the GM lists last with their note; research is a note', async (t) => {
-  const { installFakeDom } = await import('../fakeDom.mjs');
-  const { readiedTab } = await import('../../../../../web/src/app/character/readiedTab.js');
-  const { researchTab } = await import('../../../../../web/src/app/spellbook/researchTab.js');
-  const { SpellBook } = await import('../../../../../web/engine/src/game/spells/spellBook.js');
-  const { spellFile } = await import('../../../engine/src/spellFileFixture.mjs');
+  const { installFakeDom } = await import('../../fakeDom.mjs');
+  const { readiedTab } = await import('../../../../../../web/src/app/character/spells/readiedTab.js');
+  const { researchTab } = await import('../../../../../../web/src/app/spellbook/researchTab.js');
+  const { SpellBook } = await import('../../../../../../web/engine/src/game/spells/spellBook.js');
+  const { spellFile } = await import('../../../../engine/src/spellFileFixture.mjs');
   const page = installFakeDom();
   const fetchBefore = globalThis.fetch;
   globalThis.fetch = () => Promise.reject(new Error('offline'));
@@ -58,10 +58,10 @@ test('an Arch Magus: every list grouped under its class, the GM lists last with 
 });
 
 test('a readied slot: its button selects it and says which is selected; Clear stands beside it, not inside a control', async (t) => {
-  const { installFakeDom } = await import('../fakeDom.mjs');
-  const { readiedTab } = await import('../../../../../web/src/app/character/readiedTab.js');
-  const { SpellBook } = await import('../../../../../web/engine/src/game/spells/spellBook.js');
-  const { spellFile } = await import('../../../engine/src/spellFileFixture.mjs');
+  const { installFakeDom } = await import('../../fakeDom.mjs');
+  const { readiedTab } = await import('../../../../../../web/src/app/character/spells/readiedTab.js');
+  const { SpellBook } = await import('../../../../../../web/engine/src/game/spells/spellBook.js');
+  const { spellFile } = await import('../../../../engine/src/spellFileFixture.mjs');
   const page = installFakeDom();
   t.after(() => page.remove());
   const book = new SpellBook(spellFile({ spells: { 10: {}, 11: {} }, lists: { 1: { name: 'Fire', levels: [10, 11] } }, classLists: { thaumaturge: [1] } }));

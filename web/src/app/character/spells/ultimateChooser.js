@@ -5,12 +5,12 @@
 //
 // context: cls, level, choice (the stored choice value), locked (why the
 // choice cannot change now, or nothing), onChoose (choice value).
-import { dom } from '../ui/dom.js';
-import { ultimateIconElement } from '../ui/ultimateIcons.js';
-import { ARCH_MAGUS } from '../../../engine/src/game/classes/classesTable.js';
+import { dom } from '../../ui/dom.js';
+import { ultimateIconElement } from '../../ui/ultimateIcons.js';
+import { ARCH_MAGUS } from '../../../../engine/src/game/classes/classesTable.js';
 import {
   choiceOf, classUltimates, effectiveUltimate, knownFromText, ultimateLabel, ultimatesInOrder,
-} from '../../../engine/src/game/spells/ultimates.js';
+} from '../../../../engine/src/game/spells/ultimates.js';
 
 export const chooserTexts = Object.freeze({
   head: 'Ultimate - one readied at a time; it charges in the arena and fires on its own key.',

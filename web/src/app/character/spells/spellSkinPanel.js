@@ -1,10 +1,10 @@
 // The spell-skin panel: the skins a character may put on its flying spells,
 // a preview of each, and the one button that equips or takes off.
-import { dom } from '../ui/dom.js';
-import { padNavWhileShown } from '../input/gamepad.js';
-import { Refused } from '../client/gameClient.js';
-import { skinArtByWire, spellSkinRegistry } from '../../../engine/src/game/spells/spellSkins.js';
-import { inPlayOf, isAdminRow, isUsable, skinLabel } from './appearanceRules.js';
+import { dom } from '../../ui/dom.js';
+import { padNavWhileShown } from '../../input/gamepad.js';
+import { Refused } from '../../client/gameClient.js';
+import { skinArtByWire, spellSkinRegistry } from '../../../../engine/src/game/spells/spellSkins.js';
+import { inPlayOf, isAdminRow, isUsable, skinLabel } from '../looks/appearanceRules.js';
 import { SkinPreview } from './skinPreview.js';
 import { PREVIEW, skinTexts as T } from './spellbookTable.js';
 

@@ -1,8 +1,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { installFakeDom, FakeEvent } from '../fakeDom.mjs';
-import { markTones, toneButton, toneButtonRow, toneChoices } from '../../../../../web/src/app/character/toneButtons.js';
-import { tones, toneColours, toneNames } from '../../../../../web/engine/src/game/classes/magesTable.js';
+import { installFakeDom, FakeEvent } from '../../fakeDom.mjs';
+import { markTones, toneButton, toneButtonRow, toneChoices } from '../../../../../../web/src/app/character/looks/toneButtons.js';
+import { tones, toneColours, toneNames } from '../../../../../../web/engine/src/game/classes/magesTable.js';
 
 const TEXTS = { own: "The mage's own skin tone", default: 'Default', group: 'Skin tone' };
 

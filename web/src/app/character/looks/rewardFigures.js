@@ -2,12 +2,12 @@
 // show them: a look's body preview drawn from the game files, a spell skin's
 // flight-and-impact preview, and a mage's still figure. Each gives an
 // element, or nothing where no such preview can be made.
-import { dom } from '../ui/dom.js';
-import { mageFigures } from '../services/screenArt.js';
+import { dom } from '../../ui/dom.js';
+import { mageFigures } from '../../services/screenArt.js';
 import { figureView, lookFigure, showFigure } from './figures.js';
-import { SkinPreview } from './skinPreview.js';
-import { skinArt } from './spellSkinPanel.js';
-import { rewardFigureTexts as T } from './seasonsTable.js';
+import { SkinPreview } from '../spells/skinPreview.js';
+import { skinArt } from '../spells/spellSkinPanel.js';
+import { rewardFigureTexts as T } from '../seasonsTable.js';
 
 // A mage's still figure: the screen art's figure of the mage at once
 // (`figures`, when known), the portrait from its body pack in its place

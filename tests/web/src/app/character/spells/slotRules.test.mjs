@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   alcoveWords, createTarget, enterTitle, firstSelection, lockedReason, nextFilled, pageOf, pagingOf, slotAt, slotDescriptor,
-} from '../../../../../web/src/app/character/slotRules.js';
+} from '../../../../../../web/src/app/character/spells/slotRules.js';
 
 const mira = { name: 'Mira', class: 2, level: 7 };
 const client = (fields = {}) => ({ godLocked: () => false, godFromEventOnly: false, ...fields });

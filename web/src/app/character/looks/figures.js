@@ -3,11 +3,11 @@
 // figure, painted with a chosen skin tone where the art gives a skin mask
 // and with an order's colours where it gives an order mask, and the
 // placeholder figures of the Sanctum art.
-import { dom } from '../ui/dom.js';
-import { toneColours } from '../../../engine/src/game/classes/magesTable.js';
-import { bodyPacks } from '../../../engine/src/art/bodyPacks.js';
-import { BodyPreview, WalkTicker, showPortrait, viewTurner } from '../../../engine/src/art/portraits.js';
-import { lookRegistry } from '../../../engine/src/game/lookRegistry.js';
+import { dom } from '../../ui/dom.js';
+import { toneColours } from '../../../../engine/src/game/classes/magesTable.js';
+import { bodyPacks } from '../../../../engine/src/art/bodyPacks.js';
+import { BodyPreview, WalkTicker, showPortrait, viewTurner } from '../../../../engine/src/art/portraits.js';
+import { lookRegistry } from '../../../../engine/src/game/lookRegistry.js';
 import { orderFigureRamp, paintOrderColours } from './orderFigureColours.js';
 
 const paintedFigures = new Map();

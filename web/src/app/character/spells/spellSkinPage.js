@@ -5,10 +5,10 @@
 // options: name (the character's name), preview (size) (makes a
 // SkinPreview), state () and equip (id) (promises of a view: rows [{id, name,
 // art, tag, usable, current, admin}], current, inPlay, note), onClose.
-import { dom } from '../ui/dom.js';
-import { Plate } from '../ui/stage.js';
-import { paintedPage } from '../ui/overlay.js';
-import { control } from '../ui/layout.js';
+import { dom } from '../../ui/dom.js';
+import { Plate } from '../../ui/stage.js';
+import { paintedPage } from '../../ui/overlay.js';
+import { control } from '../../ui/layout.js';
 import { SKIN_PAGE as P, skinTexts as T } from './spellbookTable.js';
 
 // The description of a selected row (nothing: no skin).

@@ -1,11 +1,11 @@
 // What the spellbook says about one spell: its name, type, description
 // lines with the caster's costs, its scope tag and its cost tag.
-import { spellTipLines, spellTypeDisplayName, spellTypeName } from '../../../engine/src/spells/spellText.js';
-import { spellCostsFor, targetLine, scopeKind } from '../../../engine/src/spells/phrases.js';
-import { hundredthsText, COST_SCALE } from '../../../engine/src/rules/vitals.js';
-import { isGrandRebirth, rebirthSettings } from '../../../engine/src/game/spells/spellRanks.js';
-import { companionName } from '../../../engine/src/spells/spellText.js';
-import { spiritCompanionSpell } from '../../../engine/src/game/classes/druidTable.js';
+import { spellTipLines, spellTypeDisplayName, spellTypeName } from '../../../../engine/src/spells/spellText.js';
+import { spellCostsFor, targetLine, scopeKind } from '../../../../engine/src/spells/phrases.js';
+import { hundredthsText, COST_SCALE } from '../../../../engine/src/rules/vitals.js';
+import { isGrandRebirth, rebirthSettings } from '../../../../engine/src/game/spells/spellRanks.js';
+import { companionName } from '../../../../engine/src/spells/spellText.js';
+import { spiritCompanionSpell } from '../../../../engine/src/game/classes/druidTable.js';
 import { readiedTexts as T } from './spellbookTable.js';
 
 // The spell's name as the screens show it ("#{id}" when unknown); the

@@ -1,9 +1,9 @@
 // A spell skin's flight (left) and impact (right), drawn from the page's
 // spell-skin packs on a small canvas. While a skin's pack is missing, or
 // without a pack library, it shows nothing; it never throws at its caller.
-import { dom } from '../ui/dom.js';
-import { frameAt } from '../../../engine/src/art/frameAt.js';
-import { spellSkinLibrary } from '../../../engine/src/art/skinPack.js';
+import { dom } from '../../ui/dom.js';
+import { frameAt } from '../../../../engine/src/art/frameAt.js';
+import { spellSkinLibrary } from '../../../../engine/src/art/skinPack.js';
 import { PREVIEW } from './spellbookTable.js';
 
 const PARTS = ['flight', 'impact'];

@@ -1,11 +1,11 @@
 // The readied-spells tab: the readied slots with their keys, the ultimate
 // chooser, the Spirit Companion's form and the known spells by list.
 // Shared by the spellbook, the arena's character sheet and the tavern.
-import { dom } from '../ui/dom.js';
-import { keyBindings, slotKeyLabels } from '../input/keyBindings.js';
+import { dom } from '../../ui/dom.js';
+import { keyBindings, slotKeyLabels } from '../../input/keyBindings.js';
 import { ultimateCards } from './ultimateChooser.js';
-import { classById } from '../../../engine/src/game/classes/classes.js';
-import { spiritCompanionSpell } from '../../../engine/src/game/classes/druidTable.js';
+import { classById } from '../../../../engine/src/game/classes/classes.js';
+import { spiritCompanionSpell } from '../../../../engine/src/game/classes/druidTable.js';
 import { companionChoice, isArch } from './spellbookRules.js';
 import { costTag, costsOf, descriptionLines, scopeTag, spellName, typeKey, typeName } from './spellInfo.js';
 import { readiedTexts as T } from './spellbookTable.js';

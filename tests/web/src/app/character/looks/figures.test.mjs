@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { figureView } from '../../../../../web/src/app/character/figures.js';
+import { figureView } from '../../../../../../web/src/app/character/looks/figures.js';
 
 // Screen-art figures as the painted art's document gives them: one mage
 // ("female") with a neutral file per view.
@@ -104,7 +104,7 @@ test('an order mask that cannot load leaves the screen art\'s figure as it is', 
 });
 
 test('a walking figure steps only while its view has several steps, and not at all with reduced motion', async () => {
-  const { WalkingFigure } = await import('../../../../../web/src/app/character/figures.js');
+  const { WalkingFigure } = await import('../../../../../../web/src/app/character/looks/figures.js');
   const settle = () => new Promise((resolve) => setImmediate(resolve));
   const cases = [
     // [name, steps, reduced, running after the first draw]

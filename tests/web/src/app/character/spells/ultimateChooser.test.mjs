@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { installFakeDom } from '../fakeDom.mjs';
-import { ultimateCards, ultimateRow } from '../../../../../web/src/app/character/ultimateChooser.js';
+import { installFakeDom } from '../../fakeDom.mjs';
+import { ultimateCards, ultimateRow } from '../../../../../../web/src/app/character/spells/ultimateChooser.js';
 
 function page(t) {
   const p = installFakeDom();

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { orderFigureRamp, paintOrderColours } from '../../../../../web/src/app/character/orderFigureColours.js';
-import { orders } from '../../../../../web/engine/src/game/matches/ordersTable.js';
+import { orderFigureRamp, paintOrderColours } from '../../../../../../web/src/app/character/looks/orderFigureColours.js';
+import { orders } from '../../../../../../web/engine/src/game/matches/ordersTable.js';
 
 const rgb = (hex) => [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
 const level = (ramp, n) => [...ramp.subarray(3 * n, 3 * n + 3)];

@@ -3,10 +3,10 @@ import assert from 'node:assert/strict';
 import {
   castableKeys, companionChat, companionChoice, defaultTab, firstSelected, keysOf, loadoutView, nextEmptySlot, readySpell,
   slotCount, workingCharacter,
-} from '../../../../../web/src/app/character/spellbookRules.js';
-import { SpellBook } from '../../../../../web/engine/src/game/spells/spellBook.js';
-import { defaultStatRules } from '../../../../../web/engine/src/rules/progressionRules.js';
-import { spellFile } from '../../../engine/src/spellFileFixture.mjs';
+} from '../../../../../../web/src/app/character/spells/spellbookRules.js';
+import { SpellBook } from '../../../../../../web/engine/src/game/spells/spellBook.js';
+import { defaultStatRules } from '../../../../../../web/engine/src/rules/progressionRules.js';
+import { spellFile } from '../../../../engine/src/spellFileFixture.mjs';
 
 const keys = (...filled) => {
   const out = Array(14).fill(0);

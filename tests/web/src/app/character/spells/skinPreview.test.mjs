@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { installFakeDom } from '../fakeDom.mjs';
-import { SkinPreview, previewFrame } from '../../../../../web/src/app/character/skinPreview.js';
+import { installFakeDom } from '../../fakeDom.mjs';
+import { SkinPreview, previewFrame } from '../../../../../../web/src/app/character/spells/skinPreview.js';
 
 // A decoded frame of `w` × `h` whose content (cw × ch at ox, oy) is one
 // colour at one alpha.

@@ -3,9 +3,9 @@
 // the robe is, green the shade as a level of a 16-colour ramp); a preview
 // "in Cinder Vow's colours" paints that order's ramp through the mask, the
 // way the arena paints team colours on the bodies.
-import { orders } from '../../../engine/src/game/matches/ordersTable.js';
-import { teamNumber, teamRecolour } from '../../../engine/src/art/portraits.js';
-import { colourRamp, hexRgb } from '../../../engine/src/art/colourRamp.js';
+import { orders } from '../../../../engine/src/game/matches/ordersTable.js';
+import { teamNumber, teamRecolour } from '../../../../engine/src/art/portraits.js';
+import { colourRamp, hexRgb } from '../../../../engine/src/art/colourRamp.js';
 
 // Where the order's colours sit on the ramp's 16 levels: level 0 its dark
 // colour darkened further, then dark, primary (the robe's own level in the

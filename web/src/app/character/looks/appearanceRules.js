@@ -1,11 +1,11 @@
 // What a character may wear and why: the appearance choice of one panel
 // (mage, tone or reward look), the labels of look and spell-skin rows, and
 // the season words both share. Pure; the panels draw from it.
-import { mageById, magesOffered, mageUnlocked, mageRewardText, isToneKey } from '../../../engine/src/game/classes/mages.js';
-import { lookAccessText, lookRegistry } from '../../../engine/src/game/lookRegistry.js';
-import { skinUnlockText, spellSkinRegistry } from '../../../engine/src/game/spells/spellSkins.js';
-import { mageOf, toneOf } from './slotRules.js';
-import { IN_PLAY, RowFlag, lookTexts as T } from './spellbookTable.js';
+import { mageById, magesOffered, mageUnlocked, mageRewardText, isToneKey } from '../../../../engine/src/game/classes/mages.js';
+import { lookAccessText, lookRegistry } from '../../../../engine/src/game/lookRegistry.js';
+import { skinUnlockText, spellSkinRegistry } from '../../../../engine/src/game/spells/spellSkins.js';
+import { mageOf, toneOf } from '../spells/slotRules.js';
+import { IN_PLAY, RowFlag, lookTexts as T } from '../spells/spellbookTable.js';
 
 const has = (flags, bit) => ((Number(flags) || 0) & bit) !== 0;
 

@@ -1,11 +1,11 @@
 // The spellbook's pure rules: readied keys, the working character the
 // progression rules see, what is unsaved, the loadouts as the screen reads
 // them and the Spirit Companion's forms. No page here.
-import { impliedBonusPicks, picksLeft, readiedSlotCount, statPointsLeft } from '../../../engine/src/rules/progressionRules.js';
-import { STAT_NAMES, statValue } from '../../../engine/src/rules/vitals.js';
-import { companionCommand, companionForms, nextFreeSlot, placeSpellKey } from '../../../engine/src/spells/spellText.js';
-import { companionFormTable } from '../../../engine/src/spells/spellTextTable.js';
-import { ARCH_MAGUS } from '../../../engine/src/game/classes/classesTable.js';
+import { impliedBonusPicks, picksLeft, readiedSlotCount, statPointsLeft } from '../../../../engine/src/rules/progressionRules.js';
+import { STAT_NAMES, statValue } from '../../../../engine/src/rules/vitals.js';
+import { companionCommand, companionForms, nextFreeSlot, placeSpellKey } from '../../../../engine/src/spells/spellText.js';
+import { companionFormTable } from '../../../../engine/src/spells/spellTextTable.js';
+import { ARCH_MAGUS } from '../../../../engine/src/game/classes/classesTable.js';
 import { LOADOUT_COUNT, NO_ACTIVE_LOADOUT, READIED_KEYS } from './spellbookTable.js';
 
 const whole = (n) => (Number.isInteger(n) && n > 0 ? n : 0);

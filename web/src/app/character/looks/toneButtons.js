@@ -2,8 +2,8 @@
 // ("Default") and the eight tones, each filled with its colour and named by
 // it. The plain pickers take the buttons; the painted screens draw the same
 // choices on their own plates.
-import { dom } from '../ui/dom.js';
-import { tones, toneColours, toneNames } from '../../../engine/src/game/classes/magesTable.js';
+import { dom } from '../../ui/dom.js';
+import { tones, toneColours, toneNames } from '../../../../engine/src/game/classes/magesTable.js';
 
 // [{tone, id, name, colour}]: the mage's own (no tone, id "default", no name
 // or colour) first, or last with `ownLast`.

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { installFakeDom } from '../fakeDom.mjs';
-import { LoadoutCards } from '../../../../../web/src/app/character/loadoutCards.js';
+import { installFakeDom } from '../../fakeDom.mjs';
+import { LoadoutCards } from '../../../../../../web/src/app/character/spells/loadoutCards.js';
 
 const keys = (...ids) => Array.from({ length: 14 }, (_, i) => ({ spell: ids[i] ?? 0 }));
 

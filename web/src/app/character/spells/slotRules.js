@@ -2,11 +2,11 @@
 // the selection, the pages of alcoves and the words of each alcove. Pure:
 // the painted and the plain screens draw from these.
 
-import { classById } from '../../../engine/src/game/classes/classes.js';
-import { ARCH_MAGUS } from '../../../engine/src/game/classes/classesTable.js';
-import { archMagusLockedText } from '../../../engine/src/game/characterConstants.js';
-import { fallbackMage, mageByWire, toneByWire } from '../../../engine/src/game/classes/mages.js';
-import { FIGURE_OF_MAGE, PLACEHOLDER_KEYS, SLOT_COUNT, sanctumTexts as T } from './sanctumTable.js';
+import { classById } from '../../../../engine/src/game/classes/classes.js';
+import { ARCH_MAGUS } from '../../../../engine/src/game/classes/classesTable.js';
+import { archMagusLockedText } from '../../../../engine/src/game/characterConstants.js';
+import { fallbackMage, mageByWire, toneByWire } from '../../../../engine/src/game/classes/mages.js';
+import { FIGURE_OF_MAGE, PLACEHOLDER_KEYS, SLOT_COUNT, sanctumTexts as T } from '../sanctumTable.js';
 
 // The reason a character may not be played now, or nothing. `client` gives
 // `godLocked` (class) and `godFromEventOnly`.
