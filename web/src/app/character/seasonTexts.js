@@ -5,7 +5,7 @@ import { thousands } from '../../../engine/src/game/matches/arenaEvents.js';
 import { relabel, durationText, dayText } from './questRules.js';
 import { QuestsFlag } from './questsTable.js';
 import { QUEST_TOAST_MS, RANKS_PER_PAGE, seasonTexts as T } from './seasonsTable.js';
-import { TitleFlag, isPast, rankRewards, titlesOf } from '../client/seasonRecords.js';
+import { TitleFlag, isPast, rankRewards, titlesOf } from '../client/records/seasonRecords.js';
 
 const SEP = ' · ';
 

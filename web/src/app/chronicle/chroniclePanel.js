@@ -8,10 +8,10 @@ import { classById } from '../../../engine/src/game/classes/classes.js';
 import {
   dateText, isArchMagusChronicle, isRecording, matchItems, matchStatsLine, personalBests, scoreboard, stampText,
 } from './chronicleTexts.js';
-import { chronicleTexts as T } from '../client/chronicleTable.js';
+import { chronicleTexts as T } from '../client/records/chronicleTable.js';
 import { DEFAULT_COUNTED_MATCHES } from '../../../engine/src/game/matches/arenaEventsTable.js';
 import { ShareDialog } from '../ui/shareDialog.js';
-import { shareDialogTexts } from '../client/shareTable.js';
+import { shareDialogTexts } from '../client/records/shareTable.js';
 
 let current = null;
 

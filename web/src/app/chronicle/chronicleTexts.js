@@ -8,10 +8,10 @@ import { MatchPlayerFlag } from '../../../engine/src/game/matches/arenaEventsTab
 import { clockText } from '../../../engine/src/game/matches/clockText.js';
 import { classById } from '../../../engine/src/game/classes/classes.js';
 import { orderNames } from '../../../engine/src/game/matches/ordersTable.js';
-import { MatchEndReason, personalBestStats } from '../client/shareTable.js';
+import { MatchEndReason, personalBestStats } from '../client/records/shareTable.js';
 import {
   ChronicleFlag, EntryFlag, INDESTRUCTIBLE_KIND, NO_SHRINE_KIND, chronicleTexts as T, endReasonTexts,
-} from '../client/chronicleTable.js';
+} from '../client/records/chronicleTable.js';
 
 const counted = (n, one, many) => `${n} ${n === 1 ? one : many}`;
 const countedWhole = (n, one, many) => `${thousands(n)} ${n === 1 ? one : many}`;

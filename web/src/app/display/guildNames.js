@@ -5,7 +5,7 @@
 import { dom } from '../ui/dom.js';
 import { prefs } from '../services/prefs.js';
 import { Listeners } from '../client/listeners.js';
-import { GUILD_NAMES_MODES, guildTexts as T } from '../client/guildTable.js';
+import { GUILD_NAMES_MODES, guildTexts as T } from '../client/records/guildTable.js';
 import { guildTagSuffix } from './guildRules.js';
 
 const KEY = 'guildNames';

@@ -2,7 +2,7 @@
 // again), how guilds show beside names, the dialog's questions, and whether
 // a tournament needs the player. No DOM.
 
-import { GuildRank, INVITE_PERMS, CreateRefusal, rankNames, guildTexts as T } from '../client/guildTable.js';
+import { GuildRank, INVITE_PERMS, CreateRefusal, rankNames, guildTexts as T } from '../client/records/guildTable.js';
 
 export const inviteLabel = (perm) => INVITE_PERMS.find((p) => p.value === perm)?.label ?? INVITE_PERMS[2].label;
 

@@ -16,7 +16,7 @@ import {
 } from '../display/guildRules.js';
 import {
   GUILD_LIMITS, GUILD_TIMES, GuildAction, GuildRank, INVITE_PERMS, rankNames, rankPhrases, guildTexts as T,
-} from '../client/guildTable.js';
+} from '../client/records/guildTable.js';
 
 const ARCH_CLASS = 4;
 let current;

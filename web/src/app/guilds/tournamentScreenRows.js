@@ -3,7 +3,7 @@
 
 import { orderNames } from '../../../engine/src/game/matches/ordersTable.js';
 import { ordinal } from '../../../engine/src/game/matches/arenaEvents.js';
-import { rankNames } from '../client/guildTable.js';
+import { rankNames } from '../client/records/guildTable.js';
 import {
   easternTime, entryNeed, entryStatusName, isOut, isOver, matchFoot, podRows, podTitle, standingsLine, statusLine, whenText,
 } from './tournamentRules.js';

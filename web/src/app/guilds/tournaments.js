@@ -9,7 +9,7 @@ import { confirmAction } from '../ui/dialog.js';
 import { openModalPanel } from '../ui/modalPanel.js';
 import { orderNames } from '../../../engine/src/game/matches/ordersTable.js';
 import { ordinal } from '../../../engine/src/game/matches/arenaEvents.js';
-import { rankNames } from '../client/guildTable.js';
+import { rankNames } from '../client/records/guildTable.js';
 import { needsYou } from '../display/guildRules.js';
 import {
   chooseTournament, easternTime, entryNeed, entryStatusName, isOut, isOver, matchFoot, podRows, podTitle, relativeTime, standingsLine, statusLine,

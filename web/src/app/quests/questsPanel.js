@@ -13,7 +13,7 @@ import {
   ladder, pastTitles, rankLong, rankShort, rankSummary, seasonName, seasonText, shownTitle, titleRows,
   titleWithSeason,
 } from '../character/seasonTexts.js';
-import { rankRewards } from '../client/seasonRecords.js';
+import { rankRewards } from '../client/records/seasonRecords.js';
 
 const AUTO = '\u0001auto';
 const NONE = '\u0001none';

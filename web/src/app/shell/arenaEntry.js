@@ -24,8 +24,8 @@ import { ArenaController } from '../arena/controller.js';
 import { showExitWrapUp } from '../arena/match/matchWiring.js';
 import { showResultsDialog } from '../arena/match/resultsDialog.js';
 import { archMagusEnterQuestion, archMagusListing } from '../banners/archMagus.js';
-import { isFreeForAllListing, modeOnMap, teamSizeText } from '../client/rotation.js';
-import { RotationFlag, RotationPhase } from '../client/rotationTable.js';
+import { isFreeForAllListing, modeOnMap, teamSizeText } from '../client/records/rotation.js';
+import { RotationFlag, RotationPhase } from '../client/records/rotationTable.js';
 import { ArenaLoadingPanel } from './arenaLoading.js';
 import {
   arenaLoadsInFlight, arenaWorldCache, assembleArenaWorld, currentGridOf, networkAllowsPrefetch, spellBookLoader, worldPrefetcher,
@@ -34,7 +34,7 @@ import { resultsHost } from './resultsHost.js';
 import { configMenu, updatesRow } from '../settings/configMenu.js';
 import { hideHomeScreenTip } from '../tavern/homeScreenTip.js';
 import { privateClock } from '../tavern/privateMatchDialog.js';
-import { godEventEndedText } from '../client/godEvent.js';
+import { godEventEndedText } from '../client/records/godEvent.js';
 import { ArenaArtPrefetch, artSummary, entryArtWait, texturesShown } from './artPrefetch.js';
 import { placeholdersAllowed } from '../../../engine/src/art/packs.js';
 import { artAuditMode } from '../../../engine/src/art/spriteBank.js';

@@ -13,7 +13,7 @@ import { retryOnceFetch } from '../../../engine/src/art/packs.js';
 import { artAuditMode } from '../../../engine/src/art/spriteBank.js';
 import { SpellBook } from '../../../engine/src/game/spells/spellBook.js';
 import { bodyModels } from '../../../engine/src/game/bodyModelsTable.js';
-import { RotationPhase } from '../client/rotationTable.js';
+import { RotationPhase } from '../client/records/rotationTable.js';
 import { CUSTOM_WORLD_MS, PREFETCH_DELAY_MS, SLOW_CONNECTIONS } from './arenaEntryTable.js';
 
 // The legacy body images, whose colour tables every arena draws bodies with.

@@ -10,7 +10,7 @@ import { playerMadeChanged } from './arenaList.js';
 import {
   BOTS_VERSUS_FROM, CODE_LENGTH, CanHost, HostBits, INVITE_MAX, LARGE_FROM, LEVEL_CAPS, LEVEL_CAP_MARGIN, PLAYER_MADE_CLOCK_MS,
   CLOCK_SOON_MS, PrivateAction, TEAM_SIZES, privateModes, privateTexts as T,
-} from '../client/privateMatchTable.js';
+} from '../client/records/privateMatchTable.js';
 
 export function modePosition(key) {
   const at = privateModes.findIndex((m) => m.key === key);

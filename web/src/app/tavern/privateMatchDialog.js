@@ -12,7 +12,7 @@ import {
 } from './privateMatch.js';
 import {
   CLOCK_MS, CODE_FIELD_MAX, DEFAULT_PRIVATE_BOTS, INVITE_CARD_MS, INVITE_FIELD_MAX, PrivateAction, privateModes, privateTexts as T,
-} from '../client/privateMatchTable.js';
+} from '../client/records/privateMatchTable.js';
 
 let current;
 // Public or Private: the player's choice lasts for the page.

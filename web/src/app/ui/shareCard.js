@@ -6,11 +6,11 @@ import { thousands, ordinal, recordValue } from '../../../engine/src/game/matche
 import { classById } from '../../../engine/src/game/classes/classes.js';
 import { orderNames } from '../../../engine/src/game/matches/ordersTable.js';
 import { MatchMode, modeById } from '../../../engine/src/game/matches/matchModes.js';
-import { validLink } from '../client/bannerRecords.js';
+import { validLink } from '../client/records/bannerRecords.js';
 import {
   ADMIN_ENDED_TEXT, CARD_ART, CARD_FALLBACK_FONTS, CARD_FONT, CARD_HEIGHT, CARD_ROWS, CARD_WIDTH, LAST_STANDING_TEXTS, MatchEndReason,
   cardPalette as P, cardTexts as T, endReasonTexts, personalBestStat,
-} from '../client/shareTable.js';
+} from '../client/records/shareTable.js';
 
 const ELLIPSIS = '…';
 const MARGIN = 52;

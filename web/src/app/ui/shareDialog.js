@@ -5,9 +5,9 @@
 import { dom, clear } from './dom.js';
 import { openModalPanel } from './modalPanel.js';
 import { onePanel, panelHandle } from './onePanel.js';
-import { validLink } from '../client/bannerRecords.js';
+import { validLink } from '../client/records/bannerRecords.js';
 import { drawShareCard } from './shareCard.js';
-import { OBJECT_URL_MS, ShareAction, shareDialogTexts as T } from '../client/shareTable.js';
+import { OBJECT_URL_MS, ShareAction, shareDialogTexts as T } from '../client/records/shareTable.js';
 
 const sameMatch = (a, b) => (Number(a) & 0xffff) === (Number(b) & 0xffff);
 

@@ -7,7 +7,7 @@ import {
   confirmText, foundingRefusal, guildTagSuffix, hasRankTools, mayDisband, mayInvite, mayLeave, mayRemove, mayRename, nameplateText, needsYou, promotion,
 } from '../../../../../web/src/app/display/guildRules.js';
 import { guildNamesMode, onGuildNamesMode, setGuildNamesMode } from '../../../../../web/src/app/display/guildNames.js';
-import { invitePermOf } from '../../../../../web/src/app/client/lobbyRecords.js';
+import { invitePermOf } from '../../../../../web/src/app/client/records/lobbyRecords.js';
 import { guildStatsLine } from '../../../../../web/src/app/display/guildTexts.js';
 
 const member = (name, rank) => ({ name, rank });

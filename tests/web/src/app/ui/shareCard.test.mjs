@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { shareCardLayout, endReasonText, durationText, cardDate } from '../../../../../web/src/app/ui/shareCard.js';
-import { cardPalette } from '../../../../../web/src/app/client/shareTable.js';
+import { cardPalette } from '../../../../../web/src/app/client/records/shareTable.js';
 
 // A fixed measurer: every character is half the size wide (bold a little
 // wider), so fitting and shrinking are predictable.

@@ -19,7 +19,7 @@ import { ArchMagusNotices, archMagusState } from '../../banners/archMagus.js';
 import { captureFlags, onCaptureChange } from '../../display/displayPrefs.js';
 import { lightChange, lightLine, nextRosterMode } from '../hud/hudNotes.js';
 import { applyTeamColours, rosterSetting } from '../../display/hudSettings.js';
-import { rotationView } from '../../client/rotation.js';
+import { rotationView } from '../../client/records/rotation.js';
 import { ArenaEventToasts } from './eventToasts.js';
 import { MatchHud } from './matchHud.js';
 import { initRoster, rosterMethods } from './roster.js';

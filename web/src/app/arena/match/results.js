@@ -5,7 +5,7 @@ import { ordinal, recordValue } from '../../../../engine/src/game/matches/arenaE
 import { classById } from '../../../../engine/src/game/classes/classes.js';
 import { MatchMode, modeById } from '../../../../engine/src/game/matches/matchModes.js';
 import { orderNames } from '../../../../engine/src/game/matches/ordersTable.js';
-import { MatchEndReason, personalBestStat } from '../../client/shareTable.js';
+import { MatchEndReason, personalBestStat } from '../../client/records/shareTable.js';
 import { dom } from '../../ui/dom.js';
 import { levelGapLine, victoryCutLine } from '../hud/hudNotes.js';
 import { byStanding, secondsLeft } from './matchStatus.js';

@@ -15,7 +15,7 @@ import { categoryOf } from '../../../chat/chatModel.js';
 import { addressed, chatTarget, chatTargetLabel, chatTargets, directLine, setChatTarget } from '../../../client/chatText.js';
 import { MatchMode, RuleFlag, modeById } from '../../../../../engine/src/game/matches/matchModes.js';
 import { orderNames } from '../../../../../engine/src/game/matches/ordersTable.js';
-import { RotationPhase } from '../../../client/rotationTable.js';
+import { RotationPhase } from '../../../client/records/rotationTable.js';
 import { badgeElement, badgeNameClass, badgeOfLine, lineOrder, lineOrderClass } from '../vitals/badges.js';
 import {
   CHAT_MAX, HELP_COMMAND, TEAM_CHAT, TEAM_COMMAND, WHISPER_CHAT, chatInputTexts as t,

@@ -3,7 +3,7 @@
 // and interface style they are for, and the player's folding and closing of
 // them, remembered per browser and per banner version. No elements here.
 
-import { prefs } from '../services/prefs.js';
+import { prefs } from '../../services/prefs.js';
 import {
   BANNERS_MAX, BANNERS_URL, BANNER_AUDIENCES, BANNER_DISMISS, BANNER_ID, BANNER_PLACES, BANNER_SHAPES, BANNER_STYLES, BANNER_TEXT_LIMITS,
   FETCH_TIMEOUT_MS, JOINING_MARKS, LINK_MAX, POLL_AFTER_MS, POLL_MAX_MS, POLL_MIN_MS, bannerKey,

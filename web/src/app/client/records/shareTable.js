@@ -1,6 +1,6 @@
 // What a shared match result names by number: how the match ended and the
 // personal-best statistics. The Chronicle reads the same codes.
-import { recordCategoryTable } from '../../../engine/src/game/matches/arenaEventsTable.js';
+import { recordCategoryTable } from '../../../../engine/src/game/matches/arenaEventsTable.js';
 
 // The `reason` a match ended with; any other value means an administrator
 // ended it.

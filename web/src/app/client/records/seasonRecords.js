@@ -1,9 +1,9 @@
 // The season titles in the quests state, as the social state and the season
 // screens read them: the title entries, whether one is past, and the rewards
 // of a rank.
-import { lookRegistry } from '../../../engine/src/game/lookRegistry.js';
-import { spellSkinRegistry } from '../../../engine/src/game/spells/spellSkins.js';
-import { mageByWire } from '../../../engine/src/game/classes/mages.js';
+import { lookRegistry } from '../../../../engine/src/game/lookRegistry.js';
+import { spellSkinRegistry } from '../../../../engine/src/game/spells/spellSkins.js';
+import { mageByWire } from '../../../../engine/src/game/classes/mages.js';
 
 export const TitleFlag = Object.freeze({ Unlocked: 1, Shown: 2, Past: 4 });
 

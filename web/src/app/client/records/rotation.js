@@ -8,10 +8,10 @@
 // nextTeamSize, nextTeams, flags, and for the events arena eventKind,
 // eventLeft, eventPhase, finale, nextEvent.
 
-import { clockText } from '../../../engine/src/game/matches/clockText.js';
-import { MatchMode, RuleFlag, modeById } from '../../../engine/src/game/matches/matchModes.js';
-import { arenaEventByCode, finaleByCode } from '../../../engine/src/game/matches/arenaEvents.js';
-import { EventPhase } from '../../../engine/src/game/matches/arenaEventsTable.js';
+import { clockText } from '../../../../engine/src/game/matches/clockText.js';
+import { MatchMode, RuleFlag, modeById } from '../../../../engine/src/game/matches/matchModes.js';
+import { arenaEventByCode, finaleByCode } from '../../../../engine/src/game/matches/arenaEvents.js';
+import { EventPhase } from '../../../../engine/src/game/matches/arenaEventsTable.js';
 import {
   DEFAULT_NEXT_MAP, DEFAULT_ROTATION_NAME, PLAYER_MADE_BOTS_OFF, RotationFlag,
   RotationPhase, rotationTexts as texts,

@@ -4,8 +4,8 @@ import assert from 'node:assert/strict';
 import {
   isBotsOffListing, isFreeForAllListing, modeInForce, modeOnMap, rotationAbout, rotationEventLine, rotationLabel,
   rotationView, stripModeSuffix, teamSizeText,
-} from '../../../../../web/src/app/client/rotation.js';
-import { MatchMode } from '../../../../../web/engine/src/game/matches/matchModes.js';
+} from '../../../../../../web/src/app/client/records/rotation.js';
+import { MatchMode } from '../../../../../../web/engine/src/game/matches/matchModes.js';
 
 const EVENTS_TEXT = ' Arena events from half time: a new one every 5 minutes (low gravity, exploding corpses, a Chaos Goblin, everyone flies), never the same twice running; night or Halloween lighting now and then.';
 

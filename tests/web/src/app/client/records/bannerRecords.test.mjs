@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import {
   bannerLine, bannerState, bannersFor, chipText, cleanText, fetchBanners, forgetBannerStates, nextPollDelay, onBannerStates, readBanners,
   setBannerState, validLink,
-} from '../../../../../web/src/app/client/bannerRecords.js';
+} from '../../../../../../web/src/app/client/records/bannerRecords.js';
 
 // A banner as the server writes one; no `text` member, as real ones have none.
 const entry = (id, extra = {}) => ({ id, lead: 'New', name: 'Frost Keep', tail: 'is open', places: ['tavern'], ...extra });

@@ -2,9 +2,9 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   easternText, godArenaRefusalText, godEventAbout, godEventActive, godEventKey, godEventLine, godEventRunning, soonText, startText,
-} from '../../../../../web/src/app/client/godEvent.js';
-import { emptyGodEvent } from '../../../../../web/src/app/client/lobbyRecords.js';
-import { SocialState } from '../../../../../web/src/app/client/socialState.js';
+} from '../../../../../../web/src/app/client/records/godEvent.js';
+import { emptyGodEvent } from '../../../../../../web/src/app/client/records/lobbyRecords.js';
+import { SocialState } from '../../../../../../web/src/app/client/socialState.js';
 
 // Monday 14 December 2026, 17:00 UTC = 12:00 PM Eastern.
 const NOW = Date.UTC(2026, 11, 14, 17, 0);

@@ -6,7 +6,7 @@
 // bots and `next` {title, startsAt, endsAt}, times in Unix seconds.
 
 import { clock12, dayText, partsAt, sameDay } from './eventTimes.js';
-import { EVENT_TIME_ZONE, EVENT_TIME_ZONE_LABEL } from '../../../engine/src/game/matches/matchModesTable.js';
+import { EVENT_TIME_ZONE, EVENT_TIME_ZONE_LABEL } from '../../../../engine/src/game/matches/matchModesTable.js';
 import { GOD_PHASE, PLAIN_TITLES, UPCOMING_AHEAD_MS, UPCOMING_PAST_MS, godTexts as T } from './godEventTable.js';
 
 const SIX_DAYS_MS = 6 * 86_400_000;
