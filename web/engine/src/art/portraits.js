@@ -5,10 +5,10 @@
 // art, the character packs or the sprite bank. Anything missing leaves the
 // plainer figure, and a preview that cannot be built stays a 1 × 1 canvas.
 
-import { bodyPacks, cellRgba, imageNatives } from './bodyPacks.js';
-import { characterArtSet, lookArtLibrary, poseOfImage } from './characterPacks.js';
+import { bodyPacks, cellRgba, imageNatives } from './packs/bodyPacks.js';
+import { characterArtSet, lookArtLibrary, poseOfImage } from './packs/characterPacks.js';
 import { SpriteBank, artAuditMode } from './spriteBank.js';
-import { readLenientList, keptRead, sha256Hex, retryOnceFetch } from './packs.js';
+import { readLenientList, keptRead, sha256Hex, retryOnceFetch } from './packs/packs.js';
 import { imageHeaderSize } from './fxDecode.js';
 import { lenientManifests } from './artManifestsTable.js';
 import { ImageDefs } from '../data/imageDefs.js';

@@ -6,7 +6,7 @@
 import { ColumnRenderer } from "./column/columnRenderer.js";
 import { FIELDS } from "../world/gridMap.js";
 import { moodSpots } from "../rules/aim.js";
-import { HdTexturePack } from "../art/hdTexturePack.js";
+import { HdTexturePack } from "../art/packs/hdTexturePack.js";
 
 const THIN_RECORD = 9;
 const TRANS_PER_COLUMN = 8;

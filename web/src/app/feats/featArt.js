@@ -5,7 +5,7 @@
 // answers with a drawable, undefined while the art may still come (it then
 // calls `onArrive` once it has), or null when it will not.
 
-import { keystoneShrine, shrineIcon } from '../../../engine/src/art/objectivePacks.js';
+import { keystoneShrine, shrineIcon } from '../../../engine/src/art/packs/objectivePacks.js';
 import {
   loadUltimateIcons, onUltimateIconsLoaded, ultimateIconsLoaded, ultimateNumberOfKey,
 } from '../../../engine/src/game/matches/matchModes.js';

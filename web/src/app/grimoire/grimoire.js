@@ -3,8 +3,8 @@
 // the readied list, the spell-skin page, the season screens and the framed
 // reset-research panel).
 import { dom } from '../ui/dom.js';
-import { confirmAction, openDialog } from '../ui/dialog.js';
-import { openModalPanel } from '../ui/modalPanel.js';
+import { confirmAction, openDialog } from '../ui/dialogs/dialog.js';
+import { openModalPanel } from '../ui/dialogs/modalPanel.js';
 import { mageFigures } from '../services/screenArt.js';
 import { figureSources, lookFigure } from '../character/looks/figures.js';
 import { researchResetBox } from '../character/resetBoxes.js';

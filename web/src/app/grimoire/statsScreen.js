@@ -2,10 +2,10 @@
 // selected stat's panel and the level line, over the Grimoire's research
 // art as a modal page. The model is `StatsEditor`.
 import { dom } from '../ui/dom.js';
-import { confirmAction } from '../ui/dialog.js';
+import { confirmAction } from '../ui/dialogs/dialog.js';
 import { Plate, StageBar, openPaintedScreen, stageTitle } from '../ui/stage.js';
 import { LIGHT, control } from '../ui/layout.js';
-import { overlayStage } from '../ui/overlay.js';
+import { overlayStage } from '../ui/dialogs/overlay.js';
 import { loadedScreenArt, screenArt } from '../services/screenArt.js';
 import { classById } from '../../../engine/src/game/classes/classes.js';
 import { ARCH_MAGUS } from '../../../engine/src/game/classes/classesTable.js';

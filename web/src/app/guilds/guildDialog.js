@@ -5,8 +5,8 @@
 // decides which buttons to offer.
 
 import { dom } from '../ui/dom.js';
-import { confirmAction } from '../ui/dialog.js';
-import { openModalPanel } from '../ui/modalPanel.js';
+import { confirmAction } from '../ui/dialogs/dialog.js';
+import { openModalPanel } from '../ui/dialogs/modalPanel.js';
 import { classById } from '../../../engine/src/game/classes/classes.js';
 import { guildStatsLine } from '../display/guildTexts.js';
 import { guildNamesSelect } from '../display/guildNames.js';

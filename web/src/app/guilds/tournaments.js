@@ -5,8 +5,8 @@
 // the client's `tourneyDo`. Every server text goes in as text.
 
 import { dom, clear } from '../ui/dom.js';
-import { confirmAction } from '../ui/dialog.js';
-import { openModalPanel } from '../ui/modalPanel.js';
+import { confirmAction } from '../ui/dialogs/dialog.js';
+import { openModalPanel } from '../ui/dialogs/modalPanel.js';
 import { orderNames } from '../../../engine/src/game/matches/ordersTable.js';
 import { ordinal } from '../../../engine/src/game/matches/arenaEvents.js';
 import { rankNames } from '../client/records/guildTable.js';

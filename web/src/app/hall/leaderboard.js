@@ -5,7 +5,7 @@
 // name goes in as text.
 
 import { dom, clear } from '../ui/dom.js';
-import { openModalPanel } from '../ui/modalPanel.js';
+import { openModalPanel } from '../ui/dialogs/modalPanel.js';
 import { button } from '../seasons/seasonScreens.js';
 import { hallOverlay, openHallScreen, pageFoot } from './hallScreen.js';
 import { ChroniclePanel } from '../chronicle/chroniclePanel.js';

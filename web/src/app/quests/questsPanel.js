@@ -2,8 +2,8 @@
 // season's ranks and titles, and the season board, in one dialog. Only one
 // is open at a time.
 import { dom, clear } from '../ui/dom.js';
-import { openModalPanel } from '../ui/modalPanel.js';
-import { onePanel, panelHandle } from '../ui/onePanel.js';
+import { openModalPanel } from '../ui/dialogs/modalPanel.js';
+import { onePanel, panelHandle } from '../ui/dialogs/onePanel.js';
 import { progressBar } from '../ui/progressBar.js';
 import { padNavigate, watchPadNav } from '../input/gamepad.js';
 import { thousands } from '../../../engine/src/game/matches/arenaEvents.js';

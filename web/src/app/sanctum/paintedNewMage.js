@@ -5,7 +5,7 @@ import { dom } from '../ui/dom.js';
 import { openPaintedScreen, Plate, stageTitle, styledText } from '../ui/stage.js';
 import { control, rectOf, textAt } from '../ui/layout.js';
 import { stageKeys } from '../ui/stageKeys.js';
-import { dialogOpen } from '../ui/dialog.js';
+import { dialogOpen } from '../ui/dialogs/dialog.js';
 import { mageFigures, runeTable } from '../services/screenArt.js';
 import { toneButton, toneChoices, markTones } from '../character/looks/toneButtons.js';
 import { mageById } from '../../../engine/src/game/classes/mages.js';

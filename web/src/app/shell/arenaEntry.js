@@ -12,7 +12,7 @@
 // a left match goes).
 
 import { dom } from '../ui/dom.js';
-import { confirmAction } from '../ui/dialog.js';
+import { confirmAction } from '../ui/dialogs/dialog.js';
 import { perfMark } from '../services/perf.js';
 import { interfaceStyle, isClassic, isPainted } from '../services/interfaceStyle.js';
 import { orderBanners, paintedHudSkin, preloadScreenArt } from '../services/screenArt.js';
@@ -36,7 +36,7 @@ import { hideHomeScreenTip } from '../tavern/homeScreenTip.js';
 import { privateClock } from '../tavern/privateMatchDialog.js';
 import { godEventEndedText } from '../client/records/godEvent.js';
 import { ArenaArtPrefetch, artSummary, entryArtWait, texturesShown } from './artPrefetch.js';
-import { placeholdersAllowed } from '../../../engine/src/art/packs.js';
+import { placeholdersAllowed } from '../../../engine/src/art/packs/packs.js';
 import { artAuditMode } from '../../../engine/src/art/spriteBank.js';
 import { FEATS_KEPT, LOADING_TIMES, OPENING_FLAGS, entryTexts, rotationHandOffTexts as handOffTexts } from './arenaEntryTable.js';
 

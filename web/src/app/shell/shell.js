@@ -18,8 +18,8 @@ import {
   INTERFACE_STYLES, InterfaceReporter, cycleInterfaceStyle, interfaceStyle, isClassic, onInterfaceStyle, setInterfaceStyle,
 } from '../services/interfaceStyle.js';
 import { paintedHudSkin } from '../services/screenArt.js';
-import { openDialog } from '../ui/dialog.js';
-import { frameArt, pagedPanelWatcher } from '../ui/overlay.js';
+import { openDialog } from '../ui/dialogs/dialog.js';
+import { frameArt, pagedPanelWatcher } from '../ui/dialogs/overlay.js';
 import { TitleScreen } from '../screens/titleScreen.js';
 import { CREDITS_LINE, goLabelFor } from '../screens/signInTexts.js';
 import { discordSignInScreen, passwordSignInScreen } from '../screens/signInScreens.js';
@@ -806,7 +806,7 @@ function lost(c, reason, code) {
       c.notice('Reconnected.');
       // Art requests made on the lost connection are dropped and asked
       // again (the art's module is in by now: the places load it).
-      import('../../../engine/src/art/packs.js').then((packs) => packs.networkChanged('reconnect'));
+      import('../../../engine/src/art/packs/packs.js').then((packs) => packs.networkChanged('reconnect'));
     },
     onGiveUp: (why) => {
       sendReconnectReport(reconnectReportText(loss, `gave up (${why})`, Date.now() - lostAt, machine.attempts), account());

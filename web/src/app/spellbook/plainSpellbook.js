@@ -9,7 +9,7 @@
 // openPanel (tab, slot) (the quests and feats panels, where they exist),
 // openers (the shell's openers: the painted Grimoire)).
 import { dom } from '../ui/dom.js';
-import { confirmAction } from '../ui/dialog.js';
+import { confirmAction } from '../ui/dialogs/dialog.js';
 import { statPanel } from '../character/statPanel.js';
 import { researchResetBox, statResetBox } from '../character/resetBoxes.js';
 import { classById } from '../../../engine/src/game/classes/classes.js';

@@ -4,8 +4,8 @@
 // refusal is the server's own note.
 
 import { dom } from '../ui/dom.js';
-import { confirmAction } from '../ui/dialog.js';
-import { openModalPanel } from '../ui/modalPanel.js';
+import { confirmAction } from '../ui/dialogs/dialog.js';
+import { openModalPanel } from '../ui/dialogs/modalPanel.js';
 import {
   botsLabel, botsOptions, clockView, defaultLevelCap, hostClosedText, hostRequest, invitesFailed, inviteNames, joinCode, levelCapOptions,
   privateLimitsLine, privateModeAbout, privateModeName, publicLimitsLine, teamSizeLabel, teamSizeOptions, timeLeft,

@@ -1,8 +1,8 @@
 // The tavern's plain spells panel: readying spells and using loadouts
 // without leaving the tavern. One at a time; gives its close function.
 import { dom } from '../ui/dom.js';
-import { openModalPanel } from '../ui/modalPanel.js';
-import { confirmAction } from '../ui/dialog.js';
+import { openModalPanel } from '../ui/dialogs/modalPanel.js';
+import { confirmAction } from '../ui/dialogs/dialog.js';
 import { readiedTab } from '../character/spells/readiedTab.js';
 import { LoadoutCards } from '../character/spells/loadoutCards.js';
 import { spellName } from '../character/spells/spellInfo.js';

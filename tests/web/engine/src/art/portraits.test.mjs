@@ -4,8 +4,8 @@ import {
   HdFigures, FigurePortraits, BodyPreview, WalkTicker, teamRecolour, foldView, figureCellSize, useHdPortrait, uiScale,
   figureViews, previewBody, previewBank, lookPortrait, bodyCrop, drawBodyFrame, showPortrait,
 } from "../../../../../web/engine/src/art/portraits.js";
-import { BodyPackSet } from "../../../../../web/engine/src/art/bodyPacks.js";
-import { LookArtLibrary } from "../../../../../web/engine/src/art/characterPacks.js";
+import { BodyPackSet } from "../../../../../web/engine/src/art/packs/bodyPacks.js";
+import { LookArtLibrary } from "../../../../../web/engine/src/art/packs/characterPacks.js";
 import { LookRegistry } from "../../../../../web/engine/src/game/lookRegistry.js";
 import { bodyPackSite, siteFetch, sha256, lookRgbaPackBytes, atlasPixel } from "../fixtures/artPacks.js";
 import { pngBytes, pngDecoder } from "../fixtures/png.js";

@@ -35,7 +35,7 @@ import { voiceMark } from '../../chat/voice.js';
 import { VoiceScope } from '../../chat/voiceTable.js';
 import { nextMatchText, renderResults, showWrapUp } from './results.js';
 import { resultsUi } from './resultsTable.js';
-import { ShareDialog } from '../../ui/shareDialog.js';
+import { ShareDialog } from '../../ui/dialogs/shareDialog.js';
 
 const CLOCK = () => performance.now();
 const two = (n) => String(n).padStart(2, '0');

@@ -8,7 +8,7 @@
 // Everything comes off again when the controller stops.
 
 import { CROUCH_EYE_HEIGHT, EYE_HEIGHT } from '../../../../engine/src/world/walker.js';
-import { waystoneArt, keystoneShrine } from '../../../../engine/src/art/objectivePacks.js';
+import { waystoneArt, keystoneShrine } from '../../../../engine/src/art/packs/objectivePacks.js';
 import { poolIndexOf, poolSites } from '../combat/casting.js';
 import { RUNEWRIGHT } from '../combat/castingTable.js';
 import { keyBindings, keyLabel } from '../../input/keyBindings.js';

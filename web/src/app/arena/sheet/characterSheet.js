@@ -4,7 +4,7 @@
 // loadouts. Mixed into the controller; `toggleSheet` opens or closes it and
 // `refreshSheet` redraws it when what it shows changes.
 import { dom } from '../../ui/dom.js';
-import { openModalPanel } from '../../ui/modalPanel.js';
+import { openModalPanel } from '../../ui/dialogs/modalPanel.js';
 import { statPanel } from '../../character/statPanel.js';
 import { ultimateRow } from '../../character/spells/ultimateChooser.js';
 import { readiedTab } from '../../character/spells/readiedTab.js';

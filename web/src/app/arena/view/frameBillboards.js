@@ -7,8 +7,8 @@
 // never as markup.
 
 import { propBillboards } from '../../../../engine/src/world/arena.js';
-import { CradleTracker, ShrineTracker, cradleArt, keystoneShrine, waystoneArt } from '../../../../engine/src/art/objectivePacks.js';
-import { lookArtLibrary } from '../../../../engine/src/art/characterPacks.js';
+import { CradleTracker, ShrineTracker, cradleArt, keystoneShrine, waystoneArt } from '../../../../engine/src/art/packs/objectivePacks.js';
+import { lookArtLibrary } from '../../../../engine/src/art/packs/characterPacks.js';
 import { lookSizeFactor } from '../../../../engine/src/game/lookRegistry.js';
 import { archName } from '../../../../engine/src/game/classes/classes.js';
 import { WalkTracker } from '../../../../engine/src/rules/walkTracker.js';

@@ -5,7 +5,7 @@
 // placeholder figures of the Sanctum art.
 import { dom } from '../../ui/dom.js';
 import { toneColours } from '../../../../engine/src/game/classes/magesTable.js';
-import { bodyPacks } from '../../../../engine/src/art/bodyPacks.js';
+import { bodyPacks } from '../../../../engine/src/art/packs/bodyPacks.js';
 import { BodyPreview, WalkTicker, showPortrait, viewTurner } from '../../../../engine/src/art/portraits.js';
 import { lookRegistry } from '../../../../engine/src/game/lookRegistry.js';
 import { orderFigureRamp, paintOrderColours } from './orderFigureColours.js';

@@ -8,7 +8,7 @@
 // rerender (), notify (note, bad), confirm (question, button) (a promise of
 // yes or no; the page's confirmation by default).
 import { dom } from '../../ui/dom.js';
-import { confirmAction } from '../../ui/dialog.js';
+import { confirmAction } from '../../ui/dialogs/dialog.js';
 import { changedSince, loadoutView } from './spellbookRules.js';
 import { LOADOUT_NAME_MAX, loadoutTexts as T } from './spellbookTable.js';
 

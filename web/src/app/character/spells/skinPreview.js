@@ -3,7 +3,7 @@
 // without a pack library, it shows nothing; it never throws at its caller.
 import { dom } from '../../ui/dom.js';
 import { frameAt } from '../../../../engine/src/art/frameAt.js';
-import { spellSkinLibrary } from '../../../../engine/src/art/skinPack.js';
+import { spellSkinLibrary } from '../../../../engine/src/art/packs/skinPack.js';
 import { PREVIEW } from './spellbookTable.js';
 
 const PARTS = ['flight', 'impact'];

@@ -7,7 +7,7 @@
 // art, tag, usable, current, admin}], current, inPlay, note), onClose.
 import { dom } from '../../ui/dom.js';
 import { Plate } from '../../ui/stage.js';
-import { paintedPage } from '../../ui/overlay.js';
+import { paintedPage } from '../../ui/dialogs/overlay.js';
 import { control } from '../../ui/layout.js';
 import { SKIN_PAGE as P, skinTexts as T } from './spellbookTable.js';
 

@@ -3,7 +3,7 @@
 // with smoothing at the device pixel ratio), else the image's own
 // palette-indexed look painted with its colour table (index 0 clear). Until
 // the art or the palette has loaded there is no icon.
-import { cellRgba } from '../../../../../engine/src/art/bodyPacks.js';
+import { cellRgba } from '../../../../../engine/src/art/packs/bodyPacks.js';
 
 export const iconRatio = (dpr) => Math.min(4, Math.max(1, Math.round(Number(dpr) || 1)));
 

@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { iconRatio } from '../../../../../../../web/src/app/arena/hud/vitals/iconKit.js';
-import { cellRgba } from '../../../../../../../web/engine/src/art/bodyPacks.js';
+import { cellRgba } from '../../../../../../../web/engine/src/art/packs/bodyPacks.js';
 
 // A 2 × 2 frame, column-major: column 0 holds indices 0 (clear) and 1,
 // column 1 holds 2 and 1.
