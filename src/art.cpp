@@ -38,12 +38,6 @@ constexpr auto STALE_TEMPORARY = std::chrono::hours(1);
 
 bool is_lower_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 bool is_any_hex(char c) { return is_lower_hex(c) || (c >= 'A' && c <= 'F'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool ends_with(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 std::optional<std::string> read_whole_file(const fs::path& file) {
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) return std::nullopt;
@@ -289,7 +283,7 @@ std::optional<std::string> name_stamp(std::string_view path) {
 }
 
 std::optional<std::string> audio_stem(std::string_view name) {
-    if (!ends_with(name, ".ogg") && !ends_with(name, ".mp3")) return std::nullopt;
+    if (!name.ends_with(".ogg") && !name.ends_with(".mp3")) return std::nullopt;
     std::string_view rest = name.substr(0, name.size() - 4);
     std::size_t dot = rest.rfind('.');
     if (dot == std::string_view::npos) return std::nullopt;
@@ -469,7 +463,7 @@ std::uint64_t installed_files(ArtCache& art) { return art.installed.paths.size()
 std::vector<Entry> prefetch_list(const Index& index, const std::function<bool(std::string_view)>& present) {
     std::unordered_set<std::string> ogg_stems;
     for (const Entry& entry : index.entries) {
-        if (!ends_with(entry.path, ".ogg")) continue;
+        if (!entry.path.ends_with(".ogg")) continue;
         if (auto stem = audio_stem(entry.path)) ogg_stems.insert(std::move(*stem));
     }
     std::vector<Entry> list;
@@ -477,7 +471,7 @@ std::vector<Entry> prefetch_list(const Index& index, const std::function<bool(st
         // The path goes straight after the server's base URL: anything but a
         // plain art path could point the download at another host.
         if (!is_art_path(entry.path)) continue;
-        if (ends_with(entry.path, ".mp3")) {
+        if (entry.path.ends_with(".mp3")) {
             auto stem = audio_stem(entry.path);
             if (stem && ogg_stems.count(*stem) != 0) continue;
         }

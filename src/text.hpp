@@ -1,5 +1,5 @@
 // Small text helpers shared by the host: UTF-8 checks, Unicode white space,
-// ASCII case folding and percent-decoding.
+// ASCII digits and case folding, and percent-decoding.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +22,9 @@ bool is_unicode_space(char32_t cp);
 // The text without Unicode white space at either end; nothing when it is not
 // valid UTF-8.
 std::optional<std::string> trim_unicode(std::string_view s);
+
+// An ASCII digit, whatever the locale says.
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 inline char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 std::string ascii_lower(std::string_view s);

@@ -23,7 +23,7 @@ import './webShims.mjs';
 import { measureInterleaved, printRates, printShares, surfaceAtWorkload } from './interleaved.mjs';
 import { clearLine, flightPattern, launchSweep, stepFlight } from '../../web/engine/src/rules/flight.js';
 import { SpellWalls, cutWall, sealWall } from '../../web/engine/src/spells/spellWalls.js';
-import { SpellBook } from '../../web/engine/src/game/spellBook.js';
+import { SpellBook } from '../../web/engine/src/game/spells/spellBook.js';
 import { ARENA_THINS, buildArena } from '../web/engine/src/fixtures/arena.js';
 import { spellFile } from '../web/engine/src/spellFileFixture.mjs';
 import { seededRandom } from '../web/src/app/protocol/fixtures.mjs';

@@ -15,7 +15,7 @@ test('a body pack loads through the art routes, and a tampered one fails its che
   const { context, page } = await openKitPage(suite.browser, suite.origin);
   t.after(() => context.close());
   const got = await page.evaluate(async () => {
-    const { bodyPacks } = await import('/__kit/engine/src/art/bodyPacks.js');
+    const { bodyPacks } = await import('/__kit/engine/src/art/packs/bodyPacks.js');
     const male = await bodyPacks.load('male');
     const female = await bodyPacks.load('female');
     return {

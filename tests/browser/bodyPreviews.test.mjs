@@ -35,7 +35,7 @@ for (let y = 0; y < 6; y++) for (let x = 0; x < 8; x++) frame0.push(atlasPixel(0
 test('a BodyPreview of a look draws its frame, sized by worldUnit', async (t) => {
   const { page } = await openPage(t);
   const got = await page.evaluate(async (imageDat) => {
-    const { BodyPreview } = await import('/__repo/web/engine/src/art/figures.js');
+    const { BodyPreview } = await import('/__repo/web/engine/src/art/portraits.js');
     const store = { read: async (path) => (path === 'Image.dat' ? new TextEncoder().encode(imageDat) : undefined) };
     const preview = new BodyPreview(store, { worldUnit: 'var(--world-unit)', className: 'kit-figure' });
     document.body.append(preview.el);
@@ -67,7 +67,7 @@ test('a BodyPreview of a look draws its frame, sized by worldUnit', async (t) =>
 test('lookPortrait gives a PNG of the frame; a missing look art warns once', async (t) => {
   const { page, warnings } = await openPage(t);
   const got = await page.evaluate(async (imageDat) => {
-    const { lookPortrait } = await import('/__repo/web/engine/src/art/figures.js');
+    const { lookPortrait } = await import('/__repo/web/engine/src/art/portraits.js');
     const store = { read: async (path) => (path === 'Image.dat' ? new TextEncoder().encode(imageDat) : undefined) };
     // Scale 3/8: one frame pixel is 3/8 × 64/6 = 4 portrait pixels.
     const url = await lookPortrait(store, 0, 6, 'test', [0, 0, 256, 256], 3 / 8);
@@ -94,7 +94,7 @@ test('lookPortrait gives a PNG of the frame; a missing look art warns once', asy
 test('reward looks: the quests panel\'s preview at half scale and the ranks screen\'s large one draw the look\'s frame', async (t) => {
   const { page } = await openPage(t);
   const got = await page.evaluate(async (imageDat) => {
-    const { questPreviews, rankFigures } = await import('/__repo/web/src/app/character/rewardFigures.js');
+    const { questPreviews, rankFigures } = await import('/__repo/web/src/app/character/looks/rewardFigures.js');
     const { lookRegistry } = await import('/__repo/web/engine/src/game/lookRegistry.js');
     const store = { read: async (path) => (path === 'Image.dat' ? new TextEncoder().encode(imageDat) : undefined) };
     const look = lookRegistry.byId('test-look');

@@ -409,7 +409,7 @@ test('the pad moves the focus in the quests panel and presses', async (t) => {
 test('the spell-skin panel: the pad first focuses the selected card, moves and presses, and stops once the panel is gone', async (t) => {
   const page = await controlsPage(t, { pad: { id: XBOX } });
   await page.evaluate(async () => {
-    const { spellSkinPanel } = await import('/__kit/src/app/character/spellSkinPanel.js');
+    const { spellSkinPanel } = await import('/__kit/src/app/character/spells/spellSkinPanel.js');
     const rows = [
       { id: 'ember', name: 'Ember', wire: 1, flags: 1, rank: 0, season: 0 },
       { id: 'frost', name: 'Frost', wire: 2, flags: 1, rank: 0, season: 0 },

@@ -382,7 +382,7 @@ test('a Stonebreaker badge waits on the real shrine pack, then wears its icon in
   const { url, sha256, bytes } = manifestEntry('shrine', '/art/shrine-pack.gz', shrinePack());
   const entry = { url, sha256, bytes };
   const got = await page.evaluate(async ({ packBytes, manifest }) => {
-    const { ShrinePackSource, shrineIcon } = await import('/__kit/engine/src/art/objectivePacks.js');
+    const { ShrinePackSource, shrineIcon } = await import('/__kit/engine/src/art/packs/objectivePacks.js');
     const { setFeatArt, featIcons } = await import('/__kit/src/app/feats/featIcons.js');
     const { shrineImageProvider } = await import('/__kit/src/app/feats/featArt.js');
     const served = [];

@@ -336,7 +336,7 @@ async function withSprites(page) {
   await page.evaluate(async (packBytes) => {
     const b = window.bench;
     const { SpriteBank } = await import('/__repo/web/engine/src/art/spriteBank.js');
-    const { BodyPack } = await import('/__repo/web/engine/src/art/bodyPacks.js');
+    const { BodyPack } = await import('/__repo/web/engine/src/art/packs/bodyPacks.js');
     const { fxFrame, packedRgba } = await import('/__repo/tests/web/engine/src/fixtures/fxFrames.js');
     const body = new BodyPack(new Uint8Array(packBytes));
     const ring = fxFrame(16, (x, y) => ((x + y) % 2 ? packedRgba(200, 40, 40) : packedRgba(40, 200, 40)));

@@ -228,7 +228,7 @@ test('a 300 × 200 viewport shows a stored 960 × 800 frame as 292 × 192 at 4, 
   const page = await chatPage(t, { frame: true, viewport: { width: 300, height: 200 } });
   // Stored as another page would have left it; the frame hears the store.
   await page.evaluate(async () => {
-    const { writeChatBox } = await import('/__kit/src/app/arena/hud/chatFrame.js');
+    const { writeChatBox } = await import('/__kit/src/app/arena/hud/chat/chatFrame.js');
     writeChatBox({ left: 100, bottom: 100, w: 960, h: 800 });
   });
   const box = await page.evaluate(() => {

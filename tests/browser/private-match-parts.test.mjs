@@ -14,10 +14,10 @@ async function kit(t) {
     await import('/__kit/engine/src/game/config.js');
     window.mods = {
       dialog: await import('/__kit/src/app/tavern/privateMatchDialog.js'),
-      records: await import('/__kit/src/app/client/lobbyRecords.js'),
+      records: await import('/__kit/src/app/client/records/lobbyRecords.js'),
       events: await import('/__kit/src/app/banners/eventBanners.js'),
       views: await import('/__kit/src/app/banners/bannerViews.js'),
-      banners: await import('/__kit/src/app/client/bannerRecords.js'),
+      banners: await import('/__kit/src/app/client/records/bannerRecords.js'),
     };
     const listeners = {};
     window.emit = (kind, ...args) => { for (const fn of [...(listeners[kind] ?? [])]) fn(...args); };

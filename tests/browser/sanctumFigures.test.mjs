@@ -169,7 +169,7 @@ async function kitPage(t) {
 test('a Chromium-encoded HD walk sheet: its cells, view 6 as view 2 mirrored, and a missing tone left to the pack', async (t) => {
   const page = await kitPage(t);
   const got = await page.evaluate(async () => {
-    const { viewTurner, hdFigures } = await import('/__repo/web/engine/src/art/figures.js');
+    const { viewTurner, hdFigures } = await import('/__repo/web/engine/src/art/portraits.js');
     const turner = await viewTurner('male', 'fair', undefined, {});
     // The sheet loads on the first ask; the legacy portrait answers meanwhile.
     const first = await turner.frame(6, 'neutral', 1);

@@ -12,7 +12,7 @@ const suite = kitSuite();
 async function barsPage(t) {
   const page = await suite.open(t);
   await page.evaluate(async () => {
-    const { SongBar } = await import('/__kit/src/app/arena/hud/songBar.js');
+    const { SongBar } = await import('/__kit/src/app/arena/hud/vitals/songBar.js');
     window.silenced = [];
     const silence = (id) => window.silenced.push(id);
     window.bars = [new SongBar(silence), new SongBar(silence, true)];

@@ -12,8 +12,8 @@ const suite = kitSuite();
 // `window.equipAnswer (id)`.
 async function openPage(page, rows, { inPlay = false } = {}) {
   return page.evaluate(async ({ list, inPlay: playing }) => {
-    const { spellSkinPage } = await import('/__kit/src/app/character/spellSkinPage.js');
-    const { SkinPreview } = await import('/__kit/src/app/character/skinPreview.js');
+    const { spellSkinPage } = await import('/__kit/src/app/character/spells/spellSkinPage.js');
+    const { SkinPreview } = await import('/__kit/src/app/character/spells/skinPreview.js');
     window.equips = [];
     window.view = { rows: list, current: '', inPlay: playing, note: '' };
     const first = new Promise((resolve, reject) => {

@@ -112,7 +112,7 @@ test('a progress bar clamps and clips its fill', async (t) => {
 test('dialog keys: Escape cancels, Enter confirms, and a lone OK answers Escape with true', async (t) => {
   const page = await kit(t);
   await page.evaluate(async () => {
-    const { openDialog } = await import('/__kit/src/app/ui/dialog.js');
+    const { openDialog } = await import('/__kit/src/app/ui/dialogs/dialog.js');
     window.openDialog = openDialog;
   });
   const ask = (options) => page.evaluate((o) => { window.answer = window.openDialog(o); }, options);
@@ -160,7 +160,7 @@ test('without dialog art a plain dialog in the page asks, with the same keys, an
   const page = await kit(t);
   suite.game.state.art = false;
   await page.evaluate(async () => {
-    const { openDialog } = await import('/__kit/src/app/ui/dialog.js');
+    const { openDialog } = await import('/__kit/src/app/ui/dialogs/dialog.js');
     window.openDialog = openDialog;
     window.heard = [];
     // A screen's own key and click handlers, there before the dialog.
@@ -376,7 +376,7 @@ test('dom builds selector, attributes and children, and never parses text as mar
 
 test('a painted dialog shows a chat-like text as literal text', async (t) => {
   const page = await kit(t);
-  await page.evaluate((evil) => import('/__kit/src/app/ui/dialog.js').then(({ openDialog }) => {
+  await page.evaluate((evil) => import('/__kit/src/app/ui/dialogs/dialog.js').then(({ openDialog }) => {
     window.answer = openDialog({ kind: 'notice', title: evil, text: ['Mira said:', evil] });
   }), EVIL);
   await page.waitForSelector('.mw-dialog-body');

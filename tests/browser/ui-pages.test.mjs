@@ -16,7 +16,7 @@ test('an overlay stage takes the page keys first, stops pointer events at its ro
   const page = await kit(t);
   const shape = await page.evaluate(async () => {
     const { Stage } = await import('/__kit/src/app/ui/stage.js');
-    const { overlayStage } = await import('/__kit/src/app/ui/overlay.js');
+    const { overlayStage } = await import('/__kit/src/app/ui/dialogs/overlay.js');
     const opener = document.body.appendChild(Object.assign(document.createElement('button'), { id: 'opener', textContent: 'Open' }));
     opener.focus();
     window.seen = { page: [], keys: [], closes: 0, outside: [] };
@@ -94,7 +94,7 @@ test('an overlay stage takes the page keys first, stops pointer events at its ro
 test('frameArt sets the painted frame variables once per page', async (t) => {
   const page = await kit(t);
   const got = await page.evaluate(async () => {
-    const { frameArt } = await import('/__kit/src/app/ui/overlay.js');
+    const { frameArt } = await import('/__kit/src/app/ui/dialogs/overlay.js');
     const once = frameArt() === frameArt();
     await frameArt();
     const html = document.documentElement;
@@ -120,7 +120,7 @@ for (const [what, options, want] of [
   test(`frameArt: ${what}`, async (t) => {
     const page = await kit(t, options);
     const got = await page.evaluate(async () => {
-      const { frameArt } = await import('/__kit/src/app/ui/overlay.js');
+      const { frameArt } = await import('/__kit/src/app/ui/dialogs/overlay.js');
       await frameArt();
       const html = document.documentElement;
       return { art: html.classList.contains('mw-frame-art'), vellum: html.style.getPropertyValue('--mw-frame-vellum'), bg: html.style.getPropertyValue('--mw-frame-bg') !== '' };
@@ -132,7 +132,7 @@ for (const [what, options, want] of [
 test('a painted page draws only its logo and heading, titles itself, and its back plate or Escape closes it', async (t) => {
   const page = await kit(t);
   const first = await page.evaluate(async (evil) => {
-    const { paintedPage } = await import('/__kit/src/app/ui/overlay.js');
+    const { paintedPage } = await import('/__kit/src/app/ui/dialogs/overlay.js');
     const opener = document.body.appendChild(Object.assign(document.createElement('button'), { id: 'opener', textContent: 'Open' }));
     opener.focus();
     window.closes = [];
@@ -169,7 +169,7 @@ test('a painted page draws only its logo and heading, titles itself, and its bac
 
   // `keep` adds layers; Escape closes.
   const second = await page.evaluate(async () => {
-    const { paintedPage } = await import('/__kit/src/app/ui/overlay.js');
+    const { paintedPage } = await import('/__kit/src/app/ui/dialogs/overlay.js');
     window.tavernPage = await paintedPage({ art: 'tavern', backTitle: 'Back to the tavern', keep: (layer) => layer.kind === 'panel', onClose: () => window.closes.push('tavern') });
     const root = window.tavernPage.stage.root;
     return { images: [...root.querySelectorAll('img.mw-img')].map((i) => i.getAttribute('src')), back: root.querySelector('[data-control="back"]').title, title: root.querySelectorAll('.mw-title-text').length };
@@ -186,7 +186,7 @@ test('a painted page draws only its logo and heading, titles itself, and its bac
 test('a painted page without its art gives nothing', async (t) => {
   const page = await kit(t, { art: false });
   const got = await page.evaluate(async () => {
-    const { paintedPage } = await import('/__kit/src/app/ui/overlay.js');
+    const { paintedPage } = await import('/__kit/src/app/ui/dialogs/overlay.js');
     const opened = await paintedPage({ art: 'grimoire-research', title: 'Research' });
     return [opened, document.querySelectorAll('.mw-stage').length];
   });
@@ -225,7 +225,7 @@ const pagedShape = (page) => page.evaluate(() => {
 test('a plain overlay over a painted screen is laid on a painted page that follows it', async (t) => {
   const page = await kit(t);
   await page.evaluate(async () => {
-    const { pagedPanelWatcher } = await import('/__kit/src/app/ui/overlay.js');
+    const { pagedPanelWatcher } = await import('/__kit/src/app/ui/dialogs/overlay.js');
     document.body.classList.add('mw-screen');
     pagedPanelWatcher();
     pagedPanelWatcher();
@@ -269,7 +269,7 @@ test('a plain overlay over a painted screen is laid on a painted page that follo
 test('the paged panel\'s back plate falls back to a Close or Cancel button, then to Escape', async (t) => {
   const page = await kit(t);
   await page.evaluate(async () => {
-    const { pagedPanelWatcher } = await import('/__kit/src/app/ui/overlay.js');
+    const { pagedPanelWatcher } = await import('/__kit/src/app/ui/dialogs/overlay.js');
     document.body.classList.add('mw-screen');
     pagedPanelWatcher();
   });
@@ -290,7 +290,7 @@ test('the paged panel\'s back plate falls back to a Close or Cancel button, then
 test('only overlays added while a painted screen is shown are paged, on the tavern\'s art in the tavern', async (t) => {
   const page = await kit(t);
   await page.evaluate(async () => {
-    const { pagedPanelWatcher } = await import('/__kit/src/app/ui/overlay.js');
+    const { pagedPanelWatcher } = await import('/__kit/src/app/ui/dialogs/overlay.js');
     pagedPanelWatcher();
     const add = (className, id) => document.body.appendChild(Object.assign(document.createElement('div'), { className, id, innerHTML: '<div class="panel"><h2>News</h2></div>' }));
     add('whats-new-overlay', 'plain-screen');
@@ -317,7 +317,7 @@ test('only overlays added while a painted screen is shown are paged, on the tave
 test('an overlay stays plain when the page art is missing, and no page is left when it closes while loading', async (t) => {
   const page = await kit(t, { hide: ['/mw-art/grimoire-research/'] });
   await page.evaluate(async () => {
-    const { pagedPanelWatcher } = await import('/__kit/src/app/ui/overlay.js');
+    const { pagedPanelWatcher } = await import('/__kit/src/app/ui/dialogs/overlay.js');
     document.body.classList.add('mw-screen');
     pagedPanelWatcher();
   });
@@ -345,7 +345,7 @@ test('an overlay stays plain when the page art is missing, and no page is left w
 
 // Asks confirmAction in the page; resolves once its painted dialog shows.
 async function confirmShown(page, text, options) {
-  await page.evaluate(([x, o]) => import('/__kit/src/app/ui/dialog.js').then(({ confirmAction }) => { window.answer = confirmAction(x, o); }), [text, options]);
+  await page.evaluate(([x, o]) => import('/__kit/src/app/ui/dialogs/dialog.js').then(({ confirmAction }) => { window.answer = confirmAction(x, o); }), [text, options]);
   await page.waitForSelector('.mw-dialog-stage .mw-dialog-primary');
   return page.evaluate(() => ({
     title: document.querySelector('.mw-dialog-title').textContent,
@@ -388,14 +388,14 @@ test('in the modern style a confirmation is a plain one in the page, though the 
   const page = await kit(t);
   await page.evaluate(async () => {
     localStorage.setItem('vq.ui', 'modern');
-    const { confirmAction } = await import('/__kit/src/app/ui/dialog.js');
+    const { confirmAction } = await import('/__kit/src/app/ui/dialogs/dialog.js');
     window.answer = confirmAction('Leave the tavern? Your seat is given away.', { primary: 'Leave' });
   });
   assert.equal(await answerDialog(page, true), 'Leave the tavern?\n\nYour seat is given away.');
   assert.equal(await page.evaluate(() => window.answer), true);
   assert.equal(await page.locator('.mw-dialog-stage').count(), 0, 'nothing painted');
   await page.evaluate(async () => {
-    const { confirmAction } = await import('/__kit/src/app/ui/dialog.js');
+    const { confirmAction } = await import('/__kit/src/app/ui/dialogs/dialog.js');
     window.answer = confirmAction('Sell it?', { title: 'Sell the staff?', cancel: 'Keep it' });
   });
   assert.deepEqual(await page.$$eval('.mw-plain-dialog button', (bs) => bs.map((b) => b.textContent)), ['Keep it', 'OK']);

@@ -29,7 +29,7 @@ test('without a manifest an ultimate shows its glyph, hidden from assistive tech
   await serveArt(page);
   const got = await page.evaluate(async () => {
     const { ultimateIconElement } = await import('/__kit/src/app/ui/ultimateIcons.js');
-    const { loadUltimateIcons } = await import('/__kit/engine/src/game/matchModes.js');
+    const { loadUltimateIcons } = await import('/__kit/engine/src/game/matches/matchModes.js');
     const el = ultimateIconElement(1, undefined, 64);
     document.body.append(el);
     const error = await loadUltimateIcons().then(() => 'loaded', (e) => e.message);

@@ -10,7 +10,7 @@
 //   const tavern = tavernHandlers(state, ...);
 //   for (const [type, fn] of Object.entries({ ...tavern, ...arenaHandlers({ tavern }) })) game.handle(type, fn);
 import { ImageDefs } from '../../web/engine/src/data/imageDefs.js';
-import { readArenas } from '../../web/engine/src/world/arenaList.js';
+import { readArenas } from '../../web/engine/src/world/arenasFile.js';
 import { ARENA_IMAGES, ARENA_TEXTURES } from '../web/engine/src/fixtures/arena.js';
 import { ARENAS_DAT, arenaGameFiles } from '../web/engine/src/fixtures/gameFiles.js';
 import { bodyPackSite, manifestEntry, shrinePack } from '../web/engine/src/fixtures/artPacks.js';

@@ -6,7 +6,7 @@
 //   const pm = privateMatchState({ maps: [privateMap(9, 'Keep', ['conquest', 'ctf'])] });
 //   game.handle('privateAction', privateMatchHandlers(pm, { tavern }).privateAction);
 
-import { privateModes } from '../../web/src/app/client/privateMatchTable.js';
+import { privateModes } from '../../web/src/app/client/records/privateMatchTable.js';
 import { tavernArena } from './tavern.mjs';
 
 const modeBits = (keys) => keys.reduce((bits, key) => bits | (1 << privateModes.findIndex((m) => m.key === key)), 0);

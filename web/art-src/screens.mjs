@@ -7,7 +7,7 @@
 // image lists and pictures) that the game server serves under /mw-art/.
 // Everything here is drawn from scratch.
 import { runeRows } from '../engine/src/feats/runesTable.js';
-import { mages } from '../engine/src/game/magesTable.js';
+import { mages } from '../engine/src/game/classes/magesTable.js';
 import { PANELS, RESEARCH, SHELL } from '../src/app/grimoire/grimoireLayout.js';
 
 // Every picture is drawn at twice the stage's units.

@@ -6,8 +6,8 @@
 import { stripWorkerHost } from '../engine/src/render/stripWorker.js';
 import { loadArena } from '../engine/src/world/arena.js';
 import { GameFileStore } from '../engine/src/files/gameFileStore.js';
-import { loadNatives } from '../engine/src/art/bodyPacks.js';
-import { retryOnceFetch } from '../engine/src/art/packs.js';
+import { loadNatives } from '../engine/src/art/packs/bodyPacks.js';
+import { retryOnceFetch } from '../engine/src/art/packs/packs.js';
 
 const files = new GameFileStore('/game', 'manifest');
 

@@ -14,6 +14,15 @@ export function roomOf(file) {
   return undefined;
 }
 
+// The arena's own rooms, read from web/arenaLayers.txt: its sub-folders
+// (`arena/<folder>`) and its root (`arena`, the controller and what it
+// assembles). Nothing outside the arena has one.
+export function arenaRoomOf(file) {
+  const parts = file.split('/');
+  if (parts[0] !== 'src' || parts[1] !== 'app' || parts[2] !== 'arena') return undefined;
+  return parts.length > 4 ? `arena/${parts[3]}` : 'arena';
+}
+
 // { layerOf: Map room → layer index, errors: [text] }
 export function readLayers(text) {
   const layerOf = new Map();
@@ -32,20 +41,21 @@ export function readLayers(text) {
 }
 
 // Every import that runs sideways or up, and every module whose room the
-// layers do not name: [{ file, line, target, why }].
-export function layerBreaks(modules, layerOf) {
+// layers do not name: [{ file, line, target, why }]. `roomIn` tells a file's
+// room (undefined: outside the rooms checked), `list` names the list.
+export function layerBreaks(modules, layerOf, roomIn = roomOf, list = 'web/layers.txt') {
   const found = [];
   for (const { file, imports } of modules) {
-    const from = roomOf(file);
+    const from = roomIn(file);
     if (from === undefined) continue;
     if (!layerOf.has(from)) {
-      found.push({ file, line: 1, target: '', why: `its room ${from} is not in web/layers.txt` });
+      found.push({ file, line: 1, target: '', why: `its room ${from} is not in ${list}` });
       continue;
     }
     for (const { target, line } of imports) {
-      const to = roomOf(target);
+      const to = roomIn(target);
       if (to === undefined || to === from) continue;
-      if (!layerOf.has(to)) found.push({ file, line, target, why: `the room ${to} is not in web/layers.txt` });
+      if (!layerOf.has(to)) found.push({ file, line, target, why: `the room ${to} is not in ${list}` });
       else if (layerOf.get(to) === layerOf.get(from)) found.push({ file, line, target, why: `${from} and ${to} stand side by side` });
       else if (layerOf.get(to) < layerOf.get(from)) found.push({ file, line, target, why: `${to} stands above ${from}` });
     }

@@ -1,15 +1,15 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { mages, tones } from '../../../../web/engine/src/game/magesTable.js';
+import { mages, tones } from '../../../../web/engine/src/game/classes/magesTable.js';
 import { looks } from '../../../../web/engine/src/game/looksTable.js';
-import { spellSkins } from '../../../../web/engine/src/game/spellSkinsTable.js';
-import { monsters, monsterSpawn, reservedMonsterSkinWires } from '../../../../web/engine/src/game/monstersTable.js';
-import * as ultimateTables from '../../../../web/engine/src/game/ultimatesTable.js';
+import { spellSkins } from '../../../../web/engine/src/game/spells/spellSkinsTable.js';
+import { monsters, monsterSpawn, reservedMonsterSkinWires } from '../../../../web/engine/src/game/matches/monstersTable.js';
+import * as ultimateTables from '../../../../web/engine/src/game/spells/ultimatesTable.js';
 import * as characterConstants from '../../../../web/engine/src/game/characterConstants.js';
 import { GameConfig } from '../../../../web/engine/src/game/config.js';
-import { ordersHint } from '../../../../web/engine/src/game/orders.js';
-import { tagline, orders } from '../../../../web/engine/src/game/ordersTable.js';
-import { classes } from '../../../../web/engine/src/game/classesTable.js';
+import { ordersHint } from '../../../../web/engine/src/game/matches/orders.js';
+import { tagline, orders } from '../../../../web/engine/src/game/matches/ordersTable.js';
+import { classes } from '../../../../web/engine/src/game/classes/classesTable.js';
 
 const { ultimates, ultimateArt, UltimateRefusal, ultimateRefusalTexts } = ultimateTables;
 

@@ -1,12 +1,12 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { derivedSpells, upgradeDescriptions, breathRanks, holyFlowers, stormOrbs, rankFamilies } from '../../../../web/engine/src/game/spellRanksTable.js';
-import { legacySpellNames, legacyAltSpellNames, fallbackSpellNames } from '../../../../web/engine/src/game/spellNamesTable.js';
-import { druidSpells, druidSpellNames, druidDescriptions, DruidSpell, DruidSpell2, DruidExtra } from '../../../../web/engine/src/game/druidTable.js';
-import { bardSpells, bardSpellNames, bardDescriptions, bardEchoes, bardSongs, bardDamageRolls, crescendoHelp, songsHelp, BardSpell, BardSpell2, BardSpell3 } from '../../../../web/engine/src/game/bardTable.js';
-import { spellNames } from '../../../../web/engine/src/game/spellNames.js';
-import { rankFamilyProblems, isDerivedSpell } from '../../../../web/engine/src/game/spellRanks.js';
-import { spellPropertyNames, runeAuras } from '../../../../web/engine/src/game/spellBookTable.js';
+import { derivedSpells, upgradeDescriptions, breathRanks, holyFlowers, stormOrbs, rankFamilies } from '../../../../web/engine/src/game/spells/spellRanksTable.js';
+import { legacySpellNames, legacyAltSpellNames, fallbackSpellNames } from '../../../../web/engine/src/game/spells/spellNamesTable.js';
+import { druidSpells, druidSpellNames, druidDescriptions, DruidSpell, DruidSpell2, DruidExtra } from '../../../../web/engine/src/game/classes/druidTable.js';
+import { bardSpells, bardSpellNames, bardDescriptions, bardEchoes, bardSongs, bardDamageRolls, crescendoHelp, songsHelp, BardSpell, BardSpell2, BardSpell3 } from '../../../../web/engine/src/game/classes/bardTable.js';
+import { spellNames } from '../../../../web/engine/src/game/spells/spellNames.js';
+import { rankFamilyProblems, isDerivedSpell } from '../../../../web/engine/src/game/spells/spellRanks.js';
+import { spellPropertyNames, runeAuras } from '../../../../web/engine/src/game/spells/spellBookTable.js';
 
 const ids = (o) => Object.keys(o).map(Number);
 

@@ -4,12 +4,12 @@
 // and the page's spell-effect packs (the main pack with the second and third
 // attached), loaded once.
 
-import { gridArtKeys, loadArtPack, readPackList, retryOnceFetch } from './packs.js';
+import { gridArtKeys, loadArtPack, readPackList, retryOnceFetch } from './packs/packs.js';
 import { strictManifests } from './artManifestsTable.js';
-import { loadHdTexturePack } from './hdTexturePack.js';
-import { loadSkyPack, matchSky } from './skyPack.js';
-import { PropPack } from './propPack.js';
-import { readSpellFxPack, spellFxLimits } from './spellFxPack.js';
+import { loadHdTexturePack } from './packs/hdTexturePack.js';
+import { loadSkyPack, matchSky } from './packs/skyPack.js';
+import { PropPack } from './packs/propPack.js';
+import { readSpellFxPack, spellFxLimits } from './packs/spellFxPack.js';
 import { decodeImage, decodePool } from './fxDecode.js';
 
 const REMEMBER_MS = 60000;

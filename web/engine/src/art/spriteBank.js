@@ -10,7 +10,7 @@ import { ImageDefs } from '../data/imageDefs.js';
 import { readCim, cimFrame } from './cim.js';
 import { textureCrc } from './textureBank.js';
 import { isBodyFrameSet } from '../game/bodies.js';
-import { wallRamp, rampImage } from '../game/spellLooks.js';
+import { wallRamp, rampImage } from '../game/spells/spellLooks.js';
 import {
   ultimateWalls, druidWallIds, allowedSpells, allowedImages, trackedPacks, ART_AUDIT_SWITCH, ART_STRICT_SWITCH, WORLD_TEXTURE,
 } from './spriteBankTable.js';

@@ -1,9 +1,9 @@
 // The feat catalogue: every feat with its id, name, category, icon, tier,
 // description, criteria, `hidden` and `enabled`, in the server's order.
 
-import { thousands } from '../game/arenaEvents.js';
+import { thousands } from '../game/matches/arenaEvents.js';
 import { withArticle } from '../game/character.js';
-import { classById } from '../game/classes.js';
+import { classById } from '../game/classes/classes.js';
 import { featCatalogueRows } from './featCatalogueTable.js';
 import { killChainName } from './featIcon.js';
 import { tierNames } from './featsTable.js';

@@ -1,7 +1,7 @@
 // Fetching the game's files: bounded retries with jittered back-off,
 // cancellation, and failures sorted into the three kinds the page knows.
 
-import { FILE_FAILURE_MESSAGES } from "./messages.js";
+import { FILE_FAILURE_MESSAGES } from "./failureMessages.js";
 
 const KINDS = new Set(["missing", "connection", "signed-out"]);
 

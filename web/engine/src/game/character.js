@@ -1,5 +1,5 @@
 import { characterSlots } from './characterConstants.js';
-import { ARCH_MAGUS } from './classesTable.js';
+import { ARCH_MAGUS } from './classes/classesTable.js';
 
 const NAME_PATTERN = /^[A-Za-z][A-Za-z0-9]*_?[A-Za-z0-9]*$/;
 

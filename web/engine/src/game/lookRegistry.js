@@ -5,8 +5,8 @@
 
 import { bodyModels, restrictedBodyModel } from './bodyModelsTable.js';
 import { looks as looksList, lookSizeFactors } from './looksTable.js';
-import { monsters } from './monstersTable.js';
-import { lowestRank, rankRewards, rewardSeasons } from './rankRewards.js';
+import { monsters } from './matches/monstersTable.js';
+import { lowestRank, rankRewards, rewardSeasons } from './matches/rankRewards.js';
 
 const KEY = /^[a-z0-9][a-z0-9-]{0,23}$/;
 const PRINTABLE = /^[\x20-\x7e]{1,24}$/;

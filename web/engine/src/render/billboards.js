@@ -16,7 +16,7 @@
 // renderer's `steep` functions.
 
 import { moodGains } from "../world/mood.js";
-import { applyLook, spellColourScale, spriteLookFor } from "../game/spellLooks.js";
+import { applyLook, spellColourScale, spriteLookFor } from "../game/spells/spellLooks.js";
 import { druidWallIds, ultimateWalls } from "../art/spriteBankTable.js";
 import { plateCandidate } from "./nameplates.js";
 import {

@@ -6,7 +6,7 @@
 import { ColumnRenderer } from "./column/columnRenderer.js";
 import { FIELDS } from "../world/gridMap.js";
 import { moodSpots } from "../rules/aim.js";
-import { HdTexturePack } from "../art/hdTexturePack.js";
+import { HdTexturePack } from "../art/packs/hdTexturePack.js";
 
 const THIN_RECORD = 9;
 const TRANS_PER_COLUMN = 8;
@@ -59,7 +59,7 @@ export function stripWorkerHost({ load, post }) {
       const mood = moodSpots(a);
       a.lighting?.setMoodSpots(mood.spots, mood.seed);
       r.sky = a.sky ?? null;
-      r.translucency = a.translucency ?? null;
+      r.setTranslucency(a.translucency ?? null);
       arena = a;
       renderer = r;
       nativeSky = a.sky ?? null;

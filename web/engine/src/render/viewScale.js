@@ -4,7 +4,7 @@
 // the camera sway inside a swarm. Every clock is passed in as `now`
 // (milliseconds), so the governors run the same under a test's script.
 
-import { DruidSpell, swarmSwayDeg } from "../game/druidTable.js";
+import { DruidSpell, swarmSwayDeg } from "../game/classes/druidTable.js";
 
 // ---- Settings (local storage; a read never fails, a write ignores failures).
 

@@ -4,15 +4,15 @@
 // targeted spells see walls, the light spots of pools and shrines, a sign's
 // translucency and the two staff commands typed in chat.
 
-import { SpellType, EffectKind, Friendliness } from '../game/spellBookTable.js';
-import { spellProp } from '../game/spellBook.js';
+import { SpellType, EffectKind, Friendliness } from '../game/spells/spellBookTable.js';
+import { spellProp } from '../game/spells/spellBook.js';
 import { cellLocation } from '../world/worldInfo.js';
 import { clearLine as arenaLine } from './flight.js';
 import {
   ADMIN_COMMAND, ANGLE_EPSILON, BELOW_TOP, BOX_SAMPLES, DEFAULT_HEAL_CONE_DEG, ECHO_RAISE, FULL_TURN,
   HEALER_CLASSES, MIND_WALL_CLASS, MOD_COMMAND, NEEDS_HEALING_BIT, NO_PLAYER_RAISERS, ORDER_TRANSLUCENCY,
   OTHER_WALL_MODE, POOL_SPOT_SPACING, SEED_GRID, SEED_WIDTH, wallModes,
-} from '../game/aimTable.js';
+} from '../game/spells/aimTable.js';
 
 const CELL = 64;
 const DEG = 180 / Math.PI;

@@ -25,7 +25,7 @@
 // Directions in 4096 units to a full turn (0 looks along +y, growing
 // directions turn towards -x); pitch in degrees, up positive.
 
-import { spellProp } from '../game/spellBook.js';
+import { spellProp } from '../game/spells/spellBook.js';
 import { CROUCH_HIT_HEIGHT, HIT_HEIGHT, obstacleSegmentHit, propSegmentHit } from '../world/walker.js';
 
 const CELL = 64;

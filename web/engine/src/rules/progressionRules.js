@@ -13,7 +13,7 @@ import {
   experienceKindLabels, highLevelExperience, highestListLevel, levelExperienceHundreds, listLevelsPerPick,
   listSlotCount, readiedKeyCount, statPointsPerLevel, storedStatMax, storedStatMin,
 } from './progressionRulesTable.js';
-import { ARCH_MAGUS } from '../game/classesTable.js';
+import { ARCH_MAGUS } from '../game/classes/classesTable.js';
 
 export { experienceCeiling, experienceKindLabels };
 

@@ -2,7 +2,7 @@
 // step moves a shrine, what the server's bias event byte means, and the lines
 // the HUD shows for them.
 
-import { orderNames } from '../game/ordersTable.js';
+import { orderNames } from '../game/matches/ordersTable.js';
 import { clearLine as arenaLine } from './flight.js';
 import {
   BODY_RADIUS, DESTROYED_AMOUNT, FLOOR_REACH, SHRINE_RANGE, SIGHT_INSET, SIGHT_RISE,

@@ -11,6 +11,9 @@ export const SIGHT_INSET = 2;
 // The low sight line ends this far above the higher of floor and feet.
 export const SIGHT_RISE = 24;
 
+// The states of an order's orb (capture the flag) as the server sends them.
+export const OrbState = Object.freeze({ Home: 0, Carried: 1, Ground: 2, None: 255 });
+
 // The server's amount byte for every destruction: -100 as a byte.
 export const DESTROYED_AMOUNT = 156;
 

@@ -3,7 +3,7 @@
 // asked before chosen stat points are spent.
 
 import { defaultCastDelayMs, defaultStatRules, readiedSlotCount } from './progressionRules.js';
-import { classById } from '../game/classes.js';
+import { classById } from '../game/classes/classes.js';
 import { withArticle } from '../game/character.js';
 import { baseHealth, baseSpellPoints, maxHealth, maxSpellPoints, statValue, STAT_NAMES } from './vitals.js';
 import { spellPointStats } from './vitalsTable.js';

@@ -4,7 +4,7 @@
 // hundredths (COST_SCALE) so that the server's tuning multipliers stay exact.
 
 import { statBase, statCap } from '../game/characterConstants.js';
-import { spellProp } from '../game/spellBook.js';
+import { spellProp } from '../game/spells/spellBook.js';
 import {
   COST_SCALE, FATIGUE_MAX, FATIGUE_MIN, FATIGUE_PER_LEVEL, HEALTH_STAT_PCT, MAX_FATIGUE_COST, STAT_DIVISOR,
   STAT_NAMES, STAT_NEUTRAL, defaultLateCost, healthByClass, spellPointStats,

@@ -1,7 +1,7 @@
 // The Warfront vocabulary: the numbers of the server's Warfront state and the
 // texts shown for rising points and waystones.
 
-import { orderShortNames } from '../game/ordersTable.js';
+import { orderShortNames } from '../game/matches/ordersTable.js';
 
 // A waystone's `state`; any other value is a stone at rest.
 export const StoneState = Object.freeze({ Capturing: 1, Draining: 2, Contested: 3 });

@@ -10,9 +10,9 @@
 // the Druid effects' {me, posOf, bodies, floor, mask}.
 
 import { animationLength, frameAt } from '../art/frameAt.js';
-import { bardPartArt, bardSongOf } from '../game/bard.js';
-import { BardSpell as B, bardParts, bardPartCandidates, bardRankLooks } from '../game/bardTable.js';
-import { UltimateEvent, UltimateId, ultimateVisuals as V } from '../game/ultimatesTable.js';
+import { bardPartArt, bardSongOf } from '../game/classes/bard.js';
+import { BardSpell as B, bardParts, bardPartCandidates, bardRankLooks } from '../game/classes/bardTable.js';
+import { UltimateEvent, UltimateId, ultimateVisuals as V } from '../game/spells/ultimatesTable.js';
 import {
   ANTHEM_KEY, BardMask, CRESCENDO_PIPS, LARGE_PIPS, MAX_SPELL_ICONS, SPELL_ICONS_URL, SPELL_ICON_KEY,
   SPELL_ICON_URL, SongFlag, SongKind, SongSlot, WALL_IMPACT_KIND, artQuads, artRatio, bardFamilies, bardFxSizes as S,

@@ -2,8 +2,8 @@
 // sizes, the spells whose rank look is the second, the songs' cast arts, the
 // floor mask kinds, the timings, and the rules of the spell-icon list.
 
-import { BardSpell as B, BardSpell2 as B2, BardSpell3 as B3, bardTuning } from '../game/bardTable.js';
-import { ultimateTuning } from '../game/ultimatesTable.js';
+import { BardSpell as B, BardSpell2 as B2, BardSpell3 as B3, bardTuning } from '../game/classes/bardTable.js';
+import { ultimateTuning } from '../game/spells/ultimatesTable.js';
 
 // A decal is the effect's diameter times its art's ratio: the art's canvas
 // is wider than the ring it paints.

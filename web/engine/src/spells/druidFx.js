@@ -13,8 +13,8 @@
 // z, radius) → a floor mask or nothing}.
 
 import { animationLength, frameAt } from '../art/frameAt.js';
-import { DruidSpell as D, DruidSpell2 as D2, druidTuning, druidTuning2, druidUltimateTuning } from '../game/druidTable.js';
-import { UltimateEvent, UltimateId, ultimateVisuals } from '../game/ultimatesTable.js';
+import { DruidSpell as D, DruidSpell2 as D2, druidTuning, druidTuning2, druidUltimateTuning } from '../game/classes/druidTable.js';
+import { UltimateEvent, UltimateId, ultimateVisuals } from '../game/spells/ultimatesTable.js';
 import {
   ControlStatus, FAINT_ALPHA, MaskKind, StatusFlag, WORLD_FIRE_SPELL, ZONE_LINGER_MS,
   ZONE_MARGIN, chainArts, companionArts, druidArtSet, druidFxSizes as S, druidFxTiming as T, druidUltArt, druidZones,

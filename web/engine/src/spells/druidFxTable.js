@@ -2,7 +2,7 @@
 // pack, their parts, the zones, chains, signs and summon flashes, the floor
 // mask kinds and the timings.
 
-import { DruidSpell as D, DruidSpell2 as D2, DruidExtra as DX, druidTuning, druidTuning2 } from '../game/druidTable.js';
+import { DruidSpell as D, DruidSpell2 as D2, DruidExtra as DX, druidTuning, druidTuning2 } from '../game/classes/druidTable.js';
 
 // Every Druid key of the spell-effect pack; `warm` asks for all of them.
 export const druidArtSet = Object.freeze([

@@ -7,7 +7,7 @@
 // seconds, rate, fade-in seconds) → a handle with `stop` (fade) and `move`
 // (position). The handlers take the drawing context of the Druid effects.
 
-import { DruidSpell as D, DruidSpell2 as D2, druidSounds } from '../game/druidTable.js';
+import { DruidSpell as D, DruidSpell2 as D2, druidSounds } from '../game/classes/druidTable.js';
 import { briarWallTouches, isCompanion } from './druidFx.js';
 import {
   BODY_LOOP_RANGE, COMPANION_ARRIVAL_SPELL, ControlStatus, LOOP_FADE_IN_S, LOOP_FADE_OUT_S, LOOP_START_FRAME,

@@ -4,10 +4,10 @@
 // reaches (the scope phrase), and a spell list's colour and rune. Records
 // come from the spell book, where a missing number reads 0.
 
-import { SpellType, EffectKind, Friendliness } from '../game/spellBookTable.js';
-import { spellProp } from '../game/spellBook.js';
-import { flowerCostPosition, isFlowerLaunch } from '../game/spellRanks.js';
-import { bardDamageRolls, bardTuning } from '../game/bardTable.js';
+import { SpellType, EffectKind, Friendliness } from '../game/spells/spellBookTable.js';
+import { spellProp } from '../game/spells/spellBook.js';
+import { flowerCostPosition, isFlowerLaunch } from '../game/spells/spellRanks.js';
+import { bardDamageRolls, bardTuning } from '../game/classes/bardTable.js';
 import {
   costMultiplier, fatigueCost, hundredthsText, spellPointCost, COST_SCALE,
 } from '../rules/vitals.js';

@@ -1,7 +1,7 @@
 // Words of the spell descriptions: element names, the scope phrases, the
 // spell lists' colours and runes.
 
-import { SpellElement } from '../game/spellBookTable.js';
+import { SpellElement } from '../game/spells/spellBookTable.js';
 
 // By a spell record's `element`; 0 and unknown numbers have no name.
 export const elementNames = Object.freeze({

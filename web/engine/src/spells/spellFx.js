@@ -15,17 +15,17 @@
 // Bodies handed to `update` have the flight shape {id, x, y, z (feet), half,
 // height, round} and `dead`. Times are page milliseconds.
 
-import { spellProp } from '../game/spellBook.js';
-import { Friendliness, SpellType } from '../game/spellBookTable.js';
-import { druidArt, druidSounds } from '../game/druidTable.js';
-import { briarDartScale, druidSoundVolume } from '../game/druid.js';
-import { bardArt, bardBoltArts, bardRankLooks, bardSpells } from '../game/bardTable.js';
-import { resonantBoltArt } from '../game/bard.js';
-import { holyFlowers, holyFlowerArt } from '../game/spellRanksTable.js';
+import { spellProp } from '../game/spells/spellBook.js';
+import { Friendliness, SpellType } from '../game/spells/spellBookTable.js';
+import { druidArt, druidSounds } from '../game/classes/druidTable.js';
+import { briarDartScale, druidSoundVolume } from '../game/classes/druid.js';
+import { bardArt, bardBoltArts, bardRankLooks, bardSpells } from '../game/classes/bardTable.js';
+import { resonantBoltArt } from '../game/classes/bard.js';
+import { holyFlowers, holyFlowerArt } from '../game/spells/spellRanksTable.js';
 import {
   bloomSettings, bloomSettingsForSpell, flowerLifeMs, flowerSpriteScale, isFlowerLaunch, stormOrbScale,
-} from '../game/spellRanks.js';
-import { drawnSpriteParts, smallChildProjectile } from '../game/spellLooks.js';
+} from '../game/spells/spellRanks.js';
+import { drawnSpriteParts, smallChildProjectile } from '../game/spells/spellLooks.js';
 import {
   HOMING_STEP_S, aimVector, boltFlight, boltSpeed, cellBlock, flightPattern, launchSweep, leadPoint, makeFlight,
   steerFlight, stepFlight,

@@ -2,7 +2,7 @@
 // world casts, which impact sounds are gated and how loud they play, and the
 // Druid's own sounds in place of a spell's legacy ones.
 
-import { DruidSpell as D, DruidSpell2 as D2, DruidExtra as DX } from '../game/druidTable.js';
+import { DruidSpell as D, DruidSpell2 as D2, DruidExtra as DX } from '../game/classes/druidTable.js';
 
 // Limits that keep a storm of effects bounded.
 export const SECONDARY_CAP = 400;

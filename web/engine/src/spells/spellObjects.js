@@ -14,10 +14,10 @@
 
 import { frameAt } from '../art/frameAt.js';
 import { druidWall, wallRepeats, wallTable } from '../render/billboards.js';
-import { spellProp } from '../game/spellBook.js';
+import { spellProp } from '../game/spells/spellBook.js';
 import { signTranslucency } from '../rules/aim.js';
-import { EffectKind, SpellType } from '../game/spellBookTable.js';
-import { ultimateTuning } from '../game/ultimatesTable.js';
+import { EffectKind, SpellType } from '../game/spells/spellBookTable.js';
+import { ultimateTuning } from '../game/spells/ultimatesTable.js';
 import { SpellWalls, cutWall, sealWall, wallFaces, wallHeight } from './spellWalls.js';
 import {
   BASTION_ART, BASTION_RING_SLACK, BASTION_WALL_ID, BASTION_WINDOW_MS, DREAD_GLYPH, FLASH_KEEP_MS, FRESH_MS,

@@ -3,8 +3,8 @@
 // animations, how long ended objects linger, the Bastion's tagging window,
 // the looks of signs, and the box of a launching rune.
 
-import { EffectKind } from '../game/spellBookTable.js';
-import { ULTIMATE_SPELL_BASE, UltimateId } from '../game/ultimatesTable.js';
+import { EffectKind } from '../game/spells/spellBookTable.js';
+import { ULTIMATE_SPELL_BASE, UltimateId } from '../game/spells/ultimatesTable.js';
 
 export const SpellObjectKind = Object.freeze({ Wall: 1, Sign: 2 });
 

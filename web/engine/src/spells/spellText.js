@@ -3,15 +3,15 @@
 // companion forms, the spell-slot list operations, and the combat-log lines
 // for hits and experience.
 
-import { EffectKind, Friendliness, SpellType } from '../game/spellBookTable.js';
-import { spellProp } from '../game/spellBook.js';
+import { EffectKind, Friendliness, SpellType } from '../game/spells/spellBookTable.js';
+import { spellProp } from '../game/spells/spellBook.js';
 import {
   bloomSettings, bloomSettingsForSpell, breathDescription, flowerDescription, flowerEffectOf, flowerRank, isFlowerLaunch,
   isGrandRebirth, rebirthCostText, spellDescription,
-} from '../game/spellRanks.js';
-import { bardDescriptions, crescendoHelp } from '../game/bardTable.js';
-import { isBardSong } from '../game/bard.js';
-import { monsterHitText, monsterTheName } from '../game/monsters.js';
+} from '../game/spells/spellRanks.js';
+import { bardDescriptions, crescendoHelp } from '../game/classes/bardTable.js';
+import { isBardSong } from '../game/classes/bard.js';
+import { monsterHitText, monsterTheName } from '../game/matches/monsters.js';
 import {
   bardDamageSentence, capitalise, damageAndDrain, damageRange, drainRange, effectPhrase, elementWord, healAmount,
   rangeText, secondsText, spellCostLine, targetLine,

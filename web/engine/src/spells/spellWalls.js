@@ -19,7 +19,7 @@
 // a = direction / 4096 turns; local u runs along, v across. For collisions
 // every wall is at least MIN_THICK thick.
 
-import { spellProp } from '../game/spellBook.js';
+import { spellProp } from '../game/spells/spellBook.js';
 import { OPEN, SKY_HEIGHT } from '../world/gridMap.js';
 import { ThinKind } from '../world/miscTables.js';
 import { probe } from '../world/walker.js';

@@ -7,7 +7,7 @@
 // the controller falls back to its own plain marks.
 
 import { animationLength, frameAt } from '../art/frameAt.js';
-import { UltimateEvent, UltimateId, ultimateVisuals as V } from '../game/ultimatesTable.js';
+import { UltimateEvent, UltimateId, ultimateVisuals as V } from '../game/spells/ultimatesTable.js';
 import {
   ControlFlag, ControlKind, SHIELD_ART, ULT_MASK_BASE, aegisLook, controlArtSet, controlFxSizes as CS, controlLines,
   controlOverlays, pullArrive, swapFlash, tetherAnchor, ultimateArts, ultimateFxSizes as S, ultimateFxTiming as T,

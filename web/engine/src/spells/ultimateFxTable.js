@@ -2,7 +2,7 @@
 // animations of each legacy ultimate, the control-status looks, the lines of
 // tethers, pulls and swaps, and their sizes and timings.
 
-import { UltimateId, ultimateTuning } from '../game/ultimatesTable.js';
+import { UltimateId, ultimateTuning } from '../game/spells/ultimatesTable.js';
 
 // The animations ([key, part]) an ultimate needs before it is drawn.
 export const ultimateArts = Object.freeze({

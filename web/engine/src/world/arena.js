@@ -15,7 +15,7 @@ import { DoorSet } from "./doors.js";
 import { MapLighting, lightKernels } from "./lighting.js";
 import { buildPropIndex } from "./props.js";
 import { TranslucencyTable } from "../art/translucency.js";
-import { loadArenaList } from "./arenaList.js";
+import { loadArenaList } from "./arenasFile.js";
 import { ImageDefs } from "../data/imageDefs.js";
 import { ColourTables } from "../data/colourTables.js";
 import { readPcx } from "../art/pcx.js";

@@ -14,9 +14,9 @@
 import { OPEN } from "./gridMap.js";
 import { ThinKind } from "./miscTables.js";
 import { cellLocation } from "./worldInfo.js";
-import { spellProp } from "../game/spellBook.js";
-import { EffectKind } from "../game/spellBookTable.js";
-import { directionFromYaw, yawFromDirection } from "../game/matchModes.js";
+import { spellProp } from "../game/spells/spellBook.js";
+import { EffectKind } from "../game/spells/spellBookTable.js";
+import { directionFromYaw, yawFromDirection } from "../game/matches/matchModes.js";
 
 const CELL = 64;
 

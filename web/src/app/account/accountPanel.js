@@ -2,7 +2,7 @@
 // Discord display name, and the ways to account sharing and deletion. The
 // server holds every rule; the panel shows its answers and asks first.
 import { dom, clear } from '../ui/dom.js';
-import { headedPanel, onePanel, panelHandle } from '../ui/onePanel.js';
+import { headedPanel, onePanel, panelHandle } from '../ui/dialogs/onePanel.js';
 import { Refused } from '../client/gameClient.js';
 import { accountTexts as T } from '../character/accountTable.js';
 import { renameDate } from '../character/accountTexts.js';

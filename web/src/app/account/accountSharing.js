@@ -4,7 +4,7 @@
 // server's settings say otherwise; while a request runs nothing can be
 // pressed.
 import { dom, clear } from '../ui/dom.js';
-import { headedPanel, onePanel, panelHandle } from '../ui/onePanel.js';
+import { headedPanel, onePanel, panelHandle } from '../ui/dialogs/onePanel.js';
 import { ShareAccountAction as A, sharingTexts as T } from '../character/accountTable.js';
 import { accountLine, accountSentence } from '../character/accountTexts.js';
 

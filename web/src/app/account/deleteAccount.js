@@ -2,8 +2,8 @@
 // tick, deleting, and the end screen. The one-time deletion token is held
 // only here, in memory, and sent only with the delete action.
 import { dom, clear } from '../ui/dom.js';
-import { openModalPanel } from '../ui/modalPanel.js';
-import { onePanel, panelHandle } from '../ui/onePanel.js';
+import { openModalPanel } from '../ui/dialogs/modalPanel.js';
+import { onePanel, panelHandle } from '../ui/dialogs/onePanel.js';
 import { Refused } from '../client/gameClient.js';
 import { gameConfig } from '../../../engine/src/game/gameConfig.js';
 import { ACCOUNT_NAME_MAX, deleteTexts as T } from '../character/accountTable.js';

@@ -2,9 +2,9 @@
 // command is made only from checked fields: names without blanks, "/" or
 // "@"; numbers within their ranges; free texts with their blanks made
 // single and cut to their limits.
-import { isArenaEvent, isFinale } from '../../../engine/src/game/arenaEvents.js';
-import { legacyTeamKeys } from '../../../engine/src/game/ordersTable.js';
-import { noSuchOrderText, parseOrder } from '../../../engine/src/game/orders.js';
+import { isArenaEvent, isFinale } from '../../../engine/src/game/matches/arenaEvents.js';
+import { legacyTeamKeys } from '../../../engine/src/game/matches/ordersTable.js';
+import { noSuchOrderText, parseOrder } from '../../../engine/src/game/matches/orders.js';
 import { LIMITS, adminErrors as E, confirmQuestions as Q } from './adminTable.js';
 
 const ok = (command) => ({ command });

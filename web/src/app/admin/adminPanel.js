@@ -4,11 +4,11 @@
 // command against the sender's role; the panel adds no rights. Server
 // lines are shown as text.
 import { dom, clear } from '../ui/dom.js';
-import { holdPageUnder } from '../ui/modalPanel.js';
+import { holdPageUnder } from '../ui/dialogs/modalPanel.js';
 import { prefs } from '../services/prefs.js';
-import { arenaEvents, finales } from '../../../engine/src/game/arenaEventsTable.js';
-import { finaleDescription } from '../../../engine/src/game/arenaEvents.js';
-import { orders } from '../../../engine/src/game/ordersTable.js';
+import { arenaEvents, finales } from '../../../engine/src/game/matches/arenaEventsTable.js';
+import { finaleDescription } from '../../../engine/src/game/matches/arenaEvents.js';
+import { orders } from '../../../engine/src/game/matches/ordersTable.js';
 import {
   announceCommand, botLevelCommand, botSkillCommand, botsCommand, confirmationOf, delchatCommand, effectCommand, eventCommand, kickCommand,
   lightCommand, matchEndCommand, muteCommand, unmuteCommand, whoisCommand,

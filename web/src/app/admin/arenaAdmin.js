@@ -58,13 +58,9 @@ export const adminMethods = {
 export function initAdmin(c) {
   c.adminPanels = {};
   c.adminPanelOpen = false;
-  const events = c.o.client.events;
-  const prior = events.chat;
-  events.chat = (...args) => {
-    prior?.(...args);
-    if (c.running) c.adminLine(args[0]);
-  };
+  const offChat = c.o.client.news.on('chat', (line) => c.running && c.adminLine(line));
   c.cleanups.push(() => {
+    offChat();
     for (const panel of Object.values(c.adminPanels)) panel.dispose();
     c.adminPanels = {};
     c.adminPanelOpen = false;

@@ -18,23 +18,23 @@ import {
 } from '../../../engine/src/render/viewScale.js';
 import { MoodController, moodWithFlicker } from '../../../engine/src/world/mood.js';
 import { startYaw } from '../../../engine/src/world/arena.js';
-import { hhmmssText } from '../../../engine/src/game/clockText.js';
+import { hhmmssText } from '../../../engine/src/game/matches/clockText.js';
 import { TEAM_KEYS } from '../../../engine/src/world/worldInfo.js';
 import { CROUCH_EYE_HEIGHT, EYE_HEIGHT } from '../../../engine/src/world/walker.js';
 import { moodSpots } from '../../../engine/src/rules/aim.js';
-import { bodyPacks, hdArenaBodies } from '../../../engine/src/art/bodyPacks.js';
-import { characterArtSet, lookArtLibrary } from '../../../engine/src/art/characterPacks.js';
+import { bodyPacks, hdArenaBodies } from '../../../engine/src/art/packs/bodyPacks.js';
+import { characterArtSet, lookArtLibrary } from '../../../engine/src/art/packs/characterPacks.js';
 import { ArtAudit, artAuditMode } from '../../../engine/src/art/spriteBank.js';
-import { orderNames } from '../../../engine/src/game/ordersTable.js';
+import { orderNames } from '../../../engine/src/game/matches/ordersTable.js';
 import { closeText } from '../client/connection.js';
 import { confirmLeaveEnabled, fullscreenButton } from '../services/desktopBridge.js';
-import { confirmAction } from '../ui/dialog.js';
+import { confirmAction } from '../ui/dialogs/dialog.js';
 import { prefs } from '../services/prefs.js';
 import { musicFor } from '../audio/soundRules.js';
 import { prefersReducedMotion, reduceDarkSetting } from '../display/hudSettings.js';
 import { applyHudScale, hudScale, hudScaleChoice, onHudScaleChoice } from '../display/hudScale.js';
-import { modeOnMap, teamSizeText } from '../client/rotation.js';
-import { RotationFlag, RotationPhase } from '../client/rotationTable.js';
+import { modeOnMap, teamSizeText } from '../client/records/rotation.js';
+import { RotationFlag, RotationPhase } from '../client/records/rotationTable.js';
 import { arenaExpMultiplier, expEventLine } from './hud/expEvent.js';
 import { adminBanner } from './combat/hitFeedback.js';
 import { inputMethods, readLookProjection } from './input/input.js';
@@ -60,6 +60,7 @@ import { adminMethods, initAdmin } from '../admin/arenaAdmin.js';
 import { initTips, tipsMethods } from './tips/tipsWiring.js';
 import { sheetMethods } from './sheet/characterSheet.js';
 import { initPrivatePill } from './privatePill.js';
+import { assembleController } from './controllerParts.js';
 import {
   CONTROLLER_TIMES, HEAP_PRESSURE, QUICK_INTERVAL_MS, controllerTexts as texts, gearTexts, reportTexts, scaleRowTexts,
   topBarTexts,
@@ -216,6 +217,7 @@ export class ArenaController {
 
     // 4. The world, the doors, the light and its moods, the sky.
     this.renderer = new ColumnRenderer(this.view);
+    this.cleanups.push(() => this.renderer.dispose());
     this.renderer.setWorld(arena.grid, arena.textures, arena.sprites);
     this.renderer.setDoors(arena.doors);
     this.renderer.setLighting(arena.lighting);
@@ -252,7 +254,7 @@ export class ArenaController {
     initArtReadiness(this);
 
     // 10. The see-through surfaces and the ambient sounds.
-    this.renderer.translucency = arena.translucency ?? null;
+    this.renderer.setTranslucency(arena.translucency ?? null);
     this.ambient = ambientSounds(arena);
 
     // The other players' bodies, the shrine, waystone and Cradle art, the
@@ -404,17 +406,20 @@ export class ArenaController {
 
   bindClient() {
     const client = this.o.client;
-    const saved = { ...client.events };
-    client.events.closed = (reason) => this.stop(closeText(reason));
-    client.events.yanked = (x, y, z) => this.yanked(x, y, z);
-    // The server's refusals of the player's own casts.
-    client.events.combat = (record) => {
-      if (record?.type === 'castFailed') this.castFailed(record);
-    };
-    client.events.ultimateFailed = (code, wait) => this.ultimateFailed(code, wait);
-    if (typeof this.resumePlace === 'function') client.resumePlace = () => this.resumePlace();
+    const offs = [
+      // The shell hears a closed connection first and leaves it to a running
+      // arena, which ends and hands the reason back.
+      client.news.on('closed', (reason) => this.stop(closeText(reason))),
+      client.news.on('yanked', (x, y, z) => this.yanked(x, y, z)),
+      // The server's refusals of the player's own casts.
+      client.news.on('combat', (record) => {
+        if (record?.type === 'castFailed') this.castFailed(record);
+      }),
+      client.news.on('ultimateFailed', (code, wait) => this.ultimateFailed(code, wait)),
+    ];
+    client.resumePlace = () => this.resumePlace();
     this.cleanups.push(() => {
-      client.events = saved;
+      for (const off of offs) off();
       client.resumePlace = undefined;
     });
   }
@@ -895,6 +900,22 @@ export class ArenaController {
   }
 }
 
-Object.assign(ArenaController.prototype, inputMethods, movementMethods, remotePlayersMethods, frameBillboardsMethods, hudMethods, castingMethods,
-  effectDrawerMethods, serverEventMethods, stripWorkerMethods, matchMethods, artReadinessMethods, rendererChoiceMethods, objectivesMethods,
-  adminMethods, panelPlacementMethods, tipsMethods, sheetMethods);
+assembleController(ArenaController.prototype, {
+  input: inputMethods,
+  movement: movementMethods,
+  remotePlayers: remotePlayersMethods,
+  frameBillboards: frameBillboardsMethods,
+  hud: hudMethods,
+  casting: castingMethods,
+  effectDrawers: effectDrawerMethods,
+  serverEvents: serverEventMethods,
+  stripWorkers: stripWorkerMethods,
+  match: matchMethods,
+  artReadiness: artReadinessMethods,
+  rendererChoice: rendererChoiceMethods,
+  objectives: objectivesMethods,
+  admin: adminMethods,
+  panelPlacement: panelPlacementMethods,
+  tips: tipsMethods,
+  sheet: sheetMethods,
+});

@@ -5,7 +5,7 @@
 // while banners are off.
 
 import { toHudPixels } from '../display/hudScale.js';
-import { PrivateNews } from '../client/lobbyRecords.js';
+import { PrivateNews } from '../client/records/lobbyRecords.js';
 
 const PILL_EVERY_MS = 500;
 // The pill goes this far below the lowest box at the top of the view.

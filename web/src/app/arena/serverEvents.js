@@ -10,28 +10,28 @@
 // builds the pieces and installs the handlers once the HUD exists; every
 // handler comes off again when the controller stops.
 
-import { classById, archName } from '../../../engine/src/game/classes.js';
-import { orderNames, orderShortNames } from '../../../engine/src/game/ordersTable.js';
+import { classById, archName } from '../../../engine/src/game/classes/classes.js';
+import { orderNames, orderShortNames } from '../../../engine/src/game/matches/ordersTable.js';
 import { KillMemory, isTeamKill } from '../../../engine/src/rules/aim.js';
 import { hitLine, expLine } from '../../../engine/src/spells/spellText.js';
-import { SpellType, EffectKind } from '../../../engine/src/game/spellBookTable.js';
-import { spellProp } from '../../../engine/src/game/spellBook.js';
-import { ultimateById, isUltimateSpellId, ultimateSpellName } from '../../../engine/src/game/ultimates.js';
-import { ULTIMATE_SPELL_BASE, UltimateState } from '../../../engine/src/game/ultimatesTable.js';
+import { SpellType, EffectKind } from '../../../engine/src/game/spells/spellBookTable.js';
+import { spellProp } from '../../../engine/src/game/spells/spellBook.js';
+import { ultimateById, isUltimateSpellId, ultimateSpellName } from '../../../engine/src/game/spells/ultimates.js';
+import { ULTIMATE_SPELL_BASE, UltimateState } from '../../../engine/src/game/spells/ultimatesTable.js';
 import { FeatToasts, settingTiming } from '../feats/featToasts.js';
 import { GoblinPoofWatch, MonsterSounds, deathScreamFor, deathScreamForName } from '../audio/soundRules.js';
 import { spellSounds } from '../../../engine/src/spells/spellSounds.js';
 import { CREATURE_SOUND_RANGE, MECHANISM_RANGE, SCREAM_RANGE, SoundId, ultimateSounds } from '../audio/soundRulesTable.js';
-import { bardSongOf } from '../../../engine/src/game/bard.js';
+import { bardSongOf } from '../../../engine/src/game/classes/bard.js';
 import { anthemKey, crescendoPips, loadSpellIcons } from '../../../engine/src/spells/bardFx.js';
 import { ExpReductionNotice } from './hud/hudNotes.js';
-import { SongBar } from './hud/songBar.js';
-import { vitalsTexts } from './hud/vitalsTable.js';
+import { SongBar } from './hud/vitals/songBar.js';
+import { vitalsTexts } from './hud/vitals/vitalsHudTable.js';
 import { ultimateIconElement } from '../ui/ultimateIcons.js';
 import { prefersReducedMotion } from '../display/hudSettings.js';
 import { keyBindings, keyLabel } from '../input/keyBindings.js';
 import { hudScale } from '../display/hudScale.js';
-import { statusKinds } from './hud/effectsTable.js';
+import { statusKinds } from './hud/vitals/effectsTable.js';
 import {
   calledLine, characterUpdateTexts, escortEvent, healLine, healNoteText, killLine, ownRaise, poolLines, raiseLine,
   spellObjectLine, statusLine, ultimateFeedLine, warfrontToast, MissedHeals,
@@ -44,8 +44,9 @@ import { runeTargets } from '../../../engine/src/spells/spellObjects.js';
 import { SpellObjectKind, SpellObjectState } from '../../../engine/src/spells/spellObjectsTable.js';
 import {
   CombatLog, DamageVignette, EventBanners, HitTextView, KillBanner, LavaKeeper, QuestToasts, applyFeedbackClasses,
-  deathToastText, flashMarker, lavaRules, orbBanner, shrineBanner, visibleBox,
+  deathToastText, flashMarker, lavaRules, orbBanner, shrineBanner,
 } from './combat/hitFeedback.js';
+import { visibleBox } from './hud/panelPlacement.js';
 import { MatchCountdown } from './combat/countdown.js';
 import { HudNotices } from './combat/notices.js';
 import { ArenaFeed, feedPlacement } from './combat/feed.js';
@@ -728,13 +729,12 @@ export function bindMechanics(c) {
     const placed = (kind === 'door' || kind === 'elevator') && Number.isFinite(x) && Number.isFinite(y);
     sounds?.play(id, placed ? { x, y, range: MECHANISM_RANGE } : undefined);
   };
-  const before = client.events.mechanics;
-  client.events.mechanics = (list) => {
+  const off = client.news.on('mechanics', (list) => {
     if (c.running) c.onMechanics(list);
-  };
+  });
   if (client.mechanics?.size) c.onMechanics([...client.mechanics.values()]);
   c.cleanups.push(() => {
-    client.events.mechanics = before;
+    off();
     mechanics.onSound = undefined;
   });
 }
@@ -820,33 +820,22 @@ export function initServerEvents(c, { readSlots } = {}) {
   });
   c.feedPlaceDue = true;
 
-  // The handlers.
-  const events = client.events;
-  const before = {};
-  const install = (name, fn) => {
-    before[name] = events[name];
-    events[name] = fn;
-  };
+  // The client's news, heard while the arena runs.
   const alive = (fn) => (...args) => (c.running ? fn(...args) : undefined);
-  const chained = (name, fn) => {
-    const prior = events[name];
-    install(name, (...args) => {
-      prior?.(...args);
-      if (c.running) fn(...args);
-    });
-  };
-  chained('combat', (ev) => c.onCombat(ev));
-  chained('chat', (line) => c.onChatLine(line));
-  install('playerJoined', alive((p) => c.onPlayerJoined(p)));
-  install('playerLeft', alive((p) => c.onPlayerLeft(p)));
-  install('sound', alive((id, range, x, y) => c.onSound(id, range, x, y)));
-  install('spellObjects', alive((list) => c.onSpellObjects(list)));
-  install('spellStatus', alive((st) => c.onSpellStatus(st)));
-  install('ultimateCast', alive((ev) => c.onUltimateCast(ev)));
-  install('escort', alive((view, kind, n) => c.onEscort(view, kind, n)));
-  install('epic', alive((view, kind, order, stone) => c.onEpic(view, kind, order, stone)));
-  install('bardSong', alive((song) => c.onBardSong(song)));
-  chained('wildHotbar', (kind) => c.onWildHotbar(kind));
+  const heard = [
+    ['combat', (ev) => c.onCombat(ev)],
+    ['chat', (line) => c.onChatLine(line)],
+    ['playerJoined', (p) => c.onPlayerJoined(p)],
+    ['playerLeft', (p) => c.onPlayerLeft(p)],
+    ['sound', (id, range, x, y) => c.onSound(id, range, x, y)],
+    ['spellObjects', (list) => c.onSpellObjects(list)],
+    ['spellStatus', (st) => c.onSpellStatus(st)],
+    ['ultimateCast', (ev) => c.onUltimateCast(ev)],
+    ['escort', (view, kind, n) => c.onEscort(view, kind, n)],
+    ['epic', (view, kind, order, stone) => c.onEpic(view, kind, order, stone)],
+    ['bardSong', (song) => c.onBardSong(song)],
+    ['wildHotbar', (kind) => c.onWildHotbar(kind)],
+  ].map(([name, fn]) => client.news.on(name, alive(fn)));
   bindMechanics(c);
   const offs = [
     client.onFeatEarned?.((feat) => {
@@ -863,7 +852,7 @@ export function initServerEvents(c, { readSlots } = {}) {
   ];
 
   c.cleanups.push(() => {
-    Object.assign(events, before);
+    for (const off of heard) off();
     for (const off of offs) off?.();
     offFeedback();
     offFeed();

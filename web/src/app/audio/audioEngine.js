@@ -8,8 +8,8 @@
 // hands the document to `install`, and everything else (context, fetch,
 // storage, timers, media elements) can be handed in, so node can drive it.
 import { failureKind, fetchNoStore, fetchWithRetry } from '../../../engine/src/files/fetching.js';
-import { druidSounds } from '../../../engine/src/game/druidTable.js';
-import { druidSoundFile } from '../../../engine/src/game/druid.js';
+import { druidSounds } from '../../../engine/src/game/classes/druidTable.js';
+import { druidSoundFile } from '../../../engine/src/game/classes/druid.js';
 import { readAudioSettings, storeAudioSettings, audioSettingsFrom } from './audioSettings.js';
 import { MUSIC_LIST_URL, SOUND_LIST_URL, parseMusicList, parseSoundList } from './audioLists.js';
 import { joinParts, loopRegion, partFrames, scaleSamples } from './audioBuffers.js';

@@ -8,8 +8,8 @@
 // kinds known before them are filled in, and the rest of each record (its
 // kind, its arrival date `since`, its layers or source) comes with the files.
 import { ultimateSoundFile, ultimateSounds } from './soundRulesTable.js';
-import { druidSounds } from '../../../engine/src/game/druidTable.js';
-import { druidSoundFile } from '../../../engine/src/game/druid.js';
+import { druidSounds } from '../../../engine/src/game/classes/druidTable.js';
+import { druidSoundFile } from '../../../engine/src/game/classes/druid.js';
 
 const sound = (file, ids, kind = '') => Object.freeze({ file, ids: Object.freeze(ids), kind, since: '' });
 

@@ -8,11 +8,11 @@ import {
 } from './soundRulesTable.js';
 import { arenaPool, isKnownMusicKey, resultsSongs } from './soundCatalogue.js';
 import { looks } from '../../../engine/src/game/looksTable.js';
-import { femaleModels } from '../../../engine/src/game/magesTable.js';
-import { fallbackMage, mageById } from '../../../engine/src/game/mages.js';
-import { monsterByCode } from '../../../engine/src/game/monsters.js';
-import { monsters } from '../../../engine/src/game/monstersTable.js';
-import { MatchMode } from '../../../engine/src/game/matchModesTable.js';
+import { femaleModels } from '../../../engine/src/game/classes/magesTable.js';
+import { fallbackMage, mageById } from '../../../engine/src/game/classes/mages.js';
+import { monsterByCode } from '../../../engine/src/game/matches/monsters.js';
+import { monsters } from '../../../engine/src/game/matches/monstersTable.js';
+import { MatchMode } from '../../../engine/src/game/matches/matchModesTable.js';
 import { customMapOf } from '../../../engine/src/files/customMaps.js';
 
 export function dbToGain(db) {

@@ -4,7 +4,7 @@
 
 import {
   ARRIVAL_MS, DEPARTURE_MS, LISTING_UNCOUNTED_BIT, PROTECTED_BIT, STATE_UNCOUNTED_BIT, archMagusTexts,
-} from '../client/rotationTable.js';
+} from '../client/records/rotationTable.js';
 import { captureFlags } from '../display/displayPrefs.js';
 
 const texts = archMagusTexts;

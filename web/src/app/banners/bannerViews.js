@@ -8,8 +8,8 @@ import { dom } from '../ui/dom.js';
 import {
   bannerLine, bannerLinkHandled, bannerState, bannerTail, bannerWhat, bannersFor, chipText, fetchBanners, nextPollDelay, onBannerStates,
   setBannerState,
-} from '../client/bannerRecords.js';
-import { LOGIN_NOTICES_MAX, bannerTexts as T } from '../client/bannersTable.js';
+} from '../client/records/bannerRecords.js';
+import { LOGIN_NOTICES_MAX, bannerTexts as T } from '../client/records/bannersTable.js';
 
 // --- Links ---------------------------------------------------------------------------------------
 

@@ -5,11 +5,11 @@
 
 import { dom } from '../ui/dom.js';
 import { prefs } from '../services/prefs.js';
-import { durationText, partsAt, clock12 } from '../client/eventTimes.js';
-import { godEventAbout, godEventKey, godEventLine } from '../client/godEvent.js';
-import { BANNER_REFRESH_MS, GOD_BANNER_KEY, GOD_PHASE, godTexts as T } from '../client/godEventTable.js';
+import { durationText, partsAt, clock12 } from '../client/records/eventTimes.js';
+import { godEventAbout, godEventKey, godEventLine } from '../client/records/godEvent.js';
+import { BANNER_REFRESH_MS, GOD_BANNER_KEY, GOD_PHASE, godTexts as T } from '../client/records/godEventTable.js';
 import { xpLine, xpNextLine } from './xpEvents.js';
-import { xpBannerTitles } from '../client/bannersTable.js';
+import { xpBannerTitles } from '../client/records/bannersTable.js';
 
 const clockOf = (client) => () => client.now?.() ?? Date.now();
 

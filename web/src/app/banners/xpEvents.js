@@ -5,7 +5,7 @@
 // no end), arenaName, label, `also` (a second event) and `next` (the
 // following one, with startsAt). Times are the player's own.
 
-import { clock12, dayText, durationText, partsAt, sameDay } from '../client/eventTimes.js';
+import { clock12, dayText, durationText, partsAt, sameDay } from '../client/records/eventTimes.js';
 
 const MIN_SHOWN = 1;
 const MAX_SHOWN = 5;

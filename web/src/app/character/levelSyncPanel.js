@@ -1,7 +1,7 @@
 // The level sync panel: play as a lower level, or return to the real one.
 // One at a time; it follows the slot's character while no request runs.
 import { dom } from '../ui/dom.js';
-import { openModalPanel } from '../ui/modalPanel.js';
+import { openModalPanel } from '../ui/dialogs/modalPanel.js';
 import { Refused } from '../client/gameClient.js';
 import { levelSyncView } from './levelSyncRules.js';
 import { syncTexts as T } from './sanctumTable.js';

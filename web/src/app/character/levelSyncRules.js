@@ -1,9 +1,9 @@
 // Level sync: playing as a lower level beside lower-level friends. The
 // label of the Play as button and what the level sync panel offers. Pure.
 
-import { ARCH_MAGUS } from '../../../engine/src/game/classesTable.js';
+import { ARCH_MAGUS } from '../../../engine/src/game/classes/classesTable.js';
 import { syncTexts as T } from './sanctumTable.js';
-import { realLevelOf } from './slotRules.js';
+import { realLevelOf } from './spells/slotRules.js';
 
 // {text, title, synced} of a character's Play as button.
 export function levelSyncLabel(character) {

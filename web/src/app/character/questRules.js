@@ -1,7 +1,7 @@
 // The quests as the page shows them: the legacy class-name rewrite, the
 // time texts, the quest items and the reroll confirmation. No DOM here.
-import { thousands } from '../../../engine/src/game/arenaEvents.js';
-import { classById } from '../../../engine/src/game/classes.js';
+import { thousands } from '../../../engine/src/game/matches/arenaEvents.js';
+import { classById } from '../../../engine/src/game/classes/classes.js';
 import {
   ANY_CLASS, QuestFlag, QuestsFlag, legacyClassNames, questKinds, questTexts as T, rerollTiming,
 } from './questsTable.js';

@@ -2,7 +2,7 @@
 // stats screens place: each previews, asks, sends one request and reports
 // the server's answer.
 import { dom } from '../ui/dom.js';
-import { confirmAction } from '../ui/dialog.js';
+import { confirmAction } from '../ui/dialogs/dialog.js';
 import { typedConfirmDialog } from './typedConfirm.js';
 import { researchResetPreview, statPointsSpentBy, statResetState } from './resetRules.js';
 import { resetTexts as T } from './sanctumTable.js';

@@ -1,12 +1,12 @@
 // What resetting a character's research or its stats would do, and why it
 // may be refused. Pure: the boxes preview with these, the server decides.
 
-import { ARCH_MAGUS } from '../../../engine/src/game/classesTable.js';
-import { classById } from '../../../engine/src/game/classes.js';
+import { ARCH_MAGUS } from '../../../engine/src/game/classes/classesTable.js';
+import { classById } from '../../../engine/src/game/classes/classes.js';
 import { statBase } from '../../../engine/src/game/characterConstants.js';
 import { fitCharacter, impliedBonusPicks, picksLeft, picksUsed } from '../../../engine/src/rules/progressionRules.js';
 import { STAT_NAMES, statValue } from '../../../engine/src/rules/vitals.js';
-import { listLabel } from '../../../engine/src/game/spellNames.js';
+import { listLabel } from '../../../engine/src/game/spells/spellNames.js';
 import { UNLIMITED_RESETS, resetTexts as T } from './sanctumTable.js';
 
 const listsOf = (character) => [...(character?.lists ?? [])].map((l) => Number(l) || 0);

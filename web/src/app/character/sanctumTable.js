@@ -1,8 +1,8 @@
 // The words and fixed numbers of the Sanctum, character creation and the
 // careful character actions (level sync, the research and stat resets,
 // deletion).
-import { bardBlurb } from '../../../engine/src/game/bardTable.js';
-import { druidBlurb } from '../../../engine/src/game/druidTable.js';
+import { bardBlurb } from '../../../engine/src/game/classes/bardTable.js';
+import { druidBlurb } from '../../../engine/src/game/classes/druidTable.js';
 
 export const SLOT_COUNT = 8;
 

@@ -1,11 +1,11 @@
 // Seasons, ranks and titles as every screen names them, and what the quests
 // state tells about them: the ladder, the past titles, the title rows of the
 // chooser and the rank rows of Ranks & rewards. No DOM.
-import { thousands } from '../../../engine/src/game/arenaEvents.js';
+import { thousands } from '../../../engine/src/game/matches/arenaEvents.js';
 import { relabel, durationText, dayText } from './questRules.js';
 import { QuestsFlag } from './questsTable.js';
 import { QUEST_TOAST_MS, RANKS_PER_PAGE, seasonTexts as T } from './seasonsTable.js';
-import { TitleFlag, isPast, rankRewards, titlesOf } from '../client/seasonRecords.js';
+import { TitleFlag, isPast, rankRewards, titlesOf } from '../client/records/seasonRecords.js';
 
 const SEP = ' · ';
 

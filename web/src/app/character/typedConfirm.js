@@ -3,7 +3,7 @@
 // and the buttons Cancel and the action. While the request runs nothing
 // closes it.
 import { dom } from '../ui/dom.js';
-import { openModalPanel } from '../ui/modalPanel.js';
+import { openModalPanel } from '../ui/dialogs/modalPanel.js';
 
 let counter = 0;
 

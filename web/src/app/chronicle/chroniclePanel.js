@@ -2,16 +2,16 @@
 // matches, and a match's final scoreboard. Only one is open at a time; only
 // the scoreboard asked for last is shown.
 import { dom, clear } from '../ui/dom.js';
-import { openModalPanel } from '../ui/modalPanel.js';
-import { thousands } from '../../../engine/src/game/arenaEvents.js';
-import { classById } from '../../../engine/src/game/classes.js';
+import { openModalPanel } from '../ui/dialogs/modalPanel.js';
+import { thousands } from '../../../engine/src/game/matches/arenaEvents.js';
+import { classById } from '../../../engine/src/game/classes/classes.js';
 import {
   dateText, isArchMagusChronicle, isRecording, matchItems, matchStatsLine, personalBests, scoreboard, stampText,
-} from '../client/chronicleTexts.js';
-import { chronicleTexts as T } from '../client/chronicleTable.js';
-import { DEFAULT_COUNTED_MATCHES } from '../../../engine/src/game/arenaEventsTable.js';
-import { ShareDialog } from '../ui/shareDialog.js';
-import { shareDialogTexts } from '../client/shareTable.js';
+} from './chronicleTexts.js';
+import { chronicleTexts as T } from '../client/records/chronicleTable.js';
+import { DEFAULT_COUNTED_MATCHES } from '../../../engine/src/game/matches/arenaEventsTable.js';
+import { ShareDialog } from '../ui/dialogs/shareDialog.js';
+import { shareDialogTexts } from '../client/records/shareTable.js';
 
 let current = null;
 

@@ -59,7 +59,7 @@ export class ChatState extends SocialState {
   // --- Local lines -------------------------------------------------------------
 
   #toView(line) {
-    this.events.chat?.(line);
+    this.news.tell('chat', line);
     if (!this.#inArena) this.keepTavern(line);
   }
 
@@ -228,7 +228,7 @@ export class ChatState extends SocialState {
       from: m.from, name, chatType: m.chatType, text: system ? m.text.replace(SYSTEM_PREFIX, '') : m.text,
       system, at: this.now(),
     };
-    if (this.events.chat) this.events.chat(line);
+    if (this.news.heard('chat')) this.news.tell('chat', line);
     else if (system && this.#inArena && this.earlyLines.length < EARLY_MAX) this.earlyLines.push(line);
     if (this.#inArena) return;
     const tavern = { ...line };
@@ -279,7 +279,7 @@ export class ChatState extends SocialState {
     const dir = m.flags & 1 ? 'out' : 'in';
     if (dir === 'in' && this.ignoreList.has(m.name)) return;
     const line = { from: -1, name: m.name, chatType: kind === 'dm' ? 3 : 0, text: m.text, [kind]: dir, at: this.now() };
-    this.events.chat?.(line);
+    this.news.tell('chat', line);
     if (!this.#inArena) this.keepTavern(line);
     if (kind === 'dm' && dir === 'in') this.onDirectMessage?.(m.name, m.text);
   }

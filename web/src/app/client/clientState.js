@@ -4,12 +4,12 @@
 // class; other parts read the stores directly and only `track` (and the
 // client's own requests) write them.
 
-import { arenaEventByCode, eventTheme, finaleByCode } from '../../../engine/src/game/arenaEvents.js';
+import { arenaEventByCode, eventTheme, finaleByCode } from '../../../engine/src/game/matches/arenaEvents.js';
 import { lightName } from '../../../engine/src/world/mood.js';
-import { MatchMode, modeFromRules, titleWithMode } from '../../../engine/src/game/matchModes.js';
-import { monsterByArt, monsterByCode } from '../../../engine/src/game/monsters.js';
-import { MonsterFlag } from '../../../engine/src/game/monstersTable.js';
-import { skinArtByWire } from '../../../engine/src/game/spellSkins.js';
+import { MatchMode, modeFromRules, titleWithMode } from '../../../engine/src/game/matches/matchModes.js';
+import { monsterByArt, monsterByCode } from '../../../engine/src/game/matches/monsters.js';
+import { MonsterFlag } from '../../../engine/src/game/matches/monstersTable.js';
+import { skinArtByWire } from '../../../engine/src/game/spells/spellSkins.js';
 import { lookArtOfWire, lookModelOfWire, isNpcOnlyWire } from '../../../engine/src/game/lookRegistry.js';
 import { RemoteMotion } from '../../../engine/src/rules/remoteMotion.js';
 import { isDefaultPhysics, physicsFromRules } from '../../../engine/src/rules/physics.js';
@@ -20,7 +20,8 @@ import {
 import { defaultFeatTiming } from '../../../engine/src/feats/featsTable.js';
 import {
   bloomSettingsFromMessage, rebirthSettingsFromMessage, setBloomSettings, setRebirthSettings,
-} from '../../../engine/src/game/spellRanks.js';
+} from '../../../engine/src/game/spells/spellRanks.js';
+import { ClientNews } from './news.js';
 
 export const MENDING_BLOOM = 417;
 const DEAD_STATUS = 0x70;
@@ -183,17 +184,11 @@ export function epicFrom(m, now) {
   };
 }
 
-// The callbacks a client starts with and a page hands back when it lets go:
-// the roster's are always there (nothing listens to movement; the arena reads
-// the motion record each frame). The others are installed by their listeners.
-export function quietEvents() {
-  return { playerJoined() {}, playerLeft() {}, playerMoved() {} };
-}
-
 export class ClientState {
   // Set by the page: the client's clock; GameClient replaces it from its options.
   clock = () => Date.now();
-  events = quietEvents();
+  // What the client tells its pages (the names are newsTable.js's).
+  news = new ClientNews();
 
   arenaId = 0;
   arenaPlayerId = 0;
@@ -302,13 +297,16 @@ export class ClientState {
     return this.arenaId !== 0 ? Math.max(0, this.shrineGuardUntil - now) : 0;
   }
 
+  // Shows the match's results through `show(result, live)`: a result that
+  // came before is shown at once; answers the function that stops showing.
   bindResults(show) {
-    this.events.matchEnd = (result) => show(result, true);
+    const off = this.news.on('matchEnd', (result) => show(result, true));
     const r = this.matchResult;
     if (r && !this.resultsShown && this.match?.state === 1) {
       this.resultsShown = true;
       show(r, false);
     }
+    return off;
   }
 
   // --- Roster --------------------------------------------------------------
@@ -370,7 +368,7 @@ export class ClientState {
       p.mage = entry.mage;
       p.tone = entry.tone;
     }
-    if (!known) this.events.playerJoined(p);
+    if (!known) this.news.tell('playerJoined', p);
   }
 
   #lobbyEntry(entry) {
@@ -408,7 +406,7 @@ export class ClientState {
       if (this.isNpc(id)) this.npcLeft(id, p);
       this.players.delete(id);
       this.motion.remove(id);
-      this.events.playerLeft(p);
+      this.news.tell('playerLeft', p);
     }
     this.teamHealth.delete(id);
     this.songs.delete(id);
@@ -431,7 +429,7 @@ export class ClientState {
     const goblin = this.arenaEvents.goblin?.id === m.id;
     this.motion.push(m.id, m.x, m.y, m.z, m.unknown, this.motionNow(), goblin ? GOBLIN_SNAP : BODY_SNAP);
     this.markDead(p, (m.status & DEAD_STATUS) === DEAD_STATUS, wasPlaced);
-    this.events.playerMoved(p);
+    this.news.tell('playerMoved', p);
   }
 
   // --- Non-player characters ------------------------------------------------
@@ -583,7 +581,7 @@ export class ClientState {
     this.epicBanners = [];
     this.arenaId = 0;
     const gone = [...this.players.values()];
-    for (const p of gone) this.events.playerLeft(p);
+    for (const p of gone) this.news.tell('playerLeft', p);
     this.players.clear();
     this.motion.clear();
     this.teamHealth.clear();
@@ -714,7 +712,7 @@ export class ClientState {
     if (!(m.flags & 1)) {
       const had = this.wildHotbar !== undefined;
       this.wildHotbar = undefined;
-      if (had) this.events.wildHotbar?.('off');
+      if (had) this.news.tell('wildHotbar', 'off');
       return;
     }
     this.wildHotbar = {
@@ -723,7 +721,7 @@ export class ClientState {
       deaths: m.deaths,
       every: m.every,
     };
-    this.events.wildHotbar?.(m.flags & 2 ? 'rerolled' : m.flags & 4 ? 'dealt' : 'update');
+    this.news.tell('wildHotbar', m.flags & 2 ? 'rerolled' : m.flags & 4 ? 'dealt' : 'update');
   }
 
   #statRules(m) {
@@ -757,7 +755,7 @@ export class ClientState {
       this.resultsShown = false;
     }
     this.match = record;
-    this.events.match?.(record);
+    this.news.tell('match', record);
   }
 
   #matchPhase(m) {
@@ -787,10 +785,9 @@ export class ClientState {
     this.setPhase(undefined);
     this.matchResult = result;
     if (previous && previous.match === result.match) return;
-    const show = this.events.matchEnd;
-    if (show) {
+    if (this.news.heard('matchEnd')) {
       this.resultsShown = true;
-      show(result);
+      this.news.tell('matchEnd', result);
     }
   }
 
@@ -805,7 +802,7 @@ export class ClientState {
         this.spellObjects.delete(o.id);
       }
     }
-    this.events.spellObjects?.(list);
+    this.news.tell('spellObjects', list);
   }
 
   #spellObjectsList(m) {
@@ -820,7 +817,7 @@ export class ClientState {
         removed.push({ ...o, state: 5, at: now });
       }
       this.listedObjects = undefined;
-      if (removed.length) this.events.spellObjects?.(removed);
+      if (removed.length) this.news.tell('spellObjects', removed);
     }
   }
 
@@ -838,7 +835,7 @@ export class ClientState {
   }
 
   #combat(record) {
-    this.events.combat?.(record);
+    this.news.tell('combat', record);
   }
 
   #resumeToken(m) {
@@ -864,7 +861,6 @@ export class ClientState {
   track(m) {
     const inArena = this.arenaId !== 0;
     const now = this.now();
-    const ev = this.events;
     switch (m.type) {
       case 'playerJoin': return this.#playerJoin(m);
       case 'playerLeave': return this.#playerLeave(m);
@@ -886,12 +882,12 @@ export class ClientState {
         const p = this.players.get(m.id);
         if (!p) return;
         p.direction = m.direction;
-        ev.playerMoved(p);
+        this.news.tell('playerMoved', p);
         return;
       }
       case 'playerYank':
         // The head byte holds only an id's low byte; the field holds all of it.
-        if ((m.playerId || m.id) === this.arenaPlayerId) ev.yanked?.(m.x, m.y, m.z);
+        if ((m.playerId || m.id) === this.arenaPlayerId) this.news.tell('yanked', m.x, m.y, m.z);
         return;
       case 'teamHealth':
         if (!inArena) return;
@@ -900,7 +896,7 @@ export class ClientState {
         return;
       case 'vitals':
         this.vitals = vitalsFromMessage(m);
-        ev.vitals?.(this.vitals);
+        this.news.tell('vitals', this.vitals);
         return;
       case 'updateHealth':
         this.vitals.hp = m.hp;
@@ -912,7 +908,7 @@ export class ClientState {
         };
         if (m.sync?.realLevel) progress.realLevel = m.sync.realLevel;
         this.progress = progress;
-        ev.progress?.(progress);
+        this.news.tell('progress', progress);
         return;
       }
       case 'updateExperience':
@@ -923,18 +919,18 @@ export class ClientState {
         return;
       case 'statRules':
         this.#statRules(m);
-        ev.statRules?.();
+        this.news.tell('statRules');
         return;
       case 'mendingBloomRules': {
         const settings = bloomSettingsFromMessage(m);
         setBloomSettings(settings);
         this.spellCosts = { ...this.spellCosts, fatigue: fatigueTable(settings.fatigue) };
-        ev.statRules?.();
+        this.news.tell('statRules');
         return;
       }
       case 'lifegivingRules':
         setRebirthSettings(rebirthSettingsFromMessage(m));
-        ev.statRules?.();
+        this.news.tell('statRules');
         return;
       case 'matchStats':
         if (!inArena) return;
@@ -951,19 +947,19 @@ export class ClientState {
         return;
       case 'stayWrapup':
         this.stayWrapup = { ...without(m), at: now };
-        ev.wrapup?.(this.stayWrapup);
+        this.news.tell('wrapup', this.stayWrapup);
         return;
       case 'personalBest':
         this.personalBest = without(m);
-        ev.personalBest?.(this.personalBest);
+        this.news.tell('personalBest', this.personalBest);
         return;
       case 'funExpResults':
         this.funResults = without(m);
-        ev.funExpResults?.(this.funResults);
+        this.news.tell('funExpResults', this.funResults);
         return;
       case 'funExp':
         this.funExp = m.total;
-        ev.funExp?.(m.amount, m.total, m.kind);
+        this.news.tell('funExp', m.amount, m.total, m.kind);
         return;
       case 'combatLog':
         return this.#combat({ type: 'log', kind: m.kind, otherId: m.otherId, spellId: m.spellId, amount: m.amount, flags: m.flags, power: m.power, exp: m.exp });
@@ -1056,12 +1052,12 @@ export class ClientState {
       case 'escortState':
         if (!inArena) return;
         this.escort = escortFrom(m, now);
-        if (this.escort && m.event !== 0) ev.escort?.(this.escort, m.event, m.eventIndex);
+        if (this.escort && m.event !== 0) this.news.tell('escort', this.escort, m.event, m.eventIndex);
         return;
       case 'epicState':
         if (!inArena) return;
         this.epic = epicFrom(m, now);
-        if (this.epic && m.event !== 0) ev.epic?.(this.epic, m.event, m.eventTeam, m.eventStone);
+        if (this.epic && m.event !== 0) this.news.tell('epic', this.epic, m.event, m.eventTeam, m.eventStone);
         return;
       case 'epicBanners':
         if (inArena) this.epicBanners = m.banners.map((b) => ({ ...b }));
@@ -1072,7 +1068,7 @@ export class ClientState {
           height: t.height, position: t.position / 10000, hold: t.hold,
         }));
         for (const t of list) this.mechanics.set(t.id, t);
-        ev.mechanics?.(list);
+        this.news.tell('mechanics', list);
         return;
       }
       case 'spellObjects':
@@ -1085,7 +1081,7 @@ export class ClientState {
         return this.#effects(m);
       case 'spellStatus':
         this.#spellStatus(m);
-        ev.spellStatus?.(m);
+        this.news.tell('spellStatus', m);
         return;
       case 'ultimateState': {
         const { type, ultimate, ...rest } = m;
@@ -1097,33 +1093,33 @@ export class ClientState {
         return;
       case 'ultimateCast':
         this.#ultimateCast(m);
-        ev.ultimateCast?.(m);
+        this.news.tell('ultimateCast', m);
         return;
       case 'ultimateFailed':
-        ev.ultimateFailed?.(m.reason, m.waitDs);
+        this.news.tell('ultimateFailed', m.reason, m.waitDs);
         return;
       case 'bardSong':
         this.#bardSong(m);
-        ev.bardSong?.(m);
+        this.news.tell('bardSong', m);
         return;
       case 'arenaEffects':
         return this.#arenaEffects(m);
       case 'arenaEvents':
         this.#arenaEvents(m);
-        ev.arenaEvents?.();
+        this.news.tell('arenaEvents');
         return;
       case 'monsters':
         this.monsters = new Map(m.monsters.filter((x) => monsterByCode(x.kind)).map((x) => [x.id, { id: x.id, kind: x.kind, hpPct: x.hpPct, winding: (x.flags & MonsterFlag.WindingUp) !== 0 }]));
-        ev.arenaEvents?.();
+        this.news.tell('arenaEvents');
         return;
       case 'eventMarks':
         this.eventMarks = m.marks.map((k) => ({ kind: k.kind, x: k.x, y: k.y, z: k.z, radius: k.radius, at: now + k.msLeft, targetId: k.targetId }));
-        ev.arenaEvents?.();
+        this.news.tell('arenaEvents');
         return;
       case 'wildHotbar':
         return this.#wildHotbar(m);
       case 'playSound':
-        ev.sound?.(m.sound, m.range, m.x, m.y);
+        this.news.tell('sound', m.sound, m.range, m.x, m.y);
         return;
       case 'heldPlace':
         this.heldPlace = { arenaId: m.arenaId, team: m.team, name: m.name };

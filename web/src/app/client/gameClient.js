@@ -4,8 +4,8 @@
 
 import { Connection, ConnectionClosed, Timeout } from './connection.js';
 import { ChatState } from './chatState.js';
-import { RuleFlag, interfaceModeIndex, modeById, modeFromRules, titleWithMode } from '../../../engine/src/game/matchModes.js';
-import { normaliseChoice } from '../../../engine/src/game/ultimates.js';
+import { RuleFlag, interfaceModeIndex, modeById, modeFromRules, titleWithMode } from '../../../engine/src/game/matches/matchModes.js';
+import { normaliseChoice } from '../../../engine/src/game/spells/ultimates.js';
 import { AccountFlag } from '../../../engine/src/game/characterConstants.js';
 import { cleanLoadoutName, levelSyncAnswer, refusalOf } from './refusals.js';
 import * as texts from './clientTexts.js';
@@ -155,7 +155,7 @@ export class GameClient extends ChatState {
     this.conn.onClose = (reason, code) => {
       this.stopHeartbeat();
       this.lostAt = this.now();
-      if (!this.onLost || this.onLost(reason, code) === false) this.events.closed?.(reason);
+      if (!this.onLost || this.onLost(reason, code) === false) this.news.tell('closed', reason);
     };
   }
 
@@ -300,7 +300,7 @@ export class GameClient extends ChatState {
             if (!p) continue;
             this.players.delete(id);
             this.motion.remove(id);
-            this.events.playerLeft(p);
+            this.news.tell('playerLeft', p);
           }
         });
         return true;

@@ -22,6 +22,15 @@ export class Listeners {
     return () => this.#set.delete(listener);
   }
 
+  get size() {
+    return this.#set.size;
+  }
+
+  clear() {
+    this.#set.clear();
+    this.#waiting = [];
+  }
+
   call(...args) {
     if (this.#set.size === 0) {
       if (this.#backlogMax > 0) {

@@ -5,16 +5,16 @@
 
 import { ClientState } from './clientState.js';
 import { Listeners } from './listeners.js';
-import { mageByWire, setSeasonInfo } from '../../../engine/src/game/mages.js';
+import { mageByWire, setSeasonInfo } from '../../../engine/src/game/classes/mages.js';
 import { archMagusLocked, mayPlayArchMagus } from '../../../engine/src/game/character.js';
-import { rankRewards } from './seasonRecords.js';
-import { readBanners } from './bannerRecords.js';
-import { godArenaRefusalText } from './godEvent.js';
+import { rankRewards } from './records/seasonRecords.js';
+import { readBanners } from './records/bannerRecords.js';
+import { godArenaRefusalText } from './records/godEvent.js';
 import {
   GOD_CLASS, accountShareFrom, emptyAccountShare, emptyGodEvent, emptySeason, expEventFrom,
   godEventFrom, guildInfoFrom, mergeTourney, neutralExpEvent, onlineFrom, parseJsonObject, privateInfoFrom, seasonFrom,
   unknownVoicePresence, voicePresenceFrom,
-} from './lobbyRecords.js';
+} from './records/lobbyRecords.js';
 
 const BACKLOG_MAX = 20;
 const QUEST_KIND = 13;

@@ -4,8 +4,8 @@
 // set. Every change is kept at once by the model that owns it; the panel
 // itself keeps only its last tab. It can be driven with a pad alone.
 import { dom, clear } from '../ui/dom.js';
-import { dialogOpen } from '../ui/dialog.js';
-import { cycleFocus, holdPageUnder } from '../ui/modalPanel.js';
+import { dialogOpen } from '../ui/dialogs/dialog.js';
+import { cycleFocus, holdPageUnder } from '../ui/dialogs/modalPanel.js';
 import { prefs } from '../services/prefs.js';
 import { bindingsAreDefault, keyBindings, keyLayout, layoutLabel, pitchLocked, unbindKey } from '../input/keyBindings.js';
 import { chooseKeyLayout } from '../input/keyLayoutChoice.js';

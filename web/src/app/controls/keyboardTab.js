@@ -9,7 +9,7 @@ import {
   classicMovedKeys, fixedKeys, keyActions, keyLayouts, keyLookRates, keyLookSteps, lookStepTip,
 } from '../input/keyBindingsTable.js';
 import { AUTOCAST_TEXT, autocastEnabled, setAutocast } from '../input/autocast.js';
-import { confirmAction } from '../ui/dialog.js';
+import { confirmAction } from '../ui/dialogs/dialog.js';
 import { BOXES, keyTexts as K, touchNote, touchRows } from './controlsTable.js';
 import { keyActionLabel, rowState } from './controlsRules.js';
 

@@ -9,7 +9,7 @@ import {
 import { PadButton, defaultPadBinds, padActions } from '../input/gamepadTable.js';
 import { DEFAULT_DEAD_ZONES, padDeadZones, resetPadDeadZones, savePadDeadZones } from '../input/padDeadZones.js';
 import { mouseSettings } from '../input/mouseLook.js';
-import { confirmAction } from '../ui/dialog.js';
+import { confirmAction } from '../ui/dialogs/dialog.js';
 import {
   BOXES, DEAD_ZONE_LIMIT, DEAD_ZONE_PICTURES, DEAD_ZONE_ROWS, PICTURE, padTabTexts as P,
 } from './controlsTable.js';

@@ -5,8 +5,8 @@
 import { dom } from '../ui/dom.js';
 import { prefs } from '../services/prefs.js';
 import { Listeners } from '../client/listeners.js';
-import { GUILD_NAMES_MODES, guildTexts as T } from '../client/guildTable.js';
-import { guildTagSuffix } from '../client/guildRules.js';
+import { GUILD_NAMES_MODES, guildTexts as T } from '../client/records/guildTable.js';
+import { guildTagSuffix } from './guildRules.js';
 
 const KEY = 'guildNames';
 const ids = GUILD_NAMES_MODES.map((m) => m.id);

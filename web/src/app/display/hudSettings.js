@@ -10,7 +10,7 @@
 
 import { Listeners } from '../client/listeners.js';
 import { prefs } from '../services/prefs.js';
-import { orderByTeam } from '../../../engine/src/game/orders.js';
+import { orderByTeam } from '../../../engine/src/game/matches/orders.js';
 import { checkboxRow, rowGroup, selectRow } from './optionRows.js';
 import {
   EMBLEM_COLOUR, OFF_TEXT, ON_TEXT, REDUCED_MOTION_QUERY, WARDEN_CLASSES, allyBarsDef, emblemPath,

@@ -5,11 +5,11 @@
 // answers with a drawable, undefined while the art may still come (it then
 // calls `onArrive` once it has), or null when it will not.
 
-import { keystoneShrine, shrineIcon } from '../../../engine/src/art/objectivePacks.js';
+import { keystoneShrine, shrineIcon } from '../../../engine/src/art/packs/objectivePacks.js';
 import {
   loadUltimateIcons, onUltimateIconsLoaded, ultimateIconsLoaded, ultimateNumberOfKey,
-} from '../../../engine/src/game/matchModes.js';
-import { previewBank } from '../../../engine/src/art/figures.js';
+} from '../../../engine/src/game/matches/matchModes.js';
+import { previewBank } from '../../../engine/src/art/portraits.js';
 import { ultimateIconArt } from '../ui/ultimateIcons.js';
 import { setFeatArt } from './featIcons.js';
 

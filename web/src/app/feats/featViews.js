@@ -1,12 +1,12 @@
 // A character's feats as the feats screens show them: the items of an
 // answer, the three views and their orders, the counts, the texts and the
 // chosen view kept in local storage. No DOM.
-import { thousands } from '../../../engine/src/game/arenaEvents.js';
+import { thousands } from '../../../engine/src/game/matches/arenaEvents.js';
 import { featCategory, tierName } from '../../../engine/src/feats/featIcon.js';
 import { registerFeat } from '../../../engine/src/feats/featRegistry.js';
 import { featCategories } from '../../../engine/src/feats/featsTable.js';
-import { classById } from '../../../engine/src/game/classes.js';
-import { guildStatsLine } from '../client/guildTexts.js';
+import { classById } from '../../../engine/src/game/classes/classes.js';
+import { guildStatsLine } from '../display/guildTexts.js';
 import {
   DEFAULT_VIEW, FeatFlag, FeatsFlag, LEGACY_VIEW_KEY, NO_CLASS, VIEW_KEY, featFilters, featSizes, featTexts as T,
   legacyFilters, months,

@@ -2,10 +2,10 @@
 // name, in the three views and three tile sizes, with a join strip for
 // another player. Only one is open at a time.
 import { dom, clear } from '../ui/dom.js';
-import { openModalPanel } from '../ui/modalPanel.js';
-import { onePanel, panelHandle } from '../ui/onePanel.js';
+import { openModalPanel } from '../ui/dialogs/modalPanel.js';
+import { onePanel, panelHandle } from '../ui/dialogs/onePanel.js';
 import { progressBar } from '../ui/progressBar.js';
-import { classById } from '../../../engine/src/game/classes.js';
+import { classById } from '../../../engine/src/game/classes/classes.js';
 import { tierColour } from '../../../engine/src/feats/featIcon.js';
 import {
   accountSummary, characterSummary, emptyFeatsText, featCounts, featEarnedText, featGroups, featItems, featProgressText, featView,

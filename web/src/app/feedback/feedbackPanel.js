@@ -3,8 +3,8 @@
 // and the feedback button, menu item and unread mark that open it. Reports,
 // notes and replies are set as text.
 import { dom, clear } from '../ui/dom.js';
-import { openModalPanel } from '../ui/modalPanel.js';
-import { onePanel, panelHandle } from '../ui/onePanel.js';
+import { openModalPanel } from '../ui/dialogs/modalPanel.js';
+import { onePanel, panelHandle } from '../ui/dialogs/onePanel.js';
 import { pageBuildId } from '../services/buildWatch.js';
 import {
   cleanSubject, cleanText, counter, deleteDraft, hasNews, localDate, markSeen, readDraft, readSeen, reportProblem, saveDraft,

@@ -2,7 +2,7 @@
 // validation and counter texts, the news rule, the seen times and drafts
 // kept per account, the dates, and the console link.
 import { prefs } from '../services/prefs.js';
-import { validLink } from '../client/bannerRecords.js';
+import { validLink } from '../client/records/bannerRecords.js';
 import {
   DEFAULT_CONSOLE, SEEN_KEEP, SUBJECT_COUNTER_FROM, SUBJECT_MAX, TEXT_MAX, draftKey, feedbackTexts as T, seenKey,
 } from './feedbackTable.js';

@@ -1,10 +1,10 @@
 // The Grimoire's "appearance" tab, mixed into the editor: the mage, its
 // skin tone or an arena look, previewed from eight directions in any
 // order's colours, sent in a fixed order on "Save".
-import { mageById, mageUnlocked, magesOffered, mageRewardText } from '../../../engine/src/game/mages.js';
-import { tones } from '../../../engine/src/game/magesTable.js';
-import { toneChoices } from '../character/toneButtons.js';
-import { RowFlag } from '../character/spellbookTable.js';
+import { mageById, mageUnlocked, magesOffered, mageRewardText } from '../../../engine/src/game/classes/mages.js';
+import { tones } from '../../../engine/src/game/classes/magesTable.js';
+import { toneChoices } from '../character/looks/toneButtons.js';
+import { RowFlag } from '../character/spells/spellbookTable.js';
 import { CARDS_PER_PAGE, CARD_CONTROLS, PALETTES, VIEWS, VIEW_LABELS, grimoireTexts as T } from './grimoireTable.js';
 
 const has = (flags, bit) => ((Number(flags) || 0) & bit) !== 0;

@@ -3,18 +3,18 @@
 // the readied list, the spell-skin page, the season screens and the framed
 // reset-research panel).
 import { dom } from '../ui/dom.js';
-import { confirmAction, openDialog } from '../ui/dialog.js';
-import { openModalPanel } from '../ui/modalPanel.js';
+import { confirmAction, openDialog } from '../ui/dialogs/dialog.js';
+import { openModalPanel } from '../ui/dialogs/modalPanel.js';
 import { mageFigures } from '../services/screenArt.js';
-import { figureSources, lookFigure } from '../character/figures.js';
+import { figureSources, lookFigure } from '../character/looks/figures.js';
 import { researchResetBox } from '../character/resetBoxes.js';
 import { openRanksScreen, openTitleChooser } from '../seasons/seasonScreens.js';
-import { spellSkinPage } from '../character/spellSkinPage.js';
-import { inPlayOf, isAdminRow, isUsable, skinLabel } from '../character/appearanceRules.js';
-import { RowFlag } from '../character/spellbookTable.js';
-import { magesOffered } from '../../../engine/src/game/mages.js';
+import { spellSkinPage } from '../character/spells/spellSkinPage.js';
+import { inPlayOf, isAdminRow, isUsable, skinLabel } from '../character/looks/appearanceRules.js';
+import { RowFlag } from '../character/spells/spellbookTable.js';
+import { magesOffered } from '../../../engine/src/game/classes/mages.js';
 import { lookRegistry } from '../../../engine/src/game/lookRegistry.js';
-import { spellSkinRegistry } from '../../../engine/src/game/spellSkins.js';
+import { spellSkinRegistry } from '../../../engine/src/game/spells/spellSkins.js';
 import { GrimoireScreen } from './grimoireScreen.js';
 import { grimoireHost } from './grimoireHost.js';
 import { openStats } from './statsScreen.js';

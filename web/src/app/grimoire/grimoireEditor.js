@@ -4,12 +4,12 @@
 // rebuild the stage) or "draw" (redraw the tab); requests run in the
 // background and call `onChange` when they end. No page here: the host
 // gives the character, the spell book and the requests.
-import { classUltimates, choiceOf, effectiveUltimate, knownFromText, ultimateLabel, ultimatesInOrder } from '../../../engine/src/game/ultimates.js';
+import { classUltimates, choiceOf, effectiveUltimate, knownFromText, ultimateLabel, ultimatesInOrder } from '../../../engine/src/game/spells/ultimates.js';
 import { listColour, listRune } from '../../../engine/src/spells/phrases.js';
-import { ultimateClassShortLabels } from '../../../engine/src/game/ultimatesTable.js';
+import { ultimateClassShortLabels } from '../../../engine/src/game/spells/ultimatesTable.js';
 import { loadFeatView } from '../feats/featViews.js';
-import { nextEmptySlot, readySpell } from '../character/spellbookRules.js';
-import { READIED_KEYS } from '../character/spellbookTable.js';
+import { nextEmptySlot, readySpell } from '../character/spells/spellbookRules.js';
+import { READIED_KEYS } from '../character/spells/spellbookTable.js';
 import { clampTop, readSpellFilter, saveSpellFilter, spellLaws, spellRows, wrapText } from './spellFilter.js';
 import {
   DETAIL_LINES, LONG_NAME, OVERLAY_TABS, SEARCH_LENGTH, SOCKETS_SHOWN, SORTS, TABS, TAB_ALIASES, TAB_LABELS, UpdateReason,

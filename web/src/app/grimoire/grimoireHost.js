@@ -1,20 +1,20 @@
 // The adapter between the Grimoire's model and the game: one character in
 // one slot, read live from the game client and the spell book, and the
 // requests that change it.
-import { classById } from '../../../engine/src/game/classes.js';
-import { ARCH_MAGUS } from '../../../engine/src/game/classesTable.js';
-import { spiritCompanionSpell } from '../../../engine/src/game/druidTable.js';
+import { classById } from '../../../engine/src/game/classes/classes.js';
+import { ARCH_MAGUS } from '../../../engine/src/game/classes/classesTable.js';
+import { spiritCompanionSpell } from '../../../engine/src/game/classes/druidTable.js';
 import { highestListLevel, listLevelsPerPick } from '../../../engine/src/rules/progressionRulesTable.js';
 import { listSpellStates } from '../../../engine/src/rules/progressionRules.js';
 import { COST_SCALE, hundredthsText } from '../../../engine/src/rules/vitals.js';
-import { isGrandRebirth, rebirthSettings } from '../../../engine/src/game/spellRanks.js';
+import { isGrandRebirth, rebirthSettings } from '../../../engine/src/game/spells/spellRanks.js';
 import { companionFormLine } from '../../../engine/src/spells/spellText.js';
 import { keyBindings, slotKeyLabels } from '../input/keyBindings.js';
-import { mageOf, toneOf } from '../character/slotRules.js';
-import { keysOf, picksLeftOf, slotCount, statPointsOf, statsOf, workingCharacter } from '../character/spellbookRules.js';
-import { costsOf, descriptionLines, scopeTag, spellName, typeName } from '../character/spellInfo.js';
-import { mageById } from '../../../engine/src/game/mages.js';
-import { tones } from '../../../engine/src/game/magesTable.js';
+import { mageOf, toneOf } from '../character/spells/slotRules.js';
+import { keysOf, picksLeftOf, slotCount, statPointsOf, statsOf, workingCharacter } from '../character/spells/spellbookRules.js';
+import { costsOf, descriptionLines, scopeTag, spellName, typeName } from '../character/spells/spellInfo.js';
+import { mageById } from '../../../engine/src/game/classes/mages.js';
+import { tones } from '../../../engine/src/game/classes/magesTable.js';
 
 const COMPANION_HINT = 'Change it with /companion in the tavern, or in the readied spells list.';
 

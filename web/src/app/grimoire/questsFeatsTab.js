@@ -1,7 +1,7 @@
 // The Grimoire's "quests" and "feats" tabs, mixed into the editor: quest
 // cards three to a page with the season head, and feat tiles in three
 // sizes with the chosen view kept in local storage.
-import { thousands } from '../../../engine/src/game/arenaEvents.js';
+import { thousands } from '../../../engine/src/game/matches/arenaEvents.js';
 import { parseFeatIcon } from '../../../engine/src/feats/featIcon.js';
 import { runeAlphabet } from '../../../engine/src/feats/runes.js';
 import { featCounts, featDate, featItems, featProgressText, featState, featView, saveFeatView } from '../feats/featViews.js';

@@ -1,8 +1,8 @@
 // The Grimoire's "research" and "loadouts" tabs, mixed into the editor:
 // list research on the pending levels, and the four loadouts kept on the
 // server.
-import { loadoutView } from '../character/spellbookRules.js';
-import { STATE_LABELS } from '../character/spellbookTable.js';
+import { loadoutView } from '../character/spells/spellbookRules.js';
+import { STATE_LABELS } from '../character/spells/spellbookTable.js';
 import { LOADOUT_SLOTS, RESEARCH_BUTTONS, SOCKETS_SHOWN, grimoireTexts as T } from './grimoireTable.js';
 
 const RESEARCH_STATES = Object.freeze({ ...STATE_LABELS, 'above-level': 'researched, usable at its level', 'next-pick': 'the next pick' });

@@ -5,7 +5,7 @@ import { statCap } from '../../../engine/src/game/characterConstants.js';
 import { levelProgress, readiedSlotCount } from '../../../engine/src/rules/progressionRules.js';
 import { healthWithPerks } from '../../../engine/src/rules/statEffects.js';
 import { describeStats, fixed, pointsChosen, spendQuestion } from '../../../engine/src/rules/statTexts.js';
-import { thousands } from '../../../engine/src/game/arenaEvents.js';
+import { thousands } from '../../../engine/src/game/matches/arenaEvents.js';
 import { STAT_NAMES, maxSpellPoints } from '../../../engine/src/rules/vitals.js';
 import { statResetState } from '../character/resetRules.js';
 import { UNLIMITED_RESETS } from '../character/sanctumTable.js';

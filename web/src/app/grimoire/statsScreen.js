@@ -2,15 +2,15 @@
 // selected stat's panel and the level line, over the Grimoire's research
 // art as a modal page. The model is `StatsEditor`.
 import { dom } from '../ui/dom.js';
-import { confirmAction } from '../ui/dialog.js';
+import { confirmAction } from '../ui/dialogs/dialog.js';
 import { Plate, StageBar, openPaintedScreen, stageTitle } from '../ui/stage.js';
 import { LIGHT, control } from '../ui/layout.js';
-import { overlayStage } from '../ui/overlay.js';
+import { overlayStage } from '../ui/dialogs/overlay.js';
 import { loadedScreenArt, screenArt } from '../services/screenArt.js';
-import { classById } from '../../../engine/src/game/classes.js';
-import { ARCH_MAGUS } from '../../../engine/src/game/classesTable.js';
+import { classById } from '../../../engine/src/game/classes/classes.js';
+import { ARCH_MAGUS } from '../../../engine/src/game/classes/classesTable.js';
 import { STAT_NAMES } from '../../../engine/src/rules/vitals.js';
-import { statPointsOf, statsOf } from '../character/spellbookRules.js';
+import { statPointsOf, statsOf } from '../character/spells/spellbookRules.js';
 import { StatsEditor } from './statsEditor.js';
 import { STATS } from './grimoireLayout.js';
 import { UpdateReason, statsTexts as T } from './grimoireTable.js';

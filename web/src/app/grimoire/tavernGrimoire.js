@@ -5,7 +5,7 @@
 import { openGrimoire } from './grimoire.js';
 import { GrimoireScreen } from './grimoireScreen.js';
 import { OVERLAY_TABS, grimoireTexts as T } from './grimoireTable.js';
-import { holdPageUnder } from '../ui/modalPanel.js';
+import { holdPageUnder } from '../ui/dialogs/modalPanel.js';
 
 const PERSON_TABS = Object.freeze(['feats']);
 

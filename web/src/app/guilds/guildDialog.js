@@ -5,18 +5,18 @@
 // decides which buttons to offer.
 
 import { dom } from '../ui/dom.js';
-import { confirmAction } from '../ui/dialog.js';
-import { openModalPanel } from '../ui/modalPanel.js';
-import { classById } from '../../../engine/src/game/classes.js';
-import { guildStatsLine } from '../client/guildTexts.js';
+import { confirmAction } from '../ui/dialogs/dialog.js';
+import { openModalPanel } from '../ui/dialogs/modalPanel.js';
+import { classById } from '../../../engine/src/game/classes/classes.js';
+import { guildStatsLine } from '../display/guildTexts.js';
 import { guildNamesSelect } from '../display/guildNames.js';
 import {
   coLeaderOf, confirmText, demoteTo, foundingRefusal, hasRankTools, inviteLabel, mayDisband, mayInvite, mayLeave,
   mayRemove, mayRename, promotion,
-} from '../client/guildRules.js';
+} from '../display/guildRules.js';
 import {
   GUILD_LIMITS, GUILD_TIMES, GuildAction, GuildRank, INVITE_PERMS, rankNames, rankPhrases, guildTexts as T,
-} from '../client/guildTable.js';
+} from '../client/records/guildTable.js';
 
 const ARCH_CLASS = 4;
 let current;

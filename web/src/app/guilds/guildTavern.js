@@ -7,10 +7,10 @@
 
 import { dom } from '../ui/dom.js';
 import { GuildDialog, closeGuildInviteCard, guildDialogOpen, guildInviteCard } from './guildDialog.js';
-import { guildTavernTexts as T } from '../client/guildTable.js';
+import { guildTavernTexts as T } from '../client/records/guildTable.js';
 import { guildTournamentSummary, tournamentSlugFromLink } from './tournamentRules.js';
 import { closeTournamentPromptCard, openTournaments, tournamentPromptCard, tournamentsButton } from './tournaments.js';
-import { setBannerLinkHook } from '../client/bannerRecords.js';
+import { setBannerLinkHook } from '../client/records/bannerRecords.js';
 
 const INVITED = 4;
 const typing = (el) => Boolean(el?.closest?.('input, textarea, select, [contenteditable="true"], [role="listbox"]'));

@@ -3,9 +3,9 @@
 // lines, entries' needs, pods, standings, the withdrawal questions, the
 // guild dialog's summary and the tournament named by a link. No DOM.
 
-import { ordinal } from '../../../engine/src/game/arenaEvents.js';
-import { orderNames } from '../../../engine/src/game/ordersTable.js';
-import { EVENT_TIME_ZONE, EVENT_TIME_ZONE_LABEL } from '../../../engine/src/game/matchModesTable.js';
+import { ordinal } from '../../../engine/src/game/matches/arenaEvents.js';
+import { orderNames } from '../../../engine/src/game/matches/ordersTable.js';
+import { EVENT_TIME_ZONE, EVENT_TIME_ZONE_LABEL } from '../../../engine/src/game/matches/matchModesTable.js';
 import {
   OUT_ENTRIES, PUBLIC_GAME_HOST, endReasonNames, entryStatusNames, tournamentStatusNames, tourneyTexts as T,
 } from './tournamentTable.js';

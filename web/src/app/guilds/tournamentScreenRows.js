@@ -1,9 +1,9 @@
 // The rows of the painted tournaments screen, per section: heading rows,
 // text rows that span the columns, and three-column rows. No DOM.
 
-import { orderNames } from '../../../engine/src/game/ordersTable.js';
-import { ordinal } from '../../../engine/src/game/arenaEvents.js';
-import { rankNames } from '../client/guildTable.js';
+import { orderNames } from '../../../engine/src/game/matches/ordersTable.js';
+import { ordinal } from '../../../engine/src/game/matches/arenaEvents.js';
+import { rankNames } from '../client/records/guildTable.js';
 import {
   easternTime, entryNeed, entryStatusName, isOut, isOver, matchFoot, podRows, podTitle, standingsLine, statusLine, whenText,
 } from './tournamentRules.js';

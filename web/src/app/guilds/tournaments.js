@@ -5,12 +5,12 @@
 // the client's `tourneyDo`. Every server text goes in as text.
 
 import { dom, clear } from '../ui/dom.js';
-import { confirmAction } from '../ui/dialog.js';
-import { openModalPanel } from '../ui/modalPanel.js';
-import { orderNames } from '../../../engine/src/game/ordersTable.js';
-import { ordinal } from '../../../engine/src/game/arenaEvents.js';
-import { rankNames } from '../client/guildTable.js';
-import { needsYou } from '../client/guildRules.js';
+import { confirmAction } from '../ui/dialogs/dialog.js';
+import { openModalPanel } from '../ui/dialogs/modalPanel.js';
+import { orderNames } from '../../../engine/src/game/matches/ordersTable.js';
+import { ordinal } from '../../../engine/src/game/matches/arenaEvents.js';
+import { rankNames } from '../client/records/guildTable.js';
+import { needsYou } from '../display/guildRules.js';
 import {
   chooseTournament, easternTime, entryNeed, entryStatusName, isOut, isOver, matchFoot, podRows, podTitle, relativeTime, standingsLine, statusLine,
   statusName, whenText, withdrawQuestion,

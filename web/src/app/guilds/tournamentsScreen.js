@@ -6,8 +6,8 @@
 
 import { dom } from '../ui/dom.js';
 import { openPaintedScreen, stageTitle } from '../ui/stage.js';
-import { overlayStage } from '../ui/overlay.js';
-import { confirmAction } from '../ui/dialog.js';
+import { overlayStage } from '../ui/dialogs/overlay.js';
+import { confirmAction } from '../ui/dialogs/dialog.js';
 import { backButton, button } from '../seasons/seasonScreens.js';
 import { chooseTournament, isOver, standingsLine, statusLine, withdrawQuestion } from './tournamentRules.js';
 import { screenPages } from './tournamentScreenRows.js';

@@ -5,7 +5,7 @@
 // in as text.
 
 import { dom } from '../ui/dom.js';
-import { openModalPanel } from '../ui/modalPanel.js';
+import { openModalPanel } from '../ui/dialogs/modalPanel.js';
 import { interfaceStyle } from '../services/interfaceStyle.js';
 import { hallOverlay, openHallScreen, pageFoot, viewsHead } from './hallScreen.js';
 import { bonusLine, calendarItems, readCalendar, seasonLine, viewRows, zoneName } from './calendarModel.js';

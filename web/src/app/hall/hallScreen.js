@@ -2,7 +2,7 @@
 // opening the screen with its title, and the page over it that PageDown,
 // PageUp and (where the page allows) a swipe across it turn.
 import { dom } from '../ui/dom.js';
-import { overlayStage } from '../ui/overlay.js';
+import { overlayStage } from '../ui/dialogs/overlay.js';
 import { backButton, openHallStage } from '../seasons/seasonScreens.js';
 import { pagePlate, viewPlates } from './hallPlates.js';
 

@@ -5,11 +5,11 @@
 // name goes in as text.
 
 import { dom, clear } from '../ui/dom.js';
-import { openModalPanel } from '../ui/modalPanel.js';
+import { openModalPanel } from '../ui/dialogs/modalPanel.js';
 import { button } from '../seasons/seasonScreens.js';
 import { hallOverlay, openHallScreen, pageFoot } from './hallScreen.js';
 import { ChroniclePanel } from '../chronicle/chroniclePanel.js';
-import { orderNames } from '../../../engine/src/game/ordersTable.js';
+import { orderNames } from '../../../engine/src/game/matches/ordersTable.js';
 import {
   LatestOnly, arenaTime, className, emptyText, filterLabel, filterRows, grouped, kd, pageOfMine, readChoice, saveChoice, sortOf, statusText,
   winRate, wld,

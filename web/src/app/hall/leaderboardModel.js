@@ -3,7 +3,7 @@
 // holding the player's first row, the answer of the newest request only,
 // and a card's statistics. No DOM.
 
-import { classById } from '../../../engine/src/game/classes.js';
+import { classById } from '../../../engine/src/game/classes/classes.js';
 import { prefs } from '../services/prefs.js';
 import { CLASS_FILTERS, LEADERBOARD_SIZES as SIZES, MINE_TAB, leaderboardBoards, leaderboardTexts as T } from './leaderboardTable.js';
 

@@ -2,7 +2,7 @@
 // is ready. The choice lives in "vq.autocast" ("0" off, "1" on, absent on);
 // it is read once and then kept for the page.
 import { prefs } from '../services/prefs.js';
-import { SpellType } from '../../../engine/src/game/spellBookTable.js';
+import { SpellType } from '../../../engine/src/game/spells/spellBookTable.js';
 
 export const AUTOCAST_TEXT =
   'On: holding the cast button (mouse, key, gamepad or touch) casts the readied spell again each time it is ready - never faster than clicking. Bolts, projectiles, targeted spells and heals repeat; buffs, walls, glyphs and dispells cast once per press. On by default';

@@ -1,7 +1,7 @@
 // Switching the key layout as the player asks for it: the settings rows and
 // the Controls panel both ask first when the player's own key changes would
 // be dropped.
-import { confirmAction } from '../ui/dialog.js';
+import { confirmAction } from '../ui/dialogs/dialog.js';
 import {
   applyKeyLayout, bindingsAreDefault, keyBindings, keyLayout, layoutLabel, layoutPitchLock, pitchLockChangesWith,
 } from './keyBindings.js';

@@ -5,7 +5,7 @@
 import { Plate, layoutText, openPaintedScreen, stageTitle } from '../ui/stage.js';
 import { alignParts, control, pointOf } from '../ui/layout.js';
 import { fitText } from '../ui/fitText.js';
-import { overlayStage } from '../ui/overlay.js';
+import { overlayStage } from '../ui/dialogs/overlay.js';
 import { openCredits } from './credits.js';
 import {
   CREDITS_ART, CREDITS_CLASS, FONT_LICENCE_URL, creditLines, creditsMeasures as M, creditsTexts as T,

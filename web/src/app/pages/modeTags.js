@@ -2,7 +2,7 @@
 // tapped with a touch or pen, or given the keyboard focus, a tag explains its
 // arena type and leads to the guide's "Arena types" section.
 import { dom } from '../ui/dom.js';
-import { modeById } from '../../../engine/src/game/matchModes.js';
+import { modeById } from '../../../engine/src/game/matches/matchModes.js';
 import { openGuide } from './guide.js';
 
 export const HOLD_MS = 450;

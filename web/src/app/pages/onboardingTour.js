@@ -5,7 +5,7 @@
 // passed and whether the guide was skipped or finished.
 import { dom } from '../ui/dom.js';
 import { standBeside } from '../ui/stage.js';
-import { classById } from '../../../engine/src/game/classes.js';
+import { classById } from '../../../engine/src/game/classes/classes.js';
 import { pageTipsAccount } from '../display/tipsAccount.js';
 import { richText } from './richText.js';
 import {

@@ -3,7 +3,7 @@
 // arena behind never reacts, pointer lock is let go, and every key is
 // swallowed in the capture phase (Escape closes).
 import { dom } from '../ui/dom.js';
-import { holdPageUnder } from '../ui/modalPanel.js';
+import { holdPageUnder } from '../ui/dialogs/modalPanel.js';
 
 const BLOCKED = ['pointerdown', 'pointerup', 'pointermove', 'mousedown', 'mouseup', 'click', 'wheel', 'contextmenu'];
 

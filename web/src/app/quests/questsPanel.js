@@ -2,18 +2,18 @@
 // season's ranks and titles, and the season board, in one dialog. Only one
 // is open at a time.
 import { dom, clear } from '../ui/dom.js';
-import { openModalPanel } from '../ui/modalPanel.js';
-import { onePanel, panelHandle } from '../ui/onePanel.js';
+import { openModalPanel } from '../ui/dialogs/modalPanel.js';
+import { onePanel, panelHandle } from '../ui/dialogs/onePanel.js';
 import { progressBar } from '../ui/progressBar.js';
 import { padNavigate, watchPadNav } from '../input/gamepad.js';
-import { thousands } from '../../../engine/src/game/arenaEvents.js';
+import { thousands } from '../../../engine/src/game/matches/arenaEvents.js';
 import { RerollArming, progressText, questItems, questsOn, rerollTitle, resetText } from '../character/questRules.js';
 import { RESET_REFRESH_MS, questTexts as T, rerollTiming } from '../character/questsTable.js';
 import {
   ladder, pastTitles, rankLong, rankShort, rankSummary, seasonName, seasonText, shownTitle, titleRows,
   titleWithSeason,
 } from '../character/seasonTexts.js';
-import { rankRewards } from '../client/seasonRecords.js';
+import { rankRewards } from '../client/records/seasonRecords.js';
 
 const AUTO = '\u0001auto';
 const NONE = '\u0001none';

@@ -1,8 +1,8 @@
 // The choices of character creation: the classes an account may make, what
 // each is told with, the stat hint and the name rule. Pure.
 
-import { ARCH_MAGUS, newClasses } from '../../../engine/src/game/classesTable.js';
-import { classById } from '../../../engine/src/game/classes.js';
+import { ARCH_MAGUS, newClasses } from '../../../engine/src/game/classes/classesTable.js';
+import { classById } from '../../../engine/src/game/classes/classes.js';
 import { characterNameRule, statBase } from '../../../engine/src/game/characterConstants.js';
 import { validCharacterName, withArticle } from '../../../engine/src/game/character.js';
 import { archMagusTemplate, defaultCastDelayMs, defaultLevelCap, defaultStatRules } from '../../../engine/src/rules/progressionRules.js';
@@ -10,7 +10,7 @@ import { healthWithPerks } from '../../../engine/src/rules/statEffects.js';
 import { describeStats, fixed } from '../../../engine/src/rules/statTexts.js';
 import { maxSpellPoints, STAT_NAMES } from '../../../engine/src/rules/vitals.js';
 import { spellPointStats } from '../../../engine/src/rules/vitalsTable.js';
-import { listLabel } from '../../../engine/src/game/spellNames.js';
+import { listLabel } from '../../../engine/src/game/spells/spellNames.js';
 import { classBlurbs, creationTexts as T } from '../character/sanctumTable.js';
 
 const BASE_CLASSES = [0, 1, 2, 3];

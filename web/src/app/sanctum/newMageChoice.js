@@ -3,8 +3,8 @@
 // requests that give a new character that look. Pure apart from `apply`,
 // which talks to the game client.
 
-import { fallbackMage, isToneKey, mageById, mageRewardText, magesOffered, mageUnlocked } from '../../../engine/src/game/mages.js';
-import { mages, toneNames } from '../../../engine/src/game/magesTable.js';
+import { fallbackMage, isToneKey, mageById, mageRewardText, magesOffered, mageUnlocked } from '../../../engine/src/game/classes/mages.js';
+import { mages, toneNames } from '../../../engine/src/game/classes/magesTable.js';
 
 export class NewMageChoice {
   mage = mages[0].id;

@@ -2,11 +2,11 @@
 // the skin tones, and a large figure that turns round.
 import { dom } from '../ui/dom.js';
 import { mageFigures } from '../services/screenArt.js';
-import { mageById, mageRewardText } from '../../../engine/src/game/mages.js';
-import { toneNames } from '../../../engine/src/game/magesTable.js';
-import { toneButtonRow } from '../character/toneButtons.js';
+import { mageById, mageRewardText } from '../../../engine/src/game/classes/mages.js';
+import { toneNames } from '../../../engine/src/game/classes/magesTable.js';
+import { toneButtonRow } from '../character/looks/toneButtons.js';
 import { NewMageChoice } from './newMageChoice.js';
-import { figureImage, figureView, showFigure } from '../character/figures.js';
+import { figureImage, figureView, showFigure } from '../character/looks/figures.js';
 import { VIEW_NAMES, creationTexts as T } from '../character/sanctumTable.js';
 
 const FALLBACK_READY = ['male', 'female'];

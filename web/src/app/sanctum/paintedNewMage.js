@@ -5,12 +5,12 @@ import { dom } from '../ui/dom.js';
 import { openPaintedScreen, Plate, stageTitle, styledText } from '../ui/stage.js';
 import { control, rectOf, textAt } from '../ui/layout.js';
 import { stageKeys } from '../ui/stageKeys.js';
-import { dialogOpen } from '../ui/dialog.js';
+import { dialogOpen } from '../ui/dialogs/dialog.js';
 import { mageFigures, runeTable } from '../services/screenArt.js';
-import { toneButton, toneChoices, markTones } from '../character/toneButtons.js';
-import { mageById } from '../../../engine/src/game/mages.js';
+import { toneButton, toneChoices, markTones } from '../character/looks/toneButtons.js';
+import { mageById } from '../../../engine/src/game/classes/mages.js';
 import { NewMageChoice } from './newMageChoice.js';
-import { WalkingFigure, figureView } from '../character/figures.js';
+import { WalkingFigure, figureView } from '../character/looks/figures.js';
 import { CLASS_CONTROLS, CLASS_RUNES, EXTRA_TAGS, VIEW_NAMES, creationTexts as T } from '../character/sanctumTable.js';
 
 const FALLBACK_READY = ['male', 'female'];

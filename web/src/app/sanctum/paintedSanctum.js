@@ -8,12 +8,12 @@ import { stageKeys } from '../ui/stageKeys.js';
 import { fitFirst } from '../ui/fitText.js';
 import {
   alcoveWords, createTarget, enterTitle, nextFilled, pageOf, pagingOf, placeholderFile, placeholderKey, slotAt,
-} from '../character/slotRules.js';
+} from '../character/spells/slotRules.js';
 import { confirmsName } from './deleteCharacterDialog.js';
 import {
   ACTION_BARS, EXTRA_BUTTONS, PAGE_NUMERALS, SLOT_COUNT, STATUS_ANCHOR, sanctumTexts as T,
 } from '../character/sanctumTable.js';
-import { showPortrait } from '../../../engine/src/art/figures.js';
+import { showPortrait } from '../../../engine/src/art/portraits.js';
 
 // The layer kinds drawn over the background; the hover labels and the
 // question's backdrop are drawn by the screen itself.

@@ -4,16 +4,16 @@
 import { dom } from '../ui/dom.js';
 import { accountButton, plainTopBar } from '../ui/topBars.js';
 import { godTagAfter } from '../ui/godTag.js';
-import { classById } from '../../../engine/src/game/classes.js';
+import { classById } from '../../../engine/src/game/classes/classes.js';
 import { slotAllowed } from '../../../engine/src/game/character.js';
 import { levelProgress } from '../../../engine/src/rules/progressionRules.js';
 import { healthWithPerks } from '../../../engine/src/rules/statEffects.js';
 import { fixed } from '../../../engine/src/rules/statTexts.js';
 import { maxSpellPoints } from '../../../engine/src/rules/vitals.js';
-import { thousands } from '../../../engine/src/game/arenaEvents.js';
-import { recordText } from '../client/chronicleTexts.js';
-import { figureImage, showFigure } from '../character/figures.js';
-import { isArch, isSynced, levelText, lockedReason, mageOf, realLevelOf } from '../character/slotRules.js';
+import { thousands } from '../../../engine/src/game/matches/arenaEvents.js';
+import { recordText } from '../chronicle/chronicleTexts.js';
+import { figureImage, showFigure } from '../character/looks/figures.js';
+import { isArch, isSynced, levelText, lockedReason, mageOf, realLevelOf } from '../character/spells/slotRules.js';
 import { sanctumTexts as T } from '../character/sanctumTable.js';
 
 const plural = (n, one, many) => (n === 1 ? one : many);

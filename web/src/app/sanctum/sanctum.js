@@ -12,13 +12,13 @@ import { plainNewCharacter } from './plainNewCharacter.js';
 import { levelSyncPanel } from '../character/levelSyncPanel.js';
 import { levelSyncLabel } from '../character/levelSyncRules.js';
 import { deleteCharacterDialog } from './deleteCharacterDialog.js';
-import { figureView } from '../character/figures.js';
-import { firstSelection, mageOf, slotDescriptor, toneOf } from '../character/slotRules.js';
+import { figureView } from '../character/looks/figures.js';
+import { firstSelection, mageOf, slotDescriptor, toneOf } from '../character/spells/slotRules.js';
 import { classListsLine, classOffers, nameRefusal } from './creationRules.js';
 import { CHARACTER_ACTIONS, SLOT_COUNT, creationTexts, sanctumTexts as T } from '../character/sanctumTable.js';
-import { classById } from '../../../engine/src/game/classes.js';
-import { isArch, picksLeftOf, workingCharacter } from '../character/spellbookRules.js';
-import { BodyPreview, lookPortrait } from '../../../engine/src/art/figures.js';
+import { classById } from '../../../engine/src/game/classes/classes.js';
+import { isArch, picksLeftOf, workingCharacter } from '../character/spells/spellbookRules.js';
+import { BodyPreview, lookPortrait } from '../../../engine/src/art/portraits.js';
 import { lookArtOfWire, lookModelOfWire, lookRegistry } from '../../../engine/src/game/lookRegistry.js';
 import { CREDITS_LINE } from '../screens/signInTexts.js';
 

@@ -4,7 +4,7 @@ import { screenArt, preloadImages } from '../services/screenArt.js';
 import { Stage, StageControl, Plate, artImage, blankImage, styledText } from '../ui/stage.js';
 import { control, rectOf, pointOf, modeSlots } from '../ui/layout.js';
 import { stageKeys } from '../ui/stageKeys.js';
-import { tagline } from '../../../engine/src/game/ordersTable.js';
+import { tagline } from '../../../engine/src/game/matches/ordersTable.js';
 import { RIGHTS_NOTICE, LICENCES_LINE } from './signInTexts.js';
 import { discordGlyph } from './discordGlyph.js';
 

@@ -4,11 +4,11 @@
 import { dom, clear } from '../ui/dom.js';
 import { Plate, openPaintedScreen, stageTitle } from '../ui/stage.js';
 import { control } from '../ui/layout.js';
-import { overlayStage } from '../ui/overlay.js';
+import { overlayStage } from '../ui/dialogs/overlay.js';
 import { mageFigures } from '../services/screenArt.js';
-import { mageFigureOf, rankFigures } from '../character/rewardFigures.js';
+import { mageFigureOf, rankFigures } from '../character/looks/rewardFigures.js';
 import { progressBar } from '../ui/progressBar.js';
-import { thousands } from '../../../engine/src/game/arenaEvents.js';
+import { thousands } from '../../../engine/src/game/matches/arenaEvents.js';
 import {
   autoTitle, defaultRanksPage, pastTitles, rankFilter, rankLong, rankRows, rankSummary, seasonText, shownTitle, titleRows,
 } from '../character/seasonTexts.js';

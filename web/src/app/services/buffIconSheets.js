@@ -2,7 +2,7 @@
 // cut into cells drawn at four times the legacy image definitions' cell size.
 // A sheet that fails leaves its icons undrawn; `retry` lets them try again.
 
-import { readPackList, fetchListedPack, retryOnceFetch, stallWatchFetch } from '../../../engine/src/art/packs.js';
+import { readPackList, fetchListedPack, retryOnceFetch, stallWatchFetch } from '../../../engine/src/art/packs/packs.js';
 import { checkedImageHeader } from '../../../engine/src/art/fxDecode.js';
 
 export const HUD_ICONS_MANIFEST = '/art/hudicons.json';

@@ -3,7 +3,7 @@
 // ("hybrid"); what each place shows under it, and what the server is told.
 import { prefs } from './prefs.js';
 import { INTERFACE_STYLES } from './interfaceStylesTable.js';
-import { interfaceModeFor } from '../../../engine/src/game/matchModes.js';
+import { interfaceModeFor } from '../../../engine/src/game/matches/matchModes.js';
 
 export { INTERFACE_STYLES };
 

@@ -4,7 +4,7 @@
 // never fatal: every loader gives nothing and the screens fall back to their
 // plain versions.
 import { fetchNoCache, fetchWithRetry, failureKind } from '../../../engine/src/files/fetching.js';
-import { legacyMageNames } from '../../../engine/src/game/magesTable.js';
+import { legacyMageNames } from '../../../engine/src/game/classes/magesTable.js';
 
 const ROOT = '/mw-art/';
 

@@ -3,7 +3,7 @@
 // the arena. Every control reads and writes its owner's store and follows
 // the store's changes while the menu is in the page.
 import { dom } from '../ui/dom.js';
-import { holdPageUnder } from '../ui/modalPanel.js';
+import { holdPageUnder } from '../ui/dialogs/modalPanel.js';
 import { wholeRowsHeight } from '../ui/menuGeometry.js';
 import { INTERFACE_STYLES, interfaceStyle, onInterfaceStyle, setInterfaceStyle } from '../services/interfaceStyle.js';
 import { screamChoices, screamLimitChoices } from '../audio/audioSettingsTable.js';

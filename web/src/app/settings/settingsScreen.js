@@ -6,7 +6,7 @@ import { dom } from '../ui/dom.js';
 import { Plate, layoutText, openPaintedScreen, stageTitle } from '../ui/stage.js';
 import { control, numberedControls, rectOf, textAt } from '../ui/layout.js';
 import { fitText } from '../ui/fitText.js';
-import { overlayStage } from '../ui/overlay.js';
+import { overlayStage } from '../ui/dialogs/overlay.js';
 import { cycleSetting, chooseSetting, isDisabled, resetCategory, settingText, shownRows } from './settingRows.js';
 import { InterfaceSettings } from './interfaceSettings.js';
 import { settingsContext } from './settingsContext.js';

@@ -12,20 +12,20 @@
 // a left match goes).
 
 import { dom } from '../ui/dom.js';
-import { confirmAction } from '../ui/dialog.js';
+import { confirmAction } from '../ui/dialogs/dialog.js';
 import { perfMark } from '../services/perf.js';
 import { interfaceStyle, isClassic, isPainted } from '../services/interfaceStyle.js';
 import { orderBanners, paintedHudSkin, preloadScreenArt } from '../services/screenArt.js';
 import { openLoadingStage } from '../screens/loadingStage.js';
 import { ConnectionClosed, Refused } from '../client/gameClient.js';
 import { gameFileMessage, gameFileMessageIfKnown, onGameFileRetry } from '../../../engine/src/files/fetching.js';
-import { modeById } from '../../../engine/src/game/matchModes.js';
+import { modeById } from '../../../engine/src/game/matches/matchModes.js';
 import { ArenaController } from '../arena/controller.js';
 import { showExitWrapUp } from '../arena/match/matchWiring.js';
 import { showResultsDialog } from '../arena/match/resultsDialog.js';
 import { archMagusEnterQuestion, archMagusListing } from '../banners/archMagus.js';
-import { isFreeForAllListing, modeOnMap, teamSizeText } from '../client/rotation.js';
-import { RotationFlag, RotationPhase } from '../client/rotationTable.js';
+import { isFreeForAllListing, modeOnMap, teamSizeText } from '../client/records/rotation.js';
+import { RotationFlag, RotationPhase } from '../client/records/rotationTable.js';
 import { ArenaLoadingPanel } from './arenaLoading.js';
 import {
   arenaLoadsInFlight, arenaWorldCache, assembleArenaWorld, currentGridOf, networkAllowsPrefetch, spellBookLoader, worldPrefetcher,
@@ -34,9 +34,9 @@ import { resultsHost } from './resultsHost.js';
 import { configMenu, updatesRow } from '../settings/configMenu.js';
 import { hideHomeScreenTip } from '../tavern/homeScreenTip.js';
 import { privateClock } from '../tavern/privateMatchDialog.js';
-import { godEventEndedText } from '../client/godEvent.js';
+import { godEventEndedText } from '../client/records/godEvent.js';
 import { ArenaArtPrefetch, artSummary, entryArtWait, texturesShown } from './artPrefetch.js';
-import { placeholdersAllowed } from '../../../engine/src/art/packs.js';
+import { placeholdersAllowed } from '../../../engine/src/art/packs/packs.js';
 import { artAuditMode } from '../../../engine/src/art/spriteBank.js';
 import { FEATS_KEPT, LOADING_TIMES, OPENING_FLAGS, entryTexts, rotationHandOffTexts as handOffTexts } from './arenaEntryTable.js';
 

@@ -8,12 +8,12 @@ import { TriggerRuntime } from '../../../engine/src/world/triggers.js';
 import { CaseInsensitiveFiles } from '../../../engine/src/files/gameFileStore.js';
 import { gameDerivedData } from '../../../engine/src/files/gameDerivedData.js';
 import { customMapOf } from '../../../engine/src/files/customMaps.js';
-import { loadNatives } from '../../../engine/src/art/bodyPacks.js';
-import { retryOnceFetch } from '../../../engine/src/art/packs.js';
+import { loadNatives } from '../../../engine/src/art/packs/bodyPacks.js';
+import { retryOnceFetch } from '../../../engine/src/art/packs/packs.js';
 import { artAuditMode } from '../../../engine/src/art/spriteBank.js';
-import { SpellBook } from '../../../engine/src/game/spellBook.js';
+import { SpellBook } from '../../../engine/src/game/spells/spellBook.js';
 import { bodyModels } from '../../../engine/src/game/bodyModelsTable.js';
-import { RotationPhase } from '../client/rotationTable.js';
+import { RotationPhase } from '../client/records/rotationTable.js';
 import { CUSTOM_WORLD_MS, PREFETCH_DELAY_MS, SLOW_CONNECTIONS } from './arenaEntryTable.js';
 
 // The legacy body images, whose colour tables every arena draws bodies with.

@@ -11,10 +11,10 @@
 // Nothing touches the page when the module loads; timers are the global
 // ones so that tests can drive them with a fake clock.
 
-import { lastArtProgress, networkChanged, onNetworkChange, retryOnceFetch, stallWatchFetch, withBody } from '../../../engine/src/art/packs.js';
+import { lastArtProgress, networkChanged, onNetworkChange, retryOnceFetch, stallWatchFetch, withBody } from '../../../engine/src/art/packs/packs.js';
 import { arenaArt, loadSpellEffectArt } from '../../../engine/src/art/arenaArt.js';
-import { keystoneShrine } from '../../../engine/src/art/objectivePacks.js';
-import { bodyPacks } from '../../../engine/src/art/bodyPacks.js';
+import { keystoneShrine } from '../../../engine/src/art/packs/objectivePacks.js';
+import { bodyPacks } from '../../../engine/src/art/packs/bodyPacks.js';
 import { buffIconSheets } from '../services/buffIconSheets.js';
 import { arenaLoadsInFlight, networkAllowsPrefetch } from './arenaWorld.js';
 import {

@@ -9,7 +9,7 @@ import { communityFoot } from '../pages/community.js';
 import { firstTimeGuideButton, pageOnboardingTour } from '../pages/onboardingTour.js';
 import { interfaceStyle, isPainted, onInterfaceStyle } from '../services/interfaceStyle.js';
 import { keyBindings, keyLabel } from '../input/keyBindings.js';
-import { hallLink } from '../arena/hud/badges.js';
+import { hallLink } from '../arena/hud/vitals/badges.js';
 
 // The Hall loads when first opened.
 const openHall = (client) => import('../hall/hallPage.js').then((hall) => hall.openHall(client));

@@ -7,7 +7,7 @@ import { featIcons } from '../feats/featIcons.js';
 import { ChroniclePanel } from '../chronicle/chroniclePanel.js';
 import { openTitleChooser } from '../seasons/seasonScreens.js';
 import { titleAndRank } from '../character/seasonTexts.js';
-import { questPreviews } from '../character/rewardFigures.js';
+import { questPreviews } from '../character/looks/rewardFigures.js';
 import { guildTavernParts } from '../guilds/guildTavern.js';
 import { enterSoonAs } from '../tavern/joining.js';
 import { openHall } from '../hall/hallPage.js';

@@ -3,8 +3,8 @@
 // view and shows it in the controller's results panel; in the modern style
 // it declines, and the controller shows its own results.
 
-import { MatchMode } from '../../../engine/src/game/matchModes.js';
-import { orderNames } from '../../../engine/src/game/ordersTable.js';
+import { MatchMode } from '../../../engine/src/game/matches/matchModes.js';
+import { orderNames } from '../../../engine/src/game/matches/ordersTable.js';
 import { levelGapLine, victoryCutLine } from '../arena/hud/hudNotes.js';
 import { byStanding } from '../arena/match/matchStatus.js';
 import { FEATS_BEFORE_START_MS, OTHER_ENDING, RESULT_ENDINGS, resultsTexts as texts } from './arenaEntryTable.js';

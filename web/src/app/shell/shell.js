@@ -18,8 +18,8 @@ import {
   INTERFACE_STYLES, InterfaceReporter, cycleInterfaceStyle, interfaceStyle, isClassic, onInterfaceStyle, setInterfaceStyle,
 } from '../services/interfaceStyle.js';
 import { paintedHudSkin } from '../services/screenArt.js';
-import { openDialog } from '../ui/dialog.js';
-import { frameArt, pagedPanelWatcher } from '../ui/overlay.js';
+import { openDialog } from '../ui/dialogs/dialog.js';
+import { frameArt, pagedPanelWatcher } from '../ui/dialogs/overlay.js';
 import { TitleScreen } from '../screens/titleScreen.js';
 import { CREDITS_LINE, goLabelFor } from '../screens/signInTexts.js';
 import { discordSignInScreen, passwordSignInScreen } from '../screens/signInScreens.js';
@@ -60,18 +60,13 @@ const afterWiring = (load) => () => wirePlaces().then(load);
 // The game client comes with the first sign-in (its failures are its own
 // classes, so code that tells them apart loads it first), and the socket's
 // module with it: only a client's work meets a closed socket, so `connection`
-// is set wherever one is told apart (and `clientStateModule` wherever a
-// client is let go).
+// is set wherever one is told apart.
 let gameClientChunk;
 let connection;
-let clientStateModule;
 const gameClientModule = () => {
-  gameClientChunk ??= Promise.all([
-    import('../client/gameClient.js'), import('../client/connection.js'), import('../client/clientState.js'),
-  ]).then(([game, socket, state]) => {
+  gameClientChunk ??= Promise.all([import('../client/gameClient.js'), import('../client/connection.js')]).then(([game, socket]) => {
     if (IS_DESKTOP) socket.Connection.resolveUrl = () => desktopSocketUrl();
     connection = socket;
-    clientStateModule = state;
     return game;
   });
   return gameClientChunk;
@@ -214,7 +209,7 @@ function teardown() {
   if (client) {
     const old = client;
     client = undefined;
-    old.events = clientStateModule.quietEvents();
+    old.news.clear();
     old.onLost = undefined;
     old.onServerBuild = undefined;
     old.onAnnouncement = undefined;
@@ -453,10 +448,12 @@ export async function signInWith(username, password, source) {
   bindVoiceClient(fresh);
   fresh.botFill = prefs.get('botFill') !== '0';
   ticketSource = source ?? (async () => ({ username, password }));
-  fresh.events.closed = (reason) => {
+  fresh.news.on('closed', (reason) => {
+    // A running arena hears it after the shell, ends and hands it back.
+    if (arenaController?.running) return;
     if (connection.signInClosed(reason)) showClosedGame(reason);
     else showSignIn(connection.closeText(reason), connection.inactiveMinutes(reason) === undefined);
-  };
+  });
   fresh.onLost = (reason, code) => lost(fresh, reason, code);
   if (!IS_DESKTOP) fresh.onServerBuild = (build) => buildWatch.server(build);
   // During a match the arena shows it as its own banner, over the view.
@@ -812,7 +809,7 @@ function lost(c, reason, code) {
       c.notice('Reconnected.');
       // Art requests made on the lost connection are dropped and asked
       // again (the art's module is in by now: the places load it).
-      import('../../../engine/src/art/packs.js').then((packs) => packs.networkChanged('reconnect'));
+      import('../../../engine/src/art/packs/packs.js').then((packs) => packs.networkChanged('reconnect'));
     },
     onGiveUp: (why) => {
       sendReconnectReport(reconnectReportText(loss, `gave up (${why})`, Date.now() - lostAt, machine.attempts), account());

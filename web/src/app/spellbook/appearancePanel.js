@@ -4,14 +4,14 @@
 import { dom } from '../ui/dom.js';
 import { padNavWhileShown } from '../input/gamepad.js';
 import { mageFigures } from '../services/screenArt.js';
-import { mageLabel } from '../../../engine/src/game/mages.js';
+import { mageLabel } from '../../../engine/src/game/classes/mages.js';
 import { Refused } from '../client/gameClient.js';
-import { toneNames } from '../../../engine/src/game/magesTable.js';
-import { toneButtonRow } from '../character/toneButtons.js';
-import { WalkingFigure, figureImage, figureView, showFigure } from '../character/figures.js';
+import { toneNames } from '../../../engine/src/game/classes/magesTable.js';
+import { toneButtonRow } from '../character/looks/toneButtons.js';
+import { WalkingFigure, figureImage, figureView, showFigure } from '../character/looks/figures.js';
 import { VIEW_NAMES } from '../character/sanctumTable.js';
-import { AppearanceChoice, isAdminRow, lookLabel, wornLookLabel } from '../character/appearanceRules.js';
-import { lookTexts as T } from '../character/spellbookTable.js';
+import { AppearanceChoice, isAdminRow, lookLabel, wornLookLabel } from '../character/looks/appearanceRules.js';
+import { lookTexts as T } from '../character/spells/spellbookTable.js';
 
 const FALLBACK_READY = ['male', 'female'];
 

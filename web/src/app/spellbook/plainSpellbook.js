@@ -9,26 +9,26 @@
 // openPanel (tab, slot) (the quests and feats panels, where they exist),
 // openers (the shell's openers: the painted Grimoire)).
 import { dom } from '../ui/dom.js';
-import { confirmAction } from '../ui/dialog.js';
+import { confirmAction } from '../ui/dialogs/dialog.js';
 import { statPanel } from '../character/statPanel.js';
 import { researchResetBox, statResetBox } from '../character/resetBoxes.js';
-import { classById } from '../../../engine/src/game/classes.js';
-import { thousands } from '../../../engine/src/game/arenaEvents.js';
+import { classById } from '../../../engine/src/game/classes/classes.js';
+import { thousands } from '../../../engine/src/game/matches/arenaEvents.js';
 import { pointsChosen, spendQuestion } from '../../../engine/src/rules/statTexts.js';
 import { STAT_NAMES } from '../../../engine/src/rules/vitals.js';
 import { gameFileMessage } from '../../../engine/src/files/fetching.js';
 import { researchTab } from './researchTab.js';
-import { readiedTab } from '../character/readiedTab.js';
-import { LoadoutCards } from '../character/loadoutCards.js';
+import { readiedTab } from '../character/spells/readiedTab.js';
+import { LoadoutCards } from '../character/spells/loadoutCards.js';
 import { appearancePanel } from './appearancePanel.js';
-import { lookFigure } from '../character/figures.js';
-import { spellSkinPanel } from '../character/spellSkinPanel.js';
-import { spellName } from '../character/spellInfo.js';
+import { lookFigure } from '../character/looks/figures.js';
+import { spellSkinPanel } from '../character/spells/spellSkinPanel.js';
+import { spellName } from '../character/spells/spellInfo.js';
 import {
   castableKeys, companionChat, defaultTab, firstSelected, keysOf, nextEmptySlot, picksLeftOf, readySpell, sameList,
   slotCount, statPointsOf, statsOf, workingCharacter,
-} from '../character/spellbookRules.js';
-import { GRIMOIRE_TABS, TABS, bookTexts as T, lookTexts } from '../character/spellbookTable.js';
+} from '../character/spells/spellbookRules.js';
+import { GRIMOIRE_TABS, TABS, bookTexts as T, lookTexts } from '../character/spells/spellbookTable.js';
 
 const SAVE_REASON = 2;
 

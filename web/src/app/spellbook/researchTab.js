@@ -4,9 +4,9 @@
 import { dom } from '../ui/dom.js';
 import { listSpellStates, researchList } from '../../../engine/src/rules/progressionRules.js';
 import { highestListLevel, listLevelsPerPick } from '../../../engine/src/rules/progressionRulesTable.js';
-import { picksLeftOf, isArch } from '../character/spellbookRules.js';
-import { descriptionLines, spellName, typeName } from '../character/spellInfo.js';
-import { STATE_LABELS, researchTexts as T } from '../character/spellbookTable.js';
+import { picksLeftOf, isArch } from '../character/spells/spellbookRules.js';
+import { descriptionLines, spellName, typeName } from '../character/spells/spellInfo.js';
+import { STATE_LABELS, researchTexts as T } from '../character/spells/spellbookTable.js';
 
 // options: book, character (the working character), stored (the stored
 // list levels), levels (the edited ones), onChange (new levels), costs (the

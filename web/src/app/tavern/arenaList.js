@@ -6,13 +6,13 @@
 // choices (the settings store) and the previews index (a fetch).
 
 import { prefs } from '../services/prefs.js';
-import { clockText } from '../../../engine/src/game/clockText.js';
-import { MatchMode, modeById } from '../../../engine/src/game/matchModes.js';
-import { arenaEventByCode, finaleByCode } from '../../../engine/src/game/arenaEvents.js';
-import { EventPhase } from '../../../engine/src/game/arenaEventsTable.js';
-import { orderNames, orderShortNames } from '../../../engine/src/game/ordersTable.js';
-import { isBotsOffListing, isFreeForAllListing, modeInForce, stripModeSuffix } from '../client/rotation.js';
-import { RotationPhase } from '../client/rotationTable.js';
+import { clockText } from '../../../engine/src/game/matches/clockText.js';
+import { MatchMode, modeById } from '../../../engine/src/game/matches/matchModes.js';
+import { arenaEventByCode, finaleByCode } from '../../../engine/src/game/matches/arenaEvents.js';
+import { EventPhase } from '../../../engine/src/game/matches/arenaEventsTable.js';
+import { orderNames, orderShortNames } from '../../../engine/src/game/matches/ordersTable.js';
+import { isBotsOffListing, isFreeForAllListing, modeInForce, stripModeSuffix } from '../client/records/rotation.js';
+import { RotationPhase } from '../client/records/rotationTable.js';
 import {
   GOD_CLASS, LAST_MINUTE_S, LEVEL_GAP, LEVEL_SPREAD, MatchState, NEW_MAP_FIRST, NEW_MAP_LAST, PLAYER_MADE_BY, PLAYER_MADE_NAME,
   PLAYER_MADE_SUMMARY_FIRST, PLAYER_MADE_SUMMARY_LAST, PREVIEWS_INDEX, PREVIEWS_KEEP_MS, SummaryFlag, TeamKind, guardTexts, levelTexts,

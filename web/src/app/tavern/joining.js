@@ -5,8 +5,8 @@
 
 import { prefs } from '../services/prefs.js';
 import { Refused } from '../client/gameClient.js';
-import { orderNames } from '../../../engine/src/game/ordersTable.js';
-import { isFreeForAllListing } from '../client/rotation.js';
+import { orderNames } from '../../../engine/src/game/matches/ordersTable.js';
+import { isFreeForAllListing } from '../client/records/rotation.js';
 import { TeamKind } from './arenaListTable.js';
 import { JOIN_BYTE, RETIRED_LAST, Where, enterTexts, whereTexts as wt } from './joiningTable.js';
 

@@ -4,13 +4,13 @@
 // closed and why, and when the tavern must be built again. The server owns
 // every rule about the matches; these only shape what is sent and shown.
 
-import { clockText } from '../../../engine/src/game/clockText.js';
-import { modeByKey } from '../../../engine/src/game/matchModes.js';
+import { clockText } from '../../../engine/src/game/matches/clockText.js';
+import { modeByKey } from '../../../engine/src/game/matches/matchModes.js';
 import { playerMadeChanged } from './arenaList.js';
 import {
   BOTS_VERSUS_FROM, CODE_LENGTH, CanHost, HostBits, INVITE_MAX, LARGE_FROM, LEVEL_CAPS, LEVEL_CAP_MARGIN, PLAYER_MADE_CLOCK_MS,
   CLOCK_SOON_MS, PrivateAction, TEAM_SIZES, privateModes, privateTexts as T,
-} from '../client/privateMatchTable.js';
+} from '../client/records/privateMatchTable.js';
 
 export function modePosition(key) {
   const at = privateModes.findIndex((m) => m.key === key);

@@ -4,15 +4,15 @@
 // refusal is the server's own note.
 
 import { dom } from '../ui/dom.js';
-import { confirmAction } from '../ui/dialog.js';
-import { openModalPanel } from '../ui/modalPanel.js';
+import { confirmAction } from '../ui/dialogs/dialog.js';
+import { openModalPanel } from '../ui/dialogs/modalPanel.js';
 import {
   botsLabel, botsOptions, clockView, defaultLevelCap, hostClosedText, hostRequest, invitesFailed, inviteNames, joinCode, levelCapOptions,
   privateLimitsLine, privateModeAbout, privateModeName, publicLimitsLine, teamSizeLabel, teamSizeOptions, timeLeft,
 } from './privateMatch.js';
 import {
   CLOCK_MS, CODE_FIELD_MAX, DEFAULT_PRIVATE_BOTS, INVITE_CARD_MS, INVITE_FIELD_MAX, PrivateAction, privateModes, privateTexts as T,
-} from '../client/privateMatchTable.js';
+} from '../client/records/privateMatchTable.js';
 
 let current;
 // Public or Private: the player's choice lasts for the page.

@@ -4,8 +4,8 @@
 // its order and whereabouts. Every name, line and note is set as text.
 
 import { dom, clear } from '../ui/dom.js';
-import { classById } from '../../../engine/src/game/classes.js';
-import { orderNames } from '../../../engine/src/game/ordersTable.js';
+import { classById } from '../../../engine/src/game/classes/classes.js';
+import { orderNames } from '../../../engine/src/game/matches/ordersTable.js';
 import { addressed, chatTarget, chatTargets, directLine, setChatTarget } from '../client/chatText.js';
 import { categoryOf, fullTime, loadChatSettings, onChatSettings, saveChatSettings, shortTime, shownInTavern } from '../chat/chatModel.js';
 import { jumpButton } from '../chat/jumpButton.js';

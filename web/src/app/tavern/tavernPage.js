@@ -5,10 +5,10 @@
 
 import { dom, clear, syncChildren } from '../ui/dom.js';
 import { tavernTopBar } from '../ui/topBars.js';
-import { classById } from '../../../engine/src/game/classes.js';
-import { matchModes, MatchMode } from '../../../engine/src/game/matchModes.js';
-import { orderNames } from '../../../engine/src/game/ordersTable.js';
-import { rotationAbout, rotationLabel, rotationView, modeInForce } from '../client/rotation.js';
+import { classById } from '../../../engine/src/game/classes/classes.js';
+import { matchModes, MatchMode } from '../../../engine/src/game/matches/matchModes.js';
+import { orderNames } from '../../../engine/src/game/matches/ordersTable.js';
+import { rotationAbout, rotationLabel, rotationView, modeInForce } from '../client/records/rotation.js';
 import { archMagusListing } from '../banners/archMagus.js';
 import { FeatToasts, settingTiming } from '../feats/featToasts.js';
 import { featIcons } from '../feats/featIcons.js';
@@ -28,12 +28,12 @@ import { PREVIEW_HEIGHT, PREVIEW_MARGIN, PREVIEW_WIDTH, pageTexts as pt } from '
 import { TavernBanners } from '../banners/bannerViews.js';
 import { GodEventBanner, SeasonBanner, XpEventBanner } from '../banners/eventBanners.js';
 import { xpBest, xpMultiplierText } from '../banners/xpEvents.js';
-import { xpTagTexts } from '../client/bannersTable.js';
+import { xpTagTexts } from '../client/records/bannersTable.js';
 import { enterSoon } from './joining.js';
 import { needsTavernRebuild, privateCardLine } from './privateMatch.js';
 import { closeCreateMatchDialog, closeInviteCard, createMatchDialog, createMatchDialogOpen, inviteCard } from './privateMatchDialog.js';
-import { privateTexts } from '../client/privateMatchTable.js';
-import { PrivateNews } from '../client/lobbyRecords.js';
+import { privateTexts } from '../client/records/privateMatchTable.js';
+import { PrivateNews } from '../client/records/lobbyRecords.js';
 
 const GOD_CLASS = 4;
 const className = (cls) => classById(cls)?.name ?? '';

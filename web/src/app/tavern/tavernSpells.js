@@ -1,12 +1,12 @@
 // The tavern's plain spells panel: readying spells and using loadouts
 // without leaving the tavern. One at a time; gives its close function.
 import { dom } from '../ui/dom.js';
-import { openModalPanel } from '../ui/modalPanel.js';
-import { confirmAction } from '../ui/dialog.js';
-import { readiedTab } from '../character/readiedTab.js';
-import { LoadoutCards } from '../character/loadoutCards.js';
-import { spellName } from '../character/spellInfo.js';
-import { castableKeys, companionChat, keysOf, slotCount, statsOf, workingCharacter } from '../character/spellbookRules.js';
+import { openModalPanel } from '../ui/dialogs/modalPanel.js';
+import { confirmAction } from '../ui/dialogs/dialog.js';
+import { readiedTab } from '../character/spells/readiedTab.js';
+import { LoadoutCards } from '../character/spells/loadoutCards.js';
+import { spellName } from '../character/spells/spellInfo.js';
+import { castableKeys, companionChat, keysOf, slotCount, statsOf, workingCharacter } from '../character/spells/spellbookRules.js';
 import { SpellsWorkingCopy, spellsTexts as T } from './tavernSpellsRules.js';
 
 const SAVE_REASON = 2;

@@ -2,7 +2,7 @@
 // player edits them, the selected slot, and whether Save has anything to
 // send. Pure: `castable (keys)` gives the keys with what the character
 // cannot cast emptied.
-import { firstSelected, keysOf, nextEmptySlot, readySpell, sameList } from '../character/spellbookRules.js';
+import { firstSelected, keysOf, nextEmptySlot, readySpell, sameList } from '../character/spells/spellbookRules.js';
 
 export const spellsTexts = Object.freeze({
   title: (name) => `${name}'s spells`,

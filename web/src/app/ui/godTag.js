@@ -2,8 +2,8 @@
 // nothing.
 
 import { dom } from './dom.js';
-import { godTag } from '../../../engine/src/game/matchModesTable.js';
-import { ARCH_MAGUS } from '../../../engine/src/game/classesTable.js';
+import { godTag } from '../../../engine/src/game/matches/matchModesTable.js';
+import { ARCH_MAGUS } from '../../../engine/src/game/classes/classesTable.js';
 import { archTag } from '../../../engine/src/game/characterConstants.js';
 
 // Undefined for every other class.

@@ -6,7 +6,7 @@ import { dom } from './dom.js';
 import {
   loadUltimateIcons, onUltimateIconsLoaded, statusIconUrl, ultimateGlyphText, ultimateIconSrcset, ultimateIconUrl,
   ultimateIconsLoaded,
-} from '../../../engine/src/game/matchModes.js';
+} from '../../../engine/src/game/matches/matchModes.js';
 
 // address -> {img, state: "pending" | "ready" | "failed", listeners}
 const images = new Map();

@@ -4,8 +4,8 @@ import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 
 import { ArenaArtSets, applyArenaArt, SpellEffectArt } from "../../../../../web/engine/src/art/arenaArt.js";
-import { readSkyPack } from "../../../../../web/engine/src/art/skyPack.js";
-import { PropPack } from "../../../../../web/engine/src/art/propPack.js";
+import { readSkyPack } from "../../../../../web/engine/src/art/packs/skyPack.js";
+import { PropPack } from "../../../../../web/engine/src/art/packs/propPack.js";
 import {
   hdTexturePack, skyPack, skyPackBytes, propPackBytes, spellFxPackBytes, nativeSkyRecord, manifestEntry, siteFetch, sha256,
 } from "../fixtures/artPacks.js";

@@ -9,16 +9,16 @@ import {
   atlasPack, spellFxIndex, spellFxBlobs, propIndex, propBlobs, skinIndex, skinBlobs, hdTexturePackBytes, skyPackBytes,
 } from "../fixtures/artPacks.js";
 import { pngDecoder } from "../fixtures/png.js";
-import { readSpellFxPack } from "../../../../../web/engine/src/art/spellFxPack.js";
-import { PropPack } from "../../../../../web/engine/src/art/propPack.js";
-import { SpellSkinPack } from "../../../../../web/engine/src/art/skinPack.js";
-import { HdTexturePack, loadHdTexturePack } from "../../../../../web/engine/src/art/hdTexturePack.js";
-import { readSkyPack, loadSkyPack } from "../../../../../web/engine/src/art/skyPack.js";
-import { gunzipLimited, gunzipByTrailer, readHeader8, readHeader12, readHeader16 } from "../../../../../web/engine/src/art/packs.js";
-import { BodyPack, HdBodyPack, loadBodyPack, loadHdBodyPack, loadNatives, ImageNatives } from "../../../../../web/engine/src/art/bodyPacks.js";
+import { readSpellFxPack } from "../../../../../web/engine/src/art/packs/spellFxPack.js";
+import { PropPack } from "../../../../../web/engine/src/art/packs/propPack.js";
+import { SpellSkinPack } from "../../../../../web/engine/src/art/packs/skinPack.js";
+import { HdTexturePack, loadHdTexturePack } from "../../../../../web/engine/src/art/packs/hdTexturePack.js";
+import { readSkyPack, loadSkyPack } from "../../../../../web/engine/src/art/packs/skyPack.js";
+import { gunzipLimited, gunzipByTrailer, readHeader8, readHeader12, readHeader16 } from "../../../../../web/engine/src/art/packs/packs.js";
+import { BodyPack, HdBodyPack, loadBodyPack, loadHdBodyPack, loadNatives, ImageNatives } from "../../../../../web/engine/src/art/packs/bodyPacks.js";
 import {
   ShrinePack, WaystonePack, CradlePack, HdObjectPack, loadShrinePack, loadWaystonePack, loadCradlePack, loadHdObjectPack,
-} from "../../../../../web/engine/src/art/objectivePacks.js";
+} from "../../../../../web/engine/src/art/packs/objectivePacks.js";
 
 const ODD = [-1, 0, 1, 2, 7, 255, 256, 4097, 1e9, -0.5, 2.5, null, "x", true, [], {}, [0, 0], [1e9, 1e9]];
 

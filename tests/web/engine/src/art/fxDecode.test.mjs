@@ -4,10 +4,10 @@ import assert from "node:assert/strict";
 import {
   cutFrame, halveFrame, mipChain, decodeRequest, decodeChecked, DecodeWorkerPool, WorkerLost, createPartQueue, emptyFrame, imageHeaderSize,
 } from "../../../../../web/engine/src/art/fxDecode.js";
-import { SpellSkinPack } from "../../../../../web/engine/src/art/skinPack.js";
-import { LookRgbaPack } from "../../../../../web/engine/src/art/characterPacks.js";
-import { PropPack } from "../../../../../web/engine/src/art/propPack.js";
-import { readSpellFxPack } from "../../../../../web/engine/src/art/spellFxPack.js";
+import { SpellSkinPack } from "../../../../../web/engine/src/art/packs/skinPack.js";
+import { LookRgbaPack } from "../../../../../web/engine/src/art/packs/characterPacks.js";
+import { PropPack } from "../../../../../web/engine/src/art/packs/propPack.js";
+import { readSpellFxPack } from "../../../../../web/engine/src/art/packs/spellFxPack.js";
 import { skinPackBytes, lookRgbaPackBytes, propPackBytes, spellFxPackBytes } from "../fixtures/artPacks.js";
 import { pngBytes, pngDecoder, redeclaredPng } from "../fixtures/png.js";
 import { webpHeader } from "../fixtures/webp.js";

@@ -6,9 +6,9 @@ import assert from "node:assert/strict";
 
 import { SpriteBank } from "../../../../../web/engine/src/art/spriteBank.js";
 import { ImageDefs } from "../../../../../web/engine/src/data/imageDefs.js";
-import { readSpellFxPack } from "../../../../../web/engine/src/art/spellFxPack.js";
-import { PropPack } from "../../../../../web/engine/src/art/propPack.js";
-import { SpellSkinLibrary } from "../../../../../web/engine/src/art/skinPack.js";
+import { readSpellFxPack } from "../../../../../web/engine/src/art/packs/spellFxPack.js";
+import { PropPack } from "../../../../../web/engine/src/art/packs/propPack.js";
+import { SpellSkinLibrary } from "../../../../../web/engine/src/art/packs/skinPack.js";
 import { ColumnRenderer } from "../../../../../web/engine/src/render/column/columnRenderer.js";
 import { spellFxPackBytes, propPackBytes, skinPackBytes, manifestEntry, siteFetch, atlasPixel } from "../fixtures/artPacks.js";
 import { pngDecoder } from "../fixtures/png.js";

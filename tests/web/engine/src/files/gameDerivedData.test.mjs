@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createGameDerivedData, derivedDataUrl } from '../../../../../web/engine/src/files/gameDerivedData.js';
-import { SpellBook } from '../../../../../web/engine/src/game/spellBook.js';
+import { SpellBook } from '../../../../../web/engine/src/game/spells/spellBook.js';
 import { answer, jsonAnswer, scriptedFetch, instantSleep } from '../fixtures/fetch.js';
 import { spellFile } from '../spellFileFixture.mjs';
 

@@ -12,8 +12,8 @@ import {
 } from "../../../../../web/engine/src/render/billboards.js";
 import { MONSTER_TINTS } from "../../../../../web/engine/src/render/billboardTables.js";
 import { SpriteBank } from "../../../../../web/engine/src/art/spriteBank.js";
-import { BodyPack, HdBodyPack } from "../../../../../web/engine/src/art/bodyPacks.js";
-import { ShrinePack } from "../../../../../web/engine/src/art/objectivePacks.js";
+import { BodyPack, HdBodyPack } from "../../../../../web/engine/src/art/packs/bodyPacks.js";
+import { ShrinePack } from "../../../../../web/engine/src/art/packs/objectivePacks.js";
 import { RENDER_LIGHT, RENDER_THINS, GLASS_TABLE, renderArena } from "../fixtures/renderArena.js";
 import { stubCanvas } from "../fixtures/canvas.js";
 import { framePixels, worldRenderer } from "../fixtures/pageViews.js";

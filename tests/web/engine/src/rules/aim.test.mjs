@@ -2,7 +2,7 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { GridMap } from '../../../../../web/engine/src/world/gridMap.js';
-import { SpellBook } from '../../../../../web/engine/src/game/spellBook.js';
+import { SpellBook } from '../../../../../web/engine/src/game/spells/spellBook.js';
 import {
   KillMemory, NO_TARGET, healAimCone, healerSeesNeed, isAdminCommand, isHealingTarget, isModCommand, isTeamKill,
   moodSpots, signTranslucency, stickyTarget, wallModeFor,

@@ -7,8 +7,8 @@ import {
   sweptHit,
 } from '../../../../../web/engine/src/rules/flight.js';
 import { SpellWalls } from '../../../../../web/engine/src/spells/spellWalls.js';
-import { SpellBook } from '../../../../../web/engine/src/game/spellBook.js';
-import { SpellType } from '../../../../../web/engine/src/game/spellBookTable.js';
+import { SpellBook } from '../../../../../web/engine/src/game/spells/spellBook.js';
+import { SpellType } from '../../../../../web/engine/src/game/spells/spellBookTable.js';
 import { spellFile } from '../spellFileFixture.mjs';
 import { ROOM } from '../fixtures/grid.js';
 import { seededRandom } from '../fixtures/fuzz.js';

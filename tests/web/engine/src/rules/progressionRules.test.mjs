@@ -6,7 +6,7 @@ import {
   impliedBonusPicks, levelForExperience, levelProgress, listSpellStates, matchExperience, picksAllowed, picksLeft,
   picksUsed, readiedSlotCount, researchList, statPointsEarned, statPointsLeft, statPointsSpent, statRulesFromServer,
 } from '../../../../../web/engine/src/rules/progressionRules.js';
-import { SpellBook } from '../../../../../web/engine/src/game/spellBook.js';
+import { SpellBook } from '../../../../../web/engine/src/game/spells/spellBook.js';
 import { STAT_NAMES } from '../../../../../web/engine/src/rules/vitals.js';
 import { spellFile } from '../spellFileFixture.mjs';
 

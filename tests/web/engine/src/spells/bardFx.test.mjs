@@ -5,9 +5,9 @@ import {
   BardFx, SpellIconList, bardArtNames, bardPartOf, songSlot, spellIconsFrom,
 } from '../../../../../web/engine/src/spells/bardFx.js';
 import { artRatio } from '../../../../../web/engine/src/spells/bardFxTable.js';
-import { bardPartArt } from '../../../../../web/engine/src/game/bard.js';
-import { bardRankLooks } from '../../../../../web/engine/src/game/bardTable.js';
-import { UltimateEvent as P, UltimateId as U } from '../../../../../web/engine/src/game/ultimatesTable.js';
+import { bardPartArt } from '../../../../../web/engine/src/game/classes/bard.js';
+import { bardRankLooks } from '../../../../../web/engine/src/game/classes/bardTable.js';
+import { UltimateEvent as P, UltimateId as U } from '../../../../../web/engine/src/game/spells/ultimatesTable.js';
 import { FakeSpellFxPack } from '../fixtures/fakeSpellFxPack.js';
 import { jsonAnswer, answer, scriptedFetch } from '../fixtures/fetch.js';
 

@@ -6,10 +6,10 @@ import { DruidSounds } from '../../../../../web/engine/src/spells/druidSounds.js
 import { druidArtSet, ownParts } from '../../../../../web/engine/src/spells/druidFxTable.js';
 import { SpellFx } from '../../../../../web/engine/src/spells/spellFx.js';
 import { SpellWalls } from '../../../../../web/engine/src/spells/spellWalls.js';
-import { SpellBook } from '../../../../../web/engine/src/game/spellBook.js';
-import { SpellType } from '../../../../../web/engine/src/game/spellBookTable.js';
-import { druidSounds } from '../../../../../web/engine/src/game/druidTable.js';
-import { UltimateEvent, UltimateId } from '../../../../../web/engine/src/game/ultimatesTable.js';
+import { SpellBook } from '../../../../../web/engine/src/game/spells/spellBook.js';
+import { SpellType } from '../../../../../web/engine/src/game/spells/spellBookTable.js';
+import { druidSounds } from '../../../../../web/engine/src/game/classes/druidTable.js';
+import { UltimateEvent, UltimateId } from '../../../../../web/engine/src/game/spells/ultimatesTable.js';
 import { spellFile } from '../spellFileFixture.mjs';
 import { buildArena } from '../fixtures/arena.js';
 import { packOfKeys } from '../fixtures/fakeSpellFxPack.js';

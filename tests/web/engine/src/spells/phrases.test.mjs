@@ -1,7 +1,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { SpellBook } from '../../../../../web/engine/src/game/spellBook.js';
+import { SpellBook } from '../../../../../web/engine/src/game/spells/spellBook.js';
 import {
   bardDamageSentence, capitalise, damageAndDrain, damageRange, drainRange, effectPhrase, elementWord, healAmount,
   listColour, listRune, rangeText, scopeKind, secondsText, spellCostLine, spellCostsFor, targetLine,

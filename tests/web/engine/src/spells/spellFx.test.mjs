@@ -2,10 +2,10 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { ImpactGate, SpellFx, soundOf } from '../../../../../web/engine/src/spells/spellFx.js';
-import { SpellBook } from '../../../../../web/engine/src/game/spellBook.js';
-import { SpellType } from '../../../../../web/engine/src/game/spellBookTable.js';
-import { druidSounds } from '../../../../../web/engine/src/game/druidTable.js';
-import { bardRankLooks } from '../../../../../web/engine/src/game/bardTable.js';
+import { SpellBook } from '../../../../../web/engine/src/game/spells/spellBook.js';
+import { SpellType } from '../../../../../web/engine/src/game/spells/spellBookTable.js';
+import { druidSounds } from '../../../../../web/engine/src/game/classes/druidTable.js';
+import { bardRankLooks } from '../../../../../web/engine/src/game/classes/bardTable.js';
 import { spellFile } from '../spellFileFixture.mjs';
 import { buildArena } from '../fixtures/arena.js';
 import { seededRandom } from '../fixtures/fuzz.js';

@@ -2,8 +2,8 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { LaunchRunes, SpellObjects, launchEffect, runeTargets } from '../../../../../web/engine/src/spells/spellObjects.js';
-import { SpellBook } from '../../../../../web/engine/src/game/spellBook.js';
-import { EffectKind, SpellType } from '../../../../../web/engine/src/game/spellBookTable.js';
+import { SpellBook } from '../../../../../web/engine/src/game/spells/spellBook.js';
+import { EffectKind, SpellType } from '../../../../../web/engine/src/game/spells/spellBookTable.js';
 import { spellFile } from '../spellFileFixture.mjs';
 import { ARENA_THINS, arenaCells, buildArena } from '../fixtures/arena.js';
 import { FakeSpellFxPack } from '../fixtures/fakeSpellFxPack.js';

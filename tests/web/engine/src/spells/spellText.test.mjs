@@ -1,9 +1,9 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { SpellBook } from '../../../../../web/engine/src/game/spellBook.js';
-import { crescendoHelp } from '../../../../../web/engine/src/game/bardTable.js';
-import { monsterByCode } from '../../../../../web/engine/src/game/monsters.js';
+import { SpellBook } from '../../../../../web/engine/src/game/spells/spellBook.js';
+import { crescendoHelp } from '../../../../../web/engine/src/game/classes/bardTable.js';
+import { monsterByCode } from '../../../../../web/engine/src/game/matches/monsters.js';
 import {
   companionCommand, companionFormLine, companionForms, companionName, displayTypeName, expLine, hitLine, nextCompanionForm,
   nextFreeSlot, placeSpellKey, spellEffectText, spellTipLines, spellTypeDisplayName, spellTypeName,

@@ -5,8 +5,8 @@ import {
   SpellWalls, cutWall, placeWall, sealWall, wallFaces, wallHeight, wallShape,
 } from '../../../../../web/engine/src/spells/spellWalls.js';
 import { stepTo, walkerStep } from '../../../../../web/engine/src/world/walker.js';
-import { SpellBook } from '../../../../../web/engine/src/game/spellBook.js';
-import { SpellType } from '../../../../../web/engine/src/game/spellBookTable.js';
+import { SpellBook } from '../../../../../web/engine/src/game/spells/spellBook.js';
+import { SpellType } from '../../../../../web/engine/src/game/spells/spellBookTable.js';
 import { spellFile } from '../spellFileFixture.mjs';
 import { ROOM } from '../fixtures/grid.js';
 import { ARENA_THINS, arenaCells, buildArena } from '../fixtures/arena.js';

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 
 import { ControlFx, UltimateFx } from '../../../../../web/engine/src/spells/ultimateFx.js';
 import { aegisLook, controlArtSet, ultimateArts } from '../../../../../web/engine/src/spells/ultimateFxTable.js';
-import { UltimateEvent as P, UltimateId as U } from '../../../../../web/engine/src/game/ultimatesTable.js';
+import { UltimateEvent as P, UltimateId as U } from '../../../../../web/engine/src/game/spells/ultimatesTable.js';
 import { FakeSpellFxPack } from '../fixtures/fakeSpellFxPack.js';
 
 const ME = 7;

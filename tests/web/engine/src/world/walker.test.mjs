@@ -35,8 +35,8 @@ import {
   yawToDirection,
   directionToYaw,
 } from "../../../../../web/engine/src/world/walker.js";
-import { SpellBook } from "../../../../../web/engine/src/game/spellBook.js";
-import { EffectKind } from "../../../../../web/engine/src/game/spellBookTable.js";
+import { SpellBook } from "../../../../../web/engine/src/game/spells/spellBook.js";
+import { EffectKind } from "../../../../../web/engine/src/game/spells/spellBookTable.js";
 import { spellFile } from "../spellFileFixture.mjs";
 import { ROOM } from "../fixtures/grid.js";
 import { ARENA_LAYOUT, ARENA_TEXTURES, ARENA_WORLD, arenaCells, buildArena } from "../fixtures/arena.js";

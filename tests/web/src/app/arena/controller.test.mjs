@@ -10,14 +10,16 @@ import {
 import { arenaExpMultiplier, expEventLine } from '../../../../../web/src/app/arena/hud/expEvent.js';
 import { saveHudScaleChoice } from '../../../../../web/src/app/display/hudScale.js';
 import { loadArena } from '../../../../../web/engine/src/world/arena.js';
-import { MatchMode, loadUltimateIcons } from '../../../../../web/engine/src/game/matchModes.js';
-import { StatusKind } from '../../../../../web/src/app/arena/hud/effectsTable.js';
+import { MatchMode, loadUltimateIcons } from '../../../../../web/engine/src/game/matches/matchModes.js';
+import { StatusKind } from '../../../../../web/src/app/arena/hud/vitals/effectsTable.js';
 import { RemoteMotion } from '../../../../../web/engine/src/rules/remoteMotion.js';
 import { arenaSource } from '../../../engine/src/fixtures/gameFiles.js';
 import { FakeGl } from './fakeGl.mjs';
+import { ClientNews } from '../../../../../web/src/app/client/news.js';
+import { CLIENT_NEWS } from '../../../../../web/src/app/client/newsTable.js';
 import { ARENA_GRID_ID, buildArena } from '../../../engine/src/fixtures/arena.js';
-import { SpellBook } from '../../../../../web/engine/src/game/spellBook.js';
-import { monsterByCode } from '../../../../../web/engine/src/game/monsters.js';
+import { SpellBook } from '../../../../../web/engine/src/game/spells/spellBook.js';
+import { monsterByCode } from '../../../../../web/engine/src/game/matches/monsters.js';
 import { loadSpellIcons } from '../../../../../web/engine/src/spells/bardFx.js';
 import { setShowOthersSkins } from '../../../../../web/src/app/display/displayPrefs.js';
 import { spellFile } from '../../../engine/src/spellFileFixture.mjs';
@@ -32,10 +34,10 @@ function fakeClient(changes = {}) {
     set.add(fn);
     return () => set.delete(fn);
   };
-  const closed = () => {};
+  const news = new ClientNews();
   return {
-    events: { closed, match: () => {} },
-    originalClosed: closed,
+    news,
+    bindResults: (show) => news.on('matchEnd', (result) => show(result, true)),
     arenaId: 3,
     arenaPlayerId: 11,
     playerId: 7,
@@ -325,7 +327,7 @@ describe('ending', () => {
     assert.deepEqual(order, ['a', 'b', 'c']);
     assert.equal(controller.running, false);
     assert.deepEqual(seen.left, ['Disconnected.']);
-    assert.equal(client.events.closed, client.originalClosed, 'the client has its own events back');
+    for (const name of Object.keys(CLIENT_NEWS)) assert.equal(client.news.heard(name), false, `nothing hears ${name}`);
     assert.equal(client.listenerCount(), 0);
     const doc = page.document;
     assert.ok(!doc.body.classList.contains('playing'));
@@ -341,7 +343,7 @@ describe('ending', () => {
     controller.handOff();
     assert.equal(controller.running, false);
     assert.deepEqual(seen.left, []);
-    assert.equal(client.events.closed, client.originalClosed);
+    for (const name of Object.keys(CLIENT_NEWS)) assert.equal(client.news.heard(name), false, `nothing hears ${name}`);
     assert.equal(client.left, 0, 'the match is not left');
   });
 
@@ -357,7 +359,7 @@ describe('ending', () => {
 
   test('the client closing the socket ends the match with its close text', () => {
     const { controller, client, seen } = start();
-    client.events.closed('signed in elsewhere');
+    client.news.tell('closed', 'signed in elsewhere');
     assert.equal(controller.running, false);
     assert.deepEqual(seen.left, ['Signed in elsewhere: your account was opened in another window or on another device, so this one was closed.']);
   });
@@ -474,7 +476,7 @@ describe('spell art of casters and songs', () => {
 
   const flightSkin = (controller, client, casterId, spellId = 10) => {
     controller.fx.flights.clear();
-    client.events.combat({ type: 'projectile', casterId, spellId, x: 420, y: 416, z: 0, direction: 0, pitch: 0, group: 1 });
+    client.news.tell('combat', { type: 'projectile', casterId, spellId, x: 420, y: 416, z: 0, direction: 0, pitch: 0, group: 1 });
     const [flight] = controller.fx.billboards(clock.t);
     assert.ok(flight, `a flight of caster ${casterId}`);
     return flight.skin ?? null;
@@ -530,7 +532,7 @@ describe('spell art of casters and songs', () => {
       for (const [id, at] of [[3, 500], [20, 400], [21, 420], [22, 440]]) controller.shown.set(id, { x: at, y: 300, z: 0 });
       const rooted = (sourceId) => {
         controller.druidFx.overlays.length = 0;
-        client.events.spellStatus({ kind: 2, flags: 0, bodyId: 3, sourceId, remainingMs: 3000 });
+        client.news.tell('spellStatus', { kind: 2, flags: 0, bodyId: 3, sourceId, remainingMs: 3000 });
         return controller.druidFx.overlays.filter((o) => o.body === 3).map((o) => o.key);
       };
       assert.deepEqual(rooted(20), ['snaring-roots-rooted-body'], 'a Druid');
@@ -554,7 +556,7 @@ describe('spell art of casters and songs', () => {
     sprites.setSpellFx(packOfKeys(druidArtSet, (key) => ownParts[key] ?? [partOf(key)], { ready: true }));
     try {
       const wall = { x: 160, y: 300, z: 0 };
-      client.events.spellObjects([{
+      client.news.tell('spellObjects', [{
         id: 1, kind: 1, state: 0, spellId: BRIAR_WALL, ownerId: 20, team: 1, ...wall, direction: 0, height: 64, startHeight: 64, ageMs: 5000, lifeMs: 20000,
       }]);
       assert.equal(controller.objects.walls.size, 1, 'the wall stands');
@@ -588,7 +590,7 @@ describe('spell art of casters and songs', () => {
     const { controller } = start({ client });
     try {
       await loadSpellIcons();
-      client.events.bardSong({ kind: 0, bardId: 11, songId: 531, stacks: 3, flags: 1 });
+      client.news.tell('bardSong', { kind: 0, bardId: 11, songId: 531, stacks: 3, flags: 1 });
       const [first, second] = controller.songBars.map((bar) => bar.el);
       assert.equal(first.querySelector('img.sg-pips-art').src, '/art/spellicon-crescendo-pips-3-128.png');
       assert.equal(second.querySelector('img.sg-pips-art').src, '/art/spellicon-crescendo-pips-2-128.png');
@@ -862,7 +864,7 @@ describe('input and own movement in the loop', () => {
     const { controller, client } = start();
     const t = run(1000, 3);
     const count = client.moves.length;
-    client.events.yanked(200.4, 230, 0);
+    client.news.tell('yanked', 200.4, 230, 0);
     assert.deepEqual(globalThis.vqGame.pos, { x: 200.4, y: 230, z: 0 });
     assert.equal(globalThis.vqGame.corrections, 1);
     run(t, 20);

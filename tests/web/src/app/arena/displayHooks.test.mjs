@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { freshPageEachTest } from '../memoryStorage.mjs';
 import { SocialState } from '../../../../../web/src/app/client/socialState.js';
 import { initMatch, matchMethods } from '../../../../../web/src/app/arena/match/matchWiring.js';
-import { linesMethods } from '../../../../../web/src/app/arena/hud/lines.js';
+import { linesMethods } from '../../../../../web/src/app/arena/hud/chat/lines.js';
 import { initDisplayHooks } from '../../../../../web/src/app/arena/displayHooks.js';
 import { hudHidden } from '../../../../../web/src/app/display/displayPrefs.js';
 import { infoDocked, saveInfoDocked } from '../../../../../web/src/app/arena/hud/infoBox.js';

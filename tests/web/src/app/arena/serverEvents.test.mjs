@@ -6,14 +6,14 @@ import assert from 'node:assert/strict';
 import { installFakeDom } from '../fakeDom.mjs';
 import { KillMemory } from '../../../../../web/engine/src/rules/aim.js';
 import { bindMechanics, serverEventMethods } from '../../../../../web/src/app/arena/serverEvents.js';
-import { VitalsHud } from '../../../../../web/src/app/arena/hud/vitalsHud.js';
+import { VitalsHud } from '../../../../../web/src/app/arena/hud/vitals/vitalsHud.js';
 import { ClientState } from '../../../../../web/src/app/client/clientState.js';
 import { buildArena } from '../../../engine/src/fixtures/arena.js';
 import { CombatLog } from '../../../../../web/src/app/arena/combat/hitFeedback.js';
 import { ExpReductionNotice } from '../../../../../web/src/app/arena/hud/hudNotes.js';
 import { GoblinPoofWatch, MonsterSounds } from '../../../../../web/src/app/audio/soundRules.js';
-import { SpellBook } from '../../../../../web/engine/src/game/spellBook.js';
-import { EffectKind } from '../../../../../web/engine/src/game/spellBookTable.js';
+import { SpellBook } from '../../../../../web/engine/src/game/spells/spellBook.js';
+import { EffectKind } from '../../../../../web/engine/src/game/spells/spellBookTable.js';
 import { SpellObjectKind, SpellObjectState } from '../../../../../web/engine/src/spells/spellObjectsTable.js';
 import { spellFile } from '../../../engine/src/spellFileFixture.mjs';
 
@@ -320,7 +320,7 @@ test("another player's dispell sounds its spell's effect sound where it happened
     o: { client, book, sounds: { play: (id, at) => played.push([id, at]) } },
     running: true,
   });
-  client.events.combat = (ev) => h.onCombat(ev);
+  client.news.on('combat', (ev) => h.onCombat(ev));
   const cases = [
     [{ id: 2, spellId: 30 }, [[42, { x: 640, y: 320, range: 900 }]]],
     [{ id: 2, spellId: 31 }, []],

@@ -7,7 +7,7 @@ import {
   panFor, positionalLevel, resultsOutcome, resultsSong,
 } from '../../../../../web/src/app/audio/soundRules.js';
 import { MENU_MUSIC_GAIN, MUSIC_GAIN } from '../../../../../web/src/app/audio/soundRulesTable.js';
-import { MatchMode } from '../../../../../web/engine/src/game/matchModesTable.js';
+import { MatchMode } from '../../../../../web/engine/src/game/matches/matchModesTable.js';
 
 const close = (actual, expected, what) => assert.ok(Math.abs(actual - expected) < 1e-9, `${what}: ${actual} is not ${expected}`);
 

@@ -3,8 +3,8 @@ import assert from 'node:assert/strict';
 import {
   xpBadge, xpBest, xpEventName, xpIn, xpLine, xpMultiplierText, xpNextLine,
 } from '../../../../../web/src/app/banners/xpEvents.js';
-import { durationText } from '../../../../../web/src/app/client/eventTimes.js';
-import { expEventFrom, neutralExpEvent } from '../../../../../web/src/app/client/lobbyRecords.js';
+import { durationText } from '../../../../../web/src/app/client/records/eventTimes.js';
+import { expEventFrom, neutralExpEvent } from '../../../../../web/src/app/client/records/lobbyRecords.js';
 
 // Monday 14 December 2026, 17:00 UTC.
 const NOW = Date.UTC(2026, 11, 14, 17, 0);

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { researchResetPreview, statResetState } from '../../../../../web/src/app/character/resetRules.js';
-import { SpellBook } from '../../../../../web/engine/src/game/spellBook.js';
+import { SpellBook } from '../../../../../web/engine/src/game/spells/spellBook.js';
 import { spellFile } from '../../../engine/src/spellFileFixture.mjs';
 
 // Ember Law (1) and Elemental Wards (4), the Elementalist's lists.

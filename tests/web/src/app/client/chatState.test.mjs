@@ -15,6 +15,7 @@ function fakeConn() {
   return { quiet: false, open: true, send: (m) => sent.push(m), sendAll: (ms) => sent.push(...ms), on: () => () => {} };
 }
 
+let offView;
 beforeEach(() => {
   storage = installMemoryStorage();
   client = new GameClient('ws://127.0.0.1:9/ws', { clock: () => 5000 });
@@ -23,7 +24,7 @@ beforeEach(() => {
   client.username = 'Mira';
   client.playerId = 7;
   views = [];
-  client.events.chat = (line) => views.push(line);
+  offView = client.news.on('chat', (line) => views.push(line));
 });
 
 const lastText = () => views.at(-1)?.text;
@@ -153,7 +154,7 @@ describe('incoming chat', () => {
   });
 
   test('in an arena without a view, system lines wait as early lines', () => {
-    delete client.events.chat;
+    offView();
     client.arenaId = 5;
     client.track({ type: 'chat', from: 0, target: 0, chatType: 0, text: '[System] Match 3 has begun' });
     client.track({ type: 'chat', from: 9, target: 0, chatType: 0, text: 'hi' });

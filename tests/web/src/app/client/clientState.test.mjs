@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { quietEvents, ClientState } from '../../../../../web/src/app/client/clientState.js';
+import { ClientState } from '../../../../../web/src/app/client/clientState.js';
+import { CLIENT_NEWS } from '../../../../../web/src/app/client/newsTable.js';
 
 function arenaState(now = 1000) {
   const s = new ClientState();
@@ -99,18 +100,25 @@ for (const [name, act, check] of cases) {
   test(name, () => {
     const s = arenaState();
     const calls = [];
-    s.events = new Proxy({}, { get: (_, key) => (key === 'then' ? undefined : (...args) => calls.push([key, ...args])) });
+    for (const key of Object.keys(CLIENT_NEWS)) s.news.on(key, (...args) => calls.push([key, ...args]));
     act(s);
     check(s, calls);
   });
 }
 
-test('the roster callbacks are told without anyone listening, also after the page hands the record back', () => {
+test('the roster news is told without anyone listening, also after the page lets go of the client', () => {
   const s = arenaState();
   const told = [];
   const listen = (name) => (p) => told.push([name, p.name]);
-  for (const events of [s.events, quietEvents(), { ...quietEvents(), playerJoined: listen('joined'), playerMoved: listen('moved'), playerLeft: listen('left') }]) {
-    s.events = events;
+  const listening = () => [
+    s.news.on('playerJoined', listen('joined')), s.news.on('playerMoved', listen('moved')), s.news.on('playerLeft', listen('left')),
+  ];
+  for (const step of ['nobody', 'cleared', 'listening']) {
+    if (step === 'cleared') {
+      listening();
+      s.news.clear();
+    }
+    if (step === 'listening') listening();
     s.track({ type: 'playerJoin', id: 0, playerId: 8, worldId: 4, team: 2, name: 'Oren', class: 1, level: 3, look: 1 });
     s.track({ type: 'moveState', id: 8, x: 1, y: 2, z: 3, direction: 9, status: 0, speed: 0, unknown: 0 });
     s.track({ type: 'playerLeave', id: 0, playerId: 8 });

@@ -100,7 +100,7 @@ describe('heartbeat', () => {
     await s.next((m) => m.type === 'heartbeat' && m.time === 5234, { seen: true });
     assert.equal(s.of('heartbeat').length, 2);
     s.close(1000, 'bye');
-    await new Promise((resolve) => { client.events.closed = resolve; });
+    await new Promise((resolve) => { client.news.on('closed', resolve); });
     assert.equal(client.heartbeat, undefined);
   });
 });
@@ -112,7 +112,7 @@ describe('resume', () => {
     await server.session.next('authenticate', { seen: true });
     // The token arrives in the same batch as the sign-in answer.
     while (!client.hasResumeToken) await new Promise((r) => setTimeout(r, 5));
-    const closed = new Promise((resolve) => { client.events.closed = resolve; });
+    const closed = new Promise((resolve) => { client.news.on('closed', resolve); });
     server.session.drop();
     await closed;
   }
@@ -158,7 +158,7 @@ describe('resume', () => {
     server.handle('tokenResume', acceptSignIn());
     server.handle('resumeSession', (m, s) => s.send({ type: 'resumed', result: 0, arenaId: 0, team: 0, arenaPlayerId: 0, playerId: 0 }));
     const left = [];
-    client.events.playerLeft = (p) => left.push(p.id);
+    client.news.on('playerLeft', (p) => left.push(p.id));
     const result = await client.signInAgain(async () => ({}), { resume: true });
     assert.deepEqual(result, { resumed: false, via: 'token' });
     assert.equal(client.arenaId, 0);
@@ -180,7 +180,7 @@ describe('requests', () => {
 
   test('a close with "signed in elsewhere" fails pending requests and reaches events.closed', async () => {
     await client.login('alice', 't');
-    const closed = new Promise((resolve) => { client.events.closed = resolve; });
+    const closed = new Promise((resolve) => { client.news.on('closed', resolve); });
     const pending = client.accountState();
     await server.session.next('accountAction');
     server.session.close(4000, 'signed in elsewhere');
@@ -286,7 +286,7 @@ describe('arena', () => {
       { type: 'shrinePoolState', shrines: [{ id: 1, team: 1, bias: 100, power: 3 }], pools: [{ id: 255, team: 0, bias: 0, power: 0 }, { id: 2, team: 2, bias: 50, power: 1 }] },
     ));
     const joined = [];
-    client.events.playerJoined = (p) => joined.push(p.id);
+    client.news.on('playerJoined', (p) => joined.push(p.id));
     const result = await client.joinArena(arena, 1, 'Mira');
     assert.deepEqual(result, { id: 30, x: 100, y: 200, z: 16, team: 3 });
     assert.equal(client.arenaId, arena);
@@ -319,7 +319,7 @@ describe('arena', () => {
       return (await server.session.next('moveState')).unknown;
     };
     const other = (word) => {
-      const moved = new Promise((resolve) => { client.events.playerMoved = resolve; });
+      const moved = new Promise((resolve) => { client.news.on('playerMoved', resolve); });
       server.session.send({ type: 'moveState', id: 31, x: 5, y: 6, z: 0, direction: 0, status: 0, speed: 0, unknown: word });
       return moved;
     };

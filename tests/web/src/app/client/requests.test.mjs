@@ -194,7 +194,7 @@ describe('the arena list', () => {
         resolve();
       };
     });
-    const closed = new Promise((resolve) => { client.events.closed = resolve; });
+    const closed = new Promise((resolve) => { client.news.on('closed', resolve); });
     const pending = client.arenas();
     const failed = assert.rejects(pending, (e) => e instanceof ConnectionClosed && e.message === 'maintenance');
     await server.session.next('requestArenaStatus');
@@ -209,7 +209,7 @@ describe('the arena list', () => {
   });
 
   test('fails at once without an open socket', async () => {
-    const closed = new Promise((resolve) => { client.events.closed = resolve; });
+    const closed = new Promise((resolve) => { client.news.on('closed', resolve); });
     server.session.close(1000, 'bye');
     await closed;
     await assert.rejects(client.arenas(), (e) => e instanceof ConnectionClosed && e.message === 'bye');

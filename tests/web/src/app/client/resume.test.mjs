@@ -25,7 +25,7 @@ async function signedInThenLost({ ttl = 60 } = {}) {
   client.arenaId = ARENA;
   client.arenaPlayerId = OWN;
   for (const id of [12, 13, 14]) Object.assign(client.remote(id), { name: `p${id}`, team: 1 });
-  const closed = new Promise((resolve) => { client.events.closed = resolve; });
+  const closed = new Promise((resolve) => { client.news.on('closed', resolve); });
   server.session.drop();
   await closed;
 }
@@ -38,7 +38,7 @@ async function lostWithResumeAccepted() {
   server.handle('tokenResume', acceptSignIn());
   server.handle('resumeSession', (m, s) => s.send(resumedOk));
   const left = [];
-  client.events.playerLeft = (p) => left.push(p.id);
+  client.news.on('playerLeft', (p) => left.push(p.id));
   return left;
 }
 
@@ -147,7 +147,7 @@ describe('piped resume', () => {
     server.handle('tokenResume', acceptSignIn());
     server.handle('resumeSession', (m, s) => s.send({ ...resumedOk, result: 2, arenaId: 0, arenaPlayerId: 0 }));
     const left = [];
-    client.events.playerLeft = (p) => left.push(p.id);
+    client.news.on('playerLeft', (p) => left.push(p.id));
     assert.deepEqual(await client.signInAgain(async () => ({}), { resume: true }), { resumed: false, via: 'token' });
     assert.equal(client.arenaId, 0);
     assert.equal(client.arenaPlayerId, 0);
@@ -171,10 +171,10 @@ describe('piped resume', () => {
     });
     const left = [];
     const pruned = new Promise((resolve) => {
-      client.events.playerLeft = (p) => {
+      client.news.on('playerLeft', (p) => {
         left.push(p.id);
         resolve();
-      };
+      });
     });
     const result = await client.signInAgain(async () => ({ username: 'alice', password: 'ticket-2' }), { resume: true });
     assert.deepEqual(result, { resumed: true, via: 'ticket' });
@@ -193,7 +193,7 @@ describe('piped resume', () => {
     mock.timers.enable({ apis: ['setTimeout'] });
     server.handle('tokenResume', acceptSignIn());
     const left = [];
-    client.events.playerLeft = (p) => left.push(p.id);
+    client.news.on('playerLeft', (p) => left.push(p.id));
     const pending = client.signInAgain(async () => ({}), { resume: true });
     pending.catch(() => {});
     while (client.heartbeat === undefined) await flush();
@@ -357,7 +357,7 @@ describe('leaving an arena', () => {
   test('leaveArena sends exitWorld, clears the arena and keeps the wrap-up that follows', async () => {
     await inArena();
     const left = [];
-    client.events.playerLeft = (p) => left.push(p.id);
+    client.news.on('playerLeft', (p) => left.push(p.id));
     server.handle('exitWorld', (m, s) => {
       s.send(wrapup(1));
       now += 250;
@@ -391,7 +391,7 @@ describe('leaving an arena', () => {
 
   test('leaving after the socket was lost clears the arena without sending', async () => {
     await inArena();
-    const closed = new Promise((resolve) => { client.events.closed = resolve; });
+    const closed = new Promise((resolve) => { client.news.on('closed', resolve); });
     server.session.drop();
     await closed;
     client.leaveArena();
@@ -403,7 +403,7 @@ describe('leaving an arena', () => {
     await inArena();
     client.lastExit = { wrapup: Promise.resolve(undefined), duringResults: false };
     const left = [];
-    client.events.playerLeft = (p) => left.push(p.id);
+    client.news.on('playerLeft', (p) => left.push(p.id));
     client.forgetArena();
     assert.deepEqual(left.sort(), [12, 13]);
     assert.deepEqual([client.arenaId, client.lastExit, client.wildHotbar], [0, undefined, undefined]);

@@ -50,7 +50,7 @@ test('a rank-up names the new rank\'s looks, spell skins and mages from the last
 test('feat awards wait likewise, and name the feat experience gained within 30 seconds', () => {
   const s = state();
   const combat = [];
-  s.events.combat = (r) => combat.push(r);
+  s.news.on('combat', (r) => combat.push(r));
   s.track(featEarned('First blood'));
   s.track(featEarned('Hidden', 4));
   const got = [];

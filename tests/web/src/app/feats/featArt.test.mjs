@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { legacyImageProvider, shrineImageProvider, ultimateGlyphProvider } from '../../../../../web/src/app/feats/featArt.js';
-import { previewBank } from '../../../../../web/engine/src/art/figures.js';
+import { previewBank } from '../../../../../web/engine/src/art/portraits.js';
 import { fakeGameFiles, ROOT_COLOR_DAT } from '../../../engine/src/fixtures/gameFiles.js';
 import { buildCim } from '../../../engine/src/fixtures/cim.js';
 import { texelCol, texelPalette } from '../../../engine/src/fixtures/col.js';

@@ -7,7 +7,7 @@ import { runeAlphabet } from '../../../../../web/engine/src/feats/runes.js';
 import { defaultStatRules } from '../../../../../web/engine/src/rules/progressionRules.js';
 import { installMemoryStorage } from '../memoryStorage.mjs';
 import { scriptedHost } from './scriptedHost.mjs';
-import { tones, toneColours, toneNames } from '../../../../../web/engine/src/game/magesTable.js';
+import { tones, toneColours, toneNames } from '../../../../../web/engine/src/game/classes/magesTable.js';
 
 function editor(options = {}, tab = 'appearance') {
   const storage = installMemoryStorage();

@@ -3,7 +3,7 @@
 // questions, times, the guild dialog's summary and links.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mergeTourney } from '../../../../../web/src/app/client/lobbyRecords.js';
+import { mergeTourney } from '../../../../../web/src/app/client/records/lobbyRecords.js';
 import {
   chooseTournament, easternTime, entryNeed, guildTournamentSummary, matchFoot, podRows, relativeTime, standingsLine, statusLine,
   tournamentSlugFromLink, withdrawQuestion, yourTime,

@@ -2,7 +2,7 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installMemoryStorage } from '../memoryStorage.mjs';
-import { SpellType } from '../../../../../web/engine/src/game/spellBookTable.js';
+import { SpellType } from '../../../../../web/engine/src/game/spells/spellBookTable.js';
 
 let storage;
 let fresh = 0;

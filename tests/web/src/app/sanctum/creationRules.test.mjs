@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import {
   archNote, classListsLine, classOffers, classSummary, creatableClasses, nameRefusal, statHintParts,
 } from '../../../../../web/src/app/sanctum/creationRules.js';
-import { SpellBook } from '../../../../../web/engine/src/game/spellBook.js';
+import { SpellBook } from '../../../../../web/engine/src/game/spells/spellBook.js';
 import { spellFile } from '../../../engine/src/spellFileFixture.mjs';
 
 test('the classes an account may make', () => {

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { NewMageChoice } from '../../../../../web/src/app/sanctum/newMageChoice.js';
-import { mageById, setSeasonInfo } from '../../../../../web/engine/src/game/mages.js';
+import { mageById, setSeasonInfo } from '../../../../../web/engine/src/game/classes/mages.js';
 
 const ids = (list) => list.map((m) => m.id);
 

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 
 import { installFakeDom } from '../fakeDom.mjs';
 import { endingText, resultsHost, resultsView } from '../../../../../web/src/app/shell/resultsHost.js';
-import { MatchMode } from '../../../../../web/engine/src/game/matchModes.js';
+import { MatchMode } from '../../../../../web/engine/src/game/matches/matchModes.js';
 
 const AT = 1_000_000;
 

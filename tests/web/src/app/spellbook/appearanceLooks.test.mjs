@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { installFakeDom } from '../fakeDom.mjs';
-import { figureSources } from '../../../../../web/src/app/character/figures.js';
+import { figureSources } from '../../../../../web/src/app/character/looks/figures.js';
 
 const ROWS = [{ id: 'test-look', name: 'Test look', flags: 1 }, { id: 'test-look-may', name: 'Test look (female body)', flags: 1 }];
 

@@ -6,7 +6,7 @@ import { plainSpellbook } from '../../../../../web/src/app/spellbook/plainSpellb
 import { createArenaEntry } from '../../../../../web/src/app/shell/arenaEntry.js';
 import { spellBookLoader } from '../../../../../web/src/app/shell/arenaWorld.js';
 import { FetchFailure } from '../../../../../web/engine/src/files/fetching.js';
-import { FILE_FAILURE_MESSAGES } from '../../../../../web/engine/src/files/messages.js';
+import { FILE_FAILURE_MESSAGES } from '../../../../../web/engine/src/files/failureMessages.js';
 
 test('a spell list that does not load shows the Sanctum with the failure\'s own words', async () => {
   const cases = [

@@ -4,7 +4,7 @@ import {
   botsLabel, clockView, cooldownWait, defaultLevelCap, hostClosedText, hostRequest, inviteNames, invitesFailed, joinCode, levelCapOptions,
   needsTavernRebuild, privateCardLine, privateLimitsLine, publicLimitsLine, teamSizeLabel,
 } from '../../../../../web/src/app/tavern/privateMatch.js';
-import { privateInfoFrom, privateMapModes, privateMembers, privateModeKey } from '../../../../../web/src/app/client/lobbyRecords.js';
+import { privateInfoFrom, privateMapModes, privateMembers, privateModeKey } from '../../../../../web/src/app/client/records/lobbyRecords.js';
 
 const NOW = 1_000_000;
 

@@ -18,6 +18,13 @@
 // azimuths, rows at fixed elevation slopes; the same column cast) and
 // re-projected into the output through a look-up table. Walls and decals go
 // into the panorama, billboards onto the output afterwards.
+//
+// Offers: every method of the drawer interface (render/drawer.js); `render`
+// answers false until it has a world and textures. Besides, the strip
+// workers' split of a frame (`prepare`, `columns`, `stripOut`,
+// `acceptStrip`, `finish`) and the hit scan under the crosshair.
+// Leaves out: anything held outside the page's memory, so `dispose` only
+// lets go of the arena it was given.
 
 import { OPEN } from "../../world/gridMap.js";
 import { shapeHeight } from "../../world/cellShapes.js";
@@ -371,6 +378,17 @@ export class ColumnRenderer {
     this.#lighting = lighting ?? null;
   }
 
+  setTranslucency(table) {
+    this.translucency = table ?? null;
+  }
+
+  dispose() {
+    this.setWorld(null, null);
+    this.#sprites = null;
+    this.#doors = null;
+    this.translucency = null;
+  }
+
   #buildVoidSkip() {
     if (!this.#grid) return;
     const { keys, skip } = buildVoidSkip(this.#grid, this.#doors);
@@ -489,11 +507,12 @@ export class ColumnRenderer {
 
   render(cam, billboards = [], now = 0) {
     const tStart = clock();
-    if (!this.prepare(cam, now)) return;
+    if (!this.prepare(cam, now)) return false;
     const tPrepared = clock();
     this.columns(0, this.#W);
     const tColumns = clock();
     this.finish(billboards, tStart, tPrepared, tColumns);
+    return true;
   }
 
   prepare(cam, now = 0, full = true) {

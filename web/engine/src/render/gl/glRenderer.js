@@ -9,6 +9,12 @@
 // Billboards, the post-effect chain and the choice of renderer belong to the
 // view that owns this renderer; until they are attached `render` draws the
 // world alone.
+//
+// Offers: every method of the drawer interface (render/drawer.js); `render`
+// answers false while the context is lost or before a world is set. Besides,
+// the hit scan, the screen point of a world point and the frame statistics.
+// Leaves out: drawing without WebGL2 (the constructor throws), and keeping
+// its world across `dispose`, which gives the context back for good.
 
 import { moodBase, moodSkyPixel, moodSkyPixels } from "../../world/mood.js";
 import { pickTarget } from "../column/columnRenderer.js";

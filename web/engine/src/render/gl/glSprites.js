@@ -14,7 +14,7 @@ import {
 import { DEFAULT_HEIGHT } from "../billboardTables.js";
 import { NEAR, boxOutOfView, openAt } from "./glCamera.js";
 import { frameUniforms, makeTexture } from "./glCommon.js";
-import { spellColourScale } from "../../game/spellLooks.js";
+import { spellColourScale } from "../../game/spells/spellLooks.js";
 
 export const SPRITE_NEAR = 24;
 export const PLATE_FAR = 2048;

@@ -21,14 +21,14 @@ import { Autocast, autocastEnabled, onAutocast } from '../../input/autocast.js';
 import { CAST_STOPPING, StatusKind } from '../hud/effectsTable.js';
 import { castWarningsOn, onCastWarningsChange } from '../../display/displayPrefs.js';
 import { SoundId } from '../../audio/soundRulesTable.js';
-import { SpellType, Friendliness, EffectKind } from '../../../../engine/src/game/spellBookTable.js';
-import { spellProp } from '../../../../engine/src/game/spellBook.js';
-import { ARCH_MAGUS } from '../../../../engine/src/game/classesTable.js';
-import { DruidSpell } from '../../../../engine/src/game/druidTable.js';
+import { SpellType, Friendliness, EffectKind } from '../../../../engine/src/game/spells/spellBookTable.js';
+import { spellProp } from '../../../../engine/src/game/spells/spellBook.js';
+import { ARCH_MAGUS } from '../../../../engine/src/game/classes/classesTable.js';
+import { DruidSpell } from '../../../../engine/src/game/classes/druidTable.js';
 import {
   UltimateEffect, UltimateRefusal, UltimateState, ultimateRefusalTexts, ultimateTuning,
-} from '../../../../engine/src/game/ultimatesTable.js';
-import { isGrandRebirth, rebirthCost, rebirthSettings } from '../../../../engine/src/game/spellRanks.js';
+} from '../../../../engine/src/game/spells/ultimatesTable.js';
+import { isGrandRebirth, rebirthCost, rebirthSettings } from '../../../../engine/src/game/spells/spellRanks.js';
 import { readiedSlotCount } from '../../../../engine/src/rules/progressionRules.js';
 import { castDelayFor } from '../../../../engine/src/rules/statEffects.js';
 import { MAX_FATIGUE_COST } from '../../../../engine/src/rules/vitals.js';
@@ -43,7 +43,7 @@ import {
 } from '../../../../engine/src/spells/spellText.js';
 import { cellLocation } from '../../../../engine/src/world/worldInfo.js';
 import { CROUCH_EYE_HEIGHT, EYE_HEIGHT, gaitSpeed, runsTooFast, yawToDirection } from '../../../../engine/src/world/walker.js';
-import { RuleFlag } from '../../../../engine/src/game/matchModes.js';
+import { RuleFlag } from '../../../../engine/src/game/matches/matchModes.js';
 import { frozenAtStart } from '../input/input.js';
 import { poolStateSentence } from '../hud/poolMeter.js';
 import {

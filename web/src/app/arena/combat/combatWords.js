@@ -4,10 +4,10 @@
 // ultimate icon {icon: 'ult'} — with a class and a category. Nothing here
 // touches the page; the controller decides when each is used.
 
-import { slainByText, slewText } from '../../../../engine/src/game/monsters.js';
-import { orderNames } from '../../../../engine/src/game/ordersTable.js';
-import { poolChangeKind } from '../objectives/bias.js';
-import { StatusFlag } from '../hud/effectsTable.js';
+import { slainByText, slewText } from '../../../../engine/src/game/matches/monsters.js';
+import { orderNames } from '../../../../engine/src/game/matches/ordersTable.js';
+import { poolChangeKind } from '../hud/poolMeter.js';
+import { StatusFlag } from '../hud/vitals/effectsTable.js';
 import { SpellObjectKind, SpellObjectState } from '../../../../engine/src/spells/spellObjectsTable.js';
 import {
   A_WAYSTONE, CharacterReason, ECHO_RAISER, EscortEvent, HealFlag, KillCause, LogKind, SHRINE_RAISER, TOASTED_CAUSES,

@@ -7,8 +7,9 @@
 
 import { dom } from '../../ui/dom.js';
 import { toHudPixels } from '../../display/hudScale.js';
-import { orderNames } from '../../../../engine/src/game/ordersTable.js';
-import { SpellType } from '../../../../engine/src/game/spellBookTable.js';
+import { visibleBox } from '../hud/panelPlacement.js';
+import { orderNames } from '../../../../engine/src/game/matches/ordersTable.js';
+import { SpellType } from '../../../../engine/src/game/spells/spellBookTable.js';
 import { signedByte } from './combatWords.js';
 import { LogKind, HealFlag } from './combatWordsTable.js';
 import { questDoneText } from '../../character/seasonTexts.js';
@@ -515,18 +516,6 @@ export class EventBanners {
     clearInterval(this.#timer);
     this.root.remove();
   }
-}
-
-// The box of an element that shows (not hidden, displayed, visible, not
-// transparent, at least 1 by 1 pixel), or nothing.
-export function visibleBox(el) {
-  if (!el || el.hidden || el.classList?.contains('hidden')) return undefined;
-  const view = el.ownerDocument?.defaultView;
-  const style = view?.getComputedStyle?.(el);
-  if (style && (style.display === 'none' || style.visibility === 'hidden' || Number(style.opacity) < 0.05)) return undefined;
-  const r = el.getBoundingClientRect?.();
-  if (!r || r.width < 1 || r.height < 1) return undefined;
-  return r;
 }
 
 // ---- Quest toasts ----

@@ -5,8 +5,8 @@
 
 import { dom } from '../../ui/dom.js';
 import { renderUltimateIcon } from '../../ui/ultimateIcons.js';
-import { ultimateById } from '../../../../engine/src/game/ultimates.js';
-import { UltimateState } from '../../../../engine/src/game/ultimatesTable.js';
+import { ultimateById } from '../../../../engine/src/game/spells/ultimates.js';
+import { UltimateState } from '../../../../engine/src/game/spells/ultimatesTable.js';
 import {
   CALLOUT_SHOW_MS, COMBINED_NAMES, METER_GLYPH_PX, THREATENING, calloutTexts, meterTexts, ultHearing as H,
 } from './ultimateMeterTable.js';

@@ -4,7 +4,7 @@
 // asks again), an entry found by key, its file fetched and made an image.
 // Each url is loaded once; a failed one is forgotten so a later use retries.
 
-import { readPackList } from '../../../../engine/src/art/packs.js';
+import { readPackList } from '../../../../engine/src/art/packs/packs.js';
 
 const MIB = 1024 * 1024;
 

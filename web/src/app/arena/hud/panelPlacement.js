@@ -9,14 +9,52 @@
 
 import { dom } from '../../ui/dom.js';
 import { hudScale, placeInHudPixels, toHudPixels } from '../../display/hudScale.js';
-import { visibleBox } from '../combat/hitFeedback.js';
-import { placeBelow } from '../match/matchHud.js';
 import { matchInfoPosSetting } from '../../display/arenaHudSettings.js';
 
 export const PLACE = Object.freeze({ margin: 12, gap: 8, gearEdge: 12, gearGap: 8, midTopMin: 160, helpMinWidth: 220 });
 
 const overlapsX = (a, b, slack = 0) => a.left < b.right + slack && b.left < a.right + slack;
 const overlaps = (a, b) => overlapsX(a, b) && a.top < b.bottom && b.top < a.bottom;
+
+// The box of an element that shows (not hidden, displayed, visible, not
+// transparent, at least 1 by 1 pixel), or nothing.
+export function visibleBox(el) {
+  if (!el || el.hidden || el.classList?.contains('hidden')) return undefined;
+  const view = el.ownerDocument?.defaultView;
+  const style = view?.getComputedStyle?.(el);
+  if (style && (style.display === 'none' || style.visibility === 'hidden' || Number(style.opacity) < 0.05)) return undefined;
+  const r = el.getBoundingClientRect?.();
+  if (!r || r.width < 1 || r.height < 1) return undefined;
+  return r;
+}
+
+// Where a floating box of `width` × `height` goes: at the left margin,
+// below every `above` rectangle that overlaps its column, then below every
+// `avoid` rectangle it would overlap; when that runs off the bottom of the
+// viewport, right of the lowest `above` rectangle at its top.
+// Rectangles are {left, top, right, bottom}.
+export function placeBelow({ width, height, above = [], avoid = [], viewport, margin = PLACE.margin, gap = PLACE.gap }) {
+  const left = margin;
+  const right = left + width;
+  const inColumn = (r) => r.left < right && r.right > left;
+  let top = margin;
+  for (const r of above) if (inColumn(r)) top = Math.max(top, r.bottom + gap);
+  let moved = true;
+  while (moved) {
+    moved = false;
+    for (const r of avoid) {
+      if (inColumn(r) && r.top < top + height && r.bottom > top) {
+        top = r.bottom + gap;
+        moved = true;
+      }
+    }
+  }
+  if (viewport && top + height > viewport.height && above.length) {
+    const lowest = above.reduce((a, b) => (b.bottom > a.bottom ? b : a));
+    return { left: Math.round(lowest.right + gap), top: Math.round(lowest.top) };
+  }
+  return { left: Math.round(left), top: Math.round(top) };
+}
 
 // `--gear-right`: from the window's right edge to 8 pixels left of the
 // player list (12 pixels without one), in unscaled pixels.

@@ -13,23 +13,22 @@
 import { prefs } from '../../services/prefs.js';
 import { keyBindings, keyLabel } from '../../input/keyBindings.js';
 import { expNumbersSetting } from '../../display/hudSettings.js';
-import { spellProp } from '../../../../engine/src/game/spellBook.js';
-import { EffectKind, SpellType } from '../../../../engine/src/game/spellBookTable.js';
+import { spellProp } from '../../../../engine/src/game/spells/spellBook.js';
+import { EffectKind, SpellType } from '../../../../engine/src/game/spells/spellBookTable.js';
 import { defaultLevelCap, matchExperience } from '../../../../engine/src/rules/progressionRules.js';
-import { druidMarkSpells } from '../../../../engine/src/game/druidTable.js';
-import { archName, classById } from '../../../../engine/src/game/classes.js';
-import { monsterLabel } from '../../../../engine/src/game/monsters.js';
-import { statusIconSrcset } from '../../../../engine/src/game/matchModes.js';
-import { matchExpTitle } from '../match/scoreboard.js';
-import { ChatBox } from './chatBox.js';
-import { ChatFrame } from './chatFrame.js';
-import { VitalsHud } from './vitalsHud.js';
-import { IconKit } from './iconKit.js';
-import { buildChatPanel, linesMethods } from './lines.js';
-import { effectListRows, effectName, statusRows } from './effectRules.js';
-import { ghostLines, inElysiumAt } from './vitalsText.js';
-import { INSTANT_MIN_MS, WEARS_OFF_MIN_MS, effectTexts, statusSpells } from './effectsTable.js';
-import { vitalsTexts } from './vitalsTable.js';
+import { druidMarkSpells } from '../../../../engine/src/game/classes/druidTable.js';
+import { archName, classById } from '../../../../engine/src/game/classes/classes.js';
+import { monsterLabel } from '../../../../engine/src/game/matches/monsters.js';
+import { statusIconSrcset } from '../../../../engine/src/game/matches/matchModes.js';
+import { ChatBox } from './chat/chatBox.js';
+import { ChatFrame } from './chat/chatFrame.js';
+import { VitalsHud } from './vitals/vitalsHud.js';
+import { IconKit } from './vitals/iconKit.js';
+import { buildChatPanel, linesMethods } from './chat/lines.js';
+import { effectListRows, effectName, statusRows } from './vitals/effectRules.js';
+import { ghostLines, inElysiumAt, matchExpTitle } from './vitals/vitalsText.js';
+import { INSTANT_MIN_MS, WEARS_OFF_MIN_MS, effectTexts, statusSpells } from './vitals/effectsTable.js';
+import { vitalsTexts } from './vitals/vitalsHudTable.js';
 
 export const HUD_REFRESH_MS = 100;
 
@@ -251,24 +250,13 @@ export function initHud(c) {
   document.addEventListener('pointerdown', shrink, true);
   document.addEventListener('pointerlockchange', lock);
 
-  const events = client.events;
-  const before = { chat: events.chat, vitals: events.vitals, progress: events.progress, funExp: events.funExp };
-  events.chat = (line) => {
-    before.chat?.(line);
-    if (c.running) c.line(line);
-  };
-  events.vitals = (v) => {
-    before.vitals?.(v);
-    if (c.running) c.refreshHud(performance.now(), true);
-  };
-  events.progress = (p) => {
-    before.progress?.(p);
-    if (c.running) c.refreshHud(performance.now(), true);
-  };
-  events.funExp = (amount, total, kind) => {
-    before.funExp?.(amount, total, kind);
-    if (c.running && c.o.listing?.godArena) c.hud.funGain(amount, total);
-  };
+  const heard = [
+    client.news.on('chat', (line) => c.running && c.line(line)),
+    client.news.on('vitals', () => c.running && c.refreshHud(performance.now(), true)),
+    client.news.on('progress', () => c.running && c.refreshHud(performance.now(), true)),
+    client.news.on('funExp', (amount, total) => c.running && c.o.listing?.godArena && c.hud.funGain(amount, total)),
+  ];
+
 
   c.enteredLine(bindText('minimap'));
   for (const line of client.takeEarlyLines?.() ?? []) c.line(line);
@@ -277,7 +265,7 @@ export function initHud(c) {
     document.removeEventListener('pointerdown', shrink, true);
     document.removeEventListener('pointerlockchange', lock);
     document.body.classList.remove('tc-chat-grown', 'chat-moving', 'chat-sizing');
-    Object.assign(events, before);
+    for (const off of heard) off();
     c.chatFrame.dispose();
     c.chatBox.dispose();
     c.hud.dispose();

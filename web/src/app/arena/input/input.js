@@ -16,7 +16,7 @@ import { IS_DESKTOP, keyboardLockedCodes, leaveFullscreenHint } from '../../serv
 import { effectiveLookLimit, mouseLook, mouseSettings, onMouseSettings, setArenaLookLimit, arenaLookLimit } from '../../input/mouseLook.js';
 import { padDeadZones } from '../../input/padDeadZones.js';
 import { prefs } from '../../services/prefs.js';
-import { UltimateEffect } from '../../../../engine/src/game/ultimatesTable.js';
+import { UltimateEffect } from '../../../../engine/src/game/spells/ultimatesTable.js';
 import { clampPitch } from '../../../../engine/src/render/column/columnRenderer.js';
 import { InputRecovery } from './inputRecovery.js';
 import { KeyLook } from './keyLook.js';
@@ -194,7 +194,7 @@ export const inputMethods = {
         c.binds = binds;
         c.keys.clear();
         c.renderHelp();
-        c.refreshHud?.(true);
+        c.refreshHud(true);
       }),
       onPadBinds((binds) => {
         c.padBinds = binds;
@@ -257,12 +257,12 @@ export const inputMethods = {
     });
     on(window, 'wheel', (event) => {
       if (c.boardShown) {
-        c.scrollScoreboard?.(event.deltaY * (event.deltaMode === 1 ? WHEEL_LINE_PX : 1));
+        c.scrollScoreboard(event.deltaY * (event.deltaMode === 1 ? WHEEL_LINE_PX : 1));
         return;
       }
       if (!locked() || !event.deltaY) return;
       c.stepSlot(event.deltaY > 0 ? 1 : -1);
-      c.refreshHud?.(true);
+      c.refreshHud(true);
     }, { passive: true });
 
     // Keyboard.
@@ -271,7 +271,7 @@ export const inputMethods = {
       event.preventDefault();
       if (c.adminPanelOpen) return;
       event.stopPropagation();
-      if (!event.repeat) c.toggleOptions?.();
+      if (!event.repeat) c.toggleOptions();
     }, true);
     on(window, 'keydown', (event) => c.keyDown(event));
     on(window, 'keyup', (event) => c.letGo(event.code));
@@ -325,7 +325,7 @@ export const inputMethods = {
     if (isEditable(target)) return;
     if (['Enter', 'NumpadEnter', 'Space'].includes(event.code) && target?.closest?.('.arena-menu, .hud-dock, .chat-head')) return;
     if (document.querySelector('.controls-panel.listening')) return;
-    if (!event.repeat && this.warfrontHud?.key?.(event.code)) {
+    if (!event.repeat && this.warfrontHud?.key(event.code)) {
       event.preventDefault();
       return;
     }
@@ -344,7 +344,7 @@ export const inputMethods = {
     if (this.boardShown && Object.hasOwn(BOARD_SCROLL, code)) {
       const page = Math.max(BOARD_PAGE.min, (this.boardHeight ?? 0) - BOARD_PAGE.less);
       const by = BOARD_SCROLL[code] ?? (code === 'PageUp' ? -page : page);
-      this.scrollScoreboard?.(by);
+      this.scrollScoreboard(by);
       return;
     }
     if (action === 'chatTab' || action === 'roster' || action === 'matchInfo') {
@@ -364,10 +364,10 @@ export const inputMethods = {
     switch (code) {
       case 'KeyR':
         this.autoRun = !this.autoRun;
-        this.toast?.(this.autoRun ? inputTexts.alwaysRun : inputTexts.walk);
+        this.toast(this.autoRun ? inputTexts.alwaysRun : inputTexts.walk);
         break;
       case 'KeyK':
-        this.toggleSheet?.();
+        this.toggleSheet();
         break;
       case 'KeyH':
         this.setHelpShown(this.helpPanel?.classList.contains('faded') ?? false);
@@ -376,7 +376,7 @@ export const inputMethods = {
         this.askLeave();
         break;
       case 'KeyM':
-        this.toast?.(this.o.sounds?.settings?.muted ? inputTexts.soundOff : inputTexts.soundOn);
+        this.toast(this.o.sounds?.settings?.muted ? inputTexts.soundOff : inputTexts.soundOn);
         break;
       case 'KeyV':
         this.toggleLookProjection();
@@ -394,7 +394,7 @@ export const inputMethods = {
     const retail = !readLookProjection();
     storeLookProjection(retail);
     if (this.renderer) this.renderer.perspective = retail;
-    this.toast?.(retail ? inputTexts.lookRetail : inputTexts.lookShift);
+    this.toast(retail ? inputTexts.lookRetail : inputTexts.lookShift);
   },
 
   // A newly pressed action (or a code bound to none).
@@ -403,25 +403,25 @@ export const inputMethods = {
       case 'chat':
         this.keys.clear();
         if (document.pointerLockElement) document.exitPointerLock?.();
-        this.openChat?.();
+        this.openChat();
         return;
       case 'scoreboard':
         if (code?.startsWith('Mouse')) this.keys.add(code);
-        this.showScoreboard?.(true);
+        this.showScoreboard(true);
         return;
       case 'chatTab': {
-        const tab = this.cycleChatTab?.(shift);
-        if (tab) this.toast?.(inputTexts.chatTab(tab));
+        const tab = this.cycleChatTab(shift);
+        if (tab) this.toast(inputTexts.chatTab(tab));
         return;
       }
       case 'matchInfo': {
         const mode = this.nextMatchInfo();
-        if (mode) this.toast?.(inputTexts.matchInfo(mode));
+        if (mode) this.toast(inputTexts.matchInfo(mode));
         return;
       }
       case 'roster': {
         const mode = this.nextRoster();
-        if (mode) this.toast?.(inputTexts.roster(mode));
+        if (mode) this.toast(inputTexts.roster(mode));
         return;
       }
       default:
@@ -435,22 +435,22 @@ export const inputMethods = {
     }
     switch (action) {
       case 'cast':
-        this.cast?.(false);
+        this.cast(false);
         break;
       case 'ultimate':
-        this.fireUltimate?.();
+        this.fireUltimate();
         break;
       case 'use':
-        this.use?.();
+        this.use();
         break;
       case 'bias':
-        this.bias?.();
+        this.bias();
         break;
       case 'minimap':
-        this.minimap?.key?.(shift);
+        this.minimap?.key(shift);
         break;
       case 'torch':
-        this.toggleTorch?.();
+        this.toggleTorch();
         break;
       case 'lookCenter':
         this.lookCenter();
@@ -462,7 +462,7 @@ export const inputMethods = {
       case 'pitchLock': {
         const lockedNow = setPitchLock(!this.pitchLock);
         this.pitchLock = lockedNow;
-        this.toast?.(lockedNow ? inputTexts.pitchLocked : inputTexts.pitchUnlocked);
+        this.toast(lockedNow ? inputTexts.pitchLocked : inputTexts.pitchUnlocked);
         break;
       }
       default:
@@ -474,7 +474,7 @@ export const inputMethods = {
   letGo(code) {
     this.keys.delete(code);
     const action = actionForCode(this.binds, code);
-    if (action === 'scoreboard') this.showScoreboard?.(false);
+    if (action === 'scoreboard') this.showScoreboard(false);
     if (action) this.lookRelease(action);
   },
 
@@ -485,7 +485,7 @@ export const inputMethods = {
   selectSlot(index) {
     if (index >= this.slotCountNow()) return;
     this.selected = index;
-    this.refreshHud?.(true);
+    this.refreshHud(true);
   },
 
   held(action) {
@@ -537,7 +537,7 @@ export const inputMethods = {
   releaseAll(reason) {
     const had = this.keys.size > 0 || this.keyLook?.busy;
     this.keys.clear();
-    this.showScoreboard?.(false);
+    this.showScoreboard(false);
     for (const action of LOOK_ACTIONS) this.lookRelease(action);
     if (had && reason) console.info(inputTexts.released(reason));
   },
@@ -577,7 +577,7 @@ export const inputMethods = {
       this.pad = undefined;
       if (this.padBoard) {
         this.padBoard = false;
-        this.showScoreboard?.(false);
+        this.showScoreboard(false);
       }
       return;
     }
@@ -586,7 +586,7 @@ export const inputMethods = {
     this.pad = frame;
     if (this.padBoard) {
       const v = read.state.axes[PAD_BOARD.axis] ?? 0;
-      if (Math.abs(v) > PAD_BOARD.beyond) this.scrollScoreboard?.(v * PAD_BOARD.pxPerS * dt);
+      if (Math.abs(v) > PAD_BOARD.beyond) this.scrollScoreboard(v * PAD_BOARD.pxPerS * dt);
     } else if (!this.resultsShown) {
       this.yaw += isConfused(this.o.client) ? -frame.yaw : frame.yaw;
       if (frame.pitch) this.lookBy(frame.pitch);
@@ -595,27 +595,27 @@ export const inputMethods = {
   },
 
   padActs(frame) {
-    if (frame.cast) this.cast?.(false);
-    if (frame.ultimate) this.fireUltimate?.();
+    if (frame.cast) this.cast(false);
+    if (frame.ultimate) this.fireUltimate();
     if (frame.lookCenter) this.lookCenter();
-    if (frame.use) this.use?.();
-    if (frame.bias) this.bias?.();
+    if (frame.use) this.use();
+    if (frame.bias) this.bias();
     if (frame.nextSlot || frame.prevSlot) {
       this.stepSlot(frame.nextSlot ? 1 : -1);
-      this.refreshHud?.(true);
+      this.refreshHud(true);
     }
     if (frame.slot !== undefined) this.selectSlot(frame.slot);
     if (frame.autoRun) {
       this.autoRun = !this.autoRun;
-      this.toast?.(this.autoRun ? inputTexts.alwaysRun : inputTexts.padWalk);
+      this.toast(this.autoRun ? inputTexts.alwaysRun : inputTexts.padWalk);
     }
-    if (frame.torch) this.toggleTorch?.();
-    if (frame.minimap) this.minimap?.key?.(false);
+    if (frame.torch) this.toggleTorch();
+    if (frame.minimap) this.minimap?.key(false);
     if (frame.view) this.toggleLookProjection();
     if (frame.menu) this.configButton?.click();
     if (frame.scoreboard !== this.padBoard) {
       this.padBoard = frame.scoreboard;
-      this.showScoreboard?.(frame.scoreboard);
+      this.showScoreboard(frame.scoreboard);
     }
   },
 

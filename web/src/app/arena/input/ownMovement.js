@@ -19,8 +19,8 @@ import {
 import { liftBody } from '../../../../engine/src/world/triggers.js';
 import { cellLocation } from '../../../../engine/src/world/worldInfo.js';
 import { inSwarm, swarmSway } from '../../../../engine/src/render/viewScale.js';
-import { spellProp } from '../../../../engine/src/game/spellBook.js';
-import { EffectKind } from '../../../../engine/src/game/spellBookTable.js';
+import { spellProp } from '../../../../engine/src/game/spells/spellBook.js';
+import { EffectKind } from '../../../../engine/src/game/spells/spellBookTable.js';
 import { statValue } from '../../../../engine/src/rules/vitals.js';
 import { LaunchRunes } from '../../../../engine/src/spells/spellObjects.js';
 import { MoveOutbox } from './moveOutbox.js';

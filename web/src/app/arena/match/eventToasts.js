@@ -3,8 +3,8 @@
 // goblin and the monsters, and the warning of a meteor aimed at the player.
 // No DOM: `update` returns what to show and the controller shows it.
 
-import { arenaEvent, finale as finaleRow } from '../../../../engine/src/game/arenaEvents.js';
-import { EventPhase } from '../../../../engine/src/game/arenaEventsTable.js';
+import { arenaEvent, finale as finaleRow } from '../../../../engine/src/game/matches/arenaEvents.js';
+import { EventPhase } from '../../../../engine/src/game/matches/arenaEventsTable.js';
 import { SoundId } from '../../audio/soundRulesTable.js';
 import { EVENT_TOAST_TIMES as TIMES, eventToastTexts as T } from './matchStatusTable.js';
 

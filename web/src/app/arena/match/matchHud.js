@@ -4,9 +4,9 @@
 // match is doing. Every text goes in as text.
 
 import { dom } from '../../ui/dom.js';
-import { orderNames } from '../../../../engine/src/game/ordersTable.js';
+import { orderNames } from '../../../../engine/src/game/matches/ordersTable.js';
 import { compactLine, effectTag } from './matchStatus.js';
-import { MATCH_TIMES, PLACE_BELOW, matchHudTexts as T } from './matchStatusTable.js';
+import { MATCH_TIMES, matchHudTexts as T } from './matchStatusTable.js';
 
 const orderName = (team) => orderNames[team] ?? orderNames[0];
 const FINALE = 'FINALE:';
@@ -182,32 +182,4 @@ function godNotice(god) {
   if (god.uncounted) parts.push(dom('div.mh-god-note', {}, T.godUncounted));
   if (god.protected) parts.push(dom('div.mh-god-note.warn', {}, T.godWarn, T.godProtected));
   return dom('div.mh-god', {}, parts);
-}
-
-// Where a floating box of `width` × `height` goes: at the left margin,
-// below every `above` rectangle that overlaps its column, then below every
-// `avoid` rectangle it would overlap; when that runs off the bottom of the
-// viewport, right of the lowest `above` rectangle at its top.
-// Rectangles are {left, top, right, bottom}.
-export function placeBelow({ width, height, above = [], avoid = [], viewport, margin = PLACE_BELOW.margin, gap = PLACE_BELOW.gap }) {
-  const left = margin;
-  const right = left + width;
-  const inColumn = (r) => r.left < right && r.right > left;
-  let top = margin;
-  for (const r of above) if (inColumn(r)) top = Math.max(top, r.bottom + gap);
-  let moved = true;
-  while (moved) {
-    moved = false;
-    for (const r of avoid) {
-      if (inColumn(r) && r.top < top + height && r.bottom > top) {
-        top = r.bottom + gap;
-        moved = true;
-      }
-    }
-  }
-  if (viewport && top + height > viewport.height && above.length) {
-    const lowest = above.reduce((a, b) => (b.bottom > a.bottom ? b : a));
-    return { left: Math.round(lowest.right + gap), top: Math.round(lowest.top) };
-  }
-  return { left: Math.round(left), top: Math.round(top) };
 }

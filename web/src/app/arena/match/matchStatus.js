@@ -3,10 +3,10 @@
 // rules, the announcer's spoken-style notices and the objective alerts. No
 // DOM.
 
-import { clockText } from '../../../../engine/src/game/clockText.js';
-import { ordinal } from '../../../../engine/src/game/arenaEvents.js';
-import { MatchMode, modeById } from '../../../../engine/src/game/matchModes.js';
-import { orderNames, orderShortNames } from '../../../../engine/src/game/ordersTable.js';
+import { clockText } from '../../../../engine/src/game/matches/clockText.js';
+import { ordinal } from '../../../../engine/src/game/matches/arenaEvents.js';
+import { MatchMode, modeById } from '../../../../engine/src/game/matches/matchModes.js';
+import { orderNames, orderShortNames } from '../../../../engine/src/game/matches/ordersTable.js';
 import {
   EFFECT_TAGS, EFFECT_TAG_OTHER, MATCH_TIMES, MatchFlag, MatchState, PlayerFlag, ShrineKind, VICTORY_ORDER, bannerTexts,
   matchTexts as T,

@@ -111,8 +111,6 @@ export const matchHudTexts = Object.freeze({
 });
 
 // The placement of a floating box under the top column (pixels).
-export const PLACE_BELOW = Object.freeze({ margin: 12, gap: 8 });
-
 // Tags of the effect lines in compact mode: [test, glyph, class].
 export const EFFECT_TAGS = Object.freeze([
   [(l) => l.startsWith('Meteor'), '!', 'warn'],
@@ -166,3 +164,7 @@ export const boardExtras = Object.freeze({
   // The own row is scrolled this far past the board's bottom edge.
   mineMarginPx: 40,
 });
+
+// Event mark kinds from the server. A pulse mark names the monster that
+// pulses (its target id); every other kind is a falling meteor.
+export const EventMarkKind = Object.freeze({ Pulse: 2 });

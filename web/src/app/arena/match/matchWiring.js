@@ -9,18 +9,17 @@
 
 import { dom } from '../../ui/dom.js';
 import { prefs } from '../../services/prefs.js';
-import { eventHudLines } from '../../../../engine/src/game/arenaEvents.js';
-import { MatchMode, modeById } from '../../../../engine/src/game/matchModes.js';
+import { eventHudLines } from '../../../../engine/src/game/matches/arenaEvents.js';
+import { MatchMode, modeById } from '../../../../engine/src/game/matches/matchModes.js';
 import { announcerLines, SoundId, ultimateSounds } from '../../audio/soundRulesTable.js';
 import { announcerFor, musicFor, resultsOutcome, resultsSong } from '../../audio/soundRules.js';
-import { funResults, wildStatusLine } from '../hud/vitalsText.js';
-import { EventMarkKind } from '../view/groundMarksTable.js';
+import { funResults, wildStatusLine } from '../hud/vitals/vitalsText.js';
 import { expEventLine } from '../hud/expEvent.js';
 import { ArchMagusNotices, archMagusState } from '../../banners/archMagus.js';
 import { captureFlags, onCaptureChange } from '../../display/displayPrefs.js';
 import { lightChange, lightLine, nextRosterMode } from '../hud/hudNotes.js';
 import { applyTeamColours, rosterSetting } from '../../display/hudSettings.js';
-import { rotationView } from '../../client/rotation.js';
+import { rotationView } from '../../client/records/rotation.js';
 import { ArenaEventToasts } from './eventToasts.js';
 import { MatchHud } from './matchHud.js';
 import { initRoster, rosterMethods } from './roster.js';
@@ -29,14 +28,14 @@ import {
   warfrontLine,
 } from './matchStatus.js';
 import { cycleMatchInfo, matchInfoSetting, matchStatusOn, matchStatusSetting } from '../../display/arenaHudSettings.js';
-import { MATCH_TIMES, MatchState, arenaFxTexts as FX, boardExtras } from './matchStatusTable.js';
+import { EventMarkKind, MATCH_TIMES, MatchState, arenaFxTexts as FX, boardExtras } from './matchStatusTable.js';
 import { renderScoreboard, showBotsSetting } from './scoreboard.js';
-import { badgeElement, badgeOf } from '../hud/badges.js';
+import { badgeElement, badgeOf } from '../hud/vitals/badges.js';
 import { voiceMark } from '../../chat/voice.js';
 import { VoiceScope } from '../../chat/voiceTable.js';
 import { nextMatchText, renderResults, showWrapUp } from './results.js';
 import { resultsUi } from './resultsTable.js';
-import { ShareDialog } from '../../ui/shareDialog.js';
+import { ShareDialog } from '../../ui/dialogs/shareDialog.js';
 
 const CLOCK = () => performance.now();
 const two = (n) => String(n).padStart(2, '0');
@@ -455,19 +454,12 @@ export function initMatch(c) {
   c.root.append(c.matchHud.root, c.matchBanner, c.boardEl, c.resultsEl);
   initRoster(c);
 
-  const events = client.events;
-  const before = { match: events.match, matchEnd: events.matchEnd, funExpResults: events.funExpResults, personalBest: events.personalBest };
-  const chained = (name, fn) => {
-    const prior = events[name];
-    events[name] = (...args) => {
-      prior?.(...args);
-      if (c.running) fn(...args);
-    };
-  };
-  chained('match', (record) => c.onMatch(record));
-  chained('funExpResults', () => c.renderResultsPanel());
-  chained('personalBest', () => c.renderResultsPanel());
-  client.bindResults?.((result, live) => c.showResults(result, Boolean(live)));
+  const heard = [
+    client.news.on('match', (record) => c.running && c.onMatch(record)),
+    client.news.on('funExpResults', () => c.running && c.renderResultsPanel()),
+    client.news.on('personalBest', () => c.running && c.renderResultsPanel()),
+    client.bindResults((result, live) => c.showResults(result, Boolean(live))),
+  ];
   const refresh = () => c.matchStatus(CLOCK());
   const offs = [
     matchStatusSetting.subscribe(refresh), matchInfoSetting.subscribe(refresh), rosterSetting.subscribe(refresh), onCaptureChange(refresh),
@@ -479,7 +471,7 @@ export function initMatch(c) {
   }
 
   c.cleanups.push(() => {
-    Object.assign(events, before);
+    for (const off of heard) off();
     for (const off of offs) off?.();
     c.resultsShownFor = undefined;
     c.o.mwResults?.(dom('div'), undefined, {}, {}, false);

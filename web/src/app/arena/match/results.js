@@ -1,11 +1,11 @@
 // The match's results panel, the arena wrap-up overlay and the personal
 // best lines. Every name goes in as text.
 
-import { ordinal, recordValue } from '../../../../engine/src/game/arenaEvents.js';
-import { classById } from '../../../../engine/src/game/classes.js';
-import { MatchMode, modeById } from '../../../../engine/src/game/matchModes.js';
-import { orderNames } from '../../../../engine/src/game/ordersTable.js';
-import { MatchEndReason, personalBestStat } from '../../client/shareTable.js';
+import { ordinal, recordValue } from '../../../../engine/src/game/matches/arenaEvents.js';
+import { classById } from '../../../../engine/src/game/classes/classes.js';
+import { MatchMode, modeById } from '../../../../engine/src/game/matches/matchModes.js';
+import { orderNames } from '../../../../engine/src/game/matches/ordersTable.js';
+import { MatchEndReason, personalBestStat } from '../../client/records/shareTable.js';
 import { dom } from '../../ui/dom.js';
 import { levelGapLine, victoryCutLine } from '../hud/hudNotes.js';
 import { byStanding, secondsLeft } from './matchStatus.js';

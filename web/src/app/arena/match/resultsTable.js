@@ -1,6 +1,6 @@
 // Texts of the match results panel, the wrap-up overlay and the personal
 // bests.
-import { MatchEndReason } from '../../client/shareTable.js';
+import { MatchEndReason } from '../../client/records/shareTable.js';
 
 export const ResultFlag = Object.freeze({ Adjusted: 1, Capped: 2, FewPlayers: 4 });
 export const WrapFlag = Object.freeze({ God: 2 });

@@ -3,9 +3,9 @@
 // come from the client's roster and the match record; names go in as text.
 
 import { dom } from '../../ui/dom.js';
-import { classById } from '../../../../engine/src/game/classes.js';
-import { orderNames } from '../../../../engine/src/game/ordersTable.js';
-import { RuleFlag } from '../../../../engine/src/game/matchModesTable.js';
+import { classById } from '../../../../engine/src/game/classes/classes.js';
+import { orderNames } from '../../../../engine/src/game/matches/ordersTable.js';
+import { RuleFlag } from '../../../../engine/src/game/matches/matchModesTable.js';
 import { rosterSetting } from '../../display/hudSettings.js';
 import { deadList, deadTime, rosterForm, rosterOrder, rosterSummary, teamSummaryText } from '../hud/hudNotes.js';
 import { MatchFlag, PlayerFlag } from './matchStatusTable.js';

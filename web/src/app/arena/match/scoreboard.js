@@ -1,13 +1,14 @@
 // The held scoreboard: the match's full table by order, its header and
 // shrine line, and the show-bots setting. Every name goes in as text.
 
-import { ordinal } from '../../../../engine/src/game/arenaEvents.js';
-import { classById } from '../../../../engine/src/game/classes.js';
-import { MatchMode, botSkill, botSkillName, modeById } from '../../../../engine/src/game/matchModes.js';
-import { orderNames } from '../../../../engine/src/game/ordersTable.js';
+import { ordinal } from '../../../../engine/src/game/matches/arenaEvents.js';
+import { classById } from '../../../../engine/src/game/classes/classes.js';
+import { MatchMode, botSkill, botSkillName, modeById } from '../../../../engine/src/game/matches/matchModes.js';
+import { orderNames } from '../../../../engine/src/game/matches/ordersTable.js';
 import { prefs } from '../../services/prefs.js';
 import { dom } from '../../ui/dom.js';
 import { ultimateIconElement } from '../../ui/ultimateIcons.js';
+import { matchExpTitle } from '../hud/vitals/vitalsText.js';
 import { byStanding, conqueringOrder, secondsLeft } from './matchStatus.js';
 import { MatchFlag, MatchState, PlayerFlag, ShrineKind } from './matchStatusTable.js';
 import { boardHeads, boardTexts as T, showBotsDef } from './scoreboardTable.js';
@@ -22,14 +23,6 @@ const num = (n) => Number(n) || 0;
 export function matchExp({ combat = 0, objective = 0, bonus = 0 } = {}) {
   const c = Math.max(0, combat);
   return c + Math.min(Math.max(0, objective), c) + Math.max(0, bonus);
-}
-
-export function matchExpTitle(exp) {
-  if (!exp) return T.expTitle + T.expTitleEnd;
-  const c = Math.max(0, exp.combat ?? 0);
-  const o = Math.max(0, exp.objective ?? 0);
-  const part = o > c ? T.expCounted(grouped(c), grouped(o)) : T.expObjective(grouped(o));
-  return T.expTitle + T.expBreakdown(grouped(exp.combat ?? 0), part, grouped(exp.bonus ?? 0)) + T.expTitleEnd;
 }
 
 // "hh:mm:ss" left, "Match over", or nothing for an arena that never ends.

@@ -50,9 +50,4 @@ export const boardTexts = Object.freeze({
   footer: (name, n) => `${name} (${n})`,
   note: 'Hold Tab; the wheel, arrows or Page Up / Down scroll. Score = kills - deaths + raises / 2 (retail). Exp: experience earned this match so far (the victory bonus comes at the end). Shrine: bias moved (up on yours, down on theirs). Ult: ultimates fired.',
   noteHidden: ' Players only: Options -> Show bots on the scoreboard.',
-  expTitle: 'Experience earned this match so far (kills, hits, healing, raises, shrines, pools, orbs, the Cradle, bounties and creature rewards, less death penalties)',
-  expTitleEnd: '. The victory bonus is added when the match ends.',
-  expCounted: (counted, objective) => `${counted} of ${objective} objective (objective counts up to your combat experience)`,
-  expObjective: (objective) => `${objective} objective`,
-  expBreakdown: (combat, objectivePart, bonus) => `: ${combat} combat, ${objectivePart}, ${bonus} bonus`,
 });

@@ -9,7 +9,7 @@ import { readPcx, pcxToRgba } from '../../../../engine/src/art/pcx.js';
 import { iniInt, parseIni } from '../../../../engine/src/data/ini.js';
 import { CaseInsensitiveFiles } from '../../../../engine/src/files/gameFileStore.js';
 import { arenaFolder } from '../../../../engine/src/world/arena.js';
-import { keystoneShrine, shrineIcon, waystoneArt, waystoneGlyph } from '../../../../engine/src/art/objectivePacks.js';
+import { keystoneShrine, shrineIcon, waystoneArt, waystoneGlyph } from '../../../../engine/src/art/packs/objectivePacks.js';
 import { hudArt } from '../hud/hudArt.js';
 import { hudScale, toHudPixels } from '../../display/hudScale.js';
 import { fitMinimap } from './minimapFit.js';

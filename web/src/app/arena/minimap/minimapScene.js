@@ -3,7 +3,7 @@
 
 import { stoneLetter } from '../../../../engine/src/rules/warfront.js';
 import { StoneState } from '../../../../engine/src/rules/warfront.js';
-import { OrbState } from '../objectives/objectivesTable.js';
+import { OrbState } from '../../../../engine/src/rules/shrinesTable.js';
 
 const CELL = 64;
 const SHRINE_NONE = 255;

@@ -1,13 +1,11 @@
-// Bias as the client simulates it for its estimates and as the pool meter
-// tells it: one step on a pool or a shrine, the kind of a server pool change,
-// how long biasing alone would take, and the meter's texts.
+// Bias as the client simulates it for its estimates: one step on a pool or a
+// shrine and how long biasing alone would take.
 
 import { biasStep } from '../../../../engine/src/rules/shrines.js';
 import { DESTROYED_AMOUNT } from '../../../../engine/src/rules/shrinesTable.js';
-import { ESTIMATE, estimateTexts, fullName, poolMeterTexts as T } from './objectivesTable.js';
+import { ESTIMATE, estimateTexts } from './objectivesTable.js';
 
 const FULL = 100;
-const signed = (byte) => (byte << 24) >> 24;
 const isOrder = (team) => team >= 1 && team <= 3;
 
 // The shrine's step is the shared rule's.
@@ -28,17 +26,6 @@ export function poolStep(pool, team, amount) {
   const bias = Math.max(0, b - amount);
   if (bias === 0) return { team: 0, bias: 0, event: 'neutral', amount: DESTROYED_AMOUNT };
   return { team: t, bias, event: 'down', amount: (256 - (b - bias)) & 255 };
-}
-
-// {kind, value} of a server pool change's amount byte.
-export function poolChangeKind(amount) {
-  const value = signed(amount & 255);
-  let kind = 'down';
-  if (value === 0) kind = 'failed';
-  else if (value >= 100) kind = 'full';
-  else if (value <= -100) kind = 'neutral';
-  else if (value > 0) kind = 'up';
-  return { kind, value };
 }
 
 function done(kind, site, team) {
@@ -87,59 +74,4 @@ export function biasEstimate(kind, site, team, pace = {}) {
   let title = estimateTexts.title(Math.round(seconds), what, pace.classPace ? estimateTexts.classPace : estimateTexts.arenaPace);
   if (pace.belowAverage) title += estimateTexts.below(pace.average);
   return { hint, seconds, title };
-}
-
-// What the pool meter shows for a view: {cls, name, pct, fill, pace, title,
-// note}.
-export function poolMeterParts(v) {
-  const shrine = v.kind === 'shrine';
-  const biased = v.team > 0 && (v.bias > 0 || shrine);
-  const mine = v.team === v.myTeam && v.myTeam > 0;
-  const cls = ['pool-meter', `pm-t${biased ? v.team : 0}`];
-  if (v.biasing) cls.push('biasing');
-  if (biased && !mine) cls.push('enemy');
-  if (shrine) cls.push('shrine');
-  if (v.inert) cls.push('inert');
-  const order = fullName(v.team);
-  let name;
-  if (v.inert) name = T.inert;
-  else if (shrine) name = T.shrine(order);
-  else if (biased) name = T.pool(order);
-  else name = T.neutral;
-  let pct = '';
-  if (shrine) pct = v.bias > 0 ? T.pct(v.bias) : T.destroyed;
-  else if (biased) pct = T.pct(v.bias);
-  let title = '';
-  if (!v.inert) title = T.power(v.power ?? 0) + (v.paceTitle ? `\n${v.paceTitle}` : '');
-  return {
-    cls: cls.join(' '), name, pct, fill: biased ? Math.max(0, Math.min(100, v.bias)) : 0, pace: v.pace ?? '', title,
-    note: shrine ? shrineNote(v, mine) : poolNote(v, mine, biased),
-  };
-}
-
-function poolNote(v, mine, biased) {
-  if (v.inert) return T.inertNote;
-  if (v.cannot) return v.cannot;
-  if (v.inside) {
-    if (mine && v.bias >= FULL) return T.fullyYours;
-    if (v.biasing) return !biased || mine ? T.biasingToward(fullName(v.myTeam)) : T.draining(fullName(v.team));
-    return T.standing;
-  }
-  if (mine && v.bias > 0) return T.teamPool;
-  if (biased) return T.enemyPool;
-  return T.neutralPool;
-}
-
-function shrineNote(v, mine) {
-  if (v.cannot) return v.cannot;
-  if (v.inside) {
-    if (mine) {
-      if (v.bias >= FULL) return T.ownFull;
-      return v.biasing ? T.restoring : T.nearOwn;
-    }
-    if (v.bias <= 0) return T.destroyed;
-    return v.biasing ? T.bringingDown(fullName(v.team)) : T.nearEnemy;
-  }
-  if (mine) return v.bias >= FULL ? T.ownFull : T.ownCloser;
-  return v.bias > 0 ? T.enemyCloser : T.destroyed;
 }

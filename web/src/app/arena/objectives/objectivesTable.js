@@ -1,10 +1,11 @@
 // The words, numbers and colours of the objective HUDs: the Escort bar, the
-// Warfront scores, plaques, ring and rise picker, the orbs, the pool meter,
-// the shrines panel and the shrine tracker.
+// Warfront scores, plaques, ring and rise picker, the orbs and the shrine
+// tracker. (The pool meter's and the shrines panel's are the HUD's.)
 
-import { orderNames, orderShortNames } from '../../../../engine/src/game/ordersTable.js';
+import { fullName, orderShortNames } from '../../../../engine/src/game/matches/ordersTable.js';
+import { OrbState } from '../../../../engine/src/rules/shrinesTable.js';
 
-export const fullName = (team) => orderNames[team] ?? orderNames[0];
+export { fullName };
 export const shortOrder = (team) => orderShortNames[team] ?? orderShortNames[0];
 
 // Style-sheet colours of the orders for drawing (orders 1..3), with the
@@ -13,7 +14,7 @@ export const ORDER_COLOUR_PROPS = Object.freeze([undefined, '--vq-team-sable', '
 export const OTHER_COLOUR = '#9aa3ad';
 
 export const EscortPhase = Object.freeze({ Pushing: 1, Contested: 2, RollingBack: 3, Arrived: 4 });
-export const OrbState = Object.freeze({ Home: 0, Carried: 1, Ground: 2, None: 255 });
+export { OrbState };
 export const OrbEvent = Object.freeze({ PickedUp: 1, Dropped: 2, Returned: 3, ReturnedAlone: 4, Captured: 5 });
 
 export const ORB = Object.freeze({ image: 206, sound: 93, ambient: 94, range: 800, stepMs: 90, rise: 4, glow: 16, fallbackColour: 15 });
@@ -88,34 +89,6 @@ export const orbTexts = Object.freeze({
   none: 'none',
 });
 
-export const poolMeterTexts = Object.freeze({
-  inert: 'Inert pool',
-  shrine: (order) => `${order} shrine`,
-  pool: (order) => `${order} pool`,
-  neutral: 'Neutral pool',
-  pct: (bias) => `${bias}%`,
-  destroyed: 'Destroyed',
-  power: (power) => `Power ${power}`,
-  inertNote: "No order can bias it - a Runewright's ley fills here",
-  fullyYours: 'Fully yours - spell points refill faster',
-  biasingToward: (order) => `Biasing toward ${order}`,
-  draining: (order) => `Draining ${order} - then it turns to you`,
-  standing: 'Standing in the pool',
-  teamPool: "Your team's pool - step in to refill faster",
-  enemyPool: 'Enemy pool - stand in it to drain it',
-  neutralPool: 'Neutral - stand in it to bias it',
-  ownFull: 'Your shrine - fully powered',
-  restoring: 'Restoring your shrine',
-  nearOwn: 'Near your shrine',
-  bringingDown: (order) => `Bringing down the ${order} shrine`,
-  nearEnemy: 'Near the enemy shrine',
-  ownCloser: 'Your shrine - stand closer to restore it',
-  enemyCloser: 'Enemy shrine - stand closer to bring it down',
-  ghosts: 'Ghosts cannot bias pools',
-  runewrights: 'Runewrights cannot bias pools',
-  noPools: 'Pools cannot be biased in this arena',
-});
-
 export const estimateTexts = Object.freeze({
   minutes: (m) => `~${m} min for you`,
   seconds: (s) => `~${s} s for you`,
@@ -129,27 +102,6 @@ export const estimateTexts = Object.freeze({
   arenaPace: "at the arena's pace",
 });
 export const ESTIMATE = Object.freeze({ maxTicks: 10000, minutesFrom: 120, epsilon: 1e-9 });
-
-export const sitesTexts = Object.freeze({
-  head: 'Shrines',
-  title: (order, state, bias) => `${order} shrine: ${state}${bias === undefined ? '' : ` (${bias}%)`}`,
-  yours: ' (yours)',
-  closed: 'Closed',
-  indestructible: 'Indestructible',
-  undamaged: 'Undamaged',
-  damaged: 'Damaged',
-  destroyed: 'Destroyed',
-  poolsTitle: 'Earthblood pools each side holds',
-  pools: 'Pools',
-  poolCount: (order, n) => `${order} ${n}`,
-  neutral: (n) => `Neutral ${n}`,
-  orbsTitle: 'Capture the flag: take an enemy orb from near their shrine and bring it to yours while your own orb is home',
-  orbs: 'Orbs',
-  orbTitle: (order, words, caps) => `${order} orb ${words}; ${order} captures: ${caps}`,
-  orbName: (order) => `● ${order}`,
-  caps: (n) => `${n} cap`,
-  carry: (order) => `You carry the ${order} orb - take it to your shrine`,
-});
 
 export const trackerTexts = Object.freeze({
   ctfOwn: 'Capture the flag: bring an enemy orb here',

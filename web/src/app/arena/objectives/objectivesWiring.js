@@ -8,11 +8,11 @@
 // Everything comes off again when the controller stops.
 
 import { CROUCH_EYE_HEIGHT, EYE_HEIGHT } from '../../../../engine/src/world/walker.js';
-import { waystoneArt, keystoneShrine } from '../../../../engine/src/art/objectivePacks.js';
+import { waystoneArt, keystoneShrine } from '../../../../engine/src/art/packs/objectivePacks.js';
 import { poolIndexOf, poolSites } from '../combat/casting.js';
 import { RUNEWRIGHT } from '../combat/castingTable.js';
 import { keyBindings, keyLabel } from '../../input/keyBindings.js';
-import { inElysiumAt } from '../hud/vitalsText.js';
+import { inElysiumAt } from '../hud/vitals/vitalsText.js';
 import { onHudScale } from '../../display/hudScale.js';
 import { hudArt } from '../hud/hudArt.js';
 import { layoutFor, objectiveHeader } from '../match/matchStatus.js';
@@ -30,8 +30,9 @@ import { ShrineTracker } from './shrineTracker.js';
 import { WarfrontHud, ringStone } from './warfrontHud.js';
 import { WaystoneAnimator, waystoneArtBillboards, waystoneSubstitutes } from './waystones.js';
 import {
-  PAINTED_MAPS, PAINTED_PLAN_COLOURS, PAINTED_WORLD, POOL_FEED, SPAWN_MAPS_PATH, poolMeterTexts, warfrontTexts,
+  PAINTED_MAPS, PAINTED_PLAN_COLOURS, PAINTED_WORLD, POOL_FEED, SPAWN_MAPS_PATH, warfrontTexts,
 } from './objectivesTable.js';
+import { poolMeterTexts } from '../hud/poolMeterTable.js';
 
 const CELL = 64;
 const FEED_MS = 100;

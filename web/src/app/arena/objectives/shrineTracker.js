@@ -6,7 +6,7 @@
 
 import { biasEvent, shrineEventLines, shrineGap, shrineStatusLine } from '../../../../engine/src/rules/shrines.js';
 import { cellLocation } from '../../../../engine/src/world/worldInfo.js';
-import { clockText } from '../../../../engine/src/game/clockText.js';
+import { clockText } from '../../../../engine/src/game/matches/clockText.js';
 import { ShrineKind } from '../match/matchStatusTable.js';
 import { biasEstimate } from './bias.js';
 import { orbCarriedBy, orbEventText, orbStateWords } from './orbs.js';

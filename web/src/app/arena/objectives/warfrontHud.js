@@ -4,7 +4,7 @@
 // map) while the player is dead or in Elysium.
 
 import { dom } from '../../ui/dom.js';
-import { waystoneArt, waystoneGlyph, waystoneGlyphUrl } from '../../../../engine/src/art/objectivePacks.js';
+import { waystoneArt, waystoneGlyph, waystoneGlyphUrl } from '../../../../engine/src/art/packs/objectivePacks.js';
 import {
   BaseState, StoneState, autoChoice, resolveSpawnChoice, spawnOptions, stoneLetter, stoneStatus,
 } from '../../../../engine/src/rules/warfront.js';

@@ -4,14 +4,14 @@
 // loadouts. Mixed into the controller; `toggleSheet` opens or closes it and
 // `refreshSheet` redraws it when what it shows changes.
 import { dom } from '../../ui/dom.js';
-import { openModalPanel } from '../../ui/modalPanel.js';
+import { openModalPanel } from '../../ui/dialogs/modalPanel.js';
 import { statPanel } from '../../character/statPanel.js';
-import { ultimateRow } from '../../character/ultimateChooser.js';
-import { readiedTab } from '../../character/readiedTab.js';
-import { LoadoutCards } from '../../character/loadoutCards.js';
-import { keysOf, picksLeftOf, readySpell, slotCount, statPointsOf, statsOf, workingCharacter } from '../../character/spellbookRules.js';
-import { classById } from '../../../../engine/src/game/classes.js';
-import { thousands } from '../../../../engine/src/game/arenaEvents.js';
+import { ultimateRow } from '../../character/spells/ultimateChooser.js';
+import { readiedTab } from '../../character/spells/readiedTab.js';
+import { LoadoutCards } from '../../character/spells/loadoutCards.js';
+import { keysOf, picksLeftOf, readySpell, slotCount, statPointsOf, statsOf, workingCharacter } from '../../character/spells/spellbookRules.js';
+import { classById } from '../../../../engine/src/game/classes/classes.js';
+import { thousands } from '../../../../engine/src/game/matches/arenaEvents.js';
 import { levelProgress } from '../../../../engine/src/rules/progressionRules.js';
 
 export const sheetTexts = Object.freeze({

@@ -9,10 +9,10 @@
 // `bodyDetail`, `running`, `cleanups`, `artRetries` (set by the pack art);
 // sets `artTicker` and `artWarmer`.
 
-import { RetryScheduler, onNetworkChange } from '../../../../engine/src/art/packs.js';
-import { bodyPacks, hdArenaBodies } from '../../../../engine/src/art/bodyPacks.js';
-import { cradleArt, hdObjects, keystoneShrine, waystoneArt } from '../../../../engine/src/art/objectivePacks.js';
-import { lookArtLibrary } from '../../../../engine/src/art/characterPacks.js';
+import { RetryScheduler, onNetworkChange } from '../../../../engine/src/art/packs/packs.js';
+import { bodyPacks, hdArenaBodies } from '../../../../engine/src/art/packs/bodyPacks.js';
+import { cradleArt, hdObjects, keystoneShrine, waystoneArt } from '../../../../engine/src/art/packs/objectivePacks.js';
+import { lookArtLibrary } from '../../../../engine/src/art/packs/characterPacks.js';
 import { artAuditMode } from '../../../../engine/src/art/spriteBank.js';
 import { onBodyDetailChange } from '../../../../engine/src/render/viewScale.js';
 import { buffIconSheets } from '../../services/buffIconSheets.js';

@@ -6,7 +6,7 @@
 import { bodyFrameSet } from '../../../../engine/src/game/bodies.js';
 import {
   CRADLE_FRAMES, CRADLE_PERIODS, CRADLE_STATES, SHRINE_FRAMES, SHRINE_STATES,
-} from '../../../../engine/src/art/objectivePacksTable.js';
+} from '../../../../engine/src/art/packs/objectivePacksTable.js';
 
 const TURN = 4096;
 export const LINEUP = Object.freeze({ ahead: 192, spacing: 96, max: 32, stepMs: 110, shrineLoopMs: 120, bodyHeight: 64, fallbackColor: 15 });

@@ -15,8 +15,8 @@ import { BardFx } from '../../../../engine/src/spells/bardFx.js';
 import { DruidFx } from '../../../../engine/src/spells/druidFx.js';
 import { DruidSounds } from '../../../../engine/src/spells/druidSounds.js';
 import { CROUCH_EYE_HEIGHT, EYE_HEIGHT } from '../../../../engine/src/world/walker.js';
-import { monsterSkin, monsterSkinFallback } from '../../../../engine/src/game/monsters.js';
-import { skinArtByWire, skinOfBody } from '../../../../engine/src/game/spellSkins.js';
+import { monsterSkin, monsterSkinFallback } from '../../../../engine/src/game/matches/monsters.js';
+import { skinArtByWire, skinOfBody } from '../../../../engine/src/game/spells/spellSkins.js';
 import { showOthersSkins } from '../../display/displayPrefs.js';
 
 const BODY_HEIGHT = Object.freeze({ crouched: 32, standing: 64 });

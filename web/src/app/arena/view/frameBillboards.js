@@ -7,20 +7,20 @@
 // never as markup.
 
 import { propBillboards } from '../../../../engine/src/world/arena.js';
-import { CradleTracker, ShrineTracker, cradleArt, keystoneShrine, waystoneArt } from '../../../../engine/src/art/objectivePacks.js';
-import { lookArtLibrary } from '../../../../engine/src/art/characterPacks.js';
+import { CradleTracker, ShrineTracker, cradleArt, keystoneShrine, waystoneArt } from '../../../../engine/src/art/packs/objectivePacks.js';
+import { lookArtLibrary } from '../../../../engine/src/art/packs/characterPacks.js';
 import { lookSizeFactor } from '../../../../engine/src/game/lookRegistry.js';
-import { archName } from '../../../../engine/src/game/classes.js';
+import { archName } from '../../../../engine/src/game/classes/classes.js';
 import { WalkTracker } from '../../../../engine/src/rules/walkTracker.js';
 import { healerSeesNeed } from '../../../../engine/src/rules/aim.js';
 import { bodyFrameSet, bodyPose } from '../../../../engine/src/game/bodies.js';
-import { monsterLabel } from '../../../../engine/src/game/monsters.js';
-import { orderNames } from '../../../../engine/src/game/ordersTable.js';
+import { monsterLabel } from '../../../../engine/src/game/matches/monsters.js';
+import { orderNames } from '../../../../engine/src/game/matches/ordersTable.js';
 import { ControlKind } from '../../../../engine/src/spells/ultimateFxTable.js';
 import { poolIndexOf, poolSites } from '../combat/casting.js';
 import { titleWithSeason } from '../../character/seasonTexts.js';
 import { guildNamesMode } from '../../display/guildNames.js';
-import { nameplateText } from '../../client/guildRules.js';
+import { nameplateText } from '../../display/guildRules.js';
 import { eventMarkBillboards, ringSprite, ultMarkBillboards } from './groundMarks.js';
 import { bodyLineupBillboards, makeLineup, objectLineupBillboards } from './debugLineups.js';
 import { cradlePosition } from '../objectives/escortHud.js';

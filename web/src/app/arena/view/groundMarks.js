@@ -13,12 +13,13 @@
 //   covers (mask, x, y) → whether the mask covers a point,
 //   drawsMark (ultimate, key) → whether the ultimate effects draw that mark.
 
-import { pulseArt } from '../../../../engine/src/game/monsters.js';
-import { UltimateId } from '../../../../engine/src/game/ultimatesTable.js';
+import { pulseArt } from '../../../../engine/src/game/matches/monsters.js';
+import { UltimateId } from '../../../../engine/src/game/spells/ultimatesTable.js';
 import { ULT_MASK_BASE } from '../../../../engine/src/spells/ultimateFxTable.js';
 import {
-  EventMarkKind, FLAME_FIELD, MARK_SIZES as S, MARK_TIMES as T, MASK_EYES, METEOR_ART, PULSE_PART, RINGS, RING_SPELLS,
+  FLAME_FIELD, MARK_SIZES as S, MARK_TIMES as T, MASK_EYES, METEOR_ART, PULSE_PART, RINGS, RING_SPELLS,
 } from './groundMarksTable.js';
+import { EventMarkKind } from '../match/matchStatusTable.js';
 
 const TAU = 2 * Math.PI;
 const clamp01 = (v) => Math.min(1, Math.max(0, v));

@@ -1,10 +1,6 @@
 // The numbers of the marks drawn on the ground: meteors and monster pulses
 // before they land, and the areas of ultimates while they last.
 
-// Event mark kinds from the server. A pulse mark names the monster that
-// pulses (its target id); every other kind is a falling meteor.
-export const EventMarkKind = Object.freeze({ Pulse: 2 });
-
 export const MARK_TIMES = Object.freeze({
   eventLingerMs: 300,
   ultLingerMs: 200,

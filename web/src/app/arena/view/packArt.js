@@ -9,9 +9,9 @@
 // `renderer`, `parallel`, `spellKeys`, `running`, `logLine` and `cleanups`;
 // sets `hdArt` to the HD art set last applied.
 
-import { PackToggle, placeholdersAllowed } from '../../../../engine/src/art/packs.js';
+import { PackToggle, placeholdersAllowed } from '../../../../engine/src/art/packs/packs.js';
 import { applyArenaArt, arenaArt, loadSpellEffectArt } from '../../../../engine/src/art/arenaArt.js';
-import { spellSkinLibrary } from '../../../../engine/src/art/skinPack.js';
+import { spellSkinLibrary } from '../../../../engine/src/art/packs/skinPack.js';
 import { hdArt as hdSetting, spellArt as spellSetting } from '../../display/displayPrefs.js';
 import { PACK_RETRY_MS, packArtTexts as texts } from './packArtTable.js';
 

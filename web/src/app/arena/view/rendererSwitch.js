@@ -11,6 +11,7 @@ import { dom } from '../../ui/dom.js';
 import { IS_DESKTOP } from '../../services/desktopBridge.js';
 import { GlRenderer } from '../../../../engine/src/render/gl/glRenderer.js';
 import { ghostViewTint } from '../../../../engine/src/render/gl/shaders.js';
+import { requireDrawer } from '../../../../engine/src/render/drawer.js';
 import { crispUpscale, readScaleMode, viewSize } from '../../../../engine/src/render/viewScale.js';
 import {
   decideRenderer, detectWebGl2, graphicsCapability, graphicsPreset, hostWordToCome, onGraphicsPreset, onRenderChoice, postFxSettings, probeWebGl2, readGraphicsPreset,
@@ -43,6 +44,7 @@ export class GpuView {
     if (viewCanvas?.parentNode) viewCanvas.after(canvas);
     else doc.body?.appendChild(canvas);
     try {
+      requireDrawer(Renderer.prototype, 'The GPU renderer');
       this.renderer = new Renderer(canvas, { force });
       this.canvas = canvas;
     } catch (error) {

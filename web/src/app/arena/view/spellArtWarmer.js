@@ -7,7 +7,7 @@
 // ids to warm, in order), `imagesOf(id)` (the spell's image fields),
 // `allowed()`, optional `sleep(ms)`.
 
-import { spellProp } from '../../../../engine/src/game/spellBook.js';
+import { spellProp } from '../../../../engine/src/game/spells/spellBook.js';
 import {
   FOLLOW_UP_FIELDS, IMAGE_FIELDS, WARM_BUDGET, WARM_DEPTH, WARM_LEFT_MIN, WARM_MEMORY_GB, WARM_TIMES,
 } from './spellArtWarmerTable.js';

@@ -5,7 +5,7 @@
 // Every name and line is set as text.
 
 import { dom } from '../../ui/dom.js';
-import { classById } from '../../../../engine/src/game/classes.js';
+import { classById } from '../../../../engine/src/game/classes/classes.js';
 import { categoryOf } from '../../chat/chatModel.js';
 import { directLine } from '../../client/chatText.js';
 import { chatLinesView, guildOffered, guildTag, lineTime, sayInTavern } from '../tavernChat.js';

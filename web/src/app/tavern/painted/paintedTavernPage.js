@@ -5,7 +5,7 @@
 // place, input, start, dispose}) or nothing when the tavern art cannot be
 // had.
 import { dom } from '../../ui/dom.js';
-import { classById } from '../../../../engine/src/game/classes.js';
+import { classById } from '../../../../engine/src/game/classes/classes.js';
 import { registerChatInput } from '../../chat/chatDraft.js';
 import { voiceButton } from '../../chat/voice.js';
 import { levelSyncPanel } from '../../character/levelSyncPanel.js';
@@ -21,7 +21,7 @@ import { followTavernLines, onlineList } from '../tavernChat.js';
 import { paintedTavernChat } from './paintedChat.js';
 import { needsTavernRebuild } from '../privateMatch.js';
 import { createMatchDialog } from '../privateMatchDialog.js';
-import { needsYou } from '../../client/guildRules.js';
+import { needsYou } from '../../display/guildRules.js';
 import { tavernSpells } from '../tavernSpells.js';
 import { FeatsPanel } from '../../feats/featsPanel.js';
 import { featIcons } from '../../feats/featIcons.js';

@@ -2,7 +2,7 @@
 // the list's row geometry for fine and coarse pointers, where a preview
 // goes, the scroll to the selected row, and what the team row, the enter
 // control and the spend button say. Pure: no page, no art loading.
-import { orderNames, orderShortNames } from '../../../../engine/src/game/ordersTable.js';
+import { orderNames, orderShortNames } from '../../../../engine/src/game/matches/ordersTable.js';
 import { autoBalanceTeam, chosenTeam, teamLabel } from '../arenaList.js';
 import {
   BOTS_TOGGLE, COARSE, DENSE, PREVIEW, SCROLL_FROM_ROW, TABS, TAB_GAP, TAB_SIZE, tavernTexts as T,

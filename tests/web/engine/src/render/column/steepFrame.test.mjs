@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 
 import { SteepView, steepnessOf } from "../../../../../../web/engine/src/render/steepView.js";
 import { SpriteBank } from "../../../../../../web/engine/src/art/spriteBank.js";
-import { BodyPack } from "../../../../../../web/engine/src/art/bodyPacks.js";
+import { BodyPack } from "../../../../../../web/engine/src/art/packs/bodyPacks.js";
 import { TEX, renderArena, renderCells } from "../../fixtures/renderArena.js";
 import { stubCanvas } from "../../fixtures/canvas.js";
 import { framePixels, worldRenderer } from "../../fixtures/pageViews.js";

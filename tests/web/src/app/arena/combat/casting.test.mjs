@@ -17,10 +17,10 @@ import { readiedSlots } from '../../../../../../web/src/app/arena/controller.js'
 import { setCastWarnings } from '../../../../../../web/src/app/display/displayPrefs.js';
 import { startingInput } from '../input/fakeInput.mjs';
 import { defaultSpellCosts } from '../../../../../../web/src/app/client/clientState.js';
-import { SpellBook } from '../../../../../../web/engine/src/game/spellBook.js';
-import { EffectKind } from '../../../../../../web/engine/src/game/spellBookTable.js';
-import { UltimateEffect } from '../../../../../../web/engine/src/game/ultimatesTable.js';
-import { GRAND_REBIRTH } from '../../../../../../web/engine/src/game/spellRanksTable.js';
+import { SpellBook } from '../../../../../../web/engine/src/game/spells/spellBook.js';
+import { EffectKind } from '../../../../../../web/engine/src/game/spells/spellBookTable.js';
+import { UltimateEffect } from '../../../../../../web/engine/src/game/spells/ultimatesTable.js';
+import { GRAND_REBIRTH } from '../../../../../../web/engine/src/game/spells/spellRanksTable.js';
 import { spellFile, at } from '../../../../engine/src/spellFileFixture.mjs';
 import { arenaCells, buildArena } from '../../../../engine/src/fixtures/arena.js';
 

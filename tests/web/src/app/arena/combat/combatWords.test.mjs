@@ -9,8 +9,8 @@ import {
 } from '../../../../../../web/src/app/arena/combat/combatWords.js';
 import { KillMemory } from '../../../../../../web/engine/src/rules/aim.js';
 import { hitLine, expLine } from '../../../../../../web/engine/src/spells/spellText.js';
-import { ultimateById } from '../../../../../../web/engine/src/game/ultimates.js';
-import { monsterByCode } from '../../../../../../web/engine/src/game/monsters.js';
+import { ultimateById } from '../../../../../../web/engine/src/game/spells/ultimates.js';
+import { monsterByCode } from '../../../../../../web/engine/src/game/matches/monsters.js';
 
 const ME = 1;
 // Players 1 (me, order 1), 2 (order 2), 3 (order 1), 4 (order 2); 40 a Ghoul.

@@ -7,7 +7,7 @@ import { freshPageEachTest } from '../../memoryStorage.mjs';
 import { ArenaFeed, FeedQueue, feedPlacement } from '../../../../../../web/src/app/arena/combat/feed.js';
 import { feedSettings } from '../../../../../../web/src/app/display/arenaHudSettings.js';
 import { feedSizes } from '../../../../../../web/src/app/display/arenaHudSettingsTable.js';
-import { linesMethods } from '../../../../../../web/src/app/arena/hud/lines.js';
+import { linesMethods } from '../../../../../../web/src/app/arena/hud/chat/lines.js';
 import { applyHudScale } from '../../../../../../web/src/app/display/hudScale.js';
 
 const local = freshPageEachTest();

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { freshPageEachTest } from '../../memoryStorage.mjs';
 import { ClientState } from '../../../../../../web/src/app/client/clientState.js';
 import { hudMethods } from '../../../../../../web/src/app/arena/hud/refresh.js';
-import { VitalsHud } from '../../../../../../web/src/app/arena/hud/vitalsHud.js';
+import { VitalsHud } from '../../../../../../web/src/app/arena/hud/vitals/vitalsHud.js';
 
 freshPageEachTest();
 

@@ -10,8 +10,9 @@ import { inputMethods, helpParts, padConnectedText } from '../../../../../../web
 import { layoutDefaultKeys } from '../../../../../../web/src/app/input/keyBindings.js';
 import { defaultPadBinds } from '../../../../../../web/src/app/input/gamepadTable.js';
 import { startingInput } from './fakeInput.mjs';
+import { partRecorders } from '../fakeParts.mjs';
 import { setArenaLookLimit } from '../../../../../../web/src/app/input/mouseLook.js';
-import { UltimateEffect } from '../../../../../../web/engine/src/game/ultimatesTable.js';
+import { UltimateEffect } from '../../../../../../web/engine/src/game/spells/ultimatesTable.js';
 
 const FEAR = 3;
 
@@ -29,7 +30,7 @@ function fakeClient(state = {}) {
 
 function controller(changes = {}) {
   const c = Object.create(inputMethods);
-  Object.assign(c, {
+  Object.assign(c, partRecorders(['controller', 'hud', 'match', 'casting', 'sheet']), {
     o: { client: fakeClient(changes.state) },
     ...startingInput(),
     padBinds: structuredClone(defaultPadBinds),

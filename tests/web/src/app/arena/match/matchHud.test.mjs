@@ -4,9 +4,10 @@
 import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installFakeDom } from '../../fakeDom.mjs';
-import { MatchHud, placeBelow } from '../../../../../../web/src/app/arena/match/matchHud.js';
+import { MatchHud } from '../../../../../../web/src/app/arena/match/matchHud.js';
+import { placeBelow } from '../../../../../../web/src/app/arena/hud/panelPlacement.js';
 import { matchView, minimalLine } from '../../../../../../web/src/app/arena/match/matchStatus.js';
-import { MatchMode } from '../../../../../../web/engine/src/game/matchModes.js';
+import { MatchMode } from '../../../../../../web/engine/src/game/matches/matchModes.js';
 
 let page;
 beforeEach(() => {

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import {
   MatchAnnouncer, ObjectiveAlerts, compactLine, effectTag, layoutFor, matchBannerLine, matchView, minimalLine,
 } from '../../../../../../web/src/app/arena/match/matchStatus.js';
-import { MatchMode } from '../../../../../../web/engine/src/game/matchModes.js';
+import { MatchMode } from '../../../../../../web/engine/src/game/matches/matchModes.js';
 
 const AT = 1_000_000;
 const p = (id, team, kills = 0, deaths = 0, raises = 0, flags = 0) => ({ id, team, kills, deaths, raises, flags });

@@ -10,8 +10,8 @@ import { SocialState } from '../../../../../../web/src/app/client/socialState.js
 import { initMatch, matchMethods, showExitWrapUp } from '../../../../../../web/src/app/arena/match/matchWiring.js';
 import { rosterSetting, saveTeamLook } from '../../../../../../web/src/app/display/hudSettings.js';
 import { inputMethods } from '../../../../../../web/src/app/arena/input/input.js';
-import { linesMethods } from '../../../../../../web/src/app/arena/hud/lines.js';
-import { VitalsHud } from '../../../../../../web/src/app/arena/hud/vitalsHud.js';
+import { linesMethods } from '../../../../../../web/src/app/arena/hud/chat/lines.js';
+import { VitalsHud } from '../../../../../../web/src/app/arena/hud/vitals/vitalsHud.js';
 import { serverEventMethods } from '../../../../../../web/src/app/arena/serverEvents.js';
 import { SoundId } from '../../../../../../web/src/app/audio/soundRulesTable.js';
 import { objectivesMethods } from '../../../../../../web/src/app/arena/objectives/objectivesWiring.js';
@@ -239,7 +239,7 @@ test('stopping restores the client\'s handlers and takes the pieces away', () =>
   const s = c.o.client;
   for (const cleanup of c.cleanups) cleanup();
   c.running = false;
-  assert.equal(s.events.match, undefined);
+  for (const name of ['match', 'matchEnd', 'funExpResults', 'personalBest']) assert.equal(s.news.heard(name), false, name);
   assert.equal(c.root.querySelector('.match-hud'), null);
   assert.equal(c.root.querySelector('.res-panel'), null);
 });

@@ -3,8 +3,8 @@ import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installFakeDom } from '../../fakeDom.mjs';
 import { bestLines, expSplitLine, renderResults, showWrapUp, stayDuration, victorySplit } from '../../../../../../web/src/app/arena/match/results.js';
-import { classById } from '../../../../../../web/engine/src/game/classes.js';
-import { MatchMode } from '../../../../../../web/engine/src/game/matchModes.js';
+import { classById } from '../../../../../../web/engine/src/game/classes/classes.js';
+import { MatchMode } from '../../../../../../web/engine/src/game/matches/matchModes.js';
 
 let page;
 beforeEach(() => {

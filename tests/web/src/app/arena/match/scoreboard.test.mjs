@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { freshPageEachTest } from '../../memoryStorage.mjs';
 import { matchExp, renderScoreboard, showBotsSetting, timeLeftText } from '../../../../../../web/src/app/arena/match/scoreboard.js';
-import { MatchMode } from '../../../../../../web/engine/src/game/matchModes.js';
+import { MatchMode } from '../../../../../../web/engine/src/game/matches/matchModes.js';
 
 const local = freshPageEachTest();
 

@@ -3,9 +3,10 @@
 import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installFakeDom } from '../../fakeDom.mjs';
-import { biasEstimate, poolChangeKind, poolMeterParts, poolStep, shrineStep } from '../../../../../../web/src/app/arena/objectives/bias.js';
-import { sitesChildren, siteViewMethods } from '../../../../../../web/src/app/arena/objectives/siteViews.js';
-import { VitalsHud } from '../../../../../../web/src/app/arena/hud/vitalsHud.js';
+import { biasEstimate, poolStep, shrineStep } from '../../../../../../web/src/app/arena/objectives/bias.js';
+import { poolChangeKind, poolMeterParts } from '../../../../../../web/src/app/arena/hud/poolMeter.js';
+import { sitesChildren, siteViewMethods } from '../../../../../../web/src/app/arena/hud/siteViews.js';
+import { VitalsHud } from '../../../../../../web/src/app/arena/hud/vitals/vitalsHud.js';
 import { orbCarriedBy, orbEventText, orbStateWords } from '../../../../../../web/src/app/arena/objectives/orbs.js';
 
 let page;

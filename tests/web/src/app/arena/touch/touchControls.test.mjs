@@ -8,7 +8,7 @@ import { installFakeDom } from '../../fakeDom.mjs';
 import { TouchControls } from '../../../../../../web/src/app/arena/touch/touchControls.js';
 import { serverEventMethods } from '../../../../../../web/src/app/arena/serverEvents.js';
 import { UltMeter } from '../../../../../../web/src/app/arena/combat/ultimateMeter.js';
-import { UltimateState } from '../../../../../../web/engine/src/game/ultimatesTable.js';
+import { UltimateState } from '../../../../../../web/engine/src/game/spells/ultimatesTable.js';
 
 let page;
 let controls;

@@ -7,7 +7,7 @@ import { freshPageEachTest } from '../../memoryStorage.mjs';
 import { FakeEvent } from '../../fakeDom.mjs';
 import { initTouch } from '../../../../../../web/src/app/arena/touch/touchWiring.js';
 import { setTouchSetting } from '../../../../../../web/src/app/input/touchSetting.js';
-import { UltimateEffect } from '../../../../../../web/engine/src/game/ultimatesTable.js';
+import { UltimateEffect } from '../../../../../../web/engine/src/game/spells/ultimatesTable.js';
 
 const local = freshPageEachTest();
 

@@ -11,7 +11,7 @@ import { initRemotePlayers, remotePlayersMethods } from '../../../../../../web/s
 import { applyTeamColours, saveTeamLook } from '../../../../../../web/src/app/display/hudSettings.js';
 import { RemoteMotion } from '../../../../../../web/engine/src/rules/remoteMotion.js';
 import { bodyFrameSet } from '../../../../../../web/engine/src/game/bodies.js';
-import { monsterByCode } from '../../../../../../web/engine/src/game/monsters.js';
+import { monsterByCode } from '../../../../../../web/engine/src/game/matches/monsters.js';
 import { ControlKind } from '../../../../../../web/engine/src/spells/ultimateFxTable.js';
 import { buildArena } from '../../../../engine/src/fixtures/arena.js';
 

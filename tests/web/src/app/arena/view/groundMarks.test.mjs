@@ -1,7 +1,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { eventMarkBillboards, ringSprite, ultMarkBillboards } from '../../../../../../web/src/app/arena/view/groundMarks.js';
-import { monsterByCode } from '../../../../../../web/engine/src/game/monsters.js';
+import { monsterByCode } from '../../../../../../web/engine/src/game/matches/monsters.js';
 
 const NOW = 1_000_000;
 const METEOR = 1;

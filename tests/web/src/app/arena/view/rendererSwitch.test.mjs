@@ -113,6 +113,14 @@ describe('GpuView', () => {
     FakeGl.refuse = 'WebGL2 unavailable';
     const thrown = new GpuView(c.view, false, c.gpuDeps);
     assert.deepEqual([thrown.renderer, thrown.why], [null, 'WebGL2 unavailable']);
+    FakeGl.refuse = undefined;
+    // A renderer short of the drawer's methods is never made.
+    class NoTranslucency extends FakeGl {}
+    NoTranslucency.prototype.setTranslucency = undefined;
+    const made = FakeGl.made.length;
+    const short = new GpuView(c.view, false, { ...c.gpuDeps, Renderer: NoTranslucency });
+    assert.deepEqual([short.renderer, short.why], [null, 'The GPU renderer lacks setTranslucency']);
+    assert.equal(FakeGl.made.length, made);
     assert.equal(page.document.body.children.length, before);
   });
 });

@@ -1,0 +1,43 @@
+// The controller's written interface: for each part of the `ArenaController`
+// (a set of methods that shares the controller's `this`), the methods it
+// offers the other parts. A part calls another only through these; a
+// method of a part that no other part calls is that part's own business and
+// is not listed. `controller` is the class itself.
+//
+// controllerParts.js holds each part to its list when the controller's
+// prototype is assembled, so a method that goes missing fails at start-up;
+// the arena's wiring test holds every call between parts to this list.
+
+export const CONTROLLER_PARTS = Object.freeze({
+  controller: ['closeMenu', 'closeOverlays', 'fit', 'leave', 'openMenu', 'toggleOptions'],
+  input: ['bindInput', 'held', 'input', 'lookBy', 'pollPad', 'requestLock', 'selectSlot', 'syncResume', 'toggleLookProjection'],
+  movement: ['move', 'report', 'resumePlace', 'yanked'],
+  remotePlayers: ['clientConfigTick', 'placeRemotes'],
+  frameBillboards: ['billboardDebugEntries', 'billboards', 'bodyAt'],
+  hud: [
+    'append', 'chatAllowed', 'chatAllowedTargets', 'chatFreeForAll', 'chatHeadButton', 'colourNames', 'cycleChatTab', 'effectLanded',
+    'hudNow', 'line', 'logLine', 'logParts', 'openChat', 'orderOf', 'refreshHud', 'renderChatTo', 'sendChat', 'toast',
+    'toggleChatFolded', 'toggleChatGrown', 'turnChatTo', 'who',
+  ],
+  casting: [
+    'assign', 'autocastTick', 'bias', 'carryLight', 'cast', 'castDelay', 'castFailed', 'castFreeForAll', 'feedCasting', 'fireUltimate',
+    'openSlotMenu', 'poolUnder', 'runningNow', 'syncBar', 'toggleTorch', 'ultimateFailed', 'use',
+  ],
+  effectDrawers: ['drawerCtx', 'fxBolt', 'fxEffect', 'fxImpact', 'fxStatus', 'fxTargeted', 'fxUltimate', 'stepEffects'],
+  serverEvents: ['eventsFrame', 'monsterOf', 'plainName'],
+  stripWorkers: ['dropFailedWorkers', 'poolSprites', 'poolThreads', 'startPoolFrame', 'startWorkers', 'stopWorkers'],
+  match: [
+    'arenaFxLines', 'hideResults', 'matchAlert', 'matchFrame', 'matchMode', 'nextMatchInfo', 'nextRoster', 'renderDeadOnly', 'renderRoster',
+    'rosterRows', 'scrollScoreboard', 'showScoreboard',
+  ],
+  artReadiness: ['artDebugEntries', 'startArtWarmer', 'warmPresentBodies'],
+  rendererChoice: [
+    'clientConfigAnswered', 'drawGpu', 'drawerStats', 'drawingRenderer', 'fitGpu', 'gpuCommand', 'lastDrawMs', 'loseGpuContext',
+    'rendererKind', 'scaleFeed', 'webglReport',
+  ],
+  objectives: ['objectiveAmbients', 'objectiveInfo', 'objectivesDebugEntries', 'objectivesFrame', 'ownShrineFallen', 'waystoneBillboards'],
+  admin: ['adminCommand'],
+  panelPlacement: ['placeCorner', 'placeTopCol', 'playerListEl'],
+  tips: ['tipTick'],
+  sheet: ['refreshSheet', 'toggleSheet'],
+});
