@@ -18,7 +18,7 @@
 // event and may find another cast already sent, hence `castSent`.
 
 import { Autocast, autocastEnabled, onAutocast } from '../../input/autocast.js';
-import { CAST_STOPPING, StatusKind } from '../hud/effectsTable.js';
+import { CAST_STOPPING, StatusKind } from '../hud/vitals/effectsTable.js';
 import { castWarningsOn, onCastWarningsChange } from '../../display/displayPrefs.js';
 import { SoundId } from '../../audio/soundRulesTable.js';
 import { SpellType, Friendliness, EffectKind } from '../../../../engine/src/game/spells/spellBookTable.js';

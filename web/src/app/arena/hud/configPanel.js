@@ -5,8 +5,7 @@
 // needed. The shell hands in the page's Config menu (`menus`), the one the
 // top bar opens.
 import { hudOptionRows, matchOptionRows } from './infoBox.js';
-import { chatResetRow } from './chatFrame.js';
-import { showBotsSetting } from '../match/scoreboard.js';
+import { chatResetRow } from './chat/chatFrame.js';
 import { expNumbersRow, reduceDarkRow, rosterRow, teamRows } from '../../display/hudSettings.js';
 import { checkboxRow } from '../../display/optionRows.js';
 import { keyBindings, keyLabel } from '../../input/keyBindings.js';
@@ -22,7 +21,6 @@ export function initConfigPanel(c) {
     reduceDarkRow(),
     hudOptionRows(),
     matchOptionRows(keyLabel(keyBindings()?.matchInfo?.[0] ?? '')),
-    checkboxRow(showBotsSetting),
     chatResetRow(),
     c.o.menus.updatesRow(),
   ];

@@ -30,6 +30,7 @@ import {
 import { cycleMatchInfo, matchInfoSetting, matchStatusOn, matchStatusSetting } from '../../display/arenaHudSettings.js';
 import { EventMarkKind, MATCH_TIMES, MatchState, arenaFxTexts as FX, boardExtras } from './matchStatusTable.js';
 import { renderScoreboard, showBotsSetting } from './scoreboard.js';
+import { checkboxRow } from '../../display/optionRows.js';
 import { badgeElement, badgeOf } from '../hud/vitals/badges.js';
 import { voiceMark } from '../../chat/voice.js';
 import { VoiceScope } from '../../chat/voiceTable.js';
@@ -438,6 +439,8 @@ export const matchMethods = {
 export function initMatch(c) {
   const { client } = c.o;
   c.boardShown = false;
+  // The scoreboard's own row of the Config panel: whether it lists bots.
+  if (Array.isArray(c.configRows)) c.configRows.push(checkboxRow(showBotsSetting));
   c.matchHud = new MatchHud({ now: CLOCK });
   c.matchAnnouncer = new MatchAnnouncer(c.o.team, { mode: c.matchMode(), myId: client.arenaPlayerId, nameOf: (id) => c.matchLabel(id)?.name });
   c.matchAlerts = new ObjectiveAlerts();

@@ -2,7 +2,7 @@
 // and readied-spells tabs, the loadout cards, the appearance and spell-skin
 // panels and the painted spell-skin page.
 
-import { GM_LISTS_HEADING, researchStateTexts } from '../../../engine/src/spells/spellTextTable.js';
+import { GM_LISTS_HEADING, researchStateTexts } from '../../../../engine/src/spells/spellTextTable.js';
 
 export const READIED_KEYS = 14;
 
