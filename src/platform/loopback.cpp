@@ -236,6 +236,11 @@ private:
         const std::string_view n(name.data(), name.size());
         const std::string_view v(value.data(), value.size());
         if (iequals(n, "host")) ++hosts_;
+        // One length, in digits: a repeated one or a list is refused even
+        // when its values agree, as most parsers on the way here refuse it.
+        if (iequals(n, "content-length") && (++lengths_ > 1 || v.find(',') != std::string_view::npos)) {
+            return refuse(400, ec);
+        }
         if (iequals(n, "transfer-encoding")) {
             if (!codings_.empty()) codings_ += ',';
             codings_ += v;
@@ -295,6 +300,7 @@ private:
     const LoopbackOptions& options_;
     std::uint16_t port_;
     int hosts_ = 0;
+    int lengths_ = 0;
     std::string codings_;
     bool in_trailers_ = false;
 };

@@ -316,6 +316,8 @@ TEST(LoopbackServer, RequestsItCannotReadAreRefusedBeforeTheRoute) {
         {"a version that is not one", "GET / HTTP/one\r\n\r\n", 400},
         {"a length that is not a number", "POST / HTTP/1.1\r\nHost: t\r\nContent-Length: 1x\r\n\r\nab", 400},
         {"two different lengths", "POST / HTTP/1.1\r\nHost: t\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab", 400},
+        {"two equal lengths", "POST / HTTP/1.1\r\nHost: t\r\nContent-Length: 2\r\nContent-Length: 2\r\n\r\nab", 400},
+        {"a list of equal lengths", "POST / HTTP/1.1\r\nHost: t\r\nContent-Length: 2, 2\r\n\r\nab", 400},
         {"a length and a chunked coding",
          "POST / HTTP/1.1\r\nHost: t\r\nContent-Length: 1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 400},
         {"a coding other than chunked", "POST / HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: gzip\r\n\r\n", 501},
