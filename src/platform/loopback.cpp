@@ -242,7 +242,8 @@ private:
             return refuse(400, ec);
         }
         if (iequals(n, "transfer-encoding")) {
-            if (!codings_.empty()) codings_ += ',';
+            // Repeated fields read as one list; an empty one is a coding no one knows.
+            if (coding_fields_++ > 0) codings_ += ',';
             codings_ += v;
         }
         request.headers.emplace_back(std::string(n), std::string(v));
@@ -251,7 +252,7 @@ private:
     void on_header_impl(boost::system::error_code& ec) override {
         if (has_folded_line(fed.substr(0, fed.find("\r\n\r\n")))) return refuse(400, ec);
         if (hosts_ > 1 || (!http10 && hosts_ == 0)) return refuse(400, ec);
-        if (!codings_.empty()) {
+        if (coding_fields_ > 0) {
             // A message of 1.0 has no transfer codings: its framing cannot be trusted.
             if (http10) return refuse(400, ec);
             std::vector<std::string_view> list;
@@ -301,6 +302,7 @@ private:
     std::uint16_t port_;
     int hosts_ = 0;
     int lengths_ = 0;
+    int coding_fields_ = 0;
     std::string codings_;
     bool in_trailers_ = false;
 };

@@ -41,6 +41,19 @@ std::optional<LoopbackAnswer> echo(const LoopbackRequest& r) {
     return LoopbackAnswer{200, {{"Content-Type", "text/plain"}}, r.method + " " + r.target + " " + r.body, {}};
 }
 
+// Sends `request` on a connection of its own and expects it refused with
+// `status`, an empty body and the connection's end.
+void expect_refused(std::uint16_t port, const std::string& request, int status, const char* what) {
+    RawConnection connection(port);
+    ASSERT_TRUE(connection.send(request)) << what;
+    auto answer = connection.read_answer();
+    ASSERT_TRUE(answer) << what;
+    EXPECT_EQ(answer->status, status) << what;
+    EXPECT_EQ(answer->header("connection"), "close") << what;
+    EXPECT_EQ(answer->body, "") << what;
+    EXPECT_TRUE(connection.read_until_closed().second) << what;
+}
+
 TEST(LoopbackServer, KeptAliveConnectionServesPipelinedRequestsInOrder) {
     auto server = serve(kept_alive(), echo);
     ASSERT_TRUE(server);
@@ -336,6 +349,9 @@ TEST(LoopbackServer, RequestsItCannotReadAreRefusedBeforeTheRoute) {
         {"a coding before chunked", "POST / HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n", 501},
         {"chunked before another coding",
          "POST / HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: chunked, gzip\r\n\r\n0\r\n\r\n", 400},
+        {"an empty coding", "POST / HTTP/1.1\r\nHost: t\r\nTransfer-Encoding:\r\n\r\n", 501},
+        {"an empty coding field, then chunked",
+         "POST / HTTP/1.1\r\nHost: t\r\nTransfer-Encoding:\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 501},
         {"chunked twice", "POST / HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: chunked, chunked\r\n\r\n0\r\n\r\n", 400},
         {"a chunked body in HTTP/1.0", "POST / HTTP/1.0\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 400},
         {"a control byte in a header value", "GET / HTTP/1.1\r\nHost: t\r\nX-A: a\x01b\r\n\r\n", 400},
@@ -360,16 +376,7 @@ TEST(LoopbackServer, RequestsItCannotReadAreRefusedBeforeTheRoute) {
         {"an absolute target of another scheme",
          "GET https://127.0.0.1:" + std::to_string(server->port()) + "/a HTTP/1.1\r\nHost: t\r\n\r\n", 400},
     };
-    for (const auto& c : cases) {
-        RawConnection connection(server->port());
-        ASSERT_TRUE(connection.send(c.request)) << c.what;
-        auto answer = connection.read_answer();
-        ASSERT_TRUE(answer) << c.what;
-        EXPECT_EQ(answer->status, c.status) << c.what;
-        EXPECT_EQ(answer->header("connection"), "close") << c.what;
-        EXPECT_EQ(answer->body, "") << c.what;
-        EXPECT_TRUE(connection.read_until_closed().second) << c.what;
-    }
+    for (const auto& c : cases) expect_refused(server->port(), c.request, c.status, c.what);
     EXPECT_EQ(routed.load(), 0);
 }
 
@@ -407,15 +414,7 @@ TEST(LoopbackServer, ChunkFramingAndTrailersOtherThanTheStandardsAreRefused) {
         {"a request line among the trailers", "0\r\nGET /smuggled HTTP/1.1\r\nHost: t\r\n\r\n"},
         {"a last chunk without its closing line, then a request", "5\r\nhello\r\n0\r\n" + next},
     };
-    for (const auto& c : cases) {
-        RawConnection connection(server->port());
-        ASSERT_TRUE(connection.send(head + c.body + next)) << c.what;
-        auto answer = connection.read_answer();
-        ASSERT_TRUE(answer) << c.what;
-        EXPECT_EQ(answer->status, 400) << c.what;
-        EXPECT_EQ(answer->header("connection"), "close") << c.what;
-        EXPECT_TRUE(connection.read_until_closed().second) << c.what;
-    }
+    for (const auto& c : cases) expect_refused(server->port(), head + c.body + next, 400, c.what);
     EXPECT_EQ(routed.load(), 0);
 
     // The same body with its framing whole is read, and the request after it too.
