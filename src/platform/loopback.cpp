@@ -568,8 +568,7 @@ struct LoopbackServer::Impl {
         start_answer(c, LoopbackAnswer{status, {}, {}, {}});
     }
 
-    // The head's bytes as they came, checked while the parser waits for the
-    // rest (it reads a head only once it has come whole): a line must end in CRLF, and no line may outgrow
+    // The head's bytes as they came, checked while the rest is awaited: a line must end in CRLF, and no line may outgrow
     // its limit while it is still unfinished. 0, or the refusing status.
     int check_unfinished_head(Connection& c) {
         const std::string& in = c.in;
@@ -620,14 +619,16 @@ struct LoopbackServer::Impl {
             c.blank_skipped = true;
         }
         if (c.in.empty()) return;
+        // The parser is given the head only once it has come whole, so that
+        // it reads it in one piece, from its first byte.
+        if (c.in.find("\r\n\r\n", c.scanned >= 3 ? c.scanned - 3 : 0) == std::string::npos) {
+            if (const int status = check_unfinished_head(c); status != 0) refuse(c, status);
+            return;
+        }
         RequestReader& reader = *c.reader;
         reader.fed = c.in;
         boost::system::error_code ec;
         const std::size_t used = reader.put(boost::asio::const_buffer(c.in.data(), c.in.size()), ec);
-        if (ec == http::error::need_more) {
-            if (const int status = check_unfinished_head(c); status != 0) refuse(c, status);
-            return;
-        }
         if (ec || !reader.is_header_done()) return refuse(c, head_refusal(c, ec));
         c.in.erase(0, used);
         c.scanned = 0;

@@ -380,6 +380,34 @@ TEST(LoopbackServer, RequestsItCannotReadAreRefusedBeforeTheRoute) {
     EXPECT_EQ(routed.load(), 0);
 }
 
+// A request may come in any number of pieces: each piece is sent only once
+// the server has surely read the one before (a whole request on another
+// connection is answered in between, and the loop reads every connection
+// that has bytes before it answers), and the request is read as if whole.
+TEST(LoopbackServer, RequestsThatComeInPiecesAreReadAsIfWhole) {
+    auto server = serve(kept_alive(), echo);
+    ASSERT_TRUE(server);
+    const std::string whole =
+        "POST /pieces HTTP/1.1\r\nHost: t\r\nX-A: 1\r\nTransfer-Encoding: chunked\r\n\r\n"
+        "3;e=1\r\nabc\r\n2\r\nde\r\n0\r\nX-T: t\r\n\r\n";
+    // Where the request is cut: within the method, after the request line,
+    // within a field, between a CR and its LF, before the empty line, within
+    // a chunk line, within chunk data, before a chunk's CRLF, within the trailers.
+    for (const std::string_view at : {"PO", "HTTP/1.1\r\n", "X-", "t\r", "chunked\r\n", "3;", "ab", "de", "X-T"}) {
+        const std::size_t cut = whole.find(at) + at.size();
+        RawConnection connection(server->port());
+        ASSERT_TRUE(connection.send(std::string_view(whole).substr(0, cut))) << at;
+        RawConnection other(server->port());
+        ASSERT_TRUE(other.send("GET /other HTTP/1.1\r\nHost: t\r\n\r\n")) << at;
+        ASSERT_TRUE(other.read_answer()) << at;
+        ASSERT_TRUE(connection.send(std::string_view(whole).substr(cut))) << at;
+        auto answer = connection.read_answer();
+        ASSERT_TRUE(answer) << at;
+        EXPECT_EQ(answer->status, 200) << at;
+        EXPECT_EQ(answer->body, "POST /pieces abcde") << at;
+    }
+}
+
 // The body's chunk framing and trailers are read as the standard writes
 // them: anything else ends the connection with a 400, so what follows on the
 // connection is never taken for another request, nor swallowed into this one.
