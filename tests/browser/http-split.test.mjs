@@ -5,8 +5,9 @@
 // ("ok"), or the parser giving up ("refused": for ours, an answer without
 // the Content-Type every route answer has; for Node, its parser's error).
 // The two must split every case alike, unless the difference is listed in
-// fixtures/http-split-allowed.json with the reason the standard gives; a
-// listed difference no case shows any more fails as stale.
+// fixtures/http-split-allowed.json with the reason the standard gives and
+// the hand-made cases that show it; a listed difference no case shows any
+// more, or not its own cases, fails as stale.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
@@ -177,10 +178,18 @@ test('mw-test-origin splits raw requests as llhttp does, or as listed with the s
     }
   }
   const stale = allowed.filter((r) => !used.has(r)).map((r) => r.reason);
+  // Each listed difference is shown by the hand-made cases it names, and by
+  // that listing: a check that went missing cannot hide behind another's.
+  const unshown = allowed.flatMap((r) => r.shownBy.filter((name) => {
+    const i = cases.findIndex((c) => c.name === name);
+    return i < 0 || results[i].ours === results[i].theirs ||
+      allowed.find((a) => coveredBy(a, cases[i], results[i].ours, results[i].theirs)) !== r;
+  }).map((name) => `${name}: ${r.reason}`));
   console.log(`${cases.length} requests: ${alike} split alike, ${cases.length - alike - unlisted.length} listed differences, ` +
     `${unlisted.length} unlisted`);
   assert.deepEqual(unlisted, [], `split differently:\n${unlisted.slice(0, 40).join('\n')}`);
   assert.deepEqual(stale, [], 'listed differences that no case shows');
+  assert.deepEqual(unshown, [], 'listed differences their own cases do not show');
   // Nothing either server could not finish reading on its own.
   assert.deepEqual(results.filter((r) => /silent|partial/.test(r.ours + r.theirs)), []);
 });

@@ -114,6 +114,7 @@ const SHAPES = [
   ['no CRLF after the chunk data', `${chunkedHead()}5\r\nhello0\r\n\r\n`],
   ['last chunk without its closing line', `${chunkedHead()}5\r\nhello\r\n0\r\n`],
   ['no last chunk', `${chunkedHead()}5\r\nhello\r\n`],
+  ['chunk over the body limit', `${chunkedHead()}10000000\r\nhello\r\n0\r\n\r\n`],
   ['many zeros as the last chunk', `${chunkedHead()}5\r\nhello\r\n000\r\n\r\n`],
   // trailers
   ['trailer without a colon', `${chunkedHead()}5\r\nhello\r\n0\r\nnot a field\r\n\r\n`],
@@ -162,6 +163,7 @@ const SHAPES = [
   ['a request in a chunk', `${chunkedHead()}${SECOND.length.toString(16)}\r\n${SECOND}\r\n0\r\n\r\n`],
   ['keep-alive in HTTP/1.0', 'GET /__desktop/info HTTP/1.0\r\nConnection: keep-alive\r\n\r\n'],
   ['close among other options', `GET /__desktop/info HTTP/1.1\r\n${H}Connection: keep-alive, Close\r\n\r\n`],
+  ['connection option with a blank', `GET /__desktop/info HTTP/1.1\r\n${H}Connection: c lose\r\n\r\n`],
 ];
 
 // A seeded generator, so that every run sends the same corpus.

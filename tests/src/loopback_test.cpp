@@ -443,6 +443,11 @@ TEST(LoopbackServer, ChunkFramingAndTrailersOtherThanTheStandardsAreRefused) {
         {"a last chunk without its closing line, then a request", "5\r\nhello\r\n0\r\n" + next},
     };
     for (const auto& c : cases) expect_refused(server->port(), head + c.body + next, 400, c.what);
+    // With nothing after it, a bare LF is refused at once, not waited past
+    // for a line end that never comes.
+    for (const char* body : {"5\nhello", "5\r\nhello\n", "5\r\nhello\r\n0\n", "5\r\nhello\r\n0\r\n\n"}) {
+        expect_refused(server->port(), head + body, 400, body);
+    }
     EXPECT_EQ(routed.load(), 0);
 
     // The same body with its framing whole is read, and the request after it too.
