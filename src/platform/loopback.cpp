@@ -25,6 +25,7 @@
 #include <boost/beast/http/basic_parser.hpp>
 #include <boost/beast/http/error.hpp>
 
+#include "../text.hpp"
 #include "thread.hpp"
 
 namespace mw::platform {
@@ -51,6 +52,8 @@ constexpr std::size_t LINGER_BYTES = 1024 * 1024;
 constexpr std::size_t REQUEST_LINE_SLACK = 64;
 // The longest extension list a chunk line may carry; nothing here reads them.
 constexpr std::size_t MAX_CHUNK_EXTENSION_BYTES = 256;
+// The refusal of a request that ends its connection without a byte.
+constexpr int DROP = -1;
 // The methods HTTP defines; any other is refused before a route sees it.
 constexpr std::string_view KNOWN_METHODS[] = {"GET", "HEAD", "POST", "PUT", "DELETE", "CONNECT", "OPTIONS", "TRACE", "PATCH"};
 // Out of descriptors, the listener rests this long before it tries again (or
@@ -192,9 +195,6 @@ private:
     // The target as a path (and query): origin-form as it is, absolute-form
     // only when it names this server; nothing for any other form.
     std::optional<std::string_view> path_of(std::string_view target) const {
-        for (char ch : target) {
-            if (static_cast<unsigned char>(ch) >= 0x80) return std::nullopt;
-        }
         if (target.starts_with('/')) return target;
         constexpr std::string_view scheme = "http://";
         if (target.size() < scheme.size() || !iequals(target.substr(0, scheme.size()), scheme)) return std::nullopt;
@@ -220,7 +220,13 @@ private:
         if (std::find(std::begin(KNOWN_METHODS), std::end(KNOWN_METHODS), name) == std::end(KNOWN_METHODS)) {
             return refuse(501, ec);
         }
-        const auto path = path_of(std::string_view(target.data(), target.size()));
+        const std::string_view text(target.data(), target.size());
+        // Bytes above 0x7F have no place in a target; a line that is not
+        // even UTF-8 is not HTTP at all, and gets no answer.
+        if (std::any_of(text.begin(), text.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; })) {
+            return refuse(is_valid_utf8(text) ? 400 : DROP, ec);
+        }
+        const auto path = path_of(text);
         if (!path) return refuse(400, ec);
         request.method = std::string(name);
         request.target = std::string(*path);
@@ -629,7 +635,10 @@ struct LoopbackServer::Impl {
         reader.fed = c.in;
         boost::system::error_code ec;
         const std::size_t used = reader.put(boost::asio::const_buffer(c.in.data(), c.in.size()), ec);
-        if (ec || !reader.is_header_done()) return refuse(c, head_refusal(c, ec));
+        if (ec || !reader.is_header_done()) {
+            const int status = head_refusal(c, ec);
+            return status == DROP ? close_connection(c.id) : refuse(c, status);
+        }
         c.in.erase(0, used);
         c.scanned = 0;
         head_done(c);

@@ -12,7 +12,8 @@
 // not one), 414 for a target over the limit, 431 for headers over the limit,
 // 413 for a body over the limit, 501 for a method HTTP does not define or a
 // transfer coding other than chunked, 505 for an HTTP version other than 1.0
-// and 1.1. All reading and writing happens on one
+// and 1.1; a target that is not even UTF-8 ends the connection without an
+// answer. All reading and writing happens on one
 // thread that waits on every connection at once; a bounded number of workers
 // run the route, and only for requests whose head (and body) has come whole,
 // so a silent or slow client never holds a worker. Also: one deadline for a

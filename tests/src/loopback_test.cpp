@@ -377,6 +377,10 @@ TEST(LoopbackServer, RequestsItCannotReadAreRefusedBeforeTheRoute) {
          "GET https://127.0.0.1:" + std::to_string(server->port()) + "/a HTTP/1.1\r\nHost: t\r\n\r\n", 400},
     };
     for (const auto& c : cases) expect_refused(server->port(), c.request, c.status, c.what);
+    // A target that is not even UTF-8 ends its connection without a byte.
+    RawConnection garbled(server->port());
+    ASSERT_TRUE(garbled.send("GET /a\xFF\xFE HTTP/1.1\r\nHost: t\r\n\r\n"));
+    EXPECT_EQ(garbled.read_until_closed(), std::make_pair(std::string(), true));
     EXPECT_EQ(routed.load(), 0);
 }
 

@@ -417,9 +417,7 @@ TEST(SignIn, StrayRequestsGetNotFoundAndTheWaitGoesOn) {
     expect_page(browser.log.loopback_answers[0], SIGNED_IN_PAGE);
 }
 
-// A silent connection is dropped without a word; a request line it cannot
-// read is refused before the route.
-TEST(SignIn, SilentConnectionsAreDroppedAndGarbledOnesRefused) {
+TEST(SignIn, SilentAndGarbledConnectionsAreDroppedWithoutAnAnswer) {
     std::string silent, garbled;
     FakeGameServer game("code=abc");
     TestBrowser browser([&](std::uint16_t port, BrowserLog&) {
@@ -430,7 +428,7 @@ TEST(SignIn, SilentConnectionsAreDroppedAndGarbledOnesRefused) {
     browser.join();
     ASSERT_TRUE(token.ok()) << token.message();
     EXPECT_EQ(silent, "");
-    EXPECT_EQ(garbled, "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(garbled, "");
     ASSERT_EQ(browser.log.loopback_answers.size(), 1u);
 }
 
