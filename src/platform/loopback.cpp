@@ -574,8 +574,9 @@ struct LoopbackServer::Impl {
         start_answer(c, LoopbackAnswer{status, {}, {}, {}});
     }
 
-    // The head's bytes as they came, checked while the rest is awaited: a line must end in CRLF, and no line may outgrow
-    // its limit while it is still unfinished. 0, or the refusing status.
+    // The head's bytes as they came, checked while the rest is awaited: a
+    // line must end in CRLF, and no line may outgrow its limit while it is
+    // still unfinished. 0, or the refusing status.
     int check_unfinished_head(Connection& c) {
         const std::string& in = c.in;
         for (std::size_t i = c.scanned; i < in.size(); ++i) {
