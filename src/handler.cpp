@@ -6,6 +6,7 @@
 #include "art.hpp"
 #include "auth.hpp"
 #include "platform/thread.hpp"
+#include "text.hpp"
 #include "updates.hpp"
 
 namespace mw {
@@ -40,11 +41,17 @@ bool is_forwarded_path(std::string_view path) {
 }
 
 // Only the app's own page may act with the player's session: a request that
-// names another origin is refused. Requests without an Origin header (plain
-// navigations and same-origin GETs of the web view) go through.
+// names another origin is refused, and so is one with more than one Origin
+// field (which of them a browser meant cannot be told). Requests without an
+// Origin header (plain navigations and same-origin GETs of the web view) go
+// through.
 bool foreign_origin(const HandlerRequest& request) {
-    auto origin = header_value(request, "origin");
-    return origin && !is_local_origin(*origin);
+    int count = 0;
+    for (const auto& [name, value] : request.headers) {
+        if (!iequals_ascii(name, "origin")) continue;
+        if (++count > 1 || !is_local_origin(value)) return true;
+    }
+    return false;
 }
 
 HandlerResponse serve_art_route(Handler& handler, const HandlerRequest& request) {

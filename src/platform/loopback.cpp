@@ -21,12 +21,18 @@
 #include <system_error>
 #include <thread>
 
+#include <boost/asio/buffer.hpp>
+#include <boost/beast/http/basic_parser.hpp>
+#include <boost/beast/http/error.hpp>
+
+#include "../text.hpp"
 #include "thread.hpp"
 
 namespace mw::platform {
 
 namespace {
 
+namespace http = boost::beast::http;
 using Clock = std::chrono::steady_clock;
 
 // Bytes taken from a socket at a time, and reads per readiness, so that one
@@ -44,6 +50,12 @@ constexpr std::size_t LINGER_BYTES = 1024 * 1024;
 // Room beyond the target's limit for the method and the version, before an
 // unfinished request line is judged too long.
 constexpr std::size_t REQUEST_LINE_SLACK = 64;
+// The longest extension list a chunk line may carry; nothing here reads them.
+constexpr std::size_t MAX_CHUNK_EXTENSION_BYTES = 256;
+// The refusal of a request that ends its connection without a byte.
+constexpr int DROP = -1;
+// The methods HTTP defines; any other is refused before a route sees it.
+constexpr std::string_view KNOWN_METHODS[] = {"GET", "HEAD", "POST", "PUT", "DELETE", "CONNECT", "OPTIONS", "TRACE", "PATCH"};
 // Out of descriptors, the listener rests this long before it tries again (or
 // until a connection ends), rather than wake the loop for the same waiting
 // connection again and again.
@@ -83,16 +95,6 @@ std::string_view trim_blanks(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
-}
-
-// Whether a comma-separated list of tokens holds `token` (ASCII case ignored).
-bool list_has(std::string_view list, std::string_view token) {
-    while (true) {
-        const auto comma = list.find(',');
-        if (iequals(trim_blanks(list.substr(0, comma)), token)) return true;
-        if (comma == std::string_view::npos) return false;
-        list.remove_prefix(comma + 1);
-    }
 }
 
 const char* reason_of(int status) {
@@ -158,7 +160,158 @@ enum class Phase {
 };
 
 enum class BodyFraming { None, Length, Chunked };
-enum class ChunkStep { Size, Data, DataEnd, Trailer };
+
+// Whether `s` holds a line break followed by a blank: a folded line, which
+// is refused rather than unfolded.
+bool has_folded_line(std::string_view s) {
+    return s.find("\r\n ") != std::string_view::npos || s.find("\r\n\t") != std::string_view::npos;
+}
+
+// Reads one request with the parser, adding the checks the parser leaves to
+// its user: the target's form and length, a known method, one Host, the
+// transfer codings we can remove, no folded lines, bounded chunk extensions.
+// A check that fails stops the parser with `refusal` set to the status.
+class RequestReader final : public http::basic_parser<true> {
+public:
+    RequestReader(const LoopbackOptions& options, std::uint16_t port) : options_(options), port_(port) {
+        header_limit(static_cast<std::uint32_t>(std::min<std::size_t>(options.max_head_bytes, UINT32_MAX)));
+        // Without bodies read, a declared length is the route's to judge.
+        body_limit(options.read_bodies ? std::uint64_t{options.max_body_bytes} : UINT64_MAX);
+    }
+
+    LoopbackRequest request;
+    int refusal = 0;
+    bool http10 = false;
+    bool chunked = false;
+    // The bytes last handed to put(), for the checks that need them as written.
+    std::string_view fed;
+
+private:
+    void refuse(int status, boost::system::error_code& ec) {
+        refusal = status;
+        ec = http::error::bad_value;
+    }
+
+    // The target as a path (and query): origin-form as it is, absolute-form
+    // only when it names this server; nothing for any other form.
+    std::optional<std::string_view> path_of(std::string_view target) const {
+        if (target.starts_with('/')) return target;
+        constexpr std::string_view scheme = "http://";
+        if (target.size() < scheme.size() || !iequals(target.substr(0, scheme.size()), scheme)) return std::nullopt;
+        std::string_view rest = target.substr(scheme.size());
+        const auto end = std::min(rest.find('/'), rest.find('?'));
+        const std::string_view authority = rest.substr(0, end);
+        rest.remove_prefix(std::min(end, rest.size()));
+        const auto colon = authority.rfind(':');
+        if (colon == std::string_view::npos || authority.substr(colon + 1) != std::to_string(port_)) return std::nullopt;
+        const std::string_view host = authority.substr(0, colon);
+        if (std::none_of(options_.own_hosts.begin(), options_.own_hosts.end(),
+                         [&](const std::string& own) { return iequals(own, host); }))
+            return std::nullopt;
+        if (!rest.starts_with('/')) return std::nullopt;
+        return rest;
+    }
+
+    void on_request_impl(http::verb, boost::beast::string_view method, boost::beast::string_view target, int version,
+                         boost::system::error_code& ec) override {
+        http10 = version == 10;
+        if (target.size() > options_.max_target_bytes) return refuse(414, ec);
+        const std::string_view name(method.data(), method.size());
+        if (std::find(std::begin(KNOWN_METHODS), std::end(KNOWN_METHODS), name) == std::end(KNOWN_METHODS)) {
+            return refuse(501, ec);
+        }
+        const std::string_view text(target.data(), target.size());
+        // Bytes above 0x7F have no place in a target; a line that is not
+        // even UTF-8 is not HTTP at all, and gets no answer.
+        if (std::any_of(text.begin(), text.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; })) {
+            return refuse(is_valid_utf8(text) ? 400 : DROP, ec);
+        }
+        const auto path = path_of(text);
+        if (!path) return refuse(400, ec);
+        request.method = std::string(name);
+        request.target = std::string(*path);
+    }
+
+    void on_response_impl(int, boost::beast::string_view, int, boost::system::error_code&) override {}
+
+    void on_field_impl(http::field, boost::beast::string_view name, boost::beast::string_view value,
+                       boost::system::error_code& ec) override {
+        if (name.size() + 1 + value.size() > options_.max_header_line_bytes) return refuse(431, ec);
+        // Trailer fields are read and dropped: the route gets the fields of the head only.
+        if (in_trailers_) return;
+        const std::string_view n(name.data(), name.size());
+        const std::string_view v(value.data(), value.size());
+        if (iequals(n, "host")) ++hosts_;
+        // One length, in digits: a repeated one or a list is refused even
+        // when its values agree, as most parsers on the way here refuse it.
+        if (iequals(n, "content-length") && (++lengths_ > 1 || v.find(',') != std::string_view::npos)) {
+            return refuse(400, ec);
+        }
+        if (iequals(n, "transfer-encoding")) {
+            // Repeated fields read as one list; an empty one is a coding no one knows.
+            if (coding_fields_++ > 0) codings_ += ',';
+            codings_ += v;
+        }
+        request.headers.emplace_back(std::string(n), std::string(v));
+    }
+
+    void on_header_impl(boost::system::error_code& ec) override {
+        if (has_folded_line(fed.substr(0, fed.find("\r\n\r\n")))) return refuse(400, ec);
+        if (hosts_ > 1 || (!http10 && hosts_ == 0)) return refuse(400, ec);
+        if (coding_fields_ > 0) {
+            // A message of 1.0 has no transfer codings: its framing cannot be trusted.
+            if (http10) return refuse(400, ec);
+            std::vector<std::string_view> list;
+            std::string_view rest = codings_;
+            while (true) {
+                const auto comma = rest.find(',');
+                list.push_back(trim_blanks(rest.substr(0, comma)));
+                if (comma == std::string_view::npos) break;
+                rest.remove_prefix(comma + 1);
+            }
+            const auto is_chunked = [](std::string_view coding) { return iequals(coding, "chunked"); };
+            const auto times = std::count_if(list.begin(), list.end(), is_chunked);
+            // Chunked must come once and last; a coding before it is one we cannot remove.
+            if (times == 0) return refuse(501, ec);
+            if (times > 1 || !is_chunked(list.back())) return refuse(400, ec);
+            if (list.size() > 1) return refuse(501, ec);
+            chunked = true;
+        }
+    }
+
+    void on_body_init_impl(const boost::optional<std::uint64_t>&, boost::system::error_code&) override {}
+
+    std::size_t on_body_impl(boost::beast::string_view body, boost::system::error_code&) override {
+        request.body.append(body.data(), body.size());
+        return body.size();
+    }
+
+    void on_chunk_header_impl(std::uint64_t size, boost::beast::string_view extensions,
+                              boost::system::error_code& ec) override {
+        if (extensions.size() > MAX_CHUNK_EXTENSION_BYTES) return refuse(400, ec);
+        if (size != 0) return;
+        // The last chunk: its trailer section follows its line, whole by now.
+        in_trailers_ = true;
+        const std::size_t at = static_cast<std::size_t>(extensions.data() + extensions.size() - fed.data());
+        const std::string_view trailers = fed.substr(std::min(at, fed.size()));
+        if (has_folded_line(trailers.substr(0, trailers.find("\r\n\r\n")))) return refuse(400, ec);
+    }
+
+    std::size_t on_chunk_body_impl(std::uint64_t, boost::beast::string_view body, boost::system::error_code&) override {
+        request.body.append(body.data(), body.size());
+        return body.size();
+    }
+
+    void on_finish_impl(boost::system::error_code&) override {}
+
+    const LoopbackOptions& options_;
+    std::uint16_t port_;
+    int hosts_ = 0;
+    int lengths_ = 0;
+    int coding_fields_ = 0;
+    std::string codings_;
+    bool in_trailers_ = false;
+};
 
 struct Connection {
     std::uint64_t id = 0;
@@ -171,17 +324,17 @@ struct Connection {
     // Bytes read and not yet used (the start of the current request, or of
     // the next one after a pipelined request).
     std::string in;
-    std::size_t scanned = 0;  // complete lines of `in` already read
-    bool have_line = false;   // the request line is read
-    LoopbackRequest request;
+    std::size_t scanned = 0;     // bytes of an unfinished head already checked
+    std::size_t line_start = 0;  // where its last unfinished line begins
+    bool have_line = false;      // its request line has ended
+    bool blank_skipped = false;  // the one empty line allowed before it is past
+    std::unique_ptr<RequestReader> reader;
     bool http10 = false;
     bool head_method = false;  // a HEAD request: its answer's body is left out
     bool client_closes = false;
 
     BodyFraming framing = BodyFraming::None;
-    std::size_t body_left = 0;  // declared bytes still to come (and, chunked, in this chunk)
-    ChunkStep chunk_step = ChunkStep::Size;
-    std::size_t trailer_bytes = 0;
+    std::size_t body_left = 0;  // declared bytes still to come
 
     std::string out_head;
     std::string out_body;
@@ -335,16 +488,16 @@ struct LoopbackServer::Impl {
     // send its head within the head deadline, a kept-alive one begins its next
     // request within the idle time (unless that request is here already).
     void begin_request(Connection& c) {
-        c.request = LoopbackRequest{};
+        c.reader = std::make_unique<RequestReader>(options, port);
         c.scanned = 0;
+        c.line_start = 0;
         c.have_line = false;
+        c.blank_skipped = false;
         c.http10 = false;
         c.head_method = false;
         c.client_closes = false;
         c.framing = BodyFraming::None;
         c.body_left = 0;
-        c.chunk_step = ChunkStep::Size;
-        c.trailer_bytes = 0;
         c.out_done = 0;
         c.close_after = false;
         const bool waiting = c.served > 0 && c.in.empty();
@@ -421,128 +574,93 @@ struct LoopbackServer::Impl {
         start_answer(c, LoopbackAnswer{status, {}, {}, {}});
     }
 
-    void read_head(Connection& c) {
-        while (true) {
-            const auto lf = c.in.find('\n', c.scanned);
-            if (lf == std::string::npos) {
-                const std::size_t partial = c.in.size() - c.scanned;
-                if (!c.have_line && partial > options.max_target_bytes + REQUEST_LINE_SLACK) {
-                    // A method and a blank: it is the target that is too long.
-                    const std::string_view start(c.in.data() + c.scanned, partial);
-                    const auto blank = start.find(' ');
-                    refuse(c, blank != std::string_view::npos && is_token(start.substr(0, blank)) ? 414 : 400);
-                } else if (c.have_line && partial > options.max_header_line_bytes) {
-                    refuse(c, 431);
-                } else if (c.in.size() > options.max_head_bytes) {
-                    refuse(c, c.have_line ? 431 : 414);
-                }
-                return;
-            }
-            std::string_view line(c.in.data() + c.scanned, lf - c.scanned);
-            c.scanned = lf + 1;
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            if (!c.have_line) {
-                if (line.empty() && c.scanned <= 8) continue;  // blank lines before a request are allowed
-                if (line.size() > options.max_target_bytes + REQUEST_LINE_SLACK) {
-                    const auto blank = line.find(' ');
-                    return refuse(c, blank != std::string_view::npos && is_token(line.substr(0, blank)) ? 414 : 400);
-                }
-                if (const int status = read_request_line(c, line); status != 0) return refuse(c, status);
+    // The head's bytes as they came, checked while the rest is awaited: a
+    // line must end in CRLF, and no line may outgrow its limit while it is
+    // still unfinished. 0, or the refusing status.
+    int check_unfinished_head(Connection& c) {
+        const std::string& in = c.in;
+        for (std::size_t i = c.scanned; i < in.size(); ++i) {
+            if (in[i] == '\n') {
+                if (i == 0 || in[i - 1] != '\r') return 400;
+                c.line_start = i + 1;
                 c.have_line = true;
-            } else if (line.empty()) {
-                c.in.erase(0, c.scanned);
-                c.scanned = 0;
-                return head_done(c);
-            } else {
-                if (line.size() > options.max_header_line_bytes) return refuse(c, 431);
-                if (const int status = read_header_line(c, line); status != 0) return refuse(c, status);
+            } else if (in[i] == '\r' && i + 1 < in.size() && in[i + 1] != '\n') {
+                return 400;
             }
-            if (c.scanned > options.max_head_bytes) return refuse(c, c.have_line ? 431 : 414);
         }
-    }
-
-    // 0, or the status that refuses the request line.
-    int read_request_line(Connection& c, std::string_view line) {
-        const auto first = line.find(' ');
-        const auto second = first == std::string_view::npos ? first : line.find(' ', first + 1);
-        if (second == std::string_view::npos || line.find(' ', second + 1) != std::string_view::npos) return 400;
-        const std::string_view method = line.substr(0, first);
-        const std::string_view target = line.substr(first + 1, second - first - 1);
-        const std::string_view version = line.substr(second + 1);
-        if (!is_token(method) || target.empty()) return 400;
-        // Bytes of 0x80 and above are the route's to judge; controls never pass.
-        for (char ch : target) {
-            const auto c8 = static_cast<unsigned char>(ch);
-            if (c8 <= 0x20 || c8 == 0x7F) return 400;
+        c.scanned = in.size();
+        const std::size_t partial = in.size() - c.line_start;
+        if (!c.have_line && partial > options.max_target_bytes + REQUEST_LINE_SLACK) {
+            // A method and a blank: it is the target that is too long.
+            const std::string_view start(in.data(), partial);
+            const auto blank = start.find(' ');
+            return blank != std::string_view::npos && is_token(start.substr(0, blank)) ? 414 : 400;
         }
-        if (target.size() > options.max_target_bytes) return 414;
-        if (version.size() != 8 || version.substr(0, 5) != "HTTP/" || version[6] != '.' || version[5] < '0' ||
-            version[5] > '9' || version[7] < '0' || version[7] > '9')
-            return 400;
-        if (version != "HTTP/1.1" && version != "HTTP/1.0") return 505;
-        c.http10 = version == "HTTP/1.0";
-        c.head_method = method == "HEAD";
-        c.request.method = std::string(method);
-        c.request.target = std::string(target);
+        if (c.have_line && partial > options.max_header_line_bytes) return 431;
+        if (in.size() > options.max_head_bytes) return c.have_line ? 431 : 414;
         return 0;
     }
 
-    int read_header_line(Connection& c, std::string_view line) {
-        // A line that continues the one before (obsolete folding) is not read.
-        if (line.front() == ' ' || line.front() == '\t') return 400;
-        const auto colon = line.find(':');
-        if (colon == std::string_view::npos || !is_token(line.substr(0, colon))) return 400;
-        const std::string_view value = trim_blanks(line.substr(colon + 1));
-        for (char ch : value) {
-            const auto c8 = static_cast<unsigned char>(ch);
-            if (c8 < 0x20 && c8 != '\t') return 400;
+    // The status for a head the parser gave up on.
+    int head_refusal(const Connection& c, boost::system::error_code ec) const {
+        if (c.reader->refusal != 0) return c.reader->refusal;
+        if (ec == http::error::header_limit) return c.in.find("\r\n") == std::string::npos ? 414 : 431;
+        if (ec == http::error::body_limit) return 413;
+        if (ec == http::error::bad_version) {
+            // The parser reads only 1.0 and 1.1; another well-formed version is one we do not speak.
+            std::string_view line(c.in.data(), std::min(c.in.find("\r\n"), c.in.size()));
+            if (line.size() > 9 && line[line.size() - 9] == ' ') {
+                const std::string_view v = line.substr(line.size() - 8);
+                const auto digit = [](char ch) { return ch >= '0' && ch <= '9'; };
+                if (v.starts_with("HTTP/") && digit(v[5]) && v[6] == '.' && digit(v[7])) return 505;
+            }
         }
-        c.request.headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
-        return 0;
+        return 400;
+    }
+
+    void read_head(Connection& c) {
+        // One empty line before a request is allowed (a client may end a body with one too many).
+        if (!c.blank_skipped && !c.in.empty()) {
+            if (c.in.size() < 2 && c.in[0] == '\r') return;
+            if (c.in.starts_with("\r\n")) c.in.erase(0, 2);
+            c.blank_skipped = true;
+        }
+        if (c.in.empty()) return;
+        // The parser is given the head only once it has come whole, so that
+        // it reads it in one piece, from its first byte.
+        if (c.in.find("\r\n\r\n", c.scanned >= 3 ? c.scanned - 3 : 0) == std::string::npos) {
+            if (const int status = check_unfinished_head(c); status != 0) refuse(c, status);
+            return;
+        }
+        RequestReader& reader = *c.reader;
+        reader.fed = c.in;
+        boost::system::error_code ec;
+        const std::size_t used = reader.put(boost::asio::const_buffer(c.in.data(), c.in.size()), ec);
+        if (ec || !reader.is_header_done()) {
+            const int status = head_refusal(c, ec);
+            return status == DROP ? close_connection(c.id) : refuse(c, status);
+        }
+        c.in.erase(0, used);
+        c.scanned = 0;
+        head_done(c);
     }
 
     void head_done(Connection& c) {
-        std::optional<std::string_view> length;
-        std::optional<std::string_view> coding;
-        for (const auto& [name, value] : c.request.headers) {
-            if (iequals(name, "content-length")) {
-                if (length && *length != value) return refuse(c, 400);
-                length = value;
-            } else if (iequals(name, "transfer-encoding")) {
-                if (coding) return refuse(c, 501);
-                coding = value;
-            } else if (iequals(name, "connection") && list_has(value, "close")) {
-                c.client_closes = true;
-            }
-        }
-        if (length) {
-            if (length->empty() || !std::all_of(length->begin(), length->end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
-                return refuse(c, 400);
-            if (coding) return refuse(c, 400);
-        }
-        if (coding && !iequals(*coding, "chunked")) return refuse(c, 501);
-        if (!options.read_bodies) return hand_to_route(c);
-
-        if (coding) {
+        RequestReader& reader = *c.reader;
+        c.http10 = reader.http10;
+        c.head_method = reader.request.method == "HEAD";
+        c.client_closes = !reader.keep_alive();
+        if (!options.read_bodies || reader.is_done()) return hand_to_route(c);
+        if (reader.chunked) {
             c.framing = BodyFraming::Chunked;
-        } else if (length) {
-            const std::string_view digits = trim_leading_zeros(*length);
-            std::size_t n = 0;
-            const std::size_t most = options.max_body_bytes;
-            for (char ch : digits) {
-                if (n > most) break;
-                n = n * 10 + static_cast<std::size_t>(ch - '0');
-            }
-            if (n > most || digits.size() > 19) return refuse(c, 413);
-            if (n > 0) {
-                c.framing = BodyFraming::Length;
-                c.body_left = n;
-                c.request.body.reserve(std::min(n, EARLY_BODY_RESERVE));
-            }
+            reader.eager(true);
+        } else {
+            c.framing = BodyFraming::Length;
+            c.body_left = static_cast<std::size_t>(reader.content_length().value_or(0));
+            reader.request.body.reserve(std::min(c.body_left, EARLY_BODY_RESERVE));
         }
-        if (c.framing == BodyFraming::None) return hand_to_route(c);
         // A client that waits to be told to send its body is told at once.
-        for (const auto& [name, value] : c.request.headers) {
+        for (const auto& [name, value] : reader.request.headers) {
             if (iequals(name, "expect") && iequals(value, "100-continue") && !c.http10 && c.in.empty()) {
                 static constexpr std::string_view go_on = "HTTP/1.1 100 Continue\r\n\r\n";
                 [[maybe_unused]] const ssize_t n = ::send(c.fd, go_on.data(), go_on.size(), MSG_NOSIGNAL);
@@ -553,23 +671,19 @@ struct LoopbackServer::Impl {
         read_body(c);
     }
 
-    static std::string_view trim_leading_zeros(std::string_view digits) {
-        while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
-        return digits;
-    }
-
     void read_body(Connection& c) {
         const std::uint64_t id = c.id;
         bool open = true;
         if (c.framing == BodyFraming::Length) {
-            std::string& body = c.request.body;
+            // By its length the body needs no parsing: it goes straight from
+            // the socket into the request, never past it.
+            std::string& body = c.reader->request.body;
             if (!c.in.empty()) {
                 const std::size_t n = std::min(c.body_left, c.in.size());
                 body.append(c.in, 0, n);
                 c.in.erase(0, n);
                 c.body_left -= n;
             }
-            // The rest straight into the body, never past it.
             for (int i = 0; i < READS_PER_WAKE && c.body_left > 0; ++i) {
                 if (body.size() >= EARLY_BODY_RESERVE && body.capacity() < body.size() + c.body_left) {
                     body.reserve(body.size() + c.body_left);
@@ -613,76 +727,28 @@ struct LoopbackServer::Impl {
 
     // 1: the body is whole; 0: more is needed; -1: the request was refused.
     int read_chunks(Connection& c) {
-        std::string& body = c.request.body;
-        while (true) {
-            switch (c.chunk_step) {
-                case ChunkStep::Size: {
-                    const auto lf = c.in.find('\n');
-                    if (lf == std::string::npos) {
-                        if (c.in.size() > options.max_header_line_bytes) return refuse(c, 400), -1;
-                        return 0;
-                    }
-                    std::string_view line(c.in.data(), lf);
-                    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-                    const std::string_view size_text = trim_blanks(line.substr(0, line.find(';')));
-                    std::size_t size = 0;
-                    if (size_text.empty() || size_text.size() > 16) return refuse(c, 400), -1;
-                    for (char ch : size_text) {
-                        int digit = -1;
-                        if (ch >= '0' && ch <= '9') digit = ch - '0';
-                        if (ch >= 'a' && ch <= 'f') digit = ch - 'a' + 10;
-                        if (ch >= 'A' && ch <= 'F') digit = ch - 'A' + 10;
-                        if (digit < 0) return refuse(c, 400), -1;
-                        size = size * 16 + static_cast<std::size_t>(digit);
-                    }
-                    c.in.erase(0, lf + 1);
-                    if (size == 0) {
-                        c.chunk_step = ChunkStep::Trailer;
-                        break;
-                    }
-                    if (size > options.max_body_bytes - body.size()) return refuse(c, 413), -1;
-                    c.body_left = size;
-                    c.chunk_step = ChunkStep::Data;
-                    break;
-                }
-                case ChunkStep::Data: {
-                    const std::size_t n = std::min(c.body_left, c.in.size());
-                    body.append(c.in, 0, n);
-                    c.in.erase(0, n);
-                    c.body_left -= n;
-                    if (c.body_left > 0) return 0;
-                    c.chunk_step = ChunkStep::DataEnd;
-                    break;
-                }
-                case ChunkStep::DataEnd: {
-                    if (c.in.empty() || (c.in[0] == '\r' && c.in.size() < 2)) return 0;
-                    if (c.in.compare(0, 2, "\r\n") == 0) {
-                        c.in.erase(0, 2);
-                    } else if (c.in[0] == '\n') {
-                        c.in.erase(0, 1);
-                    } else {
-                        return refuse(c, 400), -1;
-                    }
-                    c.chunk_step = ChunkStep::Size;
-                    break;
-                }
-                case ChunkStep::Trailer: {
-                    // Trailer fields are read and dropped: the route gets the
-                    // fields of the head only.
-                    const auto lf = c.in.find('\n');
-                    if (lf == std::string::npos) {
-                        if (c.trailer_bytes + c.in.size() > options.max_head_bytes) return refuse(c, 431), -1;
-                        return 0;
-                    }
-                    c.trailer_bytes += lf + 1;
-                    if (c.trailer_bytes > options.max_head_bytes) return refuse(c, 431), -1;
-                    const bool last = lf == 0 || (lf == 1 && c.in[0] == '\r');
-                    c.in.erase(0, lf + 1);
-                    if (last) return 1;
-                    break;
-                }
-            }
+        RequestReader& reader = *c.reader;
+        reader.fed = c.in;
+        boost::system::error_code ec;
+        const std::size_t used = reader.put(boost::asio::const_buffer(c.in.data(), c.in.size()), ec);
+        if (ec && ec != http::error::need_more) {
+            return refuse(c, reader.refusal ? reader.refusal : ec == http::error::body_limit ? 413 : 400), -1;
         }
+        c.in.erase(0, used);
+        if (reader.is_done()) return 1;
+        // What is left is a chunk line or the trailers, unfinished. The
+        // parser would wait for a line end that a bare LF never gives.
+        std::string_view rest = c.in;
+        if (rest.starts_with("\r\n")) rest.remove_prefix(2);  // the end of the chunk before
+        for (std::size_t i = 0; i < rest.size(); ++i) {
+            if (rest[i] == '\n' && (i == 0 || rest[i - 1] != '\r')) return refuse(c, 400), -1;
+            if (rest[i] == '\r' && i + 1 < rest.size() && rest[i + 1] != '\n') return refuse(c, 400), -1;
+        }
+        if (rest.size() > options.max_head_bytes) return refuse(c, 431), -1;
+        if (rest.substr(0, options.max_header_line_bytes + 2).find("\r\n") == std::string_view::npos &&
+            rest.size() > options.max_header_line_bytes)
+            return refuse(c, 400), -1;
+        return 0;
     }
 
     void hand_to_route(Connection& c) {
@@ -692,7 +758,7 @@ struct LoopbackServer::Impl {
                         c.served + 1 >= options.max_requests_per_connection;
         {
             std::lock_guard<std::mutex> lock(jobs_mutex);
-            jobs.push_back(Job{c.id, std::move(c.request)});
+            jobs.push_back(Job{c.id, std::move(c.reader->request)});
         }
         jobs_ready.notify_one();
     }

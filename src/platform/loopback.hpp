@@ -2,13 +2,18 @@
 // sign-in, and local test servers.
 //
 // Offers: a server bound to 127.0.0.1 on a chosen or a free port that reads
-// requests itself and hands each one to the route exactly as received (the
-// method, the target, every header field with its name and value byte for
-// byte, repeated and empty fields kept, the body), or refuses it before the
-// route sees it (400 for a request line or header it cannot read, 414 for a
-// target over the limit, 431 for headers over the limit, 413 for a body over
-// the limit, 501 for a transfer coding other than chunked, 505 for an HTTP
-// version other than 1.0 and 1.1). All reading and writing happens on one
+// requests with Boost.Beast's parser and hands each one to the route exactly
+// as received (the method, the target, every header field with its name and
+// value byte for byte, repeated and empty fields kept, the body), or refuses
+// it before the route sees it, splitting the stream only where HTTP/1.1
+// splits it: 400 for a request line or header it cannot read (a line not
+// ended by CRLF, a folded line, a target neither a path nor this server's
+// own address, no Host or two in HTTP/1.1, a chunk line or trailer that is
+// not one), 414 for a target over the limit, 431 for headers over the limit,
+// 413 for a body over the limit, 501 for a method HTTP does not define or a
+// transfer coding other than chunked, 505 for an HTTP version other than 1.0
+// and 1.1; a target that is not even UTF-8 ends the connection without an
+// answer. All reading and writing happens on one
 // thread that waits on every connection at once; a bounded number of workers
 // run the route, and only for requests whose head (and body) has come whole,
 // so a silent or slow client never holds a worker. Also: one deadline for a
@@ -33,8 +38,9 @@
 namespace mw::platform {
 
 struct LoopbackRequest {
-    // As the client wrote them: the method (its case kept) and the target
-    // (path and query, percent-encoding untouched).
+    // As the client wrote them: the method and the target (path and query,
+    // percent-encoding untouched; a target of absolute form is given as its
+    // path and query).
     std::string method;
     std::string target;
     // Every header field in the order received: the name as written, the
@@ -79,6 +85,9 @@ struct LoopbackOptions {
     std::size_t max_header_line_bytes = 8 * 1024;
     std::size_t max_head_bytes = 64 * 1024;
     std::size_t max_body_bytes = 1024 * 1024;
+    // The names this server answers to (with its port) in a request target
+    // of absolute form; a target naming any other is refused.
+    std::vector<std::string> own_hosts{"127.0.0.1", "localhost"};
     // Requests served on one connection; 1 answers with "Connection: close".
     std::size_t max_requests_per_connection = 1;
     // Request bodies are read and handed to the route; otherwise the route

@@ -78,6 +78,8 @@ int main(int argc, char** argv) {
     options.max_body_bytes = MAX_BODY_BYTES;
     options.workers = WORKERS;
     options.worker_stack = 2 * 1024 * 1024;
+    // Chromium reaches this server by that name too.
+    options.own_hosts.push_back("mwapp.localhost");
     // The bridge reads only the path and the query of the address. The body
     // is moved on, never copied.
     auto route = [](mw::platform::LoopbackRequest request) {

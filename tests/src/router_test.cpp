@@ -287,6 +287,13 @@ TEST_F(RouterTest, ForeignOriginsCannotUseTheSession) {
             EXPECT_EQ(r.headers, JSON_HEADERS);
         }
     }
+    // Two Origin fields, whichever comes first: which one the sender meant cannot be told.
+    for (auto [first, second] : {std::pair{"mwapp://localhost", "https://evil.example"},
+                                 std::pair{"https://evil.example", "mwapp://localhost"},
+                                 std::pair{"mwapp://localhost", "mwapp://localhost"}}) {
+        HandlerResponse r = route("POST", "/__desktop/sign-out", pairs({{"Origin", first}, {"origin", second}}));
+        EXPECT_EQ(r.status, 403) << first << " then " << second;
+    }
     EXPECT_EQ(session_token(*handler_), "tok-3");
     EXPECT_TRUE(server_.requests().empty());
 

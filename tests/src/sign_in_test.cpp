@@ -392,7 +392,7 @@ TEST(SignIn, StrayRequestsGetNotFoundAndTheWaitGoesOn) {
     TestBrowser browser([&strays](std::uint16_t port, BrowserLog&) {
         const std::string base = "http://127.0.0.1:" + std::to_string(port);
         const std::pair<const char*, std::string> requests[] = {
-            {"GET", base + "/favicon.ico"}, {"POST", base + "/captured?code=abc"}, {"get", base + "/captured?code=abc"},
+            {"GET", base + "/favicon.ico"}, {"POST", base + "/captured?code=abc"}, {"DELETE", base + "/captured?code=abc"},
             {"GET", base + "/captured/"},   {"GET", base + "/Captured?code=abc"},
         };
         for (const auto& [method, url] : requests) {
@@ -552,6 +552,36 @@ TEST(SignIn, TheBrowserIsAnsweredWhileTwoHundredSlowAndTwoHundredSilentConnectio
     EXPECT_EQ(ended_connections(slow) + ended_connections(silent), 400u);
     for (int fd : slow) ::close(fd);
     for (int fd : silent) ::close(fd);
+}
+
+// The listener ends a connection whose head has not come whole within the
+// sign-in's own time for it, not a default of the server's: with that time
+// far shorter than any default, a silent and an unfinished connection are
+// both ended long before a default could end them.
+TEST(SignIn, TheListenerEndsHeadsThatDoNotComeWithinTheSignInsOwnTime) {
+    std::vector<int> waiting;
+    std::size_t ended = 0;
+    FakeGameServer game("code=abc");
+    TestBrowser browser([&](std::uint16_t port, BrowserLog&) {
+        waiting = waiting_connections(port, 1, "");
+        for (int fd : waiting_connections(port, 1, "GET /captured?code=slow HTTP/1.1\r\nHost: 127.0.0.1\r\n")) {
+            waiting.push_back(fd);
+        }
+        // Ended well within a second; a default of two seconds would not be.
+        const auto until = std::chrono::steady_clock::now() + 1500ms;
+        while (ended < waiting.size() && std::chrono::steady_clock::now() < until) {
+            std::vector<pollfd> polls;
+            for (int fd : waiting) polls.push_back({fd, POLLIN, 0});
+            ::poll(polls.data(), polls.size(), 50);
+            ended = ended_connections(waiting);
+        }
+    });
+    auto token = sign_in(game.url(), browser.opener(), SignInTimes{5s, 100ms});
+    browser.join();
+    ASSERT_TRUE(token.ok()) << token.message();
+    ASSERT_EQ(waiting.size(), 2u);
+    EXPECT_EQ(ended, 2u);
+    for (int fd : waiting) ::close(fd);
 }
 
 TEST(SignIn, NoBrowserTimesOutAndReleasesThePort) {
