@@ -1,5 +1,6 @@
-// Benchmark, not a test: server frames through FrameDecoder and decodeMessage,
-// against a hand-written DataView loop that builds the same records, in one
+// Benchmark, not a test: server frames through FrameDecoder and the message
+// decoders, as the page's connection reads them, against a hand-written
+// DataView loop that builds the same records, in one
 // run with the two sides interleaved. The stream is a busy match as the page
 // receives it: moves, short moves with their byte field, health and vitals,
 // impacts and chat lines, 1 to 16 frames per socket message, each message in
@@ -14,7 +15,7 @@
 // that it runs in either engine.
 
 import { FrameDecoder } from '../../web/src/app/protocol/frames.js';
-import { decodeMessage, serverMessageFrame } from '../../web/src/app/protocol/messages.js';
+import { decodeServerPayload, serverMessageFrame } from '../../web/src/app/protocol/messages.js';
 import { seededRandom } from '../web/src/app/protocol/fixtures.mjs';
 
 const MESSAGES = 4000;
@@ -76,9 +77,8 @@ function buildMessages(rng) {
 
 function viaCodec(messages, emit) {
   const decoder = new FrameDecoder();
-  for (const data of messages) {
-    for (const frame of decoder.push(data)) emit(decodeMessage(frame));
-  }
+  const take = (bytes, start, end) => emit(decodeServerPayload(bytes, start, end));
+  for (const data of messages) decoder.push(data, take);
 }
 
 function text(bytes, from, to) {
