@@ -10,9 +10,9 @@
 //   node tests/bench/wire_decode.bench.mjs                        (node's V8)
 //
 // The desktop window runs the page in JavaScriptCore, so the goal, a ratio
-// (codec time / hand-written time) of 1.5 or less, holds there; the ratio
-// comes last. The module uses nothing but console.log and performance.now, so
-// that it runs in either engine.
+// (codec time / hand-written time, each side's fastest round) of 1.5 or
+// less, holds there; the ratio comes last. The module uses nothing but
+// console.log and performance.now, so that it runs in either engine.
 
 import { FrameDecoder } from '../../web/src/app/protocol/frames.js';
 import { decodeServerPayload, serverMessageFrame } from '../../web/src/app/protocol/messages.js';
@@ -228,10 +228,16 @@ for (let r = 0; r < ROUNDS; r++) {
   }
 }
 if (sink === 0) throw new Error('nothing decoded');
-const a = median(codec);
-const b = median(plain);
 const rate = (ms) => Math.round((frames / ms) * 1000).toLocaleString('en');
 console.log(`server frames through FrameDecoder and the message decoders, as the page's connection reads them, against a hand-written DataView loop: ${frames} frames in ${messages.length} socket messages, ${ROUNDS} rounds`);
-console.log(`codec:        ${a.toFixed(2)} ms (${rate(a)} frames/s)`);
-console.log(`hand-written: ${b.toFixed(2)} ms (${rate(b)} frames/s)`);
-console.log(`ratio (codec / hand-written): ${(a / b).toFixed(2)} (goal 1.5${a / b <= 1.5 ? '' : ', MISSED'})`);
+for (const [name, times] of [['codec:       ', codec], ['hand-written:', plain]]) {
+  const [fastest, middle] = [Math.min(...times), median(times)];
+  console.log(`${name} fastest ${fastest.toFixed(2)} ms (${rate(fastest)} frames/s), median ${middle.toFixed(2)} ms`);
+}
+console.log(`ratio of the medians: ${(median(codec) / median(plain)).toFixed(2)}`);
+// A round lasts a few milliseconds, so on a busy machine a median of them
+// measures how often the other work took the processor from either side;
+// other work only ever slows a round down, so the fastest rounds measure the
+// code.
+const ratio = Math.min(...codec) / Math.min(...plain);
+console.log(`ratio (codec / hand-written, fastest rounds): ${ratio.toFixed(2)} (goal 1.5${ratio <= 1.5 ? '' : ', MISSED'})`);
