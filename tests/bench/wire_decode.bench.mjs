@@ -10,8 +10,9 @@
 //   node tests/bench/wire_decode.bench.mjs                        (node's V8)
 //
 // The desktop window runs the page in JavaScriptCore, so the goal, a ratio
-// (codec time / hand-written time, each side's fastest round) of 1.5 or
-// less, holds there; the ratio comes last. The module uses nothing but
+// (codec time / hand-written time, the medians of the rounds) of 1.5 or
+// less, holds there; that ratio comes last, the ratio of each side's fastest
+// round just above it. The module uses nothing but
 // console.log and performance.now, so that it runs in either engine.
 
 import { FrameDecoder } from '../../web/src/app/protocol/frames.js';
@@ -234,10 +235,10 @@ for (const [name, times] of [['codec:       ', codec], ['hand-written:', plain]]
   const [fastest, middle] = [Math.min(...times), median(times)];
   console.log(`${name} fastest ${fastest.toFixed(2)} ms (${rate(fastest)} frames/s), median ${middle.toFixed(2)} ms`);
 }
-console.log(`ratio of the medians: ${(median(codec) / median(plain)).toFixed(2)}`);
-// A round lasts a few milliseconds, so on a busy machine a median of them
-// measures how often the other work took the processor from either side;
-// other work only ever slows a round down, so the fastest rounds measure the
-// code.
-const ratio = Math.min(...codec) / Math.min(...plain);
-console.log(`ratio (codec / hand-written, fastest rounds): ${ratio.toFixed(2)} (goal 1.5${ratio <= 1.5 ? '' : ', MISSED'})`);
+// A round lasts a few milliseconds, so on a busy machine the medians also
+// measure how often other work took the processor from either side; other
+// work only ever slows a round down, so the fastest rounds, shown beside
+// them, measure the code alone.
+console.log(`ratio of the fastest rounds: ${(Math.min(...codec) / Math.min(...plain)).toFixed(2)}`);
+const ratio = median(codec) / median(plain);
+console.log(`ratio (codec / hand-written, medians of the rounds): ${ratio.toFixed(2)} (goal 1.5${ratio <= 1.5 ? '' : ', MISSED'})`);
