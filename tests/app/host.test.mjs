@@ -9,6 +9,8 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { appCapabilities, PRODUCT, startApp, startDriver } from './harness.mjs';
+import { startFakeServer } from '../fake-server/server.mjs';
+import { accountRoutes } from '../fake-server/scripts.mjs';
 
 const VERSION = JSON.parse(readFileSync(new URL('../../web/package.json', import.meta.url), 'utf8')).version;
 
@@ -47,6 +49,20 @@ test('alert, confirm and prompt are declined and logged; no dialog window opens'
   assert.equal(await app.run(() => document.readyState), 'complete');
   const windows = execFileSync('sh', ['-c', 'xdotool search --name "^JavaScript" || true'], { env: { ...process.env, DISPLAY: app.parts.display }, encoding: 'utf8' });
   assert.equal(windows.trim(), '', 'no window of a native dialog');
+});
+
+test('the sign-in card is shown from the answers the index page asked for, each request made once', async (t) => {
+  const game = await startFakeServer({ routes: accountRoutes({}) });
+  const app = await startApp({ game });
+  t.after(async () => {
+    await app.stop();
+    await game.stop();
+  });
+  await app.until('the sign-in card', () => !!document.querySelector('form.login-form input[name="username"]'));
+  // Every early answer was taken by the boot code, none asked for again.
+  assert.equal(await app.run(() => window.mwFirstRequests.size), 0);
+  const asked = (path) => game.requests.filter((q) => q.url === path).length;
+  assert.deepEqual([asked('/auth/session'), asked('/api/lockdown')], [1, 1]);
 });
 
 // The X windows on the app's display whose name is exactly `name`.

@@ -22,11 +22,11 @@ const pieces = Array.from(frame, (b) => Uint8Array.of(b).buffer);
 function viaDecoder() {
   const decoder = new FrameDecoder();
   let got = null;
-  for (const piece of pieces) {
-    const frames = decoder.push(piece);
-    if (frames.length > 0) got = frames[0];
-  }
-  return got.payload;
+  const take = (bytes, start, end) => {
+    got = bytes.subarray(start, end);
+  };
+  for (const piece of pieces) decoder.push(piece, take);
+  return got;
 }
 
 function viaHand() {

@@ -5,8 +5,10 @@
 // Xvfb display, each with a fresh data folder, and both are timed by the same
 // screen poller (screen_probe.cpp) from the start of the program until the
 // card's top (logo, edition line and first label) is on the screen. The app
-// asks the fake game server for the session. The goal is a ratio (app /
-// bare window, the median of the rounds' own ratios) of 1.1 or less.
+// runs twice a round: once asking the fake game server for the session, once
+// with the server down (a loopback port with nothing listening). The goal is
+// a ratio (app / bare window, the median of the rounds' own ratios) of 1.1 or
+// less for each.
 //
 //   node tests/bench/startup.bench.mjs [rounds] [program]
 //
@@ -23,7 +25,7 @@ import { accountRoutes } from '../fake-server/scripts.mjs';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 const root = resolve(here, '../..');
-const ROUNDS = Math.max(8, Number(process.argv[2]) || 8);
+const ROUNDS = Math.max(8, Number(process.argv[2]) || 10);
 const APP = resolve(process.argv[3] ?? join(root, 'build', 'menhirwarden'));
 const DIST = join(root, 'web', 'dist');
 // The card's top in a 1280 x 800 window at the screen's corner.
@@ -112,8 +114,11 @@ try {
     return dir;
   };
   const env = { ...process.env, DISPLAY: display.name };
+  const app = (server) => () => [[APP], { ...env, XDG_DATA_HOME: fresh(), MW_DESKTOP_SERVER: server, MW_DESKTOP_UPDATES: '0' }];
   const sides = {
-    app: () => [[APP], { ...env, XDG_DATA_HOME: fresh(), MW_DESKTOP_SERVER: game.url, MW_DESKTOP_UPDATES: '0' }],
+    up: app(game.url),
+    // Nothing listens on the discard port: each forwarded request fails at once.
+    down: app('http://127.0.0.1:9'),
     // The app keeps its page composited, on Xvfb's software GL too; the
     // bare window does the same.
     bare: () => [[bare, page, fresh()], env],
@@ -126,24 +131,27 @@ try {
   // The card's look, from the bare window once it has settled.
   const [command] = sides.bare();
   await run(probe, ['capture', ...CARD_TOP, reference, '1500', TIMEOUT_MS, '--', ...command], env);
+  console.log(`start to sign-in card: the app (${APP}) with the game server up and down, against a bare WebKitGTK window with the same compositing, ${ROUNDS} rounds`);
   // One round unmeasured: the first start of each fills the disk cache.
-  await timed('app');
-  await timed('bare');
-  const times = { app: [], bare: [] };
+  const names = Object.keys(sides);
+  for (const side of names) await timed(side);
+  const times = { up: [], down: [], bare: [] };
   for (let r = 0; r < ROUNDS; r++) {
-    const order = r % 2 === 0 ? ['app', 'bare'] : ['bare', 'app'];
-    for (const side of order) times[side].push(await timed(side));
+    // Each side takes each place in the round in turn.
+    for (let k = 0; k < names.length; k++) {
+      const side = names[(r + k) % names.length];
+      times[side].push(await timed(side));
+    }
   }
-  const app = median(times.app);
-  const yardstick = median(times.bare);
-  console.log(`${ROUNDS} rounds, median start to sign-in card`);
-  console.log(`app (${APP}): ${app.toFixed(0)} ms  [${times.app.map((t) => t.toFixed(0)).join(' ')}]`);
-  console.log(`bare WebKitGTK window: ${yardstick.toFixed(0)} ms  [${times.bare.map((t) => t.toFixed(0)).join(' ')}]`);
-  console.log(`ratio of the medians: ${(app / yardstick).toFixed(2)}`);
-  // Each round's two runs sit side by side, so a round's own ratio shrugs off
+  const label = { up: 'app, server up', down: 'app, server down', bare: 'bare WebKitGTK window' };
+  for (const side of names) {
+    console.log(`${label[side]}: ${median(times[side]).toFixed(0)} ms  [${times[side].map((t) => t.toFixed(0)).join(' ')}]`);
+  }
+  // Each round's runs sit side by side, so a round's own ratio shrugs off
   // load on the shared machine that changes from round to round.
-  const ratio = median(times.app.map((t, r) => t / times.bare[r]));
-  console.log(`ratio (app / bare window, median of the rounds): ${ratio.toFixed(2)} (goal 1.1${ratio <= 1.1 ? '' : ', MISSED'})`);
+  const ratios = ['up', 'down'].map((side) => median(times[side].map((t, r) => t / times.bare[r])));
+  const met = ratios.every((ratio) => ratio <= 1.1);
+  console.log(`ratio (app / bare window, median of the rounds): server up ${ratios[0].toFixed(2)}, server down ${ratios[1].toFixed(2)} (goal 1.1${met ? '' : ', MISSED'})`);
 } finally {
   await game.stop();
   display.stop();

@@ -1,5 +1,6 @@
-// Benchmark, not a test: server frames through FrameDecoder and decodeMessage,
-// against a hand-written DataView loop that builds the same records, in one
+// Benchmark, not a test: server frames through FrameDecoder and the message
+// decoders, as the page's connection reads them, against a hand-written
+// DataView loop that builds the same records, in one
 // run with the two sides interleaved. The stream is a busy match as the page
 // receives it: moves, short moves with their byte field, health and vitals,
 // impacts and chat lines, 1 to 16 frames per socket message, each message in
@@ -9,12 +10,13 @@
 //   node tests/bench/wire_decode.bench.mjs                        (node's V8)
 //
 // The desktop window runs the page in JavaScriptCore, so the goal, a ratio
-// (codec time / hand-written time) of 1.5 or less, holds there; the ratio
-// comes last. The module uses nothing but console.log and performance.now, so
-// that it runs in either engine.
+// (codec time / hand-written time, the medians of the rounds) of 1.5 or
+// less, holds there; that ratio comes last, the ratio of each side's fastest
+// round just above it. The module uses nothing but
+// console.log and performance.now, so that it runs in either engine.
 
 import { FrameDecoder } from '../../web/src/app/protocol/frames.js';
-import { decodeMessage, serverMessageFrame } from '../../web/src/app/protocol/messages.js';
+import { decodeServerPayload, serverMessageFrame } from '../../web/src/app/protocol/messages.js';
 import { seededRandom } from '../web/src/app/protocol/fixtures.mjs';
 
 const MESSAGES = 4000;
@@ -76,9 +78,8 @@ function buildMessages(rng) {
 
 function viaCodec(messages, emit) {
   const decoder = new FrameDecoder();
-  for (const data of messages) {
-    for (const frame of decoder.push(data)) emit(decodeMessage(frame));
-  }
+  const take = (bytes, start, end) => emit(decodeServerPayload(bytes, start, end));
+  for (const data of messages) decoder.push(data, take);
 }
 
 function text(bytes, from, to) {
@@ -228,10 +229,16 @@ for (let r = 0; r < ROUNDS; r++) {
   }
 }
 if (sink === 0) throw new Error('nothing decoded');
-const a = median(codec);
-const b = median(plain);
 const rate = (ms) => Math.round((frames / ms) * 1000).toLocaleString('en');
-console.log(`${frames} frames in ${messages.length} socket messages`);
-console.log(`codec:        ${a.toFixed(2)} ms (${rate(a)} frames/s)`);
-console.log(`hand-written: ${b.toFixed(2)} ms (${rate(b)} frames/s)`);
-console.log(`ratio (codec / hand-written): ${(a / b).toFixed(2)}`);
+console.log(`server frames through FrameDecoder and the message decoders, as the page's connection reads them, against a hand-written DataView loop: ${frames} frames in ${messages.length} socket messages, ${ROUNDS} rounds`);
+for (const [name, times] of [['codec:       ', codec], ['hand-written:', plain]]) {
+  const [fastest, middle] = [Math.min(...times), median(times)];
+  console.log(`${name} fastest ${fastest.toFixed(2)} ms (${rate(fastest)} frames/s), median ${middle.toFixed(2)} ms`);
+}
+// A round lasts a few milliseconds, so on a busy machine the medians also
+// measure how often other work took the processor from either side; other
+// work only ever slows a round down, so the fastest rounds, shown beside
+// them, measure the code alone.
+console.log(`ratio of the fastest rounds: ${(Math.min(...codec) / Math.min(...plain)).toFixed(2)}`);
+const ratio = median(codec) / median(plain);
+console.log(`ratio (codec / hand-written, medians of the rounds): ${ratio.toFixed(2)} (goal 1.5${ratio <= 1.5 ? '' : ', MISSED'})`);

@@ -53,3 +53,33 @@ test('with the game server out of reach, the sign-in card shows after a single t
   assert.equal(artIndex.length, 1);
   await context.close();
 });
+
+test('the requests the sign-in card waits on start with the page, before its script, and go out once', { timeout: 90000 }, async () => {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  const FIRST = ['/auth/session', '/api/lockdown', '/mw-art/index.json', '/__desktop/graphics'];
+  const asked = new Map(FIRST.map((path) => [path, 0]));
+  let allAsked;
+  const seen = new Promise((resolve) => {
+    allAsked = resolve;
+  });
+  page.on('request', (request) => {
+    const path = new URL(request.url()).pathname;
+    if (!asked.has(path)) return;
+    asked.set(path, asked.get(path) + 1);
+    if ([...asked.values()].every((n) => n > 0)) allAsked();
+  });
+  // The index script is held back until every one of them was asked: asked
+  // by that script, they never would be, and the card would not show.
+  let held = 0;
+  await page.route(/\/assets\/index-[^/]*\.js$/, async (route) => {
+    held += 1;
+    await seen;
+    await route.continue();
+  });
+  await page.goto(origin.url, { waitUntil: 'commit' });
+  await page.waitForSelector('form.login-form input[name="username"]', { timeout: 60000 });
+  assert.equal(held, 1);
+  assert.deepEqual(Object.fromEntries(asked), Object.fromEntries(FIRST.map((path) => [path, 1])));
+  await context.close();
+});

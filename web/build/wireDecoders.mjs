@@ -28,7 +28,7 @@ const HEADER = `// Written by web/build/wireDecoders.mjs from serverMessages.js;
 // Each decoder reads one server message's payload, held in b[p, end), whose
 // length the caller has checked against the message's fixed part, and gives
 // the message record: its type, the head byte's field, then its fields in
-// wire order, as decodeMessage's table walk would.
+// wire order, as decodeServerPayload's table walk would.
 `;
 
 const identifier = (name) => (/^[A-Za-z_$][\w$]*$/.test(name) ? name : quoted(name));

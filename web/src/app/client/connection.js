@@ -7,7 +7,7 @@
 // so node tests can hand in another implementation without touching globals.
 
 import { FrameDecoder, SequenceCounter } from '../protocol/frames.js';
-import { decodeMessage, messageFrame } from '../protocol/messages.js';
+import { decodeServerPayload, messageFrame } from '../protocol/messages.js';
 
 export class ConnectionClosed extends Error {
   constructor(message) {
@@ -219,9 +219,8 @@ export class Connection {
   }
 
   #receive(data) {
-    let frames;
     try {
-      frames = this.decoder.push(data);
+      this.decoder.push(data, this.#receiveFrame);
     } catch (error) {
       this.onBadFrame?.(error);
       this.closedByPage = error.message;
@@ -230,19 +229,21 @@ export class Connection {
       } catch {
         // Closing anyway.
       }
-      return;
-    }
-    for (const frame of frames) {
-      let message;
-      try {
-        message = decodeMessage(frame);
-      } catch (error) {
-        this.onBadFrame?.(error);
-        continue;
-      }
-      this.#deliver(message);
     }
   }
+
+  // One whole frame from the decoder: a frame that does not decode is told
+  // of and skipped, the socket kept.
+  #receiveFrame = (bytes, start, end) => {
+    let message;
+    try {
+      message = decodeServerPayload(bytes, start, end);
+    } catch (error) {
+      this.onBadFrame?.(error);
+      return;
+    }
+    this.#deliver(message);
+  };
 
   #deliver(message) {
     for (const listener of [...this.listeners]) {

@@ -83,24 +83,6 @@ export class SequenceCounter {
   }
 }
 
-// A decoded server frame: `head`, `func` and `payload`. The payload stays
-// where it arrived, as bytes [start, end) of `bytes`: the message decoder reads
-// it there, and `payload` makes a view of it each time it is read (making one
-// costs as much as decoding a small message, so the decoder does without).
-export class ServerFrame {
-  constructor(bytes, start, end) {
-    this.head = bytes[start - 2];
-    this.func = bytes[start - 1];
-    this.bytes = bytes;
-    this.start = start;
-    this.end = end;
-  }
-
-  get payload() {
-    return this.bytes.subarray(this.start, this.end);
-  }
-}
-
 // Reassembles server frames from socket messages of any size. A frame that
 // arrives whole stays in the pushed bytes, so the caller must not change them
 // afterwards (a WebSocket gives every message its own buffer). Only a frame
@@ -109,8 +91,13 @@ export class ServerFrame {
 // push costs its own bytes, not all the held ones. No buffer is written again
 // once a frame in it was handed out.
 //
-// A failing push keeps the bytes held before it; the connection drops the
-// socket anyway.
+// push(data, take) hands each whole frame to take(bytes, start, end), in
+// order: its payload is bytes [start, end), its head byte and function code
+// the two bytes before. No record is made of a frame: a busy match brings
+// some tens of thousands a second, and a record each costs the page's engine
+// about as much as decoding a small message. A failing push keeps the bytes
+// held before it (frames before the fault were handed over already); the
+// connection drops the socket anyway.
 export class FrameDecoder {
   // The first bytes of a frame whose marker byte has not arrived yet.
   #start = new Uint8Array(2);
@@ -123,11 +110,10 @@ export class FrameDecoder {
     return this.#have;
   }
 
-  push(data) {
+  push(data, take) {
     const bytes = toBytes(data);
     const end = bytes.length;
     const held = this.#have;
-    const frames = [];
     let frame = this.#frame;
     let have = held;
     let pos = 0;
@@ -137,7 +123,7 @@ export class FrameDecoder {
       if (have + end < 3) {
         this.#start.set(bytes, have);
         this.#have = have + end;
-        return frames;
+        return;
       }
       const first = this.#start;
       const b0 = first[0];
@@ -147,23 +133,24 @@ export class FrameDecoder {
       frame.set(first.subarray(0, have));
     }
     if (frame !== null) {
-      const take = Math.min(frame.length - have, end);
-      frame.set(take === end ? bytes : bytes.subarray(0, take), have);
-      have += take;
+      const taken = Math.min(frame.length - have, end);
+      frame.set(taken === end ? bytes : bytes.subarray(0, taken), have);
+      have += taken;
       if (have < frame.length) {
         this.#frame = frame;
         this.#have = have;
-        return frames;
+        return;
       }
-      frames.push(frameOf(frame, 0, frame.length));
-      pos = take;
+      take(frame, SERVER_HEADER, frame.length - 2);
+      pos = taken;
     }
 
     // Whole frames, left where they are in the pushed bytes.
     while (end - pos >= 3) {
       const size = checkedSize(bytes[pos], bytes[pos + 1], bytes[pos + 2], pos + held);
       if (end - pos < size) break;
-      frames.push(frameOf(bytes, pos, size));
+      // The two trailer bytes are not part of the payload.
+      take(bytes, pos + SERVER_HEADER, pos + size - 2);
       pos += size;
     }
 
@@ -180,7 +167,6 @@ export class FrameDecoder {
       this.#frame = next;
     }
     this.#have = rest;
-    return frames;
   }
 }
 
@@ -193,12 +179,6 @@ function checkedSize(b0, b1, marker, at) {
   const length = (b0 << 8) | b1;
   if (length < 2) throw new ProtocolError(`server frame too short: ${length}`);
   return length + SERVER_HEADER;
-}
-
-// The frame of `size` bytes at `at`; the two trailer bytes are not part of
-// the payload.
-function frameOf(bytes, at, size) {
-  return new ServerFrame(bytes, at + SERVER_HEADER, at + size - 2);
 }
 
 // The server side of the wire, spoken by the tests' fake game server.

@@ -9,7 +9,7 @@ import { ByteWriter, ProtocolError, minimumPayload, payloadReader, readPayload, 
 import { clientMessages } from './clientMessages.js';
 import { serverMessages } from './serverMessages.js';
 import { serverDecoders } from './serverDecoders.js';
-import { ServerFrame, encodeFrame, encodeServerFrame } from './frames.js';
+import { encodeFrame, encodeServerFrame } from './frames.js';
 
 // Function code (the index) to {type, head, min, read}; a client alias
 // decodes as its message. Each entry's reader is prepared here, once.
@@ -25,7 +25,8 @@ function indexByOp(table, withAliases) {
 
 const clientByOp = indexByOp(clientMessages, true);
 // Decoders written out at build time (web/build/wireDecoders.mjs) for the
-// server messages whose layout allows it; the table walk reads the rest.
+// server messages whose layout allows it (serverDecoders); the table walk
+// reads the rest, and every client message.
 const NONE = [];
 const serverByOp = indexByOp(serverMessages, false);
 
@@ -38,27 +39,18 @@ function encodeWith(entry, message) {
   return writeFields(new ByteWriter(), entry.fields, message).finish();
 }
 
-function decodeWith(byOp, side, frame, written = NONE) {
-  const decoding = typeof frame.func === 'number' ? byOp[frame.func] : undefined;
+// The message of function code `func` whose payload is bytes [start, end).
+function decodeAt(byOp, side, func, headByte, bytes, start, end, written) {
+  const decoding = typeof func === 'number' ? byOp[func] : undefined;
   if (decoding === undefined) {
-    throw new ProtocolError(`unknown ${side} opcode 0x${Number(frame.func).toString(16)}`);
+    throw new ProtocolError(`unknown ${side} opcode 0x${Number(func).toString(16)}`);
   }
   const { type, head, min, read } = decoding;
-  // A frame from FrameDecoder is read where it arrived; any other record
-  // {head, func, payload} through its payload.
-  let bytes = frame.bytes;
-  let start = frame.start;
-  let end = frame.end;
-  if (!(frame instanceof ServerFrame)) {
-    bytes = frame.payload;
-    start = 0;
-    end = bytes.length;
-  }
   if (end - start < min) throw new ProtocolError(`${type}: payload ${end - start} < ${min}`);
-  const decode = written[frame.func];
-  if (decode !== undefined) return decode(bytes, start, end, frame.head);
+  const decode = written[func];
+  if (decode !== undefined) return decode(bytes, start, end, headByte);
   const message = { type };
-  if (head !== undefined) message[head] = frame.head;
+  if (head !== undefined) message[head] = headByte;
   return readPayload(read, bytes, start, end, message);
 }
 
@@ -73,10 +65,12 @@ export function messageFrame(message, seq) {
   return encodeFrame({ seq, ...encodeMessage(message) });
 }
 
-// A decoded server frame {head, func, payload} to a message. Bytes after the
-// last field are ignored, so the server may extend a message at its end.
-export function decodeMessage(frame) {
-  return decodeWith(serverByOp, 'server', frame, serverDecoders);
+// The message of a server frame as FrameDecoder's push hands it over: its
+// payload bytes [start, end), the head byte and function code before it.
+// Bytes after the last field are ignored, so the server may extend a message
+// at its end.
+export function decodeServerPayload(bytes, start, end) {
+  return decodeAt(serverByOp, 'server', bytes[start - 1], bytes[start - 2], bytes, start, end, serverDecoders);
 }
 
 // --- The server's side -----------------------------------------------------
@@ -96,5 +90,6 @@ export function serverMessageFrame(message) {
 
 // A decoded client frame {seq, func, payload} to a message.
 export function decodeClientMessage(frame) {
-  return decodeWith(clientByOp, 'client', frame);
+  const { payload } = frame;
+  return decodeAt(clientByOp, 'client', frame.func, undefined, payload, 0, payload.length, NONE);
 }

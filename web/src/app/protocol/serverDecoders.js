@@ -2,7 +2,7 @@
 // Each decoder reads one server message's payload, held in b[p, end), whose
 // length the caller has checked against the message's fixed part, and gives
 // the message record: its type, the head byte's field, then its fields in
-// wire order, as decodeMessage's table walk would.
+// wire order, as decodeServerPayload's table walk would.
 
 import { isZeroAt, textAt, unpackZ12, unpackZ12c } from './codec.js';
 

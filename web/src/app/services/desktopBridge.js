@@ -6,6 +6,7 @@
 // The desktop web view cannot take Blob or File request bodies (the host would
 // crash reading them): every request here sends text or nothing, and so must
 // every other request the front end makes to its own origin.
+import { firstFetch } from './firstRequests.js';
 import { prefs } from './prefs.js';
 
 export function isDesktopLocation(loc) {
@@ -19,7 +20,7 @@ export const BROWSER_LEAVE_HINT = 'Press and hold Esc to leave fullscreen';
 export const leaveFullscreenHint = IS_DESKTOP ? DESKTOP_LEAVE_HINT : BROWSER_LEAVE_HINT;
 
 export async function callDesktop(command, options = {}) {
-  const response = await fetch(`/__desktop/${command}`, { ...options, cache: 'no-store' });
+  const response = await firstFetch(`/__desktop/${command}`, { ...options, cache: 'no-store' });
   let body = {};
   try {
     const parsed = await response.json();

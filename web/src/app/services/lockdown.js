@@ -2,6 +2,7 @@
 // administrators' lockdown banner and the closed-game screen.
 
 import { fetchNoStore } from '../../../engine/src/files/fetching.js';
+import { firstFetch } from './firstRequests.js';
 
 const CLOSED = { on: false, message: '', text: '' };
 
@@ -16,7 +17,7 @@ export async function readLockdown(answer) {
   };
 }
 
-export async function fetchLockdown(timeoutMs = 2500, fetchFn = (...a) => globalThis.fetch(...a)) {
+export async function fetchLockdown(timeoutMs = 2500, fetchFn = firstFetch) {
   const abort = new AbortController();
   const timer = setTimeout(() => abort.abort(), timeoutMs);
   try {

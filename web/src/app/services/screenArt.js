@@ -5,6 +5,7 @@
 // plain versions.
 import { fetchNoCache, fetchWithRetry, failureKind } from '../../../engine/src/files/fetching.js';
 import { legacyMageNames } from '../../../engine/src/game/classes/magesTable.js';
+import { firstFetch } from './firstRequests.js';
 
 const ROOT = '/mw-art/';
 
@@ -134,7 +135,7 @@ export class ScreenArtLoader {
   // `fetch` and `retry` (options of the retried fetch, such as `sleep`) are
   // for callers that need their own network.
   constructor({ fetch, retry } = {}) {
-    this.#fetch = fetch;
+    this.#fetch = fetch ?? firstFetch;
     this.#retry = retry ?? {};
   }
 

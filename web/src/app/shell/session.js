@@ -1,6 +1,8 @@
 // The sign-in state and game tickets asked of the game server's HTTP side.
 // `fetchFn` stands in for the page's fetch in tests.
 
+import { firstFetch } from '../services/firstRequests.js';
+
 const pageFetch = (...a) => globalThis.fetch(...a);
 const SIGNED_OFF = Object.freeze({ enabled: false, user: undefined, smoke: false });
 
@@ -10,7 +12,7 @@ export const SESSION_TIMEOUT_MS = 4000;
 
 // The answer of GET /auth/session; anything unusable, and no whole answer
 // within `timeoutMs`, counts as sign-in off.
-export async function fetchSession(fetchFn = pageFetch, timeoutMs = SESSION_TIMEOUT_MS) {
+export async function fetchSession(fetchFn = firstFetch, timeoutMs = SESSION_TIMEOUT_MS) {
   const abort = new AbortController();
   let timer;
   const late = new Promise((resolve) => {

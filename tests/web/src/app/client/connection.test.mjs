@@ -139,3 +139,28 @@ test('closeText and inactiveMinutes', () => {
     assert.equal(inactiveMinutes(reason), minutes);
   }
 });
+
+test('in one socket message, the frames before a broken one are delivered, a frame that does not decode is skipped, and broken framing closes the socket', async () => {
+  server = await startFakeServer();
+  const conn = new Connection(server.wsUrl, { WebSocket });
+  await conn.connect();
+  const got = [];
+  const bad = [];
+  conn.listeners.add((message) => got.push(message));
+  conn.onBadFrame = (error) => bad.push(error.message);
+  const closed = new Promise((resolve) => {
+    conn.onClose = resolve;
+  });
+  const first = { type: 'heartbeatReply', time: 5 };
+  const second = { type: 'chat', from: 3, target: 0, chatType: 1, text: 'hi' };
+  // An unknown function code (9), then three bytes whose marker is not 0.
+  const unknown = Uint8Array.of(0, 4, 0, 0, 9, 1, 2, 0, 0);
+  const parts = [serverMessageFrame(first), unknown, serverMessageFrame(second), Uint8Array.of(0, 2, 7)];
+  const wire = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
+  parts.reduce((at, p) => (wire.set(p, at), at + p.length), 0);
+  server.session.sendRaw(wire);
+  await closed;
+  assert.deepEqual(got, [first, second]);
+  assert.deepEqual(bad, ['unknown server opcode 0x9', `bad server frame marker at ${wire.length - 3}`]);
+  assert.equal(conn.lastClose.byPage, `bad server frame marker at ${wire.length - 3}`);
+});

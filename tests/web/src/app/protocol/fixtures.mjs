@@ -1,6 +1,9 @@
 // Shared test fixtures for the wire protocol: a seeded random source and a
 // builder of sample messages that fill every field of a table entry with a
-// value that survives an encode-decode round trip.
+// value that survives an encode-decode round trip; and the frames and
+// messages of wire bytes, as the page's connection reads them.
+
+import { decodeServerPayload } from '../../../../../web/src/app/protocol/messages.js';
 
 // Small seeded generator (mulberry32): the same seed gives the same inputs on
 // every run, so a failure can be replayed.
@@ -99,4 +102,26 @@ export function isVariable(type) {
     type.opt !== undefined ||
     (type.array !== undefined && type.count === undefined)
   );
+}
+
+// The whole server frames of one push, each its payload's place
+// {bytes, start, end} as FrameDecoder hands it over.
+export function pushFrames(decoder, data) {
+  const frames = [];
+  decoder.push(data, (b, start, end) => frames.push({ bytes: b, start, end }));
+  return frames;
+}
+
+// The message of a frame from pushFrames.
+export const decodeFrame = ({ bytes, start, end }) => decodeServerPayload(bytes, start, end);
+
+// The message of a server frame given as {head, func, payload}, read from the
+// bytes the wire would carry: the head byte and function code, then the
+// payload.
+export function decodeFrameRecord({ head, func, payload }) {
+  const wire = new Uint8Array(payload.length + 2);
+  wire[0] = head;
+  wire[1] = func;
+  wire.set(payload, 2);
+  return decodeServerPayload(wire, 2, wire.length);
 }

@@ -27,9 +27,12 @@ function concat(...parts) {
   return Uint8Array.from(parts.flatMap((p) => [...p]));
 }
 
-// The frames of one push as plain {head, func, payload} records.
+// The frames of one push as {head, func, payload} records, each payload a
+// view of the bytes the decoder handed over.
 function pushed(decoder, data) {
-  return decoder.push(data).map(({ head, func, payload }) => ({ head, func, payload }));
+  const frames = [];
+  decoder.push(data, (b, start, end) => frames.push({ head: b[start - 2], func: b[start - 1], payload: b.subarray(start, end) }));
+  return frames;
 }
 
 describe('client frames', () => {
@@ -122,7 +125,7 @@ describe('FrameDecoder', () => {
     const decoder = new FrameDecoder();
     const got = [];
     for (const frame of [one, two]) {
-      for (const cut of [1, 4]) got.push(...decoder.push(frame.slice(0, cut)), ...decoder.push(frame.slice(cut)));
+      for (const cut of [1, 4]) got.push(...pushed(decoder, frame.slice(0, cut)), ...pushed(decoder, frame.slice(cut)));
     }
     assert.deepEqual(got.map((f) => [f.head, [...f.payload]]), [
       [1, [1, 2, 3, 4, 5, 6]], [1, [1, 2, 3, 4, 5, 6]], [2, [9, 9, 9, 9, 9, 9]], [2, [9, 9, 9, 9, 9, 9]],
@@ -135,7 +138,7 @@ describe('FrameDecoder', () => {
     const decoder = new FrameDecoder();
     let got = [];
     let at = 0;
-    while (got.length === 0 && at < frame.length) got = decoder.push(frame.subarray(at, ++at));
+    while (got.length === 0 && at < frame.length) got = pushed(decoder, frame.subarray(at, ++at));
     assert.equal(at, frame.length, 'nothing before the last byte');
     assert.equal(decoder.buffered, 0);
     assert.equal(got.length, 1);
@@ -144,23 +147,23 @@ describe('FrameDecoder', () => {
   });
 
   it('fails on a bad marker as soon as three bytes are there', () => {
-    assert.throws(() => new FrameDecoder().push(bytes(0, 5, 1)), protocolError('bad server frame marker at 0'));
+    assert.throws(() => pushed(new FrameDecoder(), bytes(0, 5, 1)), protocolError('bad server frame marker at 0'));
     // The offset counts from the start of the held bytes plus the new ones.
     const decoder = new FrameDecoder();
-    decoder.push(frames[0].subarray(0, 4));
-    assert.throws(() => decoder.push(concat(frames[0].subarray(4), bytes(0, 2, 9))), protocolError('bad server frame marker at 9'));
+    pushed(decoder, frames[0].subarray(0, 4));
+    assert.throws(() => pushed(decoder, concat(frames[0].subarray(4), bytes(0, 2, 9))), protocolError('bad server frame marker at 9'));
   });
 
   it('fails on a length below 2 and takes a length of 2 as an empty payload', () => {
-    assert.throws(() => new FrameDecoder().push(bytes(0, 1, 0)), protocolError('server frame too short: 1'));
-    assert.throws(() => new FrameDecoder().push(bytes(0, 0, 0, 1, 2)), protocolError('server frame too short: 0'));
+    assert.throws(() => pushed(new FrameDecoder(), bytes(0, 1, 0)), protocolError('server frame too short: 1'));
+    assert.throws(() => pushed(new FrameDecoder(), bytes(0, 0, 0, 1, 2)), protocolError('server frame too short: 0'));
     assert.deepEqual(pushed(new FrameDecoder(), bytes(0, 2, 0, 1, 2, 0, 0)), [{ head: 1, func: 2, payload: bytes() }]);
   });
 
   it('keeps the held bytes of before a failing push', () => {
     const decoder = new FrameDecoder();
-    decoder.push(frames[0].subarray(0, 4));
-    assert.throws(() => decoder.push(concat(frames[0].subarray(4), bytes(0, 2, 7))), ProtocolError);
+    pushed(decoder, frames[0].subarray(0, 4));
+    assert.throws(() => pushed(decoder, concat(frames[0].subarray(4), bytes(0, 2, 7))), ProtocolError);
     assert.equal(decoder.buffered, 4);
     assert.deepEqual(pushed(decoder, frames[0].subarray(4)), [decoded[0]]);
   });

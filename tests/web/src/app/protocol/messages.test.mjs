@@ -7,13 +7,12 @@ import { serverMessages } from '../../../../../web/src/app/protocol/serverMessag
 import { FrameDecoder, encodeServerFrame } from '../../../../../web/src/app/protocol/frames.js';
 import {
   decodeClientMessage,
-  decodeMessage,
   encodeMessage,
   encodeServerMessage,
   messageFrame,
   serverMessageFrame,
 } from '../../../../../web/src/app/protocol/messages.js';
-import { bytes, hex, sampleMessage, seededRandom } from './fixtures.mjs';
+import { bytes, decodeFrame, decodeFrameRecord, hex, pushFrames, sampleMessage, seededRandom } from './fixtures.mjs';
 
 function protocolError(text) {
   return (err) => err instanceof ProtocolError && err.message === text;
@@ -110,13 +109,13 @@ describe('client messages on the wire', () => {
 
 describe('server messages from the wire', () => {
   it('reads playerId little-endian', () => {
-    const [frame] = new FrameDecoder().push(bytes(0, 4, 0, 7, 128, 0x34, 0x12, 0, 0));
-    assert.deepEqual(decodeMessage(frame), { type: 'playerId', playerId: 4660 });
+    const [frame] = pushFrames(new FrameDecoder(), bytes(0, 4, 0, 7, 128, 0x34, 0x12, 0, 0));
+    assert.deepEqual(decodeFrame(frame), { type: 'playerId', playerId: 4660 });
   });
 
   it('reads a moveState with its head byte as id and its packed height', () => {
     const payload = [0x70, 3, 0x08, 0x05, 0x01, 0x00, 0xff, 0x38, 0x0f, 0xff, 0xa0, 0x10];
-    assert.deepEqual(decodeMessage(serverFrame(12, 1, payload)), {
+    assert.deepEqual(decodeFrameRecord(serverFrame(12, 1, payload)), {
       type: 'moveState',
       id: 12,
       status: 0x70,
@@ -130,23 +129,23 @@ describe('server messages from the wire', () => {
   });
 
   it('gives the head byte to casterId for spellImpact and to nothing for vitals', () => {
-    const impact = decodeMessage(serverFrame(77, 193, [0, 9, 2, 0, 0, 40, 0, 1, 0, 2, 0, 3, 5, 6]));
+    const impact = decodeFrameRecord(serverFrame(77, 193, [0, 9, 2, 0, 0, 40, 0, 1, 0, 2, 0, 3, 5, 6]));
     assert.equal(impact.casterId, 77);
     assert.equal(impact.spellId, 40);
-    const vitals = decodeMessage(serverFrame(99, 192, new Array(16).fill(0)));
+    const vitals = decodeFrameRecord(serverFrame(99, 192, new Array(16).fill(0)));
     assert.ok(!Object.values(vitals).includes(99));
     assert.deepEqual(Object.keys(vitals), ['type', ...serverMessages.vitals.fields.map(([name]) => name)]);
   });
 
   it('reads characterInSlot without a character as null and with one as a record', () => {
     const head = [...ascii('acct', 20), 4, 0, 0, 0];
-    assert.equal(decodeMessage(serverFrame(0, 85, head)).character, null);
+    assert.equal(decodeFrameRecord(serverFrame(0, 85, head)).character, null);
 
     const record = new Uint8Array(120);
     record.set(ascii('Ysolde', 20));
     record[69] = 12; // level
     record[116] = 3; // opLevel
-    const msg = decodeMessage(serverFrame(0, 85, [...head, ...record]));
+    const msg = decodeFrameRecord(serverFrame(0, 85, [...head, ...record]));
     assert.equal(msg.slot, 4);
     assert.equal(msg.character.name, 'Ysolde');
     assert.equal(msg.character.level, 12);
@@ -160,7 +159,7 @@ describe('server messages from the wire', () => {
       records.set(ascii(name, 12), slot * 21);
       records[slot * 21 + 13] = slot + 1; // playerId low byte
     }
-    const msg = decodeMessage(serverFrame(0, 52, records));
+    const msg = decodeFrameRecord(serverFrame(0, 52, records));
     assert.deepEqual(
       msg.players.map((p) => [p.name, p.playerId]),
       [['Ann', 1], ['Bo', 5], ['Cy', 10]],
@@ -169,10 +168,10 @@ describe('server messages from the wire', () => {
 
   it('refuses a payload shorter than the message minimum', () => {
     assert.throws(
-      () => decodeMessage(serverFrame(0, 130, new Array(42).fill(0))),
+      () => decodeFrameRecord(serverFrame(0, 130, new Array(42).fill(0))),
       protocolError('loginConnected: payload 42 < 43'),
     );
-    assert.throws(() => decodeMessage(serverFrame(0, 1, [])), protocolError('moveState: payload 0 < 12'));
+    assert.throws(() => decodeFrameRecord(serverFrame(0, 1, [])), protocolError('moveState: payload 0 < 12'));
     assert.throws(() => decodeClientMessage({ seq: 0, func: 11, payload: bytes(1) }), protocolError('heartbeat: payload 1 < 4'));
   });
 
@@ -181,11 +180,11 @@ describe('server messages from the wire', () => {
       encodeServerFrame({ func: 9, payload: bytes(1, 2) }),
       encodeServerFrame({ func: 129, payload: bytes(0, 0, 1, 0) }),
     );
-    const frames = new FrameDecoder().push(stream);
+    const frames = pushFrames(new FrameDecoder(), stream);
     assert.equal(frames.length, 2);
-    assert.throws(() => decodeMessage(frames[0]), protocolError('unknown server opcode 0x9'));
-    assert.deepEqual(decodeMessage(frames[1]), { type: 'heartbeatReply', time: 256 });
-    assert.throws(() => decodeMessage(serverFrame(0, 0, [])), protocolError('unknown server opcode 0x0'));
+    assert.throws(() => decodeFrame(frames[0]), protocolError('unknown server opcode 0x9'));
+    assert.deepEqual(decodeFrame(frames[1]), { type: 'heartbeatReply', time: 256 });
+    assert.throws(() => decodeFrameRecord(serverFrame(0, 0, [])), protocolError('unknown server opcode 0x0'));
     assert.throws(() => decodeClientMessage({ seq: 0, func: 0xfe, payload: bytes() }), protocolError('unknown client opcode 0xfe'));
   });
 
@@ -203,8 +202,8 @@ describe('server messages from the wire', () => {
     // Trailer bytes that are not zero: the client ignores them, and a text
     // read past its frame would take them.
     const wire = messages.map((m) => serverMessageFrame(m).map((b, i, f) => (i >= f.length - 2 ? 0x41 : b)));
-    const frames = new FrameDecoder().push(concat(...wire));
-    assert.deepEqual(frames.map(decodeMessage), [
+    const frames = pushFrames(new FrameDecoder(), concat(...wire));
+    assert.deepEqual(frames.map(decodeFrame), [
       messages[0],
       messages[1],
       { ...join, sync: null },
@@ -213,7 +212,7 @@ describe('server messages from the wire', () => {
   });
 
   it('ignores bytes after the last field', () => {
-    assert.deepEqual(decodeMessage(serverFrame(0, 129, [0, 0, 0, 5, 9, 9])), { type: 'heartbeatReply', time: 5 });
+    assert.deepEqual(decodeFrameRecord(serverFrame(0, 129, [0, 0, 0, 5, 9, 9])), { type: 'heartbeatReply', time: 5 });
   });
 });
 
@@ -274,7 +273,7 @@ describe('fuzzed input', () => {
         at += chunk.length;
         let frames = [];
         try {
-          frames = decoder.push(chunk);
+          frames = pushFrames(decoder, chunk);
         } catch (err) {
           if (!(err instanceof ProtocolError)) assert.fail(`round ${round}: ${err.stack}`);
           // As the connection does: the broken stream is given up.
@@ -283,7 +282,7 @@ describe('fuzzed input', () => {
         // The decoder never holds more than one unfinished frame.
         assert.ok(decoder.buffered < 65540 + 64, `round ${round} holds ${decoder.buffered}`);
         for (const frame of frames) {
-          expectMessageOrProtocolError(() => decodeMessage(frame), `round ${round}`);
+          expectMessageOrProtocolError(() => decodeFrame(frame), `round ${round}`);
         }
       }
     }
@@ -298,7 +297,7 @@ describe('fuzzed input', () => {
       const payload = rng() < 0.3 ? new Uint8Array(rng.int(0, 700)) : rng.bytes(rng.int(0, 700));
       const frame = { head: rng.int(0, 255), seq: 0, func, payload };
       expectMessageOrProtocolError(
-        () => (server ? decodeMessage(frame) : decodeClientMessage(frame)),
+        () => (server ? decodeFrameRecord(frame) : decodeClientMessage(frame)),
         `round ${round} op ${func}`,
       );
     }

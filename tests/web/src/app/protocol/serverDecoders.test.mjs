@@ -8,7 +8,8 @@ import { readFileSync } from 'node:fs';
 
 import { DECODERS_PATH, currentDecoders } from '../../../../../web/build/wireDecoders.mjs';
 import { FrameDecoder } from '../../../../../web/src/app/protocol/frames.js';
-import { decodeMessage, serverMessageFrame } from '../../../../../web/src/app/protocol/messages.js';
+import { serverMessageFrame } from '../../../../../web/src/app/protocol/messages.js';
+import { decodeFrame, pushFrames } from './fixtures.mjs';
 import { minimumPayload, payloadReader, readPayload } from '../../../../../web/src/app/protocol/codec.js';
 import { serverDecoders } from '../../../../../web/src/app/protocol/serverDecoders.js';
 import { serverMessages } from '../../../../../web/src/app/protocol/serverMessages.js';
@@ -27,7 +28,7 @@ function byTable(type, entry, head, bytes) {
   }
 }
 
-// What decodeMessage makes of the same payload sent as a whole frame.
+// What the page's decoding makes of the same payload sent as a whole frame.
 function byDecoder(entry, head, bytes) {
   const frame = new Uint8Array(bytes.length + 7);
   frame[0] = (bytes.length + 2) >> 8;
@@ -35,9 +36,9 @@ function byDecoder(entry, head, bytes) {
   frame[3] = head;
   frame[4] = entry.op;
   frame.set(bytes, 5);
-  const [decoded] = new FrameDecoder().push(frame);
+  const [decoded] = pushFrames(new FrameDecoder(), frame);
   try {
-    return { record: decodeMessage(decoded) };
+    return { record: decodeFrame(decoded) };
   } catch (error) {
     return { error: /payload \d+ < \d+/.test(error.message) ? 'short' : error.message };
   }

@@ -13,7 +13,8 @@ import {
   serverMessages,
 } from '../../../../../web/src/app/protocol/serverMessages.js';
 import { FrameDecoder } from '../../../../../web/src/app/protocol/frames.js';
-import { decodeMessage, serverMessageFrame } from '../../../../../web/src/app/protocol/messages.js';
+import { serverMessageFrame } from '../../../../../web/src/app/protocol/messages.js';
+import { decodeFrame, pushFrames } from './fixtures.mjs';
 import { checkTable } from './tableChecks.mjs';
 
 // Payload sizes as the protocol states them, apart from the field lists.
@@ -54,9 +55,9 @@ const statedSizes = {
 
 describe('serverMessages', () => {
   checkTable(serverMessages, statedSizes, (message) => {
-    const frames = new FrameDecoder().push(serverMessageFrame(message));
+    const frames = pushFrames(new FrameDecoder(), serverMessageFrame(message));
     assert.equal(frames.length, 1);
-    return decodeMessage(frames[0]);
+    return decodeFrame(frames[0]);
   });
 
   it('has the stated shared record sizes', () => {
