@@ -16,7 +16,7 @@ const HUD = '/__kit/src/app/arena/hud/';
 async function vitalsPage(t, options) {
   const page = await suite.open(t, options);
   await page.evaluate(async (base) => {
-    const { VitalsHud } = await import(`${base}vitalsHud.js`);
+    const { VitalsHud } = await import(`${base}vitals/vitalsHud.js`);
     window.clock = 1000;
     window.clicked = [];
     window.menus = [];
@@ -136,8 +136,8 @@ test('a right click on a slot with a spell asks for its menu; an empty slot has 
 async function chatPage(t, { frame = false, ...options } = {}) {
   const page = await suite.open(t, options);
   await page.evaluate(async ({ base, frame }) => {
-    const { ChatBox } = await import(`${base}chatBox.js`);
-    const { ChatFrame } = await import(`${base}chatFrame.js`);
+    const { ChatBox } = await import(`${base}chat/chatBox.js`);
+    const { ChatFrame } = await import(`${base}chat/chatFrame.js`);
     const style = document.createElement('style');
     style.textContent = '.chat-box{position:fixed;left:4px;bottom:4px;width:300px;height:150px;display:flex;flex-direction:column}'
       + '.chat-box .lines{flex:1;min-height:0;overflow-y:auto}.hidden{display:none}'
