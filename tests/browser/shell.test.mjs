@@ -195,8 +195,11 @@ test('a reconnect drops the art requests made on the lost connection and asks fo
   await passwordSignIn(page);
   await until(() => asked.length === 1, 'the background prefetch of the spell effects', 10000);
 
+  // The reconnect builds the Sanctum again, and the new one starts by
+  // emptying the tavern lines it shows: the notice must be in that one.
+  await page.evaluate(() => { document.querySelector('[data-place="study"]').dataset.lost = ''; });
   suite.game.session.drop();
-  await page.getByText('Reconnected.').waitFor({ timeout: 20000 });
+  await page.locator('[data-place="study"]:not([data-lost])').getByText('Reconnected.').waitFor({ timeout: 20000 });
   // Well before the request's own stall limit (15 s of nothing).
   await until(() => dropped.length === 1, 'the request in flight dropped', 5000);
   await until(() => asked.length === 2, 'the spell effects asked for again', 10000);

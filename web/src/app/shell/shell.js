@@ -752,6 +752,8 @@ function lost(c, reason, code) {
   if (last.byPage !== undefined) loss.byPage = last.byPage;
   const since = backlogStart(lostAt, c.conn.lastDataAt);
   let outcome = 'back';
+  // The screen built again by the attempt: the notice waits for it.
+  let rebuilt;
   const source = ticketSource;
   const back = () => {
     c.conn.quiet = false;
@@ -799,14 +801,19 @@ function lost(c, reason, code) {
       }
       back();
       if (lostPlace === 'tavern') saveChatDraft();
-      redo();
+      rebuilt = redo();
     },
     onResumed: () => {
       sendReconnectReport(reconnectReportText(loss, outcome, Date.now() - lostAt, machine.attempts), account());
       if (reconnect === machine) reconnect = undefined;
       c.conn.quiet = false;
       if (!IS_DESKTOP) buildWatch.server(c.serverBuild);
-      c.notice('Reconnected.');
+      // The Sanctum built again empties the tavern lines as it starts
+      // watching the tavern: a notice told before it would be wiped with
+      // them. Not after a sign-out, nor while a later loss is being mended.
+      Promise.resolve(rebuilt).finally(() => {
+        if (client === c && !reconnect) c.notice('Reconnected.');
+      });
       // Art requests made on the lost connection are dropped and asked
       // again (the art's module is in by now: the places load it).
       import('../../../engine/src/art/packs/packs.js').then((packs) => packs.networkChanged('reconnect'));
