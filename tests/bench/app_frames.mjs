@@ -14,9 +14,10 @@
 // same fixed scale (100%) and measured in interleaved rounds, each round
 // starting with the other side: goal, the app's median frame time at most
 // 1.3 times Chromium's. Frame intervals are the times between frames the
-// arena presented. The ratios are printed last.
+// arena presented. The first line says what is compared, with the processor
+// count and the load (printed again at the end); the ratios are printed last.
 
-import { availableParallelism } from 'node:os';
+import { availableParallelism, loadavg } from 'node:os';
 import { fileURLToPath } from 'node:url';
 import { startApp } from '../app/harness.mjs';
 import { launchBrowser, startOrigin } from '../browser/harness.mjs';
@@ -40,7 +41,8 @@ const SCALE_GOAL = 0.9;
 const RATIO_GOAL = 1.3;
 const opener = fileURLToPath(new URL('../browser/openByFetch.mjs', import.meta.url));
 
-console.log(`processors: ${availableParallelism()}`);
+const load = () => loadavg().map((v) => v.toFixed(2)).join(' ');
+console.log(`arena frame times, the app (WebKitGTK) against Chromium, 1280 x 800, column renderer; processors: ${availableParallelism()}, load ${load()}`);
 
 // The arena suites' fake server: alice (any password), Mira in slot 2, the
 // tavern holding arena 5 on the fixture grid 7; every sound and track the
@@ -282,6 +284,7 @@ try {
   const appAuto = median([...a.standing.intervals, ...a.walking.intervals]);
   const appScale = Math.min(a.standing.scale, a.walking.scale);
   const met = 1000 / appAuto >= FPS_GOAL && appScale >= SCALE_GOAL;
+  console.log(`load after: ${load()}`);
   console.log(`goal: app at least ${FPS_GOAL} fps with the auto scale at ${SCALE_GOAL * 100}% or more - ${met ? 'met' : 'not met'} (${(1000 / appAuto).toFixed(1)} fps at ${Math.round(appScale * 100)}%)`);
   const ratio = (kind) => median(fixed.get(app.name)[kind]) / median(fixed.get(chromium.name)[kind]);
   const all = (name) => [...fixed.get(name).standing, ...fixed.get(name).walking];

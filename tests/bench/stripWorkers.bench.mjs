@@ -7,20 +7,22 @@
 //
 //   node tests/bench/stripWorkers.bench.mjs
 //
-// The processor count is printed first. Goals, as ratios in one run: the
-// pool's frames per second at least 2.5 times the single thread's (not
-// judged below four processors); and the steep view, the same path looking
-// 60° up or down, costing at most 1.3 times the flat view's frame time on the
-// single thread. The ratios are printed last.
+// The first line says what is compared, with the processor count and the
+// load. Goals, as ratios in one run: the pool's frames per second at least
+// 3.5 times the single thread's (not judged below four processors); and the
+// steep view, the same path looking 60° up or down, costing at most 1.3
+// times the flat view's frame time on the single thread. The ratios are
+// printed last.
 
-import { availableParallelism } from 'node:os';
+import { availableParallelism, loadavg } from 'node:os';
 import { inBenchPage } from './benchPage.mjs';
 import { benchBodyPack } from './sceneBodies.mjs';
 
 const processors = availableParallelism();
-console.log(`processors: ${processors}`);
+const load = () => loadavg().map((v) => v.toFixed(2)).join(' ');
+console.log(`strip workers against one thread, dressed scene at 1280 x 800, in Chromium; processors: ${processors}, load ${load()}`);
 
-const GOAL = 2.5;
+const GOAL = 3.5;
 const STEEP_GOAL = 1.3;
 const STEEP_PITCH = (60 * Math.PI) / 180;
 const ROUNDS = 3;
@@ -85,6 +87,7 @@ const result = await inBenchPage((page) => page.evaluate(async ({ rounds, steepP
 }, { rounds: ROUNDS, steepPitch: STEEP_PITCH, bodyPack: benchBodyPack() }));
 const ratio = result.pooled / result.single;
 const steepCost = result.single / result.steep;
+console.log(`load after: ${load()}`);
 console.log(`workers: ${result.count} (as the app chooses); bodies drawn per frame: ${result.bodiesPerFrame.toFixed(1)}`);
 console.log(`1280 x 800, ${ROUNDS} rounds (median): single thread ${result.single.toFixed(1)} frames/s, strip workers ${result.pooled.toFixed(1)} frames/s`);
 console.log(`steep view at 60° (panorama ${result.panorama.width} x ${result.panorama.height}): ${result.steep.toFixed(1)} frames/s on the single thread`);

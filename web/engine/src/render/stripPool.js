@@ -20,6 +20,9 @@ const SMALL_MEMORY_GB = 3;
 const THREADS_KEY = "vq.view.threads";
 const THIN_RECORD = 9;
 const TRANS_PER_COLUMN = 8;
+const BASE_SHARE = 0.25;
+const MIN_STRIP_MS = 0.5;
+const LEARN = 0.5;
 
 function clock() {
   return globalThis.performance?.now() ?? Date.now();
@@ -112,23 +115,75 @@ function packLight(rects, table) {
   return out;
 }
 
-// Strip bounds for lanes of these smoothed costs (milliseconds per column)
-// over W columns: a cheaper lane gets proportionally more, every lane at
+// Strip bounds for `lanes` over the columns of `density` (the expected cost
+// of each column): each lane gets an equal share of the total, every lane at
 // least one column. Gives [x0, x1] per lane.
-export function stripWidths(costs, W) {
-  const weights = costs.map((c) => 1 / Math.max(0.0001, c));
-  const total = weights.reduce((a, b) => a + b, 0);
+export function stripBounds(density, lanes) {
+  const W = density.length;
+  let total = 0;
+  for (let x = 0; x < W; x++) total += density[x];
   const out = [];
   let x0 = 0;
-  for (let i = 0; i < weights.length; i++) {
-    const after = weights.length - 1 - i;
+  let x = 0;
+  let sum = 0;
+  for (let i = 0; i < lanes; i++) {
+    const after = lanes - 1 - i;
     let x1;
-    if (after === 0) x1 = W;
-    else x1 = Math.min(W - after, Math.max(x0 + 1, Math.round(x0 + (W * weights[i]) / total)));
+    if (after === 0) {
+      x1 = W;
+    } else {
+      const target = (total * (i + 1)) / lanes;
+      while (x < W && sum + density[x] / 2 < target) sum += density[x++];
+      x1 = Math.min(W - after, Math.max(x0 + 1, x));
+      while (x < x1) sum += density[x++];
+      while (x > x1) sum -= density[--x];
+    }
     out.push([x0, x1]);
     x0 = x1;
   }
   return out;
+}
+
+// The expected cost of each column of the working image, learnt from the
+// strips' own timings: what a strip took is spread evenly over its columns
+// and blended into what the columns cost before. Lanes are alike, so the
+// cost belongs to the part of the picture, not to the lane: a lane that drew
+// the sky and a lane that drew a street of walls differ by what they drew.
+// The workers' clocks may be as coarse as a millisecond, so a strip timed at
+// nothing still costs a floor, and every column keeps a base share of the
+// mean: strips never collapse onto one lane on a clock's rounding.
+export class ColumnCosts {
+  #cost = new Float64Array(0);
+
+  // The density for W columns; columns never timed cost the mean of the
+  // others (all alike when nothing is known yet).
+  density(W) {
+    if (this.#cost.length !== W) this.#cost = new Float64Array(W).fill(NaN);
+    const cost = this.#cost;
+    let sum = 0;
+    let known = 0;
+    for (let x = 0; x < W; x++) {
+      if (cost[x] >= 0) {
+        sum += cost[x];
+        known++;
+      }
+    }
+    const mean = known ? sum / known : 1;
+    const base = BASE_SHARE * mean;
+    const out = new Float64Array(W);
+    for (let x = 0; x < W; x++) out[x] = (cost[x] >= 0 ? cost[x] : mean) + base;
+    return out;
+  }
+
+  // A strip of columns x0..x1 of a W-column image took `ms`.
+  learn(x0, x1, ms, W) {
+    if (this.#cost.length !== W || !(x1 > x0)) return;
+    const perColumn = Math.max(MIN_STRIP_MS, Number(ms) || 0) / (x1 - x0);
+    const cost = this.#cost;
+    for (let x = Math.max(0, x0); x < Math.min(W, x1); x++) {
+      cost[x] = cost[x] >= 0 ? (1 - LEARN) * cost[x] + LEARN * perColumn : perColumn;
+    }
+  }
 }
 
 function defaultWorker(name) {
@@ -143,6 +198,7 @@ export class StripWorkerPool {
   lastMs = 0;
   sent = null;
   moving = [];
+  costs = new ColumnCosts();
 
   #renderer;
   #arena;
@@ -172,7 +228,7 @@ export class StripWorkerPool {
         this.#fail(error?.message ?? String(error));
         break;
       }
-      const lane = { index: i, worker, ready: false, cost: 1, primed: false, buffers: null };
+      const lane = { index: i, worker, ready: false, primed: false, buffers: null };
       worker.onmessage = (event) => this.#message(lane, event.data);
       worker.onerror = (event) => {
         event?.preventDefault?.();
@@ -224,6 +280,7 @@ export class StripWorkerPool {
   draw(cam, billboards, now, done) {
     if (!this.ready || this.busy) return false;
     const r = this.#renderer;
+    const started = clock();
     if (!r.prepare(cam, now, false)) return false;
     // Strips are columns of the working image: the output, or in the steep
     // view the panorama, which each worker lays out alike from the output
@@ -231,9 +288,9 @@ export class StripWorkerPool {
     const { width: W, height: H } = r.size;
     const out = r.outSize;
     const changes = this.#changes(now);
-    const strips = stripWidths(this.lanes.map((l) => l.cost), W);
+    const strips = stripBounds(this.costs.density(W), this.lanes.length);
     const id = ++this.frameId;
-    this.inFlight = { id, W, H, billboards, started: clock(), awaited: this.lanes.length, strips: [], done };
+    this.inFlight = { id, W, H, billboards, started, awaited: this.lanes.length, landed: 0, slowest: 0, dropped: false, done };
     const base = {
       type: "frame", id, cam: { x: cam.x, y: cam.y, z: cam.z, yaw: cam.yaw, pitch: cam.pitch ?? 0 }, now, W: out.width, H: out.height,
       fov: r.fov, perspective: r.perspective, steepView: r.steepView, steepBudget: r.steepBudget, torch: r.torch,
@@ -264,6 +321,7 @@ export class StripWorkerPool {
         this.#fail(error?.message ?? String(error));
       }
     });
+    this.inFlight.handOffMs = clock() - started;
     return true;
   }
 
@@ -335,35 +393,44 @@ export class StripWorkerPool {
     }
   }
 
+  // Each strip goes into the page's image as it lands, while the other
+  // lanes still draw; the frame is finished once the last one is in.
   #strip(lane, data) {
     const { id, x0, x1 } = data;
     lane.buffers = { cols: data.cols, depth: data.depth, colDepth: data.colDepth, trans: data.trans };
-    lane.cost = 0.5 * lane.cost + 0.5 * ((Number(data.ms) || 0) / Math.max(1, x1 - x0));
     const frame = this.inFlight;
     if (!frame || frame.id !== id) return;
-    frame.strips.push(data);
-    if (frame.strips.length < frame.awaited) return;
-    this.inFlight = null;
-    this.lastMs = clock() - frame.started;
+    const landed = clock();
+    const ms = Number(data.ms) || 0;
+    this.costs.learn(x0, x1, ms, frame.W);
+    frame.slowest = Math.max(frame.slowest, ms);
     const r = this.#renderer;
-    r.resize();
-    const { width, height } = r.size;
     // The page's working size changed while the workers drew: the strips no
     // longer fit, so the frame is dropped whole.
-    if (width !== frame.W || height !== frame.H) return;
+    r.resize();
+    const { width, height } = r.size;
+    if (width !== frame.W || height !== frame.H) frame.dropped = true;
     const H = frame.H;
-    for (const s of frame.strips) {
-      const n = s.x1 - s.x0;
+    const n = x1 - x0;
+    if (!frame.dropped) {
       r.acceptStrip(
-        s.x0, s.x1,
-        new Uint32Array(s.cols, 0, n * H),
-        new Float32Array(s.depth, 0, n * H),
-        new Float64Array(s.colDepth, 0, n),
-        s.steps, s.walls,
-        new Float64Array(s.trans, 0, n * TRANS_PER_COLUMN),
+        x0, x1,
+        new Uint32Array(data.cols, 0, n * H),
+        new Float32Array(data.depth, 0, n * H),
+        new Float64Array(data.colDepth, 0, n),
+        data.steps, data.walls,
+        new Float64Array(data.trans, 0, n * TRANS_PER_COLUMN),
       );
     }
+    frame.pageMs = (frame.pageMs ?? frame.handOffMs ?? 0) + (clock() - landed);
+    if (++frame.landed < frame.awaited) return;
+    this.inFlight = null;
+    if (frame.dropped) return;
+    const finishing = clock();
     r.finish(frame.billboards ?? [], frame.started, frame.started, clock());
+    // What the frame cost to draw: the page's own share and the slowest
+    // lane, not the time its strips waited for the page while it painted.
+    this.lastMs = frame.pageMs + frame.slowest + (clock() - finishing);
     frame.done?.();
   }
 

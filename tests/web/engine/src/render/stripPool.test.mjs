@@ -1,7 +1,7 @@
 import { before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 
-import { StripWorkerPool, mergeLightRects, stripWidths, workerCount } from "../../../../../web/engine/src/render/stripPool.js";
+import { ColumnCosts, StripWorkerPool, mergeLightRects, stripBounds, workerCount } from "../../../../../web/engine/src/render/stripPool.js";
 import { stripWorkerHost } from "../../../../../web/engine/src/render/stripWorker.js";
 import { FIELDS } from "../../../../../web/engine/src/world/gridMap.js";
 import { renderArena } from "../fixtures/renderArena.js";
@@ -134,20 +134,65 @@ describe("mergeLightRects", () => {
   }
 });
 
-describe("strip widths", () => {
-  test("a lane twice as slow gets half the columns", () => {
-    const [[a0, a1], [b0, b1]] = stripWidths([2, 1], 300);
+describe("strip bounds", () => {
+  const even = (W) => new Float64Array(W).fill(1);
+
+  test("even costs give even strips that cover the image", () => {
+    assert.deepEqual(stripBounds(even(300), 3), [[0, 100], [100, 200], [200, 300]]);
+    assert.deepEqual(stripBounds(even(301), 2), [[0, 150], [150, 301]]);
+  });
+
+  test("columns twice as costly go to a strip half as wide", () => {
+    const density = new Float64Array(300).fill(1);
+    density.fill(2, 0, 150);
+    const [[a0, a1], [b0, b1]] = stripBounds(density, 2);
     assert.equal(a0, 0);
-    assert.equal(b1, 300);
     assert.equal(a1, b0);
-    assert.ok(Math.abs((b1 - b0) - 2 * (a1 - a0)) <= 2, `${a1 - a0} and ${b1 - b0}`);
+    assert.equal(b1, 300);
+    // Half the total of 450 is reached at 112.5 columns of cost 2.
+    assert.ok(Math.abs(a1 - 112.5) <= 1, `${a1}`);
   });
 
   test("every lane keeps at least one column, the last takes the rest", () => {
-    const strips = stripWidths([1, 1000, 1000, 1], 10);
-    for (const [x0, x1] of strips) assert.ok(x1 - x0 >= 1);
+    const density = new Float64Array(10).fill(0.001);
+    density[0] = 1000;
+    const strips = stripBounds(density, 4);
+    for (const [x0, x1] of strips) assert.ok(x1 - x0 >= 1, JSON.stringify(strips));
     assert.deepEqual(strips.map((s) => s[0]), [0, ...strips.slice(0, -1).map((s) => s[1])]);
     assert.equal(strips.at(-1)[1], 10);
+    assert.deepEqual(stripBounds(new Float64Array(3).fill(1), 3), [[0, 1], [1, 2], [2, 3]]);
+  });
+});
+
+describe("column costs", () => {
+  test("nothing timed yet: every column alike; a new width starts over", () => {
+    const costs = new ColumnCosts();
+    assert.deepEqual(stripBounds(costs.density(120), 4), [[0, 30], [30, 60], [60, 90], [90, 120]]);
+    costs.learn(0, 60, 40, 120);
+    costs.learn(60, 120, 2, 120);
+    assert.ok(stripBounds(costs.density(120), 2)[0][1] < 60);
+    assert.deepEqual(stripBounds(costs.density(100), 2), [[0, 50], [50, 100]]);
+  });
+
+  test("a strip timed at nothing on a coarse clock does not pull the whole picture onto its lane", () => {
+    const costs = new ColumnCosts();
+    costs.density(700);
+    // Seven lanes on a clock that counts whole milliseconds.
+    for (let i = 0; i < 7; i++) costs.learn(100 * i, 100 * (i + 1), i === 3 ? 0 : 2, 700);
+    const strips = stripBounds(costs.density(700), 7);
+    const widths = strips.map(([x0, x1]) => x1 - x0);
+    assert.ok(widths.every((w) => w >= 60), `${widths}`);
+    assert.ok(widths[3] > 100 && widths[3] < 400, `${widths}`);
+  });
+
+  test("what a region costs is learnt over frames, not taken from the last one alone", () => {
+    const costs = new ColumnCosts();
+    costs.density(100);
+    costs.learn(0, 100, 10, 100);
+    costs.learn(0, 50, 30, 100);
+    const d = costs.density(100);
+    // 0.1 per column, then half-way to 0.6; the base share is the same on both sides.
+    assert.ok(Math.abs(d[0] - d[99] - 0.25) < 1e-9, `${d[0]} ${d[99]}`);
   });
 });
 
@@ -228,20 +273,37 @@ describe("StripWorkerPool with scripted workers", () => {
     pool.dispose();
   });
 
-  test("a lane reporting twice the cost per column gets half the columns next frame", () => {
+  test("columns that cost twice as much go to a narrower strip next frame", () => {
     const { pool, workers } = scriptedPool(2);
     assert.ok(pool.draw(cam, [], 0, () => {}));
     const [f0, f1] = workers.map((w) => w.lastFrame());
-    // Costs settle at 0.5 + 0.5 * ms / columns: give ms so lane 0 ends at 2, lane 1 at 1.
-    workers[0].strip(f0, 3 * (f0.x1 - f0.x0));
+    assert.deepEqual([f0.x0, f0.x1, f1.x0, f1.x1], [0, W / 2, W / 2, W]);
+    workers[0].strip(f0, 2 * (f0.x1 - f0.x0));
     workers[1].strip(f1, 1 * (f1.x1 - f1.x0));
-    assert.deepEqual(pool.lanes.map((l) => l.cost), [2, 1]);
     assert.ok(pool.draw(cam, [], 16, () => {}));
     const [g0, g1] = workers.map((w) => w.lastFrame());
     const a = g0.x1 - g0.x0;
     const b = g1.x1 - g1.x0;
     assert.equal(a + b, W);
-    assert.ok(Math.abs(b - 2 * a) <= 2, `${a} and ${b}`);
+    // Without the base share every column keeps, the costly half would get
+    // a third of the columns.
+    assert.ok(a >= W / 3 && a < 0.45 * W, `${a} and ${b}`);
+    pool.dispose();
+  });
+
+  test("a frame's cost is the page's share and the slowest lane, not the time its strips waited", (t) => {
+    let now = 1000;
+    t.mock.method(performance, "now", () => now);
+    const { pool, workers } = scriptedPool(2);
+    let done = 0;
+    assert.ok(pool.draw(cam, [], 0, () => done++));
+    // The page painted for 40 ms before the strips' messages were handed over.
+    now += 40;
+    const [f0, f1] = workers.map((w) => w.lastFrame());
+    workers[0].strip(f0, 6);
+    workers[1].strip(f1, 9);
+    assert.equal(done, 1);
+    assert.equal(pool.lastMs, 9);
     pool.dispose();
   });
 

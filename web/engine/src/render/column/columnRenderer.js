@@ -334,7 +334,10 @@ export class ColumnRenderer {
   #billboards = new BillboardPass(this.#view);
 
   constructor(canvas) {
-    const ctx = canvas?.getContext?.("2d", { alpha: false });
+    // The picture is put whole every frame: a canvas kept in memory takes it
+    // as a copy, where one the engine keeps on the GPU (a software GL too)
+    // has every put uploaded through it on the page thread.
+    const ctx = canvas?.getContext?.("2d", { alpha: false, willReadFrequently: true });
     if (!ctx) throw new Error("2d canvas context unavailable");
     this.canvas = canvas;
     this.ctx = ctx;
