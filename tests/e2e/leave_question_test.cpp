@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/webview.hpp"
+#include "gtk_click.hpp"
 
 namespace {
 
@@ -63,24 +64,6 @@ std::vector<GtkWindow*> questions_over(GtkWindow* parent) {
 std::string button_label(GtkDialog* dialog, int response) {
     GtkWidget* button = gtk_dialog_get_widget_for_response(dialog, response);
     return button != nullptr ? gtk_button_get_label(GTK_BUTTON(button)) : "";
-}
-
-// A click of the first button near the view's corner, as the window system
-// would deliver it.
-void click(GtkWidget* view) {
-    GdkWindow* window = gtk_widget_get_window(view);
-    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window)));
-    for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-        GdkEvent* event = gdk_event_new(type);
-        event->button.window = GDK_WINDOW(g_object_ref(window));
-        event->button.time = GDK_CURRENT_TIME;
-        event->button.x = 10;
-        event->button.y = 10;
-        event->button.button = 1;
-        gdk_event_set_device(event, pointer);
-        gtk_main_do_event(event);
-        gdk_event_free(event);
-    }
 }
 
 WebKitWebView* view_of(GtkWindow* window) { return WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window))); }
