@@ -56,7 +56,7 @@ async function controlsPage(t, { storage = {}, pad } = {}) {
     for (const [key, value] of Object.entries(items)) localStorage.setItem(key, value);
     window.__setPad(spec);
   }, { items: storage, spec: pad });
-  await loadStyles(page, ['tokens', 'main', 'controls']);
+  await loadStyles(page, ['tokens', 'main', 'screens/controls']);
   return page;
 }
 

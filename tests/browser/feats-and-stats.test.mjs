@@ -8,7 +8,7 @@ import { manifestEntry, shrinePack } from '../web/engine/src/fixtures/artPacks.j
 const suite = kitSuite();
 
 // Loads the tokens and the character stylesheet into the kit page.
-const withStyles = (page) => loadStyles(page, ['tokens', 'character']);
+const withStyles = (page) => loadStyles(page, ['tokens', 'screens/character']);
 
 test('an editable stats panel: header, plus and minus buttons with their titles, unfolding tips, the footer', async (t) => {
   const page = await suite.open(t);

@@ -26,8 +26,9 @@ export function kitSuite() {
   return suite;
 }
 
-// Loads the app's style sheets `names` (tokens, main, …) into a kit page,
-// each one loaded before the next is added.
+// Loads the app's style sheets `names` (paths under styles/ without .css:
+// tokens, main, screens/controls, …) into a kit page, each one loaded before
+// the next is added.
 export function loadStyles(page, names) {
   return page.evaluate(async (list) => {
     for (const name of list) {

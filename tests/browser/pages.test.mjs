@@ -17,7 +17,7 @@ async function pagesPage(t, { storage = {}, ...context } = {}) {
   await page.evaluate((items) => {
     for (const [key, value] of Object.entries(items)) localStorage.setItem(key, value);
   }, storage);
-  await loadStyles(page, ['tokens', 'main', 'controls', 'pages']);
+  await loadStyles(page, ['tokens', 'main', 'screens/controls', 'screens/pages']);
   return page;
 }
 

@@ -12,7 +12,7 @@ const suite = kitSuite();
 // window.fail(message, refusal).
 async function withClient(page, { characters = {}, respec = { enabled: true, free: false } } = {}) {
   // The page's own look: the panels lie over a backdrop that fills it.
-  if (!(await page.$('link[href$="sanctum.css"]'))) await page.addStyleTag({ url: '/__kit/src/app/styles/sanctum.css' });
+  if (!(await page.$('link[href$="sanctum.css"]'))) await page.addStyleTag({ url: '/__kit/src/app/styles/screens/sanctum.css' });
   await page.evaluate(async ({ characters, respec }) => {
     const { Refused } = await import('/__kit/src/app/client/gameClient.js');
     const listeners = new Set();

@@ -253,7 +253,7 @@ test('the painted loading stage lies over the page and stands in for the plain p
     // The arena's style sheet, where the panel and the stage are laid out.
     const sheet = document.createElement('link');
     sheet.rel = 'stylesheet';
-    sheet.href = '/__kit/src/app/styles/arena.css';
+    sheet.href = '/__kit/src/app/styles/arena/arena.css';
     const loaded = new Promise((resolve) => { sheet.onload = resolve; });
     document.head.append(sheet);
     await loaded;
