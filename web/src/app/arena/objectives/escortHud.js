@@ -7,7 +7,8 @@
 
 import { dom } from '../../ui/dom.js';
 import { applyInfo, countdown, infoParts, objectiveClock, setText as set, showClock } from './objectiveHud.js';
-import { ESCORT, EscortPhase, escortTexts as T, fullName, shortOrder } from './objectivesTable.js';
+import { ESCORT, EscortPhase, escortTexts as T, shortOrder } from './objectivesTable.js';
+import { fullName } from '../../../../engine/src/game/matches/ordersTable.js';
 
 const TURN = 4096;
 const MAX_EXTRAPOLATE_MS = 400;

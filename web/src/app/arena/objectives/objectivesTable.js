@@ -2,10 +2,8 @@
 // Warfront scores, plaques, ring and rise picker, the orbs and the shrine
 // tracker. (The pool meter's and the shrines panel's are the HUD's.)
 
-import { fullName, orderShortNames } from '../../../../engine/src/game/matches/ordersTable.js';
-import { OrbState } from '../../../../engine/src/rules/shrinesTable.js';
+import { orderShortNames } from '../../../../engine/src/game/matches/ordersTable.js';
 
-export { fullName };
 export const shortOrder = (team) => orderShortNames[team] ?? orderShortNames[0];
 
 // Style-sheet colours of the orders for drawing (orders 1..3), with the
@@ -14,7 +12,6 @@ export const ORDER_COLOUR_PROPS = Object.freeze([undefined, '--vq-team-sable', '
 export const OTHER_COLOUR = '#9aa3ad';
 
 export const EscortPhase = Object.freeze({ Pushing: 1, Contested: 2, RollingBack: 3, Arrived: 4 });
-export { OrbState };
 export const OrbEvent = Object.freeze({ PickedUp: 1, Dropped: 2, Returned: 3, ReturnedAlone: 4, Captured: 5 });
 
 export const ORB = Object.freeze({ image: 206, sound: 93, ambient: 94, range: 800, stepMs: 90, rise: 4, glow: 16, fallbackColour: 15 });

@@ -1,7 +1,9 @@
 // The orbs of the capture-the-orb rule: the lines of an orb event, the words
 // for where an orb is, and which orb a player carries.
 
-import { OrbEvent, OrbState, fullName, orbTexts } from './objectivesTable.js';
+import { OrbEvent, orbTexts } from './objectivesTable.js';
+import { fullName } from '../../../../engine/src/game/matches/ordersTable.js';
+import { OrbState } from '../../../../engine/src/rules/shrinesTable.js';
 
 const EVENT_TEXTS = new Map([
   [OrbEvent.PickedUp, orbTexts.pickedUp],

@@ -10,7 +10,9 @@ import { clockText } from '../../../../engine/src/game/matches/clockText.js';
 import { ShrineKind } from '../match/matchStatusTable.js';
 import { biasEstimate } from './bias.js';
 import { orbCarriedBy, orbEventText, orbStateWords } from './orbs.js';
-import { ORB, ORB_TABLES, OrbEvent, OrbState, TRACKER, fullName, trackerTexts as T } from './objectivesTable.js';
+import { ORB, ORB_TABLES, OrbEvent, TRACKER, trackerTexts as T } from './objectivesTable.js';
+import { fullName } from '../../../../engine/src/game/matches/ordersTable.js';
+import { OrbState } from '../../../../engine/src/rules/shrinesTable.js';
 
 const SHRINE_NONE = 255;
 

@@ -10,8 +10,9 @@ import {
 } from '../../../../engine/src/rules/warfront.js';
 import { applyInfo, countdown, infoParts, setText as set, showClock } from './objectiveHud.js';
 import {
-  BASE_STATE_WORDS, ORDER_COLOUR_PROPS, OTHER_COLOUR, WARFRONT as W, fullName, shortOrder, warfrontTexts as T,
+  BASE_STATE_WORDS, ORDER_COLOUR_PROPS, OTHER_COLOUR, WARFRONT as W, shortOrder, warfrontTexts as T,
 } from './objectivesTable.js';
+import { fullName } from '../../../../engine/src/game/matches/ordersTable.js';
 
 const ORDERS = [1, 2, 3];
 const PRESENCE = 14;
