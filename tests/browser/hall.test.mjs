@@ -76,13 +76,31 @@ test('a 503 from the Hall says the game server is not answering; the page stays 
 });
 
 test('the painted calendar lists what is coming; the modern style shows the panel', async (t) => {
-  const page = await signedIn(t);
+  const page = await suite.atSanctum(t, { style: 'classic', ready: '[data-place="study"]', context: { timezoneId: 'UTC' } });
   await page.click('.mw-sanctum [data-control="calendar"]');
   await page.waitForSelector('.mw-calendar .mw-cal-row');
   const rows = await page.$$eval('.mw-cal-row', (els) => els.map((e) => [e.className, e.children[1].textContent]));
   assert.deepEqual(rows.map((r) => r[1]), ['Feast · Bonus XP 2x', 'New dailies', 'Moonrise · Bonus XP 3x']);
   assert.match(rows[0][0], /mine/);
   assert.match(rows[2][0], /soon/);
+  // A span over midnight is two moments, longer than its column: each stays
+  // whole, on its own line, inside the column and clear of the next one.
+  const moonrise = await page.$eval('.mw-cal-row.soon', (row) => {
+    const [when, what] = row.children;
+    const box = when.getBoundingClientRect();
+    const sides = [...when.querySelectorAll('.mw-cal-side')].map((s) => s.getBoundingClientRect());
+    return {
+      text: when.textContent,
+      lines: new Set(sides.map((s) => Math.round(s.top))).size,
+      inside: sides.every((s) => s.left >= box.left - 0.5 && s.right <= box.right + 0.5 && s.right <= what.getBoundingClientRect().left),
+      rowHeight: row.getBoundingClientRect().height,
+      whenHeight: box.height,
+    };
+  });
+  assert.match(moonrise.text, /^\w{3}, \d+ \w{3}, 10:30 PM UTC - \w{3}, \d+ \w{3}, 12:30 AM UTC$/);
+  assert.equal(moonrise.lines, 2);
+  assert.ok(moonrise.inside, 'both moments inside the time column');
+  assert.ok(moonrise.whenHeight <= moonrise.rowHeight + 0.5, `${moonrise.whenHeight} tall in a row of ${moonrise.rowHeight}`);
   await page.click('.mw-cal-view[data-view="recurring"]');
   assert.deepEqual(await page.$$eval('.mw-cal-row .mw-cal-cell', (els) => els.map((e) => e.textContent)), ['Weekend', 'Bonus XP 2x', 'Saturdays']);
   await page.keyboard.press('Escape');

@@ -47,11 +47,13 @@ export function hallAnswer({ weeks = 2, enabled = true, resetsAt = new Date(Date
 // A calendar answer with one running event, one coming and a daily reset.
 export function calendarAnswer(now = Date.now()) {
   const iso = (ms) => new Date(ms).toISOString();
+  const moonrise = Math.floor(now / 86400_000) * 86400_000 + 2 * 86400_000 + 22.5 * 3600_000;
   return {
     ok: true,
     events: [
       { label: 'Feast', bonus: '2x', startsAt: iso(now - 3600_000), endsAt: iso(now + 3600_000) },
-      { label: 'Moonrise', bonus: '3x', startsAt: iso(now + 2 * 86400_000), endsAt: iso(now + 2 * 86400_000 + 7200_000) },
+      // From 22:30 to 00:30 UTC, two days on: a span over midnight.
+      { label: 'Moonrise', bonus: '3x', startsAt: iso(moonrise), endsAt: iso(moonrise + 7200_000) },
     ],
     timeline: [{ at: iso(now + 86400_000), kind: 'daily', label: 'New dailies' }],
     season: { name: 'Season 3', start: iso(now - 30 * 86400_000), end: iso(now + 30 * 86400_000), running: true },

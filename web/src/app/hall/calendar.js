@@ -73,6 +73,15 @@ export function calendarPanel(options = {}) {
   return panel;
 }
 
+// A row's time: a span of two moments is longer than its column, so each
+// side of " - " stays whole and the second goes to a line of its own when
+// the two do not fit on one.
+function whenCell(text) {
+  const sides = String(text ?? '').split(' - ');
+  return dom('span.mw-cal-cell.mw-cal-when', null,
+    ...sides.flatMap((side, i) => (i < sides.length - 1 ? [dom('span.mw-cal-side', null, `${side} -`), ' '] : [dom('span.mw-cal-side', null, side)])));
+}
+
 // The painted page; false without its art.
 export async function CalendarPage(options = {}) {
   const opened = await openHallScreen('mw-calendar', T.title, T.artMissing);
@@ -125,7 +134,7 @@ export async function CalendarPage(options = {}) {
     rule.textContent = view === 'season' ? T.seasonRule : T.xpRule;
     drawn = rows.slice((page - 1) * CALENDAR_TIMES.rows, page * CALENDAR_TIMES.rows).map((r, i) => stage.put(
       dom('div.mw-cal-row', { class: r.state === 'now' ? 'mine' : r.state === 'soon' ? 'soon' : undefined },
-        ...r.cells.map((c) => dom('span.mw-cal-cell', null, String(c ?? '')))),
+        whenCell(r.cells[0]), ...r.cells.slice(1).map((c) => dom('span.mw-cal-cell', null, String(c ?? '')))),
       [34, 182 + 21 * i, 572, 20]));
   }
 
