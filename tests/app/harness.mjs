@@ -14,6 +14,7 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { shiftedClockEnv } from '../support/shiftedClock.mjs';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
 const requireFromWeb = createRequire(join(root, 'web', 'package.json'));
@@ -148,6 +149,7 @@ export async function startDriver({ env = {} } = {}) {
       MW_DESKTOP_UPDATES: '0',
       MW_DESKTOP_PREFETCH: '0',
       MW_DESKTOP_SERVER: 'http://127.0.0.1:9',
+      ...shiftedClockEnv(),
       ...env,
     },
   });

@@ -8,6 +8,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { shiftedClockEnv } from '../support/shiftedClock.mjs';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
 const requireFromWeb = createRequire(join(root, 'web', 'package.json'));
@@ -77,6 +78,7 @@ export async function startOrigin(env = {}) {
       MW_DESKTOP_PREFETCH: '0',
       MW_DESKTOP_SERVER: 'http://127.0.0.1:9',
       MW_DESKTOP_OPEN_FILE: join(dataDir, 'opened.txt'),
+      ...shiftedClockEnv(),
       ...env,
     },
     stdio: ['ignore', 'pipe', 'pipe'],
