@@ -146,6 +146,8 @@ export async function startDriver({ env = {} } = {}) {
       XDG_CACHE_HOME: join(home, '.cache'),
       XDG_CONFIG_HOME: join(home, '.config'),
       LANG: 'C.UTF-8',
+      // The pages' dates read the same on any machine, whatever its own zone.
+      TZ: 'UTC',
       MW_DESKTOP_UPDATES: '0',
       MW_DESKTOP_PREFETCH: '0',
       MW_DESKTOP_SERVER: 'http://127.0.0.1:9',

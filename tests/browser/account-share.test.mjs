@@ -35,8 +35,8 @@ function accounts(options) {
 }
 
 // A fresh page signed in as alice at the plain Sanctum.
-const signedIn = (t, { init, permissions = [], painted = false } = {}) => suite.atSanctum(t, {
-  style: painted ? 'classic' : 'modern', painted, init, permissions, context: { acceptDownloads: true },
+const signedIn = (t, { init, permissions = [], painted = false, context = {} } = {}) => suite.atSanctum(t, {
+  style: painted ? 'classic' : 'modern', painted, init, permissions, context: { acceptDownloads: true, ...context },
 });
 
 // The share dialog of the Chronicle's match 42.
@@ -144,17 +144,18 @@ test('a refused share disables every action; a link that is not https gives no l
 
 test('the account panel: the rename asks first and names the next allowed date', async (t) => {
   const store = accounts({ account: { username: 'alice', previous: '', discord: true, discordName: 'Alice Q', proposed: 'AliceQ', cooldownDays: 30 } });
-  const page = await signedIn(t);
+  // West of Greenwich, the evening of the last day of the year: the player's
+  // own date is a day behind the UTC one the date is given in.
+  const page = await signedIn(t, { context: { timezoneId: 'America/Los_Angeles' } });
   await page.click('.mw-sanctum-plain .account-btn');
   await page.waitForSelector('.account-panel .account-rename');
+  await page.clock.setFixedTime(new Date('2027-01-01T02:00:00Z'));
   assert.equal(await page.textContent('.account-name'), 'alice');
   assert.equal(await page.textContent('.account-discord'), 'Alice Q');
   assert.match(await page.textContent('.account-explain'), / You can rename once every 30 days\.$/);
   await page.click('.account-rename');
   const question = await page.textContent('.account-confirm p');
-  const soon = new Date(Date.now() + 30 * 86400000);
-  const months = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September', 'October', 'November', 'December'];
-  assert.equal(question, `Rename alice to AliceQ? Your next rename will be allowed on ${soon.getUTCDate()} ${months[soon.getUTCMonth()]} ${soon.getUTCFullYear()}.`);
+  assert.equal(question, 'Rename alice to AliceQ? Your next rename will be allowed on 31 January 2027.');
   await page.click('.account-rename-no');
   assert.equal(store.received.filter((m) => m.type === 'accountAction' && m.action === 1).length, 0, 'Cancel sends nothing');
   await page.click('.account-rename');
