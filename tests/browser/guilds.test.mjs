@@ -139,6 +139,8 @@ test('T opens the tournaments (not from the chat field) on the tournament in che
   assert.equal(await page.textContent('.tn-body'), 'No tournament has finished yet.');
   await page.keyboard.press('Escape');
   await page.waitForSelector('.tournaments-dialog', { state: 'detached' });
+  // The message may still be on its way once the dialog has gone.
+  await suite.game.session.next((m) => m.type === 'tourneyAction' && m.op === 2, { seen: true, ...MSGS });
   assert.ok(tourney.actions.some((a) => a.op === 2), 'closing unsubscribes from the detail');
 
   // A banner whose link names a tournament on the page's own host.
