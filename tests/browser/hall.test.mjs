@@ -75,17 +75,11 @@ test('a 503 from the Hall says the game server is not answering; the page stays 
   assert.equal(await page.locator('.mw-honours').count(), 1);
 });
 
-test('the painted calendar lists what is coming; the modern style shows the panel', async (t) => {
-  const page = await suite.atSanctum(t, { style: 'classic', ready: '[data-place="study"]', context: { timezoneId: 'UTC' } });
-  await page.click('.mw-sanctum [data-control="calendar"]');
-  await page.waitForSelector('.mw-calendar .mw-cal-row');
-  const rows = await page.$$eval('.mw-cal-row', (els) => els.map((e) => [e.className, e.children[1].textContent]));
-  assert.deepEqual(rows.map((r) => r[1]), ['Feast · Bonus XP 2x', 'New dailies', 'Moonrise · Bonus XP 3x']);
-  assert.match(rows[0][0], /mine/);
-  assert.match(rows[2][0], /soon/);
-  // A span over midnight is two moments, longer than its column: each stays
-  // whole, on its own line, inside the column and clear of the next one.
-  const moonrise = await page.$eval('.mw-cal-row.soon', (row) => {
+// The time of the calendar's coming event, laid out: its text, how many
+// lines its moments take, whether they stay inside the time column, and
+// its height against the row's.
+function spanLayout(page) {
+  return page.$eval('.mw-cal-row.soon', (row) => {
     const [when, what] = row.children;
     const box = when.getBoundingClientRect();
     const sides = [...when.querySelectorAll('.mw-cal-side')].map((s) => s.getBoundingClientRect());
@@ -97,10 +91,27 @@ test('the painted calendar lists what is coming; the modern style shows the pane
       whenHeight: box.height,
     };
   });
+}
+
+// A span over midnight is two moments, longer than its column: each stays
+// whole, on its own line, inside the column and clear of the next one.
+function assertWholeSpan(span) {
+  assert.equal(span.lines, 2, span.text);
+  assert.ok(span.inside, `both moments inside the time column: ${span.text}`);
+  assert.ok(span.whenHeight <= span.rowHeight + 0.5, `${span.whenHeight} tall in a row of ${span.rowHeight}: ${span.text}`);
+}
+
+test('the painted calendar lists what is coming; the modern style shows the panel', async (t) => {
+  const page = await suite.atSanctum(t, { style: 'classic', ready: '[data-place="study"]', context: { timezoneId: 'UTC' } });
+  await page.click('.mw-sanctum [data-control="calendar"]');
+  await page.waitForSelector('.mw-calendar .mw-cal-row');
+  const rows = await page.$$eval('.mw-cal-row', (els) => els.map((e) => [e.className, e.children[1].textContent]));
+  assert.deepEqual(rows.map((r) => r[1]), ['Feast · Bonus XP 2x', 'New dailies', 'Moonrise · Bonus XP 3x']);
+  assert.match(rows[0][0], /mine/);
+  assert.match(rows[2][0], /soon/);
+  const moonrise = await spanLayout(page);
   assert.match(moonrise.text, /^\w{3}, \d+ \w{3}, 10:30 PM UTC - \w{3}, \d+ \w{3}, 12:30 AM UTC$/);
-  assert.equal(moonrise.lines, 2);
-  assert.ok(moonrise.inside, 'both moments inside the time column');
-  assert.ok(moonrise.whenHeight <= moonrise.rowHeight + 0.5, `${moonrise.whenHeight} tall in a row of ${moonrise.rowHeight}`);
+  assertWholeSpan(moonrise);
   await page.click('.mw-cal-view[data-view="recurring"]');
   assert.deepEqual(await page.$$eval('.mw-cal-row .mw-cal-cell', (els) => els.map((e) => e.textContent)), ['Weekend', 'Bonus XP 2x', 'Saturdays']);
   await page.keyboard.press('Escape');
@@ -110,6 +121,31 @@ test('the painted calendar lists what is coming; the modern style shows the pane
   await page.click('.mw-sanctum [data-control="calendar"]');
   await page.waitForSelector('.calendar-panel .cal-row');
   assert.equal(await page.textContent('.calendar-panel .cal-row.soon .cal-tag'), 'Next');
+});
+
+// An event from 22:30 to 00:30 on the player's own clock, in zones whose
+// name is an offset as long as a moment's time ("GMT+13:45").
+const LOCAL_MIDNIGHT_SPANS = [
+  ['America/New_York', '2027-01-17T03:30:00Z', 'Sat, 16 Jan, 10:30 PM EST - Sun, 17 Jan, 12:30 AM EST'],
+  ['Asia/Kolkata', '2027-01-16T17:00:00Z', 'Sat, 16 Jan, 10:30 PM GMT+5:30 - Sun, 17 Jan, 12:30 AM GMT+5:30'],
+  ['Pacific/Chatham', '2027-01-16T08:45:00Z', 'Sat, 16 Jan, 10:30 PM GMT+13:45 - Sun, 17 Jan, 12:30 AM GMT+13:45'],
+];
+
+test('a span over the player\'s own midnight stays whole in zones named by their offset', async (t) => {
+  const now = Date.parse('2027-01-15T12:00:00Z');
+  for (const [zone, start, text] of LOCAL_MIDNIGHT_SPANS) {
+    await t.test(zone, async (z) => {
+      const startsAt = Date.parse(start);
+      pages.calendar = { json: { ...calendarAnswer(now), events: [{ label: 'Moonrise', bonus: '3x', startsAt: start, endsAt: new Date(startsAt + 7200_000).toISOString() }] } };
+      const page = await suite.atSanctum(z, { style: 'classic', ready: '[data-place="study"]', context: { timezoneId: zone } });
+      await page.clock.setFixedTime(now);
+      await page.click('.mw-sanctum [data-control="calendar"]');
+      await page.waitForSelector('.mw-calendar .mw-cal-row.soon');
+      const span = await spanLayout(page);
+      assert.equal(span.text, text);
+      assertWholeSpan(span);
+    });
+  }
 });
 
 // Resolves once the fake server has been asked for its /hall page (the
