@@ -87,9 +87,13 @@ export function walkPath(session, { id = OTHER_ID, path = OTHER_PATH, speed = 12
   const done = new Promise((resolve) => {
     finish = resolve;
   });
-  const report = (at, moving) => {
-    const serverMs = Math.round(clock() - started) + 1000;
-    const p = pointAlong(path, at);
+  // Each move is stamped with its own time on the walk. A timer that fires
+  // late (a loaded machine) sends the moves it missed at once, each in its
+  // place, as a real server's moves arrive bunched after a stall: they stay
+  // `everyMs` apart on the walk whenever they arrive.
+  const report = (ms, moving) => {
+    const serverMs = Math.round(ms) + 1000;
+    const p = pointAlong(path, Math.min(total, (ms / 1000) * speed));
     const move = {
       type: 'moveState', id, x: Math.round(p.x), y: Math.round(p.y), z, direction: 0, status: 0, speed: moving ? 2 : 0,
       unknown: VALID | (serverMs & TIME_MASK),
@@ -97,14 +101,16 @@ export function walkPath(session, { id = OTHER_ID, path = OTHER_PATH, speed = 12
     sent.push(move);
     if (session.open) session.send(move);
   };
+  const endMs = (total / speed) * 1000;
+  let next = 0;
   const step = () => {
-    const at = ((clock() - started) / 1000) * speed;
-    if (at >= total) {
-      report(total, false);
+    const elapsed = clock() - started;
+    for (; next * everyMs <= elapsed && next * everyMs < endMs; next++) report(next * everyMs, true);
+    if (elapsed >= endMs) {
+      report(endMs, false);
       finish(sent);
       return;
     }
-    report(at, true);
     timer = setTimeout(step, everyMs);
   };
   step();
