@@ -33,7 +33,9 @@ const CASES = [
   ['words under a panel without a background', `${words}<div class="panel" style="${at(10, 96, 'width:300px;height:40px')}"><span class="on">A panel over them</span></div>`, ['page on']],
   ['words under a picture, other words over it', `${words}<canvas width="300" height="40" style="${at(10, 92, 'background:#555')}"></canvas><span class="on" style="${at(20, 100, 'color:#fff;background:#555')}">Words over the picture</span>`, []],
   ['words over a canvas', `<canvas width="300" height="60" style="${at(10, 90, 'background:#ccc')}"></canvas>${words}`, []],
+  // A tooltip is meant to lie over the page, even one that lets it show through.
   ['a tooltip over the words', `${words}<div role="tooltip" class="tip" style="${at(10, 96, 'padding:4px;background:#333;color:#fff;pointer-events:none')}">A tip over the page</div>`, []],
+  ['a see-through tooltip over the words', `${words}<div role="tooltip" class="tip" style="${at(10, 96, 'padding:4px;background:rgba(40,40,60,.3);pointer-events:none')}">A tip over the page</div>`, []],
   ['a modal dialog over the page, its backdrop dimming it', `${words}<div class="backdrop" style="position:fixed;inset:0;background:rgba(0,0,0,.4)"><div role="dialog" aria-modal="true" aria-label="Ask" class="ask" style="${at(20, 100, 'color:#fff')}">Leave the match now?</div></div>`, []],
   ['a label inside a button over the button\'s own word', `<button class="go" style="${at(20, 20, 'background:#234;color:#fff;border:0;font:inherit')}">Play<span class="again" style="position:absolute;left:0;top:0">Play</span></button>`, []],
   ['a button over the words', `${words}<button class="go" style="${at(40, 98, 'background:#234;color:#fff;border:0;font:inherit')}">Play</button>`, []],
