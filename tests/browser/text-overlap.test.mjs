@@ -25,6 +25,7 @@ const CASES = [
   ['the same row, its cells hiding their overflow', row('overflow:hidden'), []],
   ['the same row, its cells clipping their overflow with an ellipsis', row('overflow:hidden;text-overflow:ellipsis'), []],
   ['two placed labels on one another', `<span class="one" style="${at(20, 20)}">First label</span><span class="two" style="${at(40, 24)}">Second label</span>`, ['one two']],
+  ['two runs of one label on another label', `<span class="one" style="${at(20, 20)}">First <!-- a second run --> first</span><span class="two" style="${at(20, 24)}">Second label, a long one</span>`, ['one two']],
   ['words touching end to end and line to line', `<p style="${at(20, 20, 'white-space:normal;width:120px')}"><span class="one">Touching</span><span class="two">words</span> <span class="three">and a line beneath</span></p>`, []],
   ['labels a pixel into one another', `<span class="one" style="${at(20, 20, 'width:60px;overflow:hidden')}">Abcdefghijk</span><span class="two" style="${at(79, 20)}">Next</span>`, []],
   // Line boxes taller than the glyphs: the boxes meet, the glyphs do not.

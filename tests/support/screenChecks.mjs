@@ -361,7 +361,7 @@ export function layoutFindingsInPage(_, name, layerOf) {
     range.selectNodeContents(node);
     const rects = [...range.getClientRects()].filter((r) => r.width > 0.5 && r.height > 0.5);
     if (!rects.length) continue;
-    runs.push({ el, node, rects, n: runs.length });
+    runs.push({ el, node, rects });
     if (seen.has(el) || !visible(el)) continue;
     const t = {
       left: Math.min(...rects.map((r) => r.left)), right: Math.max(...rects.map((r) => r.right)),
@@ -464,7 +464,13 @@ export function layoutFindingsInPage(_, name, layerOf) {
   // to bottom (a font's box keeps room above and below its glyphs, so two
   // close lines' boxes may meet while their glyphs stay apart).
   lines.sort((a, b) => a.left - b.left);
+  // One finding for two elements, however many runs of theirs meet.
   const pairs = new Map();
+  const ids = new Map();
+  const idOf = (el) => {
+    if (!ids.has(el)) ids.set(el, ids.size);
+    return ids.get(el);
+  };
   const inkOfRun = (run) => {
     run.ink ??= inkLines(run.node.textContent, run.style, run.rects);
     return run.ink;
@@ -478,7 +484,7 @@ export function layoutFindingsInPage(_, name, layerOf) {
       if (a.run.el === b.run.el || Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) <= SLACK) continue;
       if (a.run.el.contains(b.run.el) || b.run.el.contains(a.run.el) || tipOf(a.run.el) !== tipOf(b.run.el)) continue;
       const [first, second] = a.run.el.compareDocumentPosition(b.run.el) & Node.DOCUMENT_POSITION_FOLLOWING ? [a, b] : [b, a];
-      const key = `${first.run.n} ${second.run.n}`;
+      const key = `${idOf(first.run.el)} ${idOf(second.run.el)}`;
       const inkA = inkOfRun(first.run)[first.i];
       const inkB = inkOfRun(second.run)[second.i];
       const box = meet(meet(first, second), { left: -Infinity, right: Infinity, top: Math.max(inkA.top, inkB.top), bottom: Math.min(inkA.bottom, inkB.bottom) });
