@@ -8,7 +8,8 @@
 //   for one screenshot).
 // - the arena's HUD: two panels a player must see (spell bar, vitals, chat,
 //   info box, minimap, touch buttons, a toast) lying on one another.
-// - layout: text cut by its own box or an ancestor's, two visible controls
+// - layout: text cut by its own box or an ancestor's, two texts drawn one
+//   over the other on the same layer, two visible controls
 //   on top of one another, a control covered by something that is not a
 //   dialog, a control outside the window, a control with an empty face, and
 //   hover or tooltip text left over from the screen before.
@@ -61,7 +62,7 @@ function inPage(page, fn, arg, ...helpers) {
 // the colour-contrast checks it left open because of a picture.
 async function runAxe(page) {
   if (!await page.evaluate(() => Boolean(window.axe))) await page.evaluate(`(() => {\n${AXE_SOURCE}\n})()`);
-  return inPage(page, async ({ rules }, name, underTip) => {
+  return inPage(page, async ({ rules }, name, underTip, layerOf) => {
     const known = new Set(window.axe.getRules().map((r) => r.ruleId));
     const result = await window.axe.run(document, {
       runOnly: { type: 'rule', values: rules.filter((r) => known.has(r)) },
@@ -95,8 +96,6 @@ async function runAxe(page) {
         const r = el.getBoundingClientRect();
         const stack = document.elementsFromPoint(r.left + r.width / 2, r.top + r.height / 2);
         const own = stack.findIndex((e) => el.contains(e) || e.contains(el));
-        const layerOf = (e) => e.closest('[role="dialog"], [role="alertdialog"], [aria-modal="true"], .mw-stage')
-          ?? (e.querySelector(':scope > [aria-modal="true"]') ? e : null);
         const cover = underTip(el) || stack.slice(0, own < 0 ? stack.length : own)
           .some((e) => { const layer = layerOf(e); return layer && !layer.contains(el); });
         if (cover) continue;
@@ -105,7 +104,15 @@ async function runAxe(page) {
       }
     }
     return { violations, onPicture };
-  }, { rules: AXE_RULES }, elementName, underTooltip);
+  }, { rules: AXE_RULES }, elementName, underTooltip, layerOf);
+}
+
+// The layer a player sees `e` on when it is not the page itself, run in the
+// page: a dialog, a painted screen laid over another, or the backdrop of a
+// modal dialog; null on the page.
+function layerOf(e) {
+  return e.closest('[role="dialog"], [role="alertdialog"], [aria-modal="true"], .mw-stage')
+    ?? (e.querySelector(':scope > [aria-modal="true"]') ? e : null);
 }
 
 // Text found by runAxe, measured against the picture under it: the
@@ -272,7 +279,7 @@ export function elementName(el) {
 
 // The layout rules, run in the page. Kept free of outside names so that it
 // can be sent to any engine as it stands.
-export function layoutFindingsInPage(_, name) {
+export function layoutFindingsInPage(_, name, layerOf) {
   const out = [];
   const W = window.innerWidth;
   const H = window.innerHeight;
@@ -324,16 +331,19 @@ export function layoutFindingsInPage(_, name) {
   // Measured at a large size: an engine that rounds the metrics to whole
   // pixels would otherwise give a small font's ink a pixel too many.
   const measure = document.createElement('canvas').getContext('2d');
-  const inkOf = (text, s, rects) => {
+  const inkLines = (text, s, rects) => {
     measure.font = `${s.fontStyle} ${s.fontWeight} 200px ${s.fontFamily}`;
     const m = measure.measureText(text.trim());
     const box = m.fontBoundingBoxAscent + m.fontBoundingBoxDescent;
-    const lines = rects.map((r) => {
+    return rects.map((r) => {
       // From the measured size to the run's as drawn (its box is the font's).
       const k = box > 0 ? r.height / box : 1;
       const baseline = r.top + m.fontBoundingBoxAscent * k;
       return { top: baseline - m.actualBoundingBoxAscent * k, bottom: baseline + m.actualBoundingBoxDescent * k };
     });
+  };
+  const inkOf = (text, s, rects) => {
+    const lines = inkLines(text, s, rects);
     return { top: Math.min(...lines.map((l) => l.top)), bottom: Math.max(...lines.map((l) => l.bottom)) };
   };
 
@@ -341,14 +351,18 @@ export function layoutFindingsInPage(_, name) {
   // that element hides overflow, or outside a hiding ancestor's box.
   const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
   const seen = new Set();
+  // Every run drawn, for the rule on text over text below.
+  const runs = [];
   for (let node = walker.nextNode(); node; node = walker.nextNode()) {
     if (!node.textContent.trim()) continue;
     const el = node.parentElement;
-    if (!el || seen.has(el) || ['SCRIPT', 'STYLE', 'NOSCRIPT', 'OPTION', 'TEXTAREA', 'TITLE'].includes(el.tagName) || !visible(el)) continue;
+    if (!el || ['SCRIPT', 'STYLE', 'NOSCRIPT', 'OPTION', 'TEXTAREA', 'TITLE'].includes(el.tagName) || !onScreen(el)) continue;
     const range = document.createRange();
     range.selectNodeContents(node);
     const rects = [...range.getClientRects()].filter((r) => r.width > 0.5 && r.height > 0.5);
     if (!rects.length) continue;
+    runs.push({ el, node, rects });
+    if (seen.has(el) || !visible(el)) continue;
     const t = {
       left: Math.min(...rects.map((r) => r.left)), right: Math.max(...rects.map((r) => r.right)),
       top: Math.min(...rects.map((r) => r.top)), bottom: Math.max(...rects.map((r) => r.bottom)),
@@ -388,6 +402,140 @@ export function layoutFindingsInPage(_, name) {
     if (!seen.has(el) && !inScroller && (t.right > W + 1.5 || t.left < -1.5 || t.bottom > H + 1.5 || t.top < -1.5)) {
       seen.add(el);
       out.push({ rule: 'text-cut', element: describe(el), detail: withWords('runs past the window', el) });
+    }
+  }
+
+  // Text over text: two runs of different elements, neither holding the
+  // other, whose glyphs are drawn on one another, both seen. A run shows
+  // only inside the boxes that clip it (overflow, scrolling, the window), as
+  // the layout places it: a box clips what lies in it, except what is placed
+  // absolutely or fixed past it.
+  const SLACK = 2;
+  const view = { left: 0, top: 0, right: W, bottom: H };
+  const meet = (a, b) => ({ left: Math.max(a.left, b.left), top: Math.max(a.top, b.top), right: Math.min(a.right, b.right), bottom: Math.min(a.bottom, b.bottom) });
+  const holdsPlaced = (s, fixed) => (!fixed && s.position !== 'static') || s.transform !== 'none' || s.filter !== 'none' || /paint|layout|strict|content/.test(s.contain);
+  const areas = new Map();
+  const areaOf = (el) => {
+    if (!el || el === document.documentElement) return view;
+    if (areas.has(el)) return areas.get(el);
+    const s = getComputedStyle(el);
+    let holder = el.parentElement;
+    if (s.position === 'absolute' || s.position === 'fixed') {
+      while (holder && holder !== document.documentElement && !holdsPlaced(getComputedStyle(holder), s.position === 'fixed')) holder = holder.parentElement;
+    }
+    let area = areaOf(holder);
+    // An outer <svg> clips its drawing; the shapes inside it have no box.
+    const boxed = el instanceof HTMLElement || (el instanceof SVGSVGElement && !(el.parentElement instanceof SVGElement));
+    if (boxed && s.display !== 'contents' && (s.overflowX !== 'visible' || s.overflowY !== 'visible')) {
+      const r = el.getBoundingClientRect();
+      const k = el.offsetWidth ? r.width / el.offsetWidth : 1;
+      const inner = {
+        left: r.left + parseFloat(s.borderLeftWidth) * k, right: r.right - parseFloat(s.borderRightWidth) * k,
+        top: r.top + parseFloat(s.borderTopWidth) * k, bottom: r.bottom - parseFloat(s.borderBottomWidth) * k,
+      };
+      area = meet(area, {
+        left: s.overflowX === 'visible' ? -Infinity : inner.left, right: s.overflowX === 'visible' ? Infinity : inner.right,
+        top: s.overflowY === 'visible' ? -Infinity : inner.top, bottom: s.overflowY === 'visible' ? Infinity : inner.bottom,
+      });
+    }
+    areas.set(el, area);
+    return area;
+  };
+  const alphaOf = (colour) => {
+    const m = /rgba?\(([^)]+)\)/.exec(colour);
+    if (!m) return colour === 'transparent' ? 0 : 1;
+    const parts = m[1].split(/[\s,/]+/).filter(Boolean);
+    return parts.length > 3 ? parseFloat(parts[3]) : 1;
+  };
+  // Text whose glyphs are drawn in no colour and cast no shadow is not seen.
+  const inked = (s) => alphaOf(s.color) > 0 || alphaOf(s.webkitTextFillColor ?? s.color) > 0 || s.textShadow !== 'none' || s.backgroundClip === 'text' || s.webkitBackgroundClip === 'text';
+  const lines = [];
+  for (const run of runs) {
+    const s = getComputedStyle(run.el);
+    if (!inked(s) || parseFloat(s.fontSize) === 0) continue;
+    const area = areaOf(run.el);
+    run.style = s;
+    run.rects.forEach((r, i) => {
+      const shown = meet(r, area);
+      if (shown.right - shown.left > SLACK && shown.bottom - shown.top > SLACK) lines.push({ run, i, ...shown });
+    });
+  }
+  // Pairs of lines whose font boxes meet, then their glyphs' ink from top
+  // to bottom (a font's box keeps room above and below its glyphs, so two
+  // close lines' boxes may meet while their glyphs stay apart).
+  lines.sort((a, b) => a.left - b.left);
+  // One finding for two elements, however many runs of theirs meet.
+  const pairs = new Map();
+  const ids = new Map();
+  const idOf = (el) => {
+    if (!ids.has(el)) ids.set(el, ids.size);
+    return ids.get(el);
+  };
+  const inkOfRun = (run) => {
+    run.ink ??= inkLines(run.node.textContent, run.style, run.rects);
+    return run.ink;
+  };
+  // A tooltip and the hover words are meant to lie over the page.
+  const tipOf = (el) => el.closest('[role="tooltip"], .mw-hover-label');
+  for (let i = 0; i < lines.length; i++) {
+    const a = lines[i];
+    for (let j = i + 1; j < lines.length && lines[j].left < a.right - SLACK; j++) {
+      const b = lines[j];
+      if (a.run.el === b.run.el || Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) <= SLACK) continue;
+      if (a.run.el.contains(b.run.el) || b.run.el.contains(a.run.el) || tipOf(a.run.el) !== tipOf(b.run.el)) continue;
+      const [first, second] = a.run.el.compareDocumentPosition(b.run.el) & Node.DOCUMENT_POSITION_FOLLOWING ? [a, b] : [b, a];
+      const key = `${idOf(first.run.el)} ${idOf(second.run.el)}`;
+      const inkA = inkOfRun(first.run)[first.i];
+      const inkB = inkOfRun(second.run)[second.i];
+      const box = meet(meet(first, second), { left: -Infinity, right: Infinity, top: Math.max(inkA.top, inkB.top), bottom: Math.min(inkA.bottom, inkB.bottom) });
+      const w = box.right - box.left;
+      const h = box.bottom - box.top;
+      if (w > SLACK && h > SLACK && w * h > (pairs.get(key)?.w ?? 0) * (pairs.get(key)?.h ?? 0)) pairs.set(key, { first, second, box, w, h });
+    }
+  }
+  if (pairs.size) {
+    // Whether each run shows at the middle of the ink they share: nothing
+    // above it there hides it. What lies above is what the hit test finds
+    // above the run's element (or the nearest box holding it), every
+    // element made to take the pointer for the test: the page lets the
+    // pointer through many a panel drawn over others.
+    const hides = (e) => {
+      if (layerOf(e) === e) return true;
+      if (e.matches('img, canvas, video, iframe, object, embed, svg')) return true;
+      const s = getComputedStyle(e);
+      if (Number(s.opacity) === 0) return false;
+      const solid = s.backgroundImage !== 'none' || alphaOf(s.backgroundColor) >= 0.5 || (s.backdropFilter ?? 'none') !== 'none';
+      if (!solid) return false;
+      // A box in the flow paints its background before any text of the
+      // flow, its own or another's: only a box painted whole, in its turn
+      // (placed, floating, inline, an item of a flex or grid box, or a layer
+      // of its own), lies over text.
+      const parent = e.parentElement ? getComputedStyle(e.parentElement).display : '';
+      return s.position !== 'static' || s.float !== 'none' || s.display.startsWith('inline') || /flex|grid/.test(parent)
+        || Number(s.opacity) < 1 || s.transform !== 'none' || s.filter !== 'none';
+    };
+    const shows = (run, stack) => {
+      const own = stack.findIndex((e) => e === run.el || e.contains(run.el));
+      return !stack.slice(0, own < 0 ? stack.length : own).some((e) => !run.el.contains(e) && hides(e));
+    };
+    const reach = document.createElement('style');
+    reach.textContent = '*, *::before, *::after { pointer-events: auto !important; }';
+    document.head.append(reach);
+    const found = [];
+    try {
+      for (const { first, second, box, w, h } of pairs.values()) {
+        const stack = document.elementsFromPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+        if (shows(first.run, stack) && shows(second.run, stack)) found.push({ first, second, w, h });
+      }
+    } finally {
+      reach.remove();
+    }
+    for (const { first, second, w, h } of found) {
+      const words = [first, second].map((l) => JSON.stringify(l.run.node.textContent.trim().replace(/\s+/g, ' ').slice(0, 40)));
+      out.push({
+        rule: 'text-overlap', element: `${describe(first.run.el)} and ${describe(second.run.el)}`,
+        detail: `${Math.round(w)}×${Math.round(h)} px of their glyphs drawn on one another (${words.join(' and ')})`,
+      });
     }
   }
 
@@ -541,7 +689,7 @@ export function hudFindingsInPage(panels) {
 export async function checkScreen(page, screen) {
   const { violations, onPicture } = await runAxe(page);
   const pictures = await measureOnPicture(page, onPicture);
-  const layout = await inPage(page, layoutFindingsInPage, undefined, elementName);
+  const layout = await inPage(page, layoutFindingsInPage, undefined, elementName, layerOf);
   const hud = await inPage(page, hudFindingsInPage, HUD_PANELS);
   return [...violations, ...pictures, ...layout, ...hud].map((f) => ({ screen, ...f }));
 }
