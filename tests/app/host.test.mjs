@@ -8,7 +8,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
-import { appCapabilities, PRODUCT, startApp, startDriver } from './harness.mjs';
+import { appCapabilities, eventually, PRODUCT, startApp, startDriver } from './harness.mjs';
 import { startFakeServer } from '../fake-server/server.mjs';
 import { accountRoutes } from '../fake-server/scripts.mjs';
 
@@ -118,14 +118,6 @@ async function guardLeaving(run) {
       event.returnValue = '';
     });
   });
-}
-
-async function eventually(what, check) {
-  const deadline = Date.now() + 60000;
-  while (!check()) {
-    if (Date.now() > deadline) assert.fail(`${what}: not reached`);
-    await new Promise((resolve) => { setTimeout(resolve, 50); });
-  }
 }
 
 // The page as it reloads: the driver may find no page for a moment.
