@@ -5,8 +5,9 @@
 // the game back.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readdirSync, readFileSync } from 'node:fs';
-import { basename } from 'node:path';
+import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { basename, join } from 'node:path';
 import { eventually, startApp, WAIT_MS } from './harness.mjs';
 import { xScreen } from './xScreen.mjs';
 import { startFakeServer } from '../fake-server/server.mjs';
@@ -98,13 +99,18 @@ const isColour = ([r, g, b]) => (p, i) => p[i] === r && p[i + 1] === g && p[i + 
 // Nearly the picture `before`: a caret may blink, a hint come and go.
 const looksLike = (before) => (pixels) => share(pixels, (p, i) => p[i] === before[i] && p[i + 1] === before[i + 1] && p[i + 2] === before[i + 2]) > 0.95;
 
-// Polls the X server's picture of `box` until `check` holds of it.
+// Polls the X server's picture of `box` until `check` holds of it; on
+// failure the last picture is left in the temporary folder.
 async function untilScreen(screen, box, what, check) {
   const deadline = Date.now() + WAIT_MS;
   for (;;) {
     const pixels = await screen.grab(box);
     if (check(pixels)) return pixels;
-    if (Date.now() > deadline) assert.fail(`${what}: not on the screen`);
+    if (Date.now() > deadline) {
+      const file = join(tmpdir(), `mw-web-process-${process.pid}-${what.replace(/\W+/g, '-')}.ppm`);
+      writeFileSync(file, Buffer.concat([Buffer.from(`P6 ${box.width} ${box.height} 255\n`), pixels]));
+      assert.fail(`${what}: not on the screen (the screen was ${file})`);
+    }
     await new Promise((resolve) => { setTimeout(resolve, 50); });
   }
 }
@@ -147,8 +153,12 @@ async function startOnCard(t) {
     card = pixels;
     return same;
   });
-  return { app, screen, box, card };
+  return { app, game, screen, box, card };
 }
+
+// How many pages have started: each asks the server once whether the game
+// is locked down, as it boots.
+const pagesStarted = (game) => game.requests.filter((q) => q.url === '/api/lockdown').length;
 
 // A page the reload must replace: covered in one colour, on the screen.
 async function coverPage(app, screen, box) {
@@ -161,10 +171,11 @@ async function coverPage(app, screen, box) {
 }
 
 test('a crashed page is loaded again: the sign-in card is back and the host logged why, once', async (t) => {
-  const { app, screen, box, card } = await startOnCard(t);
+  const { app, game, screen, box, card } = await startOnCard(t);
   await coverPage(app, screen, box);
   const dead = await crashPage(app);
   await eventually('the log line', () => hostLines(app).length > 0);
+  await eventually('a new page started', () => pagesStarted(game) === 2);
   await untilScreen(screen, box, 'the sign-in card of a new page', looksLike(card));
   assert.deepEqual(hostLines(app), [CRASH_LINE]);
   const now = webProcesses(app.parts.pid);
@@ -174,15 +185,21 @@ test('a crashed page is loaded again: the sign-in card is back and the host logg
 });
 
 test('a page that keeps crashing ends on the stopped page; "Try again" brings the game back', async (t) => {
-  const { app, screen, box, card } = await startOnCard(t);
+  const { app, game, screen, box, card } = await startOnCard(t);
   await coverPage(app, screen, box);
+  // Each crash comes once the page before has started (the window may still
+  // show the last page's picture meanwhile); the four come well within the
+  // host's minute.
+  const first = Date.now();
   for (let i = 1; i <= 3; i += 1) {
     await crashPage(app);
     await eventually(`reload ${i} logged`, () => hostLines(app).length === i);
-    await untilScreen(screen, box, `the sign-in card after reload ${i}`, looksLike(card));
+    await eventually(`the page of reload ${i} started`, () => pagesStarted(game) === i + 1);
   }
   await crashPage(app);
+  const span = Date.now() - first;
   await eventually('the fourth end logged', () => hostLines(app).length === 4);
+  assert.ok(span < 50000, `the four crashes took ${span} ms: too slow a machine for the host's minute`);
   assert.deepEqual(hostLines(app), [CRASH_LINE, CRASH_LINE, CRASH_LINE, STOPPED_LINE]);
   // The host's own page, painted in its colours, not a blank or frozen window.
   const stopped = await untilScreen(screen, box, 'the stopped page', (pixels) => share(pixels, isColour(STOPPED_BACKGROUND)) > 0.8);
@@ -191,12 +208,14 @@ test('a page that keeps crashing ends on the stopped page; "Try again" brings th
   const button = longestRun(stopped, box, BUTTON);
   assert.ok(button.width > 40, `the "Try again" button is on the screen (${button.width} px wide)`);
   await screen.click(button);
+  await eventually('the page started again', () => pagesStarted(game) === 5);
   await untilScreen(screen, box, 'the sign-in card after trying again', looksLike(card));
 
   // Trying again starts over: the next crash is reloaded, not stopped.
   await crashPage(app);
   await eventually('the crash after trying again logged', () => hostLines(app).length === 5);
   assert.equal(hostLines(app)[4], CRASH_LINE);
+  await eventually('the page after that reload started', () => pagesStarted(game) === 6);
   await untilScreen(screen, box, 'the sign-in card after that reload', looksLike(card));
   assert.deepEqual(await app.problems(), []);
 });
