@@ -57,14 +57,24 @@ export async function click(app, css) {
   await (await app.driver.findElement({ css })).click();
 }
 
-// From the sign-in card to the painted Sanctum, through Discord; the page's
+// From the sign-in card through Discord to the card's welcome; the page's
 // errors are watched from the card on.
-export async function signInWithDiscord(app, game) {
+export async function discordWelcome(app, game) {
   await app.until('the sign-in card', () => document.querySelector('.panel.login a.discord-signin'));
   await app.watchErrors();
   await click(app, '.panel.login a.discord-signin');
   await app.until('signed in with Discord', (name) => document.querySelector('.login-welcome')?.textContent === `Signed in with Discord as ${name}`, { args: [DISCORD_NAME] });
   assert.ok(game.requests.some((r) => r.url.startsWith('/auth/desktop/start?')), 'the browser step came to the server');
+}
+
+// From the sign-in card to the painted Sanctum, through Discord.
+export async function signInWithDiscord(app, game) {
+  await discordWelcome(app, game);
+  await enterSanctum(app, game);
+}
+
+// From the card's welcome into the painted Sanctum.
+export async function enterSanctum(app, game) {
   await click(app, '.panel.login button.primary');
   await app.until('the painted Sanctum', () => document.querySelector('.mw-sanctum[data-place="study"]'));
   // The socket address came from the host; the game ticket signed alice in.

@@ -1,7 +1,7 @@
 // When the page's web process dies under the real app (killed here as a
 // crash would end it): the host says why on its standard error and loads the
-// start page again, so the player is back on the sign-in card; a page that
-// keeps dying ends on the host's own stopped page, whose "Try again" brings
+// start page again, so the player is back on the sign-in card, signed in
+// still when they were; a page that keeps dying ends on the host's own stopped page, whose "Try again" brings
 // the game back.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -12,6 +12,7 @@ import { eventually, startApp, WAIT_MS } from './harness.mjs';
 import { xScreen } from './xScreen.mjs';
 import { startFakeServer } from '../fake-server/server.mjs';
 import { accountRoutes } from '../fake-server/scripts.mjs';
+import { discordWelcome, enterSanctum, startScriptedApp } from './appPage.mjs';
 
 // Every process on the machine, pid → { ppid, program }, from /proc.
 function processTable() {
@@ -98,6 +99,16 @@ function share(pixels, test) {
 const isColour = ([r, g, b]) => (p, i) => p[i] === r && p[i + 1] === g && p[i + 2] === b;
 // Nearly the picture `before`: a caret may blink, a hint come and go.
 const looksLike = (before) => (pixels) => share(pixels, (p, i) => p[i] === before[i] && p[i + 1] === before[i + 1] && p[i + 2] === before[i + 2]) > 0.95;
+const COVER = [255, 0, 255];
+// The game's page painted again: its own background (the colour at the top
+// left corner of `painted`, a picture of it) over much of the window, and
+// nothing of the cover left. Not the whole picture: when the logo, the
+// fonts and the hints come varies from start to start.
+const showsGame = (painted) => {
+  const background = isColour(painted.subarray(0, 3));
+  const cover = isColour(COVER);
+  return (pixels) => share(pixels, background) > 0.4 && share(pixels, cover) === 0;
+};
 
 // Polls the X server's picture of `box` until `check` holds of it; on
 // failure the last picture is left in the temporary folder.
@@ -145,15 +156,24 @@ async function startOnCard(t) {
   await app.until('the sign-in card', () => !!document.querySelector('form.login-form input[name="username"]'));
   const screen = xScreen(app);
   const box = await screen.page();
-  // The card as painted: the window shows more than one colour (it is blank
-  // for a while after the page is), and two pictures in a row are alike.
-  let card = await screen.grab(box);
-  card = await untilScreen(screen, box, 'the card at rest', (pixels) => {
-    const same = looksLike(card)(pixels) && share(pixels, isColour(pixels.subarray(0, 3))) < 0.9;
-    card = pixels;
+  return { app, game, screen, box, card: await paintedAtRest(app, screen, box, 'the card at rest') };
+}
+
+// The card whole: its fonts and pictures in (the logo comes a while after
+// the card's text).
+const cardWhole = () => document.fonts.status === 'loaded' && [...document.images].every((i) => i.complete && i.naturalWidth > 0);
+
+// The page's picture once whole and painted: the window shows more than one
+// colour (it is blank for a while after the page is ready), and two pictures
+// in a row are alike.
+async function paintedAtRest(app, screen, box, what) {
+  await app.until(what, cardWhole);
+  let last = await screen.grab(box);
+  return untilScreen(screen, box, what, (pixels) => {
+    const same = looksLike(last)(pixels) && share(pixels, isColour(pixels.subarray(0, 3))) < 0.9;
+    last = pixels;
     return same;
   });
-  return { app, game, screen, box, card };
 }
 
 // How many pages have started: each asks the server once whether the game
@@ -162,12 +182,12 @@ const pagesStarted = (game) => game.requests.filter((q) => q.url === '/api/lockd
 
 // A page the reload must replace: covered in one colour, on the screen.
 async function coverPage(app, screen, box) {
-  await app.run(() => {
+  await app.run((rgb) => {
     const cover = document.createElement('div');
-    cover.style.cssText = 'position:fixed;inset:0;z-index:2147483647;background:rgb(255,0,255)';
+    cover.style.cssText = `position:fixed;inset:0;z-index:2147483647;background:rgb(${rgb})`;
     document.body.append(cover);
-  });
-  await untilScreen(screen, box, 'the covered page', (pixels) => share(pixels, isColour([255, 0, 255])) > 0.95);
+  }, COVER.join(','));
+  await untilScreen(screen, box, 'the covered page', (pixels) => share(pixels, isColour(COVER)) > 0.95);
 }
 
 test('a crashed page is loaded again: the sign-in card is back and the host logged why, once', async (t) => {
@@ -176,11 +196,32 @@ test('a crashed page is loaded again: the sign-in card is back and the host logg
   const dead = await crashPage(app);
   await eventually('the log line', () => hostLines(app).length > 0);
   await eventually('a new page started', () => pagesStarted(game) === 2);
-  await untilScreen(screen, box, 'the sign-in card of a new page', looksLike(card));
+  await untilScreen(screen, box, 'the sign-in card of a new page', showsGame(card));
   assert.deepEqual(hostLines(app), [CRASH_LINE]);
   const now = webProcesses(app.parts.pid);
   assert.equal(now.length, 1);
   assert.notEqual(now[0], dead, 'the page runs in a new process');
+  assert.deepEqual(await app.problems(), []);
+});
+
+test('a page that crashes in the Sanctum comes back signed in, as a fresh start would', async (t) => {
+  const { server, app, stop } = await startScriptedApp();
+  t.after(stop);
+  const { game } = server;
+  await discordWelcome(app, game);
+  const screen = xScreen(app);
+  const box = await screen.page();
+  const welcome = await paintedAtRest(app, screen, box, 'the welcome at rest');
+  await enterSanctum(app, game);
+  await coverPage(app, screen, box);
+  const signedIn = () => game.requests.filter((q) => q.url === '/auth/session' && q.headers.authorization === 'Bearer desk-token').length;
+  const before = signedIn();
+  await crashPage(app);
+  await eventually('the log line', () => hostLines(app).length > 0);
+  // The new page asks who is signed in, and the host answers for the player.
+  await eventually('the new page asked with the kept sign-in', () => signedIn() > before);
+  await untilScreen(screen, box, 'the welcome of a new page', showsGame(welcome));
+  assert.deepEqual(hostLines(app), [CRASH_LINE]);
   assert.deepEqual(await app.problems(), []);
 });
 
@@ -209,13 +250,13 @@ test('a page that keeps crashing ends on the stopped page; "Try again" brings th
   assert.ok(button.width > 40, `the "Try again" button is on the screen (${button.width} px wide)`);
   await screen.click(button);
   await eventually('the page started again', () => pagesStarted(game) === 5);
-  await untilScreen(screen, box, 'the sign-in card after trying again', looksLike(card));
+  await untilScreen(screen, box, 'the sign-in card after trying again', showsGame(card));
 
   // Trying again starts over: the next crash is reloaded, not stopped.
   await crashPage(app);
   await eventually('the crash after trying again logged', () => hostLines(app).length === 5);
   assert.equal(hostLines(app)[4], CRASH_LINE);
   await eventually('the page after that reload started', () => pagesStarted(game) === 6);
-  await untilScreen(screen, box, 'the sign-in card after that reload', looksLike(card));
+  await untilScreen(screen, box, 'the sign-in card after that reload', showsGame(card));
   assert.deepEqual(await app.problems(), []);
 });
