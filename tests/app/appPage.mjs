@@ -1,10 +1,13 @@
 // The steps of the app's pages that several app tests take, against the
 // scripted match's fake server with Discord sign-in on: from the sign-in card
-// through Discord, the painted Sanctum and the painted tavern into the arena.
+// through Discord, the painted Sanctum and the painted tavern into the arena;
+// and the plain sign-in card of the fake server's accounts.
 import { before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { fileURLToPath } from 'node:url';
 import { startApp } from './harness.mjs';
+import { startFakeServer } from '../fake-server/server.mjs';
+import { accountRoutes } from '../fake-server/scripts.mjs';
 import {
   ACCOUNT, ARENA_ID, CHARACTER_SLOT, DISCORD_NAME, startScriptedMatchServer,
 } from '../fake-server/scriptedMatchServer.mjs';
@@ -51,6 +54,19 @@ export function scriptedApp(options = {}) {
   });
   after(() => started?.stop());
   return lane;
+}
+
+// The app against the fake server's plain accounts, shown its sign-in card;
+// both stop after the test `t`. Resolves to { app, game }.
+export async function startOnSignInCard(t) {
+  const game = await startFakeServer({ routes: accountRoutes({}) });
+  const app = await startApp({ game });
+  t.after(async () => {
+    await app.stop();
+    await game.stop();
+  });
+  await app.until('the sign-in card', () => !!document.querySelector('form.login-form input[name="username"]'));
+  return { app, game };
 }
 
 export async function click(app, css) {

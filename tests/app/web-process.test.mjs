@@ -1,18 +1,16 @@
 // When the page's web process dies under the real app (killed here as a
 // crash would end it): the host says why on its standard error and loads the
 // start page again, so the player is back on the sign-in card, signed in
-// still when they were; a page that keeps dying ends on the host's own stopped page, whose "Try again" brings
-// the game back.
+// still when they were; a page that keeps dying ends on the host's own
+// stopped page, whose "Try again" brings the game back.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
-import { eventually, startApp, WAIT_MS } from './harness.mjs';
+import { eventually, WAIT_MS } from './harness.mjs';
 import { xScreen } from './xScreen.mjs';
-import { startFakeServer } from '../fake-server/server.mjs';
-import { accountRoutes } from '../fake-server/scripts.mjs';
-import { discordWelcome, enterSanctum, startScriptedApp } from './appPage.mjs';
+import { discordWelcome, enterSanctum, startOnSignInCard, startScriptedApp } from './appPage.mjs';
 
 // Every process on the machine, pid → { ppid, program }, from /proc.
 function processTable() {
@@ -147,13 +145,7 @@ function longestRun(pixels, box, colour) {
 // first crash (the driver drops it: "session deleted because of page crash
 // or hang"), so after that the test reads the X screen and the host's log.
 async function startOnCard(t) {
-  const game = await startFakeServer({ routes: accountRoutes({}) });
-  const app = await startApp({ game });
-  t.after(async () => {
-    await app.stop();
-    await game.stop();
-  });
-  await app.until('the sign-in card', () => !!document.querySelector('form.login-form input[name="username"]'));
+  const { app, game } = await startOnSignInCard(t);
   const screen = xScreen(app);
   const box = await screen.page();
   return { app, game, screen, box, card: await paintedAtRest(app, screen, box, 'the card at rest') };

@@ -208,22 +208,33 @@ gboolean tick(gpointer data) {
     return G_SOURCE_CONTINUE;
 }
 
-TEST(LeaveQuestion, StayEscapeAndLeaveInRealWindows) {
+// The app serving PAGE on its test scheme, or null without a display.
+std::unique_ptr<App> app_with_page() {
     auto built = App::build();
-    ASSERT_TRUE(built) << "needs a display: run under xvfb-run";
+    if (!built) return nullptr;
     std::unique_ptr<App> app = std::move(*built);
     app->register_scheme("mwtest", [](mw::platform::SchemeRequest, mw::platform::SchemeResponder respond) {
         respond({200, {{"Content-Type", "text/html; charset=utf-8"}}, PAGE});
     });
+    return app;
+}
+
+mw::Status open_page_window(App& a, const char* label) {
+    mw::platform::WindowOptions options;
+    options.label = label;
+    options.title = "Menhirwarden";
+    options.url = "mwtest://localhost/";
+    options.composited = false;
+    return a.create_window(options);
+}
+
+TEST(LeaveQuestion, StayEscapeAndLeaveInRealWindows) {
+    std::unique_ptr<App> app = app_with_page();
+    ASSERT_TRUE(app) << "needs a display: run under xvfb-run";
     Scene scene;
     app->set_setup([&](App& a) -> mw::Status {
         for (const char* label : {"kept", "doomed"}) {
-            mw::platform::WindowOptions options;
-            options.label = label;
-            options.title = "Menhirwarden";
-            options.url = "mwtest://localhost/";
-            options.composited = false;
-            if (auto st = a.create_window(options); !st) return st;
+            if (auto st = open_page_window(a, label); !st) return st;
         }
         scene.kept = toplevel_named("kept");
         scene.doomed = toplevel_named("doomed");
@@ -287,20 +298,11 @@ gboolean ended_tick(gpointer data) {
 }
 
 TEST(LeaveQuestion, APageEndedWhileItAsksLetsItsWindowGo) {
-    auto built = App::build();
-    ASSERT_TRUE(built) << "needs a display: run under xvfb-run";
-    std::unique_ptr<App> app = std::move(*built);
-    app->register_scheme("mwtest", [](mw::platform::SchemeRequest, mw::platform::SchemeResponder respond) {
-        respond({200, {{"Content-Type", "text/html; charset=utf-8"}}, PAGE});
-    });
+    std::unique_ptr<App> app = app_with_page();
+    ASSERT_TRUE(app) << "needs a display: run under xvfb-run";
     EndedScene scene;
     app->set_setup([&](App& a) -> mw::Status {
-        mw::platform::WindowOptions options;
-        options.label = "ended";
-        options.title = "Menhirwarden";
-        options.url = "mwtest://localhost/";
-        options.composited = false;
-        if (auto st = a.create_window(options); !st) return st;
+        if (auto st = open_page_window(a, "ended"); !st) return st;
         scene.window = toplevel_named("ended");
         g_signal_connect(scene.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer f) { *static_cast<bool*>(f) = true; }), &scene.gone);
         scene.deadline = g_get_monotonic_time() + 60 * G_TIME_SPAN_SECOND;
