@@ -245,6 +245,9 @@ TEST(LeaveQuestion, StayEscapeAndLeaveInRealWindows) {
         return mw::ok();
     });
     ASSERT_TRUE(app->run([](mw::platform::RunEvent) {}));
+    // Otherwise the tick outlives the loop and runs on in the next test's
+    // loop, with this scene gone.
+    g_source_remove_by_user_data(&scene);
     EXPECT_EQ(scene.failures, std::vector<std::string>{});
     EXPECT_EQ(scene.step, 9);
     EXPECT_TRUE(scene.kept_gone);
@@ -310,6 +313,7 @@ TEST(LeaveQuestion, APageEndedWhileItAsksLetsItsWindowGo) {
         return mw::ok();
     });
     ASSERT_TRUE(app->run([](mw::platform::RunEvent) {}));
+    g_source_remove_by_user_data(&scene);
     EXPECT_EQ(scene.failures, std::vector<std::string>{});
     EXPECT_EQ(scene.step, 3);
     EXPECT_TRUE(scene.gone);
