@@ -43,8 +43,8 @@ function webProcesses(root) {
   return [...table].filter(([, p]) => p.ppid === apps[0] && p.program === 'WebKitWebProcess').map(([pid]) => pid);
 }
 
-// The process's state line and the signals it catches, or null once it has
-// ended (a zombie has ended too).
+// Whether the process catches SIGSEGV itself ({ catchesSegv }), or null once
+// it has ended (a zombie has ended too).
 function signalState(pid) {
   try {
     const status = readFileSync(`/proc/${pid}/status`, 'utf8');
@@ -141,7 +141,7 @@ function longestRun(pixels, box, colour) {
 }
 
 // The app on the sign-in card of the fake server's accounts, its page's box
-// on the screen and the card's picture there. The session ends with the
+// on the screen and a picture of the card there. The session ends with the
 // first crash (the driver drops it: "session deleted because of page crash
 // or hang"), so after that the test reads the X screen and the host's log.
 async function startOnCard(t) {
