@@ -10,6 +10,8 @@
 #include <string_view>
 #include <utility>
 
+#include "page_restarts.hpp"
+
 namespace mw::platform {
 
 namespace {
@@ -250,6 +252,8 @@ struct WindowState {
     WebKitScriptDialog* pending = nullptr;   // the page's request it answers
     Closing closing = Closing::No;
     bool gone = false;                       // the window is being destroyed
+    std::string start_url{};                 // the page the window opened with
+    PageRestarts restarts{};
 };
 
 // Runs `then` with the window's state once the page has answered a script
@@ -413,9 +417,79 @@ void on_window_destroying(GtkWidget*, gpointer data) {
     settle_leave(state, leave_chosen(QUESTION_WINDOW_GONE));
 }
 
-// The page that asked is gone; its question has nothing left to decide.
-void on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
-    settle_leave(static_cast<WindowState*>(data), true);
+PageEnd page_end_of(WebKitWebProcessTerminationReason reason) {
+    switch (reason) {
+        case WEBKIT_WEB_PROCESS_CRASHED: return PageEnd::Crashed;
+        case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return PageEnd::MemoryLimit;
+        case WEBKIT_WEB_PROCESS_TERMINATED_BY_API: return PageEnd::EndedByHost;
+    }
+    return PageEnd::Crashed;
+}
+
+// Runs `then` with the window's state from the main loop, unless the window
+// went meanwhile: the engine is not given a new load from inside its own
+// signal.
+void on_main_loop(WindowState* state, PageRecovery recovery, void (*then)(WindowState*, PageRecovery)) {
+    struct Later {
+        GtkWidget* window;
+        PageRecovery recovery;
+        void (*then)(WindowState*, PageRecovery);
+    };
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        +[](gpointer data) -> gboolean {
+            auto* later = static_cast<Later*>(data);
+            auto* st = static_cast<WindowState*>(g_object_get_data(G_OBJECT(later->window), "mw-window-state"));
+            if (st != nullptr && !st->gone) later->then(st, later->recovery);
+            return G_SOURCE_REMOVE;
+        },
+        new Later{GTK_WIDGET(g_object_ref(state->window)), recovery, then},
+        +[](gpointer data) {
+            auto* later = static_cast<Later*>(data);
+            g_object_unref(later->window);
+            delete later;
+        });
+}
+
+// The page's process ended: its question, if it asked one, has nothing left
+// to decide. A page that crashed or outgrew its memory is started again, up
+// to the guard's limit, then the host's stopped page takes its place; one the
+// host ended itself stays ended. During a close by the player the page can no
+// longer keep the window, so the window goes.
+void on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+    auto* state = static_cast<WindowState*>(data);
+    const bool closing = state->closing == Closing::Asking;
+    settle_leave(state, true);
+    const PageEnd end = page_end_of(reason);
+    const PageRecovery recovery =
+        closing ? PageRecovery::Nothing : state->restarts.on_end(end, PageRestarts::Clock::now());
+    std::fprintf(stderr, "%s\n", page_end_line(end, recovery).c_str());
+    std::fflush(stderr);
+    if (closing) {
+        on_main_loop(state, recovery, [](WindowState* st, PageRecovery) {
+            if (st->closing != Closing::Asking) return;
+            st->closing = Closing::No;
+            gtk_widget_destroy(st->window);
+        });
+        return;
+    }
+    if (recovery == PageRecovery::Nothing) return;
+    on_main_loop(state, recovery, [](WindowState* st, PageRecovery r) {
+        if (r == PageRecovery::Reload) {
+            webkit_web_view_load_uri(st->view, st->start_url.c_str());
+        } else {
+            webkit_web_view_load_html(st->view, page_stopped_html(st->start_url).c_str(), nullptr);
+        }
+    });
+}
+
+// Leaving the stopped page for one of the app's own is the player trying
+// again: the reloads start over.
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    auto* state = static_cast<WindowState*>(data);
+    if (event != WEBKIT_LOAD_COMMITTED || !state->restarts.stopped()) return;
+    const char* uri = webkit_web_view_get_uri(view);
+    if (uri != nullptr && state->impl->is_local(uri)) state->restarts.try_again();
 }
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
@@ -528,10 +602,12 @@ Status App::create_window(const WindowOptions& options) {
     }
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), impl_.get());
     auto* state = new WindowState{impl_.get(), window, WEBKIT_WEB_VIEW(view)};
+    state->start_url = options.url;
     g_object_set_data_full(G_OBJECT(window), "mw-window-state", state,
                            [](gpointer p) { delete static_cast<WindowState*>(p); });
     g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), state);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_gone), state);
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), state);
     // The page agreed to close (or a WebDriver session closed its view): the
     // window goes with it, in a close by the player once it is sure.
     g_signal_connect(view, "close", G_CALLBACK(on_view_close), state);

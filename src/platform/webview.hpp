@@ -9,7 +9,9 @@
 // window: they are logged and declined. Closing a window first asks its page
 // (beforeunload); when the page wants to keep the player, the host asks
 // "Leave the arena?" in a small window of its own, except under automation,
-// where leaving is allowed and logged.
+// where leaving is allowed and logged. When the page's process dies, the
+// host logs why and loads the window's first page again, or shows a stopped
+// page of its own when that keeps happening (page_restarts.hpp).
 // Leaves out: a native command channel for the page (the page has none), tray
 // icons, menus, and several web contexts.
 //

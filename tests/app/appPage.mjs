@@ -1,10 +1,13 @@
 // The steps of the app's pages that several app tests take, against the
 // scripted match's fake server with Discord sign-in on: from the sign-in card
-// through Discord, the painted Sanctum and the painted tavern into the arena.
+// through Discord, the painted Sanctum and the painted tavern into the arena;
+// and the plain sign-in card of the fake server's accounts.
 import { before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { fileURLToPath } from 'node:url';
 import { startApp } from './harness.mjs';
+import { startFakeServer } from '../fake-server/server.mjs';
+import { accountRoutes } from '../fake-server/scripts.mjs';
 import {
   ACCOUNT, ARENA_ID, CHARACTER_SLOT, DISCORD_NAME, startScriptedMatchServer,
 } from '../fake-server/scriptedMatchServer.mjs';
@@ -53,18 +56,41 @@ export function scriptedApp(options = {}) {
   return lane;
 }
 
+// The app against the fake server's plain accounts, shown its sign-in card;
+// both stop after the test `t`. Resolves to { app, game }.
+export async function startOnSignInCard(t) {
+  const game = await startFakeServer({ routes: accountRoutes({}) });
+  const app = await startApp({ game });
+  t.after(async () => {
+    await app.stop();
+    await game.stop();
+  });
+  await app.until('the sign-in card', () => !!document.querySelector('form.login-form input[name="username"]'));
+  return { app, game };
+}
+
 export async function click(app, css) {
   await (await app.driver.findElement({ css })).click();
 }
 
-// From the sign-in card to the painted Sanctum, through Discord; the page's
+// From the sign-in card through Discord to the card's welcome; the page's
 // errors are watched from the card on.
-export async function signInWithDiscord(app, game) {
+export async function discordWelcome(app, game) {
   await app.until('the sign-in card', () => document.querySelector('.panel.login a.discord-signin'));
   await app.watchErrors();
   await click(app, '.panel.login a.discord-signin');
   await app.until('signed in with Discord', (name) => document.querySelector('.login-welcome')?.textContent === `Signed in with Discord as ${name}`, { args: [DISCORD_NAME] });
   assert.ok(game.requests.some((r) => r.url.startsWith('/auth/desktop/start?')), 'the browser step came to the server');
+}
+
+// From the sign-in card to the painted Sanctum, through Discord.
+export async function signInWithDiscord(app, game) {
+  await discordWelcome(app, game);
+  await enterSanctum(app, game);
+}
+
+// From the card's welcome into the painted Sanctum.
+export async function enterSanctum(app, game) {
   await click(app, '.panel.login button.primary');
   await app.until('the painted Sanctum', () => document.querySelector('.mw-sanctum[data-place="study"]'));
   // The socket address came from the host; the game ticket signed alice in.

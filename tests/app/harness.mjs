@@ -161,6 +161,8 @@ export async function startDriver({ env = {} } = {}) {
     url,
     dataDir,
     display: screen.display,
+    // The process that started the driver: the app runs under it.
+    pid: driver.pid,
     // The driver's and the app's output so far.
     log: () => log,
     async stop() {
@@ -180,6 +182,15 @@ export async function startDriver({ env = {} } = {}) {
     throw error;
   }
   return parts;
+}
+
+// Waits until `check()` holds, looking again every 50 ms; fails after a minute.
+export async function eventually(what, check) {
+  const deadline = Date.now() + WAIT_MS;
+  while (!check()) {
+    if (Date.now() > deadline) assert.fail(`${what}: not reached`);
+    await new Promise((resolve) => { setTimeout(resolve, 50); });
+  }
 }
 
 // The app under the driver, for one test file: `game` (the fake game

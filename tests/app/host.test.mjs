@@ -8,9 +8,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
-import { appCapabilities, PRODUCT, startApp, startDriver } from './harness.mjs';
-import { startFakeServer } from '../fake-server/server.mjs';
-import { accountRoutes } from '../fake-server/scripts.mjs';
+import { appCapabilities, eventually, PRODUCT, startApp, startDriver } from './harness.mjs';
+import { startOnSignInCard } from './appPage.mjs';
 
 const VERSION = JSON.parse(readFileSync(new URL('../../web/package.json', import.meta.url), 'utf8')).version;
 
@@ -52,13 +51,7 @@ test('alert, confirm and prompt are declined and logged; no dialog window opens'
 });
 
 test('the sign-in card is shown from the answers the index page asked for, each request made once', async (t) => {
-  const game = await startFakeServer({ routes: accountRoutes({}) });
-  const app = await startApp({ game });
-  t.after(async () => {
-    await app.stop();
-    await game.stop();
-  });
-  await app.until('the sign-in card', () => !!document.querySelector('form.login-form input[name="username"]'));
+  const { app, game } = await startOnSignInCard(t);
   // Every early answer was taken by the boot code, none asked for again.
   assert.equal(await app.run(() => window.mwFirstRequests.size), 0);
   const asked = (path) => game.requests.filter((q) => q.url === path).length;
@@ -118,14 +111,6 @@ async function guardLeaving(run) {
       event.returnValue = '';
     });
   });
-}
-
-async function eventually(what, check) {
-  const deadline = Date.now() + 60000;
-  while (!check()) {
-    if (Date.now() > deadline) assert.fail(`${what}: not reached`);
-    await new Promise((resolve) => { setTimeout(resolve, 50); });
-  }
 }
 
 // The page as it reloads: the driver may find no page for a moment.

@@ -3,7 +3,7 @@
 // closing a window asks "Leave the arena?", also while its page is busy;
 // "Stay" and Escape keep the window and its page, "Leave" closes it; a second close meanwhile brings up no
 // second question; a window destroyed while its question is up takes the
-// question with it.
+// question with it; a page whose process ends while it asks lets its window go.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -208,22 +208,33 @@ gboolean tick(gpointer data) {
     return G_SOURCE_CONTINUE;
 }
 
-TEST(LeaveQuestion, StayEscapeAndLeaveInRealWindows) {
+// The app serving PAGE on its test scheme, or null without a display.
+std::unique_ptr<App> app_with_page() {
     auto built = App::build();
-    ASSERT_TRUE(built) << "needs a display: run under xvfb-run";
+    if (!built) return nullptr;
     std::unique_ptr<App> app = std::move(*built);
     app->register_scheme("mwtest", [](mw::platform::SchemeRequest, mw::platform::SchemeResponder respond) {
         respond({200, {{"Content-Type", "text/html; charset=utf-8"}}, PAGE});
     });
+    return app;
+}
+
+mw::Status open_page_window(App& a, const char* label) {
+    mw::platform::WindowOptions options;
+    options.label = label;
+    options.title = "Menhirwarden";
+    options.url = "mwtest://localhost/";
+    options.composited = false;
+    return a.create_window(options);
+}
+
+TEST(LeaveQuestion, StayEscapeAndLeaveInRealWindows) {
+    std::unique_ptr<App> app = app_with_page();
+    ASSERT_TRUE(app) << "needs a display: run under xvfb-run";
     Scene scene;
     app->set_setup([&](App& a) -> mw::Status {
         for (const char* label : {"kept", "doomed"}) {
-            mw::platform::WindowOptions options;
-            options.label = label;
-            options.title = "Menhirwarden";
-            options.url = "mwtest://localhost/";
-            options.composited = false;
-            if (auto st = a.create_window(options); !st) return st;
+            if (auto st = open_page_window(a, label); !st) return st;
         }
         scene.kept = toplevel_named("kept");
         scene.doomed = toplevel_named("doomed");
@@ -234,10 +245,79 @@ TEST(LeaveQuestion, StayEscapeAndLeaveInRealWindows) {
         return mw::ok();
     });
     ASSERT_TRUE(app->run([](mw::platform::RunEvent) {}));
+    // Otherwise the tick outlives the loop and runs on in the next test's
+    // loop, with this scene gone.
+    g_source_remove_by_user_data(&scene);
     EXPECT_EQ(scene.failures, std::vector<std::string>{});
     EXPECT_EQ(scene.step, 9);
     EXPECT_TRUE(scene.kept_gone);
     EXPECT_TRUE(scene.doomed_gone);
+}
+
+// One window closed by the player while its page asks, whose process then
+// ends: nothing is left to keep the window.
+struct EndedScene {
+    GtkWindow* window = nullptr;
+    bool gone = false;
+    int step = 0;
+    std::vector<std::string> failures;
+    gint64 deadline = 0;
+
+    void fail(std::string what) {
+        failures.push_back(std::move(what));
+        gtk_main_quit();
+    }
+};
+
+gboolean ended_tick(gpointer data) {
+    auto* s = static_cast<EndedScene*>(data);
+    if (!s->failures.empty() || s->gone) return G_SOURCE_REMOVE;
+    if (g_get_monotonic_time() > s->deadline) {
+        s->fail("step " + std::to_string(s->step) + " not done in time; the page: " + title_of(s->window) +
+                (questions_over(nullptr).empty() ? "" : ", its question up"));
+        return G_SOURCE_REMOVE;
+    }
+    switch (s->step) {
+        case 0:
+            if (!loaded(s->window)) break;
+            click(GTK_WIDGET(view_of(s->window)));
+            s->step = 1;
+            break;
+        case 1:
+            if (title_of(s->window) != "touched") break;
+            gtk_window_close(s->window);
+            s->step = 2;
+            break;
+        case 2:
+            if (questions_over(s->window).empty()) break;
+            webkit_web_view_terminate_web_process(view_of(s->window));
+            s->step = 3;
+            break;
+        case 3:
+            // The window goes, taking its question; the last window ends the loop.
+            break;
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+TEST(LeaveQuestion, APageEndedWhileItAsksLetsItsWindowGo) {
+    std::unique_ptr<App> app = app_with_page();
+    ASSERT_TRUE(app) << "needs a display: run under xvfb-run";
+    EndedScene scene;
+    app->set_setup([&](App& a) -> mw::Status {
+        if (auto st = open_page_window(a, "ended"); !st) return st;
+        scene.window = toplevel_named("ended");
+        g_signal_connect(scene.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer f) { *static_cast<bool*>(f) = true; }), &scene.gone);
+        scene.deadline = g_get_monotonic_time() + 60 * G_TIME_SPAN_SECOND;
+        g_timeout_add(20, ended_tick, &scene);
+        return mw::ok();
+    });
+    ASSERT_TRUE(app->run([](mw::platform::RunEvent) {}));
+    g_source_remove_by_user_data(&scene);
+    EXPECT_EQ(scene.failures, std::vector<std::string>{});
+    EXPECT_EQ(scene.step, 3);
+    EXPECT_TRUE(scene.gone);
+    EXPECT_TRUE(questions_over(nullptr).empty()) << "the question outlived its window";
 }
 
 }  // namespace
