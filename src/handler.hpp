@@ -47,6 +47,7 @@ struct HandlerResponse {
 // cannot; callable from any thread, asked at most once.
 using GlRendererSource = std::function<Result<std::string>()>;
 
+// Declared in auth.hpp (which includes this file).
 struct Token;
 
 // Reads the session kept from an earlier run (nothing: signed out); asked
@@ -78,7 +79,7 @@ using AssetGetter = std::function<std::optional<Asset>(std::string_view path)>;
 // Opens a web link outside the app; callable from any thread.
 using Opener = std::function<Status(const std::string& url)>;
 
-// Declared in auth.hpp, art.hpp and updates.hpp (auth.hpp includes this file).
+// Declared in art.hpp and updates.hpp.
 class ArtCache;
 class UpdateControl;
 
