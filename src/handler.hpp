@@ -47,6 +47,14 @@ struct HandlerResponse {
 // cannot; callable from any thread, asked at most once.
 using GlRendererSource = std::function<Result<std::string>()>;
 
+// Declared in auth.hpp (which includes this file).
+struct Token;
+
+// Reads the session kept from an earlier run (nothing: signed out); asked
+// once, on a thread of its own, since a credential store may be slow to
+// answer.
+using StoredSessionSource = std::function<std::optional<Token>()>;
+
 struct HandlerConfig {
     std::string server_url;
     std::filesystem::path art_cache_dir;
@@ -56,6 +64,8 @@ struct HandlerConfig {
     bool prefetch = true;
     // Empty: this host has no word on what draws the web view's GL.
     GlRendererSource gl_renderer;
+    // Empty: no session is kept from an earlier run.
+    StoredSessionSource stored_session;
 };
 
 // An embedded front-end file: its bytes and MIME type.
@@ -69,8 +79,7 @@ using AssetGetter = std::function<std::optional<Asset>(std::string_view path)>;
 // Opens a web link outside the app; callable from any thread.
 using Opener = std::function<Status(const std::string& url)>;
 
-// Declared in auth.hpp, art.hpp and updates.hpp (auth.hpp includes this file).
-struct Token;
+// Declared in art.hpp and updates.hpp.
 class ArtCache;
 class UpdateControl;
 
@@ -127,8 +136,10 @@ private:
 
 class Handler {
 public:
-    // Builds the one shared handler (the art cache and the stored session come
-    // to life here too).
+    // Builds the one shared handler (the art cache comes to life here too).
+    // The stored session is read meanwhile on a thread of its own; every use
+    // of the session waits for that read, so a sign-in is never overwritten
+    // by it.
     static std::shared_ptr<Handler> create(HandlerConfig config, AssetGetter assets, Opener opener);
     ~Handler();
 
@@ -178,6 +189,11 @@ private:
     Handler(HandlerConfig config, AssetGetter assets, Opener opener);
     friend void set_update_control(Handler& handler, std::shared_ptr<UpdateControl> control);
 
+    // Takes the stored session from the configured source; the session is
+    // ready once this returns.
+    void take_stored_session();
+    void await_stored_session() const;
+
     HandlerConfig config_;
     AssetGetter assets_;
     Opener opener_;
@@ -186,6 +202,7 @@ private:
 
     mutable std::shared_mutex session_mutex_;
     std::unique_ptr<Token> session_;  // null: signed out
+    std::atomic<bool> session_ready_{true};  // false while the stored session is read
 
     mutable std::shared_mutex update_mutex_;
     std::shared_ptr<UpdateControl> update_control_;

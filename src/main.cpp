@@ -162,6 +162,34 @@ platform::SchemeAnswer answer_from(const std::function<HandlerResponse()>& route
     return answer ? std::move(*answer) : platform::SchemeAnswer{500, {}, {}};
 }
 
+GlRendererSource noting_software_gl(GlRendererSource source) {
+    if (!source) return source;
+    return [source = std::move(source)]() -> Result<std::string> {
+        Result<std::string> gl = source();
+        // The page stays composited even where GL runs on the processor,
+        // though painting it without compositing would cost less there:
+        // WebKitGTK's non-composited painting stops updating the window once
+        // the page has taken the pointer (requestPointerLock), and every
+        // player takes it in the arena; a resize alone shows the page again.
+        // Shown by tests/e2e/pointer_lock_paint.cpp, which says when the
+        // engine mends it.
+        if (gl && classify_gl_renderer(*gl) == GlKind::Software) {
+            std::fprintf(stderr, "[mw-desktop] software GL (%s): the page is composited on the processor\n",
+                         gl->c_str());
+        }
+        return gl;
+    };
+}
+
+void start_gl_look(const std::shared_ptr<Handler>& handler) {
+    if (!handler->config().gl_renderer) return;
+    // Making a GL context takes a while (tens of milliseconds on a software
+    // rasteriser), so the window does not wait for it; the page's question
+    // about the GL waits instead, and finds it long answered. Without a
+    // thread the look waits for that question.
+    (void)platform::start_thread({"gl-look", 0, true}, [handler] { (void)handler->gl_renderer(); });
+}
+
 void spawn_request_thread(platform::SchemeRequest request, platform::SchemeResponder responder) {
     // Never destroyed: request threads may still be at work when the process ends.
     static platform::WorkerPool* const pool =
@@ -192,7 +220,10 @@ Result<StartedHost> start_host(const AppContext& context, GlRendererSource gl_re
     config.app_version = context.package.version.to_string();                   // 6
     config.data_dir = data_dir;
     config.installed_art_dir = installed_art;
-    config.gl_renderer = std::move(gl_renderer);
+    config.gl_renderer = noting_software_gl(std::move(gl_renderer));
+    config.stored_session = [file = session_file_path(data_dir), url = config.server_url] {
+        return load_session(file, url);
+    };
 
     // Every call to the game server carries the app version.
     init_agent(config.app_version);
@@ -203,6 +234,7 @@ Result<StartedHost> start_host(const AppContext& context, GlRendererSource gl_re
     auto handler = Handler::create(std::move(config), std::move(assets), open_url);
 
     start_art_index_thread(handler);  // 8
+    start_gl_look(handler);
 
     // 9. Self-update, only when it runs; its state is published before the handler.
     if (updates_enabled()) {
@@ -232,16 +264,6 @@ Status setup(platform::App& app, const AppContext& context) {
     window.min_height = 600;
     window.data_dir = host->data_dir.string();
     window.icon = context.default_window_icon;
-    // The page stays composited even where GL runs on the processor, though
-    // painting it without compositing would cost less there: WebKitGTK's
-    // non-composited painting stops updating the window once the page has
-    // taken the pointer (requestPointerLock), and every player takes it in
-    // the arena; a resize alone shows the page again. Shown by
-    // tests/e2e/pointer_lock_paint.cpp, which says when the engine mends it.
-    if (const Result<std::string>& gl = host->handler->gl_renderer();
-        gl && classify_gl_renderer(*gl) == GlKind::Software) {
-        std::fprintf(stderr, "[mw-desktop] software GL (%s): the page is composited on the processor\n", gl->c_str());
-    }
     return app.create_window(window);
 }
 

@@ -73,6 +73,13 @@ struct StartedHost {
     std::filesystem::path data_dir;
 };
 
+// `source` with a line on standard error when the GL it finds runs on the
+// processor (empty stays empty).
+GlRendererSource noting_software_gl(GlRendererSource source);
+// Asks the handler's GL source on a thread of its own, so that the answer is
+// there before the page asks; nothing without a source.
+void start_gl_look(const std::shared_ptr<Handler>& handler);
+
 // Everything of start-up but the window: folders, settings from the
 // environment, the handler, the background threads, and the published cells.
 // `gl_renderer` tells the handler what draws the web view's GL (none: no word).

@@ -9,7 +9,10 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { appCapabilities, eventually, PRODUCT, startApp, startDriver } from './harness.mjs';
-import { startOnSignInCard } from './appPage.mjs';
+import { startFakeServer } from '../fake-server/server.mjs';
+import { accountRoutes } from '../fake-server/scripts.mjs';
+import { DISCORD_NAME } from '../fake-server/scriptedMatchServer.mjs';
+import { discordWelcome, startOnSignInCard, startScriptedApp } from './appPage.mjs';
 
 const VERSION = JSON.parse(readFileSync(new URL('../../web/package.json', import.meta.url), 'utf8')).version;
 
@@ -56,6 +59,22 @@ test('the sign-in card is shown from the answers the index page asked for, each 
   assert.equal(await app.run(() => window.mwFirstRequests.size), 0);
   const asked = (path) => game.requests.filter((q) => q.url === path).length;
   assert.deepEqual([asked('/auth/session'), asked('/api/lockdown')], [1, 1]);
+});
+
+test('a session kept from an earlier run is read at start and signs in the first card', async (t) => {
+  const { server, app, stop } = await startScriptedApp();
+  t.after(stop);
+  await discordWelcome(app, server.game);
+  const welcome = (name) => document.querySelector('.login-welcome')?.textContent === `Signed in with Discord as ${name}`;
+  // The app closes and starts again with the same keyring and data folder.
+  await app.driver.quit();
+  const again = await app.parts.session();
+  t.after(() => again.quit().catch(() => {}));
+  const sessionAsks = server.game.requests.filter((q) => q.url === '/auth/session').length;
+  // The page asks once, as it starts: that answer already knows the player.
+  await settles({ run: (fn) => again.executeScript(`return (${fn}).apply(null, arguments);`, DISCORD_NAME) },
+    'the card signed in from the stored session', welcome);
+  assert.equal(server.game.requests.filter((q) => q.url === '/auth/session').length, sessionAsks + 1);
 });
 
 // The X windows on the app's display whose name is exactly `name`.

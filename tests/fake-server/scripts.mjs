@@ -103,7 +103,8 @@ export function accountRoutes(state) {
     'POST /auth/desktop/token': (req, body) => {
       const { code } = JSON.parse(body);
       if (code !== 'desk-code') return { status: 400, json: { error: 'bad code' } };
-      return { json: { token: 'desk-token', expiresAt: Math.floor(Date.now() / 1000) + 3600, name: state.desktopName ?? 'Desk' } };
+      // An hour from now, in milliseconds since the epoch as the host reads it.
+      return { json: { token: 'desk-token', expiresAt: Date.now() + 3_600_000, name: state.desktopName ?? 'Desk' } };
     },
     'POST /auth/desktop/ws-ticket': (req) => {
       if (state.wsDown) return { status: 503, json: { error: 'down' } };

@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "support/files.hpp"
 #include "support/handler_fixture.hpp"
 #include "support/test_server.hpp"
+#include "main.hpp"
 #include "updates.hpp"
 
 namespace mw {
@@ -492,6 +494,150 @@ TEST(DesktopGraphics, CallsAtOnceShareOneLook) {
         EXPECT_EQ(call.get(), R"j({"kind":"hardware","reason":"","renderer":"AMD Radeon RX 6600 (radeonsi, navi23)"})j");
     }
     EXPECT_EQ(asked->load(), 1);
+}
+
+// A gate a test opens once; sources wait on it, for at most `limit`, so a
+// test whose order is wrong fails instead of hanging.
+class Gate {
+public:
+    void open() { opened_.set_value(); }
+    bool wait(std::chrono::seconds limit = 30s) const { return shut_.wait_for(limit) == std::future_status::ready; }
+
+private:
+    std::promise<void> opened_;
+    std::shared_future<void> shut_ = opened_.get_future().share();
+};
+
+TEST(DesktopGraphics, LookedAtOnAThreadOfItsOwnBeforeThePageAsks) {
+    test::TempDir root{"mw-desktop-graphics-early"};
+    Gate gate;
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    std::promise<std::thread::id> asked_on;
+    HandlerConfig config = test::handler_config("http://127.0.0.1:9", root.path());
+    config.gl_renderer = [&]() -> Result<std::string> {
+        if (++*asked == 1) asked_on.set_value(std::this_thread::get_id());
+        if (!gate.wait()) return error("the look was made on the caller's thread");
+        return std::string("Mesa Intel(R) UHD Graphics 620 (KBL GT2)");
+    };
+    auto handler = Handler::create(std::move(config), nullptr, nullptr);
+    // Returns while the look is still under way.
+    start_gl_look(handler);
+    auto looking = asked_on.get_future();
+    ASSERT_EQ(looking.wait_for(30s), std::future_status::ready) << "the GL is looked at without a question";
+    EXPECT_NE(looking.get(), std::this_thread::get_id());
+    auto answer = std::async(std::launch::async, [&handler] {
+        return route_request(*handler, HandlerRequest{"GET", "/__desktop/graphics", "", {}, ""}).body;
+    });
+    gate.open();
+    EXPECT_EQ(answer.get(), R"j({"kind":"hardware","reason":"","renderer":"Mesa Intel(R) UHD Graphics 620 (KBL GT2)"})j");
+    EXPECT_EQ(asked->load(), 1) << "the page's question shares the look";
+}
+
+TEST(DesktopGraphics, NoLookWithoutASource) {
+    test::TempDir root{"mw-desktop-graphics-none"};
+    auto handler = Handler::create(test::handler_config("http://127.0.0.1:9", root.path()), nullptr, nullptr);
+    start_gl_look(handler);
+    EXPECT_FALSE(noting_software_gl({})) << "empty stays empty";
+    EXPECT_EQ(route_request(*handler, HandlerRequest{"GET", "/__desktop/graphics", "", {}, ""}).body,
+              R"j({"kind":"unknown","reason":"this host does not look at its GL","renderer":null})j");
+}
+
+TEST(DesktopGraphics, ASoftwareGlIsNotedOnStandardError) {
+    struct Case {
+        Result<std::string> found;
+        std::string line;
+    };
+    const Case cases[] = {
+        {std::string("llvmpipe (LLVM 15.0.6, 256 bits)"),
+         "[mw-desktop] software GL (llvmpipe (LLVM 15.0.6, 256 bits)): the page is composited on the processor\n"},
+        {std::string("NVIDIA GeForce RTX 3060/PCIe/SSE2"), ""},
+        {std::string(""), ""},
+        {error("no EGL display (EGL error 0x3001)"), ""},
+    };
+    for (const auto& c : cases) {
+        GlRendererSource source = noting_software_gl([found = c.found] { return found; });
+        testing::internal::CaptureStderr();
+        const Result<std::string> got = source();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line) << c.line;
+        EXPECT_EQ(got.ok(), c.found.ok());
+        if (got && c.found) EXPECT_EQ(*got, *c.found);
+    }
+}
+
+// A handler whose stored session comes from `source`.
+std::shared_ptr<Handler> handler_with_stored(const std::filesystem::path& root, StoredSessionSource source) {
+    HandlerConfig config = test::handler_config("http://127.0.0.1:9", root);
+    config.stored_session = std::move(source);
+    return Handler::create(std::move(config), nullptr, nullptr);
+}
+
+Token stored_token(std::string text, std::string name) {
+    return Token{std::move(text), 4102444800000, std::move(name), "http://127.0.0.1:9"};
+}
+
+TEST(StoredSession, ReadOffTheCreatorsThreadAndAwaitedByTheFirstQuestion) {
+    test::TempDir root{"mw-stored-session"};
+    Gate gate;
+    std::promise<std::thread::id> read_on;
+    auto handler = handler_with_stored(root.path(), [&]() -> std::optional<Token> {
+        read_on.set_value(std::this_thread::get_id());
+        if (!gate.wait()) return std::nullopt;
+        return stored_token("tok-stored", "Ada");
+    });
+    // Built while the store has not answered yet.
+    auto reading = read_on.get_future();
+    ASSERT_EQ(reading.wait_for(30s), std::future_status::ready);
+    EXPECT_NE(reading.get(), std::this_thread::get_id());
+    auto info = std::async(std::launch::async, [&handler] {
+        return route_request(*handler, HandlerRequest{"GET", "/__desktop/info", "", {}, ""}).body;
+    });
+    gate.open();
+    const auto answer = nlohmann::json::parse(info.get());
+    EXPECT_EQ(answer["signedIn"], true) << answer.dump();
+    EXPECT_EQ(answer["name"], "Ada");
+    EXPECT_EQ(session_token(*handler), "tok-stored");
+}
+
+TEST(StoredSession, ASignInOrSignOutDuringTheReadIsNotUndoneByIt) {
+    struct Case {
+        const char* name;
+        std::function<void(Handler&)> act;
+        std::optional<std::string> token;
+    };
+    const Case cases[] = {
+        {"sign-in", [](Handler& h) { h.replace_session(stored_token("tok-new", "Bea")); }, "tok-new"},
+        {"sign-out", [](Handler& h) { h.clear_session(); }, std::nullopt},
+        {"refusal of the stored token", [](Handler& h) { h.clear_session_if("tok-stored"); }, std::nullopt},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir root{"mw-stored-session-race-" + std::to_string(n++)};
+        Gate gate;
+        auto handler = handler_with_stored(root.path(), [&]() -> std::optional<Token> {
+            if (!gate.wait()) return std::nullopt;
+            return stored_token("tok-stored", "Ada");
+        });
+        std::promise<void> issued;
+        auto acting = std::async(std::launch::async, [&] {
+            issued.set_value();
+            c.act(*handler);
+        });
+        issued.get_future().wait();
+        gate.open();
+        acting.get();
+        EXPECT_EQ(session_token(*handler), c.token);
+    }
+}
+
+TEST(StoredSession, AFailedReadIsSignedOut) {
+    test::TempDir root{"mw-stored-session-fails"};
+    testing::internal::CaptureStderr();
+    auto handler = handler_with_stored(root.path(), []() -> std::optional<Token> {
+        throw std::runtime_error("the store went away");
+    });
+    EXPECT_EQ(handler->session(), std::nullopt);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[mw-desktop] the stored session could not be read: the store went away\n");
 }
 
 TEST(ClassifyGlRenderer, SoftwareRasterisersByNameAnyOtherNameIsAChip) {

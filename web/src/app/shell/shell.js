@@ -20,6 +20,7 @@ import {
 import { paintedHudSkin } from '../services/screenArt.js';
 import { openDialog } from '../ui/dialogs/dialog.js';
 import { frameArt, pagedPanelWatcher } from '../ui/dialogs/overlay.js';
+import { afterShown } from '../ui/afterShown.js';
 import { TitleScreen } from '../screens/titleScreen.js';
 import { CREDITS_LINE, goLabelFor } from '../screens/signInTexts.js';
 import { discordSignInScreen, passwordSignInScreen } from '../screens/signInScreens.js';
@@ -326,8 +327,9 @@ function wirePlaces() {
   return placeWiring;
 }
 
-// Once the first card shows, the places' chunks load in the background, after
-// the card's frame, so that a first opening seldom waits for one.
+// Once the first card is on the screen, the places' chunks load in the
+// background, so that a first opening seldom waits for one; fetched and
+// compiled sooner, they would hold the card's first frame back.
 let placesPreloaded = false;
 function preloadPlaces() {
   if (placesPreloaded) return;
@@ -336,8 +338,7 @@ function preloadPlaces() {
     gameClientModule().catch(noop);
     for (const module of Object.values(placeModules)) module().catch(noop);
   };
-  if (window.requestIdleCallback) window.requestIdleCallback(load, { timeout: 1000 });
-  else requestAnimationFrame(() => setTimeout(load, 0));
+  afterShown(load);
 }
 
 export function showClosedGame(text) {
