@@ -16,7 +16,12 @@
 // 1.3 times Chromium's. Frame intervals are the times between frames the
 // arena presented. The first line says what is compared, with the processor
 // count and the load (printed again at the end); the ratios are printed last.
+// Where the app's frames go is read from the kernel: the processor time of
+// every thread of the app's processes and of its X server over the measured
+// stretches, per presented frame and by kind of thread (time on the processor
+// holds up on a loaded machine, where the time between frames does not).
 
+import { readFileSync, readdirSync } from 'node:fs';
 import { availableParallelism, loadavg } from 'node:os';
 import { fileURLToPath } from 'node:url';
 import { startApp } from '../app/harness.mjs';
@@ -138,6 +143,66 @@ function installBench() {
   window.appBench = bench;
 }
 
+// The kinds of thread the app's processor time is told by: the first whose
+// process and thread name match.
+const THREAD_KINDS = [
+  ['GL (llvmpipe)', /^WebKitWebProces\/llvmpipe/],
+  ['strip workers', /^WebKitWebProces\/WebCore: Worker/],
+  ['page thread', /^WebKitWebProces\/WebKitWebProces$/],
+  ['JIT', /^WebKitWebProces\/JITWorker/],
+  ['compositor', /^WebKitWebProces\/.*Compositor/],
+  ['painting', /^WebKitWebProces\/Skia/],
+  ['web process, other', /^WebKitWebProces\//],
+  ['app window', /^menhirwarden\//],
+  ['X server', /^Xvfb\//],
+  ['other', /./],
+];
+
+// The pids of the processes that draw the app's window: those started on
+// its display, and the X server this script started for it.
+function appPids(display) {
+  const pids = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const env = readFileSync(`/proc/${entry}/environ`, 'latin1').split('\0');
+      const stat = readFileSync(`/proc/${entry}/stat`, 'latin1');
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      const comm = readFileSync(`/proc/${entry}/comm`, 'latin1').trim();
+      if (env.includes(`DISPLAY=${display}`) || (comm === 'Xvfb' && parent === process.pid)) pids.push(Number(entry));
+    } catch {
+      // gone, or not ours to read
+    }
+  }
+  return pids;
+}
+
+// Nanoseconds on the processor so far, by process/thread name and thread id.
+function processorTimes(pids) {
+  const times = new Map();
+  for (const pid of pids) {
+    try {
+      const name = readFileSync(`/proc/${pid}/comm`, 'latin1').trim();
+      for (const tid of readdirSync(`/proc/${pid}/task`)) {
+        const thread = readFileSync(`/proc/${pid}/task/${tid}/comm`, 'latin1').trim();
+        times.set(`${name}/${thread}|${tid}`, Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'latin1').split(' ')[0]));
+      }
+    } catch {
+      // a process or thread that ended meanwhile
+    }
+  }
+  return times;
+}
+
+// Adds the time spent between two readings to `kinds`, by kind of thread.
+function addProcessorTime(kinds, before, after) {
+  for (const [key, ns] of after) {
+    const name = key.slice(0, key.lastIndexOf('|'));
+    const [kind] = THREAD_KINDS.find(([, pattern]) => pattern.test(name));
+    kinds.set(kind, (kinds.get(kind) ?? 0) + ns - (before.get(key) ?? 0));
+  }
+}
+
 // One side: `run(fn, ...args)` runs `fn` in its page and gives its value.
 function side(name, run) {
   return {
@@ -189,7 +254,8 @@ async function playInApp(app) {
   await click('button.enter-arena');
   await app.until('the arena drawn', () => window.vqGame?.presented > 0 && document.body.classList.contains('playing') && !document.querySelector('.arena-loading'));
   await run(installBench);
-  return { ...side('app (WebKitGTK)', run), stop: () => app.stop() };
+  const pids = appPids(app.parts.display);
+  return { ...side('app (WebKitGTK)', run), stop: () => app.stop(), processor: () => processorTimes(pids) };
 }
 
 async function chromiumSide(game) {
@@ -231,6 +297,15 @@ function phaseLine(label, phases) {
   return `${label}: draw ${ms(median(phases.draw))} (putImageData ${ms(median(phases.present))}), page step ${ms(median(phases.step))}`;
 }
 
+// The app's processor time per presented frame, the largest kinds first.
+function processorLine(label, { kinds, frames }) {
+  if (!frames) return `${label}: no frames`;
+  const per = (ns) => ns / frames / 1e6;
+  const total = [...kinds.values()].reduce((a, b) => a + b, 0);
+  const parts = [...kinds].sort((a, b) => b[1] - a[1]).map(([kind, ns]) => `${kind} ${ms(per(ns))}`);
+  return `${label}: ${ms(per(total))} in all over ${frames} frames (${parts.join(', ')})`;
+}
+
 const game = await startGame();
 const sides = [];
 try {
@@ -260,13 +335,20 @@ try {
   // The same fixed scale, interleaved.
   for (const s of sides) await s.setScale('100');
   const fixed = new Map(sides.map((s) => [s.name, { standing: [], walking: [], phases: { draw: [], present: [], step: [] } }]));
+  const processor = { kinds: new Map(), frames: 0 };
   for (let round = 0; round < ROUNDS; round++) {
     const order = round % 2 === 0 ? [app, chromium] : [chromium, app];
     for (const walking of [false, true]) {
       for (const s of order) {
+        const presented = () => s.run(() => window.vqGame.presented);
+        const first = s.processor && { times: s.processor(), frame: await presented() };
         await s.release();
         const r = await s.measure(SEGMENT_MS, walking);
         await s.hold();
+        if (first) {
+          addProcessorTime(processor.kinds, first.times, s.processor());
+          processor.frames += await presented() - first.frame;
+        }
         const f = fixed.get(s.name);
         f[walking ? 'walking' : 'standing'].push(...r.intervals);
         for (const [k, v] of Object.entries(r.phases)) f.phases[k].push(...v);
@@ -279,6 +361,7 @@ try {
     console.log(line(`100% scale, ${s.name}, walking`, f.walking));
     console.log(phaseLine(`  phases, ${s.name}`, f.phases));
   }
+  console.log(processorLine(`  processor per frame, ${app.name}`, processor));
 
   const a = auto[app.name];
   const appAuto = median([...a.standing.intervals, ...a.walking.intervals]);
