@@ -16,7 +16,13 @@
 // 1.3 times Chromium's. Frame intervals are the times between frames the
 // arena presented. The first line says what is compared, with the processor
 // count and the load (printed again at the end); the ratios are printed last.
+// Where the frames go at 100% is read from the kernel: the processor time of
+// every thread of each side's processes (the app's with its X server) over
+// its measured stretches, per presented frame and by kind of thread (time on
+// the processor holds up on a loaded machine, where time between frames does
+// not).
 
+import { readFileSync, readdirSync } from 'node:fs';
 import { availableParallelism, loadavg } from 'node:os';
 import { fileURLToPath } from 'node:url';
 import { startApp } from '../app/harness.mjs';
@@ -138,6 +144,81 @@ function installBench() {
   window.appBench = bench;
 }
 
+// The kinds of thread the processor time is told by: the first whose
+// process and thread name match (the app's, then Chromium's; a Chromium
+// process's main thread bears the process's name, the page's among them).
+const THREAD_KINDS = [
+  ['GL (llvmpipe)', /^WebKitWebProces\/llvmpipe/],
+  ['strip workers', /^WebKitWebProces\/WebCore: Worker|^chromium\/DedicatedWorker/],
+  ['page thread', /^WebKitWebProces\/WebKitWebProces$|^chromium\/CrRendererMain$/],
+  ['JIT', /^WebKitWebProces\/JITWorker/],
+  ['compositor', /^WebKitWebProces\/.*Compositor|^chromium\/(VizCompositorTh|Compositor|CrGpuMain)$/],
+  ['painting', /^WebKitWebProces\/Skia|^chromium\/CompositorTileW/],
+  ['web process, other', /^WebKitWebProces\//],
+  ['main threads', /^chromium\/chromium$/],
+  ['thread pools', /^chromium\/(ThreadPool|Thread<)/],
+  ['app window', /^menhirwarden\//],
+  ['X server', /^Xvfb\//],
+  ['other', /./],
+];
+
+// Each running process's name and parent.
+function processTable() {
+  const table = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'latin1');
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      table.set(Number(entry), { parent, name: readFileSync(`/proc/${entry}/comm`, 'latin1').trim() });
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return table;
+}
+
+// The processes this script started whose name `match` takes, with all
+// that descend from them.
+function startedHere(match) {
+  const table = processTable();
+  const pids = [...table].filter(([, p]) => p.parent === process.pid && match(p.name)).map(([pid]) => pid);
+  for (let i = 0; i < pids.length; i++) {
+    for (const [pid, p] of table) if (p.parent === pids[i]) pids.push(pid);
+  }
+  return pids;
+}
+
+// The app's processes (those its driver started) and its X server.
+const appPids = () => startedHere((name) => name !== 'node' && !name.startsWith('chrom'));
+const chromiumPids = () => startedHere((name) => name.startsWith('chrom'));
+
+// Nanoseconds on the processor so far, by process/thread name and thread id.
+function processorTimes(pids) {
+  const times = new Map();
+  for (const pid of pids) {
+    try {
+      const name = readFileSync(`/proc/${pid}/comm`, 'latin1').trim();
+      for (const tid of readdirSync(`/proc/${pid}/task`)) {
+        const thread = readFileSync(`/proc/${pid}/task/${tid}/comm`, 'latin1').trim();
+        times.set(`${name}/${thread}|${tid}`, Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'latin1').split(' ')[0]));
+      }
+    } catch {
+      // a process or thread that ended meanwhile
+    }
+  }
+  return times;
+}
+
+// Adds the time spent between two readings to `kinds`, by kind of thread.
+function addProcessorTime(kinds, before, after) {
+  for (const [key, ns] of after) {
+    const name = key.slice(0, key.lastIndexOf('|'));
+    const [kind] = THREAD_KINDS.find(([, pattern]) => pattern.test(name));
+    kinds.set(kind, (kinds.get(kind) ?? 0) + ns - (before.get(key) ?? 0));
+  }
+}
+
 // One side: `run(fn, ...args)` runs `fn` in its page and gives its value.
 function side(name, run) {
   return {
@@ -189,7 +270,8 @@ async function playInApp(app) {
   await click('button.enter-arena');
   await app.until('the arena drawn', () => window.vqGame?.presented > 0 && document.body.classList.contains('playing') && !document.querySelector('.arena-loading'));
   await run(installBench);
-  return { ...side('app (WebKitGTK)', run), stop: () => app.stop() };
+  const pids = appPids();
+  return { ...side('app (WebKitGTK)', run), stop: () => app.stop(), processor: () => processorTimes(pids) };
 }
 
 async function chromiumSide(game) {
@@ -210,7 +292,8 @@ async function playInChromium(browser, stop, origin) {
   await enterArena(page);
   const run = (fn, ...args) => page.evaluate(`(${fn}).apply(null, ${JSON.stringify(args)})`);
   await run(installBench);
-  return { ...side('Chromium', run), stop };
+  const pids = chromiumPids();
+  return { ...side('Chromium', run), stop, processor: () => processorTimes(pids) };
 }
 
 const sorted = (values) => [...values].sort((a, b) => a - b);
@@ -229,6 +312,15 @@ function line(label, intervals, extra = '') {
 function phaseLine(label, phases) {
   if (!phases.draw.length) return `${label}: no frames`;
   return `${label}: draw ${ms(median(phases.draw))} (putImageData ${ms(median(phases.present))}), page step ${ms(median(phases.step))}`;
+}
+
+// The app's processor time per presented frame, the largest kinds first.
+function processorLine(label, { kinds, frames }) {
+  if (!frames) return `${label}: no frames`;
+  const per = (ns) => ns / frames / 1e6;
+  const total = [...kinds.values()].reduce((a, b) => a + b, 0);
+  const parts = [...kinds].sort((a, b) => b[1] - a[1]).map(([kind, ns]) => `${kind} ${ms(per(ns))}`);
+  return `${label}: ${ms(per(total))} in all over ${frames} frames (${parts.join(', ')})`;
 }
 
 const game = await startGame();
@@ -260,13 +352,19 @@ try {
   // The same fixed scale, interleaved.
   for (const s of sides) await s.setScale('100');
   const fixed = new Map(sides.map((s) => [s.name, { standing: [], walking: [], phases: { draw: [], present: [], step: [] } }]));
+  const processor = new Map(sides.map((s) => [s.name, { kinds: new Map(), frames: 0 }]));
   for (let round = 0; round < ROUNDS; round++) {
     const order = round % 2 === 0 ? [app, chromium] : [chromium, app];
     for (const walking of [false, true]) {
       for (const s of order) {
+        const presented = () => s.run(() => window.vqGame.presented);
+        const first = { times: s.processor(), frame: await presented() };
         await s.release();
         const r = await s.measure(SEGMENT_MS, walking);
         await s.hold();
+        const used = processor.get(s.name);
+        addProcessorTime(used.kinds, first.times, s.processor());
+        used.frames += await presented() - first.frame;
         const f = fixed.get(s.name);
         f[walking ? 'walking' : 'standing'].push(...r.intervals);
         for (const [k, v] of Object.entries(r.phases)) f.phases[k].push(...v);
@@ -278,6 +376,7 @@ try {
     console.log(line(`100% scale, ${s.name}, standing`, f.standing));
     console.log(line(`100% scale, ${s.name}, walking`, f.walking));
     console.log(phaseLine(`  phases, ${s.name}`, f.phases));
+    console.log(processorLine(`  processor per frame, ${s.name}`, processor.get(s.name)));
   }
 
   const a = auto[app.name];
