@@ -5,42 +5,25 @@
 // stopped page, whose "Try again" brings the game back.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { basename, join } from 'node:path';
+import { join } from 'node:path';
 import { eventually, WAIT_MS } from './harness.mjs';
+import { processTable } from '../support/processes.mjs';
 import { xScreen } from './xScreen.mjs';
 import { discordWelcome, enterSanctum, startOnSignInCard, startScriptedApp } from './appPage.mjs';
-
-// Every process on the machine, pid → { ppid, program }, from /proc.
-function processTable() {
-  const table = new Map();
-  for (const name of readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
-      // The program's name may hold spaces and parentheses: read after the last ')'.
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      const program = basename(readFileSync(`/proc/${name}/cmdline`, 'utf8').split('\0')[0]);
-      table.set(Number(name), { ppid, program });
-    } catch {
-      // ended meanwhile
-    }
-  }
-  return table;
-}
 
 // The live web processes of the app that runs under the driver started as
 // `root`: children of the app's own process (a dead one has no command line).
 function webProcesses(root) {
   const table = processTable();
   const under = (pid) => {
-    for (let p = pid; p > 1; p = table.get(p)?.ppid ?? 0) if (p === root) return true;
+    for (let p = pid; p > 1; p = table.get(p)?.parent ?? 0) if (p === root) return true;
     return false;
   };
   const apps = [...table].filter(([pid, p]) => p.program === 'menhirwarden' && under(pid)).map(([pid]) => pid);
   assert.equal(apps.length, 1, 'one app under the driver');
-  return [...table].filter(([, p]) => p.ppid === apps[0] && p.program === 'WebKitWebProcess').map(([pid]) => pid);
+  return [...table].filter(([, p]) => p.parent === apps[0] && p.program === 'WebKitWebProcess').map(([pid]) => pid);
 }
 
 // Whether the process catches SIGSEGV itself ({ catchesSegv }), or null once

@@ -26,6 +26,7 @@ import { readFileSync, readdirSync } from 'node:fs';
 import { availableParallelism, loadavg } from 'node:os';
 import { fileURLToPath } from 'node:url';
 import { startApp } from '../app/harness.mjs';
+import { processTable } from '../support/processes.mjs';
 import { launchBrowser, startOrigin } from '../browser/harness.mjs';
 import { toTavern } from '../browser/gamePage.mjs';
 import { enterArena } from '../browser/arenaPage.mjs';
@@ -161,22 +162,6 @@ const THREAD_KINDS = [
   ['X server', /^Xvfb\//],
   ['other', /./],
 ];
-
-// Each running process's name and parent.
-function processTable() {
-  const table = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'latin1');
-      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      table.set(Number(entry), { parent, name: readFileSync(`/proc/${entry}/comm`, 'latin1').trim() });
-    } catch {
-      // gone meanwhile
-    }
-  }
-  return table;
-}
 
 // The processes this script started whose name `match` takes, with all
 // that descend from them.
