@@ -221,8 +221,14 @@ Result<StartedHost> start_host(const AppContext& context, GlRendererSource gl_re
     config.data_dir = data_dir;
     config.installed_art_dir = installed_art;
     config.gl_renderer = noting_software_gl(std::move(gl_renderer));
-    config.stored_session = [file = session_file_path(data_dir), url = config.server_url] {
-        return load_session(file, url);
+    // The keyring is read here, before the window, on this thread. Read on a
+    // thread of its own, it raced the window's set-up in GLib's type system:
+    // libsecret's first D-Bus call registers GIO types while the web engine
+    // initialises its classes under GLib's class lock, and the two threads
+    // can wait on each other for good (seen: the app never opened its window).
+    // The handler still takes the answer through its source.
+    config.stored_session = [stored = load_session(session_file_path(data_dir), config.server_url)] {
+        return stored;
     };
 
     // Every call to the game server carries the app version.
