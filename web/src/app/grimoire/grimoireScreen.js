@@ -56,6 +56,45 @@ export async function GrimoireScreen(host, tab, extras = {}) {
   const strip = extras.join ? joinStrip(extras.join, { painted: true }) : undefined;
   if (strip) offs.push(() => strip.stop());
 
+  // A redraw that does not come from the player's hand (art or news that
+  // arrives late) waits while a button is held or a row is dragged: it would
+  // replace the row under the pointer, and the press or the drag would be
+  // lost. The player's own actions draw at once.
+  const hand = { pressed: false, dragging: false, waiting: false };
+  const letGo = () => {
+    if (!hand.pressed && !hand.dragging && hand.waiting) draw();
+  };
+  const drawWhenFree = () => {
+    if (hand.pressed || hand.dragging) hand.waiting = true;
+    else draw();
+  };
+  const onPress = () => { hand.pressed = true; };
+  // What waits is drawn in a task of its own: after the click that a release
+  // makes, and after the drag that a cancelled press begins.
+  const onRelease = () => {
+    hand.pressed = false;
+    setTimeout(letGo, 0);
+  };
+  const onDragStart = () => { hand.dragging = true; };
+  const onDragEnd = () => {
+    hand.dragging = false;
+    setTimeout(letGo, 0);
+  };
+  el.addEventListener('pointerdown', onPress, true);
+  el.addEventListener('dragstart', onDragStart, true);
+  window.addEventListener('pointerup', onRelease, true);
+  window.addEventListener('pointercancel', onRelease, true);
+  window.addEventListener('dragend', onDragEnd, true);
+  window.addEventListener('drop', onDragEnd, true);
+  offs.push(() => {
+    el.removeEventListener('pointerdown', onPress, true);
+    el.removeEventListener('dragstart', onDragStart, true);
+    window.removeEventListener('pointerup', onRelease, true);
+    window.removeEventListener('pointercancel', onRelease, true);
+    window.removeEventListener('dragend', onDragEnd, true);
+    window.removeEventListener('drop', onDragEnd, true);
+  });
+
   const act = (action, arg) => {
     const answer = model.press(action, arg);
     if (answer === 'tab') build(model.tab);
@@ -155,7 +194,7 @@ export async function GrimoireScreen(host, tab, extras = {}) {
     figureCache.set(key, 'pending');
     figureView(figures, mageId, view, tone, { palette }).then((v) => {
       figureCache.set(key, v?.url ? v : { url: '' });
-      if (v?.url) draw();
+      if (v?.url) drawWhenFree();
     }, () => figureCache.set(key, { url: '' }));
   }
 
@@ -562,6 +601,7 @@ export async function GrimoireScreen(host, tab, extras = {}) {
 
   function draw() {
     if (closed || !opened || opened.stage.root.dataset.tab !== model.tab) return;
+    hand.waiting = false;
     const focused = document.activeElement?.dataset?.control;
     for (const [t, p] of Object.entries(shell.tabs)) {
       const tv = model.tabsView().find((x) => x.tab === t);
@@ -627,7 +667,7 @@ export async function GrimoireScreen(host, tab, extras = {}) {
     el.remove();
   }
 
-  model.onChange = () => draw();
+  model.onChange = () => drawWhenFree();
   let built;
   try {
     built = await build(model.tab);
@@ -650,14 +690,14 @@ export async function GrimoireScreen(host, tab, extras = {}) {
     runes = Array.isArray(table) ? table : [];
     figures = found;
     if (Array.isArray(ready)) model.setReady(ready);
-    draw();
+    drawWhenFree();
   });
   const offChanged = extras.onChanged?.((update) => {
-    if (model.outsideChange(update)) draw();
+    if (model.outsideChange(update)) drawWhenFree();
   });
   if (typeof offChanged === 'function') offs.push(offChanged);
   const offQuests = host.onQuests?.((state) => {
-    if (model.questsChanged(state)) draw();
+    if (model.questsChanged(state)) drawWhenFree();
   });
   if (typeof offQuests === 'function') offs.push(offQuests);
 
