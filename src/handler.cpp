@@ -107,32 +107,10 @@ std::shared_ptr<Handler> Handler::create(HandlerConfig config, AssetGetter asset
     std::shared_ptr<Handler> handler(new Handler(std::move(config), std::move(assets), std::move(opener)));
     handler->art_ = std::move(art);
     handler->session_file_ = std::move(session_file);
-    if (handler->config_.stored_session) {
-        handler->session_ready_.store(false);
-        // The thread keeps the handler alive until the read is done.
-        const std::function<void()> read = [handler] { handler->take_stored_session(); };
-        if (!platform::start_thread({"session-read", 0, true}, read)) read();
-    }
+    // The handler holds the one copy of the session from here on.
+    if (auto stored = std::move(handler->config_.stored_session)) handler->session_ = std::make_unique<Token>(*stored);
     return handler;
 }
-
-void Handler::take_stored_session() {
-    std::optional<Token> stored;
-    try {
-        stored = config_.stored_session();
-    } catch (const std::exception& e) {
-        // Whatever went wrong, the session must become ready: signed out.
-        std::fprintf(stderr, "[mw-desktop] the stored session could not be read: %s\n", e.what());
-    }
-    {
-        std::unique_lock lock(session_mutex_);
-        if (stored) session_ = std::make_unique<Token>(std::move(*stored));
-    }
-    session_ready_.store(true);
-    session_ready_.notify_all();
-}
-
-void Handler::await_stored_session() const { session_ready_.wait(false); }
 
 const Result<std::string>& Handler::gl_renderer() const {
     std::call_once(gl_renderer_once_, [this] {
@@ -143,7 +121,6 @@ const Result<std::string>& Handler::gl_renderer() const {
 }
 
 std::optional<Token> Handler::session() const {
-    await_stored_session();
     std::shared_lock lock(session_mutex_);
     if (!session_) return std::nullopt;
     return *session_;
@@ -151,21 +128,18 @@ std::optional<Token> Handler::session() const {
 
 void Handler::replace_session(Token token) {
     auto fresh = std::make_unique<Token>(std::move(token));
-    await_stored_session();
     std::unique_lock lock(session_mutex_);
     session_ = std::move(fresh);
 }
 
 void Handler::clear_session() {
     std::unique_ptr<Token> old;
-    await_stored_session();
     std::unique_lock lock(session_mutex_);
     old = std::move(session_);
 }
 
 bool Handler::clear_session_if(const std::string& token_text) {
     std::unique_ptr<Token> old;
-    await_stored_session();
     std::unique_lock lock(session_mutex_);
     if (!session_ || session_->token != token_text) return false;
     old = std::move(session_);

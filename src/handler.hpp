@@ -50,10 +50,6 @@ using GlRendererSource = std::function<Result<std::string>()>;
 // Declared in auth.hpp (which includes this file).
 struct Token;
 
-// Reads the session kept from an earlier run (nothing: signed out); asked
-// once, on a thread of its own, since a credential store may be slow to
-// answer.
-using StoredSessionSource = std::function<std::optional<Token>()>;
 
 struct HandlerConfig {
     std::string server_url;
@@ -64,8 +60,9 @@ struct HandlerConfig {
     bool prefetch = true;
     // Empty: this host has no word on what draws the web view's GL.
     GlRendererSource gl_renderer;
-    // Empty: no session is kept from an earlier run.
-    StoredSessionSource stored_session;
+    // The session kept from an earlier run, read before the handler is made;
+    // null: signed out.
+    std::shared_ptr<const Token> stored_session;
 };
 
 // An embedded front-end file: its bytes and MIME type.
@@ -189,11 +186,6 @@ private:
     Handler(HandlerConfig config, AssetGetter assets, Opener opener);
     friend void set_update_control(Handler& handler, std::shared_ptr<UpdateControl> control);
 
-    // Takes the stored session from the configured source; the session is
-    // ready once this returns.
-    void take_stored_session();
-    void await_stored_session() const;
-
     HandlerConfig config_;
     AssetGetter assets_;
     Opener opener_;
@@ -202,7 +194,6 @@ private:
 
     mutable std::shared_mutex session_mutex_;
     std::unique_ptr<Token> session_;  // null: signed out
-    std::atomic<bool> session_ready_{true};  // false while the stored session is read
 
     mutable std::shared_mutex update_mutex_;
     std::shared_ptr<UpdateControl> update_control_;

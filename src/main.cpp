@@ -226,10 +226,9 @@ Result<StartedHost> start_host(const AppContext& context, GlRendererSource gl_re
     // libsecret's first D-Bus call registers GIO types while the web engine
     // initialises its classes under GLib's class lock, and the two threads
     // can wait on each other for good (seen: the app never opened its window).
-    // The handler still takes the answer through its source.
-    config.stored_session = [stored = load_session(session_file_path(data_dir), config.server_url)] {
-        return stored;
-    };
+    if (auto stored = load_session(session_file_path(data_dir), config.server_url)) {
+        config.stored_session = std::make_shared<const Token>(std::move(*stored));
+    }
 
     // Every call to the game server carries the app version.
     init_agent(config.app_version);

@@ -564,80 +564,41 @@ TEST(DesktopGraphics, ASoftwareGlIsNotedOnStandardError) {
     }
 }
 
-// A handler whose stored session comes from `source`.
-std::shared_ptr<Handler> handler_with_stored(const std::filesystem::path& root, StoredSessionSource source) {
-    HandlerConfig config = test::handler_config("http://127.0.0.1:9", root);
-    config.stored_session = std::move(source);
-    return Handler::create(std::move(config), nullptr, nullptr);
-}
-
 Token stored_token(std::string text, std::string name) {
     return Token{std::move(text), 4102444800000, std::move(name), "http://127.0.0.1:9"};
 }
 
-TEST(StoredSession, ReadOffTheCreatorsThreadAndAwaitedByTheFirstQuestion) {
-    test::TempDir root{"mw-stored-session"};
-    Gate gate;
-    std::promise<std::thread::id> read_on;
-    auto handler = handler_with_stored(root.path(), [&]() -> std::optional<Token> {
-        read_on.set_value(std::this_thread::get_id());
-        if (!gate.wait()) return std::nullopt;
-        return stored_token("tok-stored", "Ada");
-    });
-    // Built while the store has not answered yet.
-    auto reading = read_on.get_future();
-    ASSERT_EQ(reading.wait_for(30s), std::future_status::ready);
-    EXPECT_NE(reading.get(), std::this_thread::get_id());
-    auto info = std::async(std::launch::async, [&handler] {
-        return route_request(*handler, HandlerRequest{"GET", "/__desktop/info", "", {}, ""}).body;
-    });
-    gate.open();
-    const auto answer = nlohmann::json::parse(info.get());
-    EXPECT_EQ(answer["signedIn"], true) << answer.dump();
-    EXPECT_EQ(answer["name"], "Ada");
-    EXPECT_EQ(session_token(*handler), "tok-stored");
-}
-
-TEST(StoredSession, ASignInOrSignOutDuringTheReadIsNotUndoneByIt) {
+// The session kept from an earlier run answers the first question; what the
+// player does afterwards replaces it.
+TEST(StoredSession, AKeptSessionAnswersTheFirstQuestionAndGivesWayToSignInAndOut) {
     struct Case {
         const char* name;
+        bool kept;
         std::function<void(Handler&)> act;
         std::optional<std::string> token;
+        std::optional<std::string> shown_name;
     };
     const Case cases[] = {
-        {"sign-in", [](Handler& h) { h.replace_session(stored_token("tok-new", "Bea")); }, "tok-new"},
-        {"sign-out", [](Handler& h) { h.clear_session(); }, std::nullopt},
-        {"refusal of the stored token", [](Handler& h) { h.clear_session_if("tok-stored"); }, std::nullopt},
+        {"nothing kept", false, [](Handler&) {}, std::nullopt, std::nullopt},
+        {"kept", true, [](Handler&) {}, "tok-stored", "Ada"},
+        {"kept, then a sign-in", true, [](Handler& h) { h.replace_session(stored_token("tok-new", "Bea")); }, "tok-new", "Bea"},
+        {"kept, then a sign-out", true, [](Handler& h) { h.clear_session(); }, std::nullopt, std::nullopt},
+        {"kept, then the server refuses it", true, [](Handler& h) { h.clear_session_if("tok-stored"); }, std::nullopt, std::nullopt},
+        {"kept, then a refusal of another token", true, [](Handler& h) { h.clear_session_if("tok-other"); }, "tok-stored", "Ada"},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        test::TempDir root{"mw-stored-session-race-" + std::to_string(n++)};
-        Gate gate;
-        auto handler = handler_with_stored(root.path(), [&]() -> std::optional<Token> {
-            if (!gate.wait()) return std::nullopt;
-            return stored_token("tok-stored", "Ada");
-        });
-        std::promise<void> issued;
-        auto acting = std::async(std::launch::async, [&] {
-            issued.set_value();
-            c.act(*handler);
-        });
-        issued.get_future().wait();
-        gate.open();
-        acting.get();
+        test::TempDir root{"mw-stored-session-" + std::to_string(n++)};
+        HandlerConfig config = test::handler_config("http://127.0.0.1:9", root.path());
+        if (c.kept) config.stored_session = std::make_shared<const Token>(stored_token("tok-stored", "Ada"));
+        auto handler = Handler::create(std::move(config), nullptr, nullptr);
+        c.act(*handler);
+        const auto answer = nlohmann::json::parse(route_request(*handler, HandlerRequest{"GET", "/__desktop/info", "", {}, ""}).body);
+        EXPECT_EQ(answer["signedIn"], c.token.has_value()) << answer.dump();
+        if (c.shown_name) EXPECT_EQ(answer["name"], *c.shown_name) << answer.dump();
         EXPECT_EQ(session_token(*handler), c.token);
     }
-}
-
-TEST(StoredSession, AFailedReadIsSignedOut) {
-    test::TempDir root{"mw-stored-session-fails"};
-    testing::internal::CaptureStderr();
-    auto handler = handler_with_stored(root.path(), []() -> std::optional<Token> {
-        throw std::runtime_error("the store went away");
-    });
-    EXPECT_EQ(handler->session(), std::nullopt);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[mw-desktop] the stored session could not be read: the store went away\n");
 }
 
 TEST(ClassifyGlRenderer, SoftwareRasterisersByNameAnyOtherNameIsAChip) {
