@@ -115,6 +115,14 @@ afterEach(() => {
   delete globalThis.localStorage;
 });
 
+// The GPU view on a fake WebGL2 device that draws: FakeGl.made[0] is its renderer.
+function startFakeGpu(controller) {
+  FakeGl.made = [];
+  controller.rendererEnv = { flag: null, host: 'mwapp.localhost', policy: 'everyone', capability: { hardware: true, any: true, renderer: 'GeForce', maxTexture: 8192, caveat: false, reason: '' } };
+  controller.gpuDeps = { probe: () => ({ ok: true, renderer: 'GeForce', maxTexture: 8192, reason: '' }), Renderer: FakeGl };
+  controller.applyRenderer(false);
+}
+
 function start(changes = {}) {
   const client = changes.client ?? fakeClient();
   const sounds = fakeSounds();
@@ -259,10 +267,7 @@ describe('the frame step', () => {
       try {
         const names = controller.root.querySelector('canvas.view-names');
         if (gpu) {
-          FakeGl.made = [];
-          controller.rendererEnv = { flag: null, host: 'mwapp.localhost', policy: 'everyone', capability: { hardware: true, any: true, renderer: 'GeForce', maxTexture: 8192, caveat: false, reason: '' } };
-          controller.gpuDeps = { probe: () => ({ ok: true, renderer: 'GeForce', maxTexture: 8192, reason: '' }), Renderer: FakeGl };
-          controller.applyRenderer(false);
+          startFakeGpu(controller);
         }
         page.runFrame(1016);
         assert.equal(controller.gpuDrew, gpu);
@@ -281,10 +286,7 @@ describe('the frame step', () => {
       const column = () => `${controller.renderer.outSize.width}x${controller.renderer.outSize.height}`;
       const rate = () => controller.topBarLines(Date.now()).lines.at(-1);
       assert.match(rate(), new RegExp(`^\\d+ fps {2}\\d+\\.\\d ms {2}${column()} `), 'the column view draws: its own figures');
-      FakeGl.made = [];
-      controller.rendererEnv = { flag: null, host: 'mwapp.localhost', policy: 'everyone', capability: { hardware: true, any: true, renderer: 'GeForce', maxTexture: 8192, caveat: false, reason: '' } };
-      controller.gpuDeps = { probe: () => ({ ok: true, renderer: 'GeForce', maxTexture: 8192, reason: '' }), Renderer: FakeGl };
-      controller.applyRenderer(false);
+      startFakeGpu(controller);
       const gl = FakeGl.made[0];
       Object.assign(gl.stats, { ms: 7.4, width: 1600, height: 900 });
       controller.renderer.stats.frameMs = 31.5;
