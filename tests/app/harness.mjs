@@ -242,8 +242,11 @@ export async function startApp({ env = {}, game } = {}) {
       }
     },
     // The page's uncaught errors and rejections since `watchErrors`.
+    // Each comes as JSON text, which escapes what the driver's own reading
+    // of a script's value cannot take (a lone surrogate half).
     async pageErrors() {
-      return (await app.run(() => window.__appTestErrors ?? [])) ?? [];
+      const found = (await app.run(() => (window.__appTestErrors ?? []).map((e) => JSON.stringify(String(e))))) ?? [];
+      return found.map((text) => JSON.parse(text));
     },
     // Keeps the page's uncaught errors from here on (a reload drops it).
     watchErrors() {

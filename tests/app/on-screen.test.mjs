@@ -35,12 +35,23 @@ async function serverSaw(what, check) {
 // (one per animation frame) and, per watched element, the texts it showed.
 function watchPage() {
   return app.run(() => {
-    const seen = { frames: 0, texts: {} };
+    // The smallest shown element whose text matches `source`, marked
+    // `data-on-screen="tag"`; the HUD builds its boxes anew as their texts
+    // change, so a watched element gone is found again by its text.
+    const mark = (source, tag) => {
+      const re = new RegExp(source);
+      const el = [...document.querySelectorAll('body *')].filter((e) => e.getClientRects().length > 0 && re.test(e.textContent ?? ''))
+        .sort((a, b) => a.textContent.length - b.textContent.length)[0];
+      if (el) el.dataset.onScreen = tag;
+      return el;
+    };
+    const seen = { frames: 0, texts: {}, patterns: {}, mark };
     window.onScreen = seen;
     const tick = () => {
       seen.frames += 1;
       for (const [css, texts] of Object.entries(seen.texts)) {
-        const text = document.querySelector(css)?.textContent;
+        const el = document.querySelector(css) ?? mark(...seen.patterns[css]);
+        const text = el?.textContent;
         if (text !== texts.at(-1)) texts.push(text);
       }
       requestAnimationFrame(tick);
@@ -55,15 +66,25 @@ function watchPage() {
 async function watchText(name, pattern) {
   const css = `[data-on-screen="${name}"]`;
   await app.until(`the text ${pattern}`, (source, tag) => {
-    const re = new RegExp(source);
-    const el = [...document.querySelectorAll('body *')].filter((e) => e.getClientRects().length > 0 && re.test(e.textContent ?? ''))
-      .sort((a, b) => a.textContent.length - b.textContent.length)[0];
+    const el = window.onScreen.mark(source, tag);
     if (!el) return false;
-    el.dataset.onScreen = tag;
-    window.onScreen.texts[`[data-on-screen="${tag}"]`] = [el.textContent];
+    const css = `[data-on-screen="${tag}"]`;
+    window.onScreen.patterns[css] = [source, tag];
+    window.onScreen.texts[css] = [el.textContent];
     return true;
   }, { args: [pattern.source, name] });
   return css;
+}
+
+// The box on the screen of a watched text, found again should the HUD
+// have built it anew meanwhile.
+async function watchedBox(css) {
+  await app.until(`${css} shown`, (sel) => [...document.querySelectorAll(sel)].some((e) => e.getBoundingClientRect().width >= 1 && e.getBoundingClientRect().height >= 1), { args: [css] });
+  try {
+    return await screen.box(css);
+  } catch {
+    return watchedBox(css);
+  }
 }
 
 const presented = () => window.vqGame.presented;
@@ -89,6 +110,60 @@ async function screenFollows(what, box, { progress, args = [], margin, first }) 
     }
     await app.run(() => new Promise((resolve) => { requestAnimationFrame(() => resolve()); }));
   }
+}
+
+// What the page has drawn on the names canvas (the foe's plate), once the
+// foe stands (the same box as at the last poll) and the start's count is
+// gone from above it: the box of it in the page's pixels, and the colours of
+// up to 400 of its opaque pixels inside solid patches (3 x 3 around them
+// opaque, so the canvas's scaling cannot blend them with what lies under).
+const drawnNames = () => {
+  const canvas = document.querySelector('canvas.view-names');
+  if (!canvas?.width || !canvas.height || document.querySelector('.match-countdown.on')) return false;
+  const { width, height } = canvas;
+  const { data } = canvas.getContext('2d').getImageData(0, 0, width, height);
+  const solid = (x, y) => {
+    for (let dy = -1; dy <= 1; dy++) for (let dx = -1; dx <= 1; dx++) if (data[((y + dy) * width + x + dx) * 4 + 3] < 255) return false;
+    return true;
+  };
+  const found = [];
+  for (let y = 1; y < height - 1; y++) for (let x = 1; x < width - 1; x++) if (solid(x, y)) found.push([x, y]);
+  if (!found.length) return false;
+  const b = canvas.getBoundingClientRect();
+  const k = (b.width / width) * devicePixelRatio;
+  const xs = found.map(([x]) => x);
+  const ys = found.map(([, y]) => y);
+  const [left, top] = [Math.min(...xs), Math.min(...ys)];
+  const box = [Math.floor(b.left * devicePixelRatio + left * k), Math.floor(b.top * devicePixelRatio + top * k)];
+  box.push(Math.ceil((Math.max(...xs) - left + 1) * k), Math.ceil((Math.max(...ys) - top + 1) * k));
+  const last = window.lastPlateBox;
+  window.lastPlateBox = box;
+  if (String(last) !== String(box)) return false;
+  const step = Math.max(1, Math.floor(found.length / 400));
+  const samples = found.filter((_, i) => i % step === 0).map(([x, y]) => {
+    const at = (y * width + x) * 4;
+    return [Math.floor(b.left * devicePixelRatio + (x + 0.5) * k) - box[0], Math.floor(b.top * devicePixelRatio + (y + 0.5) * k) - box[1], data[at], data[at + 1], data[at + 2]];
+  });
+  return { box, samples };
+};
+
+// The share of `samples` ([x, y, r, g, b] in `box`) the grabbed picture
+// shows in their colours.
+function shownShare(picture, width, samples) {
+  const near = (a, b) => Math.abs(a - b) <= 24;
+  const shown = samples.filter(([x, y, r, g, b]) => {
+    const at = (y * width + x) * 3;
+    return near(picture[at], r) && near(picture[at + 1], g) && near(picture[at + 2], b);
+  });
+  return shown.length / samples.length;
+}
+
+// The foe's plate reaches the screen as the page drew it.
+async function plateOnScreen() {
+  const { box: [x, y, width, height], samples } = await app.until('the foe\'s plate drawn', drawnNames);
+  const at = await screen.page();
+  const share = shownShare(await screen.grab({ x: at.x + x, y: at.y + y, width, height }), width, samples);
+  assert.ok(share >= 0.8, `the foe's plate: ${Math.round(share * 100)}% of ${samples.length} of its pixels on the screen in their colours`);
 }
 
 // Holds the turn key while the view is watched.
@@ -118,6 +193,7 @@ test('the window shows what the page draws: turning with the pointer free, taken
   await toTavern(app);
   await enterArena(app);
   await watchPage();
+  await plateOnScreen();
 
   await turning('the view turning, the pointer free');
 
@@ -126,7 +202,7 @@ test('the window shows what the page draws: turning with the pointer free, taken
   await app.until('the pointer taken', () => window.onScreen.lock === 'locked');
   await turning('the view turning, the pointer taken');
   const clock = await watchText('clock', /^\d+:\d\d left$/);
-  await screenFollows('the status box\'s clock', await screen.box(clock), { progress: textChanges, args: [clock], margin: TICKS });
+  await screenFollows('the status box\'s clock', await watchedBox(clock), { progress: textChanges, args: [clock], margin: TICKS });
 
   // Escape lets the pointer go.
   await screen.press('Escape');
@@ -147,7 +223,7 @@ test('the window shows what the page draws: turning with the pointer free, taken
   await app.until('the painted results', () => document.querySelector('.res-panel.mw-results-host .mw-results-dialog'));
 
   const countdown = await watchText('countdown', /^Next match in \d+ s$/);
-  await screenFollows('the results\' countdown', await screen.box(countdown), { progress: textChanges, args: [countdown], margin: TICKS });
+  await screenFollows('the results\' countdown', await watchedBox(countdown), { progress: textChanges, args: [countdown], margin: TICKS });
 
   // Back to the tavern: the window shows it.
   const page = await screen.page();
