@@ -4,7 +4,7 @@
 // that art missing the quests panel's title list stands in.
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { gameSuite } from './gamePage.mjs';
+import { gameSuite, toSanctum } from './gamePage.mjs';
 import { mwArtRoutes } from '../fake-server/art.mjs';
 import { acceptSignIn, statsRow, worlds } from '../fake-server/scripts.mjs';
 import { progressStore, questsState } from '../fake-server/progress.mjs';
@@ -50,6 +50,32 @@ const rowLabels = (page) => page.$$eval('.mw-titles-overlay .mw-titles-list > *'
   e.getAttribute('role') === 'option' ? (e.classList.contains('current') ? 'on' : 'option') : 'heading', e.querySelector('.mw-titles-label')?.textContent ?? e.textContent,
 ]));
 const focusedRow = (page) => page.evaluate(() => document.activeElement?.closest('[role="option"]')?.querySelector('.mw-titles-label')?.textContent ?? null);
+
+// The mages' figures come late (their index is held) and redraw the
+// Sanctum while the title button is pressed: the click still opens the
+// chooser.
+test('a redraw for late art under a press on the title button keeps the click', async (t) => {
+  progress({ quests: ladderState({ rank: 2 }) });
+  const page = await suite.openPage(t, { ui: 'classic', viewport: { width: 1280, height: 960 } });
+  let letIndexGo;
+  const held = new Promise((go) => { letIndexGo = go; });
+  await page.route('**/mw-art/mages/index.json*', async (route) => {
+    await held;
+    await route.continue();
+  });
+  await toSanctum(page, suite.origin.url, { painted: true });
+  await page.waitForSelector('.mw-sanctum-title');
+  const placeholder = await page.getAttribute('.mw-alcove-figure', 'src');
+  await page.hover('.mw-sanctum-title');
+  await page.mouse.down();
+  const answered = page.waitForResponse((r) => r.url().includes('/mw-art/mages/index.json'));
+  letIndexGo();
+  await (await answered).finished();
+  // The figure drawn, the Sanctum has been drawn again under the press.
+  await page.waitForFunction((before) => document.querySelector('.mw-alcove-figure')?.getAttribute('src') !== before, placeholder);
+  await page.mouse.up();
+  await page.waitForSelector('.mw-titles-overlay .mw-titles-row', { timeout: 10000 }).catch(() => assert.fail('the click on the title button was lost'));
+});
 
 test('the title chooser on the hall art: "No title" and "Automatic" are two different requests; a markup title shows as text', async (t) => {
   const store = progress({

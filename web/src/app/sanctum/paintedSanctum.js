@@ -56,6 +56,10 @@ export async function paintedSanctum(options = {}) {
   let message = options.message ?? '';
   let seasonLine;
   let titleButton = false;
+  const contextLead = document.createTextNode('');
+  const titleChoice = options.chooseTitle
+    ? dom('button.mw-sanctum-title', { type: 'button', title: T.titleButton, onclick: () => options.chooseTitle() })
+    : undefined;
   const question = { open: false, running: false };
   const interactive = [];
   const disposers = [];
@@ -342,15 +346,18 @@ export async function paintedSanctum(options = {}) {
       }
       el?.classList.toggle('lit', Boolean(own?.lit));
     }
-    context.replaceChildren();
     context.hidden = !d;
-    if (!d) return;
-    if (options.chooseTitle && titleButton) {
-      const b = dom('button.mw-sanctum-title', { type: 'button', title: T.titleButton, onclick: () => options.chooseTitle?.() }, seasonLine || T.noTitle);
-      context.append(`${d.name} — `, b);
-    } else {
-      context.append(`${d.name} — ${seasonLine || T.contextActions}`);
+    if (!d) {
+      context.replaceChildren();
+      return;
     }
+    // The line's nodes are kept and only their texts change: a button made
+    // anew under a press (late art redraws the Sanctum) would lose the click.
+    const withButton = Boolean(titleChoice && titleButton);
+    contextLead.data = withButton ? `${d.name} — ` : `${d.name} — ${seasonLine || T.contextActions}`;
+    const wanted = withButton ? [contextLead, titleChoice] : [contextLead];
+    if (withButton) titleChoice.textContent = seasonLine || T.noTitle;
+    if (context.childNodes.length !== wanted.length || wanted.some((node, i) => context.childNodes[i] !== node)) context.replaceChildren(...wanted);
   }
 
   function redraw() {
