@@ -96,6 +96,33 @@ export async function signIn(page, url) {
 
 // Signs in and waits for the Sanctum: painted, or the plain list.
 // `ready` replaces the selector waited for.
+// The mages' figure index held back from a fresh page at the painted
+// Sanctum: `pressDuring(selector, drawn)` presses the mouse button on
+// `selector`, lets the index go and waits, the button still down, until it
+// has been read and `drawn` (a page function, if given) holds; the caller
+// lets the button go.
+export async function sanctumWithLateFigures(page, url) {
+  let letGo;
+  const held = new Promise((go) => { letGo = go; });
+  await page.route('**/mw-art/mages/index.json*', async (route) => {
+    await held;
+    await route.continue();
+  });
+  await toSanctum(page, url, { painted: true });
+  return {
+    async pressDuring(selector, drawn, arg) {
+      await page.hover(selector);
+      await page.mouse.down();
+      const answered = page.waitForResponse((r) => r.url().includes('/mw-art/mages/index.json'));
+      letGo();
+      await (await answered).finished();
+      // Read, it asks for its redraws within a task or two.
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+      if (drawn) await page.waitForFunction(drawn, arg);
+    },
+  };
+}
+
 export async function toSanctum(page, url, { painted = true, ready } = {}) {
   await signIn(page, url);
   await page.waitForSelector(ready ?? (painted ? '.mw-sanctum[data-place="study"]' : '.mw-sanctum-plain[data-place="study"]'), WAIT);

@@ -6,7 +6,7 @@ import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { answerDialog } from './harness.mjs';
 import { signedInAtSanctum } from './studyPage.mjs';
-import { gameSuite, nextImageSource, openPage, toSanctum } from './gamePage.mjs';
+import { gameSuite, nextImageSource, sanctumWithLateFigures } from './gamePage.mjs';
 import { artRoutes, mwArtRoutes } from '../fake-server/art.mjs';
 import { bodyPackSite } from '../web/engine/src/fixtures/artPacks.js';
 import { worlds } from '../fake-server/scripts.mjs';
@@ -110,25 +110,13 @@ test('readying: a row dragged onto a socket, Delete on a focused socket, Esc in 
 // the player pressed and lose the click.
 test('art that arrives while a row is held waits: the click readies the spell, then the figure is drawn', async (t) => {
   account({ 0: mira() });
-  const page = await openPage(suite.browser, t, { ui: 'classic', viewport: { width: 1280, height: 960 } });
-  let letIndexGo;
-  const held = new Promise((go) => { letIndexGo = go; });
-  await page.route('**/mw-art/mages/index.json*', async (route) => {
-    await held;
-    await route.continue();
-  });
-  await toSanctum(page, suite.origin.url, { painted: true });
+  const page = await suite.openPage(t, { ui: 'classic', viewport: { width: 1280, height: 960 } });
+  const late = await sanctumWithLateFigures(page, suite.origin.url);
   await openGrimoire(page);
   assert.equal(await page.getAttribute('.mw-gr-figure', 'src'), null, 'no figure before its index');
   await control(page, 'socket-5').click();
   const name = await page.textContent('.mw-gr-row[data-control="spell-14"]');
-  await page.hover('.mw-gr-row[data-control="spell-14"]');
-  await page.mouse.down();
-  const answered = page.waitForResponse((r) => r.url().includes('/mw-art/mages/index.json'));
-  letIndexGo();
-  await (await answered).finished();
-  // The index read, the screen asks for its redraw within a task or two.
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  await late.pressDuring('.mw-gr-row[data-control="spell-14"]');
   await page.mouse.up();
   await page.waitForFunction((spell) => document.querySelector('[data-control="socket-5"]')?.title.startsWith(`${spell} on key 5`), name, { timeout: 10000 })
     .catch(() => assert.fail('the click on the row was lost'));

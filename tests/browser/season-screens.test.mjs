@@ -4,7 +4,7 @@
 // that art missing the quests panel's title list stands in.
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { gameSuite, toSanctum } from './gamePage.mjs';
+import { gameSuite, sanctumWithLateFigures } from './gamePage.mjs';
 import { mwArtRoutes } from '../fake-server/art.mjs';
 import { acceptSignIn, statsRow, worlds } from '../fake-server/scripts.mjs';
 import { progressStore, questsState } from '../fake-server/progress.mjs';
@@ -57,22 +57,11 @@ const focusedRow = (page) => page.evaluate(() => document.activeElement?.closest
 test('a redraw for late art under a press on the title button keeps the click', async (t) => {
   progress({ quests: ladderState({ rank: 2 }) });
   const page = await suite.openPage(t, { ui: 'classic', viewport: { width: 1280, height: 960 } });
-  let letIndexGo;
-  const held = new Promise((go) => { letIndexGo = go; });
-  await page.route('**/mw-art/mages/index.json*', async (route) => {
-    await held;
-    await route.continue();
-  });
-  await toSanctum(page, suite.origin.url, { painted: true });
+  const late = await sanctumWithLateFigures(page, suite.origin.url);
   await page.waitForSelector('.mw-sanctum-title');
   const placeholder = await page.getAttribute('.mw-alcove-figure', 'src');
-  await page.hover('.mw-sanctum-title');
-  await page.mouse.down();
-  const answered = page.waitForResponse((r) => r.url().includes('/mw-art/mages/index.json'));
-  letIndexGo();
-  await (await answered).finished();
   // The figure drawn, the Sanctum has been drawn again under the press.
-  await page.waitForFunction((before) => document.querySelector('.mw-alcove-figure')?.getAttribute('src') !== before, placeholder);
+  await late.pressDuring('.mw-sanctum-title', (before) => document.querySelector('.mw-alcove-figure')?.getAttribute('src') !== before, placeholder);
   await page.mouse.up();
   await page.waitForSelector('.mw-titles-overlay .mw-titles-row', { timeout: 10000 }).catch(() => assert.fail('the click on the title button was lost'));
 });

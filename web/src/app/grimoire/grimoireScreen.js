@@ -80,19 +80,13 @@ export async function GrimoireScreen(host, tab, extras = {}) {
     hand.dragging = false;
     setTimeout(letGo, 0);
   };
-  el.addEventListener('pointerdown', onPress, true);
-  el.addEventListener('dragstart', onDragStart, true);
-  window.addEventListener('pointerup', onRelease, true);
-  window.addEventListener('pointercancel', onRelease, true);
-  window.addEventListener('dragend', onDragEnd, true);
-  window.addEventListener('drop', onDragEnd, true);
+  const listening = [
+    [el, 'pointerdown', onPress], [el, 'dragstart', onDragStart], [window, 'pointerup', onRelease],
+    [window, 'pointercancel', onRelease], [window, 'dragend', onDragEnd], [window, 'drop', onDragEnd],
+  ];
+  for (const [target, type, fn] of listening) target.addEventListener(type, fn, true);
   offs.push(() => {
-    el.removeEventListener('pointerdown', onPress, true);
-    el.removeEventListener('dragstart', onDragStart, true);
-    window.removeEventListener('pointerup', onRelease, true);
-    window.removeEventListener('pointercancel', onRelease, true);
-    window.removeEventListener('dragend', onDragEnd, true);
-    window.removeEventListener('drop', onDragEnd, true);
+    for (const [target, type, fn] of listening) target.removeEventListener(type, fn, true);
   });
 
   const act = (action, arg) => {
