@@ -447,6 +447,38 @@ describe("composition", () => {
   });
 });
 
+describe("composition while the world moves", () => {
+  test("a door and a floor that move while the strips are drawn show in the next frame, not in this one", async () => {
+    const page = await renderArena();
+    const r = pageRenderer(page);
+    const single = pageRenderer(page);
+    const pool = new StripWorkerPool(r, page, 7, 3, { createWorker: (name) => new LoopbackWorker(name, () => renderArena()) });
+    await until(() => pool.ready || pool.failed);
+    const door = page.doors.door(0);
+    const lift = 3 * page.grid.width + 5;
+    const cam = { x: 220, y: 300, z: 54, yaw: 1.5, pitch: 0 };
+    const moves = [[0.5, 40], [1, 80], [0, 0]];
+    let now = 0;
+    for (const [open, floor] of moves) {
+      now += 16;
+      single.render(cam, [], now);
+      const reference = pixels(single);
+      const landed = new Promise((resolve) => assert.ok(pool.draw(cam, [], now, resolve)));
+      // The page moves on while the workers draw.
+      door.openness = open;
+      page.grid.cells[lift * FIELDS + 3] = floor;
+      await landed;
+      const composed = pixels(r);
+      let differ = 0;
+      for (let i = 0; i < reference.length; i++) if (composed[i] !== reference[i]) differ++;
+      assert.equal(differ, 0, `the frame after door ${open} and floor ${floor}`);
+    }
+    single.render(cam, [], now);
+    assert.notDeepEqual(pixels(single), pixels(r), "the moves show on screen");
+    pool.dispose();
+  });
+});
+
 describe("composition in the steep view", () => {
   test("strips of the panorama, composed and re-projected by the page, equal the single-thread frame", async () => {
     const page = await renderArena();
