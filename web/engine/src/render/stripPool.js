@@ -23,6 +23,11 @@ const TRANS_PER_COLUMN = 8;
 const BASE_SHARE = 0.25;
 const MIN_STRIP_MS = 0.5;
 const LEARN = 0.5;
+// A frame still in flight after this many of the page's animation frames
+// and this long by their clock has a worker that stopped answering. Both
+// must pass: a page that was asleep has had no frames meanwhile.
+const STALL_FRAMES = 120;
+const STALL_MS = 2000;
 
 function clock() {
   return globalThis.performance?.now() ?? Date.now();
@@ -290,7 +295,7 @@ export class StripWorkerPool {
     const changes = this.#changes(now);
     const strips = stripBounds(this.costs.density(W), this.lanes.length);
     const id = ++this.frameId;
-    this.inFlight = { id, W, H, billboards, started, awaited: this.lanes.length, landed: 0, slowest: 0, dropped: false, done };
+    this.inFlight = { id, W, H, billboards, started, at: now, waits: 0, awaited: this.lanes.length, landed: 0, slowest: 0, dropped: false, done };
     const base = {
       type: "frame", id, cam: { x: cam.x, y: cam.y, z: cam.z, yaw: cam.yaw, pitch: cam.pitch ?? 0 }, now, W: out.width, H: out.height,
       fov: r.fov, perspective: r.perspective, steepView: r.steepView, steepBudget: r.steepBudget, torch: r.torch,
@@ -323,6 +328,18 @@ export class StripWorkerPool {
     });
     this.inFlight.handOffMs = clock() - started;
     return true;
+  }
+
+  // Called at each of the page's animation frames (`now` on the clock of the
+  // frames' times) while a frame may be in flight: a frame that never lands
+  // fails the pool, so that the page draws alone instead of waiting for good.
+  watch(now) {
+    const frame = this.inFlight;
+    if (!frame) return;
+    frame.waits += 1;
+    if (frame.waits < STALL_FRAMES || now - frame.at < STALL_MS) return;
+    this.inFlight = null;
+    this.#fail(`frame ${frame.id} was not drawn in ${Math.round(now - frame.at)} ms: a worker stopped answering`);
   }
 
   // Hands the billboards to a frame started without them.

@@ -42,6 +42,7 @@ export const stripWorkerMethods = {
   // in flight lands, instead of a whole display frame later.
   startPoolFrame(cam, time) {
     const pool = this.parallel;
+    pool?.watch(time);
     if (!pool?.ready) return false;
     if (pool.busy) {
       this.poolOwed = { cam, time, billboards: undefined };

@@ -106,6 +106,45 @@ describe('the controller strip workers', () => {
     assert.equal(c.poolOwed, null);
   });
 
+  // A worker that stops answering without an error (here: neither does) must
+  // not hold the view: after 120 animation frames and 2 s in flight the page
+  // draws alone. A page asleep for long, or a fast display, is not a stall.
+  test('a frame that never lands fails the pool after 120 frames and 2 s; the page renderer draws', async () => {
+    const warned = [];
+    const warn = console.warn;
+    console.warn = (text) => warned.push(text);
+    try {
+      const cases = [
+        { name: 'asleep: 2.5 s but few frames', frames: 10, step: 250, stalled: false },
+        { name: 'a fast display: 150 frames in 1 s', frames: 150, step: 1000 / 150, stalled: false },
+        { name: '120 frames in 2 s', frames: 120, step: 2000 / 120, stalled: true },
+      ];
+      for (const { name, frames, step, stalled } of cases) {
+        const { c, workers, create } = await host();
+        c.startWorkers(2, { createWorker: create });
+        await new Promise((resolve) => setImmediate(resolve));
+        assert.equal(c.startPoolFrame(cam, 1000), true, name);
+        let owned = true;
+        for (let i = 1; i <= frames; i++) owned = c.startPoolFrame(cam, 1000 + i * step);
+        assert.equal(owned, !stalled, `${name}: the pool keeps the frame`);
+        if (!stalled) {
+          // The frame lands after all: the pool goes on.
+          for (const w of workers) w.answerStrip();
+          assert.equal(c.presented, 1, name);
+          assert.equal(c.parallel.failed, false, name);
+          c.stopWorkers();
+          continue;
+        }
+        c.dropFailedWorkers();
+        assert.equal(c.parallel, undefined, name);
+        assert.ok(workers.every((w) => w.terminated), name);
+        assert.match(warned.at(-1), /^render worker: frame 1 was not drawn in 2000 ms: a worker stopped answering$/);
+      }
+    } finally {
+      console.warn = warn;
+    }
+  });
+
   test('a failed pool is disposed in the next frame and never restarted; the page renderer draws', async () => {
     const warn = console.warn;
     console.warn = () => {};
