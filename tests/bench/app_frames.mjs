@@ -48,12 +48,13 @@ const SCALE_GOAL = 0.9;
 const RATIO_GOAL = 1.3;
 const opener = fileURLToPath(new URL('../browser/openByFetch.mjs', import.meta.url));
 
-export const load = () => loadavg().map((v) => v.toFixed(2)).join(' ');
+const load = () => loadavg().map((v) => v.toFixed(2)).join(' ');
+console.log(`arena frame times, the app (WebKitGTK) against Chromium, 1280 x 800, column renderer; processors: ${availableParallelism()}, load ${load()}`);
 
 // The arena suites' fake server: alice (any password), Mira in slot 2, the
 // tavern holding arena 5 on the fixture grid 7; every sound and track the
 // page knows is served (one it lacks would be reported as a fault).
-export async function startGame() {
+async function startGame() {
   const state = { session: { enabled: false, smoke: false } };
   const site = arenaSite();
   const sounds = Object.fromEntries(soundProvenance.map(({ file }) => [file, { seconds: 0.05 }]));
@@ -195,7 +196,7 @@ function processorTimes(pids) {
 }
 
 // Adds the time spent between two readings to `kinds`, by kind of thread.
-export function addProcessorTime(kinds, before, after) {
+function addProcessorTime(kinds, before, after) {
   for (const [key, ns] of after) {
     const name = key.slice(0, key.lastIndexOf('|'));
     const [kind] = THREAD_KINDS.find(([, pattern]) => pattern.test(name));
@@ -228,7 +229,7 @@ async function orStop(stop, steps) {
   }
 }
 
-export async function appSide(game) {
+async function appSide(game) {
   const app = await startApp({ game, env: { MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` } });
   return orStop(() => app.stop(), () => playInApp(app));
 }
@@ -299,7 +300,7 @@ function phaseLine(label, phases) {
 }
 
 // The app's processor time per presented frame, the largest kinds first.
-export function processorLine(label, { kinds, frames }) {
+function processorLine(label, { kinds, frames }) {
   if (!frames) return `${label}: no frames`;
   const per = (ns) => ns / frames / 1e6;
   const total = [...kinds.values()].reduce((a, b) => a + b, 0);
@@ -307,82 +308,75 @@ export function processorLine(label, { kinds, frames }) {
   return `${label}: ${ms(per(total))} in all over ${frames} frames (${parts.join(', ')})`;
 }
 
-// The whole comparison; the other benchmarks of the app's frames take the
-// pieces above.
-async function main() {
-  console.log(`arena frame times, the app (WebKitGTK) against Chromium, 1280 x 800, column renderer; processors: ${availableParallelism()}, load ${load()}`);
-  const game = await startGame();
-  const sides = [];
-  try {
-    sides.push(await appSide(game));
-    await sides[0].hold();
-    sides.push(await chromiumSide(game));
-    await sides[1].hold();
-    const [app, chromium] = sides;
-    for (const s of sides) console.log(`${s.name}: ${JSON.stringify(await s.state())}`);
+const game = await startGame();
+const sides = [];
+try {
+  sides.push(await appSide(game));
+  await sides[0].hold();
+  sides.push(await chromiumSide(game));
+  await sides[1].hold();
+  const [app, chromium] = sides;
+  for (const s of sides) console.log(`${s.name}: ${JSON.stringify(await s.state())}`);
 
-    // Automatic scale: each side alone until its governor had time to settle.
-    const auto = {};
-    for (const s of sides) {
-      await s.release();
-      await wait(SETTLE_MS);
-      const standing = await s.measure(SEGMENT_MS, false);
-      const walking = await s.measure(SEGMENT_MS, true);
-      await s.hold();
-      auto[s.name] = { standing, walking };
-      const tail = (r) => `, auto scale ${Math.round(r.scale * 100)}% (${r.buffer.width}x${r.buffer.height}), ${r.workers} workers`;
-      console.log(line(`auto scale, ${s.name}, standing`, standing.intervals, tail(standing)));
-      console.log(line(`auto scale, ${s.name}, walking`, walking.intervals, tail(walking)));
-      console.log(phaseLine(`  phases, ${s.name}, standing`, standing.phases));
-      console.log(phaseLine(`  phases, ${s.name}, walking`, walking.phases));
-    }
+  // Automatic scale: each side alone until its governor had time to settle.
+  const auto = {};
+  for (const s of sides) {
+    await s.release();
+    await wait(SETTLE_MS);
+    const standing = await s.measure(SEGMENT_MS, false);
+    const walking = await s.measure(SEGMENT_MS, true);
+    await s.hold();
+    auto[s.name] = { standing, walking };
+    const tail = (r) => `, auto scale ${Math.round(r.scale * 100)}% (${r.buffer.width}x${r.buffer.height}), ${r.workers} workers`;
+    console.log(line(`auto scale, ${s.name}, standing`, standing.intervals, tail(standing)));
+    console.log(line(`auto scale, ${s.name}, walking`, walking.intervals, tail(walking)));
+    console.log(phaseLine(`  phases, ${s.name}, standing`, standing.phases));
+    console.log(phaseLine(`  phases, ${s.name}, walking`, walking.phases));
+  }
 
-    // The same fixed scale, interleaved.
-    for (const s of sides) await s.setScale('100');
-    const fixed = new Map(sides.map((s) => [s.name, { standing: [], walking: [], phases: { draw: [], present: [], step: [] } }]));
-    const processor = new Map(sides.map((s) => [s.name, { kinds: new Map(), frames: 0 }]));
-    for (let round = 0; round < ROUNDS; round++) {
-      const order = round % 2 === 0 ? [app, chromium] : [chromium, app];
-      for (const walking of [false, true]) {
-        for (const s of order) {
-          const presented = () => s.run(() => window.vqGame.presented);
-          const first = { times: s.processor(), frame: await presented() };
-          await s.release();
-          const r = await s.measure(SEGMENT_MS, walking);
-          await s.hold();
-          const used = processor.get(s.name);
-          addProcessorTime(used.kinds, first.times, s.processor());
-          used.frames += await presented() - first.frame;
-          const f = fixed.get(s.name);
-          f[walking ? 'walking' : 'standing'].push(...r.intervals);
-          for (const [k, v] of Object.entries(r.phases)) f.phases[k].push(...v);
-        }
+  // The same fixed scale, interleaved.
+  for (const s of sides) await s.setScale('100');
+  const fixed = new Map(sides.map((s) => [s.name, { standing: [], walking: [], phases: { draw: [], present: [], step: [] } }]));
+  const processor = new Map(sides.map((s) => [s.name, { kinds: new Map(), frames: 0 }]));
+  for (let round = 0; round < ROUNDS; round++) {
+    const order = round % 2 === 0 ? [app, chromium] : [chromium, app];
+    for (const walking of [false, true]) {
+      for (const s of order) {
+        const presented = () => s.run(() => window.vqGame.presented);
+        const first = { times: s.processor(), frame: await presented() };
+        await s.release();
+        const r = await s.measure(SEGMENT_MS, walking);
+        await s.hold();
+        const used = processor.get(s.name);
+        addProcessorTime(used.kinds, first.times, s.processor());
+        used.frames += await presented() - first.frame;
+        const f = fixed.get(s.name);
+        f[walking ? 'walking' : 'standing'].push(...r.intervals);
+        for (const [k, v] of Object.entries(r.phases)) f.phases[k].push(...v);
       }
     }
-    for (const s of sides) {
-      const f = fixed.get(s.name);
-      console.log(line(`100% scale, ${s.name}, standing`, f.standing));
-      console.log(line(`100% scale, ${s.name}, walking`, f.walking));
-      console.log(phaseLine(`  phases, ${s.name}`, f.phases));
-      console.log(processorLine(`  processor per frame, ${s.name}`, processor.get(s.name)));
-    }
-
-    const a = auto[app.name];
-    const appAuto = median([...a.standing.intervals, ...a.walking.intervals]);
-    const appScale = Math.min(a.standing.scale, a.walking.scale);
-    const met = 1000 / appAuto >= FPS_GOAL && appScale >= SCALE_GOAL;
-    console.log(`load after: ${load()}`);
-    console.log(`goal: app at least ${FPS_GOAL} fps with the auto scale at ${SCALE_GOAL * 100}% or more - ${met ? 'met' : 'not met'} (${(1000 / appAuto).toFixed(1)} fps at ${Math.round(appScale * 100)}%)`);
-    const ratio = (kind) => median(fixed.get(app.name)[kind]) / median(fixed.get(chromium.name)[kind]);
-    const all = (name) => [...fixed.get(name).standing, ...fixed.get(name).walking];
-    const overall = median(all(app.name)) / median(all(chromium.name));
-    const p95Ratio = p95(all(app.name)) / p95(all(chromium.name));
-    console.log(`goal: app frame time at most ${RATIO_GOAL}x Chromium's - ${overall <= RATIO_GOAL ? 'met' : 'not met'}`);
-    console.log(`ratios, app over Chromium at 100% scale: median frame time ${overall.toFixed(2)} (standing ${ratio('standing').toFixed(2)}, walking ${ratio('walking').toFixed(2)}), 95th percentile ${p95Ratio.toFixed(2)}`);
-  } finally {
-    for (const s of sides) await s.stop().catch(() => {});
-    await game.stop();
   }
-}
+  for (const s of sides) {
+    const f = fixed.get(s.name);
+    console.log(line(`100% scale, ${s.name}, standing`, f.standing));
+    console.log(line(`100% scale, ${s.name}, walking`, f.walking));
+    console.log(phaseLine(`  phases, ${s.name}`, f.phases));
+    console.log(processorLine(`  processor per frame, ${s.name}`, processor.get(s.name)));
+  }
 
-if (process.argv[1] === fileURLToPath(import.meta.url)) await main();
+  const a = auto[app.name];
+  const appAuto = median([...a.standing.intervals, ...a.walking.intervals]);
+  const appScale = Math.min(a.standing.scale, a.walking.scale);
+  const met = 1000 / appAuto >= FPS_GOAL && appScale >= SCALE_GOAL;
+  console.log(`load after: ${load()}`);
+  console.log(`goal: app at least ${FPS_GOAL} fps with the auto scale at ${SCALE_GOAL * 100}% or more - ${met ? 'met' : 'not met'} (${(1000 / appAuto).toFixed(1)} fps at ${Math.round(appScale * 100)}%)`);
+  const ratio = (kind) => median(fixed.get(app.name)[kind]) / median(fixed.get(chromium.name)[kind]);
+  const all = (name) => [...fixed.get(name).standing, ...fixed.get(name).walking];
+  const overall = median(all(app.name)) / median(all(chromium.name));
+  const p95Ratio = p95(all(app.name)) / p95(all(chromium.name));
+  console.log(`goal: app frame time at most ${RATIO_GOAL}x Chromium's - ${overall <= RATIO_GOAL ? 'met' : 'not met'}`);
+  console.log(`ratios, app over Chromium at 100% scale: median frame time ${overall.toFixed(2)} (standing ${ratio('standing').toFixed(2)}, walking ${ratio('walking').toFixed(2)}), 95th percentile ${p95Ratio.toFixed(2)}`);
+} finally {
+  for (const s of sides) await s.stop().catch(() => {});
+  await game.stop();
+}

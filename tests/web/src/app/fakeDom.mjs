@@ -278,14 +278,7 @@ class FakeElement extends FakeNode {
       this.height = 150;
       this.puts = 0;
       const context = stubContext(this);
-      // The options of the first 2D context asked for: later asks get the
-      // same context whatever they pass, as in a browser.
-      this.contextOptions = undefined;
-      this.getContext = (kind, options) => {
-        if (kind !== '2d') return null;
-        this.contextOptions ??= { ...options };
-        return context;
-      };
+      this.getContext = (kind) => (kind === '2d' ? context : null);
     }
   }
 

@@ -206,11 +206,6 @@ export class ArenaController {
     // 3. The names canvas and the render-scale rows of the Config panel.
     this.view = document.getElementById('view');
     this.names = dom('canvas.view-names', { 'aria-hidden': 'true' });
-    // Its context is made here, before any renderer asks for one, so that it
-    // is held in memory: the engine then paints the plates into the layer the
-    // HUD has anyway, where a GPU-backed canvas of the window's size would be
-    // a layer of its own, blended whole every frame a plate moves.
-    this.names.getContext('2d', { willReadFrequently: true });
     this.autoScale = new AutoScale({ renderer: 'cpu' });
     this.configRows = [
       scaleRow(scaleRowTexts.scaleLabel, scaleRowTexts.scaleTitle, SCALE_MODES, readScaleMode, saveScaleMode, () => this.fit()),

@@ -115,14 +115,6 @@ afterEach(() => {
   delete globalThis.localStorage;
 });
 
-// The GPU view on a fake WebGL2 device that draws: FakeGl.made[0] is its renderer.
-function startFakeGpu(controller) {
-  FakeGl.made = [];
-  controller.rendererEnv = { flag: null, host: 'mwapp.localhost', policy: 'everyone', capability: { hardware: true, any: true, renderer: 'GeForce', maxTexture: 8192, caveat: false, reason: '' } };
-  controller.gpuDeps = { probe: () => ({ ok: true, renderer: 'GeForce', maxTexture: 8192, reason: '' }), Renderer: FakeGl };
-  controller.applyRenderer(false);
-}
-
 function start(changes = {}) {
   const client = changes.client ?? fakeClient();
   const sounds = fakeSounds();
@@ -257,27 +249,6 @@ describe('the frame step', () => {
     controller.stop('');
   });
 
-  // A GPU-backed names canvas is a window-sized layer of its own in the app's
-  // engine, blended whole every frame a plate moves; held in memory, it is
-  // painted into the HUD's layer. Its first context decides, and the plates
-  // of either view come later.
-  test('the names canvas\'s first context is held in memory, whichever view draws the plates', () => {
-    for (const gpu of [false, true]) {
-      const { controller } = start();
-      try {
-        const names = controller.root.querySelector('canvas.view-names');
-        if (gpu) {
-          startFakeGpu(controller);
-        }
-        page.runFrame(1016);
-        assert.equal(controller.gpuDrew, gpu);
-        assert.equal(names.contextOptions?.willReadFrequently, true, gpu ? 'the GPU view' : 'the column view');
-      } finally {
-        controller.stop('');
-      }
-    }
-  });
-
   test('while the GPU draws, the top bar\'s rate line gives its draw time and buffer, not the idle column view\'s', () => {
     const { controller } = start();
     // A failure must still stop the loop, or its timers hold the run open.
@@ -286,7 +257,10 @@ describe('the frame step', () => {
       const column = () => `${controller.renderer.outSize.width}x${controller.renderer.outSize.height}`;
       const rate = () => controller.topBarLines(Date.now()).lines.at(-1);
       assert.match(rate(), new RegExp(`^\\d+ fps {2}\\d+\\.\\d ms {2}${column()} `), 'the column view draws: its own figures');
-      startFakeGpu(controller);
+      FakeGl.made = [];
+      controller.rendererEnv = { flag: null, host: 'mwapp.localhost', policy: 'everyone', capability: { hardware: true, any: true, renderer: 'GeForce', maxTexture: 8192, caveat: false, reason: '' } };
+      controller.gpuDeps = { probe: () => ({ ok: true, renderer: 'GeForce', maxTexture: 8192, reason: '' }), Renderer: FakeGl };
+      controller.applyRenderer(false);
       const gl = FakeGl.made[0];
       Object.assign(gl.stats, { ms: 7.4, width: 1600, height: 900 });
       controller.renderer.stats.frameMs = 31.5;
