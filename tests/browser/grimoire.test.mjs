@@ -74,6 +74,24 @@ test('the Grimoire from the painted Sanctum: its tabs by digit and Ctrl+PageDown
   assert.equal(await page.locator('.mw-grimoire').count(), 0);
 });
 
+// A drag from `from` onto `to` as the browser delivers it to the page:
+// dragstart on the row, dragover (which the socket must accept) and drop on
+// the socket, dragend on the row, all with one DataTransfer. The test
+// tool's own mouse drag missed the drag now and then on a busy machine
+// (the drop never came), so the events are sent here.
+async function dragOnto(page, from, to) {
+  const accepted = await page.evaluate(([source, target]) => {
+    const data = new DataTransfer();
+    const fire = (sel, type) => document.querySelector(sel).dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: data }));
+    fire(source, 'dragstart');
+    const accepted = !fire(target, 'dragover');
+    if (accepted) fire(target, 'drop');
+    fire(source, 'dragend');
+    return accepted;
+  }, [from, to]);
+  assert.ok(accepted, `${to} takes the drag`);
+}
+
 test('readying: a row dragged onto a socket, Delete on a focused socket, Esc in the search field; Save sends the keys', async (t) => {
   const { server } = account({ 0: mira() });
   const page = await signedInAtSanctum(suite.browser, suite.origin, t);
@@ -81,7 +99,7 @@ test('readying: a row dragged onto a socket, Delete on a focused socket, Esc in 
   const first = await control(page, 'socket-1').locator('.mw-plate-label').textContent();
   assert.equal(await control(page, 'socket-1').getAttribute('title'), `${first} on key 1 (right-click or Delete empties it)`);
   const dragged = await page.textContent('.mw-gr-row[data-control="spell-14"]');
-  await page.dragAndDrop('.mw-gr-row[data-control="spell-14"]', '[data-control="socket-5"]');
+  await dragOnto(page, '.mw-gr-row[data-control="spell-14"]', '[data-control="socket-5"]');
   await page.waitForFunction((name) => document.querySelector('[data-control="socket-5"]')?.title.startsWith(`${name} on key 5`), dragged);
   await control(page, 'socket-2').focus();
   await page.keyboard.press('Delete');
