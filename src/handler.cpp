@@ -1,8 +1,6 @@
 #include "handler.hpp"
 
 #include <array>
-#include <cstdio>
-#include <exception>
 #include <utility>
 
 #include "art.hpp"

@@ -50,7 +50,6 @@ using GlRendererSource = std::function<Result<std::string>()>;
 // Declared in auth.hpp (which includes this file).
 struct Token;
 
-
 struct HandlerConfig {
     std::string server_url;
     std::filesystem::path art_cache_dir;
