@@ -311,6 +311,12 @@ export class BillboardPass {
   #size = {};
   #sprite = {};
   #paint = {};
+  #rowTexel = new Int32Array(0);
+  // While a frame is drawn strip by strip: the plates offered so far (by
+  // billboard), the billboards and walls counted, the shade table the frame
+  // began with. Otherwise null.
+  #strips = null;
+  #at = 0;
 
   // What plate candidates need of the image: its size and surface depths.
   #plateView = {
@@ -463,9 +469,61 @@ export class BillboardPass {
       this.flushWallColumns(depth);
       const k = steep ? this.#scales[i] : this.view.P / depth;
       const centre = steep ? this.#centres[i] : (this.view.W / 2) * (1 + this.#laterals[i] / depth);
+      this.#at = n;
       this.#drawBillboard(list[i], depth, centre, k, plates);
     }
     return plates;
+  }
+
+  // A frame whose image comes in strips can have its billboards drawn strip
+  // by strip, as each lands (`drawStrip`), and its plates taken once the
+  // last is in (`stripPlates`). A billboard across several strips is drawn
+  // in each, counted once, and offers its plate once.
+  beginStrips() {
+    this.#strips = { offers: new Map(), drawn: new Set(), walls: new Set(), shade: this.#lastShade };
+  }
+
+  // The spell walls, decals and billboards of the view's columns clipX0 to
+  // clipX1 (those of one strip).
+  drawStrip(walls, billboards) {
+    this.#lastShade = this.#strips.shade;
+    this.paintSpellWalls(walls);
+    for (const b of billboards ?? []) if (b?.decal) this.paintDecal(b);
+    this.renderBillboards(billboards);
+    this.flushWallColumns(-Infinity);
+  }
+
+  // The plates of a frame drawn by strips, in drawing order; those checked
+  // against the surface are checked now that every strip is in.
+  stripPlates() {
+    const offers = [...this.#strips.offers.values()].sort((a, b) => a.at - b.at);
+    this.#strips = null;
+    const plates = [];
+    for (const o of offers) {
+      const offer = plateCandidate(o.b, o.column, o.baseRow, o.pixelH, o.depth, this.#plates(), o.checked);
+      if (offer) plates.push(offer);
+    }
+    return plates;
+  }
+
+  // True the first time `key` is seen in `kind` while drawing by strips, and
+  // always otherwise.
+  #firstOf(kind, key) {
+    const seen = this.#strips?.[kind];
+    if (!seen) return true;
+    if (seen.has(key)) return false;
+    seen.add(key);
+    return true;
+  }
+
+  #offerPlate(plates, b, column, baseRow, pixelH, depth, checked = false) {
+    const strips = this.#strips;
+    if (!strips) {
+      const offer = plateCandidate(b, column, baseRow, pixelH, depth, this.#plates(), checked);
+      if (offer) plates.push(offer);
+    } else if (!strips.offers.has(b)) {
+      strips.offers.set(b, { b, column, baseRow, pixelH, depth, checked, at: this.#at });
+    }
   }
 
   // The output row of a point above the billboard's place.
@@ -480,8 +538,7 @@ export class BillboardPass {
     const facing = seenFacing(b, v.ex, v.ey);
     const z = Number(b.z) || 0;
     if (b.labelOnly) {
-      const offer = plateCandidate(b, centre, this.#rowAbove(b, z, depth), 0, depth, this.#plates(), true);
-      if (offer) plates.push(offer);
+      this.#offerPlate(plates, b, centre, this.#rowAbove(b, z, depth), 0, depth, true);
       return;
     }
     const own = ownLook(b, sprites, facing, this.#own);
@@ -513,8 +570,7 @@ export class BillboardPass {
 
   // The plate of a body without an image, as if it stood at its height.
   #offerUnseen(b, centre, z, depth, k, plates) {
-    const offer = plateCandidate(b, centre, this.#rowAbove(b, z, depth), (b.height || DEFAULT_HEIGHT) * k, depth, this.#plates(), true);
-    if (offer) plates.push(offer);
+    this.#offerPlate(plates, b, centre, this.#rowAbove(b, z, depth), (b.height || DEFAULT_HEIGHT) * k, depth, true);
   }
 
   // A flat box of the fallback colour, when a shade table is at hand.
@@ -527,8 +583,8 @@ export class BillboardPass {
     const height = Math.max(2, (b.height || DEFAULT_HEIGHT) * k);
     const width = Math.max(2, FALLBACK_WIDTH * height);
     const base = this.#rowAbove(b, z, depth);
-    const x0 = Math.max(0, Math.ceil(centre - width / 2));
-    const x1 = Math.min(v.W - 1, Math.ceil(centre + width / 2) - 1);
+    const x0 = Math.max(v.clipX0, Math.ceil(centre - width / 2));
+    const x1 = Math.min(v.clipX1, Math.ceil(centre + width / 2) - 1);
     const y0 = Math.max(0, Math.ceil(base - height));
     const y1 = Math.min(v.H - 1, Math.ceil(base) - 1);
     v.steep?.fill(x0, x1, y0, y1);
@@ -568,18 +624,14 @@ export class BillboardPass {
     const pixelW = worldW * k;
     if (!(pixelH >= 1) || !(pixelW >= 1)) return;
     const sprite = Object.assign(this.#sprite, { b, look, depth, centre, baseRow, baseZ, level, pixelH, pixelW, worldW, drawnH, clipRow, rank });
-    let drawn;
-    if (rgbaLook) {
-      drawn = this.drawFxBillboard(sprite) > 0;
-      if (drawn && kind === "skin") v.stats.skinSprites++;
-      else if (drawn && (b.fx || b.ult)) v.stats.fxSprites++;
-    } else {
-      drawn = this.#drawIndexed(sprite, kind === "objective");
-    }
+    const drawn = rgbaLook ? this.drawFxBillboard(sprite) > 0 : this.#drawIndexed(sprite, kind === "objective");
     if (!drawn) return;
-    v.stats.sprites++;
-    const offer = plateCandidate(b, centre, baseRow, pixelH, depth, this.#plates());
-    if (offer) plates.push(offer);
+    if (this.#firstOf("drawn", b)) {
+      if (rgbaLook && kind === "skin") v.stats.skinSprites++;
+      else if (rgbaLook && (b.fx || b.ult)) v.stats.fxSprites++;
+      v.stats.sprites++;
+    }
+    this.#offerPlate(plates, b, centre, baseRow, pixelH, depth);
   }
 
   // ------------------------------------------------------- indexed sprites
@@ -604,12 +656,12 @@ export class BillboardPass {
     const cellH = frame.cell?.h ?? frame.height;
     const cropX = frame.cell?.x ?? 0;
     const cropY = frame.cell?.y ?? 0;
-    const { W, H, cols, depth: surface } = v;
+    const { H, cols, depth: surface } = v;
     const left = s.centre - s.pixelW / 2;
     const top = s.baseRow - s.pixelH;
     const scale = s.pixelH / cellH;
-    const x0 = Math.max(0, Math.ceil(left));
-    const x1 = Math.min(W - 1, Math.ceil(left + s.pixelW) - 1);
+    const x0 = Math.max(v.clipX0, Math.ceil(left));
+    const x1 = Math.min(v.clipX1, Math.ceil(left + s.pixelW) - 1);
     const lastRow = Math.min(H - 1, Number.isFinite(s.clipRow) ? Math.floor(s.clipRow) : H - 1);
     v.steep?.fill(x0, x1, top, lastRow);
     const test = s.depth - (b.depthBias ?? 0);
@@ -617,6 +669,13 @@ export class BillboardPass {
     const level = s.level * 256;
     const inten = look.palette?.inten;
     const { width: fw, height: fh, columns, top: firsts, bottom: lasts } = frame;
+    // The texel row of each output row is the same in every column: worked
+    // out once per sprite, clamped to each column's own run below.
+    const rowFirst = Math.max(0, Math.ceil(top + cropY * scale));
+    const rowLast = Math.min(lastRow, Math.ceil(top + (cropY + fh) * scale));
+    const rowTexel = this.#rowTexels(H);
+    for (let r = rowFirst; r <= rowLast; r++) rowTexel[r] = Math.floor((r - top) / scale) - cropY;
+    const glass = v.transCol;
     let drawn = false;
     for (let x = x0; x <= x1; x++) {
       let t = Math.floor(((x - left) * cellW) / s.pixelW);
@@ -632,20 +691,35 @@ export class BillboardPass {
       const r1 = Math.min(lastRow, Math.ceil(end) - 1);
       const base = x * H;
       const colBase = tc * fh;
+      // Rows a nearer translucent thin wall covers in this column.
+      let glassTop = Infinity;
+      let glassBottom = -Infinity;
+      if (glass && glass[8 * x] < s.depth) {
+        glassTop = glass[8 * x + 3];
+        glassBottom = glass[8 * x + 4];
+      }
       for (let r = r0; r <= r1; r++) {
         if (dither && ((x + r) & 1)) continue;
         const i = base + r;
         if (!(test <= surface[i])) continue;
-        const tr = clamp(Math.floor((r - top) / scale) - cropY, first, last);
+        let tr = rowTexel[r];
+        if (tr < first) tr = first;
+        else if (tr > last) tr = last;
         const index = columns[colBase + tr];
         if (index === 0) continue;
         let colour = blendTable !== undefined ? trans.blend(inten ? inten[index] : index, cols[i], blendTable) : shade[level + index];
-        colour = this.#glassOver(x, r, colour, s.depth);
+        if (r >= glassTop && r <= glassBottom) colour = this.#glassOver(x, r, colour, s.depth);
         cols[i] = colour;
         drawn = true;
       }
     }
     return drawn;
+  }
+
+  // Scratch for a sprite's texel row per output row, as tall as the view.
+  #rowTexels(H) {
+    if (this.#rowTexel.length < H) this.#rowTexel = new Int32Array(H);
+    return this.#rowTexel;
   }
 
   // A translucent thin wall nearer than a sprite stays over it.
@@ -763,12 +837,12 @@ export class BillboardPass {
     const v = this.view;
     const { b, look } = s;
     const level = levelForWidth(look.frame.levels, s.pixelW);
-    const { W, H, depth: surface } = v;
+    const { H, depth: surface } = v;
     const left = s.centre - s.pixelW / 2;
     const top = s.baseRow - s.pixelH;
     const scale = s.pixelH / level.h;
-    const x0 = Math.max(0, Math.ceil(left));
-    const x1 = Math.min(W - 1, Math.ceil(left + s.pixelW) - 1);
+    const x0 = Math.max(v.clipX0, Math.ceil(left));
+    const x1 = Math.min(v.clipX1, Math.ceil(left + s.pixelW) - 1);
     const lastRow = Math.min(H - 1, Number.isFinite(s.clipRow) ? Math.floor(s.clipRow) : H - 1);
     v.steep?.fill(x0, x1, top, lastRow);
     const test = s.depth - (b.depthBias ?? 0);
@@ -804,7 +878,7 @@ export class BillboardPass {
   drawFxTurned(s, m, paint) {
     const v = this.view;
     const { b, look } = s;
-    const { W, H, depth: surface } = v;
+    const { H, depth: surface } = v;
     const sx = s.pixelW / s.worldW;
     const sy = -s.pixelH / s.drawnH;
     // Screen = centre + B M p, with B = diag(sx, sy).
@@ -829,8 +903,8 @@ export class BillboardPass {
     }
     const levels = look.frame.levels;
     const level = levelForWidth(levels, s.pixelW * Math.max(0.25, Math.hypot(m.a, m.c)));
-    const x0 = Math.max(0, Math.floor(minX));
-    const x1 = Math.min(W - 1, Math.ceil(maxX));
+    const x0 = Math.max(v.clipX0, Math.floor(minX));
+    const x1 = Math.min(v.clipX1, Math.ceil(maxX));
     const y0 = Math.max(0, Math.floor(minY));
     const y1 = Math.min(H - 1, Math.ceil(maxY), Number.isFinite(s.clipRow) ? Math.floor(s.clipRow) : H - 1);
     v.steep?.fill(x0, x1, y0, y1);
@@ -910,8 +984,8 @@ export class BillboardPass {
       c0 = Math.min(c0, column);
       c1 = Math.max(c1, column);
     }
-    c0 = Math.max(0, Math.floor(c0));
-    c1 = Math.min(W - 1, Math.ceil(c1));
+    c0 = Math.max(v.clipX0, Math.floor(c0));
+    c1 = Math.min(v.clipX1, Math.ceil(c1));
     // World bounds: the frame's crop around the centre, widened by 1, within the mask.
     const perUnit = level.w / size;
     const cropLo = [level.ox / perUnit - half, level.oy / perUnit - half];
@@ -1111,13 +1185,13 @@ export class BillboardPass {
       const s = (WALL_NEAR - p.depth) / (q.depth - p.depth);
       return { depth: WALL_NEAR, lateral: p.lateral + (q.lateral - p.lateral) * s };
     };
-    let x0 = 0;
-    let x1 = v.W - 1;
+    let x0 = v.clipX0;
+    let x1 = v.clipX1;
     if (!v.pano) {
       const ca = columnOf(clipped(a, b));
       const cb = columnOf(clipped(b, a));
-      x0 = Math.max(0, Math.floor(Math.min(ca, cb)) - WALL_MARGIN);
-      x1 = Math.min(v.W - 1, Math.ceil(Math.max(ca, cb)) + WALL_MARGIN);
+      x0 = Math.max(v.clipX0, Math.floor(Math.min(ca, cb)) - WALL_MARGIN);
+      x1 = Math.min(v.clipX1, Math.ceil(Math.max(ca, cb)) + WALL_MARGIN);
     }
     // Translucent walls wait to mix with the billboards by distance; in the
     // steep view the billboards come after the re-projection, so they cannot.
@@ -1273,7 +1347,7 @@ export class BillboardPass {
     }
     if (drawn && !job.counted) {
       job.counted = true;
-      v.stats.fxWalls++;
+      if (this.#firstOf("walls", wall)) v.stats.fxWalls++;
     }
   }
 }

@@ -438,6 +438,11 @@ export class StripWorkerPool {
         data.steps, data.walls,
         new Float64Array(data.trans, 0, n * TRANS_PER_COLUMN),
       );
+      // The billboards go into each strip as it lands, while the later ones
+      // are still drawn, so that little is left for the page once the last
+      // is in. A frame still without its billboards is finished whole.
+      frame.byStrips ??= frame.billboards !== undefined && r.beginStrips(frame.billboards);
+      if (frame.byStrips) r.finishStrip(x0, x1);
     }
     frame.pageMs = (frame.pageMs ?? frame.handOffMs ?? 0) + (clock() - landed);
     if (++frame.landed < frame.awaited) return;

@@ -460,6 +460,110 @@ describe("spell walls", () => {
   });
 });
 
+// ------------------------------------------------- drawn strip by strip
+
+// Where strip workers draw the image, the page draws the billboards into
+// each strip as it lands, in whatever order they land, then finishes the
+// frame: the frame must equal the one drawn whole, pixels, counts and plates.
+describe("a frame drawn strip by strip", () => {
+  const fxLevel = () => {
+    const n = 8;
+    const rgba = new Uint32Array(n * n).fill(packed(250, 0, 0));
+    return { w: n, h: n, ox: 0, oy: 0, cw: n, ch: n, rgba, inten: new Uint8Array(n * n).fill(31), top: new Int16Array(n), bottom: new Int16Array(n).fill(n - 1) };
+  };
+  const plate = (text) => ({ nameplate: { text, color: "#f33" } });
+  const scenes = [
+    {
+      name: "bodies across strip edges with plates, a fallback box, a label behind a wall and one in the open",
+      sprites: () => bank(),
+      billboards: [
+        walker(950.3, 590.2, plate("Ash")), walker(930, 640, plate("Birch")), walker(975, 560, { height: 30, dither: true }),
+        { x: 965, y: 600, z: 0, height: 56, imagenum: 999, fallbackColor: 15, body: { mage: 1, team: 1 }, ...plate("Unseen") },
+        { x: 950.3, y: 700, z: 0, labelOnly: true, ...plate("Pool") },
+      ],
+    },
+    {
+      name: "labels only, one behind a solid spell wall",
+      sprites: () => bank({ originalWall: () => true, fxWall: () => undefined }),
+      walls: [crossing(620, { x1: 940, art: wallArt(5) })],
+      billboards: [{ x: 990, y: 700, z: 0, labelOnly: true, ...plate("Behind") }, { x: 900, y: 700, z: 0, labelOnly: true, ...plate("Open") }],
+      shows: ["Open"],
+    },
+    {
+      name: "a translucent spell wall between bodies and a solid one beyond",
+      sprites: () => bank({ originalWall: () => true, fxWall: () => undefined }),
+      walls: [crossing(620, { art: wallArt(9, true), table: GLASS_TABLE }), crossing(760, { art: wallArt(5) })],
+      billboards: [walker(950.3, 700.2, { height: 110 }), walker(950.3, 560.2, { height: 30, ...plate("Near") }), walker(910, 600)],
+    },
+    {
+      name: "a spell-effect wall and a decal",
+      sprites: () => bank({ fxWall: () => ({ levels: [fxLevel()] }), fxWallOwn: () => false, ultLook: () => ({ frame: decalFrame() }) }),
+      walls: [crossing(620, { art: wallArt(9) })],
+      billboards: [{ x: 950.3, y: 600, z: 0, imagenum: 0, noTarget: true, decal: { size: 160, art: "mark", part: "ring", frame: 0, ult: true } }],
+    },
+  ];
+  // Uneven strips, one a single column, landing out of order.
+  const strips = [[81, 82], [0, 37], [120, 160], [37, 81], [82, 120]];
+  const counts = (r) => {
+    const { sprites, skinSprites, fxSprites, fxWalls, minDistance } = r.stats;
+    return { sprites, skinSprites, fxSprites, fxWalls, minDistance };
+  };
+
+  for (const scene of scenes) {
+    test(scene.name, () => {
+      const cam = scene.cam ?? CAM;
+      const draw = (byStrips) => {
+        const overlay = recordingCanvas(W, H);
+        const r = view({ sprites: scene.sprites(), walls: scene.walls ?? [], overlay });
+        if (!byStrips) {
+          r.render(cam, scene.billboards);
+        } else {
+          // Each strip's columns are in only once it has landed.
+          assert.ok(r.prepare(cam, 0, true));
+          for (const [k, [x0, x1]] of strips.entries()) {
+            r.columns(x0, x1);
+            if (k === 0) assert.equal(r.beginStrips(scene.billboards), true);
+            r.finishStrip(x0, x1);
+          }
+          r.finish(scene.billboards);
+        }
+        return { pixels: framePixels(r), counts: counts(r), plates: overlay.drawn("fillText").map((c) => c.args) };
+      };
+      const whole = draw(false);
+      const byStrips = draw(true);
+      const empty = frameOf(view({ sprites: scene.sprites() }), [], cam);
+      assert.ok(changed(empty, whole.pixels).length > 0 || whole.plates.length > 0, "the scene draws something");
+      assert.deepEqual(changed(whole.pixels, byStrips.pixels), []);
+      assert.deepEqual(byStrips.counts, whole.counts);
+      assert.deepEqual(byStrips.plates, whole.plates);
+      if (scene.shows) assert.deepEqual([...new Set(whole.plates.map((args) => args[0]))], scene.shows);
+    });
+  }
+
+  test("a frame left unfinished by its strips does not leak into the next", () => {
+    const overlay = recordingCanvas(W, H);
+    const r = view({ overlay });
+    const billboards = [walker(950.3, 590.2, plate("Ash"))];
+    r.prepare(CAM, 0, true);
+    r.columns(0, W);
+    r.beginStrips(billboards);
+    r.finishStrip(0, 80);
+    // Dropped (the view was resized meanwhile): the next frame is drawn whole.
+    r.render(CAM, billboards);
+    const whole = view({ overlay: recordingCanvas(W, H) });
+    whole.render(CAM, billboards);
+    assert.deepEqual(changed(framePixels(whole), framePixels(r)), []);
+    assert.equal(r.stats.sprites, 1);
+    assert.deepEqual(overlay.drawn("fillText").map((c) => c.args[0]), ["Ash", "Ash"]);
+  });
+
+  test("the steep view is finished whole: its billboards stand on the re-projected output", () => {
+    const r = view();
+    assert.ok(r.prepare({ ...CAM, pitch: 1.2 }, 0, true));
+    assert.equal(r.beginStrips([]), false);
+  });
+});
+
 // ------------------------------------------------------------- the rules
 
 test("monsterTint over the table: every tint's weights on a colour, alpha kept; unknown tints leave it", () => {

@@ -4,7 +4,11 @@ import assert from "node:assert/strict";
 import { ColumnCosts, StripWorkerPool, mergeLightRects, stripBounds, workerCount } from "../../../../../web/engine/src/render/stripPool.js";
 import { stripWorkerHost } from "../../../../../web/engine/src/render/stripWorker.js";
 import { FIELDS } from "../../../../../web/engine/src/world/gridMap.js";
-import { renderArena } from "../fixtures/renderArena.js";
+import { GLASS_TABLE, renderArena } from "../fixtures/renderArena.js";
+import { BodyPack } from "../../../../../web/engine/src/art/packs/bodyPacks.js";
+import { SpriteBank } from "../../../../../web/engine/src/art/spriteBank.js";
+import { bodyPackBytes } from "../fixtures/artPacks.js";
+import { recordingCanvas } from "../fixtures/recordingCanvas.js";
 import { columnView, framePixels } from "../fixtures/pageViews.js";
 import { stubCanvas } from "../fixtures/canvas.js";
 
@@ -475,6 +479,53 @@ describe("composition while the world moves", () => {
     }
     single.render(cam, [], now);
     assert.notDeepEqual(pixels(single), pixels(r), "the moves show on screen");
+    pool.dispose();
+  });
+});
+
+describe("composition with billboards", () => {
+  test("bodies, a spell wall and plates drawn into the strips as they land equal the single-thread frame", async () => {
+    const page = await renderArena();
+    const pack = new BodyPack(bodyPackBytes({ cell: [6, 8] }));
+    const sprites = new SpriteBank({ byNumber: () => undefined }, async () => undefined);
+    sprites.setBodyArt({ look: (b, image, facing, step, dying) => pack.look("walk", facing, step, dying, b.team, b.tone) });
+    Object.assign(sprites, { originalWall: () => true, fxWall: () => undefined });
+    const view = () => {
+      const v = pageRenderer(page);
+      v.setSpriteBank(sprites);
+      v.nameCanvas = recordingCanvas(W, H);
+      v.spellWalls = [{ x1: 850, y1: 620, x2: 1050, y2: 620, z: 0, top: 80, bornAt: 0, spellId: 12, t0: 0, t1: 1, table: GLASS_TABLE, art: { id: 3, timer: 0, translucent: true, frames: [{ width: 8, height: 8, columns: new Uint8Array(64).fill(9), colorTable: 0, name: "wall" }] } }];
+      return v;
+    };
+    const r = view();
+    const single = view();
+    let strips = 0;
+    const finishStrip = r.finishStrip.bind(r);
+    r.finishStrip = (x0, x1) => {
+      strips++;
+      finishStrip(x0, x1);
+    };
+    const pool = new StripWorkerPool(r, page, 7, 3, { createWorker: (name) => new LoopbackWorker(name, () => renderArena()) });
+    await until(() => pool.ready || pool.failed);
+    const walker = (x, y, over = {}) => ({ x, y, z: 0, height: 56, imagenum: 10, facing: 0, body: { mage: 1, team: 1 }, fallbackColor: 15, ...over });
+    // In the courtyard looking north; each body stands across a strip's edge
+    // in one frame or another as the camera turns.
+    const billboards = [walker(950.3, 700.2, { height: 110, nameplate: { text: "Far" } }), walker(950.3, 560.2, { height: 30, nameplate: { text: "Near" } }), walker(905, 600)];
+    let now = 0;
+    for (const yaw of [Math.PI / 2, Math.PI / 2 + 0.15, Math.PI / 2 - 0.2]) {
+      const cam = { x: 950.3, y: 470.2, z: 54, yaw, pitch: 0 };
+      now += 16;
+      const before = strips;
+      await drawn(pool, cam, now, billboards);
+      single.render(cam, billboards, now);
+      assert.equal(strips - before, 3, "each strip finished as it landed");
+      assert.deepEqual(pixels(r), pixels(single), `the frame at yaw ${yaw}`);
+      assert.equal(r.stats.sprites, single.stats.sprites);
+      assert.ok(single.stats.sprites >= 2);
+      const texts = (v) => v.nameCanvas.drawn("fillText").map((c) => c.args);
+      assert.ok(texts(single).length > 0, "plates shown");
+      assert.deepEqual(texts(r), texts(single));
+    }
     pool.dispose();
   });
 });

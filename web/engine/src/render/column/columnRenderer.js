@@ -253,6 +253,7 @@ export class ColumnRenderer {
   #image32 = null;
   #cols = null;
   #surfaceDepth = null;
+  #byStrips = null;
   #depth = null;
   #transCol = null;
   #clipA = null;
@@ -530,6 +531,9 @@ export class ColumnRenderer {
     }
     this.resize();
     this.#prepared = false;
+    // A frame left unfinished by strips (dropped on a resize) ends here.
+    if (this.#byStrips) this.#billboards.stripPlates();
+    this.#byStrips = null;
     if (!this.ready) return false;
     const oW = this.#oW;
     const oH = this.#oH;
@@ -714,16 +718,46 @@ export class ColumnRenderer {
     this.stats.walls += walls | 0;
   }
 
+  // Where the image comes in strips, the billboards, spell walls and decals
+  // can be drawn into each strip as it lands, while the others are still
+  // being drawn, and the strip made ready to show: `beginStrips` once the
+  // first is in, then `finishStrip` for each, then `finish`. Not in the steep
+  // view, whose billboards stand on the re-projected output. The frame draws
+  // with the billboards and spell walls it began with. False when the frame
+  // cannot be drawn so.
+  beginStrips(billboards) {
+    if (!this.#prepared || this.#inSteep) return false;
+    this.#byStrips = { billboards: billboards ?? [], walls: this.spellWalls };
+    this.#billboards.beginStrips();
+    return true;
+  }
+
+  finishStrip(x0, x1) {
+    const strips = this.#byStrips;
+    if (!strips) return;
+    const v = this.#spriteView(false);
+    v.clipX0 = Math.max(0, x0);
+    v.clipX1 = Math.min(this.#W, x1) - 1;
+    this.#billboards.drawStrip(strips.walls, strips.billboards);
+    v.clipX0 = 0;
+    v.clipX1 = this.#W - 1;
+    if (!this.transposed) this.#toImage(x0, x1);
+  }
+
   finish(billboards = [], tStart = clock(), tPrepared = tStart, tColumns = tStart) {
     if (!this.#prepared) return;
     const W = this.#W;
     const pass = this.#billboards;
+    const byStrips = this.#byStrips;
+    this.#byStrips = null;
     this.#spriteView(false);
     // Translucent spell walls only register their columns here; they are
     // drawn among the billboards by distance. In the steep view walls and
     // decals go into the panorama, before it is re-projected.
-    pass.paintSpellWalls(this.spellWalls);
-    for (const b of billboards ?? []) if (b?.decal) pass.paintDecal(b);
+    if (!byStrips) {
+      pass.paintSpellWalls(this.spellWalls);
+      for (const b of billboards ?? []) if (b?.decal) pass.paintDecal(b);
+    }
     let least = Infinity;
     for (let x = 0; x < W; x++) if (this.#depth[x] < least) least = this.#depth[x];
     this.stats.minDistance = least;
@@ -734,10 +768,15 @@ export class ColumnRenderer {
       // Billboards stand on the output; the panorama stays for the aim.
       this.#spriteView(true);
     }
-    const plates = pass.renderBillboards(billboards);
-    pass.flushWallColumns(-Infinity);
+    let plates;
+    if (byStrips) {
+      plates = pass.stripPlates();
+    } else {
+      plates = pass.renderBillboards(billboards);
+      pass.flushWallColumns(-Infinity);
+    }
     const tPresent = clock();
-    this.#present();
+    this.#present(!byStrips);
     drawNameplates(plates, {
       overlay: this.nameCanvas, canvas: this.canvas, outputWidth: this.#oW, transposed: this.transposed, nameScale: this.nameScale, shadow: this.nameShadow,
     });
@@ -759,6 +798,8 @@ export class ColumnRenderer {
     const onOutput = steep && output;
     v.W = onOutput ? this.#oW : this.#W;
     v.H = onOutput ? this.#oH : this.#H;
+    v.clipX0 = 0;
+    v.clipX1 = v.W - 1;
     v.cols = onOutput ? this.#outCols : this.#cols;
     v.depth = onOutput ? this.#outSurface : this.#surfaceDepth;
     v.transCol = onOutput ? null : this.#transCol;
@@ -785,24 +826,28 @@ export class ColumnRenderer {
     return v;
   }
 
-  #present() {
+  // Columns x0..x1 of the output into the row-major image: in 32 x 32 tiles,
+  // so both sides stay in cache.
+  #toImage(from, to) {
     const W = this.#oW;
     const H = this.#oH;
-    if (!this.transposed) {
-      // Column-major to row-major in 32 x 32 tiles, so both sides stay in cache.
-      const src = this.#outCols;
-      const dst = this.#image32;
-      for (let x0 = 0; x0 < W; x0 += 32) {
-        const x1 = Math.min(W, x0 + 32);
-        for (let y0 = 0; y0 < H; y0 += 32) {
-          const y1 = Math.min(H, y0 + 32);
-          for (let x = x0; x < x1; x++) {
-            const base = x * H;
-            for (let y = y0; y < y1; y++) dst[y * W + x] = src[base + y];
-          }
+    const src = this.#outCols;
+    const dst = this.#image32;
+    for (let x0 = from; x0 < to; x0 += 32) {
+      const x1 = Math.min(to, x0 + 32);
+      for (let y0 = 0; y0 < H; y0 += 32) {
+        const y1 = Math.min(H, y0 + 32);
+        for (let x = x0; x < x1; x++) {
+          const base = x * H;
+          for (let y = y0; y < y1; y++) dst[y * W + x] = src[base + y];
         }
       }
     }
+  }
+
+  // `whole`: the image is made from the output here (not strip by strip).
+  #present(whole) {
+    if (whole && !this.transposed) this.#toImage(0, this.#oW);
     const canvas = this.canvas;
     const image = this.#image;
     if (this.bufferSize && (canvas.width !== image.width || canvas.height !== image.height)) {
