@@ -316,6 +316,7 @@ export class BillboardPass {
   // billboard), the billboards and walls counted, the shade table the frame
   // began with. Otherwise null.
   #strips = null;
+  // The place in the drawing order of the billboard being drawn.
   #at = 0;
 
   // What plate candidates need of the image: its size and surface depths.
