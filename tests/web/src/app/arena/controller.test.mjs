@@ -238,13 +238,16 @@ describe('the frame step', () => {
   });
 
   test('twice a second the top bar shows the arena, the order, the cell and the rate', () => {
-    const client = fakeClient({ match: { state: 0, timeLimit: 900, remaining: 600, match: 4, at: Date.now() } });
+    // The client's clock stands still: the time left does not hang on how
+    // long a loaded machine takes to get here.
+    const at = Date.now();
+    const client = fakeClient({ match: { state: 0, timeLimit: 900, remaining: 600, match: 4, at }, now: () => at });
     const { controller } = start({ client });
     page.runFrame(1016);
     assert.equal(controller.topBar.textContent, '', 'not yet');
     page.runFrame(1600);
     const text = controller.topBar.textContent;
-    assert.match(text, /^Ring of Stones \(Conquest\) {2}Cinder Vow #11x 160 y 224 z 0 cell 2,3Time Left 00:(10:00|09:59) match 4\d+ fps {2}\d+\.\d ms {2}\d+x\d+ auto \d+%/);
+    assert.match(text, /^Ring of Stones \(Conquest\) {2}Cinder Vow #11x 160 y 224 z 0 cell 2,3Time Left 00:10:00 match 4\d+ fps {2}\d+\.\d ms {2}\d+x\d+ auto \d+%/);
     assert.equal(controller.topBar.querySelector('b').textContent, 'Ring of Stones (Conquest)');
     controller.stop('');
   });
