@@ -2,8 +2,9 @@
 // the column renderer alone, in Chromium, in the same page, at 1280 x 800,
 // over the column-renderer benchmark's dressed 64 x 64 arena (doors, glass,
 // thin walls, lanterns) with a dozen bodies along its camera path, with as
-// many workers as the app would choose on this machine. Rounds alternate
-// between the sides.
+// many workers as the app would choose on this machine, fed as the app feeds
+// it (a frame starts whenever the pool takes one, so two are in flight).
+// Rounds alternate between the sides.
 //
 //   node tests/bench/stripWorkers.bench.mjs
 //
@@ -11,7 +12,8 @@
 // load. Goals, as ratios in one run: the pool's frames per second at least
 // 3.5 times the single thread's (not judged below four processors); and the
 // steep view, the same path looking 60° up or down, costing at most 1.3
-// times the flat view's frame time on the single thread. The ratios are
+// times the flat view's frame time on the single thread. Also printed: how
+// long a pooled frame takes from its start to the canvas. The ratios are
 // printed last.
 
 import { availableParallelism, loadavg } from 'node:os';
@@ -25,7 +27,7 @@ console.log(`strip workers against one thread, dressed scene at 1280 x 800, in C
 const GOAL = 3.5;
 const STEEP_GOAL = 1.3;
 const STEEP_PITCH = (60 * Math.PI) / 180;
-const ROUNDS = 3;
+const ROUNDS = 5;
 
 const result = await inBenchPage((page) => page.evaluate(async ({ rounds, steepPitch, bodyPack }) => {
   const { fovForAspect } = await import('/__repo/web/engine/src/render/column/columnRenderer.js');
@@ -61,16 +63,35 @@ const result = await inBenchPage((page) => page.evaluate(async ({ rounds, steepP
   };
   const singleLap = () => lap(single, path);
   const steepLap = () => lap(steep, steepPath);
+  // As the app feeds the pool: a frame starts whenever the pool takes one,
+  // so the next is drawn while the page puts the last one together.
+  // Each pooled frame's time from its start to its end on the canvas.
+  const latencies = [];
   const pooledLap = async () => {
     const t0 = performance.now();
-    for (let i = 0; i < path.length; i++) {
-      await new Promise((resolve, reject) => {
-        if (!pool.draw(path[i], bodies[i], i * 16, resolve)) reject(new Error('refused'));
-      });
-    }
+    await new Promise((resolve, reject) => {
+      let next = 0;
+      let ended = 0;
+      const starts = [];
+      const feed = () => {
+        while (next < path.length) {
+          starts[next] = performance.now();
+          if (!pool.draw(path[next], bodies[next], next * 16, landed)) break;
+          next++;
+        }
+        if (next < path.length && !pool.busy) reject(new Error('refused'));
+      };
+      const landed = () => {
+        latencies.push(performance.now() - starts[ended]);
+        if (++ended === path.length) resolve();
+        else feed();
+      };
+      feed();
+    });
     return (path.length * 1000) / (performance.now() - t0);
   };
   await pooledLap();
+  latencies.length = 0;
   singleLap();
   steepLap();
   const singleFps = [];
@@ -83,13 +104,17 @@ const result = await inBenchPage((page) => page.evaluate(async ({ rounds, steepP
   }
   pool.dispose();
   const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
-  return { count, bodiesPerFrame: drawnBodies / path.length, single: median(singleFps), pooled: median(pooledFps), steep: median(steepFps), panorama: steep.size };
+  return {
+    count, bodiesPerFrame: drawnBodies / path.length, single: median(singleFps), pooled: median(pooledFps), steep: median(steepFps), panorama: steep.size,
+    latency: median(latencies),
+  };
 }, { rounds: ROUNDS, steepPitch: STEEP_PITCH, bodyPack: benchBodyPack() }));
 const ratio = result.pooled / result.single;
 const steepCost = result.single / result.steep;
 console.log(`load after: ${load()}`);
 console.log(`workers: ${result.count} (as the app chooses); bodies drawn per frame: ${result.bodiesPerFrame.toFixed(1)}`);
 console.log(`1280 x 800, ${ROUNDS} rounds (median): single thread ${result.single.toFixed(1)} frames/s, strip workers ${result.pooled.toFixed(1)} frames/s`);
+console.log(`strip workers, two frames in flight: ${result.latency.toFixed(1)} ms from a frame's start to the canvas (median), against ${(1000 / result.single).toFixed(1)} ms per frame on the single thread`);
 console.log(`steep view at 60° (panorama ${result.panorama.width} x ${result.panorama.height}): ${result.steep.toFixed(1)} frames/s on the single thread`);
 if (processors >= 4) console.log(`goal: ${GOAL}x - ${ratio >= GOAL ? 'met' : 'not met'}`);
 else console.log(`below four processors: the ${GOAL}x goal is not judged`);

@@ -7,7 +7,8 @@
 //
 // Buffers travel by transfer, never shared (the page is not cross-origin
 // isolated): between "frame" and "strip" a lane's buffers belong to its
-// worker, otherwise to the pool, which reuses them while they are big enough.
+// worker, then to the pool until the page has taken the strip, after which
+// the lane reuses them while they are big enough.
 
 import { FIELDS } from "../world/gridMap.js";
 
@@ -23,6 +24,9 @@ const TRANS_PER_COLUMN = 8;
 const BASE_SHARE = 0.25;
 const MIN_STRIP_MS = 0.5;
 const LEARN = 0.5;
+// Frames in flight at once: the next starts while the page puts the last
+// one together.
+const IN_FLIGHT = 2;
 // A frame still in flight after this many of the page's animation frames
 // and this long by their clock has a worker that stopped answering. Both
 // must pass: a page that was asleep has had no frames meanwhile.
@@ -198,7 +202,6 @@ function defaultWorker(name) {
 export class StripWorkerPool {
   lanes = [];
   frameId = 0;
-  inFlight = null;
   failed = false;
   lastMs = 0;
   sent = null;
@@ -208,6 +211,10 @@ export class StripWorkerPool {
   #renderer;
   #arena;
   #lighting;
+  // The frames in flight, oldest first. Only the oldest is being put
+  // together by the page; the strips of the next wait in their buffers
+  // until it is done.
+  #frames = [];
 
   // `renderer` the page's column renderer, `arena` the page's arena,
   // `gridId`, `count` workers; `options.createWorker` (name) → a Worker,
@@ -233,7 +240,7 @@ export class StripWorkerPool {
         this.#fail(error?.message ?? String(error));
         break;
       }
-      const lane = { index: i, worker, ready: false, primed: false, buffers: null };
+      const lane = { index: i, worker, ready: false, primed: false, spare: [] };
       worker.onmessage = (event) => this.#message(lane, event.data);
       worker.onerror = (event) => {
         event?.preventDefault?.();
@@ -248,8 +255,14 @@ export class StripWorkerPool {
     return !this.failed && this.lanes.length > 0 && this.lanes.every((l) => l.ready);
   }
 
+  // No further frame can start until the oldest in flight is done.
   get busy() {
-    return this.inFlight !== null;
+    return this.#frames.length >= IN_FLIGHT;
+  }
+
+  // The oldest frame in flight, or null.
+  get inFlight() {
+    return this.#frames[0] ?? null;
   }
 
   get workers() {
@@ -282,20 +295,37 @@ export class StripWorkerPool {
   }
 
   // Starts a frame; false when not ready, busy or the renderer refuses.
+  // A frame may start while the one before it is still drawn: each worker
+  // takes it up as soon as its strip of the other is sent, so that no lane
+  // idles while the slowest finishes or while the page finishes the frame.
+  // `done` is called when the frame is on the canvas; frames end in the
+  // order they started.
   draw(cam, billboards, now, done) {
     if (!this.ready || this.busy) return false;
     const r = this.#renderer;
     const started = clock();
-    if (!r.prepare(cam, now, false)) return false;
+    const first = this.#frames.length === 0;
     // Strips are columns of the working image: the output, or in the steep
     // view the panorama, which each worker lays out alike from the output
     // size and the projection settings.
-    const { width: W, height: H } = r.size;
+    let size;
+    if (first) {
+      if (!r.prepare(cam, now, false)) return false;
+      size = r.size;
+    } else {
+      size = r.workingSize(cam);
+      if (!size) return false;
+    }
+    const { width: W, height: H } = size;
     const out = r.outSize;
     const changes = this.#changes(now);
     const strips = stripBounds(this.costs.density(W), this.lanes.length);
     const id = ++this.frameId;
-    this.inFlight = { id, W, H, billboards, started, at: now, waits: 0, awaited: this.lanes.length, landed: 0, slowest: 0, dropped: false, done };
+    const frame = {
+      id, W, H, cam: { ...cam }, now, billboards, started, at: now, waits: 0, awaited: this.lanes.length, landed: 0, slowest: 0,
+      begun: first, dropped: false, parked: [], done,
+    };
+    this.#frames.push(frame);
     const base = {
       type: "frame", id, cam: { x: cam.x, y: cam.y, z: cam.z, yaw: cam.yaw, pitch: cam.pitch ?? 0 }, now, W: out.width, H: out.height,
       fov: r.fov, perspective: r.perspective, steepView: r.steepView, steepBudget: r.steepBudget, torch: r.torch,
@@ -304,14 +334,11 @@ export class StripWorkerPool {
     this.lanes.forEach((lane, i) => {
       const [x0, x1] = strips[i];
       const n = x1 - x0;
-      const b = lane.buffers;
-      const fits = b && b.cols.byteLength >= n * H * 4 && b.colDepth.byteLength >= n * 8 && b.trans.byteLength >= n * 8 * TRANS_PER_COLUMN;
-      const cols = fits ? b.cols : new ArrayBuffer(n * H * 4);
-      const depth = fits ? b.depth : new ArrayBuffer(n * H * 4);
-      const colDepth = fits ? b.colDepth : new ArrayBuffer(n * 8);
-      const trans = fits ? b.trans : new ArrayBuffer(n * 8 * TRANS_PER_COLUMN);
-      lane.buffers = null;
-      const message = { ...base, x0, x1, cols, depth, colDepth, trans };
+      const at = lane.spare.findIndex((b) => b.cols.byteLength >= n * H * 4 && b.colDepth.byteLength >= n * 8 && b.trans.byteLength >= n * 8 * TRANS_PER_COLUMN);
+      const b = at >= 0 ? lane.spare.splice(at, 1)[0] : {
+        cols: new ArrayBuffer(n * H * 4), depth: new ArrayBuffer(n * H * 4), colDepth: new ArrayBuffer(n * 8), trans: new ArrayBuffer(n * 8 * TRANS_PER_COLUMN),
+      };
+      const message = { ...base, x0, x1, cols: b.cols, depth: b.depth, colDepth: b.colDepth, trans: b.trans };
       if (lane.primed) {
         if (changes.cells) message.cells = changes.cells;
         if (changes.light) message.light = changes.light;
@@ -321,12 +348,12 @@ export class StripWorkerPool {
       }
       lane.primed = true;
       try {
-        lane.worker.postMessage(message, [cols, depth, colDepth, trans]);
+        lane.worker.postMessage(message, [b.cols, b.depth, b.colDepth, b.trans]);
       } catch (error) {
         this.#fail(error?.message ?? String(error));
       }
     });
-    this.inFlight.handOffMs = clock() - started;
+    frame.handOffMs = clock() - started;
     return true;
   }
 
@@ -334,17 +361,18 @@ export class StripWorkerPool {
   // frames' times) while a frame may be in flight: a frame that never lands
   // fails the pool, so that the page draws alone instead of waiting for good.
   watch(now) {
-    const frame = this.inFlight;
+    const frame = this.#frames[0];
     if (!frame) return;
     frame.waits += 1;
     if (frame.waits < STALL_FRAMES || now - frame.at < STALL_MS) return;
-    this.inFlight = null;
+    this.#frames = [];
     this.#fail(`frame ${frame.id} was not drawn in ${Math.round(now - frame.at)} ms: a worker stopped answering`);
   }
 
-  // Hands the billboards to a frame started without them.
+  // Hands the billboards to the latest frame when it started without them.
   sprites(billboards) {
-    if (this.inFlight && this.inFlight.billboards === undefined) this.inFlight.billboards = billboards;
+    const frame = this.#frames.at(-1);
+    if (frame && frame.billboards === undefined) frame.billboards = billboards;
   }
 
   // What changed in the world since the previous frame.
@@ -410,17 +438,36 @@ export class StripWorkerPool {
     }
   }
 
-  // Each strip goes into the page's image as it lands, while the other
-  // lanes still draw; the frame is finished once the last one is in.
+  // Each strip of the oldest frame goes into the page's image as it lands,
+  // while the other lanes still draw; the frame is finished once the last
+  // one is in. A strip of the next frame waits until then.
   #strip(lane, data) {
     const { id, x0, x1 } = data;
-    lane.buffers = { cols: data.cols, depth: data.depth, colDepth: data.colDepth, trans: data.trans };
-    const frame = this.inFlight;
-    if (!frame || frame.id !== id) return;
-    const landed = clock();
+    const buffers = { cols: data.cols, depth: data.depth, colDepth: data.colDepth, trans: data.trans };
+    const frame = this.#frames.find((f) => f.id === id);
+    if (!frame) {
+      this.#spare(lane, buffers);
+      return;
+    }
     const ms = Number(data.ms) || 0;
     this.costs.learn(x0, x1, ms, frame.W);
     frame.slowest = Math.max(frame.slowest, ms);
+    if (!frame.begun) {
+      frame.parked.push({ lane, data, buffers });
+      return;
+    }
+    this.#accept(frame, lane, data, buffers);
+    if (frame.landed === frame.awaited) this.#end();
+  }
+
+  // Up to IN_FLIGHT sets of buffers wait with each lane for its next strips.
+  #spare(lane, buffers) {
+    if (lane.spare.length < IN_FLIGHT) lane.spare.push(buffers);
+  }
+
+  #accept(frame, lane, data, buffers) {
+    const landed = clock();
+    const { x0, x1 } = data;
     const r = this.#renderer;
     // The page's working size changed while the workers drew: the strips no
     // longer fit, so the frame is dropped whole.
@@ -444,16 +491,33 @@ export class StripWorkerPool {
       frame.byStrips ??= frame.billboards !== undefined && r.beginStrips(frame.billboards);
       if (frame.byStrips) r.finishStrip(x0, x1);
     }
+    this.#spare(lane, buffers);
+    frame.landed += 1;
     frame.pageMs = (frame.pageMs ?? frame.handOffMs ?? 0) + (clock() - landed);
-    if (++frame.landed < frame.awaited) return;
-    this.inFlight = null;
-    if (frame.dropped) return;
-    const finishing = clock();
-    r.finish(frame.billboards ?? [], frame.started, frame.started, clock());
-    // What the frame cost to draw: the page's own share and the slowest
-    // lane, not the time its strips waited for the page while it painted.
-    this.lastMs = frame.pageMs + frame.slowest + (clock() - finishing);
-    frame.done?.();
+  }
+
+  // The oldest frame has all its strips: it goes on the canvas, and the
+  // next one, if started, is begun with the strips it already has.
+  #end() {
+    const frame = this.#frames.shift();
+    if (!frame.dropped) {
+      const r = this.#renderer;
+      const finishing = clock();
+      r.finish(frame.billboards ?? [], frame.started, frame.started, clock());
+      // What the frame cost to draw: the page's own share and the slowest
+      // lane, not the time its strips waited for the page while it painted
+      // or for the frame before it.
+      this.lastMs = frame.pageMs + frame.slowest + (clock() - finishing);
+      frame.done?.();
+    }
+    const next = this.#frames[0];
+    if (!next || next.begun) return;
+    next.begun = true;
+    const r = this.#renderer;
+    const { width, height } = r.prepare(next.cam, next.now, false) ? r.size : {};
+    if (width !== next.W || height !== next.H) next.dropped = true;
+    for (const { lane, data, buffers } of next.parked.splice(0)) this.#accept(next, lane, data, buffers);
+    if (next.landed === next.awaited) this.#end();
   }
 
   dispose() {
@@ -465,7 +529,7 @@ export class StripWorkerPool {
       }
     }
     this.lanes = [];
-    this.inFlight = null;
+    this.#frames = [];
     if (this.#lighting) {
       this.#lighting.trackDirty = false;
       this.#lighting.takeDirty();

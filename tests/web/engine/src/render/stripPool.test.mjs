@@ -20,11 +20,15 @@ const tick = () => new Promise((resolve) => setImmediate(resolve));
 // A worker that runs the strip worker's handler in this process; messages
 // cross by structured clone with transfer, each on its own turn, as between
 // threads.
+// While `held` is a list, its answers wait there until `release`; `strips`
+// counts the strips delivered.
 class LoopbackWorker {
   terminated = false;
   onmessage = null;
   onerror = null;
   received = [];
+  held = null;
+  strips = 0;
 
   constructor(name, load) {
     this.name = name;
@@ -33,10 +37,23 @@ class LoopbackWorker {
       post: (message, transfer = []) => {
         const copy = structuredClone(message, { transfer });
         setImmediate(() => {
-          if (!this.terminated) this.onmessage?.({ data: copy });
+          if (this.held) this.held.push(copy);
+          else this.#deliver(copy);
         });
       },
     });
+  }
+
+  #deliver(data) {
+    if (this.terminated) return;
+    if (data?.type === "strip") this.strips++;
+    this.onmessage?.({ data });
+  }
+
+  release() {
+    const held = this.held ?? [];
+    this.held = null;
+    for (const data of held) this.#deliver(data);
   }
 
   postMessage(message, transfer = []) {
@@ -253,7 +270,6 @@ describe("StripWorkerPool with scripted workers", () => {
     assert.equal(first.heights.length, 3 * world.grid.width * world.grid.height);
     assert.equal(first.levels.length, world.lighting.levels.length);
     assert.equal(first.cells, undefined);
-    assert.equal(pool.draw(cam, [], 1, () => {}), false, "one frame in flight at a time");
     for (const w of workers) w.strip(w.lastFrame());
 
     // A moving floor and a light change.
@@ -319,10 +335,10 @@ describe("StripWorkerPool with scripted workers", () => {
     workers[0].strip(f0, 1, f0.id - 1);
     workers[1].strip(f1);
     assert.equal(completed, 0, "the stale strip did not count");
-    assert.equal(pool.busy, true);
+    assert.equal(pool.inFlight?.id, f0.id);
     workers[0].strip(f0);
     assert.equal(completed, 1);
-    assert.equal(pool.busy, false);
+    assert.equal(pool.inFlight, null);
     assert.ok(pool.draw(cam, [], 16, () => completed++));
     assert.equal(workers[1].lastFrame().cols, f1.cols, "the lane's returned buffer is reused");
     pool.dispose();
@@ -342,6 +358,74 @@ describe("StripWorkerPool with scripted workers", () => {
     for (const w of workers) w.strip(w.lastFrame());
     assert.equal(completed, 1);
     pool.dispose();
+  });
+
+  test("the next frame starts while one is drawn; its strips wait for it, frames end in order, a third waits", () => {
+    const { pool, workers } = scriptedPool(2);
+    const ended = [];
+    assert.ok(pool.draw(cam, [], 0, () => ended.push("a")));
+    const a = workers.map((w) => w.lastFrame());
+    const turned = { ...cam, yaw: 1.2 };
+    assert.ok(pool.draw(turned, [], 16, () => ended.push("b")), "a second frame starts at once");
+    const b = workers.map((w) => w.lastFrame());
+    assert.equal(pool.busy, true);
+    assert.equal(pool.draw(cam, [], 32, () => ended.push("c")), false, "two in flight at most");
+    assert.deepEqual([b[0].cam.yaw, b[0].now], [1.2, 16]);
+    assert.notEqual(b[0].cols, a[0].cols, "each frame in flight has its own buffers");
+    // Both lanes finish the second frame's strips first, then one of the first's.
+    for (const w of workers) w.strip(b[workers.indexOf(w)], 3);
+    workers[1].strip(a[1], 2);
+    assert.deepEqual(ended, []);
+    assert.equal(pool.inFlight.id, a[0].id);
+    workers[0].strip(a[0], 2);
+    assert.deepEqual(ended, ["a", "b"], "the first ends, then the second with the strips it had");
+    assert.equal(pool.inFlight, null);
+    pool.dispose();
+  });
+
+  test("two frames in flight reuse two sets of buffers per lane", () => {
+    const { pool, workers } = scriptedPool(2);
+    const seen = new Set();
+    let ended = 0;
+    for (let i = 0; i < 8; i++) {
+      assert.ok(pool.draw({ ...cam, yaw: 0.1 * i }, [], 16 * i, () => ended++));
+      if (i === 0) continue;
+      // The older frame lands once the newer one is on its way.
+      for (const w of workers) {
+        const [older] = w.received.filter((m) => m.type === "frame").slice(-2);
+        w.strip(older);
+      }
+      seen.add(workers[0].lastFrame().cols);
+    }
+    assert.equal(ended, 7);
+    assert.equal(seen.size, 2);
+    pool.dispose();
+  });
+
+  test("a resize drops the frames whose strips no longer fit, and only those", () => {
+    const cases = [
+      { name: "between the two starts", resizeAfter: 1, shown: ["b"] },
+      { name: "after both started", resizeAfter: 2, shown: [] },
+    ];
+    for (const { name, resizeAfter, shown } of cases) {
+      const { pool, workers, r } = scriptedPool(2);
+      const ended = [];
+      const frames = [];
+      for (const label of ["a", "b"]) {
+        assert.ok(pool.draw(cam, [], 0, () => ended.push(label)), name);
+        frames.push(workers.map((w) => w.lastFrame()));
+        if (frames.length === resizeAfter) r.bufferSize = { width: W + 16, height: H };
+      }
+      for (const frame of frames) workers.forEach((w, i) => w.strip(frame[i]));
+      assert.deepEqual(ended, shown, name);
+      assert.equal(pool.inFlight, null, name);
+      assert.ok(pool.draw(cam, [], 32, () => ended.push("c")), name);
+      const last = workers.map((w) => w.lastFrame());
+      assert.equal(last.at(-1).x1, W + 16, name);
+      workers.forEach((w, i) => w.strip(last[i]));
+      assert.deepEqual(ended, [...shown, "c"], name);
+      pool.dispose();
+    }
   });
 
   test("an error answer or a worker error fails the pool", () => {
@@ -483,20 +567,31 @@ describe("composition while the world moves", () => {
   });
 });
 
+// Page views of `page` with body art, a translucent spell wall and a
+// recording name canvas, all sharing one sprite bank.
+function bodyViews(page) {
+  const pack = new BodyPack(bodyPackBytes({ cell: [6, 8] }));
+  const sprites = new SpriteBank({ byNumber: () => undefined }, async () => undefined);
+  sprites.setBodyArt({ look: (b, image, facing, step, dying) => pack.look("walk", facing, step, dying, b.team, b.tone) });
+  Object.assign(sprites, { originalWall: () => true, fxWall: () => undefined });
+  return () => {
+    const v = pageRenderer(page);
+    v.setSpriteBank(sprites);
+    v.nameCanvas = recordingCanvas(W, H);
+    v.spellWalls = [{ x1: 850, y1: 620, x2: 1050, y2: 620, z: 0, top: 80, bornAt: 0, spellId: 12, t0: 0, t1: 1, table: GLASS_TABLE, art: { id: 3, timer: 0, translucent: true, frames: [{ width: 8, height: 8, columns: new Uint8Array(64).fill(9), colorTable: 0, name: "wall" }] } }];
+    return v;
+  };
+}
+
+function courtyardBodies(dx = 0) {
+  const walker = (x, y, over = {}) => ({ x, y, z: 0, height: 56, imagenum: 10, facing: 0, body: { mage: 1, team: 1 }, fallbackColor: 15, ...over });
+  return [walker(950.3 + dx, 700.2, { height: 110, nameplate: { text: "Far" } }), walker(950.3 + dx, 560.2, { height: 30, nameplate: { text: "Near" } }), walker(905 + dx, 600)];
+}
+
 describe("composition with billboards", () => {
   test("bodies, a spell wall and plates drawn into the strips as they land equal the single-thread frame", async () => {
     const page = await renderArena();
-    const pack = new BodyPack(bodyPackBytes({ cell: [6, 8] }));
-    const sprites = new SpriteBank({ byNumber: () => undefined }, async () => undefined);
-    sprites.setBodyArt({ look: (b, image, facing, step, dying) => pack.look("walk", facing, step, dying, b.team, b.tone) });
-    Object.assign(sprites, { originalWall: () => true, fxWall: () => undefined });
-    const view = () => {
-      const v = pageRenderer(page);
-      v.setSpriteBank(sprites);
-      v.nameCanvas = recordingCanvas(W, H);
-      v.spellWalls = [{ x1: 850, y1: 620, x2: 1050, y2: 620, z: 0, top: 80, bornAt: 0, spellId: 12, t0: 0, t1: 1, table: GLASS_TABLE, art: { id: 3, timer: 0, translucent: true, frames: [{ width: 8, height: 8, columns: new Uint8Array(64).fill(9), colorTable: 0, name: "wall" }] } }];
-      return v;
-    };
+    const view = bodyViews(page);
     const r = view();
     const single = view();
     let strips = 0;
@@ -507,10 +602,9 @@ describe("composition with billboards", () => {
     };
     const pool = new StripWorkerPool(r, page, 7, 3, { createWorker: (name) => new LoopbackWorker(name, () => renderArena()) });
     await until(() => pool.ready || pool.failed);
-    const walker = (x, y, over = {}) => ({ x, y, z: 0, height: 56, imagenum: 10, facing: 0, body: { mage: 1, team: 1 }, fallbackColor: 15, ...over });
     // In the courtyard looking north; each body stands across a strip's edge
     // in one frame or another as the camera turns.
-    const billboards = [walker(950.3, 700.2, { height: 110, nameplate: { text: "Far" } }), walker(950.3, 560.2, { height: 30, nameplate: { text: "Near" } }), walker(905, 600)];
+    const billboards = courtyardBodies();
     let now = 0;
     for (const yaw of [Math.PI / 2, Math.PI / 2 + 0.15, Math.PI / 2 - 0.2]) {
       const cam = { x: 950.3, y: 470.2, z: 54, yaw, pitch: 0 };
@@ -577,6 +671,63 @@ describe("composition in the steep view", () => {
       assert.equal(differ, 0, `pixels differ at pitch ${step.cam.pitch}`);
       assert.equal(r.stats.centreDistance, single.stats.centreDistance);
     }
+    pool.dispose();
+  });
+});
+
+describe("composition with two frames in flight", () => {
+  test("frames drawn while the one before is still put together, a flat, a steep and a flat one, each equal the single-thread frame", async () => {
+    const page = await renderArena();
+    const view = bodyViews(page);
+    const r = view();
+    const single = view();
+    const workers = [];
+    const pool = new StripWorkerPool(r, page, 7, 3, {
+      createWorker: (name) => {
+        const w = new LoopbackWorker(name, () => renderArena());
+        workers.push(w);
+        return w;
+      },
+    });
+    await until(() => pool.ready || pool.failed);
+    const door = page.doors.door(0);
+    const steps = [
+      { cam: { x: 950.3, y: 470.2, z: 54, yaw: Math.PI / 2, pitch: 0 }, billboards: courtyardBodies(), open: 0 },
+      { cam: { x: 950.3, y: 470.2, z: 54, yaw: Math.PI / 2 + 0.1, pitch: 0.9 }, billboards: courtyardBodies(12), open: 1 },
+      { cam: { x: 950.3, y: 470.2, z: 54, yaw: Math.PI / 2 - 0.2, pitch: 0 }, billboards: courtyardBodies(-20), open: 1 },
+    ];
+    // What one thread draws of each, with the world as it stands when the
+    // frame starts.
+    const references = steps.map((step, i) => {
+      door.openness = step.open;
+      single.render(step.cam, step.billboards, 16 * i);
+      return pixels(single);
+    });
+    door.openness = 0;
+    const shown = [];
+    const start = (i) => assert.ok(pool.draw(steps[i].cam, steps[i].billboards, 16 * i, () => {
+      shown.push({ i, pixels: pixels(r), steepness: r.steepness });
+      // As the app does: the frame it could not start before starts now.
+      if (i === 0) start(2);
+    }), `frame ${i} starts`);
+    // The middle lane holds its answers: the other two finish both frames
+    // while the first still waits for it.
+    workers[1].held = [];
+    start(0);
+    door.openness = 1;
+    start(1);
+    assert.equal(pool.draw(steps[2].cam, steps[2].billboards, 32, () => {}), false);
+    await until(() => workers[0].strips === 2 && workers[2].strips === 2 && workers[1].held.length === 2);
+    assert.deepEqual(shown, [], "nothing shown while the first frame lacks a strip");
+    workers[1].release();
+    await until(() => shown.length === 3);
+    assert.deepEqual(shown.map((s) => s.i), [0, 1, 2]);
+    assert.ok(shown[1].steepness > 0 && shown[0].steepness === 0);
+    for (const { i, pixels: composed } of shown) assert.deepEqual(composed, references[i], `frame ${i}`);
+    assert.notDeepEqual(references[0], references[1]);
+    const texts = (v) => v.nameCanvas.drawn("fillText").map((c) => c.args);
+    assert.ok(texts(single).length > 0, "plates shown");
+    assert.deepEqual(texts(r), texts(single));
     pool.dispose();
   });
 });

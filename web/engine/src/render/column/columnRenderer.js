@@ -244,6 +244,7 @@ export class ColumnRenderer {
   #pano = { cols: null, surface: null, depth: null, trans: null };
   #panoL = new Float64Array(0);
   #steep = new SteepView();
+  #plan = new SteepView();
   #inSteep = false;
   #lut = null;
   #lutFrac = null;
@@ -538,9 +539,8 @@ export class ColumnRenderer {
     const oW = this.#oW;
     const oH = this.#oH;
     const pitch = cam.pitch ?? 0;
-    const steepness = this.steepView ? steepnessOf(pitch) : 0;
+    const { steepness, P } = this.#layOut(this.#steep, pitch);
     this.steepness = steepness;
-    const P = oW / 2 / Math.tan(this.fov / 2);
     this.#P = P;
     this.#tanPitch = Math.tan(pitch);
     const cos = Math.cos(cam.yaw);
@@ -557,7 +557,6 @@ export class ColumnRenderer {
       // The world goes into a panorama of fixed azimuths (columns) and
       // elevation slopes (rows), re-projected when the frame is finished.
       const sv = this.#steep;
-      sv.set(pitch, steepness, this.perspective, P, oW, oH, this.steepBudget);
       W = sv.W;
       H = sv.H;
       this.#target(true, W, H);
@@ -605,6 +604,27 @@ export class ColumnRenderer {
     this.#lightTable = this.#lighting ? this.#lighting.table() : null;
     this.#prepared = true;
     return true;
+  }
+
+  // The steepness and projection distance of a frame at `pitch`, the steep
+  // view `sv` laid out for it when steep.
+  #layOut(sv, pitch) {
+    const steepness = this.steepView ? steepnessOf(pitch) : 0;
+    const P = this.#oW / 2 / Math.tan(this.fov / 2);
+    if (steepness > 0) sv.set(pitch, steepness, this.perspective, P, this.#oW, this.#oH, this.steepBudget);
+    return { steepness, P };
+  }
+
+  // The working image a frame of `cam` would draw into (the output, or the
+  // steep view's panorama), without touching the frame being drawn; null
+  // when the renderer has no world. A frame planned ahead with this is
+  // drawn with the same size once `prepare` starts it, unless the view was
+  // resized in between.
+  workingSize(cam) {
+    this.resize();
+    if (!this.ready) return null;
+    const { steepness } = this.#layOut(this.#plan, cam.pitch ?? 0);
+    return steepness > 0 ? { width: this.#plan.W, height: this.#plan.H } : { width: this.#oW, height: this.#oH };
   }
 
   // The panorama's rows (their slopes) and columns (their azimuths, each

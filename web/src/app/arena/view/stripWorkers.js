@@ -1,7 +1,7 @@
 // The strip-worker pool of the arena controller (`parallel`): started when
-// the device has the cores for it, fed one frame at a time, and dropped for
-// good once it fails, after which the column renderer draws on the page
-// thread.
+// the device has the cores for it, fed a frame at each animation frame (two
+// in flight at most), and dropped for good once it fails, after which the
+// column renderer draws on the page thread.
 
 import { StripWorkerPool, browserWorkerCount } from '../../../../engine/src/render/stripPool.js';
 import { artAuditMode } from '../../../../engine/src/art/spriteBank.js';
@@ -33,13 +33,13 @@ export const stripWorkerMethods = {
   },
 
   // Starts the pool's frame before the billboards are built; true when the
-  // pool owns this frame (it started, or it is busy with the previous one and
-  // nothing new is drawn now).
-  // The strips come back as messages, which wait while the page is painted:
-  // where painting takes most of a display frame, the frame in flight lands
-  // just after the next animation frame has passed it by. That step's camera
-  // and billboards are then kept, and their frame starts as soon as the one
-  // in flight lands, instead of a whole display frame later.
+  // pool owns this frame (it started, or it is busy with the two before it
+  // and nothing new is drawn now).
+  // The pool starts a frame while the one before is still drawn. Where the
+  // two take longer than a display frame, the next animation frame finds the
+  // pool busy: that step's camera and billboards are then kept, and their
+  // frame starts as soon as the oldest in flight lands, instead of a whole
+  // display frame later.
   startPoolFrame(cam, time) {
     const pool = this.parallel;
     pool?.watch(time);

@@ -12,6 +12,7 @@ class ReadyWorker {
   onerror = null;
   received = [];
   terminated = false;
+  answered = 0;
 
   postMessage(message) {
     this.received.push(message);
@@ -26,9 +27,9 @@ class ReadyWorker {
     return this.received.filter((m) => m.type === 'frame');
   }
 
-  // Answers its last frame with the strip, buffers and all.
+  // Answers its oldest frame not yet answered with the strip, buffers and all.
   answerStrip() {
-    const f = this.frames().at(-1);
+    const f = this.frames()[this.answered++];
     this.onmessage({ data: { type: 'strip', id: f.id, x0: f.x0, x1: f.x1, cols: f.cols, depth: f.depth, colDepth: f.colDepth, trans: f.trans, ms: 1, steps: 0, walls: 0 } });
   }
 }
@@ -69,19 +70,25 @@ describe('the controller strip workers', () => {
     c.stopWorkers();
   });
 
-  test('a frame that lands after the next animation frame passed it by is followed at once by that step\'s frame', async () => {
+  test('the next animation frame starts a frame while one is drawn; one that finds two in flight follows the first at once', async () => {
     const { c, workers, create } = await host();
     c.startWorkers(2, { createWorker: create });
     await new Promise((resolve) => setImmediate(resolve));
     const first = { ...cam, yaw: 0.5 };
+    const second = { ...cam, yaw: 0.7 };
     const missed = { ...cam, x: 230, yaw: 1 };
     const billboards = [];
+    const missedBillboards = [];
     assert.equal(c.startPoolFrame(first, 0), true);
     c.poolSprites(billboards);
-    // The next animation frame: the first is still in flight.
-    assert.equal(c.startPoolFrame(missed, 16), true);
+    // The next animation frame: the first is still in flight, the second starts.
+    assert.equal(c.startPoolFrame(second, 16), true);
     c.poolSprites(billboards);
-    assert.deepEqual(workers.map((w) => w.frames().length), [1, 1], 'nothing new sent while one is in flight');
+    assert.deepEqual(workers.map((w) => w.frames().length), [2, 2], 'the second frame went out at once');
+    // And the next: two are in flight.
+    assert.equal(c.startPoolFrame(missed, 32), true);
+    c.poolSprites(missedBillboards);
+    assert.deepEqual(workers.map((w) => w.frames().length), [2, 2], 'nothing new sent while two are in flight');
 
     workers[0].answerStrip();
     assert.equal(c.presented, 0);
@@ -89,19 +96,22 @@ describe('the controller strip workers', () => {
     assert.equal(c.presented, 1);
     // The missed step's frame went out at once, with its camera, time and billboards.
     for (const w of workers) {
-      const [, second] = w.frames();
-      assert.deepEqual([second.cam.x, second.cam.yaw, second.now], [230, 1, 16]);
+      const [, , third] = w.frames();
+      assert.deepEqual([third.cam.x, third.cam.yaw, third.now], [230, 1, 32]);
     }
-    assert.equal(c.parallel.inFlight.billboards, billboards);
+    assert.equal(c.parallel.busy, true);
 
-    // It lands with no animation frame missed meanwhile: nothing else starts.
+    // Both land with no animation frame missed meanwhile: nothing else starts.
     for (const w of workers) w.answerStrip();
     assert.equal(c.presented, 2);
-    assert.deepEqual(workers.map((w) => w.frames().length), [2, 2]);
-    assert.equal(c.parallel.busy, false);
+    assert.equal(c.parallel.inFlight.billboards, missedBillboards);
+    for (const w of workers) w.answerStrip();
+    assert.equal(c.presented, 3);
+    assert.deepEqual(workers.map((w) => w.frames().length), [3, 3]);
+    assert.equal(c.parallel.inFlight, null);
     // A stopped pool forgets a kept frame.
-    c.startPoolFrame(first, 32);
-    c.startPoolFrame(missed, 48);
+    for (const t of [48, 64, 80]) c.startPoolFrame(first, t);
+    assert.notEqual(c.poolOwed, null);
     c.stopWorkers();
     assert.equal(c.poolOwed, null);
   });
@@ -128,9 +138,9 @@ describe('the controller strip workers', () => {
         for (let i = 1; i <= frames; i++) owned = c.startPoolFrame(cam, 1000 + i * step);
         assert.equal(owned, !stalled, `${name}: the pool keeps the frame`);
         if (!stalled) {
-          // The frame lands after all: the pool goes on.
-          for (const w of workers) w.answerStrip();
-          assert.equal(c.presented, 1, name);
+          // The two frames land after all: the pool goes on.
+          for (let k = 0; k < 2; k++) for (const w of workers) w.answerStrip();
+          assert.equal(c.presented, 2, name);
           assert.equal(c.parallel.failed, false, name);
           c.stopWorkers();
           continue;
@@ -154,7 +164,8 @@ describe('the controller strip workers', () => {
       await new Promise((resolve) => setImmediate(resolve));
       assert.equal(c.poolThreads(), 2);
       assert.equal(c.startPoolFrame(cam, 0), true);
-      assert.equal(c.startPoolFrame(cam, 16), true, 'busy: the pool keeps the frame, nothing new is drawn');
+      assert.equal(c.startPoolFrame(cam, 16), true);
+      assert.equal(c.startPoolFrame(cam, 32), true, 'busy: the pool keeps the frame, nothing new is drawn');
       workers[1].onmessage({ data: { type: 'error', message: 'lost the arena' } });
       c.dropFailedWorkers();
       assert.equal(c.parallel, undefined);
