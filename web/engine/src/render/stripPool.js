@@ -460,9 +460,11 @@ export class StripWorkerPool {
     if (frame.landed === frame.awaited) this.#end();
   }
 
-  // Up to IN_FLIGHT sets of buffers wait with each lane for its next strips.
+  // Up to IN_FLIGHT sets of buffers wait with each lane for its next strips,
+  // the latest kept: sets too small since the view grew give way to new ones.
   #spare(lane, buffers) {
-    if (lane.spare.length < IN_FLIGHT) lane.spare.push(buffers);
+    lane.spare.push(buffers);
+    if (lane.spare.length > IN_FLIGHT) lane.spare.shift();
   }
 
   #accept(frame, lane, data, buffers) {

@@ -383,22 +383,30 @@ describe("StripWorkerPool with scripted workers", () => {
     pool.dispose();
   });
 
-  test("two frames in flight reuse two sets of buffers per lane", () => {
-    const { pool, workers } = scriptedPool(2);
-    const seen = new Set();
+  test("two frames in flight reuse two sets of buffers per lane, also once the view has grown", () => {
+    const { pool, workers, r } = scriptedPool(2);
     let ended = 0;
-    for (let i = 0; i < 8; i++) {
-      assert.ok(pool.draw({ ...cam, yaw: 0.1 * i }, [], 16 * i, () => ended++));
-      if (i === 0) continue;
-      // The older frame lands once the newer one is on its way.
-      for (const w of workers) {
-        const [older] = w.received.filter((m) => m.type === "frame").slice(-2);
-        w.strip(older);
+    // Eight frames, each started while the one before is in flight; the
+    // older lands once the newer is on its way. Gives the buffers lane 0 was
+    // sent for the last four.
+    const run = () => {
+      const sent = [];
+      for (let i = 0; i < 8; i++) {
+        assert.ok(pool.draw({ ...cam, yaw: 0.1 * i }, [], 16 * i, () => ended++));
+        sent.push(workers[0].lastFrame().cols);
+        if (pool.busy) {
+          for (const w of workers) w.strip(w.received.filter((m) => m.type === "frame").at(-2));
+        }
       }
-      seen.add(workers[0].lastFrame().cols);
-    }
-    assert.equal(ended, 7);
-    assert.equal(seen.size, 2);
+      for (const w of workers) w.strip(w.lastFrame());
+      return new Set(sent.slice(-4));
+    };
+    assert.equal(run().size, 2);
+    r.bufferSize = { width: 2 * W, height: H };
+    const grown = run();
+    assert.equal(grown.size, 2, "the new sets are kept, not made anew each frame");
+    for (const b of grown) assert.ok(b.byteLength >= W * H * 4);
+    assert.equal(ended, 16);
     pool.dispose();
   });
 
