@@ -101,6 +101,21 @@ class ScriptedWorker {
   }
 }
 
+// A pool of three in-process workers for the page view `r` of `page`, once
+// ready.
+async function loopbackPool(r, page) {
+  const workers = [];
+  const pool = new StripWorkerPool(r, page, 7, 3, {
+    createWorker: (name) => {
+      const w = new LoopbackWorker(name, () => renderArena());
+      workers.push(w);
+      return w;
+    },
+  });
+  await until(() => pool.ready || pool.failed);
+  return { pool, workers };
+}
+
 function pageRenderer(arena) {
   return columnView(arena, stubCanvas(H, W), { width: W, height: H });
 }
@@ -503,8 +518,7 @@ describe("composition", () => {
     const page = await renderArena();
     const r = pageRenderer(page);
     const single = pageRenderer(page);
-    const pool = new StripWorkerPool(r, page, 7, 3, { createWorker: (name) => new LoopbackWorker(name, () => renderArena()) });
-    await until(() => pool.ready || pool.failed);
+    const { pool } = await loopbackPool(r, page);
     assert.equal(pool.failed, false);
     const door = page.doors.door(0);
     const lift = 3 * page.grid.width + 5;
@@ -548,8 +562,7 @@ describe("composition while the world moves", () => {
     const page = await renderArena();
     const r = pageRenderer(page);
     const single = pageRenderer(page);
-    const pool = new StripWorkerPool(r, page, 7, 3, { createWorker: (name) => new LoopbackWorker(name, () => renderArena()) });
-    await until(() => pool.ready || pool.failed);
+    const { pool } = await loopbackPool(r, page);
     const door = page.doors.door(0);
     const lift = 3 * page.grid.width + 5;
     const cam = { x: 220, y: 300, z: 54, yaw: 1.5, pitch: 0 };
@@ -608,8 +621,7 @@ describe("composition with billboards", () => {
       strips++;
       finishStrip(x0, x1);
     };
-    const pool = new StripWorkerPool(r, page, 7, 3, { createWorker: (name) => new LoopbackWorker(name, () => renderArena()) });
-    await until(() => pool.ready || pool.failed);
+    const { pool } = await loopbackPool(r, page);
     // In the courtyard looking north; each body stands across a strip's edge
     // in one frame or another as the camera turns.
     const billboards = courtyardBodies();
@@ -637,15 +649,7 @@ describe("composition in the steep view", () => {
     const page = await renderArena();
     const r = pageRenderer(page);
     const single = pageRenderer(page);
-    const workers = [];
-    const pool = new StripWorkerPool(r, page, 7, 3, {
-      createWorker: (name) => {
-        const w = new LoopbackWorker(name, () => renderArena());
-        workers.push(w);
-        return w;
-      },
-    });
-    await until(() => pool.ready || pool.failed);
+    const { pool, workers } = await loopbackPool(r, page);
     assert.equal(pool.failed, false);
     const door = page.doors.door(0);
     const steps = [
@@ -689,15 +693,7 @@ describe("composition with two frames in flight", () => {
     const view = bodyViews(page);
     const r = view();
     const single = view();
-    const workers = [];
-    const pool = new StripWorkerPool(r, page, 7, 3, {
-      createWorker: (name) => {
-        const w = new LoopbackWorker(name, () => renderArena());
-        workers.push(w);
-        return w;
-      },
-    });
-    await until(() => pool.ready || pool.failed);
+    const { pool, workers } = await loopbackPool(r, page);
     const door = page.doors.door(0);
     const steps = [
       { cam: { x: 950.3, y: 470.2, z: 54, yaw: Math.PI / 2, pitch: 0 }, billboards: courtyardBodies(), open: 0 },
