@@ -63,10 +63,10 @@ const result = await inBenchPage((page) => page.evaluate(async ({ rounds, steepP
   };
   const singleLap = () => lap(single, path);
   const steepLap = () => lap(steep, steepPath);
-  // As the app feeds the pool: a frame starts whenever the pool takes one,
-  // so the next is drawn while the page puts the last one together.
   // Each pooled frame's time from its start to its end on the canvas.
   const latencies = [];
+  // As the app feeds the pool: a frame starts whenever the pool takes one,
+  // so the next is drawn while the page puts the last one together.
   const pooledLap = async () => {
     const t0 = performance.now();
     await new Promise((resolve, reject) => {
