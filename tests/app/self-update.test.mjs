@@ -85,7 +85,13 @@ test('install A, update to B through the feed and "Restart now", refuse spoiled 
   t.after(() => rmSync(work, { recursive: true, force: true }));
 
   // The releaser's key and another one, made here; the release build trusts the first.
-  await run('minisign', ['-G', '-W', '-p', join(work, 'test.pub'), '-s', join(work, 'test.key')]);
+  // minisign writes the key id in the public-key file without leading zeros,
+  // so about one key in 256 makes a file shorter than the 152 characters of
+  // base64 the app's configuration holds, which the build refuses: such a
+  // key is made again.
+  do {
+    await run('minisign', ['-G', '-W', '-f', '-p', join(work, 'test.pub'), '-s', join(work, 'test.key')]);
+  } while (readFileSync(join(work, 'test.pub')).toString('base64').length !== 152);
   await run('minisign', ['-G', '-W', '-p', join(work, 'other.pub'), '-s', join(work, 'other.key')]);
   const server = createServer((req, res) => {
     const file = req.url === '/latest.json' ? feed.current : feed.files[req.url];

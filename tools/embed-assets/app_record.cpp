@@ -86,7 +86,12 @@ std::string list_literal(const char* name, const std::vector<std::string>& items
 
 Status check_minisign_pubkey(std::string_view pubkey) {
     if (sodium_init() < 0) return error("libsodium failed to start");
-    if (pubkey.size() != 152) return error("the updater public key must be 152 characters of base64");
+    // minisign writes the key id without leading zeros: a key whose id starts
+    // with a zero byte makes a shorter file, and has to be made again.
+    if (pubkey.size() != 152) {
+        return error("the updater public key must be 152 characters of base64 (a minisign key whose id starts "
+                     "with two zero digits makes a shorter file: make another key)");
+    }
     auto file = base64_decode(pubkey);
     if (!file) return error("the updater public key is not valid base64");
     // "untrusted comment: ...\n" then the base64 of "Ed", the key id and the key.
