@@ -4,6 +4,18 @@ import assert from 'node:assert/strict';
 import { BuffIconSheets, iconKey, cellRect } from '../../../../../web/src/app/services/buffIconSheets.js';
 
 const settle = () => new Promise((r) => setTimeout(r, 0));
+
+// The state a sheet ends in once its load is over. The default loaders hash
+// the bytes on the platform's worker threads, so no count of event-loop turns
+// is enough on a busy machine: wait until the state leaves "loading".
+async function settledState(s, base) {
+  let state = s.stateOf(base);
+  while (state === 'loading') {
+    await new Promise((r) => setImmediate(r));
+    state = s.stateOf(base);
+  }
+  return state;
+}
 const DEF = { cellW: 2, cellH: 1, cols: 2, rows: 2, frames: 3 };
 
 function sheets({ bytes = 10, listFails = false } = {}) {
@@ -77,10 +89,7 @@ test('by default the manifest and the sheets go through the art pack checks', as
     '/art/shield.png': bytes,
   });
   const pixels = { width: 16, height: 8, data: new Uint8ClampedArray(16 * 8 * 4) };
-  const settled = async (s) => {
-    for (let turn = 0; turn < 1000 && s.stateOf('Buff_Shield') === 'loading'; turn++) await new Promise((r) => setImmediate(r));
-    return s.stateOf('Buff_Shield');
-  };
+  const settled = (s) => settledState(s, 'Buff_Shield');
   const good = new BuffIconSheets({ fetch: served(png), decode: async () => pixels });
   assert.equal(await settled(good), 'ready');
   const fetch = served(png.subarray(1));
@@ -116,12 +125,7 @@ test('a sheet whose PNG header asks for more than 8192 a side, or that is no PNG
         '/art/hudicons.json': { packs: [manifestEntry('buff-shield', '/art/shield.png', bytes)] },
         '/art/shield.png': bytes,
       }) });
-      let state = s.stateOf('Buff_Shield');
-      for (let turn = 0; turn < 1000 && state === 'loading'; turn++) {
-        await new Promise((r) => setImmediate(r));
-        state = s.stateOf('Buff_Shield');
-      }
-      assert.equal(state, 'failed');
+      assert.equal(await settledState(s, 'Buff_Shield'), 'failed');
       assert.deepEqual(decoded, calls);
     }
   } finally {
