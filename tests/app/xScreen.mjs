@@ -45,6 +45,12 @@ export function xScreen(app) {
       await xdotool('mousemove', '--sync', String(x + Math.floor(width / 2)), String(y + Math.floor(height / 2)));
       await xdotool('click', '1');
     },
+    // The first button pressed at the middle of `box`, and let go.
+    async buttonDown({ x, y, width, height }) {
+      await xdotool('mousemove', '--sync', String(x + Math.floor(width / 2)), String(y + Math.floor(height / 2)));
+      await xdotool('mousedown', '1');
+    },
+    buttonUp: () => xdotool('mouseup', '1'),
     keyDown: (key) => xdotool('keydown', key),
     keyUp: (key) => xdotool('keyup', key),
     press: (key) => xdotool('key', key),

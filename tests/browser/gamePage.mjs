@@ -123,6 +123,31 @@ export async function sanctumWithLateFigures(page, url) {
   };
 }
 
+// News from the game server under a held mouse button. `countNews` is an
+// init script that counts the messages the page's game connection has been
+// handed; `pressDuringNews(page, selector, session, message)` presses the
+// button on `selector`, has the server send `message` and waits, the button
+// still down, until the page's own handlers have read it (the count shows
+// it); the caller lets the button go.
+export function countNews() {
+  window.newsSeen = 0;
+  const Native = window.WebSocket;
+  window.WebSocket = class extends Native {
+    constructor(...args) {
+      super(...args);
+      this.addEventListener('message', () => { window.newsSeen += 1; });
+    }
+  };
+}
+
+export async function pressDuringNews(page, selector, session, message) {
+  await page.hover(selector);
+  await page.mouse.down();
+  const seen = await page.evaluate(() => window.newsSeen);
+  session.send(message);
+  await page.waitForFunction((n) => window.newsSeen > n, seen, WAIT);
+}
+
 export async function toSanctum(page, url, { painted = true, ready } = {}) {
   await signIn(page, url);
   await page.waitForSelector(ready ?? (painted ? '.mw-sanctum[data-place="study"]' : '.mw-sanctum-plain[data-place="study"]'), WAIT);

@@ -6,7 +6,7 @@ import { test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { fileURLToPath } from 'node:url';
 import { answerDialog, launchBrowser, startOrigin } from './harness.mjs';
-import { openPage } from './gamePage.mjs';
+import { countNews, openPage, pressDuringNews } from './gamePage.mjs';
 import { toTavern } from './arenaPage.mjs';
 import { startFakeServer } from '../fake-server/server.mjs';
 import { mwArtRoutes } from '../fake-server/art.mjs';
@@ -101,7 +101,7 @@ beforeEach(() => {
 
 // A fresh page in the given style at the tavern; page errors fail the test.
 // `css` is laid over the page's own styles from the first load on.
-async function atTavern(t, { style = 'classic', ready = READY, context: extra = {}, init = {}, css } = {}) {
+async function atTavern(t, { style = 'classic', ready = READY, context: extra = {}, init = {}, css, script } = {}) {
   // Seeded once: a reload keeps what the page has stored since.
   const page = await openPage(browser, t, {
     ui: null,
@@ -121,6 +121,7 @@ async function atTavern(t, { style = 'classic', ready = READY, context: extra = 
       addEventListener('DOMContentLoaded', () => document.head.append(Object.assign(document.createElement('style'), { textContent: text })));
     }, css);
   }
+  if (script) await page.addInitScript(script);
   await toTavern(page, origin.url, { ready });
   return page;
 }
@@ -188,6 +189,23 @@ test('Enter on a row selects it, its Join enters; a refusal shows in the status 
   await entered;
   assert.match(await statusText(page), /^Entering Cairn Field.*…$/);
   assert.equal(await row(page, 5).locator('.mw-tv-join').evaluate((el) => el.classList.contains('off')), true, 'joins wait while entering');
+});
+
+// The server's news redraws the list (the players cell counts anew) while
+// the player holds the mouse button on a row: the redraw waits for the
+// release, so the click still selects the row, and the news shows after it.
+test('news that arrives while a row is held waits: the click selects the row, then the news is drawn', async (t) => {
+  const page = await atTavern(t, { style: 'classic', script: countNews });
+  const cell = row(page, 12).locator('.mw-tv-players');
+  const before = await cell.textContent();
+  assert.equal(await row(page, 12).getAttribute('aria-selected'), 'false');
+  await pressDuringNews(page, '.mw-tavern [data-arena="12"] .mw-tv-players', game.session,
+    { type: 'arenaState', arenaId: 12, enabled: 1, maxPlayers: 16, botsOff: 0, playerCount: 9 });
+  await page.mouse.up();
+  await page.waitForFunction(() => document.querySelector('.mw-tavern [role="option"][data-arena="12"]')?.getAttribute('aria-selected') === 'true',
+    null, { timeout: 10000 }).catch(() => assert.fail('the click on the row was lost'));
+  await page.waitForFunction((text) => document.querySelector('.mw-tavern [data-arena="12"] .mw-tv-players')?.textContent !== text, before);
+  assert.match(await cell.textContent(), /9/);
 });
 
 test('"/" focuses the chat field and a "q" typed there stays text; Esc goes back to the Sanctum', async (t) => {

@@ -4,7 +4,7 @@
 // arena" go all the way into a match.
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { gameSuite, toTavern as toTavernAt } from './gamePage.mjs';
+import { countNews, gameSuite, pressDuringNews, toTavern as toTavernAt } from './gamePage.mjs';
 import { EVIL } from './kitPage.mjs';
 import { arenaHandlers, arenaSite, rotationState } from '../fake-server/arena.mjs';
 import {
@@ -141,6 +141,23 @@ test('an arena card: its name selects it, and a focused tag keeps the focus thro
   }
   assert.equal(await page.evaluate(() => document.activeElement?.heldInTest), true, 'the same tag keeps the focus');
   assert.equal(await page.locator('.mode-pop').count(), 1, 'its explanation stays open');
+});
+
+// The server's news redraws the cards (the counts line anew) while the
+// player holds the mouse button on a card's line: the redraw waits for the
+// release, so the click still selects the card, and the news shows after it.
+test('news that arrives while a card is held waits: the click selects the card, then the news is drawn', async (t) => {
+  const page = await openPage(t);
+  await page.addInitScript(countNews);
+  const s = await toTavern(page);
+  const card = '.panel.arena[data-arena="185"]';
+  assert.doesNotMatch(await page.getAttribute(card, 'class'), /\bselected\b/);
+  const before = await page.textContent(`${card} .counts`);
+  await pressDuringNews(page, `${card} .counts`, s, { type: 'arenaState', arenaId: 185, enabled: 1, maxPlayers: 12, botsOff: 1, playerCount: 7 });
+  await page.mouse.up();
+  await page.waitForSelector(`${card}.selected`, { timeout: 10000 }).catch(() => assert.fail('the click on the card was lost'));
+  await page.waitForFunction(([sel, text]) => document.querySelector(sel)?.textContent !== text, [`${card} .counts`, before]);
+  assert.match(await page.textContent(`${card} .counts`), / 7 \/ /);
 });
 
 test('while the tavern shows the summaries are watched and the states asked every 4 s; "Change character" goes back', async (t) => {

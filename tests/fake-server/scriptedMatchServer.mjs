@@ -9,7 +9,7 @@
 // host's loopback listener; the game ticket then signs alice in. Without it
 // the password form signs alice in with any password. With `art` the painted
 // screens' art (tests/fixtures/mw-art) is served. With `admin` alice is an
-// administrator.
+// administrator. `moreArenas` (tavernArena records) are listed after it.
 import { startFakeServer } from './server.mjs';
 import { accountRoutes, audioRoutes, characterSlots, ticketSignIn } from './scripts.mjs';
 import { ARENA_PLAYER_ID, arenaSite } from './arena.mjs';
@@ -33,7 +33,9 @@ export const MIRA = Object.freeze({ name: CHARACTER, class: 2, level: 7, lists: 
 
 // Resolves to { game, match, state }; `soundSeconds` and `musicSeconds` are
 // the lengths of the served tones.
-export async function startScriptedMatchServer({ discord = false, art = false, admin = false, soundSeconds = 0.05, musicSeconds = 0.05 } = {}) {
+export async function startScriptedMatchServer({
+  discord = false, art = false, admin = false, soundSeconds = 0.05, musicSeconds = 0.05, moreArenas = [],
+} = {}) {
   const sounds = Object.fromEntries(soundProvenance.map(({ file }) => [file, { seconds: soundSeconds }]));
   const music = Object.fromEntries(musicCredits.flatMap(({ key, also = [] }) => [key, ...also]).map((key) => [key, { seconds: musicSeconds }]));
   const state = { session: { enabled: discord, smoke: false }, wsDown: false, desktopAccount: ACCOUNT, desktopName: DISCORD_NAME };
@@ -53,7 +55,7 @@ export async function startScriptedMatchServer({ discord = false, art = false, a
   game.handle('requestCharacterInSlot', characterSlots({ [CHARACTER_SLOT]: MIRA }));
   // The one player the arena lists is the foe, online beside Mira.
   const tavern = tavernHandlers(tavernState({
-    arenas: [tavernArena(ARENA_ID, ARENA_NAME, 7, { players: 1 })],
+    arenas: [tavernArena(ARENA_ID, ARENA_NAME, 7, { players: 1 }), ...moreArenas],
     online: [
       onlinePlayer(ARENA_PLAYER_ID, CHARACTER, 255, { class: MIRA.class, level: MIRA.level }),
       onlinePlayer(FOE_ID, FOE_NAME, ARENA_ID, { team: FOE_ORDER, level: 7 }),

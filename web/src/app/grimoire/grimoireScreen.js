@@ -15,6 +15,7 @@ import { tierColour } from '../../../engine/src/feats/featIcon.js';
 import { ultimateNumberOfKey } from '../../../engine/src/game/matches/matchModes.js';
 import { GrimoireEditor } from './grimoireEditor.js';
 import { joinStrip } from '../feats/joinStrip.js';
+import { heldRedraws } from '../ui/heldRedraws.js';
 import { APPEARANCE, FEATS, LOADOUTS, QUESTS, RESEARCH, SHELL, SPELLS } from './grimoireLayout.js';
 import { TABS, grimoireTexts as T } from './grimoireTable.js';
 
@@ -56,38 +57,11 @@ export async function GrimoireScreen(host, tab, extras = {}) {
   const strip = extras.join ? joinStrip(extras.join, { painted: true }) : undefined;
   if (strip) offs.push(() => strip.stop());
 
-  // A redraw that does not come from the player's hand (art or news that
-  // arrives late) waits while a button is held or a row is dragged: it would
-  // replace the row under the pointer, and the press or the drag would be
-  // lost. The player's own actions draw at once.
-  const hand = { pressed: false, dragging: false, waiting: false };
-  const letGo = () => {
-    if (!hand.pressed && !hand.dragging && hand.waiting) draw();
-  };
-  const drawWhenFree = () => {
-    if (hand.pressed || hand.dragging) hand.waiting = true;
-    else draw();
-  };
-  const onPress = () => { hand.pressed = true; };
-  // What waits is drawn in a task of its own: after the click that a release
-  // makes, and after the drag that a cancelled press begins.
-  const onRelease = () => {
-    hand.pressed = false;
-    setTimeout(letGo, 0);
-  };
-  const onDragStart = () => { hand.dragging = true; };
-  const onDragEnd = () => {
-    hand.dragging = false;
-    setTimeout(letGo, 0);
-  };
-  const listening = [
-    [el, 'pointerdown', onPress], [el, 'dragstart', onDragStart], [window, 'pointerup', onRelease],
-    [window, 'pointercancel', onRelease], [window, 'dragend', onDragEnd], [window, 'drop', onDragEnd],
-  ];
-  for (const [target, type, fn] of listening) target.addEventListener(type, fn, true);
-  offs.push(() => {
-    for (const [target, type, fn] of listening) target.removeEventListener(type, fn, true);
-  });
+  // Art or news that arrives late waits while a button is held or a row is
+  // dragged; the player's own actions draw at once.
+  const redraws = heldRedraws(el, () => draw(), { drags: true });
+  const drawWhenFree = () => redraws.request();
+  offs.push(() => redraws.dispose());
 
   const act = (action, arg) => {
     const answer = model.press(action, arg);
@@ -595,7 +569,7 @@ export async function GrimoireScreen(host, tab, extras = {}) {
 
   function draw() {
     if (closed || !opened || opened.stage.root.dataset.tab !== model.tab) return;
-    hand.waiting = false;
+    redraws.drawn();
     const focused = document.activeElement?.dataset?.control;
     for (const [t, p] of Object.entries(shell.tabs)) {
       const tv = model.tabsView().find((x) => x.tab === t);

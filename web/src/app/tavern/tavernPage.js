@@ -5,6 +5,7 @@
 
 import { dom, clear, syncChildren } from '../ui/dom.js';
 import { tavernTopBar } from '../ui/topBars.js';
+import { heldRedraws } from '../ui/heldRedraws.js';
 import { classById } from '../../../engine/src/game/classes/classes.js';
 import { matchModes, MatchMode } from '../../../engine/src/game/matches/matchModes.js';
 import { orderNames } from '../../../engine/src/game/matches/ordersTable.js';
@@ -415,7 +416,12 @@ export function tavernPage(options) {
       side),
     toasts.root);
 
+  // The cards are redrawn every second and on the server's news: not under
+  // a held button, which would replace the line pressed and lose the click.
+  const redraws = heldRedraws(el, () => update());
+  later(() => redraws.dispose());
   const update = () => {
+    redraws.drawn();
     for (const c of cards.values()) c.update();
     xpBanner.render();
     drawJoin();
@@ -455,8 +461,8 @@ export function tavernPage(options) {
     start() {
       registerChatInput(form.input);
       if (client.conn?.open) client.conn.send({ type: 'requestAllPlayers' });
-      later(keepArenasCurrent(client, listings, { redraw: update, rebuild: () => rebuild?.(), timers }));
-      later(previewIndex.onChange(() => update()));
+      later(keepArenasCurrent(client, listings, { redraw: () => redraws.request(), rebuild: () => rebuild?.(), timers }));
+      later(previewIndex.onChange(() => redraws.request()));
       previewIndex.use();
       later(setTavernRebuild(() => rebuild?.()));
       later(banners.start());

@@ -5,6 +5,7 @@ import { dom } from '../../ui/dom.js';
 import { openPaintedScreen, Plate, artImage, stageTitle } from '../../ui/stage.js';
 import { LIGHT, control, numberedControls, panel as artPanel, rectOf, textAt } from '../../ui/layout.js';
 import { stageKeys } from '../../ui/stageKeys.js';
+import { heldRedraws } from '../../ui/heldRedraws.js';
 import {
   botsToggleRect, levelSyncWords, listBox, offeredTabs, previewPlace, rowGeometry, scrollForSelected, spendButton, tabLabelSize, tabRects, teamRow,
 } from './paintedTavernRules.js';
@@ -564,7 +565,12 @@ export async function paintedTavern(model, { measure = labelMeasurer(), coarse =
     },
   }));
 
+  // The list is redrawn every second and on the server's news: not under a
+  // held button, which would replace the cells of the row pressed and lose
+  // the click. The player's own choices draw at once.
+  const redraws = heldRedraws(root, () => update());
   function update() {
+    redraws.drawn();
     drawRows();
     drawTeam();
     drawStatus();
@@ -585,7 +591,7 @@ export async function paintedTavern(model, { measure = labelMeasurer(), coarse =
   return {
     el: root,
     stage,
-    update,
+    update: () => redraws.request(),
     enterSelected: () => enter(),
     line: (line) => chat?.add?.(line),
     redrawChat: () => chat?.redraw?.(),
@@ -595,6 +601,7 @@ export async function paintedTavern(model, { measure = labelMeasurer(), coarse =
     },
     dispose() {
       gone = true;
+      redraws.dispose();
       hidePreview();
       for (const d of disposers.splice(0).reverse()) d?.();
       stage.dispose();

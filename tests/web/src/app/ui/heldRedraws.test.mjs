@@ -1,0 +1,92 @@
+// Redraws held while the player's hand is down on a screen, drawn once after.
+import { test, beforeEach, afterEach, mock } from 'node:test';
+import assert from 'node:assert/strict';
+import { heldRedraws } from '../../../../../web/src/app/ui/heldRedraws.js';
+
+let screen;
+let draws;
+let redraws;
+
+beforeEach(() => {
+  mock.timers.enable({ apis: ['setTimeout'] });
+  globalThis.window = new EventTarget();
+  screen = new EventTarget();
+  draws = 0;
+  redraws = heldRedraws(screen, () => { draws += 1; }, { drags: true });
+});
+
+afterEach(() => {
+  redraws.dispose();
+  delete globalThis.window;
+  mock.timers.reset();
+});
+
+const on = (target, type) => target.dispatchEvent(new Event(type));
+
+test('free, a redraw is drawn at once', () => {
+  redraws.request();
+  redraws.request();
+  assert.equal(draws, 2);
+});
+
+// [what holds, what lets go]
+const holds = [
+  ['a press', 'pointerdown', 'pointerup'],
+  ['a press', 'pointerdown', 'pointercancel'],
+  ['a press', 'pointerdown', 'blur'],
+  ['a drag', 'dragstart', 'dragend'],
+  ['a drag', 'dragstart', 'drop'],
+];
+for (const [what, start, end] of holds) {
+  test(`under ${what} redraws wait; after its ${end} they are drawn once, in a task of their own`, () => {
+    on(screen, start);
+    redraws.request();
+    redraws.request();
+    assert.equal(draws, 0);
+    on(window, end);
+    assert.equal(draws, 0, 'not before the click or drop that the release makes');
+    mock.timers.tick(0);
+    assert.equal(draws, 1);
+    mock.timers.tick(10);
+    assert.equal(draws, 1);
+  });
+}
+
+test('a release with nothing waiting draws nothing; a draw of the screen\'s own meanwhile settles what waited', () => {
+  on(screen, 'pointerdown');
+  on(window, 'pointerup');
+  mock.timers.tick(0);
+  assert.equal(draws, 0);
+  on(screen, 'pointerdown');
+  redraws.request();
+  redraws.drawn();
+  on(window, 'pointerup');
+  mock.timers.tick(0);
+  assert.equal(draws, 0);
+});
+
+test('a drag and a press both hold until both are over', () => {
+  on(screen, 'pointerdown');
+  on(screen, 'dragstart');
+  redraws.request();
+  on(window, 'pointerup');
+  mock.timers.tick(0);
+  assert.equal(draws, 0);
+  on(window, 'dragend');
+  mock.timers.tick(0);
+  assert.equal(draws, 1);
+});
+
+test('without drags a drag does not hold; once disposed nothing is drawn', () => {
+  const plain = heldRedraws(screen, () => { draws += 10; });
+  on(screen, 'dragstart');
+  plain.request();
+  assert.equal(draws, 10);
+  on(screen, 'pointerdown');
+  plain.request();
+  plain.dispose();
+  on(window, 'pointerup');
+  mock.timers.tick(0);
+  plain.request();
+  assert.equal(draws, 10);
+});
