@@ -322,7 +322,7 @@ export class StripWorkerPool {
     const strips = stripBounds(this.costs.density(W), this.lanes.length);
     const id = ++this.frameId;
     const frame = {
-      id, W, H, cam: { ...cam }, now, billboards, started, at: now, waits: 0, awaited: this.lanes.length, landed: 0, slowest: 0,
+      id, W, H, cam: { ...cam }, billboards, started, at: now, waits: 0, awaited: this.lanes.length, landed: 0, slowest: 0,
       begun: first, dropped: false, parked: [], done,
     };
     this.#frames.push(frame);
@@ -516,7 +516,7 @@ export class StripWorkerPool {
     if (!next || next.begun) return;
     next.begun = true;
     const r = this.#renderer;
-    const { width, height } = r.prepare(next.cam, next.now, false) ? r.size : {};
+    const { width, height } = r.prepare(next.cam, next.at, false) ? r.size : {};
     if (width !== next.W || height !== next.H) next.dropped = true;
     for (const { lane, data, buffers } of next.parked.splice(0)) this.#accept(next, lane, data, buffers);
     if (next.landed === next.awaited) this.#end();
