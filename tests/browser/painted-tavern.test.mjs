@@ -13,7 +13,7 @@ import { mwArtRoutes } from '../fake-server/art.mjs';
 import { accountRoutes, audioRoutes, characterSlots, ticketSignIn } from '../fake-server/scripts.mjs';
 import { arenaSite } from '../fake-server/arena.mjs';
 import { fullRecord, spellbookRoutes, statRulesMessage } from '../fake-server/spellbook.mjs';
-import { arenaSummary, onlinePlayer, summaryTeam, tavernArena, tavernHandlers, tavernLine, tavernState } from '../fake-server/tavern.mjs';
+import { arenaNews, arenaSummary, onlinePlayer, summaryTeam, tavernArena, tavernHandlers, tavernLine, tavernState } from '../fake-server/tavern.mjs';
 import { featRow, progressStore } from '../fake-server/progress.mjs';
 import { accountStore } from '../fake-server/account.mjs';
 import { banner, bannersMessage } from '../fake-server/privateMatch.mjs';
@@ -200,7 +200,7 @@ test('news that arrives while a row is held waits: the click selects the row, th
   const before = await cell.textContent();
   assert.equal(await row(page, 12).getAttribute('aria-selected'), 'false');
   await pressDuringNews(page, '.mw-tavern [data-arena="12"] .mw-tv-players', game.session,
-    { type: 'arenaState', arenaId: 12, enabled: 1, maxPlayers: 16, botsOff: 0, playerCount: 9 });
+    arenaNews(tavern, 12, { players: 9 }));
   await page.mouse.up();
   await page.waitForFunction(() => document.querySelector('.mw-tavern [role="option"][data-arena="12"]')?.getAttribute('aria-selected') === 'true',
     null, { timeout: 10000 }).catch(() => assert.fail('the click on the row was lost'));

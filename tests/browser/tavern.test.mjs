@@ -8,7 +8,7 @@ import { countNews, gameSuite, pressDuringNews, toTavern as toTavernAt } from '.
 import { EVIL } from './kitPage.mjs';
 import { arenaHandlers, arenaSite, rotationState } from '../fake-server/arena.mjs';
 import {
-  arenaSummary, guildStateMessage, onlinePlayer, summaryTeam, tavernArena, tavernHandlers, tavernLine, tavernState,
+  arenaNews, arenaSummary, guildStateMessage, onlinePlayer, summaryTeam, tavernArena, tavernHandlers, tavernLine, tavernState,
 } from '../fake-server/tavern.mjs';
 
 let tavern;
@@ -153,7 +153,7 @@ test('news that arrives while a card is held waits: the click selects the card, 
   const card = '.panel.arena[data-arena="185"]';
   assert.doesNotMatch(await page.getAttribute(card, 'class'), /\bselected\b/);
   const before = await page.textContent(`${card} .counts`);
-  await pressDuringNews(page, `${card} .counts`, s, { type: 'arenaState', arenaId: 185, enabled: 1, maxPlayers: 12, botsOff: 1, playerCount: 7 });
+  await pressDuringNews(page, `${card} .counts`, s, arenaNews(tavern, 185, { players: 7 }));
   await page.mouse.up();
   await page.waitForSelector(`${card}.selected`, { timeout: 10000 }).catch(() => assert.fail('the click on the card was lost'));
   await page.waitForFunction(([sel, text]) => document.querySelector(sel)?.textContent !== text, [`${card} .counts`, before]);

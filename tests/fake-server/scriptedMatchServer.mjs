@@ -31,8 +31,8 @@ export const KEYS = [10, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0].map((spell) => 
 // to level 2, holds spells 10 and 11.
 export const MIRA = Object.freeze({ name: CHARACTER, class: 2, level: 7, lists: [1], listLevels: [2], spellKeys: KEYS });
 
-// Resolves to { game, match, state }; `soundSeconds` and `musicSeconds` are
-// the lengths of the served tones.
+// Resolves to { game, match, state, lobby } (`lobby`: the tavern's state);
+// `soundSeconds` and `musicSeconds` are the lengths of the served tones.
 export async function startScriptedMatchServer({
   discord = false, art = false, admin = false, soundSeconds = 0.05, musicSeconds = 0.05, moreArenas = [],
 } = {}) {
@@ -54,14 +54,15 @@ export async function startScriptedMatchServer({
   game.handle('tokenResume', signIn);
   game.handle('requestCharacterInSlot', characterSlots({ [CHARACTER_SLOT]: MIRA }));
   // The one player the arena lists is the foe, online beside Mira.
-  const tavern = tavernHandlers(tavernState({
+  const lobby = tavernState({
     arenas: [tavernArena(ARENA_ID, ARENA_NAME, 7, { players: 1 }), ...moreArenas],
     online: [
       onlinePlayer(ARENA_PLAYER_ID, CHARACTER, 255, { class: MIRA.class, level: MIRA.level }),
       onlinePlayer(FOE_ID, FOE_NAME, ARENA_ID, { team: FOE_ORDER, level: 7 }),
     ],
-  }));
+  });
+  const tavern = tavernHandlers(lobby);
   const match = scriptedMatch({ tavern, playerName: CHARACTER });
   for (const [type, fn] of Object.entries({ ...tavern, ...match.handlers })) game.handle(type, fn);
-  return { game, match, state };
+  return { game, match, state, lobby };
 }

@@ -51,6 +51,15 @@ const arenaStateOf = (a) => ({
   sable: a.teams[0], argent: a.teams[1], vert: a.teams[2], timeLimit: 900, elapsed: 0, state: 0,
 });
 
+// The server's news of a change to one of `state`'s arenas (`changes` to its
+// record, say `players`): the record changes too, so that the answers to the
+// page's later status requests agree with the news.
+export function arenaNews(state, arenaId, changes) {
+  const arena = state.arenas.find((a) => a.id === arenaId);
+  Object.assign(arena, changes);
+  return arenaStateOf(arena);
+}
+
 export function onlineMessage(players) {
   return { type: 'online', players };
 }
