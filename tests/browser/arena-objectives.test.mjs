@@ -47,10 +47,13 @@ test('the minimap sits in the corner; turning on the spot redraws only its arrow
 
 test('on a phone-sized touch screen the minimap never shows and N says so', async (t) => {
   const page = await arena.playing(t, { init: () => localStorage.setItem('vq.minimap', JSON.stringify({ on: false })) });
-  await page.setViewportSize({ width: 800, height: 480 });
+  // A touch screen, then a phone's size: the resize makes the HUD compact,
+  // and its toasts show as notices.
   await page.evaluate(() => document.body.classList.add('touch-play'));
+  await page.setViewportSize({ width: 800, height: 480 });
+  await page.waitForFunction(() => document.body.classList.contains('hud-compact'), null, WAIT);
   await page.keyboard.press('KeyN');
-  await page.waitForFunction(() => [...document.querySelectorAll('.vq-toast')].some((e) => e.textContent === "Minimap on (hidden on a phone's screen)"), null, WAIT);
+  await page.waitForFunction(() => [...document.querySelectorAll('.hud-notice')].some((e) => e.textContent === "Minimap on (hidden on a phone's screen)"), null, WAIT);
   await framesPass(page, 40);
   const shown = await page.evaluate(() => ({ rect: window.vqGame.minimap.rect, hidden: document.querySelector('.minimap').classList.contains('hidden') }));
   assert.deepEqual(shown, { rect: undefined, hidden: true });
