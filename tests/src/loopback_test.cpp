@@ -323,6 +323,7 @@ TEST(LoopbackServer, RequestsItCannotReadAreRefusedBeforeTheRoute) {
         {"a header line without a colon", "GET / HTTP/1.1\r\nHost: t\r\nX-A a\r\n\r\n", 400},
         {"a blank before the colon", "GET / HTTP/1.1\r\nHost: t\r\nOrigin : mwapp://localhost\r\n\r\n", 400},
         {"a folded header line", "GET / HTTP/1.1\r\nHost: t\r\nX-A: a\r\n b\r\n\r\n", 400},
+        {"a header line folded with a tab", "GET / HTTP/1.1\r\nHost: t\r\nX-A: a\r\n\tb\r\n\r\n", 400},
         {"a request line of two words", "GET /\r\n\r\n", 400},
         {"two blanks in the request line", "GET  / HTTP/1.1\r\nHost: t\r\n\r\n", 400},
         {"a version it does not speak", "GET / HTTP/2.0\r\n\r\n", 505},
@@ -363,6 +364,7 @@ TEST(LoopbackServer, RequestsItCannotReadAreRefusedBeforeTheRoute) {
         {"a CR alone ending a line", "GET /a HTTP/1.1\rHost: t\r\n\r\n", 400},
         {"HTTP/1.1 without a Host", "GET / HTTP/1.1\r\nX-A: a\r\n\r\n", 400},
         {"two Host fields", "GET / HTTP/1.1\r\nHost: t\r\nHost: u\r\n\r\n", 400},
+        {"two Host fields in HTTP/1.0", "GET / HTTP/1.0\r\nHost: t\r\nHost: u\r\n\r\n", 400},
         {"a method HTTP does not define", "PROPFIND / HTTP/1.1\r\nHost: t\r\n\r\n", 501},
         {"a method in lower case", "get / HTTP/1.1\r\nHost: t\r\n\r\n", 501},
         {"a target that starts with an at sign", "GET @evil.example/__desktop/info HTTP/1.1\r\nHost: t\r\n\r\n", 400},
@@ -373,6 +375,8 @@ TEST(LoopbackServer, RequestsItCannotReadAreRefusedBeforeTheRoute) {
         {"a target with bytes above 0x7F", "GET /caf\xC3\xA9 HTTP/1.1\r\nHost: t\r\n\r\n", 400},
         {"an absolute target naming another server", "GET http://evil.example/a HTTP/1.1\r\nHost: t\r\n\r\n", 400},
         {"an absolute target naming this host without its port", "GET http://127.0.0.1/a HTTP/1.1\r\nHost: t\r\n\r\n", 400},
+        {"an absolute target naming another server on this port",
+         "GET http://evil.example:" + std::to_string(server->port()) + "/a HTTP/1.1\r\nHost: t\r\n\r\n", 400},
         {"an absolute target of another scheme",
          "GET https://127.0.0.1:" + std::to_string(server->port()) + "/a HTTP/1.1\r\nHost: t\r\n\r\n", 400},
     };
@@ -463,6 +467,25 @@ TEST(LoopbackServer, ChunkFramingAndTrailersOtherThanTheStandardsAreRefused) {
     EXPECT_EQ(first->status, 200);
     EXPECT_EQ(second->status, 200);
     EXPECT_EQ(routed.load(), 2);
+}
+
+// A coding field is read whatever the case of its name: a body framed by
+// chunks is read as a body, never as the next request on the connection.
+TEST(LoopbackServer, ACodingFieldInAnyCaseFramesTheBody) {
+    auto server = serve(kept_alive(), echo);
+    ASSERT_TRUE(server);
+    for (const char* name : {"transfer-encoding", "TRANSFER-ENCODING", "Transfer-encoding"}) {
+        RawConnection connection(server->port());
+        ASSERT_TRUE(connection.send(std::string("POST /a HTTP/1.1\r\nHost: t\r\n") + name +
+                                    ": chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\nGET /next HTTP/1.1\r\nHost: t\r\n\r\n"));
+        auto first = connection.read_answer();
+        auto second = connection.read_answer();
+        ASSERT_TRUE(first && second) << name;
+        EXPECT_EQ(first->status, 200) << name;
+        EXPECT_EQ(first->body, "POST /a hello") << name;
+        EXPECT_EQ(second->status, 200) << name;
+        EXPECT_EQ(second->body, "GET /next ") << name;
+    }
 }
 
 // The route is given a target it can read as a path; the client's own end of
