@@ -1337,6 +1337,7 @@ TEST(OldInstallers, OnlyTheUpdatersOwnInstallersPastTheAgeAreRemoved) {
     make("update-installer-old111", true);
     make("update-installer-new222", false);
     make("settings.json", true);  // the player's own, however old
+    make("my-update-installer-notes.txt", true);  // the name only contains the installers' prefix
     fs::create_directory(dir.path() / "update-installer-folder");
     fs::last_write_time(dir.path() / "update-installer-folder", long_ago);
 
@@ -1344,6 +1345,7 @@ TEST(OldInstallers, OnlyTheUpdatersOwnInstallersPastTheAgeAreRemoved) {
     EXPECT_FALSE(fs::exists(dir.path() / "update-installer-old111"));
     EXPECT_TRUE(fs::exists(dir.path() / "update-installer-new222")) << "an installer that may still be running";
     EXPECT_TRUE(fs::exists(dir.path() / "settings.json"));
+    EXPECT_TRUE(fs::exists(dir.path() / "my-update-installer-notes.txt"));
     EXPECT_TRUE(fs::is_directory(dir.path() / "update-installer-folder"));
     // A folder that does not exist is no error.
     mw::platform::remove_old_installers(dir.path() / "missing", mw::OLD_INSTALLER_AGE);
