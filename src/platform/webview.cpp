@@ -41,6 +41,15 @@ ScriptDialogStep script_dialog_step(ScriptDialogKind kind, bool automation, bool
 
 bool leave_chosen(int response) { return response == GTK_RESPONSE_ACCEPT || response == QUESTION_WINDOW_GONE; }
 
+PageEnd page_end_of(int reason) {
+    switch (reason) {
+        case WEBKIT_WEB_PROCESS_CRASHED: return PageEnd::Crashed;
+        case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return PageEnd::MemoryLimit;
+        case WEBKIT_WEB_PROCESS_TERMINATED_BY_API: return PageEnd::EndedByHost;
+    }
+    return PageEnd::Crashed;
+}
+
 struct App::Impl {
     App* owner = nullptr;
     std::vector<std::unique_ptr<SchemeEntry>> schemes;
@@ -415,15 +424,6 @@ void on_window_destroying(GtkWidget*, gpointer data) {
     auto* state = static_cast<WindowState*>(data);
     state->gone = true;
     settle_leave(state, leave_chosen(QUESTION_WINDOW_GONE));
-}
-
-PageEnd page_end_of(WebKitWebProcessTerminationReason reason) {
-    switch (reason) {
-        case WEBKIT_WEB_PROCESS_CRASHED: return PageEnd::Crashed;
-        case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return PageEnd::MemoryLimit;
-        case WEBKIT_WEB_PROCESS_TERMINATED_BY_API: return PageEnd::EndedByHost;
-    }
-    return PageEnd::Crashed;
 }
 
 // Runs `then` with the window's state from the main loop, unless the window

@@ -32,6 +32,7 @@
 
 #include "../result.hpp"
 #include "icon.hpp"
+#include "page_restarts.hpp"
 
 namespace mw::platform {
 
@@ -111,6 +112,10 @@ constexpr int QUESTION_WINDOW_GONE = 1000;
 // QUESTION_WINDOW_GONE) leaves the page: the "Leave" button and the window's
 // destruction do; "Stay", Escape and closing the question keep it.
 bool leave_chosen(int response);
+
+// Why the page's process ended, from the engine's reason for it (a
+// WebKitWebProcessTerminationReason); a reason it may add later counts as a crash.
+PageEnd page_end_of(int reason);
 
 class App {
 public:

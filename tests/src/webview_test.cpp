@@ -1,7 +1,8 @@
-// What the host does with the page's script dialogs, and which answer of the
-// leave question lets the page go.
+// What the host does with the page's script dialogs, which answer of the
+// leave question lets the page go, and how it names the end of the page's process.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include "platform/webview.hpp"
 
@@ -66,4 +67,26 @@ TEST(ScriptDialogs, TheLeaveButtonAndAGoneWindowLeave) {
         {GTK_RESPONSE_OK, "an unrelated button", false},
     };
     for (const auto& c : cases) EXPECT_EQ(mw::platform::leave_chosen(c.response), c.leave) << c.how;
+}
+
+// The engine's reason is what the log says: a page ended for its memory is
+// a leak to hunt, not a crash.
+TEST(PageEnds, TheEnginesReasonIsTheOneLogged) {
+    using mw::platform::PageEnd;
+    struct Case {
+        int reason;
+        PageEnd end;
+        const char* logged;
+    } cases[] = {
+        {WEBKIT_WEB_PROCESS_CRASHED, PageEnd::Crashed, "crashed"},
+        {WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT, PageEnd::MemoryLimit, "exceeded its memory limit"},
+        {WEBKIT_WEB_PROCESS_TERMINATED_BY_API, PageEnd::EndedByHost, "was ended by the host"},
+        {-1, PageEnd::Crashed, "crashed"},
+    };
+    for (const auto& c : cases) {
+        const PageEnd end = mw::platform::page_end_of(c.reason);
+        EXPECT_EQ(end, c.end) << c.logged;
+        EXPECT_EQ(mw::platform::page_end_line(end, mw::platform::PageRecovery::Nothing),
+                  std::string("[mw-desktop] the page's web process ") + c.logged);
+    }
 }
