@@ -404,6 +404,20 @@ test("a failed part is retried 2 s after it is seen, then after 5, 15, 30 and 60
   assert.deepEqual(scheduler.tick(), ["mage bodies"]);
 });
 
+test("after a network change a failed part starts its back-off over: 2 s, then 5 s, not a minute", () => {
+  let now = 0;
+  const times = [];
+  const scheduler = new RetryScheduler([
+    { name: "mage bodies", failed: () => true, retry: () => { times.push(now); } },
+  ], () => now);
+  for (now = 0; now < 60_000; now += 1_000) scheduler.tick();
+  assert.deepEqual(times, [2_000, 7_000, 22_000, 52_000], "the back-off had grown before the change");
+  now = 60_000;
+  assert.deepEqual(scheduler.networkChanged(), ["mage bodies"]);
+  for (now = 60_000; now <= 90_000; now += 1_000) scheduler.tick();
+  assert.deepEqual(times.slice(4), [60_000, 62_000, 67_000, 82_000]);
+});
+
 // ------------------------------------------------------------- pack toggle
 
 function deferred() {
