@@ -60,6 +60,38 @@ test('the boot code takes each early answer once, asked with the options it woul
   assert.deepEqual(late.map(([url]) => url), ['/auth/session', '/api/lockdown']);
 });
 
+// The rejections no one handled while `run` ran and its promises settled.
+async function unhandledDuring(run) {
+  const unhandled = [];
+  const note = (reason) => unhandled.push(reason);
+  process.on('unhandledRejection', note);
+  try {
+    await run();
+    // Rejections are judged unhandled once the microtasks have run.
+    await new Promise((resolve) => { setImmediate(resolve); });
+  } finally {
+    process.off('unhandledRejection', note);
+  }
+  return unhandled.map((reason) => reason?.message ?? String(reason));
+}
+
+test('an early request that fails, or is cancelled, with no one to take it is no page error; its taker reads the failure', async () => {
+  const window = {};
+  const fetch = (url, init) => (url === '/api/lockdown'
+    ? Promise.reject(new TypeError('Failed to fetch'))
+    : new Promise((_, reject) => { init.signal.addEventListener('abort', () => reject(new Error(`${url} cancelled`))); }));
+  const unhandled = await unhandledDuring(async () => {
+    runInNewContext(SCRIPT, { window, location: new URL('mwapp://localhost/'), fetch, AbortController });
+    globalThis.mwFirstRequests = new Map(window.mwFirstRequests);
+    // The session's ask differs from the early one, which is cancelled untaken.
+    const sent = await firstFetch('/auth/session', { cache: 'no-cache' }, () => 0, async () => 'sent');
+    assert.equal(sent, 'sent');
+    for (const url of ['/mw-art/index.json', '/__desktop/graphics']) globalThis.mwFirstRequests.get(url).abort.abort();
+  });
+  assert.deepEqual(unhandled, []);
+  await assert.rejects(firstFetch('/api/lockdown', { cache: 'no-store' }, () => 0), { message: 'Failed to fetch' });
+});
+
 test('a page outside the desktop app does not ask the host for its graphics', () => {
   const { early } = startPage('https://play.menhirwarden.net/');
   assert.deepEqual(early.map(([url]) => url).sort(), ['/api/lockdown', '/auth/session', '/mw-art/index.json']);
