@@ -23,6 +23,8 @@ export const CASES = [
   // Line boxes taller than the glyphs: the boxes meet, the glyphs do not.
   ['two close lines whose glyphs stay apart', `<div class="top" style="${at(20, 20, 'font-size:20px;line-height:20px')}">going up</div><div class="low" style="${at(20, 40, 'font-size:20px;line-height:20px')}">HOME</div>`, []],
   ['words under a panel with its own background', `${words}<div class="panel" style="${at(10, 90, 'width:300px;height:60px;background:#eef')}"><span class="on">A panel over them</span></div>`, []],
+  // A faint background lets the words beneath show through.
+  ['words under a faint panel', `${words}<div class="panel" style="${at(10, 96, 'width:300px;height:40px;background:rgba(230,230,255,.2)')}"><span class="on">A panel over them</span></div>`, ['page on']],
   ['words under a panel without a background', `${words}<div class="panel" style="${at(10, 96, 'width:300px;height:40px')}"><span class="on">A panel over them</span></div>`, ['page on']],
   ['words under a picture, other words over it', `${words}<canvas width="300" height="40" style="${at(10, 92, 'background:#555')}"></canvas><span class="on" style="${at(20, 100, 'color:#fff;background:#555')}">Words over the picture</span>`, []],
   ['words over a canvas', `<canvas width="300" height="60" style="${at(10, 90, 'background:#ccc')}"></canvas>${words}`, []],
