@@ -69,4 +69,4 @@ target_link_libraries(forwarding_bench PRIVATE mwhost)
 # The release installer's install script and uninstaller in a fresh home,
 # with desktop-file-validate and appstreamcli validate on what it installs.
 add_test(NAME packaging.install COMMAND ${CMAKE_SOURCE_DIR}/tests/packaging/install_test.sh $<TARGET_FILE_DIR:menhirwarden>)
-set_tests_properties(packaging.install PROPERTIES TIMEOUT 120)
+set_tests_properties(packaging.install PROPERTIES TIMEOUT 900)

@@ -4,14 +4,18 @@
 # ecosystem's own validators say of the desktop entry and the metadata, that
 # the entry's Exec starts the installed launcher and the icon is found by its
 # name, that a second run is harmless and an unknown argument refused, and
-# that the uninstaller removes every installed file and no player data.
+# that installs wait for each other and for the running app, and keep a
+# program behind the link throughout, and that the uninstaller removes every
+# installed file and no player data nor other programs' icons.
 #   install_test.sh <build folder holding menhirwarden and menhirwarden-install-progress>
 set -euo pipefail
 build=$(realpath "$1")
 root=$(cd "$(dirname "$0")/../.." && pwd)
 ID=net.menhirwarden.desktop
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# Processes a test started and must end however it ends.
+started_pids=()
+trap 'for p in "${started_pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 passed=0
 ok() { echo "ok - $*"; passed=$((passed + 1)); }
@@ -27,6 +31,10 @@ data=$home/.local/share
 mkdir -p "$data/$ID/art-cache"
 echo '{"volume":0.4}' >"$data/$ID/settings.json"
 echo 'art' >"$data/$ID/art-cache/a.png"
+# Another program's icon in the player's theme, which nothing here may touch.
+other_icon=$data/icons/hicolor/48x48/apps/org.example.Other.png
+mkdir -p "$(dirname "$other_icon")"
+echo 'icon' >"$other_icon"
 player_files() { (cd "$data/$ID" && find . -printf '%p %s %T@\n' | sort); }
 player_before=$(player_files)
 everything() { (cd "$home" && find . | sort); }
@@ -104,6 +112,83 @@ out=$(run_install 2>&1) || fail "the second install failed: $out"
 desktop-file-validate "$entry" >/dev/null 2>&1 || fail "the second install spoiled the desktop entry"
 ok "running it twice is harmless: one release folder, the old one removed"
 
+# The processes under $1, at any depth.
+descendants() {
+  local p
+  for p in $(ps -o pid= --ppid "$1"); do echo "$p"; descendants "$p"; done
+}
+# Waits until the install run as $1 is held by $2 (a check with no
+# arguments), or has ended; fails with $3 when it ended.
+until_held() {
+  while kill -0 "$1" 2>/dev/null; do
+    "$2" "$1" && return 0
+    sleep 0.05
+  done
+  fail "$3"
+}
+
+# Two installs at once (the updater's and the player's): the second waits
+# for the first's lock, so neither clears the folder the other is filling.
+lock=$data/menhirwarden/.lock
+exec 7>"$lock"
+flock 7
+run_install >"$work/locked.out" 2>&1 7>&- &
+install_pid=$!
+waits_for_lock() { for p in $(descendants "$1"); do [ "$(cat "/proc/$p/comm" 2>/dev/null)" = flock ] && return 0; done; return 1; }
+until_held "$install_pid" waits_for_lock "an install ran while another held the lock: $(cat "$work/locked.out")"
+exec 7>&-
+wait "$install_pid" || fail "the install that waited for the lock failed: $(cat "$work/locked.out")"
+ok "an install waits while another holds the lock"
+
+# The running app keeps its folder: an install waits until it has ended.
+# The player starts it through the launcher, so the process runs the program
+# behind the link; a stand-in that stays running takes the program's place.
+cp /usr/bin/sleep "$(readlink -f "$app")/menhirwarden"
+"$launcher" 600 &
+running=$!
+started_pids+=("$running")
+until [ "$(readlink "/proc/$running/exe" 2>/dev/null)" = "$(readlink -f "$app")/menhirwarden" ]; do
+  kill -0 "$running" 2>/dev/null || fail "the stand-in app did not start"
+  sleep 0.05
+done
+run_install >"$work/waiting.out" 2>&1 &
+install_pid=$!
+says_waiting() { grep -q 'waiting for Menhirwarden to close' "$work/waiting.out"; }
+until_held "$install_pid" says_waiting "the install did not wait for the running app: $(cat "$work/waiting.out")"
+[ -x "$app/menhirwarden" ] || fail "the running app's folder went while it ran"
+kill "$running"
+wait "$running" 2>/dev/null || true
+wait "$install_pid" || fail "the install after the app closed failed: $(cat "$work/waiting.out")"
+cmp -s "$app/menhirwarden" "$build/menhirwarden" || fail "the install after the app closed did not install the program"
+ok "an install waits for the running app, then installs"
+
+# The switch to the new release never leaves the link missing: the launcher
+# would start nothing if the install were killed there. The commands that
+# change the install's places check, before they run, that a program is
+# still behind the link.
+mkdir "$work/shims"
+for command in rm ln mv; do
+  printf '#!/bin/sh\n[ -x "%s/menhirwarden" ] || echo "%s $*" >>"%s"\nexec %s "$@"\n' \
+    "$app" "$command" "$work/missing" "$(command -v "$command")" >"$work/shims/$command"
+  chmod 755 "$work/shims/$command"
+done
+PATH="$work/shims:$PATH" run_install >/dev/null 2>&1 || fail "the install with the checked commands failed"
+[ ! -e "$work/missing" ] || fail "the app was missing while the install ran: $(cat "$work/missing")"
+ok "an install killed at any step leaves a program behind the link"
+
+# The app that started the install may be gone with the pipe its output
+# went to: the progress lines that cannot be written do not end the install.
+printf 'gone\n' >"$(readlink -f "$app")/version"
+exec {gone}> >(:)
+wait $!
+set +e
+run_install >&"$gone" 2>&"$gone"; code=$?
+set -e
+exec {gone}>&-
+[ "$code" = 0 ] || fail "an install whose output had no reader ended with code $code"
+[ "$(cat "$app/version")" = 0.1.12 ] || fail "an install whose output had no reader did not switch the release"
+ok "an install goes on when no one reads its progress"
+
 # --passive with a display: the progress goes to the window program (here a
 # stand-in that keeps what it is given); without one, to the terminal only.
 cp -a "$work/tree" "$work/passive"
@@ -142,6 +227,7 @@ ok "a disk filling during the install leaves the installed copy whole and starti
 [ "$(player_files)" = "$player_before" ] || fail "installing touched the player's data"
 out=$("$(readlink -f "$app")/uninstall" 2>&1) || fail "the uninstaller failed: $out"
 [ "$(player_files)" = "$player_before" ] || fail "uninstalling touched the player's data"
+[ "$(cat "$other_icon" 2>/dev/null)" = icon ] || fail "uninstalling removed another program's icon"
 left=$(comm -13 <(echo "$home_before") <(everything))
 # Folders the install made that other programs share may stay, empty.
 stray=$(cd "$home" && comm -13 <(echo "$home_before") <(everything) | while read -r p; do [ -d "$p" ] || echo "$p"; done)
