@@ -2,7 +2,8 @@
 // crash would end it): the host says why on its standard error and loads the
 // start page again, so the player is back on the sign-in card, signed in
 // still when they were; a page that keeps dying ends on the host's own
-// stopped page, whose "Try again" brings the game back.
+// stopped page, whose "Try again" brings the game back and whose own end the
+// host leaves alone.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync, writeFileSync } from 'node:fs';
@@ -200,8 +201,9 @@ test('a page that crashes in the Sanctum comes back signed in, as a fresh start 
   assert.deepEqual(await app.problems(), []);
 });
 
-test('a page that keeps crashing ends on the stopped page; "Try again" brings the game back', async (t) => {
-  const { app, game, screen, box, card } = await startOnCard(t);
+// Crashes the page on the sign-in card until the host gives up on it: the
+// host's own stopped page on the screen, its picture the answer.
+async function crashUntilStopped(app, game, screen, box) {
   await coverPage(app, screen, box);
   // Each crash comes once the page before has started (the window may still
   // show the last page's picture meanwhile); the four come well within the
@@ -218,7 +220,12 @@ test('a page that keeps crashing ends on the stopped page; "Try again" brings th
   assert.ok(span < 50000, `the four crashes took ${span} ms: too slow a machine for the host's minute`);
   assert.deepEqual(hostLines(app), [CRASH_LINE, CRASH_LINE, CRASH_LINE, STOPPED_LINE]);
   // The host's own page, painted in its colours, not a blank or frozen window.
-  const stopped = await untilScreen(screen, box, 'the stopped page', (pixels) => share(pixels, isColour(STOPPED_BACKGROUND)) > 0.8);
+  return untilScreen(screen, box, 'the stopped page', (pixels) => share(pixels, isColour(STOPPED_BACKGROUND)) > 0.8);
+}
+
+test('a page that keeps crashing ends on the stopped page; "Try again" brings the game back', async (t) => {
+  const { app, game, screen, box, card } = await startOnCard(t);
+  const stopped = await crashUntilStopped(app, game, screen, box);
 
   // The player's click on "Try again" leads back to the game.
   const button = longestRun(stopped, box, BUTTON);
@@ -234,4 +241,15 @@ test('a page that keeps crashing ends on the stopped page; "Try again" brings th
   await eventually('the page after that reload started', () => pagesStarted(game) === 6);
   await untilScreen(screen, box, 'the sign-in card after that reload', showsGame(card));
   assert.deepEqual(await app.problems(), []);
+});
+
+// A page that dies as it starts must not loop for ever (reload, crash,
+// stopped page, reload): showing the stopped page does not start the
+// reloads over, so when its own process ends the host leaves it.
+test('the stopped page does not start the reloads over: its own end is left alone', async (t) => {
+  const { app, game, screen, box } = await startOnCard(t);
+  await crashUntilStopped(app, game, screen, box);
+  await crashPage(app);
+  await eventually('the stopped page\'s end logged', () => hostLines(app).length === 5);
+  assert.equal(hostLines(app)[4], "[mw-desktop] the page's web process crashed");
 });
