@@ -22,6 +22,7 @@ const realFetch = globalThis.fetch;
 afterEach(() => {
   globalThis.fetch = realFetch;
   delete globalThis.mwFirstRequests;
+  delete performance.now;
 });
 
 // Runs the index page's script at `href`; what it asks is recorded in
@@ -35,6 +36,10 @@ function startPage(href) {
     return ANSWERS[url]();
   };
   runInNewContext(SCRIPT, { window, location: new URL(href), fetch, AbortController });
+  // The page's clock starts with the page, not with this process, which a
+  // busy machine may have taken many seconds to load.
+  const start = Performance.prototype.now.call(performance);
+  performance.now = () => Performance.prototype.now.call(performance) - start;
   // The script's Map is the other context's; the page's own is one of ours.
   globalThis.mwFirstRequests = new Map(window.mwFirstRequests);
   globalThis.fetch = async (url, init) => {
