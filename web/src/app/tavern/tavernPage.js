@@ -31,10 +31,9 @@ import { GodEventBanner, SeasonBanner, XpEventBanner } from '../banners/eventBan
 import { xpBest, xpMultiplierText } from '../banners/xpEvents.js';
 import { xpTagTexts } from '../client/records/bannersTable.js';
 import { enterSoon } from './joining.js';
-import { needsTavernRebuild, privateCardLine } from './privateMatch.js';
-import { closeCreateMatchDialog, closeInviteCard, createMatchDialog, createMatchDialogOpen, inviteCard } from './privateMatchDialog.js';
+import { privateCardLine } from './privateMatch.js';
+import { tavernPrivateMatches } from './privateMatchDialog.js';
 import { privateTexts } from '../client/records/privateMatchTable.js';
-import { PrivateNews } from '../client/records/lobbyRecords.js';
 
 const GOD_CLASS = 4;
 const className = (cls) => classById(cls)?.name ?? '';
@@ -385,16 +384,12 @@ export function tavernPage(options) {
   const godBanner = GodEventBanner(client);
   const seasonBanner = SeasonBanner(client);
   const xpBanner = XpEventBanner(client);
+  const privateMatches = tavernPrivateMatches({
+    client, listings, level: character.level, ui: 'modern', enter: enterSoon, rebuild: () => rebuild?.(), gone: () => gone,
+  });
   const createPill = dom('button.pill.create-match', {
     type: 'button', title: privateTexts.createPillTitle,
-    onclick: () => createMatchDialog(client, {
-      ui: 'modern',
-      level: character.level,
-      onEnter: (arenaId) => enterSoon(arenaId),
-      onClose: ({ entering } = {}) => {
-        if (!entering && !gone && needsTavernRebuild(listings, client)) rebuild?.();
-      },
-    }),
+    onclick: () => privateMatches.open(),
   }, privateTexts.createPill);
 
   // --- Feat toasts ---
@@ -428,30 +423,6 @@ export function tavernPage(options) {
   };
   update();
 
-  // Private-match news while the tavern shows: an invitation to the own
-  // match, and the own match ending or missing from the list, which builds
-  // the tavern again (not under the open dialog).
-  function followPrivateNews() {
-    const ownListed = (mine) => listings.some((l) => l.id === mine.arenaId && (mine.public ? l.playerMade : l.privateMatch));
-    const off = client.onPrivate?.((info, m) => {
-      const flags = m?.flags ?? 0;
-      // Building the tavern again would take the card straight away: its
-      // Join builds it anyway, on a list that then holds the match.
-      if (flags & PrivateNews.Invited && info?.mine) {
-        inviteCard(m.note, info.mine.arenaId, (id) => enterSoon(id), 'modern');
-        return;
-      }
-      if (createMatchDialogOpen()) return;
-      if (flags & PrivateNews.Ended || (info?.mine && !ownListed(info.mine))) rebuild?.();
-    });
-    if (client.privateInfo === undefined) client.privateState?.().catch(() => {});
-    return () => {
-      off?.();
-      closeCreateMatchDialog();
-      closeInviteCard();
-    };
-  }
-
   return {
     el,
     place: 'tavern',
@@ -468,7 +439,7 @@ export function tavernPage(options) {
       later(banners.start());
       later(godBanner.start());
       later(seasonBanner.start());
-      later(followPrivateNews());
+      later(privateMatches.follow());
       if (parts.start) later(parts.start());
       const pendingListing = takePendingEnter(listings);
       if (pendingListing) {

@@ -19,8 +19,7 @@ import { keepArenasCurrent } from '../arenaWatch.js';
 import { enterFailureText, enterSoon, personJoin, setTavernRebuild, takePendingEnter } from '../joining.js';
 import { followTavernLines, onlineList } from '../tavernChat.js';
 import { paintedTavernChat } from './paintedChat.js';
-import { needsTavernRebuild } from '../privateMatch.js';
-import { createMatchDialog } from '../privateMatchDialog.js';
+import { tavernPrivateMatches } from '../privateMatchDialog.js';
 import { needsYou } from '../../display/guildRules.js';
 import { tavernSpells } from '../tavernSpells.js';
 import { FeatsPanel } from '../../feats/featsPanel.js';
@@ -71,6 +70,10 @@ export async function paintedTavernPage(options) {
   if (staff) later(() => staff.dispose());
   let bonusLine = '';
 
+  const privateMatches = tavernPrivateMatches({
+    client, listings, level: character.level, ui: 'classic', enter: enterSoon, rebuild: () => rebuild?.(), gone: () => gone,
+  });
+
   const top = parts.topBar ?? {};
   const tabActions = {
     // The painted board on the hall's art; the panel without it.
@@ -116,14 +119,7 @@ export async function paintedTavernPage(options) {
     levelSync: character.class === GOD_CLASS ? undefined : () => levelSyncPanel(client, slot, { where: 'tavern', classic: true, onClose: () => screen?.update() }),
     eventLine: () => bonusLine,
     calendar: () => openers.calendar(),
-    privateMatch: () => createMatchDialog(client, {
-      ui: 'classic',
-      level: character.level,
-      onEnter: (arenaId) => enterSoon(arenaId),
-      onClose: ({ entering } = {}) => {
-        if (!entering && !gone && needsTavernRebuild(listings, client)) rebuild?.();
-      },
-    }),
+    privateMatch: () => privateMatches.open(),
     tourneyNeedsYou: () => needsYou(client.tourney),
   };
   if (parts.pills) model.guild = press(parts.pills);
@@ -186,6 +182,7 @@ export async function paintedTavernPage(options) {
       later(setTavernRebuild(() => rebuild?.()));
       later(god.start());
       later(notices.start());
+      later(privateMatches.follow());
       if (parts.start) later(parts.start());
       if (parts.onKey) {
         document.addEventListener('keydown', parts.onKey);
