@@ -537,6 +537,24 @@ test('the spells panel: closing with unsaved changes asks and stays open on no; 
   assert.equal(await page.locator('.mw-plain-dialog, .mw-dialog-stage').count(), 0, 'nothing to ask once saved');
 });
 
+test('a spell list that cannot be had: the Spells tab stays, says why when pressed, and opens the spells once the list loads', async (t) => {
+  const SPELLS = 'GET /game-derived/data/spells.json';
+  const kept = game.routes[SPELLS];
+  game.routes[SPELLS] = { status: 404, body: '' };
+  t.after(() => { game.routes[SPELLS] = kept; });
+  art.hidden = ['/mw-art/sanctum', '/mw-art/grimoire'];
+  const page = await atTavern(t);
+  const tab = page.locator('.mw-tv-tab[data-tab="spells"]');
+  await tab.click();
+  await page.locator('.mw-tv-status.error', { hasText: 'Your spells cannot open' }).waitFor();
+  assert.equal(await statusText(page),
+    "Your spells cannot open: The server is missing part of the game's files. Reload the page; if it happens again, please tell us on Discord.");
+  assert.equal(await page.locator('.tavern-spells').count(), 0);
+  game.routes[SPELLS] = kept;
+  await tab.click();
+  await page.locator('.tavern-spells').waitFor();
+});
+
 test('the Spells tab lays the painted Grimoire over the tavern with the tavern tabs; leaving it shows the tavern again', async (t) => {
   const page = await atTavern(t);
   await page.locator('.mw-tv-tab[data-tab="spells"]').click();

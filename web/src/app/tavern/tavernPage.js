@@ -25,6 +25,7 @@ import { enterFailureText, setTavernRebuild, takePendingEnter } from './joining.
 import { enterTexts } from './joiningTable.js';
 import { followTavernLines, onlineList, onlineOrder, tavernChatForm, tavernLines } from './tavernChat.js';
 import { chatTexts } from './tavernChatTable.js';
+import { spellsFailureText } from './tavernSpellsRules.js';
 import { PREVIEW_HEIGHT, PREVIEW_MARGIN, PREVIEW_WIDTH, pageTexts as pt } from './tavernPageTable.js';
 import { TavernBanners } from '../banners/bannerViews.js';
 import { GodEventBanner, SeasonBanner, XpEventBanner } from '../banners/eventBanners.js';
@@ -427,6 +428,13 @@ export function tavernPage(options) {
     el,
     place: 'tavern',
     input: form.input,
+    // The Spells button could not open the panel: the reason in the status
+    // line, the button left as it was for another try.
+    spellsFailed(error, { bookLoaded }) {
+      status.textContent = spellsFailureText(error, { bookLoaded });
+      status.classList.add('error');
+      status.hidden = false;
+    },
     // Runs once the page is in place: keeping the list current, asking for
     // every player once, and a pending enter.
     start() {
