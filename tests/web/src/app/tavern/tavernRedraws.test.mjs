@@ -4,6 +4,7 @@
 import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installFakeDom } from '../fakeDom.mjs';
+import { handTimers } from '../handTimers.mjs';
 import { tavernPage } from '../../../../../web/src/app/tavern/tavernPage.js';
 
 let page;
@@ -40,22 +41,11 @@ function standIn() {
   });
 }
 
-// A timer table whose intervals run when the test says.
-function manualTimers() {
-  const intervals = new Map();
-  let next = 1;
-  return {
-    setInterval(fn) { intervals.set(next, fn); return next++; },
-    clearInterval(id) { intervals.delete(id); },
-    runAll() { for (const fn of [...intervals.values()]) fn(); },
-  };
-}
-
 const LISTING = { id: 5, title: 'Ring of Stones', shortName: 'Ring', mode: 0, players: 1, maxPlayers: 12, teams: { sable: 1, argent: 1, vert: 1 } };
 
 test('the timer\'s and the news\' redraws wait under a held card and are drawn once after the release', async () => {
   const client = standIn();
-  const timers = manualTimers();
+  const timers = handTimers();
   const tavern = tavernPage({
     client, character: { name: 'Mira', class: 0, level: 7 }, slot: 2, listings: [{ ...LISTING }], enter: async () => {}, back() {}, logOut() {},
     openers: { modeTag: (mode, { into }) => into }, timers,
@@ -68,7 +58,7 @@ test('the timer\'s and the news\' redraws wait under a held card and are drawn o
 
   card.querySelector('.arena-pick').dispatchEvent(Object.assign(new Event('pointerdown'), { bubbles: true }));
   for (const fn of client.heard.conn) fn({ type: 'arenaState', arenaId: 5, playerCount: 9, sable: 1, argent: 1, vert: 1, botsOff: 0 });
-  timers.runAll();
+  timers.advance(4_000);
   assert.match(counts(), / 1 \/ 12 players/, 'not redrawn under the press');
 
   window.dispatchEvent(new Event('pointerup'));

@@ -67,6 +67,22 @@ test('the blur of an element the press took the focus from keeps the hold', () =
   assert.equal(draws, 1);
 });
 
+test('a drawing spread over two elements is held by a press on either', () => {
+  const other = new EventTarget();
+  let both = 0;
+  const spread = heldRedraws([screen, other], () => { both += 1; });
+  for (const pressed of [screen, other]) {
+    on(pressed, 'pointerdown');
+    spread.request();
+    assert.equal(both, 0);
+    on(window, 'pointerup');
+    mock.timers.tick(0);
+    assert.equal(both, 1);
+    both = 0;
+  }
+  spread.dispose();
+});
+
 test('a release with nothing waiting draws nothing; a draw of the screen\'s own meanwhile settles what waited', () => {
   on(screen, 'pointerdown');
   on(window, 'pointerup');
