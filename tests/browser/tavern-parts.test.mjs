@@ -51,6 +51,7 @@ async function kit(t) {
       voiceHideMark: (hide) => window.sent.push({ type: 'voiceHideMark', hide }),
       seasonTitleOf: () => ({ title: '', rank: 0, honour: 0 }),
       laurelOf: (name) => client.seasonTitleOf(name).honour,
+      privateState: async () => undefined,
       guildOf: () => undefined,
     };
     for (const kind of ['ArenaSummaries', 'Rotation', 'GodEvent', 'Private', 'Guild', 'Online', 'Titles', 'VoicePresence', 'GuildTags', 'TavernLine', 'TavernReset', 'CharacterUpdate', 'FeatEarned', 'Voice']) {
