@@ -5,7 +5,7 @@
 // the tavern opens shows its card, whose Accept joins.
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { gameSuite } from './gamePage.mjs';
+import { countNews, gameSuite, pressDuringNews } from './gamePage.mjs';
 import { answerDialog } from './harness.mjs';
 import { mwArtRoutes } from '../fake-server/art.mjs';
 import { tavernArena, tavernHandlers, tavernState } from '../fake-server/tavern.mjs';
@@ -151,6 +151,21 @@ test('T opens the tournaments (not from the chat field) on the tournament in che
   assert.match(await page.textContent('.tn-head'), /^Night 5 · Scheduled$/);
   assert.equal(new URL(page.url()).pathname.startsWith('/tournaments'), false, 'the page stays');
   assert.equal(page.context().pages().length, 1, 'no new tab');
+});
+
+// The server's news redraws the dialog while the player holds the mouse
+// button on a later tournament: the redraw waits for the release, so the
+// click still opens that tournament.
+test('tournament news that arrives while a button of the dialog is held waits: the click still opens the tournament pressed', async (t) => {
+  const held = await suite.inTavern(t, { ready: '[data-place="tavern"] .panel.arena', init: countNews });
+  await held.click('main.lobby');
+  await held.keyboard.press('t');
+  await held.waitForSelector('.tournaments-dialog .tn-later button');
+  assert.match(await held.textContent('.tn-head'), /^Night 4 /);
+  await pressDuringNews(held, '.tn-later button', suite.game.session, tourney.message(8));
+  await held.mouse.up();
+  await held.waitForFunction(() => /^Night 5 /.test(document.querySelector('.tn-head')?.textContent ?? ''), null, { timeout: 10000 })
+    .catch(() => assert.fail('the click on the later tournament was lost'));
 });
 
 test('a check-in prompt card closes by itself once the state shows the player checked in; "Enter match" stores the team', async (t) => {

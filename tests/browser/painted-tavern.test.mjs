@@ -16,7 +16,9 @@ import { fullRecord, spellbookRoutes, statRulesMessage } from '../fake-server/sp
 import { arenaNews, arenaSummary, onlinePlayer, summaryTeam, tavernArena, tavernHandlers, tavernLine, tavernState } from '../fake-server/tavern.mjs';
 import { featRow, progressStore } from '../fake-server/progress.mjs';
 import { accountStore } from '../fake-server/account.mjs';
-import { banner, bannersMessage } from '../fake-server/privateMatch.mjs';
+import {
+  banner, bannersMessage, privateListing, privateMatch, privateMatchHandlers, privateMatchState, pushPrivate,
+} from '../fake-server/privateMatch.mjs';
 import { pngBytes } from '../web/engine/src/fixtures/png.js';
 
 const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
@@ -29,6 +31,7 @@ let game;
 let state;
 let tavern;
 let accounts;
+let pm;
 const art = { art: true, hidden: [] };
 // The arena files, so that an entry gets as far as asking the server.
 const site = arenaSite();
@@ -97,6 +100,8 @@ beforeEach(() => {
   for (const [type, fn] of Object.entries(progress.handlers)) game.handle(type, fn);
   accounts = accountStore({ cards: { Ann: { account: 'zed', others: ['Bo'] } } });
   game.handle('accountShare', accounts.handlers.accountShare);
+  pm = privateMatchState();
+  game.handle('privateAction', privateMatchHandlers(pm, { tavern }).privateAction);
 });
 
 // A fresh page in the given style at the tavern; page errors fail the test.
@@ -168,6 +173,40 @@ test('the staff\'s notices show in the painted tavern, the modern-only ones left
   await page.waitForSelector('.mw-tavern .mw-notices .mw-notice[data-banner="keep-open"]');
   assert.deepEqual(await page.$$eval('.mw-tavern .mw-notices .mw-notice', (els) => els.map((e) => e.dataset.banner)), ['keep-open']);
   assert.equal(await page.textContent('.mw-notice[data-banner="keep-open"] .mwn-text'), 'Hear ye: Frost Keep is open');
+});
+
+test('private-match news: the state asked once, an invitation card whose Join enters, the own match ending builds the tavern again', async (t) => {
+  const page = await atTavern(t);
+  const s = game.session;
+  await s.next((m) => m.type === 'privateAction' && m.action === 0, { seen: true });
+  assert.equal(s.of('privateAction').length, 1, 'asked once while building the tavern');
+
+  // Listed in the tavern's next list only: the news builds the tavern again.
+  pm.mine = privateMatch({ arenaId: 204, endsAt: Math.floor(Date.now() / 1000) + 600 });
+  tavern.arenas.push(privateListing(pm.mine));
+  let lists = s.of('requestAllArenas').length;
+  pushPrivate(s, pm, 2);
+  await row(page, 204).waitFor();
+  assert.ok(s.of('requestAllArenas').length > lists);
+
+  lists = s.of('requestAllArenas').length;
+  pm.mine = null;
+  tavern.arenas = tavern.arenas.filter((a) => a.id !== 204);
+  pushPrivate(s, pm, 2 | 16, 'Your private match has ended.');
+  await row(page, 204).waitFor({ state: 'detached' });
+  assert.ok(s.of('requestAllArenas').length > lists);
+
+  pm.mine = privateMatch({ arenaId: 203, isHost: false, host: 'Ann' });
+  tavern.arenas.push(privateListing(pm.mine));
+  pushPrivate(s, pm, 2 | 4, 'Ann invites you to a private match.');
+  const card = page.locator('.pm-invite-card.classic');
+  await card.waitFor();
+  assert.equal(await card.locator('.pm-invite-note').textContent(), 'Ann invites you to a private match.');
+  assert.equal(await row(page, 203).count(), 0, 'the card is not lost to a rebuild');
+  const entered = s.next((m) => m.type === 'enterWorld' && m.worldId === 203, { timeoutMs: 8000 });
+  await card.locator('button.pm-invite-join').click();
+  assert.equal((await entered).worldId, 203);
+  assert.equal(await page.locator('.pm-invite-card').count(), 0);
 });
 
 test('Enter on a row selects it, its Join enters; a refusal shows in the status line', async (t) => {
@@ -496,6 +535,24 @@ test('the spells panel: closing with unsaved changes asks and stays open on no; 
   await panel.locator('.tavern-spells-close').click();
   await panel.waitFor({ state: 'detached' });
   assert.equal(await page.locator('.mw-plain-dialog, .mw-dialog-stage').count(), 0, 'nothing to ask once saved');
+});
+
+test('a spell list that cannot be had: the Spells tab stays, says why when pressed, and opens the spells once the list loads', async (t) => {
+  const SPELLS = 'GET /game-derived/data/spells.json';
+  const kept = game.routes[SPELLS];
+  game.routes[SPELLS] = { status: 404, body: '' };
+  t.after(() => { game.routes[SPELLS] = kept; });
+  art.hidden = ['/mw-art/sanctum', '/mw-art/grimoire'];
+  const page = await atTavern(t);
+  const tab = page.locator('.mw-tv-tab[data-tab="spells"]');
+  await tab.click();
+  await page.locator('.mw-tv-status.error', { hasText: 'Your spells cannot open' }).waitFor();
+  assert.equal(await statusText(page),
+    "Your spells cannot open: The server is missing part of the game's files. Reload the page; if it happens again, please tell us on Discord.");
+  assert.equal(await page.locator('.tavern-spells').count(), 0);
+  game.routes[SPELLS] = kept;
+  await tab.click();
+  await page.locator('.tavern-spells').waitFor();
 });
 
 test('the Spells tab lays the painted Grimoire over the tavern with the tavern tabs; leaving it shows the tavern again', async (t) => {

@@ -50,6 +50,8 @@ async function kit(t) {
       voiceMarkOf: (scope, id) => (client.voicePresence.scope === scope ? client.voicePresence.marks.get(id) ?? 0 : 0),
       voiceHideMark: (hide) => window.sent.push({ type: 'voiceHideMark', hide }),
       seasonTitleOf: () => ({ title: '', rank: 0, honour: 0 }),
+      laurelOf: (name) => client.seasonTitleOf(name).honour,
+      privateState: async () => undefined,
       guildOf: () => undefined,
     };
     for (const kind of ['ArenaSummaries', 'Rotation', 'GodEvent', 'Private', 'Guild', 'Online', 'Titles', 'VoicePresence', 'GuildTags', 'TavernLine', 'TavernReset', 'CharacterUpdate', 'FeatEarned', 'Voice']) {
@@ -126,6 +128,8 @@ test('the Sanctum\'s tavern panel: who is online and the chat, read only, with a
       { playerId: 4, name: evil, where: 255, team: 0, class: 1, level: 0, bot: false },
     ];
     client.tavernChat = [{ name: 'Bo', text: 'hi', at: Date.now(), chatType: 0 }, { name: 'System', text: 'Ann joined', system: true, at: Date.now(), chatType: 3 }];
+    // Bo was last week's Stonebreaker.
+    client.seasonTitleOf = (name) => ({ title: '', rank: 0, honour: name === 'Bo' ? 2 : 0 });
     let answer;
     window.arenasAnswer = new Promise((r) => { answer = r; });
     const panel = window.mods.chat.studyTavern(client, true, { openFeats: (name) => window.sent.push({ type: 'feats', name }) });
@@ -151,7 +155,13 @@ test('the Sanctum\'s tavern panel: who is online and the chat, read only, with a
       sent: window.sent.map((m) => m.type),
       feats: window.sent.find((m) => m.type === 'feats')?.name,
       markup: document.querySelectorAll('.online-list img').length,
+      laurels: [...document.querySelectorAll('.laurel-badge')].map((e) => [e.closest('.person, .line').className, e.dataset.honour, e.title,
+        e.nextElementSibling.textContent, e.querySelectorAll('svg').length]),
     };
+    const painted = window.mods.chat.onlineList(client, window.listings, undefined, () => {}, {}, { painted: true });
+    const bo = [...painted.panel.querySelectorAll('.person')].find((p) => p.textContent.includes('Bo'));
+    out.paintedLaurel = [bo.querySelector('.person-line').firstElementChild.className, bo.querySelector('.laurel-badge').dataset.honour];
+    painted.dispose();
     panel.dispose();
     out.left = window.listenerCount();
     return out;
@@ -169,6 +179,10 @@ test('the Sanctum\'s tavern panel: who is online and the chat, read only, with a
   assert.deepEqual(got.sent, ['watchTavern', 'feats']);
   assert.equal(got.feats, 'Ann');
   assert.equal(got.markup, 0);
+  const stonebreaker = 'Weekly Honour: Stonebreaker - the most enemy shrines brought down last week';
+  assert.deepEqual(got.laurels, [['person t1', '2', stonebreaker, 'Bo', 1], ['line player', '2', stonebreaker, 'Bo', 1]],
+    'the laurel stands before the name in the online list and in the chat line, and only for the honoured');
+  assert.deepEqual(got.paintedLaurel, ['laurel-badge', '2'], 'the painted column draws it first on the name line');
   assert.equal(got.left, 0);
 });
 

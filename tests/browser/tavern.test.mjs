@@ -68,6 +68,25 @@ async function toTavern(page) {
 
 const texts = (page, selector) => page.$$eval(selector, (els) => els.map((e) => e.textContent));
 
+test('the Spells button: a spell list that cannot be had says why in the status line; a press once it loads opens the spells', async (t) => {
+  const SPELLS = 'GET /game-derived/data/spells.json';
+  const kept = suite.game.routes[SPELLS];
+  suite.game.routes[SPELLS] = { status: 404, body: '' };
+  t.after(() => { suite.game.routes[SPELLS] = kept; });
+  const page = await openPage(t);
+  await toTavern(page);
+  const spells = page.locator('.tavern-page button', { hasText: /^Spells$/ });
+  await spells.click();
+  const status = page.locator('.tavern-message.error');
+  await status.waitFor();
+  assert.equal(await status.textContent(),
+    "Your spells cannot open: The server is missing part of the game's files. Reload the page; if it happens again, please tell us on Discord.");
+  assert.equal(await spells.isEnabled(), true, 'the button stays for another try');
+  suite.game.routes[SPELLS] = kept;
+  await spells.click();
+  await page.locator('.tavern-spells').waitFor();
+});
+
 test('Play opens the plain tavern: a card per listing with its match line, and who is online without bots', async (t) => {
   const page = await openPage(t);
   const s = await toTavern(page);

@@ -89,8 +89,9 @@ export async function startTourWorld() {
     arenas: [tavernArena(5, 'Ring of Stones', 7, { players: 1 })],
     online: [onlinePlayer(7, 'Mira', 255, { class: 0, level: 7 }), onlinePlayer(OTHER_ID, 'Oren', 5, { team: 2, level: 7 })],
     backlog: [tavernLine('Bo', 'hello all')],
-    // The match under way there: its line with a chip for each order.
-    summaries: [arenaSummary(5, { teams: [summaryTeam({ players: 2, bots: 1 }), summaryTeam({ players: 1 }), summaryTeam({ players: 1 })] })],
+    // The match under way there: its line with a chip for each order, the
+    // second order's shrine down.
+    summaries: [arenaSummary(5, { teams: [summaryTeam({ players: 2, bots: 1 }), summaryTeam({ players: 1, bias: 0 }), summaryTeam({ players: 1 })] })],
   }));
   const players = () => [
     matchPlayer(ARENA_PLAYER_ID, 1, { kills: 3, deaths: 1, score: 2 }),

@@ -122,6 +122,14 @@ class FakeNode extends Listening {
     for (const node of nodes) parent.insertBefore(typeof node === 'string' ? this.ownerDocument.createTextNode(node) : node, next);
   }
 
+  replaceWith(...nodes) {
+    const parent = this.parentNode;
+    if (!parent) return;
+    const next = this.nextSibling;
+    parent.removeChild(this);
+    for (const node of nodes) parent.insertBefore(typeof node === 'string' ? this.ownerDocument.createTextNode(node) : node, next);
+  }
+
   removeChild(child) {
     const at = this.childNodes.indexOf(child);
     if (at >= 0) this.childNodes.splice(at, 1);
@@ -161,6 +169,10 @@ class FakeText extends FakeNode {
 
   cloneNode() {
     return new FakeText(this.ownerDocument, this.data);
+  }
+
+  isEqualNode(other) {
+    return other instanceof FakeText && other.data === this.data;
   }
 
   get textContent() {
@@ -316,6 +328,15 @@ class FakeElement extends FakeNode {
 
   getBoundingClientRect() {
     return { ...this.rect, x: this.rect.left, y: this.rect.top };
+  }
+
+  // The same tag, attributes and states, and equal children in order.
+  isEqualNode(other) {
+    if (!(other instanceof FakeElement) || other.tagName !== this.tagName) return false;
+    if (other.id !== this.id || other.className !== this.className || other.hidden !== this.hidden || other.disabled !== this.disabled) return false;
+    const mine = [...this.#attributes];
+    if (mine.length !== [...other.#attributes].length || mine.some(([name, value]) => other.#attributes.get(name) !== value)) return false;
+    return other.childNodes.length === this.childNodes.length && this.childNodes.every((child, i) => child.isEqualNode(other.childNodes[i]));
   }
 
   // A copy with the classes, attributes and (when deep) the children; not

@@ -4,6 +4,7 @@
 // banner.
 
 import { dom } from '../ui/dom.js';
+import { heldRedraws } from '../ui/heldRedraws.js';
 import { prefs } from '../services/prefs.js';
 import { durationText, partsAt, clock12 } from '../client/records/eventTimes.js';
 import { godEventAbout, godEventKey, godEventLine } from '../client/records/godEvent.js';
@@ -61,15 +62,20 @@ export function GodEventBanner(client, extraClass, { timers = globalThis } = {})
     el,
     chip,
     render,
+    // The clock's and the server's redraws wait while the fold or the chip
+    // is held, so the press is not lost to a banner hidden under it.
     start() {
       render();
-      foldListeners.add(render);
-      const offEvent = client.onGodEvent?.(() => render());
-      const tick = timers.setInterval(render, BANNER_REFRESH_MS);
+      const redraws = heldRedraws([el, chip], render);
+      const request = () => redraws.request();
+      foldListeners.add(request);
+      const offEvent = client.onGodEvent?.(request);
+      const tick = timers.setInterval(request, BANNER_REFRESH_MS);
       return () => {
-        foldListeners.delete(render);
+        foldListeners.delete(request);
         offEvent?.();
         timers.clearInterval(tick);
+        redraws.dispose();
       };
     },
   };
@@ -108,11 +114,14 @@ export function SeasonBanner(client, extraClass, { timers = globalThis, timeZone
     render,
     start() {
       render();
-      const off = client.onSeason?.(() => render());
-      const tick = timers.setInterval(render, BANNER_REFRESH_MS);
+      const redraws = heldRedraws(el, render);
+      const request = () => redraws.request();
+      const off = client.onSeason?.(request);
+      const tick = timers.setInterval(request, BANNER_REFRESH_MS);
       return () => {
         off?.();
         timers.clearInterval(tick);
+        redraws.dispose();
       };
     },
   };

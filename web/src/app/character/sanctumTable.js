@@ -61,6 +61,8 @@ export const sanctumTexts = Object.freeze({
   notCounted: 'Not counted (Arch Magus)',
   notCountedTitle: "An Arch Magus's matches, kills and deaths are not counted: no leaderboard, no record",
   recordTitle: 'Matches won, lost and drawn (leaving early is not a loss)',
+  recordUnavailable: 'Record not available now: it shows when the Sanctum is opened again',
+  figureUnavailable: 'No picture now',
   maxLevel: 'Max level',
   deleteTitle: (name) => `Delete ${name} (asks you to type the name)`,
   logOut: 'Log out',

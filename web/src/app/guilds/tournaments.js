@@ -4,6 +4,7 @@
 // use. All state comes from the client's tournament state; every action is
 // the client's `tourneyDo`. Every server text goes in as text.
 
+import { heldRedraws } from '../ui/heldRedraws.js';
 import { dom, clear } from '../ui/dom.js';
 import { confirmAction } from '../ui/dialogs/dialog.js';
 import { openModalPanel } from '../ui/dialogs/modalPanel.js';
@@ -329,6 +330,7 @@ export function TournamentsDialog(client, options = {}) {
 
   function draw() {
     if (!panel.open) return;
+    redraws.drawn();
     const state = client.tourney ?? {};
     for (const b of tabs) b.setAttribute('aria-selected', String(b.getAttribute('data-tab') === tab));
     clear(body);
@@ -356,11 +358,15 @@ export function TournamentsDialog(client, options = {}) {
     else body.append(...results(state));
   }
 
-  const off = client.onTourney?.(() => draw());
-  const live = timers.setInterval(() => { if (tab === 'bracket') draw(); }, TOURNEY_TIMES.liveEveryMs);
+  // The live bracket's clock and the server's news wait while a button of
+  // the dialog is held: a redraw then would replace the button pressed.
+  const redraws = heldRedraws(panel.box, () => draw());
+  const off = client.onTourney?.(() => redraws.request());
+  const live = timers.setInterval(() => { if (tab === 'bracket') redraws.request(); }, TOURNEY_TIMES.liveEveryMs);
   function finish() {
     off?.();
     timers.clearInterval(live);
+    redraws.dispose();
     if (detailAsked !== undefined) client.tourneyDo(TourneyOp.Unsubscribe, detailAsked).catch(() => {});
     current = undefined;
     options.onClose?.();
@@ -368,9 +374,9 @@ export function TournamentsDialog(client, options = {}) {
   draw();
   // The tabs take the keys: focus starts on the chosen one.
   tabs.find((b) => b.getAttribute('data-tab') === tab)?.focus();
-  client.tourneyDo(TourneyOp.List).then(() => draw(), () => {
+  client.tourneyDo(TourneyOp.List).then(() => redraws.request(), () => {
     listFailed = true;
-    draw();
+    redraws.request();
   });
   current = {
     close: () => panel.close(),

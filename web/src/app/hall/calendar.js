@@ -8,7 +8,7 @@ import { dom } from '../ui/dom.js';
 import { openModalPanel } from '../ui/dialogs/modalPanel.js';
 import { interfaceStyle } from '../services/interfaceStyle.js';
 import { hallOverlay, openHallScreen, pageFoot, viewsHead } from './hallScreen.js';
-import { bonusLine, calendarItems, readCalendar, seasonLine, viewRows, zoneName } from './calendarModel.js';
+import { bonusLine, calendarItems, readCalendar, seasonLine, viewRows, whenSides, zoneName } from './calendarModel.js';
 import { CALENDAR_TIMES, CALENDAR_VIEWS, calendarTexts as T } from './calendarTable.js';
 
 let paintedOpen = false;
@@ -77,9 +77,8 @@ export function calendarPanel(options = {}) {
 // side of " - " stays whole and the second goes to a line of its own when
 // the two do not fit on one.
 function whenCell(text) {
-  const sides = String(text ?? '').split(' - ');
-  return dom('span.mw-cal-cell.mw-cal-when', null,
-    ...sides.flatMap((side, i) => (i < sides.length - 1 ? [dom('span.mw-cal-side', null, `${side} -`), ' '] : [dom('span.mw-cal-side', null, side)])));
+  const sides = whenSides(text);
+  return dom('span.mw-cal-cell.mw-cal-when', null, ...sides.flatMap((side, i) => [i ? ' ' : null, dom('span.mw-cal-side', null, side)]));
 }
 
 // The painted page; false without its art.

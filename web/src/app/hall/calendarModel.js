@@ -131,3 +131,10 @@ export function viewRows(data, items, view) {
       : items;
   return shown.map((i) => ({ cells: [i.when, i.what, i.detail], state: i.state }));
 }
+
+// A row's time cut at its " - " into sides that each stay whole: every
+// side but the last keeps the separator, so the cell reads as the text did.
+export function whenSides(text) {
+  const sides = String(text ?? '').split(' - ');
+  return sides.map((side, i) => (i < sides.length - 1 ? `${side} -` : side));
+}

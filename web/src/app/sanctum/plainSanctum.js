@@ -46,7 +46,8 @@ export function vitalsText(character, statRules) {
 // figures () (a promise of the mage figures), figureOf (figures, character)
 // (a promise of a figure view), bodyOf (character) (a body preview element,
 // or nothing), configMenu () (the top bar's Config menu), openers (the
-// shell's: the leaderboard and quests buttons, the tavern beside the slots).
+// shell's: the leaderboard and quests buttons, the tavern beside the slots),
+// report (what, error) (the page's error reporter).
 export async function plainSanctum(message = '', context = {}) {
   const { client, openers } = context;
   const slots = await client.slots();
@@ -117,7 +118,7 @@ export async function plainSanctum(message = '', context = {}) {
       if (e.target.closest('button, a, input, select, textarea')) return;
       if (!locked) context.enter?.(slot, character);
     });
-    cards.push({ slot, character, figure, shows, body });
+    cards.push({ slot, character, figure, figureBox, shows, body });
     return el;
   };
 
@@ -144,24 +145,45 @@ export async function plainSanctum(message = '', context = {}) {
       list),
     tavern.side);
 
-  // The record lines and the figures arrive later.
+  // The record lines and the figures arrive later. When they cannot be
+  // had, the lines and the cards without a body preview say so rather
+  // than stay blank, and the cause goes to the error reporter.
   let live = true;
-  client.myStats?.().then((rows) => {
+  client.myStats().then((rows) => {
     if (!live) return;
     for (const r of rows ?? []) {
       const line = records.get(String(r.name).toLowerCase());
       if (line) line.textContent = recordText(r);
     }
-  }).catch(() => {});
-  Promise.resolve(context.figures?.()).then(async (figures) => {
+  }, (error) => {
+    if (!live) return;
+    for (const line of records.values()) line.textContent = T.recordUnavailable;
+    context.report('sanctum records', error);
+  });
+  const noFigure = (c) => {
+    if (!c.body) c.figureBox.append(dom('span.mw-card-figure-note', null, T.figureUnavailable));
+  };
+  Promise.resolve().then(() => context.figures()).then(async (figures) => {
     for (const c of cards) {
-      const view = await context.figureOf?.(figures, c.character);
+      let view;
+      try {
+        view = await context.figureOf(figures, c.character);
+      } catch (error) {
+        if (!live) return;
+        noFigure(c);
+        context.report('sanctum figure', error);
+        continue;
+      }
       if (!live || !view) continue;
       c.body?.remove();
       showFigure(c.figure, view);
       c.shows.textContent = view.name ?? c.shows.textContent;
     }
-  }).catch(() => {});
+  }, (error) => {
+    if (!live) return;
+    cards.forEach(noFigure);
+    context.report('sanctum figures', error);
+  });
 
   return {
     el,

@@ -232,13 +232,24 @@ async function openPainted(host, message) {
     if (character) screen.setLevel(slot, character.level, character.realLevel);
   }));
   watchGodEvent(host, message);
-  figures.catch(() => undefined).then((found) => {
+  // A figure that cannot be had shows the slot's placeholder rather than
+  // leave the slot waiting; the cause goes to the error reporter.
+  figures.then((found) => {
     slots.forEach((character, slot) => {
       if (!character) return;
-      slotFigure(store, found, character, (view) => {
+      const show = (view) => {
         if (!host.stale()) screen.setFigure(slot, view.url, view.name, view.hd);
-      }).catch(() => {});
+      };
+      slotFigure(store, found, character, show).catch((error) => {
+        show({});
+        host.report('sanctum figure', error);
+      });
     });
+  }, (error) => {
+    slots.forEach((character, slot) => {
+      if (character && !host.stale()) screen.setFigure(slot, undefined);
+    });
+    host.report('sanctum figures', error);
   });
   return true;
 }
@@ -269,6 +280,7 @@ async function openPlain(host, message) {
     figures: () => mageFigures(),
     figureOf,
     bodyOf: (character) => cardBody(host.gameFiles, character),
+    report: host.report,
     configMenu: host.configMenu,
     topBarParts: host.topBarParts,
     openers: host.openers,

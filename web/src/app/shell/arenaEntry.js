@@ -236,6 +236,8 @@ export function createArenaEntry(shell, {
         return;
       }
       if (state.phase === RotationPhase.Cooldown && state.nextGrid && state.nextGrid !== listing.gridId && networkAllowsPrefetch()) {
+        // Only a head start: a world that fails here is loaded again, and
+        // its failure shown, when the match moves on to it.
         worlds.loadArenaWorld(state.nextGrid).catch(() => {});
       }
       // Entered before the rotation said where it was: the map entered is

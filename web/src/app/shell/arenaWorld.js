@@ -165,6 +165,7 @@ export function worldPrefetcher({ loadArenaWorld, inFlight = arenaLoadsInFlight,
     pending = setTimeout(() => {
       pending = undefined;
       if (inFlight.count > 0) return;
+      // A failed load is forgotten, so the entry asks again and shows it.
       loadArenaWorld(gridId).catch(() => {});
     }, delayMs);
   };

@@ -553,6 +553,8 @@ function studyHost(redo, { configMenu }, { openers }) {
     spellBook: () => loadSpellBook(),
     // Asked after spellBook(), so the arena entry is made by then.
     spellBookError: () => madeArenaEntry.spellBookError(),
+    // A failure the screen has shown the player in its own words, kept for us.
+    report: (what, error) => reportHandled(what, error),
     // The game files the screens draw bodies and looks from.
     gameFiles,
     // What the screens open of one another.
@@ -661,14 +663,16 @@ async function buildTavern(message) {
   // plain page stands in.
   let page;
   if (interfaceStyle() !== 'modern') {
-    page = await painted.paintedTavernPage({ ...options, settings: () => openSettingsOrMenu(), spellBook: () => loadSpellBook(), gameFiles });
+    page = await painted.paintedTavernPage({
+      ...options, settings: () => openSettingsOrMenu(), spellBook: () => loadSpellBook(), spellBookError: () => madeArenaEntry.spellBookError(), gameFiles,
+    });
     if (generation !== screenGeneration || client !== c) {
       page?.dispose();
       return;
     }
     if (!page) console.warn(tavernTexts.artUnavailable);
   }
-  page ??= plain.tavernPage({ ...options, parts: { ...options.parts, spells: () => openTavernSpells(c) } });
+  page ??= plain.tavernPage({ ...options, parts: { ...options.parts, spells: () => openTavernSpells(c, page) } });
   if (page.painted) mountPaintedScreen(page.el, page);
   else mountPlace(page);
   offerHomeScreenTip();
@@ -678,13 +682,22 @@ async function buildTavern(message) {
 
 // The plain top bar's Spells: the panel opens once the spell book has
 // loaded, while the tavern of this client still shows; leaving the tavern
-// closes it.
-function openTavernSpells(c) {
+// closes it. When it cannot open, the tavern says why and the button stays
+// for another try; a panel that throws is reported with its cause too.
+function openTavernSpells(c, page) {
   const generation = screenGeneration;
+  const here = () => generation === screenGeneration && client === c && place === 'tavern';
+  let bookLoaded = false;
   Promise.all([loadSpellBook(), placeModules.tavernSpells()]).then(([book, { tavernSpells }]) => {
-    if (!book || generation !== screenGeneration || client !== c || place !== 'tavern') return;
+    if (!book) throw madeArenaEntry.spellBookError();
+    bookLoaded = true;
+    if (!here()) return;
     screenDisposers.push(tavernSpells(c, book, currentCharacter, currentSlot));
-  }).catch(() => {});
+  }).catch((error) => {
+    if (!here()) return;
+    page.spellsFailed(error, { bookLoaded });
+    if (bookLoaded) reportHandled('tavern spells', error);
+  });
 }
 
 export async function showLobby(message = '') {
@@ -700,8 +713,14 @@ export async function showLobby(message = '') {
     }
   }
   const text = failure?.message ?? String(failure);
-  errors.report(errors.record({ message: `showLobby (handled): ${text}`, error: failure }, 'error'));
+  reportHandled('showLobby (handled)', failure);
   await enterStudy(`The tavern did not answer in time (${text}). Press Play to try again.`);
+}
+
+// A failure a screen has handled and told the player about, reported with
+// its cause (the reporter keeps each message once).
+function reportHandled(what, error) {
+  errors.report(errors.record({ message: `${what}: ${error?.message ?? error}`, error }, 'error'));
 }
 
 // The place `arena`: resolves once the match has the page; fails with a

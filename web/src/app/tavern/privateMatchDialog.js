@@ -8,8 +8,9 @@ import { confirmAction } from '../ui/dialogs/dialog.js';
 import { openModalPanel } from '../ui/dialogs/modalPanel.js';
 import {
   botsLabel, botsOptions, clockView, defaultLevelCap, hostClosedText, hostRequest, invitesFailed, inviteNames, joinCode, levelCapOptions,
-  privateLimitsLine, privateModeAbout, privateModeName, publicLimitsLine, teamSizeLabel, teamSizeOptions, timeLeft,
+  needsTavernRebuild, privateLimitsLine, privateModeAbout, privateModeName, publicLimitsLine, teamSizeLabel, teamSizeOptions, timeLeft,
 } from './privateMatch.js';
+import { PrivateNews } from '../client/records/lobbyRecords.js';
 import {
   CLOCK_MS, CODE_FIELD_MAX, DEFAULT_PRIVATE_BOTS, INVITE_CARD_MS, INVITE_FIELD_MAX, PrivateAction, privateModes, privateTexts as T,
 } from '../client/records/privateMatchTable.js';
@@ -458,6 +459,48 @@ export function inviteCard(note, arenaId, enter, ui) {
   const mine = { el, timer: setTimeout(() => { if (card === mine) closeInviteCard(); }, INVITE_CARD_MS) };
   card = mine;
   return el;
+}
+
+// --- Private matches in the tavern -----------------------------------------------------------------
+
+// What both tavern styles do about private matches: the "Create match"
+// dialog, and the news while the tavern shows (an invitation to the own
+// match, and the own match ending or missing from the list, which builds the
+// tavern again, not under the open dialog). options: client, listings,
+// level, ui ("modern" or "classic"), enter (arena id), rebuild (), gone ()
+// (true once the tavern is let go).
+export function tavernPrivateMatches({ client, listings, level, ui, enter, rebuild, gone }) {
+  const open = () => createMatchDialog(client, {
+    ui,
+    level,
+    onEnter: (arenaId) => enter(arenaId),
+    onClose: ({ entering } = {}) => {
+      if (!entering && !gone() && needsTavernRebuild(listings, client)) rebuild();
+    },
+  });
+  function follow() {
+    const ownListed = (mine) => listings.some((l) => l.id === mine.arenaId && (mine.public ? l.playerMade : l.privateMatch));
+    const off = client.onPrivate((info, m) => {
+      const flags = m?.flags ?? 0;
+      // Building the tavern again would take the card straight away: its
+      // Join builds it anyway, on a list that then holds the match.
+      if (flags & PrivateNews.Invited && info?.mine) {
+        inviteCard(m.note, info.mine.arenaId, enter, ui);
+        return;
+      }
+      if (createMatchDialogOpen()) return;
+      if (flags & PrivateNews.Ended || (info?.mine && !ownListed(info.mine))) rebuild();
+    });
+    // Nothing is lost when the first ask fails: the server's news fills the
+    // state in as it comes, and the dialog asks again (and says so) when opened.
+    if (client.privateInfo === undefined) client.privateState().catch(() => {});
+    return () => {
+      off();
+      closeCreateMatchDialog();
+      closeInviteCard();
+    };
+  }
+  return { open, follow };
 }
 
 // --- The match clock ------------------------------------------------------------------------------

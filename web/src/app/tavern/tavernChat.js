@@ -15,12 +15,18 @@ import { Where } from './joiningTable.js';
 import { CHAT_FIELD_MAX, TAVERN_LINES_KEPT, WHISPER, chatTexts as ct, filterTabs, onlineTexts as ot, studyTexts } from './tavernChatTable.js';
 import { GodEventBanner, SeasonBanner } from '../banners/eventBanners.js';
 import { guildTagMark } from '../display/guildNames.js';
+import { honourBadge } from '../character/honours.js';
 
 const GOD_CLASS = 4;
 const className = (cls) => classById(cls)?.name ?? '';
 
 export function guildTag(client, name) {
   return guildTagMark(client?.guildOf?.(name)) ?? null;
+}
+
+// The laurel of the player's weekly honour last week, or nothing.
+export function laurelOf(client, name) {
+  return honourBadge(client.laurelOf(name));
 }
 
 export function lineTime(at) {
@@ -30,17 +36,17 @@ export function lineTime(at) {
 
 // One tavern chat line as an element.
 export function tavernLineElement(line, client, parts = {}) {
-  const badges = () => parts.badges?.(line.name) ?? null;
+  const badges = () => [laurelOf(client, line.name), parts.badges?.(line.name) ?? null];
   const time = lineTime(line.at);
   if (line.dm) return dom('div.line.dm', null, time, ' ', directLine(line));
   if (line.guild) {
-    return dom('div.line.guild', null, time, ' ', ct.guildPrefix, badges(), dom('span.name', null, line.name), guildTag(client, line.name), ': ', dom('span.text', null, line.text));
+    return dom('div.line.guild', null, time, ' ', ct.guildPrefix, ...badges(), dom('span.name', null, line.name), guildTag(client, line.name), ': ', dom('span.text', null, line.text));
   }
   if (line.system) {
     return dom(`div.line.sys${line.admin ? '.admin' : ''}`, null, time, ' ', dom('span.sys-mark', { 'aria-hidden': 'true' }, ct.systemMark), ' ', dom('span.text', null, line.text));
   }
   const who = line.class !== undefined && line.level > 0 ? ` ${className(line.class)} ${line.level}` : '';
-  const el = dom(`div.line.player${line.own ? '.own' : ''}`, null, time, ' ', badges(),
+  const el = dom(`div.line.player${line.own ? '.own' : ''}`, null, time, ' ', ...badges(),
     dom('span.name', null, line.name), guildTag(client, line.name),
     line.chatType === WHISPER ? ct.whisper : null,
     who ? dom('span.who', null, who) : null,
@@ -284,6 +290,7 @@ export function onlineList(client, listings, openFeats, voiceAction, parts = {},
     const levelText = p.class === GOD_CLASS ? ot.godLevel(cls, p.level) : ot.level(cls, p.level);
     const where = whereText(p, listings?.(), painted ? 'name' : 'title');
     const marks = [
+      honourBadge(title?.honour),
       parts.badges?.(p.name) ?? null,
       name,
       guildTag(client, p.name),

@@ -3,56 +3,37 @@
 // arena, and the side column with the online list and the tavern's chat.
 // Everything it registers is let go by `dispose`.
 
-import { dom, clear, syncChildren } from '../ui/dom.js';
+import { dom, clear } from '../ui/dom.js';
 import { tavernTopBar } from '../ui/topBars.js';
 import { heldRedraws } from '../ui/heldRedraws.js';
 import { classById } from '../../../engine/src/game/classes/classes.js';
 import { matchModes, MatchMode } from '../../../engine/src/game/matches/matchModes.js';
 import { orderNames } from '../../../engine/src/game/matches/ordersTable.js';
-import { rotationAbout, rotationLabel, rotationView, modeInForce } from '../client/records/rotation.js';
-import { archMagusListing } from '../banners/archMagus.js';
 import { FeatToasts, settingTiming } from '../feats/featToasts.js';
 import { featIcons } from '../feats/featIcons.js';
 import { registerChatInput } from '../chat/chatDraft.js';
 import { voiceButton } from '../chat/voice.js';
 import { levelSyncPanel } from '../character/levelSyncPanel.js';
 import {
-  aboutWithoutGap, chooseTeam, previewIndex, rememberArena, rememberedArena, selectedArena, setBotFill, tavernRow, teamChoice, teamLabel,
+  chooseTeam, previewIndex, rememberArena, rememberedArena, selectedArena, setBotFill, tavernRow, teamChoice, teamLabel,
 } from './arenaList.js';
-import { guardTexts } from './arenaListTable.js';
 import { keepArenasCurrent } from './arenaWatch.js';
 import { enterFailureText, setTavernRebuild, takePendingEnter } from './joining.js';
 import { enterTexts } from './joiningTable.js';
-import { followTavernLines, onlineList, onlineOrder, tavernChatForm, tavernLines } from './tavernChat.js';
+import { followTavernLines, onlineList, tavernChatForm, tavernLines } from './tavernChat.js';
 import { chatTexts } from './tavernChatTable.js';
-import { PREVIEW_HEIGHT, PREVIEW_MARGIN, PREVIEW_WIDTH, pageTexts as pt } from './tavernPageTable.js';
+import { spellsFailureText } from './tavernSpellsRules.js';
+import { PREVIEW_MARGIN, pageTexts as pt } from './tavernPageTable.js';
 import { TavernBanners } from '../banners/bannerViews.js';
 import { GodEventBanner, SeasonBanner, XpEventBanner } from '../banners/eventBanners.js';
-import { xpBest, xpMultiplierText } from '../banners/xpEvents.js';
-import { xpTagTexts } from '../client/records/bannersTable.js';
 import { enterSoon } from './joining.js';
-import { needsTavernRebuild, privateCardLine } from './privateMatch.js';
-import { closeCreateMatchDialog, closeInviteCard, createMatchDialog, createMatchDialogOpen, inviteCard } from './privateMatchDialog.js';
+import { tavernPrivateMatches } from './privateMatchDialog.js';
+import { arenaCard, orderClass } from './arenaCard.js';
 import { privateTexts } from '../client/records/privateMatchTable.js';
-import { PrivateNews } from '../client/records/lobbyRecords.js';
 
 const GOD_CLASS = 4;
 const className = (cls) => classById(cls)?.name ?? '';
-const orderClass = (team) => (team >= 1 && team <= 3 ? `t${team}` : undefined);
 const coarsePointer = () => globalThis.matchMedia?.('(pointer: coarse)').matches === true;
-
-function kindClass(l) {
-  if (l.privateMatch) return 'variant private-match';
-  if (l.playerMade) return 'variant player-made';
-  if (l.custom) return 'variant custom';
-  if (l.variant) return 'variant';
-  if (l.rotation && l.modeRotation) return 'rotation skirmish';
-  if (l.rotation && l.eventsArena) return 'rotation chaos-arena';
-  if (l.rotation && l.warfrontRotation) return 'rotation warfront-rotation';
-  if (l.rotation && l.godArena) return 'rotation god-event-arena';
-  if (l.rotation) return 'rotation';
-  return undefined;
-}
 
 export function topBarLabel(character) {
   const real = character.realLevel > character.level ? pt.levelWithReal(character.level, character.realLevel) : String(character.level);
@@ -68,49 +49,6 @@ export function studyNote(character, newSpells = 0) {
   if (picks || newSpells) text += newSpells ? pt.newSpellsKnown(newSpells) : pt.newSpells;
   if (picks || points) text += pt.readyToSpend(pt.spend(picks, points));
   return { text, stats: !picks && !newSpells };
-}
-
-function matchLineElement(line, { withEvent = true } = {}) {
-  const el = dom(`div.match-line.am-${line.phase}`, { title: line.detail });
-  if (line.urgent) el.classList.add('urgent');
-  el.append(dom('span.am-state', { class: orderClass(line.team) }, line.state));
-  if (line.clock) el.append(' ', dom('span.am-clock', null, line.clock));
-  for (const t of line.teams) {
-    const name = t.team === 0 ? pt.ffaChip : orderNames[t.team];
-    const long = t.team === 0 ? pt.ffaName : orderNames[t.team];
-    el.append(' ', dom('span.team-chip', { class: [orderClass(t.team), t.down ? 'down' : ''].filter(Boolean).join(' ') || undefined,
-      title: pt.chipTitle(long, t.players, t.bots, line.scoreLabel, t.score) }, pt.chip(name, t.players, t.bots, t.score)));
-  }
-  if (withEvent && line.event) el.append(' ', dom('span.am-event', { title: pt.eventTitle }, line.event));
-  return el;
-}
-
-function guardTag(row, character) {
-  if (!row.guard) return null;
-  const title = row.guard.out ? guardTexts.outTitle(row.guard.tip, character.name, character.level) : row.guard.tip;
-  return dom('span.tag.guard-tag', { class: row.guard.out ? 'out' : undefined, title }, row.guard.text);
-}
-
-function whoIsHere(listing, summary, client) {
-  const here = onlineOrder(client.online).filter((p) => p.where === listing.id);
-  const bots = (summary?.teams ?? []).reduce((n, t) => n + (t?.bots ?? 0), 0);
-  if (!here.length && !bots) return null;
-  const el = dom('p.who-is-here');
-  here.forEach((p, i) => {
-    if (i) el.append(', ');
-    el.append(dom('span.who-name', { class: orderClass(p.team), title: pt.whoTitle(className(p.class), p.level, orderNames[p.team] ?? orderNames[0]) }, p.name));
-  });
-  if (bots) el.append(`${here.length ? ' ' : ''}${pt.bots(bots)}`);
-  el.title = [...here.map((p) => pt.whoLine(p.name, orderNames[p.team] ?? orderNames[0], className(p.class), p.level)), ...(bots ? [pt.botsTitle(bots)] : [])].join('\n');
-  return el;
-}
-
-function godNote(summary, level) {
-  const that = archMagusListing(summary, level);
-  if (!that) return null;
-  const label = that.label + (that.uncounted ? pt.godUncounted : '');
-  if (!that.caution) return dom('p.god-note', { title: that.text }, label);
-  return dom('details.god-note.caution', null, dom('summary', null, pt.godCaution(label)), dom('p', null, that.text));
 }
 
 // options: client, character, slot, message, listings (the client's arena
@@ -186,100 +124,7 @@ export function tavernPage(options) {
   later(() => observer?.disconnect());
 
   const cards = new Map();
-  function card(listing) {
-    const img = dom('img.arena-preview', { width: String(PREVIEW_WIDTH), height: String(PREVIEW_HEIGHT), alt: '', hidden: true, decoding: 'async' });
-    let near = !observer;
-    let shownSrc = '';
-    img.addEventListener('error', () => { img.hidden = true; });
-    img.addEventListener('load', () => { img.hidden = false; });
-    // The card is a group: its name is the button that selects it (a click
-    // anywhere else on the card does too), and its tags, fold-outs and links
-    // stand beside that button, never inside it. The parts are redrawn every
-    // second in place, so a focused tag or fold-out keeps the focus.
-    const pick = dom('button.arena-pick', { type: 'button', 'aria-pressed': 'false', onclick: () => select(listing) });
-    const tags = dom('span.arena-tags');
-    const head = dom('div.arena-head', null, dom('h2.arena-name', null, pick), tags);
-    const body = dom('div.arena-body', null, head);
-    const el = dom('div.panel.arena', { class: kindClass(listing), 'data-arena': String(listing.id), role: 'group' }, img, body);
-    el.addEventListener('click', (e) => {
-      if (e.target.closest('a, button, summary, details')) return;
-      select(listing);
-    });
-    const picture = (row) => {
-      const src = near ? row.preview?.src ?? '' : '';
-      if (src === shownSrc) return;
-      shownSrc = src;
-      if (!src) {
-        img.hidden = true;
-        img.removeAttribute('src');
-        img.removeAttribute('srcset');
-        return;
-      }
-      img.alt = row.preview.label;
-      if (row.preview.srcset) img.srcset = row.preview.srcset;
-      else img.removeAttribute('srcset');
-      img.src = src;
-    };
-    el.addEventListener('mw-near', () => {
-      near = true;
-      picture(rowOf(listing));
-    });
-    observer?.observe(el);
-    const update = () => {
-      const row = rowOf(listing);
-      const rotation = rotationOf(listing);
-      const summary = summaryOf(listing);
-      const god = refusalOf(listing);
-      el.classList.toggle('god-blocked', Boolean(god));
-      el.classList.toggle('blocked', Boolean(row.blocked));
-      el.title = row.blocked ? `${row.blocked} · ${row.detail}` : row.detail;
-      picture(row);
-      const name = row.mapNo ? `${row.mapNo} ${row.name}` : row.name;
-      if (pick.textContent !== name) pick.textContent = name;
-      el.setAttribute('aria-label', name);
-      const tagList = [];
-      const tag = (cls, text, title) => tagList.push(' ', dom(`span.tag.${cls}`, { title }, text));
-      // The match type as a tag that explains itself (press and hold, tap or focus).
-      const modeChip = (mode) => tagList.push(' ', openers.modeTag(mode, { into: dom('span.tag.mode-chip') }));
-      if (listing.modeRotation || listing.eventsArena) modeChip(modeInForce(listing, rotation));
-      if (listing.rotation) tag('rotation-tag', rotationLabel(rotation), rotation ? rotationAbout(rotation) : undefined);
-      else modeChip(listing.mode);
-      if (listing.privateMatch) tag('kind-tag', pt.privateTag, pt.privateTitle);
-      else if (listing.tournament) tag('kind-tag', pt.tournamentTag, pt.tournamentTitle);
-      else if (listing.playerMade) tag('kind-tag', pt.playerMadeTag);
-      const guard = guardTag(row, character);
-      if (guard) tagList.push(' ', guard);
-      if (listing.godArena) tag('god-tag', pt.godTag, pt.godTitle);
-      if (row.mapNo) tag('new-tag', pt.newTag);
-      else if (listing.custom && !listing.playerMade) tag('custom-tag', pt.customTag, listing.about || pt.customTitle);
-      if (row.noBots) tag('nobots-tag', pt.noBotsTag, listing.playerMade ? pt.noBotsPlayerMade : pt.noBotsPlayers);
-      const now = client.now?.() ?? Date.now();
-      const xp = xpBest(client.expEvent, listing.id, now);
-      if (xp > 1) tag('xp-tag', xpTagTexts.tag(xpMultiplierText(xp)), xpTagTexts.title(xpMultiplierText(xp)));
-      syncChildren(tags, tagList);
-      const lines = [head];
-      const view = listing.rotation ? rotationView(rotation, now) : undefined;
-      if (view) lines.push(dom('p.rotation-line', { title: view.detail }, [view.line, view.event].filter(Boolean).join(' · ')));
-      const privateLine = privateCardLine(listing, client.privateInfo?.mine, now);
-      if (privateLine) lines.push(dom('p.private-line', null, privateLine));
-      if (row.guard?.out) lines.push(dom('p.guard-note', null, row.guard.refusal));
-      if (god) lines.push(dom('p.god-refusal', null, god));
-      const about = aboutWithoutGap(listing.about);
-      if (listing.custom && !listing.playerMade && !listing.privateMatch && about) lines.push(dom('p.about', null, about));
-      if (listing.playerMade && about) lines.push(dom('p.about', null, pt.madeBy(about)));
-      lines.push(dom('p.counts', { title: row.level?.title }, pt.counts(listing.shortName, listing.players, listing.maxPlayers, row.level?.text)));
-      if (row.line) lines.push(matchLineElement(row.line, { withEvent: !listing.eventsArena }));
-      const godLine = godNote(summary, character.level);
-      // The caution a player unfolded stays unfolded through the redraws.
-      if (godLine?.tagName === 'DETAILS' && body.querySelector('details.god-note')?.open) godLine.open = true;
-      if (godLine) lines.push(godLine);
-      const who = whoIsHere(listing, summary, client);
-      if (who) lines.push(who);
-      syncChildren(body, lines);
-      return row;
-    };
-    return { el, pick, update };
-  }
+  const card = (listing) => arenaCard(listing, { client, character, openers, observer, rowOf, rotationOf, summaryOf, refusalOf, select });
 
   const cardList = dom('div.arena-cards');
   for (const listing of listings) {
@@ -385,16 +230,12 @@ export function tavernPage(options) {
   const godBanner = GodEventBanner(client);
   const seasonBanner = SeasonBanner(client);
   const xpBanner = XpEventBanner(client);
+  const privateMatches = tavernPrivateMatches({
+    client, listings, level: character.level, ui: 'modern', enter: enterSoon, rebuild: () => rebuild?.(), gone: () => gone,
+  });
   const createPill = dom('button.pill.create-match', {
     type: 'button', title: privateTexts.createPillTitle,
-    onclick: () => createMatchDialog(client, {
-      ui: 'modern',
-      level: character.level,
-      onEnter: (arenaId) => enterSoon(arenaId),
-      onClose: ({ entering } = {}) => {
-        if (!entering && !gone && needsTavernRebuild(listings, client)) rebuild?.();
-      },
-    }),
+    onclick: () => privateMatches.open(),
   }, privateTexts.createPill);
 
   // --- Feat toasts ---
@@ -428,34 +269,17 @@ export function tavernPage(options) {
   };
   update();
 
-  // Private-match news while the tavern shows: an invitation to the own
-  // match, and the own match ending or missing from the list, which builds
-  // the tavern again (not under the open dialog).
-  function followPrivateNews() {
-    const ownListed = (mine) => listings.some((l) => l.id === mine.arenaId && (mine.public ? l.playerMade : l.privateMatch));
-    const off = client.onPrivate?.((info, m) => {
-      const flags = m?.flags ?? 0;
-      // Building the tavern again would take the card straight away: its
-      // Join builds it anyway, on a list that then holds the match.
-      if (flags & PrivateNews.Invited && info?.mine) {
-        inviteCard(m.note, info.mine.arenaId, (id) => enterSoon(id), 'modern');
-        return;
-      }
-      if (createMatchDialogOpen()) return;
-      if (flags & PrivateNews.Ended || (info?.mine && !ownListed(info.mine))) rebuild?.();
-    });
-    if (client.privateInfo === undefined) client.privateState?.().catch(() => {});
-    return () => {
-      off?.();
-      closeCreateMatchDialog();
-      closeInviteCard();
-    };
-  }
-
   return {
     el,
     place: 'tavern',
     input: form.input,
+    // The Spells button could not open the panel: the reason in the status
+    // line, the button left as it was for another try.
+    spellsFailed(error, { bookLoaded }) {
+      status.textContent = spellsFailureText(error, { bookLoaded });
+      status.classList.add('error');
+      status.hidden = false;
+    },
     // Runs once the page is in place: keeping the list current, asking for
     // every player once, and a pending enter.
     start() {
@@ -468,7 +292,7 @@ export function tavernPage(options) {
       later(banners.start());
       later(godBanner.start());
       later(seasonBanner.start());
-      later(followPrivateNews());
+      later(privateMatches.follow());
       if (parts.start) later(parts.start());
       const pendingListing = takePendingEnter(listings);
       if (pendingListing) {

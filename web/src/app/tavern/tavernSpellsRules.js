@@ -3,6 +3,7 @@
 // send. Pure: `castable (keys)` gives the keys with what the character
 // cannot cast emptied.
 import { firstSelected, keysOf, nextEmptySlot, readySpell, sameList } from '../character/spells/spellbookRules.js';
+import { gameFileMessage } from '../../../engine/src/files/fetching.js';
 
 export const spellsTexts = Object.freeze({
   title: (name) => `${name}'s spells`,
@@ -14,7 +15,17 @@ export const spellsTexts = Object.freeze({
   question: 'Spells',
   close: 'Close',
   save: 'Save',
+  bookFailed: (why) => `Your spells cannot open: ${why}`,
+  openFailed: (why) => `Your spells could not open (${why}). Press Spells to try again.`,
 });
+
+// The tavern's line when its Spells cannot open, in either style: the spell
+// list not loaded (`error` the load's, said in the game files' own words),
+// or the panel failing as it opened.
+export function spellsFailureText(error, { bookLoaded }) {
+  if (!bookLoaded) return spellsTexts.bookFailed(gameFileMessage(error));
+  return spellsTexts.openFailed(error?.message || String(error));
+}
 
 export class SpellsWorkingCopy {
   constructor(savedKeys, { castable = (keys) => keys, slots = 14 } = {}) {

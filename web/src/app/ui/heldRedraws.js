@@ -6,11 +6,13 @@
 // after the click that the release makes, and after the drag that a
 // cancelled press begins. The player's own actions still draw at once.
 
-// Watches `el` and gives `request()`, which draws now or once the hand is
-// free; `drawn()`, which a screen calls when it has drawn on its own (what
-// waited is then drawn already); and `dispose()`. `drags`: a drag started on
-// `el` holds redraws too.
+// Watches `el` (an element, or a list of the elements one drawing spans)
+// and gives `request()`, which draws now or once the hand is free; `drawn()`,
+// which a screen calls when it has drawn on its own (what waited is then
+// drawn already); and `dispose()`. `drags`: a drag started on `el` holds
+// redraws too.
 export function heldRedraws(el, draw, { drags = false } = {}) {
+  const watched = Array.isArray(el) ? el : [el];
   const hand = { pressed: false, dragging: false, waiting: false, gone: false };
   const free = () => !hand.pressed && !hand.dragging;
   const letGo = () => {
@@ -29,7 +31,7 @@ export function heldRedraws(el, draw, { drags = false } = {}) {
     setTimeout(letGo, 0);
   };
   const listening = [
-    [el, 'pointerdown', () => { hand.pressed = true; }],
+    ...watched.map((one) => [one, 'pointerdown', () => { hand.pressed = true; }]),
     [window, 'pointerup', release],
     [window, 'pointercancel', release],
     // A release outside the window may never reach the page. (Listened to
@@ -41,7 +43,7 @@ export function heldRedraws(el, draw, { drags = false } = {}) {
     }],
   ];
   if (drags) {
-    listening.push([el, 'dragstart', () => { hand.dragging = true; }], [window, 'dragend', dragEnd], [window, 'drop', dragEnd]);
+    listening.push(...watched.map((one) => [one, 'dragstart', () => { hand.dragging = true; }]), [window, 'dragend', dragEnd], [window, 'drop', dragEnd]);
   }
   for (const [target, type, fn] of listening) target.addEventListener(type, fn, true);
   return {

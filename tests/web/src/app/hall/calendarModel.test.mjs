@@ -3,7 +3,7 @@
 // a season not yet running, windows, the sort, the spans and the bonus line.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { bonusLine, calendarItems, readCalendar, seasonLine, span, viewRows } from '../../../../../web/src/app/hall/calendarModel.js';
+import { bonusLine, calendarItems, readCalendar, seasonLine, span, viewRows, whenSides } from '../../../../../web/src/app/hall/calendarModel.js';
 
 const Z = 'America/New_York';
 const NOW = Date.parse('2025-03-09T12:00:00-04:00');
@@ -94,4 +94,18 @@ test('answers and the painted views\' rows', () => {
   assert.deepEqual(viewRows(d, items, 'recurring'), [{ cells: ['Weekend', 'Bonus XP 2x', 'Saturdays'], state: 'later' }]);
   assert.equal(viewRows(d, items, 'xp').length, 3);
   assert.deepEqual(viewRows(d, items, 'season').map((r) => r.cells[1]), ['Dailies', 'Season ends', 'Season 4 begins']);
+});
+
+test('a time cut into whole sides keeps its separators between them, never after the last', () => {
+  const cases = [
+    ['Sun 9 Mar 15:00 - Sun 9 Mar 18:00', ['Sun 9 Mar 15:00 -', 'Sun 9 Mar 18:00']],
+    ['Mon 10 Mar 09:00', ['Mon 10 Mar 09:00']],
+    ['a - b - c', ['a -', 'b -', 'c']],
+    ['', ['']],
+    [undefined, ['']],
+  ];
+  for (const [text, want] of cases) {
+    assert.deepEqual(whenSides(text), want, String(text));
+    assert.equal(whenSides(text).join(' '), String(text ?? ''), 'the sides read as the text');
+  }
 });

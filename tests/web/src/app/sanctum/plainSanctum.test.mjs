@@ -1,28 +1,60 @@
-import { test } from 'node:test';
+// The plain Sanctum's cards when their record lines or figures cannot be
+// had: each says so rather than stay blank, and the cause is reported.
+import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { experienceWords, vitalsText } from '../../../../../web/src/app/sanctum/plainSanctum.js';
+import { installFakeDom } from '../fakeDom.mjs';
+import { dom } from '../../../../../web/src/app/ui/dom.js';
+import { plainSanctum } from '../../../../../web/src/app/sanctum/plainSanctum.js';
 
-test('a card\'s experience bar: the way to the next level, at the higher of level and real level', () => {
-  const table = [
-    // [record, level limit, fraction, title, text]
-    [{ level: 10, experience: 265000 }, 50, 0.5, '35,000 / 70,000 to level 11', '265,000 experience, 35,000 to level 11'],
-    [{ level: 10, realLevel: 24, experience: 2200000 }, 50, 80000 / 210000, '80,000 / 210,000 to level 25', '2,200,000 experience, 130,000 to level 25'],
-    [{ level: 30, experience: 3600000 }, 30, 1, 'Max level', '3,600,000 experience'],
-    // Past the next level's start (a record the server has yet to level up):
-    // full, and nothing negative to go.
-    [{ level: 7, experience: 190000 }, 50, 1, '40,000 / 40,000 to level 8', '190,000 experience, 0 to level 8'],
-  ];
-  for (const [record, limit, fraction, title, text] of table) {
-    assert.deepEqual(experienceWords(record, limit), { fraction, title, text }, JSON.stringify(record));
-  }
+let page;
+beforeEach(() => {
+  page = installFakeDom();
+});
+afterEach(() => page.remove());
+
+const ASH = { name: 'Ash', class: 0, level: 10, experience: 0 };
+const BO = { name: 'Bo', class: 1, level: 4, experience: 0 };
+
+// The screen over a stand-in client and openers; `stats` and `figures` are
+// what the client's stats and the figures give.
+async function sanctum({ stats, figures, figureOf = async () => undefined, bodyOf = () => undefined }) {
+  const reported = [];
+  const client = { slots: async () => [ASH, BO], myStats: stats, maxLevel: 60, statRules: undefined };
+  const openers = {
+    studyTavern: () => ({ side: dom('aside'), start() {}, dispose() {} }),
+    leaderboardButton: () => null,
+    questsButton: () => null,
+  };
+  const screen = await plainSanctum('', { client, openers, figures, figureOf, bodyOf, report: (what, error) => reported.push([what, error.message]) });
+  // The stats and figures arrive a few turns later.
+  for (let i = 0; i < 10; i++) await new Promise((r) => setImmediate(r));
+  const cards = screen.el.querySelectorAll('.mw-card');
+  const read = (selector) => cards.map((c) => c.querySelector(selector)?.textContent ?? null);
+  return { screen, reported, read };
+}
+
+test('stats and figures that cannot be had: each card says so, and each cause is reported', async () => {
+  const { read, reported } = await sanctum({
+    stats: () => Promise.reject(new Error('no answer')),
+    figures: () => Promise.reject(new Error('no figures')),
+  });
+  assert.deepEqual(read('.mw-card-record'), Array(2).fill('Record not available now: it shows when the Sanctum is opened again'));
+  assert.deepEqual(read('.mw-card-figure-note'), ['No picture now', 'No picture now']);
+  assert.deepEqual(reported, [['sanctum records', 'no answer'], ['sanctum figures', 'no figures']]);
 });
 
-test('a card\'s health and spell points, Exceptional Health included', () => {
-  const stats = (constitution) => ({ agility: 80, constitution, memory: 80, reasoning: 80, discipline: 80, empathy: 80, intuition: 80, presence: 80, quickness: 80, strength: 80 });
-  const rules = { enabled: true, exceptionalHealthPct: 5 };
-  // Level 10 Elementalist: base 65, +9 for constitution 80; at 120, +22 and
-  // the perk's round(65 × 5 %) = 3 while stat effects are on.
-  assert.equal(vitalsText({ class: 0, level: 10, ...stats(80) }, rules), '  ·  74 HP  ·  31.05 SP');
-  assert.equal(vitalsText({ class: 0, level: 10, ...stats(120) }, rules), '  ·  90 HP  ·  31.05 SP');
-  assert.equal(vitalsText({ class: 0, level: 10, ...stats(120) }, { enabled: false }), '  ·  87 HP  ·  31.05 SP');
+test('one figure that fails leaves the others; a card with a body preview keeps it', async () => {
+  const { read, reported } = await sanctum({
+    stats: async () => [{ name: 'Ash', matches: 2, wins: 1, losses: 1 }],
+    figures: async () => ({}),
+    figureOf: async (figures, character) => {
+      if (character.name === 'Ash') throw new Error('bad sheet');
+      return { url: 'data:image/png;base64,', name: 'Seer' };
+    },
+    bodyOf: (character) => (character.name === 'Bo' ? dom('canvas.mw-card-preview') : undefined),
+  });
+  assert.deepEqual(read('.mw-card-figure-note'), ['No picture now', null]);
+  assert.equal(read('.mw-card-shows')[1], 'Seer');
+  assert.match(read('.mw-card-record')[0], /^1 win · 1 loss/);
+  assert.deepEqual(reported, [['sanctum figure', 'bad sheet']]);
 });

@@ -52,6 +52,37 @@ for (const [what, start, end] of holds) {
   });
 }
 
+// Pressing the screen takes the focus from the chat field: its blur passes
+// the window in the capture phase, and is no release.
+test('the blur of an element the press took the focus from keeps the hold', () => {
+  const field = new EventTarget();
+  const blur = Object.defineProperty(new Event('blur'), 'target', { value: field });
+  on(screen, 'pointerdown');
+  redraws.request();
+  window.dispatchEvent(blur);
+  mock.timers.tick(0);
+  assert.equal(draws, 0, 'still held');
+  on(window, 'pointerup');
+  mock.timers.tick(0);
+  assert.equal(draws, 1);
+});
+
+test('a drawing spread over two elements is held by a press on either', () => {
+  const other = new EventTarget();
+  let both = 0;
+  const spread = heldRedraws([screen, other], () => { both += 1; });
+  for (const pressed of [screen, other]) {
+    on(pressed, 'pointerdown');
+    spread.request();
+    assert.equal(both, 0);
+    on(window, 'pointerup');
+    mock.timers.tick(0);
+    assert.equal(both, 1);
+    both = 0;
+  }
+  spread.dispose();
+});
+
 test('a release with nothing waiting draws nothing; a draw of the screen\'s own meanwhile settles what waited', () => {
   on(screen, 'pointerdown');
   on(window, 'pointerup');

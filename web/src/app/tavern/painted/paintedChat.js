@@ -8,7 +8,7 @@ import { dom } from '../../ui/dom.js';
 import { classById } from '../../../../engine/src/game/classes/classes.js';
 import { categoryOf } from '../../chat/chatModel.js';
 import { directLine } from '../../client/chatText.js';
-import { chatLinesView, guildOffered, guildTag, lineTime, sayInTavern } from '../tavernChat.js';
+import { chatLinesView, guildOffered, guildTag, laurelOf, lineTime, sayInTavern } from '../tavernChat.js';
 import {
   CHAT_FIELD_MAX, PAINTED_LINES_DRAWN, WHISPER, chatTexts as ct, paintedChatTexts as pt, paintedTabKinds, paintedTabs,
 } from '../tavernChatTable.js';
@@ -46,10 +46,10 @@ function paintedLineElement(line, client) {
   if (kind === 'dm') return dom('div.line.dm', null, time, ' ', directLine(line));
   if (kind === 'guild') {
     const who = line.class !== undefined && line.level > 0 ? pt.who(classById(line.class)?.name ?? '', line.level) : undefined;
-    return dom('div.line.guild', null, time, ' ', ct.guildPrefix, dom('span.name', { title: who }, line.name), guildTag(client, line.name), ': ', dom('span.text', null, line.text));
+    return dom('div.line.guild', null, time, ' ', ct.guildPrefix, laurelOf(client, line.name), dom('span.name', { title: who }, line.name), guildTag(client, line.name), ': ', dom('span.text', null, line.text));
   }
   const mark = badge(client, line.name);
-  const el = dom(`div.line.player${line.own ? '.own' : ''}`, null, time, ' ', mark, mark ? ' ' : null,
+  const el = dom(`div.line.player${line.own ? '.own' : ''}`, null, time, ' ', laurelOf(client, line.name), mark, mark ? ' ' : null,
     dom('span.name', null, line.name), guildTag(client, line.name),
     kind === 'whisper' ? ct.whisper : null,
     ': ', dom('span.text', null, line.text),

@@ -1,7 +1,8 @@
 // The tavern in the painted styles: the same listing, choices and chat as
 // the plain page, given to the painted screen as its model. Takes the plain
 // page's options (see tavernPage.js) plus `settings (anchor)`, `spellBook ()`
-// and `gameFiles` (for the Grimoire overlay); resolves to the page ({el,
+// (the book, or nothing when it could not be had), `spellBookError ()` (why
+// not) and `gameFiles` (for the Grimoire overlay); resolves to the page ({el,
 // place, input, start, dispose}) or nothing when the tavern art cannot be
 // had.
 import { dom } from '../../ui/dom.js';
@@ -19,10 +20,10 @@ import { keepArenasCurrent } from '../arenaWatch.js';
 import { enterFailureText, enterSoon, personJoin, setTavernRebuild, takePendingEnter } from '../joining.js';
 import { followTavernLines, onlineList } from '../tavernChat.js';
 import { paintedTavernChat } from './paintedChat.js';
-import { needsTavernRebuild } from '../privateMatch.js';
-import { createMatchDialog } from '../privateMatchDialog.js';
+import { tavernPrivateMatches } from '../privateMatchDialog.js';
 import { needsYou } from '../../display/guildRules.js';
 import { tavernSpells } from '../tavernSpells.js';
+import { spellsFailureText } from '../tavernSpellsRules.js';
 import { FeatsPanel } from '../../feats/featsPanel.js';
 import { featIcons } from '../../feats/featIcons.js';
 import { paintedTavern } from './paintedTavern.js';
@@ -31,7 +32,9 @@ const GOD_CLASS = 4;
 const press = (el) => (el ? () => el.click() : undefined);
 
 export async function paintedTavernPage(options) {
-  const { client, character, slot, listings, enter, back, prefetch, rebuild, parts = {}, settings, spellBook, openers, timers = globalThis } = options;
+  const {
+    client, character, slot, listings, enter, back, prefetch, rebuild, parts = {}, settings, spellBook, spellBookError, openers, timers = globalThis,
+  } = options;
   const disposers = [];
   const later = (fn) => disposers.push(fn);
   const coarse = globalThis.matchMedia?.('(pointer: coarse)').matches === true;
@@ -70,6 +73,10 @@ export async function paintedTavernPage(options) {
   const staff = openers.FeedbackNotice(client, { pill: true });
   if (staff) later(() => staff.dispose());
   let bonusLine = '';
+
+  const privateMatches = tavernPrivateMatches({
+    client, listings, level: character.level, ui: 'classic', enter: enterSoon, rebuild: () => rebuild?.(), gone: () => gone,
+  });
 
   const top = parts.topBar ?? {};
   const tabActions = {
@@ -116,14 +123,7 @@ export async function paintedTavernPage(options) {
     levelSync: character.class === GOD_CLASS ? undefined : () => levelSyncPanel(client, slot, { where: 'tavern', classic: true, onClose: () => screen?.update() }),
     eventLine: () => bonusLine,
     calendar: () => openers.calendar(),
-    privateMatch: () => createMatchDialog(client, {
-      ui: 'classic',
-      level: character.level,
-      onEnter: (arenaId) => enterSoon(arenaId),
-      onClose: ({ entering } = {}) => {
-        if (!entering && !gone && needsTavernRebuild(listings, client)) rebuild?.();
-      },
-    }),
+    privateMatch: () => privateMatches.open(),
     tourneyNeedsYou: () => needsYou(client.tourney),
   };
   if (parts.pills) model.guild = press(parts.pills);
@@ -149,14 +149,37 @@ export async function paintedTavernPage(options) {
   later(() => screen.dispose());
   // The Spells tab, once the spell book has loaded: the painted Grimoire
   // over the tavern, the plain panel its fallback and its "ready" view; an
-  // open panel closes with the tavern.
-  Promise.resolve(spellBook?.()).then((book) => {
-    if (!book || gone) return;
-    plainSpells = () => later(tavernSpells(client, book, character, slot));
-    model.spells = overGrimoire('spells', plainSpells);
-    tabActions.spells = model.spells;
+  // open panel closes with the tavern. A book that cannot be had still
+  // offers the tab: pressed, it asks again, and says why when it fails again.
+  // A panel that throws says so and lets the throw go on to the page's error
+  // reporter.
+  const offerSpells = (tab) => {
+    model.spells = tab;
+    tabActions.spells = tab;
     screen.update();
-  }).catch(() => {});
+  };
+  const loadSpells = (pressed) => Promise.resolve().then(() => spellBook()).then((book) => {
+    if (!book) throw spellBookError();
+    if (gone) return;
+    plainSpells = () => {
+      try {
+        later(tavernSpells(client, book, character, slot));
+      } catch (error) {
+        screen.status(spellsFailureText(error, { bookLoaded: true }));
+        throw error;
+      }
+    };
+    offerSpells(overGrimoire('spells', plainSpells));
+    return true;
+  }).catch((error) => {
+    if (gone) return false;
+    offerSpells(() => loadSpells(true));
+    if (pressed) screen.status(spellsFailureText(error, { bookLoaded: false }));
+    return false;
+  }).then((loaded) => {
+    if (loaded && pressed && !gone) model.spells();
+  });
+  loadSpells(false);
   later(client.onCharacterUpdate?.(({ character: c }) => {
     if (c?.name !== character.name) return;
     Object.assign(character, c);
@@ -186,6 +209,7 @@ export async function paintedTavernPage(options) {
       later(setTavernRebuild(() => rebuild?.()));
       later(god.start());
       later(notices.start());
+      later(privateMatches.follow());
       if (parts.start) later(parts.start());
       if (parts.onKey) {
         document.addEventListener('keydown', parts.onKey);

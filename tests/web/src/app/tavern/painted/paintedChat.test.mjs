@@ -27,6 +27,8 @@ function standIn({ guild = true } = {}) {
     saidInTavern(name, text) { this.said.push([name, text]); },
     resendUnsent() { this.resent += 1; },
     seasonTitleOf: (name) => (name === 'Ada' ? { dev: true } : name === 'Bo' ? { rank: 7 } : { rank: 0 }),
+    // Bo was last week's Duelist, Dee its Lifebringer.
+    laurelOf: (name) => ({ Bo: 7, Dee: 1 })[name] ?? 0,
     guildOf: () => undefined,
     onGuild(listener) {
       heard.add(listener);
@@ -72,6 +74,17 @@ test('tabs Lobby, Team (off), Whispers and Guild; each shows its kinds of line',
   tab(chat, 'Team').click();
   assert.equal(chat.current, 'guild', 'the Team tab cannot be chosen');
   assert.match(chat.lines.querySelector('.guild .name').getAttribute('title'), /^\S+ 9$/, 'a guild name tells its class and level');
+});
+
+test('the laurel of last week\'s honour stands before the badge and the name', () => {
+  const chat = paintedTavernChat(standIn(), { name: 'Mira' });
+  chat.reset(LINES);
+  const marks = (line) => line.children.filter((e) => e.tagName !== 'TIME').map((e) => e.getAttribute('data-honour') ?? e.className);
+  const [ada, bo, , dee] = chat.lines.children;
+  assert.deepEqual(marks(ada), ['mw-tv-badge dev', 'name', 'text']);
+  assert.deepEqual(marks(bo), ['7', 'mw-tv-badge rank', 'name', 'text']);
+  assert.deepEqual(marks(dee), ['1', 'name', 'text']);
+  assert.equal(bo.querySelector('.laurel-badge').getAttribute('title'), 'Weekly Honour: Duelist - the best kills per death against players last week');
 });
 
 test('at most the last 300 lines are drawn', () => {

@@ -1,12 +1,12 @@
 // The short badge beside a player's name (a developer, a community manager
-// or a season rank), the order colour of a team line, the laurel of last
-// week's honours and the link to the Hall of Honours. The choosing is plain;
-// the elements are built only when asked for, every text set as text.
+// or a season rank), the order colour of a team line and the link to the
+// Hall of Honours. The choosing is plain; the elements are built only when
+// asked for, every text set as text.
 
 import { dom } from '../../../ui/dom.js';
-import { laurelSvg } from '../../../../../engine/src/render/nameplates.js';
 import { titleWithSeason } from '../../../character/seasonTexts.js';
-import { BOT_SUFFIX, badgeTexts as t, weeklyHonours } from './badgesTable.js';
+import { laurelArt } from '../../../character/honours.js';
+import { BOT_SUFFIX, badgeTexts as t } from './badgesTable.js';
 
 const EMPTY = Object.freeze({ badge: '', dev: false, cm: false, title: '', rank: 0, season: 0 });
 
@@ -57,28 +57,6 @@ export function lineOrder(line, order, own = false) {
 
 export const lineOrderClass = (order) => (order >= 1 && order <= 3 ? `tc${order}` : '');
 
-const honourOf = (wire) => weeklyHonours.find((h) => h.wire === Number(wire));
-
-export function honourText(wire) {
-  const h = honourOf(wire);
-  return h ? t.honour(h.name, h.rewards) : '';
-}
-
-// The laurel drawing is markup of the renderer's own making from constant
-// geometry; its label loses every markup character there.
-function laurel(label, cls) {
-  const holder = dom('span.laurel-art');
-  holder.innerHTML = laurelSvg(cls, label, true);
-  return holder.firstElementChild ?? holder;
-}
-
-export function honourBadge(wire) {
-  const h = honourOf(wire);
-  if (!h) return null;
-  const text = honourText(wire);
-  return dom('span.laurel-badge', { title: text, 'data-honour': String(h.wire) }, laurel(text, 'laurel'));
-}
-
 // The Hall of Honours link; in the tavern it opens in a new tab.
 export function hallLink(place) {
   const tavern = place === 'tavern';
@@ -87,5 +65,5 @@ export function hallLink(place) {
     title: tavern ? `${t.hallTitle}${t.newTab}` : t.hallTitle,
     target: tavern ? '_blank' : undefined,
     rel: tavern ? 'noopener' : undefined,
-  }, laurel(undefined, 'laurel'), tavern ? t.hallShort : t.hall);
+  }, laurelArt(undefined, 'laurel'), tavern ? t.hallShort : t.hall);
 }

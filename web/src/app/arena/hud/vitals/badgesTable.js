@@ -1,4 +1,4 @@
-// Name badges and the weekly honours: texts and the honours table.
+// Name badges: their texts.
 
 export const badgeTexts = Object.freeze({
   dev: 'Dev',
@@ -8,7 +8,6 @@ export const badgeTexts = Object.freeze({
   cmTitle: 'Community Manager',
   seasonRank: (season, rank) => (season > 0 ? `Season ${season}, rank ${rank}` : `Season rank ${rank}`),
   withTitle: (text, title) => (title ? `${text} - ${title}` : text),
-  honour: (name, rewards) => `Weekly Honour: ${name} - ${rewards} last week`,
   hall: 'Hall of Honours',
   hallShort: 'Hall',
   hallTitle: "Hall of Honours: the Weekly Honours and each season's top ten",
@@ -17,13 +16,3 @@ export const badgeTexts = Object.freeze({
 });
 
 export const BOT_SUFFIX = ' [bot]';
-
-export const weeklyHonours = Object.freeze([
-  Object.freeze({ id: 'lifebringer', wire: 1, name: 'Lifebringer', rewards: 'the most healing given and teammates raised' }),
-  Object.freeze({ id: 'menhirwarden', wire: 2, name: 'Stonebreaker', rewards: 'the most enemy shrines brought down' }),
-  Object.freeze({ id: 'poolwarden', wire: 3, name: 'Poolwarden', rewards: 'the most pools taken for the team' }),
-  Object.freeze({ id: 'monsterhunter', wire: 4, name: 'Monster Hunter', rewards: 'the most monsters slain (the Halloween monsters and Chaos Goblins)' }),
-  Object.freeze({ id: 'ironmage', wire: 5, name: 'Iron Mage', rewards: 'the most matches finished' }),
-  Object.freeze({ id: 'risingstar', wire: 6, name: 'Rising Star', rewards: 'the most levels gained' }),
-  Object.freeze({ id: 'duelist', wire: 7, name: 'Duelist', rewards: 'the best kills per death against players' }),
-]);

@@ -1,7 +1,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { badgeOf, badgeOfLine, badgeTitle, honourText, lineOrder, lineOrderClass } from '../../../../../../../web/src/app/arena/hud/vitals/badges.js';
+import { badgeOf, badgeOfLine, badgeTitle, lineOrder, lineOrderClass } from '../../../../../../../web/src/app/arena/hud/vitals/badges.js';
 
 describe('badges', () => {
   const cases = [
@@ -48,11 +48,4 @@ describe('line colours', () => {
     test(`${JSON.stringify(line)} of order ${order}${own ? ' (own)' : ''} takes ${want}`, () => assert.equal(lineOrder(line, order, own), want));
   }
   test('the class', () => assert.deepEqual([lineOrderClass(3), lineOrderClass(0)], ['tc3', '']));
-});
-
-describe('weekly honours', () => {
-  test('a known honour reads its name and reward; an unknown one nothing', () => {
-    assert.equal(honourText(2), 'Weekly Honour: Stonebreaker - the most enemy shrines brought down last week');
-    assert.equal(honourText(8), '');
-  });
 });
