@@ -363,8 +363,7 @@ test("with HD bodies in force the body set draws the HD look", async () => {
   const fetch = hdSite({ "male-2x": hdBodyPack({ density: 2 }) });
   const hd = new HdBodyPackSet(fetch, undefined, () => {});
   hd.setTier(2);
-  const set = new BodyPackSet(bodySite(["male"]), undefined, () => {});
-  set.hd = hd;
+  const set = new BodyPackSet(bodySite(["male"]), undefined, () => {}, { hd });
   await set.load("male");
   const loaded = settled(hd, 1);
   assert.equal(set.look({ mage: 1 }, WALK, 0, 0).mips, undefined, "1x until the HD pack arrives");
