@@ -4,7 +4,8 @@
 //
 // host: client, slot, current () (the edited keys), effective (keys) (keys
 // as they would be readied), slots () (the readied slot count), nameOf
-// (spell id), dirty () (unsaved readied changes), loaded (), clearAll (),
+// (spell id), dirty () (unsaved readied changes), loaded (), clearAll ()
+// (may answer a promise of whether the server agreed),
 // rerender (), notify (note, bad), confirm (question, button) (a promise of
 // yes or no; the page's confirmation by default).
 import { dom } from '../../ui/dom.js';
@@ -59,10 +60,12 @@ export class LoadoutCards {
     return ok;
   }
 
+  // A host that saves the empty slots at once answers whether the server
+  // agreed (false: it kept the slots and said why itself).
   async #clearAll() {
     if (!(await this.#confirm(T.clearAllQuestion, T.clearAll))) return;
-    this.#host.clearAll?.();
-    this.#tell(T.cleared, false);
+    const agreed = (await this.#host.clearAll()) !== false;
+    this.#tell(agreed ? T.cleared : '', false);
     this.#host.rerender?.();
   }
 
