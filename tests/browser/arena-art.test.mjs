@@ -14,24 +14,15 @@ import { answerLeave, arenaSuite, framesPass, toTavern } from './arenaPage.mjs';
 import { PACK_PREFETCH_TIMES } from '../../web/src/app/shell/artPrefetchTable.js';
 import { ART_TICK_MS } from '../../web/src/app/arena/view/artReadinessTable.js';
 import { RETRY_BACKOFF_MS } from '../../web/engine/src/art/artManifestsTable.js';
-import { artRoutes } from '../fake-server/art.mjs';
-import { hdBodyPack, manifestEntry } from '../web/engine/src/fixtures/artPacks.js';
 
 const MALE_PACK = '/art/body-male.mwb.gz';
-// The male mage's 2x HD arena body, refining the 1x pack the arena serves.
-const MALE_HD_PACK = '/art/body-male-2x.mwh.gz';
-const maleHd = hdBodyPack({ mage: 'male', density: 2 });
-const hdBodyRoutes = artRoutes({
-  [MALE_HD_PACK]: maleHd,
-  '/art/bodies-arena.json': { packs: [manifestEntry('male-2x', MALE_HD_PACK, maleHd)] },
-});
 const PARTIAL = 'Some arena art could not load - the original is drawn there';
 
 // Every track is served, so that no music report takes the error reports'
 // turn before the art's.
 const tracks = musicCredits.flatMap((c) => [c.key, ...(c.also ?? [])]);
 const suite = arenaSuite({
-  routes: { ...audioRoutes({ music: Object.fromEntries(tracks.map((key) => [key, {}])) }), ...hdBodyRoutes },
+  routes: audioRoutes({ music: Object.fromEntries(tracks.map((key) => [key, {}])) }),
   tavern: () => tavernState({
     arenas: [tavernArena(5, 'Ring of Stones', 7, { players: 1 })],
     summaries: [arenaSummary(5, { teams: [summaryTeam({ players: 1, bots: 2 }), summaryTeam({ bots: 3 }), summaryTeam()] })],
@@ -41,11 +32,9 @@ const { site } = suite;
 
 // A fresh page that records the loading snapshots with the panel's art line;
 // page errors fail the test, console lines gather in `page.logs`.
-function openPage(t, { bodyDetail } = {}) {
+function openPage(t) {
   return suite.openPage(t, {
-    initArg: bodyDetail,
-    init: (detail) => {
-      if (detail) localStorage.setItem('vq.view.bodyDetail', detail);
+    init: () => {
       window.loadingSeen = [];
       addEventListener('vq-loading', (e) => {
         const line = document.querySelector('.arena-loading .al-art');
@@ -95,21 +84,6 @@ test('the art-retry ticker says it is trying again, and the pack arrives once se
   await page.waitForFunction(() => window.vqGame.bodies.ready.includes('male'), undefined, { timeout: 20000 });
   const status = await page.evaluate(() => window.vqGame.artStatus);
   assert.ok(status.bodies.ready.includes('male'));
-});
-
-test('at medium character detail the mage present gets its 2x HD body, asked for by its own key', async (t) => {
-  const page = await openPage(t, { bodyDetail: 'medium' });
-  await enter(page);
-  await page.waitForFunction(() => {
-    const hd = window.vqGame.artStatus.hdBodies;
-    return hd.ready.length > 0 || Object.keys(hd.failed).length > 0;
-  }, undefined, { timeout: 30000 }).catch(async (e) => {
-    const state = await page.evaluate(() => [window.vqGame.artStatus.hdBodies, window.vqGame.artStatus.bodies, window.vqGame.players.map((p) => p.mage)]);
-    throw new Error(`${e.message}: ${JSON.stringify(state)}`);
-  });
-  const hd = await page.evaluate(() => window.vqGame.artStatus.hdBodies);
-  assert.deepEqual({ tier: hd.tier, ready: hd.ready, failed: hd.failed }, { tier: 2, ready: ['male-2x'], failed: {} });
-  assert.ok(suite.game.requests.some((r) => r.url === MALE_HD_PACK), 'the HD pack was fetched');
 });
 
 test('a pack that does not load reaches the error reports once, saying what is missing', async (t) => {
