@@ -12,8 +12,7 @@ const WAIT = { timeout: 30000 };
 const MESSAGES = { timeoutMs: 30000 };
 // Mira at level 5: the novice tips are still hers, and both of her class's
 // ultimates are unlocked. A test may add handlers with `arena.serve(extra)`.
-// Two spells of her first list are readied.
-const MIRA = { name: 'Mira', class: 2, level: 5, statPoints: 3, lists: [1, 2], listLevels: [3, 3], ultimate: 0, spellKeys: fullRecord({ spellKeys: [10, 11] }).spellKeys };
+const MIRA = { name: 'Mira', class: 2, level: 5, statPoints: 3, lists: [1, 2], listLevels: [3, 3], ultimate: 0 };
 const arena = arenaSuite({
   character: MIRA,
   handlers: ({ tavern }, extra = {}) => ({ ...arenaHandlers({ tavern }), ...extra }),
@@ -100,42 +99,4 @@ test('choosing another ultimate in the sheet locks the row until the answer, the
   assert.deepEqual(sent.map((m) => m.choice), [1, 0]);
   assert.equal(await page.getAttribute('.character-sheet .ult-swap[data-ult="8"]', 'aria-pressed'), 'true', 'the refused choice leaves the readied one');
   assert.equal(await page.isDisabled('.character-sheet .ult-swap[data-ult="7"]'), false, 'the row unlocks once the answer is in');
-});
-
-test('"Clear all" in the sheet saves the empty slots and says they are empty only once the server agreed', async (t) => {
-  const saves = [];
-  let refuse = true;
-  arena.serve({
-    saveCharacter: (m, session) => {
-      saves.push(m);
-      if (refuse) {
-        session.send({ type: 'chat', from: 0, target: 0, chatType: 0, text: '[System] You cannot change your spells right now.' });
-        return;
-      }
-      session.send({ type: 'saveSuccess', username: m.username, slot: m.slot });
-    },
-  });
-  const page = await playing(t);
-  await page.keyboard.press('KeyK');
-  const clear = page.locator('.character-sheet button.mw-loadouts-clear');
-  const note = page.locator('.character-sheet .mw-loadouts-note');
-  const clearAll = async () => {
-    await clear.click();
-    await page.locator('[role="alertdialog"] .mw-plain-dialog-primary, [role="alertdialog"] .mw-dialog-primary').click();
-  };
-  await page.waitForSelector('.character-sheet .mw-loadouts[aria-busy="false"]', WAIT);
-  assert.equal(await clear.isDisabled(), false, `spells are readied: ${await page.textContent('.character-sheet .mw-loadouts')}`);
-
-  await clearAll();
-  await page.waitForSelector('.toasts >> text=You cannot change your spells right now.', WAIT);
-  assert.equal(saves.length, 1);
-  assert.deepEqual(saves[0].spellKeys.map((k) => k.spell ?? k).filter((id) => id > 0), [], 'every slot sent empty');
-  assert.equal(await note.isVisible() ? await note.textContent() : '', '', 'a refusal does not say the slots are empty');
-  assert.equal(await clear.isDisabled(), false, 'the readied spells came back');
-
-  refuse = false;
-  await clearAll();
-  await page.waitForFunction(() => document.querySelector('.character-sheet .mw-loadouts-note')?.textContent.startsWith('Every readied slot is empty'), null, WAIT);
-  assert.equal(saves.length, 2);
-  assert.equal(await clear.isDisabled(), true, 'nothing is left to clear');
 });

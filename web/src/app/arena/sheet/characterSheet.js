@@ -74,9 +74,7 @@ export const sheetMethods = {
       nameOf: (id) => this.o.book?.get?.(id)?.name ?? `#${id}`,
       dirty: () => false,
       loaded: () => draw(),
-      // Saved at once, as a readied spell changed here is: the line says
-      // the slots are empty only once the server took them.
-      clearAll: () => this.assign([]),
+      clearAll: () => {},
       rerender: () => draw(),
       notify: () => {},
     });

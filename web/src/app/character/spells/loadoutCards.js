@@ -4,8 +4,7 @@
 //
 // host: client, slot, current () (the edited keys), effective (keys) (keys
 // as they would be readied), slots () (the readied slot count), nameOf
-// (spell id), dirty () (unsaved readied changes), loaded (), clearAll ()
-// (may answer a promise of whether the server agreed),
+// (spell id), dirty () (unsaved readied changes), loaded (), clearAll (),
 // rerender (), notify (note, bad), confirm (question, button) (a promise of
 // yes or no; the page's confirmation by default).
 import { dom } from '../../ui/dom.js';
@@ -60,12 +59,10 @@ export class LoadoutCards {
     return ok;
   }
 
-  // A host that saves the empty slots at once answers whether the server
-  // agreed (false: it kept the slots and said why itself).
   async #clearAll() {
     if (!(await this.#confirm(T.clearAllQuestion, T.clearAll))) return;
-    const agreed = (await this.#host.clearAll()) !== false;
-    this.#tell(agreed ? T.cleared : '', false);
+    this.#host.clearAll?.();
+    this.#tell(T.cleared, false);
     this.#host.rerender?.();
   }
 

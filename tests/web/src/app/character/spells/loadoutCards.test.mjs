@@ -104,19 +104,3 @@ test('Clear all asks, empties the readied keys and says what next; with nothing 
   assert.deepEqual(notes, [['Every readied slot is empty: ready new spells, then Save (or load a loadout).', false]]);
   assert.equal(clear().disabled, true);
 });
-
-test('Clear all through a host that saves at once: the empty slots are told only once the server agreed', async (t) => {
-  const page = installFakeDom();
-  t.after(() => page.remove());
-  const { client } = fakeClient({ loadouts: [], active: 255 });
-  const answers = [false, true];
-  const { panel, notes } = cards(client, { clearAll: async () => answers.shift() });
-  const clear = () => panel.el().querySelector('.mw-loadouts-clear');
-  clear().click();
-  await settle();
-  assert.deepEqual(notes, [], 'refused: the host said why, the cards say nothing');
-  assert.equal(panel.el().querySelector('.mw-loadouts-note').hidden, true);
-  clear().click();
-  await settle();
-  assert.deepEqual(notes, [['Every readied slot is empty: ready new spells, then Save (or load a loadout).', false]]);
-});
