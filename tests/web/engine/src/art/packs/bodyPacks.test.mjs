@@ -438,3 +438,16 @@ test("the image natives are fetched once per page; a failed fetch is forgotten",
   assert.equal(second, first);
   assert.equal(fetch.calls.length, 2);
 });
+
+test("a listener that throws is reported once to the page's error handler, and the others still hear", async (t) => {
+  const reported = [];
+  globalThis.reportError = (error) => reported.push(error.message);
+  t.after(() => { delete globalThis.reportError; });
+  const heard = [];
+  const set = new BodyPackSet(bodySite(["male", "female"]), undefined, () => {});
+  set.onLoaded(() => { throw new Error("listener broke"); });
+  set.onLoaded((mage) => heard.push(mage));
+  await set.warm();
+  assert.deepEqual(heard.sort(), ["female", "male"]);
+  assert.deepEqual(reported, ["listener broke"]);
+});
