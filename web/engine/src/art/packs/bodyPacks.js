@@ -431,9 +431,10 @@ export function bodyImage(image) {
 // Page-wide: body packs by SHA-256, so a pack listed twice is parsed once.
 const bodiesBySha = new Map();
 
-// The 1× body packs of `/art/bodies.json`, one load per mage at a time.
+// The 1× body packs of `/art/bodies.json`, one load per mage at a time,
+// refined by `hd` (an `HdBodyPackSet`) where its tier and art allow.
 export class BodyPackSet {
-  hd = undefined;
+  hd;
   #fetch;
   #manifest;
   #warn;
@@ -443,9 +444,10 @@ export class BodyPackSet {
   #listeners = new Set();
   #warned = new Set();
 
-  constructor(fetchFn = platformFetch, manifestPath = lenientManifests.bodies.path, warn = warnConsole) {
+  constructor(fetchFn = platformFetch, manifestPath = lenientManifests.bodies.path, warn = warnConsole, { hd } = {}) {
     this.#fetch = fetchFn;
     this.#warn = warn;
+    this.hd = hd;
     this.#manifest = keptRead(() => readLenientList(undefined, fetchFn, lenientManifests.bodies, manifestPath));
   }
 
@@ -606,8 +608,10 @@ export class HdBodyPackSet extends HdPackSet {
   }
 }
 
-export const bodyPacks = new BodyPackSet(retryOnceFetch());
+// The page's bodies: at tier 1 (outside the arena, or on a light device)
+// the HD set answers nothing and the 1× look is drawn.
 export const hdArenaBodies = new HdBodyPackSet(retryOnceFetch());
+export const bodyPacks = new BodyPackSet(retryOnceFetch(), undefined, undefined, { hd: hdArenaBodies });
 
 // -------------------------------------------------------------------- natives
 

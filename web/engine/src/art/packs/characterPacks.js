@@ -5,6 +5,7 @@
 // /art/looks-rgba.json). Every format fault throws its text and fails that
 // pack's load only: the body is then drawn from another source.
 
+import { listenerFault } from './hdPackSet.js';
 import { bodyModels } from '../../game/bodyModelsTable.js';
 import { lookRegistry } from '../../game/lookRegistry.js';
 import {
@@ -31,8 +32,8 @@ function tell(listeners, value) {
   for (const listener of [...listeners]) {
     try {
       listener?.(value);
-    } catch {
-      // a listener's fault is its own
+    } catch (error) {
+      listenerFault(listener, error);
     }
   }
 }

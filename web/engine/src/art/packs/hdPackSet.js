@@ -16,12 +16,24 @@ export function tierDensities(tier) {
 
 const normalTier = (tier) => (tier === 4 || tier === 2 ? tier : 1);
 
-// Calls a listener; its faults are its own and never fail the load.
+// A listener's fault never fails the load nor keeps the others from
+// hearing, but it is not lost: it goes once per listener to the page's error
+// handler (the console and the error reports), or to the console where
+// there is none.
+const faulted = new WeakSet();
+export function listenerFault(listener, error) {
+  if (faulted.has(listener)) return;
+  faulted.add(listener);
+  if (typeof globalThis.reportError === 'function') globalThis.reportError(error);
+  else console.error('a pack listener failed:', error);
+}
+
+// Calls a listener, its fault reported (above).
 export function tell(listener, ...args) {
   try {
     listener?.(...args);
-  } catch {
-    // ignored
+  } catch (error) {
+    listenerFault(listener, error);
   }
 }
 

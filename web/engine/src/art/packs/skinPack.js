@@ -10,6 +10,7 @@
 // `frame(key, part, n)` (an FxFrame: `levels`, level 0 first, each with
 // w, h, ox, oy, cw, ch and column-major `rgba` words).
 
+import { listenerFault } from './hdPackSet.js';
 import { readHeader12, loadArtPack, readLenientList, keptRead, isArtKey } from './packs.js';
 import { checkAtlasPair, checkBlob } from './spellFxPack.js';
 import { cutFrame, decodeChecked, decodeImage, mipChain, partQueue as pagePartQueue } from '../fxDecode.js';
@@ -160,8 +161,8 @@ export class SpellSkinPack {
       if (this.parts.every((p) => ['ready', 'none'].includes(this.#parts.get(p)?.state))) this.#area = undefined;
       try {
         this.onDecoded?.(part);
-      } catch {
-        // a listener's fault is its own
+      } catch (error) {
+        listenerFault(this.onDecoded, error);
       }
     });
     return undefined;
@@ -230,8 +231,8 @@ export class SpellSkinLibrary {
     for (const listener of [this.onReady, ...this.#listeners]) {
       try {
         listener?.(key);
-      } catch {
-        // a listener's fault is its own
+      } catch (error) {
+        listenerFault(listener, error);
       }
     }
   }

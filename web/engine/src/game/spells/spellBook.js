@@ -4,6 +4,7 @@
 //    classLists: {classKey: [list ids]}, version}
 import { SpellType, Friendliness, effectOverrides, spellOverrides, derivedSpellOverrides, runeAuras, secondaryPlaces } from './spellBookTable.js';
 import { classes, tableClasses, ARCH_MAGUS } from '../classes/classesTable.js';
+import { isTableClass } from '../classes/classes.js';
 import { isDerivedSpell, grandLevelGate, rebirthSettings } from './spellRanks.js';
 import { resolveSpellNames, listLabel } from './spellNames.js';
 
@@ -84,7 +85,7 @@ export class SpellBook {
   }
 
   tableLists(cls) {
-    if (!tableClasses.includes(cls)) return [];
+    if (!isTableClass(cls)) return [];
     const ids = this.file.classLists?.[classKey(cls)];
     if (!Array.isArray(ids)) return [];
     return ids.map((id) => (typeof id === 'number' && id > 0 ? id : 0));

@@ -16,6 +16,7 @@ import { lookArtLibrary } from '../../../../engine/src/art/packs/characterPacks.
 import { artAuditMode } from '../../../../engine/src/art/spriteBank.js';
 import { onBodyDetailChange } from '../../../../engine/src/render/viewScale.js';
 import { buffIconSheets } from '../../services/buffIconSheets.js';
+import { mageOf } from '../../character/spells/slotRules.js';
 import { SpellArtWarmer, spellImages, warmAllowed, warmOrder } from './spellArtWarmer.js';
 import { ART_TICK_MS, artReadinessTexts as texts } from './artReadinessTable.js';
 
@@ -170,11 +171,14 @@ function warmBodies(c) {
   return out;
 }
 
-// The mages drawn now: the player's own and everyone's in the arena.
+// The mages drawn now (their pack ids): the player's own and everyone's in
+// the arena. The records carry wire numbers; a body without one is drawn as
+// its model's fallback mage.
 export function magesPresent(c) {
   const mages = new Set();
-  if (c.o.character?.mage) mages.add(c.o.character.mage);
-  for (const p of c.o.client?.players?.values?.() ?? []) if (p?.mage) mages.add(p.mage);
+  if (c.o.character) mages.add(mageOf(c.o.character)?.id);
+  for (const p of c.o.client?.players?.values?.() ?? []) if (p) mages.add(mageOf(p)?.id);
+  mages.delete(undefined);
   return [...mages];
 }
 
@@ -186,7 +190,7 @@ export const artReadinessMethods = {
     if (!s) return;
     for (const mage of magesPresent(this)) {
       const oneX = s.bodies.pack(mage);
-      if (oneX) s.hdBodies.want(mage, oneX);
+      if (oneX) s.hdBodies.want(oneX);
       else s.bodies.load(mage)?.catch?.(() => {});
     }
   },

@@ -363,8 +363,7 @@ test("with HD bodies in force the body set draws the HD look", async () => {
   const fetch = hdSite({ "male-2x": hdBodyPack({ density: 2 }) });
   const hd = new HdBodyPackSet(fetch, undefined, () => {});
   hd.setTier(2);
-  const set = new BodyPackSet(bodySite(["male"]), undefined, () => {});
-  set.hd = hd;
+  const set = new BodyPackSet(bodySite(["male"]), undefined, () => {}, { hd });
   await set.load("male");
   const loaded = settled(hd, 1);
   assert.equal(set.look({ mage: 1 }, WALK, 0, 0).mips, undefined, "1x until the HD pack arrives");
@@ -438,4 +437,17 @@ test("the image natives are fetched once per page; a failed fetch is forgotten",
   const second = await imageNatives(fetch, cache);
   assert.equal(second, first);
   assert.equal(fetch.calls.length, 2);
+});
+
+test("a listener that throws is reported once to the page's error handler, and the others still hear", async (t) => {
+  const reported = [];
+  globalThis.reportError = (error) => reported.push(error.message);
+  t.after(() => { delete globalThis.reportError; });
+  const heard = [];
+  const set = new BodyPackSet(bodySite(["male", "female"]), undefined, () => {});
+  set.onLoaded(() => { throw new Error("listener broke"); });
+  set.onLoaded((mage) => heard.push(mage));
+  await set.warm();
+  assert.deepEqual(heard.sort(), ["female", "male"]);
+  assert.deepEqual(reported, ["listener broke"]);
 });

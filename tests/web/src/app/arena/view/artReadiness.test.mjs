@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import { artReadinessMethods, initArtReadiness, magesPresent } from '../../../../../../web/src/app/arena/view/artReadiness.js';
 import { initPackArt } from '../../../../../../web/src/app/arena/view/packArt.js';
 import { BodyDetail, saveBodyDetail } from '../../../../../../web/engine/src/render/viewScale.js';
+import { HdBodyPackSet } from '../../../../../../web/engine/src/art/packs/bodyPacks.js';
 import { installMemoryStorage } from '../../memoryStorage.mjs';
 
 // A pack source with a state that the test sets; `retry` counts.
@@ -30,7 +31,7 @@ function hdSet() {
     setTier(t) { this.tier = t; },
     release() { this.released += 1; },
     retry() { this.failed = {}; },
-    want(mage, oneX) { this.wanted.push([mage, oneX]); },
+    want(oneX) { this.wanted.push(oneX); },
     get state() { return { tier: this.tier, failed: this.failed }; },
   };
 }
@@ -72,8 +73,9 @@ function fakeController({ epic, detail } = {}) {
     presented: 0,
     o: {
       arena: { sprites: { packState: (n) => packs.get(n), spellFxPack: undefined } },
-      client: { epic, players: new Map([[5, { mage: 'ash', class: 2, level: 9 }], [6, { mage: 'ash' }], [7, { mage: 'reed' }]]) },
-      character: { mage: 'oak', class: 1, level: 3 },
+      client: { epic, players: new Map([[5, { mage: 4, class: 2, level: 9 }], [6, { mage: 4 }], [7, { mage: 6 }], [8, { mage: 0, model: 1 }]]) },
+      // Mages on the wire: 3 warden, 4 seer, 6 tide; none is the model's fallback.
+      character: { mage: 3, class: 1, level: 3 },
       book: { get: () => undefined, classLists: () => [], known: () => [] },
     },
     bodyDetail: detail ?? {
@@ -93,6 +95,7 @@ function fakeController({ epic, detail } = {}) {
 function setup(opts) {
   const { c, packs } = fakeController(opts);
   const sources = fakeSources();
+  if (opts?.hdBodies) sources.hdBodies = opts.hdBodies;
   const lines = [];
   const listeners = new Set();
   initArtReadiness(c, {
@@ -246,13 +249,17 @@ describe('the body-detail governor over both HD pack sets', () => {
 
 describe('warming for the mages present', () => {
   test('each mage once: HD packs for those with a 1× pack, the 1× pack asked for the rest', () => {
-    const { c, sources, stop } = setup();
-    assert.deepEqual(magesPresent(c), ['oak', 'ash', 'reed']);
-    const ash = { mage: 'ash' };
-    sources.bodies.packs.set('ash', ash);
+    // The real HD set, its fetch held: the key it starts on is the request.
+    const hdBodies = new HdBodyPackSet(() => new Promise(() => {}), undefined, () => {});
+    hdBodies.setTier(2);
+    const { c, sources, stop } = setup({ hdBodies });
+    assert.deepEqual(magesPresent(c), ['warden', 'seer', 'tide', 'male']);
+    const seer = { mage: 'seer' };
+    sources.bodies.packs.set('seer', seer);
     c.warmPresentBodies();
-    assert.deepEqual(sources.hdBodies.wanted, [['ash', ash]]);
-    assert.deepEqual(sources.bodies.loads, ['oak', 'reed']);
+    assert.equal(hdBodies.state.loading, 'seer-2x');
+    assert.deepEqual(hdBodies.state.queued, []);
+    assert.deepEqual(sources.bodies.loads, ['warden', 'tide', 'male']);
     stop();
   });
 
