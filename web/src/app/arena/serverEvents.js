@@ -13,6 +13,7 @@
 import { classById, archName } from '../../../engine/src/game/classes/classes.js';
 import { orderNames, orderShortNames } from '../../../engine/src/game/matches/ordersTable.js';
 import { KillMemory, isTeamKill } from '../../../engine/src/rules/aim.js';
+import { clearLine } from '../../../engine/src/rules/flight.js';
 import { hitLine, expLine } from '../../../engine/src/spells/spellText.js';
 import { SpellType, EffectKind } from '../../../engine/src/game/spells/spellBookTable.js';
 import { spellProp } from '../../../engine/src/game/spells/spellBook.js';
@@ -451,7 +452,7 @@ export const serverEventMethods = {
     }
     const eye = this.camera ?? this.body;
     const casterAt = ev.caster === me ? this.body : this.shown?.get(ev.caster);
-    const sees = (a, b) => (typeof this.clearLine === 'function' ? this.clearLine(a, b) : true);
+    const sees = (a, b) => clearLine(this.o.arena, a.x, a.y, a.z ?? 0, b.x, b.y, b.z ?? 0);
     const hearing = ultHearing(ev, side, eye, casterAt, point, sees);
     const setting = ultCalloutSetting.read();
 
