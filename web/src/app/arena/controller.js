@@ -227,8 +227,9 @@ export class ArenaController {
     this.mood.reduce = Boolean(reduceDarkSetting.read());
     this.mood.reducedMotion = prefersReducedMotion();
     this.mood.snap(client.arenaLight());
-    this.renderer.sky = arena.sky ?? null;
-    this.renderer.perspective = readLookProjection();
+    this.renderer.transposed = true;
+    this.renderer.resolutionScale = 1;
+    this.perspective = readLookProjection();
 
     // 6. Body art, its packs warmed, and strict sprites: missing art is not
     // replaced by the original art.
@@ -542,11 +543,7 @@ export class ArenaController {
     this.autoScale.setRenderer(this.rendererKind());
     this.autoScale.setFloor(autoFloor(width, height));
     const size = viewSize(readScaleMode(), width, height, this.autoScale.scale);
-    const r = this.renderer;
-    r.transposed = true;
-    r.resolutionScale = 1;
-    r.bufferSize = { width: size.width, height: size.height };
-    r.fov = fovForAspect(size.width, size.height);
+    this.columnView = { fov: fovForAspect(size.width, size.height), bufferSize: { width: size.width, height: size.height } };
     this.view?.classList.add('transposed');
     const k = Math.min(2, Number(globalThis.devicePixelRatio) || 1);
     this.names.width = Math.round(width * k);
@@ -633,6 +630,11 @@ export class ArenaController {
     const eye = this.viewOverride ?? this.body;
     const cam = { x: eye.x, y: eye.y, z: eye.z + (this.crouching ? CROUCH_EYE_HEIGHT : EYE_HEIGHT), yaw: this.yaw, pitch: this.pitch };
     this.camera = cam;
+    // This frame's spell walls, then the column view's record: the strip
+    // pool reads it as it starts the frame.
+    this.objects?.expire?.(time);
+    const spellWalls = this.objects?.faces?.(time) ?? [];
+    this.renderer.setView(this.columnViewRecord(spellWalls));
 
     // 11. Sound.
     this.o.sounds?.setListener(cam.x, cam.y, cam.yaw);
@@ -644,10 +646,7 @@ export class ArenaController {
     this.stepEffects(this.dt, time);
     const billboards = this.billboards(time, this.dt);
     if (pooled) this.poolSprites(billboards);
-    this.objects?.expire?.(time);
-    this.renderer.spellWalls = this.objects?.faces?.(time) ?? [];
-    this.renderer.nameScale = this.nameScale;
-    const gpuDrew = !pooled && this.drawGpu(cam, billboards, time);
+    const gpuDrew = !pooled && this.drawGpu(cam, billboards, time, spellWalls);
     if (!pooled && !gpuDrew && this.renderer.ready) {
       this.renderer.render(cam, billboards, time);
       this.frames += 1;

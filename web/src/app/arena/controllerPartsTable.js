@@ -32,7 +32,7 @@ export const CONTROLLER_PARTS = Object.freeze({
   ],
   artReadiness: ['artDebugEntries', 'startArtWarmer', 'warmPresentBodies'],
   rendererChoice: [
-    'clientConfigAnswered', 'drawGpu', 'drawerStats', 'drawingRenderer', 'fitGpu', 'gpuCommand', 'lastDrawMs', 'loseGpuContext',
+    'clientConfigAnswered', 'columnViewRecord', 'drawGpu', 'drawerStats', 'drawingRenderer', 'fitGpu', 'gpuCommand', 'lastDrawMs', 'loseGpuContext',
     'rendererKind', 'scaleFeed', 'webglReport',
   ],
   objectives: ['objectiveAmbients', 'objectiveInfo', 'objectivesDebugEntries', 'objectivesFrame', 'ownShrineFallen', 'waystoneBillboards'],

@@ -393,7 +393,7 @@ export const inputMethods = {
   toggleLookProjection() {
     const retail = !readLookProjection();
     storeLookProjection(retail);
-    if (this.renderer) this.renderer.perspective = retail;
+    this.perspective = retail;
     this.toast(retail ? inputTexts.lookRetail : inputTexts.lookShift);
   },
 
