@@ -56,11 +56,11 @@ import { initConfigPanel } from './hud/configPanel.js';
 import { initDisplayHooks } from './displayHooks.js';
 import { initTouch } from './touch/touchWiring.js';
 import { initObjectives, objectivesMethods } from './objectives/objectivesWiring.js';
-import { adminMethods, initAdmin } from '../admin/arenaAdmin.js';
-import { initTips, tipsMethods } from './tips/tipsWiring.js';
+import { ArenaAdmin } from '../admin/arenaAdmin.js';
+import { ArenaTips } from './tips/tipsWiring.js';
 import { sheetMethods } from './sheet/characterSheet.js';
 import { initPrivatePill } from './privatePill.js';
-import { assembleController } from './controllerParts.js';
+import { assembleController, partMade } from './controllerParts.js';
 import {
   CONTROLLER_TIMES, HEAP_PRESSURE, QUICK_INTERVAL_MS, controllerTexts as texts, gearTexts, reportTexts, scaleRowTexts,
   topBarTexts,
@@ -283,11 +283,20 @@ export class ArenaController {
     initServerEvents(this, { readSlots: readiedSlots });
     initMatch(this);
     initObjectives(this);
-    initAdmin(this);
+    this.admin = partMade('admin', new ArenaAdmin({
+      client, title: listing?.title ?? listing?.name ?? '', clearHeld: () => this.#clearHeld(), clearKeys: () => this.keys.clear(),
+      hideScoreboard: () => this.showScoreboard(false), statusLines: (now) => this.arenaFxLines(now),
+    }));
+    this.cleanups.push(() => this.admin.dispose());
     initConfigPanel(this);
     initDisplayHooks(this);
     initTouch(this);
-    initTips(this);
+    this.tips = partMade('tips', new ArenaTips({
+      client, team: o.team, character: o.character, body: () => this.body, shownAt: (id) => this.shown.get(id),
+      lastCastAt: () => this.lastCastAt, touchActive: () => this.touch?.active, ownShrineFallen: () => this.ownShrineFallen(),
+      root: this.root, logLine: (text, cls, category) => this.logLine(text, cls, category),
+    }));
+    this.cleanups.push(() => this.tips.dispose());
     initPrivatePill(this);
     initTopCol(this);
     o.sounds?.music(musicFor('arena', arena.gridId));
@@ -673,7 +682,7 @@ export class ArenaController {
     this.eventsFrame(time);
     this.matchFrame(time);
     this.objectivesFrame(time);
-    this.tipTick(time);
+    this.tips.tipTick(time);
 
     this.frameMs = clock() - started;
 
@@ -913,8 +922,6 @@ assembleController(ArenaController.prototype, {
   artReadiness: artReadinessMethods,
   rendererChoice: rendererChoiceMethods,
   objectives: objectivesMethods,
-  admin: adminMethods,
   panelPlacement: panelPlacementMethods,
-  tips: tipsMethods,
   sheet: sheetMethods,
 });

@@ -137,7 +137,7 @@ export const serverEventMethods = {
     if (!m) return;
     this.featToasts?.level(Number(m[1]));
     this.o.sounds?.playFeat?.('level');
-    this.tips?.trigger?.('levelup', this.hudNow());
+    this.tips.trigger('levelup', this.hudNow());
   },
 
   onCharacterUpdate(u) {
@@ -272,7 +272,7 @@ export const serverEventMethods = {
       const banner = this.combatLog.death(victim, ev.killerId);
       if (banner && this.feedback.killBanners) this.killBanner.show(banner);
       else this.toast(deathToastText(ev.killerId, env), 'bad');
-      this.tips?.trigger?.('death', this.hudNow());
+      this.tips.trigger('death', this.hudNow());
       return;
     }
     const at = this.shown?.get(victim);

@@ -28,7 +28,7 @@ const ME = 1;
 
 function host({ killBanners = false } = {}) {
   const players = new Map([[2, { id: 2, name: 'Oren', team: 2 }], [3, { id: 3, name: 'Mira', team: 2 }]]);
-  const said = { toasts: [], deaths: [], lines: [] };
+  const said = { toasts: [], deaths: [], lines: [], tips: [] };
   const h = Object.assign(Object.create(serverEventMethods), {
     o: {
       team: 1,
@@ -43,6 +43,8 @@ function host({ killBanners = false } = {}) {
     killMemory: new KillMemory(),
     deaths: new Map(),
     killBanner: { show: (b) => said.toasts.push(`banner:${b.text}`) },
+    tips: { trigger: (id) => said.tips.push(id) },
+    hudNow: () => 0,
     toast: (text, tone) => said.toasts.push(`${tone}:${text}`),
     who: (id, cap) => {
       const name = id === ME ? (cap ? 'You' : 'you') : players.get(id)?.name ?? `#${id}`;
@@ -92,6 +94,7 @@ test('the same death told twice: one death voice and one toast', () => {
   h.onDeath({ victimId: ME, killerId: 2 });
   assert.deepEqual(said.deaths, [{ mine: true }]);
   assert.deepEqual(said.toasts, ['bad:Oren killed you']);
+  assert.deepEqual(said.tips, ['death'], 'the tips hear of the own death once');
   h.onDeath({ victimId: 2, killerId: ME });
   h.onDeath({ victimId: 2, killerId: ME });
   assert.deepEqual(said.deaths[1], { byMe: true, dx: 100, dy: 0 });
