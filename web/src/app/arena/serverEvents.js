@@ -1,7 +1,8 @@
-// The arena's reaction to the server's events: the controller's handlers on
-// the client's `events` record and its subscriptions (joins and leaves,
-// feats and quests, character updates, sounds, every combat event, spell
-// objects, statuses, ultimates, Escort and Warfront events, Bard songs),
+// The arena's reaction to the server's events: the controller's handlers,
+// subscribed to the client's news (`client.news`) and listeners
+// (`client.on…`): joins and leaves, feats and quests, character updates,
+// sounds, every combat event, spell objects, statuses, ultimates, Escort
+// and Warfront events, Bard songs;
 // and the HUD pieces they drive: the hit feedback, the kill and event
 // banners, the countdown, the compact notices, the arena feed and the
 // ultimate meter and call-out.

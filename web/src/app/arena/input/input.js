@@ -5,11 +5,13 @@
 // `pitch`, …); `bindInput` puts up every listener, each removed on stop.
 //
 // What a press does beyond moving the body belongs to the other parts of the
-// controller, reached through its methods when they are there: `cast`,
-// `fireUltimate`, `use`, `bias`, `toggleTorch` (casting), `minimap.key`,
-// `showScoreboard`, `scrollScoreboard`, `boardShown`, `openChat`,
-// `cycleChatTab`, `nextMatchInfo`, `nextRoster`, `toggleSheet`,
-// `closeOverlays`, `refreshHud`, `toast` and `logLine`.
+// controller, called outright through the methods its written interface
+// lists (controllerPartsTable.js), and the admin panels' `panelOpen`
+// through the `admin` part: `cast`, `fireUltimate`, `use`, `bias`,
+// `toggleTorch` (casting), `minimap.key`, `showScoreboard`,
+// `scrollScoreboard`, `boardShown`, `openChat`, `cycleChatTab`,
+// `nextMatchInfo`, `nextRoster`, `toggleSheet`, `closeOverlays`,
+// `refreshHud`, `toast` and `logLine`.
 
 import { dom } from '../../ui/dom.js';
 import { IS_DESKTOP, keyboardLockedCodes, leaveFullscreenHint } from '../../services/desktopBridge.js';
