@@ -56,11 +56,11 @@ import { initConfigPanel } from './hud/configPanel.js';
 import { initDisplayHooks } from './displayHooks.js';
 import { initTouch } from './touch/touchWiring.js';
 import { initObjectives, objectivesMethods } from './objectives/objectivesWiring.js';
-import { adminMethods, initAdmin } from '../admin/arenaAdmin.js';
-import { initTips, tipsMethods } from './tips/tipsWiring.js';
+import { ArenaAdmin } from '../admin/arenaAdmin.js';
+import { ArenaTips } from './tips/tipsWiring.js';
 import { sheetMethods } from './sheet/characterSheet.js';
 import { initPrivatePill } from './privatePill.js';
-import { assembleController } from './controllerParts.js';
+import { assembleController, partMade } from './controllerParts.js';
 import {
   CONTROLLER_TIMES, HEAP_PRESSURE, QUICK_INTERVAL_MS, controllerTexts as texts, gearTexts, reportTexts, scaleRowTexts,
   topBarTexts,
@@ -227,8 +227,9 @@ export class ArenaController {
     this.mood.reduce = Boolean(reduceDarkSetting.read());
     this.mood.reducedMotion = prefersReducedMotion();
     this.mood.snap(client.arenaLight());
-    this.renderer.sky = arena.sky ?? null;
-    this.renderer.perspective = readLookProjection();
+    this.renderer.transposed = true;
+    this.renderer.resolutionScale = 1;
+    this.perspective = readLookProjection();
 
     // 6. Body art, its packs warmed, and strict sprites: missing art is not
     // replaced by the original art.
@@ -282,11 +283,20 @@ export class ArenaController {
     initServerEvents(this, { readSlots: readiedSlots });
     initMatch(this);
     initObjectives(this);
-    initAdmin(this);
+    this.admin = partMade('admin', new ArenaAdmin({
+      client, title: listing?.title ?? listing?.name ?? '', clearHeld: () => this.#clearHeld(), clearKeys: () => this.keys.clear(),
+      hideScoreboard: () => this.showScoreboard(false), statusLines: (now) => this.arenaFxLines(now),
+    }));
+    this.cleanups.push(() => this.admin.dispose());
     initConfigPanel(this);
     initDisplayHooks(this);
     initTouch(this);
-    initTips(this);
+    this.tips = partMade('tips', new ArenaTips({
+      client, team: o.team, character: o.character, body: () => this.body, shownAt: (id) => this.shown.get(id),
+      lastCastAt: () => this.lastCastAt, touchActive: () => this.touch?.active, ownShrineFallen: () => this.ownShrineFallen(),
+      root: this.root, logLine: (text, cls, category) => this.logLine(text, cls, category),
+    }));
+    this.cleanups.push(() => this.tips.dispose());
     initPrivatePill(this);
     initTopCol(this);
     o.sounds?.music(musicFor('arena', arena.gridId));
@@ -542,11 +552,7 @@ export class ArenaController {
     this.autoScale.setRenderer(this.rendererKind());
     this.autoScale.setFloor(autoFloor(width, height));
     const size = viewSize(readScaleMode(), width, height, this.autoScale.scale);
-    const r = this.renderer;
-    r.transposed = true;
-    r.resolutionScale = 1;
-    r.bufferSize = { width: size.width, height: size.height };
-    r.fov = fovForAspect(size.width, size.height);
+    this.columnView = { fov: fovForAspect(size.width, size.height), bufferSize: { width: size.width, height: size.height } };
     this.view?.classList.add('transposed');
     const k = Math.min(2, Number(globalThis.devicePixelRatio) || 1);
     this.names.width = Math.round(width * k);
@@ -633,6 +639,11 @@ export class ArenaController {
     const eye = this.viewOverride ?? this.body;
     const cam = { x: eye.x, y: eye.y, z: eye.z + (this.crouching ? CROUCH_EYE_HEIGHT : EYE_HEIGHT), yaw: this.yaw, pitch: this.pitch };
     this.camera = cam;
+    // This frame's spell walls, then the column view's record: the strip
+    // pool reads it as it starts the frame.
+    this.objects?.expire?.(time);
+    const spellWalls = this.objects?.faces?.(time) ?? [];
+    this.renderer.setView(this.columnViewRecord(spellWalls));
 
     // 11. Sound.
     this.o.sounds?.setListener(cam.x, cam.y, cam.yaw);
@@ -644,10 +655,7 @@ export class ArenaController {
     this.stepEffects(this.dt, time);
     const billboards = this.billboards(time, this.dt);
     if (pooled) this.poolSprites(billboards);
-    this.objects?.expire?.(time);
-    this.renderer.spellWalls = this.objects?.faces?.(time) ?? [];
-    this.renderer.nameScale = this.nameScale;
-    const gpuDrew = !pooled && this.drawGpu(cam, billboards, time);
+    const gpuDrew = !pooled && this.drawGpu(cam, billboards, time, spellWalls);
     if (!pooled && !gpuDrew && this.renderer.ready) {
       this.renderer.render(cam, billboards, time);
       this.frames += 1;
@@ -674,7 +682,7 @@ export class ArenaController {
     this.eventsFrame(time);
     this.matchFrame(time);
     this.objectivesFrame(time);
-    this.tipTick(time);
+    this.tips.tipTick(time);
 
     this.frameMs = clock() - started;
 
@@ -914,8 +922,6 @@ assembleController(ArenaController.prototype, {
   artReadiness: artReadinessMethods,
   rendererChoice: rendererChoiceMethods,
   objectives: objectivesMethods,
-  admin: adminMethods,
   panelPlacement: panelPlacementMethods,
-  tips: tipsMethods,
   sheet: sheetMethods,
 });

@@ -1,10 +1,13 @@
-// Assembling the `ArenaController` from its parts. Each part hands in its
-// set of methods; every method the written interface (controllerPartsTable.js)
-// lists for it must be there, no two parts may bring the same name (the later
-// one would silently win), and every part handed in must be listed. The
-// check runs once, when the controller's module loads.
+// Assembling the `ArenaController` from its parts. A part still made of
+// methods on the controller hands in its set of methods; every method the
+// written interface (controllerPartsTable.js) lists for it must be there,
+// no two parts may bring the same name (the later one would silently win),
+// and every part handed in must be listed. The check runs once, when the
+// controller's module loads. A part made as an object of its own is held to
+// its operations when the controller makes it (`partMade`).
 
-import { CONTROLLER_PARTS } from './controllerPartsTable.js';
+import { CONTROLLER_PARTS, PART_OPERATIONS } from './controllerPartsTable.js';
+import { requireOperations } from '../ui/ports.js';
 
 // Installs `parts` ({name: methods}) on `proto` (the controller class's
 // prototype, which offers the `controller` part itself); throws naming every
@@ -31,4 +34,12 @@ export function assembleController(proto, parts, table = CONTROLLER_PARTS) {
   if (faults.length) throw new Error(`The arena controller cannot be assembled: ${faults.join('; ')}`);
   Object.assign(proto, ...Object.values(parts));
   return proto;
+}
+
+// A part made as an object (`part`, named `name`), held to its written
+// operations: each must be its own class's, not one it inherits. Throws
+// naming what it lacks; answers the part.
+export function partMade(name, part, table = PART_OPERATIONS) {
+  if (!Object.hasOwn(table, name)) throw new Error(`The part ${name} is not in the controller's interface`);
+  return requireOperations(name, part, table[name]);
 }

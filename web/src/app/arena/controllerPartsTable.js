@@ -32,12 +32,18 @@ export const CONTROLLER_PARTS = Object.freeze({
   ],
   artReadiness: ['artDebugEntries', 'startArtWarmer', 'warmPresentBodies'],
   rendererChoice: [
-    'clientConfigAnswered', 'drawGpu', 'drawerStats', 'drawingRenderer', 'fitGpu', 'gpuCommand', 'lastDrawMs', 'loseGpuContext',
+    'clientConfigAnswered', 'columnViewRecord', 'drawGpu', 'drawerStats', 'drawingRenderer', 'fitGpu', 'gpuCommand', 'lastDrawMs', 'loseGpuContext',
     'rendererKind', 'scaleFeed', 'webglReport',
   ],
   objectives: ['objectiveAmbients', 'objectiveInfo', 'objectivesDebugEntries', 'objectivesFrame', 'ownShrineFallen', 'waystoneBillboards'],
-  admin: ['adminCommand'],
   panelPlacement: ['placeCorner', 'placeTopCol', 'playerListEl'],
-  tips: ['tipTick'],
   sheet: ['refreshSheet', 'toggleSheet'],
+});
+
+// The parts made as objects of their own: for each, the operations it
+// offers the controller and the other parts. The controller makes each with
+// its ports (the part's `PORTS`) and holds it to this list when it is made.
+export const PART_OPERATIONS = Object.freeze({
+  tips: ['tipTick', 'trigger'],
+  admin: ['adminCommand', 'panelOpen'],
 });

@@ -1,7 +1,8 @@
-// The arena's reaction to the server's events: the controller's handlers on
-// the client's `events` record and its subscriptions (joins and leaves,
-// feats and quests, character updates, sounds, every combat event, spell
-// objects, statuses, ultimates, Escort and Warfront events, Bard songs),
+// The arena's reaction to the server's events: the controller's handlers,
+// subscribed to the client's news (`client.news`) and listeners
+// (`client.on…`): joins and leaves, feats and quests, character updates,
+// sounds, every combat event, spell objects, statuses, ultimates, Escort
+// and Warfront events, Bard songs;
 // and the HUD pieces they drive: the hit feedback, the kill and event
 // banners, the countdown, the compact notices, the arena feed and the
 // ultimate meter and call-out.
@@ -13,6 +14,7 @@
 import { classById, archName } from '../../../engine/src/game/classes/classes.js';
 import { orderNames, orderShortNames } from '../../../engine/src/game/matches/ordersTable.js';
 import { KillMemory, isTeamKill } from '../../../engine/src/rules/aim.js';
+import { clearLine } from '../../../engine/src/rules/flight.js';
 import { hitLine, expLine } from '../../../engine/src/spells/spellText.js';
 import { SpellType, EffectKind } from '../../../engine/src/game/spells/spellBookTable.js';
 import { spellProp } from '../../../engine/src/game/spells/spellBook.js';
@@ -136,7 +138,7 @@ export const serverEventMethods = {
     if (!m) return;
     this.featToasts?.level(Number(m[1]));
     this.o.sounds?.playFeat?.('level');
-    this.tips?.trigger?.('levelup', this.hudNow());
+    this.tips.trigger('levelup', this.hudNow());
   },
 
   onCharacterUpdate(u) {
@@ -271,7 +273,7 @@ export const serverEventMethods = {
       const banner = this.combatLog.death(victim, ev.killerId);
       if (banner && this.feedback.killBanners) this.killBanner.show(banner);
       else this.toast(deathToastText(ev.killerId, env), 'bad');
-      this.tips?.trigger?.('death', this.hudNow());
+      this.tips.trigger('death', this.hudNow());
       return;
     }
     const at = this.shown?.get(victim);
@@ -451,7 +453,7 @@ export const serverEventMethods = {
     }
     const eye = this.camera ?? this.body;
     const casterAt = ev.caster === me ? this.body : this.shown?.get(ev.caster);
-    const sees = (a, b) => (typeof this.clearLine === 'function' ? this.clearLine(a, b) : true);
+    const sees = (a, b) => clearLine(this.o.arena, a.x, a.y, a.z ?? 0, b.x, b.y, b.z ?? 0);
     const hearing = ultHearing(ev, side, eye, casterAt, point, sees);
     const setting = ultCalloutSetting.read();
 

@@ -160,8 +160,9 @@ describe('construction', () => {
 
   test('the buffer follows the window, at least 320 x 200', () => {
     const { controller } = start();
-    const wide = { ...controller.renderer.bufferSize };
-    assert.ok(wide.width > wide.height);
+    page.runFrame(1016);
+    const wide = controller.renderer.outSize;
+    assert.ok(wide.width > wide.height, 'the first frame draws at the window\'s shape');
     page.resize(100, 100);
     assert.equal(controller.names.width, 320);
     assert.equal(controller.names.height, 200);

@@ -5,7 +5,7 @@ import { join, relative } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { installFakeDom } from '../fakeDom.mjs';
 import { installMemoryStorage } from '../memoryStorage.mjs';
-import { assembleController } from '../../../../../web/src/app/arena/controllerParts.js';
+import { assembleController, partMade } from '../../../../../web/src/app/arena/controllerParts.js';
 import { CONTROLLER_PARTS } from '../../../../../web/src/app/arena/controllerPartsTable.js';
 
 const app = fileURLToPath(new URL('../../../../../web/src/app/', import.meta.url));
@@ -25,9 +25,7 @@ const PART_MODULES = {
   artReadiness: [['arena/view/artReadiness.js', 'artReadinessMethods']],
   rendererChoice: [['arena/view/rendererSwitch.js', 'rendererChoiceMethods']],
   objectives: [['arena/objectives/objectivesWiring.js', 'objectivesMethods']],
-  admin: [['admin/arenaAdmin.js', 'adminMethods']],
   panelPlacement: [['arena/hud/panelPlacement.js', 'panelPlacementMethods']],
-  tips: [['arena/tips/tipsWiring.js', 'tipsMethods']],
   sheet: [['arena/sheet/characterSheet.js', 'sheetMethods']],
 };
 
@@ -78,6 +76,34 @@ describe('assembling the controller from its parts', () => {
   });
 });
 
+describe('the parts made as objects', () => {
+  const table = { tips: ['tipTick', 'trigger'] };
+  class Tips {
+    tipTick() {}
+    trigger() {}
+  }
+
+  test('a part that defines each listed operation itself is taken', () => {
+    const tips = new Tips();
+    assert.equal(partMade('tips', tips, table), tips);
+  });
+
+  test('a part short of an operation, or one that has it only from a parent or from Object, is refused naming it', () => {
+    class Listless { tipTick() {} }
+    class Inheriting extends Tips {}
+    class Half extends Tips { tipTick() {} }
+    const cases = [
+      [new Listless(), /^Error: The part tips lacks trigger$/],
+      [new Inheriting(), /^Error: The part tips lacks tipTick, trigger$/],
+      [new Half(), /^Error: The part tips lacks trigger$/],
+      [Object.assign(new Listless(), { trigger: 'soon' }), /^Error: The part tips lacks trigger$/],
+    ];
+    for (const [part, why] of cases) assert.throws(() => partMade('tips', part, table), why);
+    assert.throws(() => partMade('toString', new Tips(), { toString: ['toString'] }), /^Error: The part toString lacks toString$/);
+    assert.throws(() => partMade('sheet', new Tips(), table), /^Error: The part sheet is not in the controller's interface$/);
+  });
+});
+
 describe("the calls between the controller's parts", () => {
   test('go only to methods the interface lists, and never optionally from the input', async () => {
     const owner = new Map();
@@ -93,7 +119,7 @@ describe("the calls between the controller's parts", () => {
     assert.deepEqual(Object.keys(PART_MODULES).sort(), Object.keys(CONTROLLER_PARTS).filter((p) => p !== 'controller').sort());
     const unlisted = [];
     const optional = [];
-    for (const file of [...arenaFiles(), 'admin/arenaAdmin.js']) {
+    for (const file of arenaFiles()) {
       const code = readFileSync(join(app, file), 'utf8');
       for (const m of code.matchAll(/\b(?:this|c)\.([A-Za-z_]\w*)(\?\.)?\(/g)) {
         const part = owner.get(m[1]);

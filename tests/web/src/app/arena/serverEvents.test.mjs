@@ -10,6 +10,7 @@ import { VitalsHud } from '../../../../../web/src/app/arena/hud/vitals/vitalsHud
 import { ClientState } from '../../../../../web/src/app/client/clientState.js';
 import { buildArena } from '../../../engine/src/fixtures/arena.js';
 import { CombatLog } from '../../../../../web/src/app/arena/combat/hitFeedback.js';
+import { CalloutMerger, StingerGate, UltCallout } from '../../../../../web/src/app/arena/combat/ultimateMeter.js';
 import { ExpReductionNotice } from '../../../../../web/src/app/arena/hud/hudNotes.js';
 import { GoblinPoofWatch, MonsterSounds } from '../../../../../web/src/app/audio/soundRules.js';
 import { SpellBook } from '../../../../../web/engine/src/game/spells/spellBook.js';
@@ -27,7 +28,7 @@ const ME = 1;
 
 function host({ killBanners = false } = {}) {
   const players = new Map([[2, { id: 2, name: 'Oren', team: 2 }], [3, { id: 3, name: 'Mira', team: 2 }]]);
-  const said = { toasts: [], deaths: [], lines: [] };
+  const said = { toasts: [], deaths: [], lines: [], tips: [] };
   const h = Object.assign(Object.create(serverEventMethods), {
     o: {
       team: 1,
@@ -42,6 +43,8 @@ function host({ killBanners = false } = {}) {
     killMemory: new KillMemory(),
     deaths: new Map(),
     killBanner: { show: (b) => said.toasts.push(`banner:${b.text}`) },
+    tips: { trigger: (id) => said.tips.push(id) },
+    hudNow: () => 0,
     toast: (text, tone) => said.toasts.push(`${tone}:${text}`),
     who: (id, cap) => {
       const name = id === ME ? (cap ? 'You' : 'you') : players.get(id)?.name ?? `#${id}`;
@@ -91,6 +94,7 @@ test('the same death told twice: one death voice and one toast', () => {
   h.onDeath({ victimId: ME, killerId: 2 });
   assert.deepEqual(said.deaths, [{ mine: true }]);
   assert.deepEqual(said.toasts, ['bad:Oren killed you']);
+  assert.deepEqual(said.tips, ['death'], 'the tips hear of the own death once');
   h.onDeath({ victimId: 2, killerId: ME });
   h.onDeath({ victimId: 2, killerId: ME });
   assert.deepEqual(said.deaths[1], { byMe: true, dx: 100, dy: 0 });
@@ -341,5 +345,31 @@ test('a kill by an ultimate names the ultimate in the kill feed; an unknown ulti
     h.onCombat({ type: 'kill', victimId: ME, killerId: 2, spellId, cause: 0 });
     // The line opens with the ultimate's icon.
     assert.ok(said.lines.at(-1)[0].endsWith(line), `${spellId}: ${said.lines.at(-1)[0]}`);
+  }
+});
+
+test("an enemy's threatening ultimate calls out when its caster is in sight, and not from behind a wall", () => {
+  // Room A, the solid column x = 5 and room B, on row 3 of the small arena.
+  const cell = (cx, cy) => ({ x: cx * 64 + 32, y: cy * 64 + 32, z: 0 });
+  const cases = [[cell(4, 3), 'CATACLYSM'], [cell(6, 3), '']];
+  for (const [casterAt, calledOut] of cases) {
+    const { h } = host();
+    const callout = new UltCallout();
+    Object.assign(h, {
+      o: { ...h.o, arena: buildArena(), sounds: { play: () => undefined } },
+      camera: { ...cell(1, 3), z: 40 },
+      shown: new Map([[7, casterAt]]),
+      fxUltimate: () => {},
+      warfrontOn: () => false,
+      logWorded: () => {},
+      ultFiredBy: new Map(),
+      ultWindups: new Map(),
+      calloutMerger: new CalloutMerger(),
+      stingers: new StingerGate(),
+      ultCallout: callout,
+    });
+    h.onUltimateCast({ ultimate: 2, casterId: 7, team: 2, phase: 0 });
+    assert.equal(callout.nameEl.textContent, calledOut, `caster at ${casterAt.x}, ${casterAt.y}`);
+    callout.dispose();
   }
 });

@@ -22,9 +22,12 @@
 // Offers: every method of the drawer interface (render/drawer.js); `render`
 // answers false until it has a world and textures. Besides, the strip
 // workers' split of a frame (`prepare`, `columns`, `stripOut`,
-// `acceptStrip`, `finish`) and the hit scan under the crosshair.
+// `acceptStrip`, `finish`) and the hit scan under the crosshair. Of the
+// view record it draws with the field of view, buffer size, sky, spell walls,
+// perspective and name plates.
 // Leaves out: anything held outside the page's memory, so `dispose` only
-// lets go of the arena it was given.
+// lets go of the arena it was given; the view record's tint, post effects
+// and graphics preset (a GPU drawer's).
 
 import { OPEN } from "../../world/gridMap.js";
 import { shapeHeight } from "../../world/cellShapes.js";
@@ -33,6 +36,7 @@ import { rgb565 } from "../../data/colourTables.js";
 import { BLOCK, CELL, FULL, HeightBounds, PLAIN, SHAPED, SKY_WALL, buildCellFlags, buildVoidSkip, upperTop } from "./cellTables.js";
 import { BillboardPass } from "../billboards.js";
 import { drawNameplates } from "../nameplates.js";
+import { requireView } from "../drawer.js";
 import { DEFAULT_BUDGET, SteepView, steepnessOf } from "../steepView.js";
 
 export const STEEP_LOOK_MAX = 65;
@@ -407,6 +411,18 @@ export class ColumnRenderer {
 
   setMood(code) {
     this.#mood = code | 0;
+  }
+
+  setView(view) {
+    requireView(view, "the column view's record");
+    this.fov = view.fov;
+    this.bufferSize = view.bufferSize;
+    this.sky = view.sky;
+    this.spellWalls = view.spellWalls;
+    this.perspective = view.perspective;
+    this.nameCanvas = view.names.canvas;
+    this.nameScale = view.names.scale;
+    this.nameShadow = view.names.shadow;
   }
 
   get mood() {

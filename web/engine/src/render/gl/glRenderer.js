@@ -13,6 +13,8 @@
 // Offers: every method of the drawer interface (render/drawer.js); `render`
 // answers false while the context is lost or before a world is set. Besides,
 // the hit scan, the screen point of a world point and the frame statistics.
+// It draws with every field of the view record but `perspective` (its
+// camera always looks in true perspective).
 // Leaves out: drawing without WebGL2 (the constructor throws), and keeping
 // its world across `dispose`, which gives the context back for good.
 
@@ -25,6 +27,7 @@ import { PostFxChain } from "./postFx.js";
 import { GlSprites } from "./glSprites.js";
 import { UNIT, frameUniforms, makeTexture } from "./glCommon.js";
 import { GRAPHICS_PRESETS } from "../graphicsPresets.js";
+import { requireView } from "../drawer.js";
 import { NEAR, boxOutOfView, cameraOf, clearCamera, screenPointOf, wallDistanceAhead } from "./glCamera.js";
 import {
   ID_COUNT, LEVELS, capOf, glassTable, infoOf, layerSizeFor, lightUploadPlan, memberFor, packedColours, resampleLevel, tableForMood,
@@ -154,12 +157,13 @@ export class GlRenderer {
   #hasLight = false;
   #softReady = false;
 
-  constructor(canvas, { force = false } = {}) {
+  constructor(canvas, { force = false, onContextChange = null } = {}) {
     const gl = canvas?.getContext?.("webgl2", {
       antialias: false, alpha: false, depth: true, stencil: true, powerPreference: "high-performance", failIfMajorPerformanceCaveat: !force,
     });
     if (!gl) throw new Error("WebGL2 unavailable");
     this.canvas = canvas;
+    this.onContextChange = onContextChange;
     this.#gl = gl;
     this.onLost = (event) => {
       event.preventDefault();
@@ -313,6 +317,18 @@ export class GlRenderer {
 
   setMood(code) {
     this.#mood = code | 0;
+  }
+
+  setView(view) {
+    requireView(view, "the GPU view's record");
+    this.sky = view.sky;
+    this.spellWalls = view.spellWalls;
+    this.viewTint = view.tint;
+    this.graphics = view.graphics;
+    this.post = view.post;
+    this.bufferSize = view.bufferSize;
+    this.fov = view.fov;
+    this.names = { ...view.names };
   }
 
   get mood() {

@@ -647,7 +647,7 @@ export const castingMethods = {
       this.lastNoCast = now;
       this.o.sounds?.play?.(SoundId.noCast);
     }
-    if (code === Refusal.NoPoints) this.tips?.trigger?.('nopower', now);
+    if (code === Refusal.NoPoints) this.tips.trigger('nopower', now);
     const last = this.refusedAt.get(code);
     if (last !== undefined && now - last < CASTING_TIMES.repeatMs) return;
     this.refusedAt.set(code, now);
@@ -698,7 +698,7 @@ export const castingMethods = {
 
   castMenusOpen() {
     return Boolean(
-      this.adminPanelOpen || this.sheetOpen || this.resultsShown || this.configOpen || this.menuOpen
+      this.admin.panelOpen() || this.sheetOpen || this.resultsShown || this.configOpen || this.menuOpen
         || globalThis.document?.querySelector?.('.controls-panel'),
     );
   },

@@ -5,7 +5,7 @@
 // arena), endsAt (Unix seconds, 0 for no end), and `also`, a second event of
 // the same form.
 
-import { xpBest, xpIn } from '../../banners/xpEvents.js';
+import { xpBadge, xpBest, xpIn } from '../../banners/xpEvents.js';
 
 const WHOLE = 1e-9;
 
@@ -30,4 +30,14 @@ export function expEventLine(event, arenaId, now = Date.now(), when = (ms) => ne
   const m = part.multiplier;
   const text = Math.abs(m - Math.round(m)) < WHOLE ? `Experience event: ${Math.round(m)}x` : `Bonus XP +${Math.round((m - 1) * 100)}%`;
   return part.endsAt > 0 ? `${text} (ends ${when(part.endsAt * 1000)})` : text;
+}
+
+// The effect list's row of the event in this arena: its badge's text, the
+// time left (0 while no end is set), its multiplier and title; nothing
+// without an event here.
+export function expEventRow(event, arenaId, now = Date.now()) {
+  const badge = xpBadge(event, arenaId, now);
+  if (!badge) return undefined;
+  const remainingMs = badge.endsAt > 0 ? Math.max(0, badge.endsAt * 1000 - now) : 0;
+  return { name: badge.text, remainingMs, xp: { multiplier: badge.multiplier, title: badge.title } };
 }

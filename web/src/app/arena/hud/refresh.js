@@ -25,7 +25,8 @@ import { ChatFrame } from './chat/chatFrame.js';
 import { VitalsHud } from './vitals/vitalsHud.js';
 import { IconKit } from './vitals/iconKit.js';
 import { buildChatPanel, linesMethods } from './chat/lines.js';
-import { effectListRows, effectName, statusRows } from './vitals/effectRules.js';
+import { effectListRows, effectName, statusRows, ultimateRows } from './vitals/effectRules.js';
+import { expEventRow } from './expEvent.js';
 import { ghostLines, inElysiumAt, matchExpTitle } from './vitals/vitalsText.js';
 import { INSTANT_MIN_MS, WEARS_OFF_MIN_MS, effectTexts, statusSpells } from './vitals/effectsTable.js';
 import { vitalsTexts } from './vitals/vitalsHudTable.js';
@@ -175,13 +176,11 @@ export const hudMethods = {
     // 5. Statuses on the own body.
     const statuses = client.statusesOf?.(client.arenaPlayerId) ?? [];
     merged.push(...statusRows(statuses, now, statusIconSrcset));
-    // 6. Ultimate effects are added by the ultimate's part (`ultimateRows`).
-    if (typeof this.ultimateRows === 'function') merged.push(...this.ultimateRows(now));
-    // 7. The experience event.
-    if (typeof this.expEventRow === 'function') {
-      const row = this.expEventRow(now);
-      if (row) merged.push(row);
-    }
+    // 6. The own ultimate effects.
+    merged.push(...ultimateRows(client.ultEffects, now));
+    // 7. The experience event in this arena.
+    const xp = expEventRow(client.expEvent, this.o.listing?.id, now);
+    if (xp) merged.push(xp);
     this.lastEffectRows = merged;
     return merged;
   },

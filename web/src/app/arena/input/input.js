@@ -5,11 +5,13 @@
 // `pitch`, …); `bindInput` puts up every listener, each removed on stop.
 //
 // What a press does beyond moving the body belongs to the other parts of the
-// controller, reached through its methods when they are there: `cast`,
-// `fireUltimate`, `use`, `bias`, `toggleTorch` (casting), `minimap.key`,
-// `showScoreboard`, `scrollScoreboard`, `boardShown`, `openChat`,
-// `cycleChatTab`, `nextMatchInfo`, `nextRoster`, `toggleSheet`,
-// `closeOverlays`, `refreshHud`, `toast` and `logLine`.
+// controller, called outright through the methods its written interface
+// lists (controllerPartsTable.js), and the admin panels' `panelOpen`
+// through the `admin` part: `cast`, `fireUltimate`, `use`, `bias`,
+// `toggleTorch` (casting), `minimap.key`, `showScoreboard`,
+// `scrollScoreboard`, `boardShown`, `openChat`, `cycleChatTab`,
+// `nextMatchInfo`, `nextRoster`, `toggleSheet`, `closeOverlays`,
+// `refreshHud`, `toast` and `logLine`.
 
 import { dom } from '../../ui/dom.js';
 import { IS_DESKTOP, keyboardLockedCodes, leaveFullscreenHint } from '../../services/desktopBridge.js';
@@ -218,7 +220,7 @@ export const inputMethods = {
     // Mouse.
     on(canvas, 'mousedown', (event) => {
       c.o.sounds?.unlock?.();
-      if (c.adminPanelOpen) return;
+      if (c.admin.panelOpen()) return;
       if (!locked()) {
         if (!document.body.classList.contains('touch-play')) c.requestLock();
         return;
@@ -269,7 +271,7 @@ export const inputMethods = {
     on(window, 'keydown', (event) => {
       if (event.code !== 'F1') return;
       event.preventDefault();
-      if (c.adminPanelOpen) return;
+      if (c.admin.panelOpen()) return;
       event.stopPropagation();
       if (!event.repeat) c.toggleOptions();
     }, true);
@@ -393,7 +395,7 @@ export const inputMethods = {
   toggleLookProjection() {
     const retail = !readLookProjection();
     storeLookProjection(retail);
-    if (this.renderer) this.renderer.perspective = retail;
+    this.perspective = retail;
     this.toast(retail ? inputTexts.lookRetail : inputTexts.lookShift);
   },
 
@@ -457,7 +459,7 @@ export const inputMethods = {
         break;
       case 'lookUp':
       case 'lookDown':
-        if (!this.adminPanelOpen) this.keyLook.press(action, clock(), this.lookSettings.step);
+        if (!this.admin.panelOpen()) this.keyLook.press(action, clock(), this.lookSettings.step);
         break;
       case 'pitchLock': {
         const lockedNow = setPitchLock(!this.pitchLock);
@@ -489,7 +491,7 @@ export const inputMethods = {
   },
 
   held(action) {
-    if (this.adminPanelOpen) return false;
+    if (this.admin.panelOpen()) return false;
     if (actionHeld(this.binds, action, this.keys)) return true;
     const touch = TOUCH_CODES[action];
     if (touch && this.touchKeys.has(touch)) return true;
@@ -566,7 +568,7 @@ export const inputMethods = {
       this.padPrev = undefined;
       return;
     }
-    const gated = Boolean(this.adminPanelOpen) || Boolean(document.querySelector('.controls-panel'));
+    const gated = this.admin.panelOpen() || Boolean(document.querySelector('.controls-panel'));
     this.padGated = gated;
     const frame = padFrame(
       read.state, gated ? read.state : this.padPrev, dt, this.mouse.sensitivity, padInvertY(this.mouse.invertY), this.padBinds,
@@ -641,7 +643,7 @@ export const inputMethods = {
     const button = this.resumeButton;
     if (!button) return;
     const canvas = this.view;
-    let show = this.running && !this.adminPanelOpen && !this.menuOpen && this.everLocked && Boolean(canvas);
+    let show = this.running && !this.admin.panelOpen() && !this.menuOpen && this.everLocked && Boolean(canvas);
     show &&= document.pointerLockElement !== canvas && !document.body.classList.contains('touch-play');
     show &&= !isEditable(document.activeElement);
     if (show) {

@@ -20,16 +20,23 @@ export function secondsLeft(counter, at, now) {
   return Math.max(0, Math.ceil((Number(counter) || 0) - (now - (at ?? now)) / 1000));
 }
 
-export const playerScore = (p) => Math.trunc((p.raises ?? 0) / 2) - (p.deaths ?? 0) + (p.kills ?? 0);
-// The one order of standing, for the scoreboard, the results and the
-// wrap-up: more score, then more kills, then fewer deaths (fields that are
-// not numbers count as 0).
+// A count from the server: a missing or unreadable one is 0, never NaN (a
+// NaN would leave its row unranked among the others).
 const count = (n) => Number(n) || 0;
+
+export const playerScore = (p) => Math.trunc(count(p.raises) / 2) - count(p.deaths) + count(p.kills);
+
+// The one order of standing, for the match status, the scoreboard, the
+// results and the wrap-up: more score, then more kills, then fewer deaths.
 export const byStanding = (a, b) => count(b.score) - count(a.score) || count(b.kills) - count(a.kills) || count(a.deaths) - count(b.deaths);
 
-// Players with their score, best first.
+// The server's own score of a row (the scoreboard's and the results').
+export const ownScore = (p) => p.score;
+
+// Players best first, each with its score (`score` of the row: worked out
+// from its counts by default) and its kills and deaths as counts.
 export function standings(players = [], score = playerScore) {
-  return players.map((p) => ({ ...p, score: score(p), kills: p.kills ?? 0, deaths: p.deaths ?? 0 })).sort(byStanding);
+  return [...players].map((p) => ({ ...p, score: count(score(p)), kills: count(p.kills), deaths: count(p.deaths) })).sort(byStanding);
 }
 
 export const conqueringOrder = (state) => VICTORY_ORDER[state] ?? 0;

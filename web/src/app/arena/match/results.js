@@ -8,7 +8,7 @@ import { orderNames } from '../../../../engine/src/game/matches/ordersTable.js';
 import { MatchEndReason, personalBestStat } from '../../client/records/shareTable.js';
 import { dom } from '../../ui/dom.js';
 import { levelGapLine, victoryCutLine } from '../hud/hudNotes.js';
-import { byStanding, secondsLeft } from './matchStatus.js';
+import { byStanding, ownScore, secondsLeft, standings } from './matchStatus.js';
 import { PlayerFlag, ShrineKind } from './matchStatusTable.js';
 import { ResultFlag, WrapFlag, WrapPlayerFlag, resultReasons, resultTexts as T, wrapTexts as W } from './resultsTable.js';
 
@@ -71,7 +71,7 @@ export function nextMatchText(result, now) {
 // {tavern, stay, share?, yourStay?}.
 export function renderResults(root, result, ctx = {}, actions = {}, stay = undefined, bests = undefined, fun = undefined) {
   const ffa = ctx.mode === MatchMode.FreeForAll;
-  const players = [...(result.table?.players ?? [])].map((p) => ({ ...p, score: num(p.score), kills: num(p.kills), deaths: num(p.deaths) })).sort(byStanding);
+  const players = standings(result.table?.players ?? [], ownScore);
   const nameOf = (p) => ctx.label?.(p.id)?.name ?? `#${p.id}`;
   const place = players.findIndex((p) => p.id === ctx.me);
   const winner = num(result.winner);

@@ -9,7 +9,7 @@ import { prefs } from '../../services/prefs.js';
 import { dom } from '../../ui/dom.js';
 import { ultimateIconElement } from '../../ui/ultimateIcons.js';
 import { matchExpTitle } from '../hud/vitals/vitalsText.js';
-import { byStanding, conqueringOrder, secondsLeft } from './matchStatus.js';
+import { conqueringOrder, ownScore, secondsLeft, standings } from './matchStatus.js';
 import { MatchFlag, MatchState, PlayerFlag, ShrineKind } from './matchStatusTable.js';
 import { boardHeads, boardTexts as T, showBotsDef } from './scoreboardTable.js';
 
@@ -32,8 +32,6 @@ export function timeLeftText(table, now) {
   const s = secondsLeft(table.remaining, table.at, now);
   return `${two(Math.floor(s / 3600))}:${two(Math.floor((s % 3600) / 60))}:${two(s % 60)}`;
 }
-
-const sorted = (players) => [...players].map((p) => ({ ...p, score: num(p.score), kills: num(p.kills), deaths: num(p.deaths) })).sort(byStanding);
 
 function statusText(table, ctx, leaderName) {
   const ffa = ctx.mode === MatchMode.FreeForAll;
@@ -123,7 +121,7 @@ export function renderScoreboard(root, table, ctx = {}) {
     return;
   }
   const ffa = ctx.mode === MatchMode.FreeForAll;
-  const players = sorted(table.players ?? []);
+  const players = standings(table.players ?? [], ownScore);
   const leader = players[0];
   const leaderName = leader ? (leader.id === ctx.me ? T.you : nameOf(leader, ctx)) : '';
   const status = statusText(table, ctx, leaderName);

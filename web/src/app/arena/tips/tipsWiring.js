@@ -1,12 +1,26 @@
 // The tips in the arena: the page's tips account bound to the signed-in
-// client, one scheduler per arena fed from each HUD refresh, and the hint
-// card with its "Tip: …" line. Mixed into the controller.
+// client, one scheduler per arena ticked from the frame loop, and the hint
+// card with its "Tip: …" line. A part of its own, `ArenaTips`, made by the
+// controller with its ports:
+//
+//   client, team, character   the match's client, the own order, the character played
+//   body()                    the own body {x, y, z}
+//   shownAt(id)               where another body is drawn, or nothing
+//   lastCastAt()              when the player last cast (casting's clock)
+//   touchActive()             whether the touch controls are on, or nothing when unknown
+//   ownShrineFallen()         the objectives' word on the own shrine
+//   root                      the arena's root, which the card joins
+//   logLine(text, cls, category)   the HUD's log
+//
+// It offers `tipTick` (the frame loop's) and `trigger` (a tip the arena's
+// news asks for: a death, a level, a cast refused for want of points).
 import { keyBindings, keyLabel } from '../../input/keyBindings.js';
 import { hintText } from './hints.js';
 import { TipScheduler } from './tipsEngine.js';
 import { pageTipsAccount } from '../../display/tipsAccount.js';
 import { tipCardTexts as T } from './hintsTable.js';
 import { tipCard } from './tipCard.js';
+import { takePorts } from '../../ui/ports.js';
 import { bigScreen, ownShrineBias, windupNear } from './tipFacts.js';
 import { hudScale, hudSizeHintShown, markHudSizeHintShown } from '../../display/hudScale.js';
 
@@ -25,20 +39,30 @@ export function tipsAccountFor(client) {
   return pageAccount;
 }
 
-export function initTips(c, now = performance.now()) {
-  const account = tipsAccountFor(c.o.client);
-  c.tips = new TipScheduler(account, now);
-  c.tipStatPoints = Number(c.o.character?.statPoints) || 0;
-  c.tipNextAt = 0;
-  c.tipCardEl = undefined;
-  c.cleanups?.push(() => {
-    c.tipCardEl?.closeTip?.();
-  });
-}
+export class ArenaTips {
+  static PORTS = Object.freeze([
+    'client', 'team', 'character', 'body', 'shownAt', 'lastCastAt', 'touchActive', 'ownShrineFallen', 'root', 'logLine',
+  ]);
 
-export const tipsMethods = {
+  #p;
+  #scheduler;
+  #statPoints;
+  #nextAt = 0;
+  #card;
+  #hudSizeHintShown = false;
+
+  constructor(ports, now = performance.now()) {
+    this.#p = takePorts('The arena\'s tips', ports, ArenaTips.PORTS);
+    this.#scheduler = new TipScheduler(tipsAccountFor(ports.client), now);
+    this.#statPoints = Number(ports.character?.statPoints) || 0;
+  }
+
+  trigger(id, now) {
+    this.#scheduler.trigger(id, now);
+  }
+
   tipFacts() {
-    const { client } = this.o;
+    const { client, team, character } = this.#p;
     const v = client.vitals ?? {};
     return {
       dead: Boolean(v.dead),
@@ -46,35 +70,35 @@ export const tipsMethods = {
       matchOn: Boolean(client.match) && client.match.state !== 1 && !client.match.result,
       eventLive: (client.arenaEvents ?? []).some?.((e) => e.phase === 2) ?? false,
       monsters: Boolean(client.monsters?.size),
-      statPointsAtEntry: this.tipStatPoints,
-      level: client.progress?.level ?? this.o.character?.level ?? 1,
-      shrinePower: ownShrineBias(client, this.o.team),
+      statPointsAtEntry: this.#statPoints,
+      level: client.progress?.level ?? character?.level ?? 1,
+      shrinePower: ownShrineBias(client, team),
       wildHotbar: Boolean(client.wildHotbar),
       bigScreen: bigScreen({
         touch: document.body.classList.contains('touch-play'),
         scale: hudScale(),
         width: Number(globalThis.innerWidth) || 0,
         height: Number(globalThis.innerHeight) || 0,
-        hintShown: Boolean(this.hudSizeHintShown) || hudSizeHintShown(),
+        hintShown: this.#hudSizeHintShown || hudSizeHintShown(),
       }),
     };
-  },
+  }
 
   tipBusy(now) {
     const typing = document.activeElement?.closest?.('input, textarea');
     const ui = Boolean(typing) || BUSY_SELECTORS.some(showing);
-    const quietMs = (Number(this.tips?.account.rules.quietSec) || 0) * 1000;
-    const fighting = now - (this.lastCastAt ?? -Infinity) < quietMs;
-    const { client } = this.o;
+    const quietMs = (Number(this.#scheduler.account.rules.quietSec) || 0) * 1000;
+    const fighting = now - (this.#p.lastCastAt() ?? -Infinity) < quietMs;
+    const { client } = this.#p;
     const windup = windupNear({
-      body: client.vitals?.dead ? undefined : this.body,
+      body: client.vitals?.dead ? undefined : this.#p.body(),
       marks: client.eventMarks,
       monsters: client.monsters,
-      shownAt: (id) => this.shown?.get?.(id),
+      shownAt: (id) => this.#p.shownAt(id),
       clientNow: client.now?.() ?? Date.now(),
     });
     return { ui, fighting, windup };
-  },
+  }
 
   tipContext() {
     const binds = keyBindings();
@@ -84,35 +108,39 @@ export const tipsMethods = {
     }
     return {
       keys,
-      touch: Boolean(this.touch?.active ?? globalThis.matchMedia?.('(pointer: coarse)')?.matches),
-      cls: this.o.character?.class,
-      statPoints: this.tipStatPoints,
-      shrineFallen: this.ownShrineFallen ? Boolean(this.ownShrineFallen()) : ownShrineBias(this.o.client, this.o.team) === 0,
-      wildEvery: this.o.client.wildHotbar?.every,
+      touch: Boolean(this.#p.touchActive() ?? globalThis.matchMedia?.('(pointer: coarse)')?.matches),
+      cls: this.#p.character?.class,
+      statPoints: this.#statPoints,
+      shrineFallen: Boolean(this.#p.ownShrineFallen()),
+      wildEvery: this.#p.client.wildHotbar?.every,
     };
-  },
+  }
 
   tipTick(now) {
-    if (!this.tips || now < this.tipNextAt) return;
-    this.tipNextAt = now + TICK_MS;
-    this.tips.observe(this.tipFacts(), now);
-    const id = this.tips.next(now, this.tipBusy(now));
+    if (now < this.#nextAt) return;
+    this.#nextAt = now + TICK_MS;
+    this.#scheduler.observe(this.tipFacts(), now);
+    const id = this.#scheduler.next(now, this.tipBusy(now));
     if (id) this.showTip(id);
-  },
+  }
 
   showTip(id) {
     const text = hintText(id, this.tipContext());
     if (!text) return;
-    this.tipCardEl?.closeTip?.();
+    this.#card?.closeTip();
     const card = tipCard(id, text, () => {
-      if (this.tipCardEl === card) this.tipCardEl = undefined;
-    }, this.tips?.account);
-    this.tipCardEl = card;
-    this.root?.appendChild(card);
-    this.logLine?.(T.logLine(text), 'tip-line', 'system');
+      if (this.#card === card) this.#card = undefined;
+    }, this.#scheduler.account);
+    this.#card = card;
+    this.#p.root.appendChild(card);
+    this.#p.logLine(T.logLine(text), 'tip-line', 'system');
     if (id === 'hudsize') {
-      this.hudSizeHintShown = true;
+      this.#hudSizeHintShown = true;
       markHudSizeHintShown();
     }
-  },
-};
+  }
+
+  dispose() {
+    this.#card?.closeTip();
+  }
+}

@@ -229,10 +229,6 @@ export function initFrameBillboards(c) {
   });
   c.coloursAt = -Infinity;
   c.viewColours = readViewColours(pageProperty);
-  if (c.renderer) {
-    c.renderer.nameCanvas = c.names ?? null;
-    c.renderer.nameShadow = c.viewColours.nameShadow;
-  }
   // A change of team colours or of the colour scheme is read at once.
   const again = () => {
     c.coloursAt = -Infinity;
@@ -251,7 +247,6 @@ export const frameBillboardsMethods = {
     if (now - this.coloursAt >= BILLBOARD_TIMES.coloursMs) {
       this.coloursAt = now;
       this.viewColours = readViewColours(pageProperty);
-      if (this.renderer) this.renderer.nameShadow = this.viewColours.nameShadow;
     }
     return this.viewColours;
   },

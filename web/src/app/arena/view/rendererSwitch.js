@@ -29,7 +29,7 @@ export class GpuView {
   name = '';
   why = '';
 
-  constructor(viewCanvas, force, { probe = probeWebGl2, Renderer = GlRenderer } = {}) {
+  constructor(viewCanvas, force, { probe = probeWebGl2, Renderer = GlRenderer } = {}, onContextChange = null) {
     const probed = probe(force);
     this.name = probed.renderer ?? '';
     if (!probed.ok) {
@@ -45,7 +45,7 @@ export class GpuView {
     else doc.body?.appendChild(canvas);
     try {
       requireDrawer(Renderer.prototype, 'The GPU renderer');
-      this.renderer = new Renderer(canvas, { force });
+      this.renderer = new Renderer(canvas, { force, onContextChange });
       this.canvas = canvas;
     } catch (error) {
       this.why = error?.message || t.unavailable;
@@ -90,7 +90,7 @@ export const rendererChoiceMethods = {
 
   startGpu(force, log) {
     if (this.gpu?.renderer) return true;
-    const view = new GpuView(this.view, force, this.gpuDeps);
+    const view = new GpuView(this.view, force, this.gpuDeps, (lost) => this.gpuContextChanged(lost));
     if (!view.renderer) {
       view.dispose();
       const why = view.why;
@@ -105,9 +105,6 @@ export const rendererChoiceMethods = {
     r.setDoors(arena.doors);
     r.setLighting(arena.lighting);
     r.setTranslucency(arena.translucency ?? null);
-    r.names.canvas = this.names ?? null;
-    r.names.shadow = this.viewColours?.nameShadow ?? r.names.shadow;
-    r.onContextChange = (lost) => this.gpuContextChanged(lost);
     this.stopWorkers();
     queueMicrotask(() => {
       if (this.running && this.gpu === view) this.fit();
@@ -121,7 +118,6 @@ export const rendererChoiceMethods = {
       this.gpu = undefined;
       this.gpuDrew = false;
       this.clearNames();
-      this.renderer.nameCanvas = this.names ?? null;
     }
     this.startWorkers();
   },
@@ -163,17 +159,19 @@ export const rendererChoiceMethods = {
   fitGpu(width, height, k) {
     const gpu = this.gpu;
     if (!gpu?.usable) return;
-    const r = gpu.renderer;
     const preset = graphicsPreset(readGraphicsPreset());
     const size = viewSize(preset.scale ?? readScaleMode(), width, height, this.autoScale.scale, this.gpuDevice());
-    r.graphics = preset;
-    r.bufferSize = { width: size.width, height: size.height };
-    r.resolutionScale = 1;
-    r.fov = this.renderer.fov;
-    r.names.scale = k;
-    r.names.sizeWidth = this.names?.width ?? 0;
-    r.post = postFxSettings();
+    this.gpuView = { graphics: preset, bufferSize: { width: size.width, height: size.height }, scale: k, sizeWidth: this.names?.width ?? 0, post: postFxSettings() };
     gpu.canvas?.classList.toggle('crisp', crispUpscale(size.width, width, Number(globalThis.devicePixelRatio) || 1));
+  },
+
+  // The column view's record of this frame: the name plates go on the
+  // names canvas unless the GPU view drew the last frame.
+  columnViewRecord(spellWalls) {
+    return {
+      ...this.columnView, sky: this.o.arena.sky ?? null, tint: null, post: null, graphics: null, spellWalls, perspective: this.perspective,
+      names: { canvas: this.gpuDrew ? null : this.names ?? null, scale: this.nameScale, sizeWidth: 0, shadow: this.viewColours?.nameShadow ?? '#000' },
+    };
   },
 
   // The GPU device the governor sizes for.
@@ -192,15 +190,19 @@ export const rendererChoiceMethods = {
 
   // The frame's drawing by the GPU view; whether it drew. A change shows or
   // hides its canvas and gives the names canvas back to the column renderer.
-  drawGpu(cam, billboards, time) {
+  drawGpu(cam, billboards, time, spellWalls) {
     const gpu = this.gpu;
     let drew = false;
-    if (gpu?.usable) {
+    if (gpu?.usable && this.gpuView) {
       const r = gpu.renderer;
-      r.sky = this.renderer.sky ?? null;
-      r.spellWalls = this.renderer.spellWalls ?? [];
-      // A dead player sees the world through the ghost's tint.
-      r.viewTint = this.o.client.vitals?.dead ? ghostViewTint : null;
+      const { graphics, bufferSize, scale, sizeWidth, post } = this.gpuView;
+      r.setView({
+        fov: this.columnView.fov, bufferSize, sky: this.o.arena.sky ?? null, graphics, post, spellWalls,
+        // A dead player sees the world through the ghost's tint.
+        tint: this.o.client.vitals?.dead ? ghostViewTint : null,
+        perspective: true,
+        names: { canvas: this.names ?? null, scale, sizeWidth, shadow: this.viewColours?.nameShadow ?? '#000' },
+      });
       r.setMood(this.renderer.mood ?? 0);
       drew = r.render(cam, billboards, time) === true;
     }
@@ -208,7 +210,8 @@ export const rendererChoiceMethods = {
       this.gpuDrew = drew;
       gpu?.show(drew);
       this.clearNames();
-      this.renderer.nameCanvas = drew ? null : this.names ?? null;
+      // The column view takes the name plates back, or gives them up, at once.
+      this.renderer.setView(this.columnViewRecord(spellWalls));
     }
     if (drew) {
       this.frames += 1;

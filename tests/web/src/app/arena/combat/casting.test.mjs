@@ -122,6 +122,7 @@ function controller({ pos = START, yaw = EAST, client = fakeClient(), arena = bu
       spawn: { ...pos },
       sounds: { play: (id) => played.push(id) },
     },
+    admin: { panelOpen: () => false },
     running: true,
     ...startingInput(yaw),
     spellKeys: keys ?? [10, 11, 12, 13, 15, 16, 17, 18, 19, 20, 21, 22, 0, 0],

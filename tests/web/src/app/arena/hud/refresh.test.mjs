@@ -7,6 +7,8 @@ import { freshPageEachTest } from '../../memoryStorage.mjs';
 import { ClientState } from '../../../../../../web/src/app/client/clientState.js';
 import { hudMethods } from '../../../../../../web/src/app/arena/hud/refresh.js';
 import { VitalsHud } from '../../../../../../web/src/app/arena/hud/vitals/vitalsHud.js';
+import { expEventFrom } from '../../../../../../web/src/app/client/records/lobbyRecords.js';
+import { UltimateEffect } from '../../../../../../web/engine/src/game/spells/ultimatesTable.js';
 
 freshPageEachTest();
 
@@ -63,4 +65,49 @@ test("the Chaos Goblin shows its share of health from the arena events, at least
   assert.equal(at(40)[0], 'Chaos Goblin 1%');
   client.players.get(40).dead = true;
   assert.equal(at(40)[0], 'Chaos Goblin');
+});
+
+// The effect list as the HUD shows it: each row's name and time.
+function listing(arenaId) {
+  const client = new ClientState();
+  client.arenaId = ARENA;
+  client.arenaPlayerId = ME;
+  let now = Date.UTC(2026, 5, 1, 12);
+  client.clock = () => now;
+  const c = Object.assign(Object.create(hudMethods), { o: { client, team: 1, listing: { id: arenaId } }, hud: new VitalsHud() });
+  const shown = (later = 0) => {
+    now += later;
+    c.hud.effectList(c.effectRows(c.hudNow()));
+    return [...c.hud.effects.querySelectorAll('.eff-name')].map((el) => el.textContent);
+  };
+  return { client, hud: c.hud, shown, at: () => now };
+}
+
+test('the own ultimate effects show with time left, the shield and the aegis with their amounts, being slowed never', () => {
+  const { client, shown } = listing(ARENA);
+  client.track({ type: 'ultimateEffects', effects: [
+    { kind: UltimateEffect.Slowed, remainingMs: 9000, amount: 0 },
+    { kind: UltimateEffect.Confused, remainingMs: 1500, amount: 0 },
+    { kind: UltimateEffect.Aegis, remainingMs: 6000, amount: 120 },
+    { kind: UltimateEffect.Empowered, remainingMs: 4000, amount: 0 },
+    { kind: UltimateEffect.Shield, remainingMs: 3000, amount: 250 },
+    { kind: UltimateEffect.Silenced, remainingMs: 2000, amount: 0 },
+  ] });
+  assert.deepEqual(shown(), ['Empowered', 'Dawn Ward shield (250)', 'Ley Aegis (120)', 'Silenced', 'Confused (left / right swapped)']);
+  assert.deepEqual(shown(2500), ['Empowered', 'Dawn Ward shield (250)', 'Ley Aegis (120)']);
+  assert.deepEqual(shown(3000), ['Ley Aegis (120)']);
+  assert.deepEqual(shown(1000), []);
+});
+
+test('the experience event shows in its own arena with its time left and title, and in no other', () => {
+  const event = (at) => expEventFrom({ multiplier: 2, arenaId: ARENA, endsAt: Math.floor(at / 1000) + 3600, label: 'Double Days', alsoMultiplier: 1 });
+  const here = listing(ARENA);
+  here.client.expEvent = event(here.at());
+  assert.deepEqual(here.shown(), ['XP \u00d72']);
+  const row = here.hud.effects.querySelector('button.eff-xp-row');
+  assert.equal(row.getAttribute('title'), 'Double Days: 2x experience in this arena - ends in 1 h');
+  assert.match(row.querySelector('.eff-time').textContent, /\S/);
+  const elsewhere = listing(ARENA + 1);
+  elsewhere.client.expEvent = event(elsewhere.at());
+  assert.deepEqual(elsewhere.shown(), []);
 });

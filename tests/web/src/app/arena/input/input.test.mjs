@@ -38,6 +38,7 @@ function controller(changes = {}) {
     padBoard: false,
     selected: 0,
     spellKeys: new Array(14).fill(0),
+    admin: { open: false, panelOpen() { return this.open; } },
     toasts: [],
     toast(text) {
       this.toasts.push(text);
@@ -102,7 +103,7 @@ test('held: keys, touch keys and the pad; nothing while an admin panel is open',
   assert.equal(ctl.held('strafeRight'), false);
   ctl.keys.add('ArrowUp');
   assert.equal(ctl.held('forward'), true);
-  ctl.adminPanelOpen = true;
+  ctl.admin.open = true;
   assert.equal(ctl.held('forward'), false);
 });
 

@@ -59,6 +59,7 @@ function controller({ at = START, yaw = 0, client = fakeClient(), arena = buildA
   Object.assign(c, {
     o: { client, arena, book, character: {}, spawn: { ...at }, team: 1 },
     running: true,
+    admin: { panelOpen: () => false },
     ...startingInput(yaw),
     toasts: [],
     toast(text) {

@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  MatchAnnouncer, ObjectiveAlerts, compactLine, effectTag, layoutFor, matchBannerLine, matchView, minimalLine,
+  MatchAnnouncer, ObjectiveAlerts, compactLine, effectTag, layoutFor, matchBannerLine, matchView, minimalLine, scorePips,
 } from '../../../../../../web/src/app/arena/match/matchStatus.js';
 import { MatchMode } from '../../../../../../web/engine/src/game/matches/matchModes.js';
 
@@ -156,4 +156,19 @@ test('the match banner line by state', () => {
     ['the last minute', base({ state: 2, remaining: 50 }), MatchMode.Conquest, AT, 'Under One Minute Remaining'],
     ['over, with the next match', base({ state: 1, nextMatch: 30 }), MatchMode.Conquest, AT + 10_000, 'Match over - next match in 20 s'],
   ]) assert.equal(matchBannerLine(record, mode, now), want, name);
+});
+
+test('a free for all ranks a row that lacks a count as if the count were 0: the top scorer leads, not the player who left with more kills', () => {
+  // 4, then 2 (no deaths sent), then 1 (more kills, but more deaths); one
+  // with no kills sent at all scores -1.
+  const rows = [
+    { id: 3, kills: 6, deaths: 5, raises: 0 },
+    { id: 4, deaths: 1, raises: 0 },
+    { id: 2, kills: 2, raises: 0 },
+    { id: 1, kills: 4, deaths: 0, raises: 0 },
+  ];
+  const pips = scorePips({ match: { players: rows }, mode: MatchMode.FreeForAll, myId: 9, nameOf: (id) => `P${id}` });
+  assert.deepEqual(pips.items.map((i) => i.text), ['P1 4', 'P2 2', 'P3 1']);
+  const over = view(base({ state: 1, players: rows }), { mode: MatchMode.FreeForAll, myId: 9 });
+  assert.match(over.headline, /P1/);
 });

@@ -7,6 +7,7 @@ import { GpuView, initRendererChoice, rendererChoiceMethods, scalePercent } from
 import { saveGraphicsPreset, saveRenderChoice } from '../../../../../../web/src/app/display/rendererChoice.js';
 import { saveScaleMode } from '../../../../../../web/engine/src/render/viewScale.js';
 import { FakeGl } from '../fakeGl.mjs';
+import { requireView } from '../../../../../../web/engine/src/render/drawer.js';
 import { ghostViewTint } from '../../../../../../web/engine/src/render/gl/shaders.js';
 
 const HW = { hardware: true, any: true, renderer: 'GeForce', maxTexture: 8192, caveat: false, reason: '' };
@@ -22,12 +23,14 @@ function controller(page, { admin = false, capability = HW, policy = 'everyone',
     running: true,
     o: {
       client: { isAdmin: admin, reports: [], reportRenderer(kind, code) { this.reports.push([kind, code]); } },
-      arena: { grid: 'grid', textures: 'tex', sprites: 'spr', doors: 'doors', lighting: 'light', translucency: 'trans' },
+      arena: { sky: 'sky', grid: 'grid', textures: 'tex', sprites: 'spr', doors: 'doors', lighting: 'light', translucency: 'trans' },
     },
     view,
     names: page.document.createElement('canvas'),
+    columnView: { fov: 1.2, bufferSize: { width: 480, height: 270 } },
+    perspective: false,
     renderer: {
-      fov: 1.2, sky: 'sky', spellWalls: [], nameCanvas: null, hitscan: () => ({ bodyId: 'cpu' }),
+      setView(view) { this.view = requireView(view); }, hitscan: () => ({ bodyId: 'cpu' }),
       stats: { frameMs: 9 }, outSize: { width: 480, height: 270 },
     },
     autoScale: { scale: 1 },
@@ -132,7 +135,6 @@ describe('applying the decision', () => {
     const r = FakeGl.made[0];
     assert.ok(c.gpu.usable);
     assert.deepEqual(r.given, { grid: 'grid', doors: 'doors', lighting: 'light', translucency: 'trans' });
-    assert.equal(r.names.canvas, c.names);
     assert.equal(c.poolStops, 1);
     assert.deepEqual(c.o.client.reports, [['gpu', 'auto']]);
     assert.equal(c.lines.length, 0, 'nothing is logged when the arena starts');
@@ -196,56 +198,65 @@ describe('drawing and the lost context', () => {
   test('the GPU draws; a lost context hands the frame back with its lines and reports', () => {
     const c = controller(page);
     initRendererChoice(c);
+    c.fitGpu(1000, 500, 1);
     const r = FakeGl.made[0];
-    assert.equal(c.drawGpu({}, [], 0), true);
+    assert.equal(c.drawGpu({}, [], 0, []), true);
     assert.equal(c.gpuDrew, true);
     assert.ok(c.gpu.canvas.classList.contains('on'));
-    assert.equal(c.renderer.nameCanvas, null, 'the names belong to the GPU while it draws');
+    assert.equal(c.renderer.view.names.canvas, null, 'the names belong to the GPU while it draws');
+    assert.equal(r.view.names.canvas, c.names);
     assert.equal(c.drawingRenderer().hitscan().bodyId, 'gpu');
     assert.deepEqual([c.frames, c.presented], [1, 1]);
     r.lost = true;
     r.onContextChange(true);
     assert.deepEqual(c.lines.at(-1), ['GPU renderer: the graphics context was lost - the CPU renderer draws until it is back.', 'warn']);
     assert.deepEqual(c.o.client.reports.at(-1), ['cpu', 'lost']);
-    assert.equal(c.drawGpu({}, [], 16), false);
+    assert.equal(c.drawGpu({}, [], 16, []), false);
     assert.equal(c.gpu.canvas.classList.contains('on'), false);
-    assert.equal(c.renderer.nameCanvas, c.names);
+    assert.equal(c.renderer.view.names.canvas, c.names);
     assert.equal(c.drawingRenderer().hitscan().bodyId, 'cpu');
     assert.equal(c.pool, 0, 'no pool while a GPU view exists');
     r.lost = false;
     r.onContextChange(false);
     assert.deepEqual(c.lines.at(-1), ['GPU renderer: the graphics context is back.', '']);
     assert.deepEqual(c.o.client.reports.at(-1), ['gpu', 'auto']);
-    assert.equal(c.drawGpu({}, [], 32), true);
+    assert.equal(c.drawGpu({}, [], 32, []), true);
   });
 
   test('while the player is dead the GPU view draws through the ghost\'s tint; alive again, untinted', () => {
     const c = controller(page);
     initRendererChoice(c);
+    c.fitGpu(1000, 500, 1);
     const r = FakeGl.made[0];
     const tints = [];
     for (const vitals of [{ dead: false }, { dead: true }, { dead: true }, { dead: false }, undefined]) {
       c.o.client.vitals = vitals;
-      c.drawGpu({}, [], 0);
-      tints.push(r.viewTint);
+      c.drawGpu({}, [], 0, []);
+      tints.push(r.view.tint);
     }
     assert.deepEqual(tints, [null, ghostViewTint, ghostViewTint, null, null]);
   });
 
-  test('fitting gives the GPU the preset, its size and the post settings', () => {
+  test("fitting sizes the GPU's view; each frame hands it one record: preset, size, post settings, field of view, sky, walls and name plates", () => {
     const c = controller(page);
     initRendererChoice(c);
     const r = FakeGl.made[0];
     saveGraphicsPreset('low');
-    c.fitGpu(1000, 500, 1);
-    assert.equal(r.graphics.id, 'low');
-    assert.equal(r.fov, 1.2);
-    assert.deepEqual(r.bufferSize, { width: 750, height: 375 }, 'the preset\'s 75 replaces the scale mode');
-    assert.deepEqual(r.post, { on: true, aa: 'fxaa', bloom: 0.9, soft: 24 });
+    c.fitGpu(1000, 500, 2);
+    assert.equal(r.view, undefined, 'fitting sets nothing on the drawer');
+    const walls = [{ id: 1 }];
+    c.drawGpu({}, [], 0, walls);
+    const { graphics, ...rest } = r.view;
+    assert.equal(graphics.id, 'low');
+    assert.deepEqual(rest, {
+      fov: 1.2, bufferSize: { width: 750, height: 375 }, sky: 'sky', tint: null, post: { on: true, aa: 'fxaa', bloom: 0.9, soft: 24 },
+      spellWalls: walls, perspective: true, names: { canvas: c.names, scale: 2, sizeWidth: c.names.width, shadow: '#000' },
+    }, "the preset's 75 replaces the scale mode");
     saveGraphicsPreset('enhanced');
     c.fitGpu(1000, 500, 1);
-    assert.equal(r.graphics.id, 'enhanced');
-    assert.deepEqual(r.bufferSize, { width: 1000, height: 500 });
+    c.drawGpu({}, [], 16, []);
+    assert.equal(r.view.graphics.id, 'enhanced');
+    assert.deepEqual(r.view.bufferSize, { width: 1000, height: 500 });
   });
 });
 
@@ -269,11 +280,12 @@ describe('the /gpu command', () => {
   test('alone it tells who draws; for a player it is not a command', () => {
     const c = controller(page, { admin: true });
     initRendererChoice(c);
-    c.drawGpu({}, [], 0);
+    c.fitGpu(1000, 500, 1);
+    c.drawGpu({}, [], 0, []);
     c.gpuCommand('/gpu');
     assert.deepEqual(c.lines.at(-1)[0], 'GPU renderer drawing (GeForce).; /gpu on or off.');
     FakeGl.made[0].answer = false;
-    c.drawGpu({}, [], 0);
+    c.drawGpu({}, [], 0, []);
     c.gpuCommand('/gpu');
     assert.deepEqual(c.lines.at(-1)[0], 'CPU renderer drawing (the GPU renderer is on but cannot draw now); /gpu on or off.');
     c.o.client.isAdmin = false;
@@ -292,6 +304,7 @@ describe('what the frame statistics and the scale governor are told', () => {
     saveScaleMode('auto');
     c.autoScale.scale = 0.8;
     initRendererChoice(c);
+    c.fitGpu(1000, 500, 1);
     const r = FakeGl.made[0];
     r.render = () => {
       r.stats.width = 1280;
@@ -300,7 +313,7 @@ describe('what the frame statistics and the scale governor are told', () => {
     };
     assert.deepEqual(c.drawerStats(), { renderer: 'cpu', scale: 80, width: 480, height: 270, gpu: 'GeForce', workers: 0 },
       'before the GPU drew, the column view\'s buffer counts');
-    c.drawGpu({}, [], 0);
+    c.drawGpu({}, [], 0, []);
     const rows = [
       ['enhanced', 'auto', { renderer: 'gpu', scale: 80, width: 1280, height: 720, gpu: 'GeForce', workers: 0 }],
       ['low', 'auto', { renderer: 'gpu', scale: 75, width: 1280, height: 720, gpu: 'GeForce', workers: 0 }],
@@ -321,18 +334,19 @@ describe('what the frame statistics and the scale governor are told', () => {
     const c = controller(page);
     saveScaleMode('auto');
     initRendererChoice(c);
+    c.fitGpu(1000, 500, 1);
     const r = FakeGl.made[0];
     r.stats.ms = 4;
     r.stats.gpuMs = 11;
     assert.deepEqual(c.scaleFeed(false), { drawMs: 9, gpuMs: undefined }, 'not drawn yet: the column renderer\'s time');
-    c.drawGpu({}, [], 0);
+    c.drawGpu({}, [], 0, []);
     assert.deepEqual(c.scaleFeed(false), { drawMs: 4, gpuMs: 11 });
     assert.deepEqual(c.scaleFeed(true), { drawMs: 4, gpuMs: undefined }, 'a faked cost hides the GPU time');
     saveGraphicsPreset('low');
     assert.equal(c.scaleFeed(false), null, 'the Low preset draws at its own 75');
     saveGraphicsPreset('classic');
     r.lost = true;
-    c.drawGpu({}, [], 16);
+    c.drawGpu({}, [], 16, []);
     assert.deepEqual(c.scaleFeed(false), { drawMs: 9, gpuMs: undefined }, 'a lost context: the page-thread column time');
     saveScaleMode('75');
     assert.equal(c.scaleFeed(false), null, 'a fixed mode is not governed');

@@ -221,7 +221,7 @@ export const linesMethods = {
     if (!this.o.client.touchControls && this.chatLockedOnce && !document.pointerLockElement) this.requestLock?.();
     if (!raw) return;
     if (this.hudCommand?.(raw)) return;
-    if (this.adminCommand?.(raw)) return;
+    if (this.admin.adminCommand(raw)) return;
     if (this.gpuCommand?.(raw)) return;
     const allowed = this.chatAllowed();
     const target = allowedTarget(chatTarget(), this.chatAllowedTargets());

@@ -4,7 +4,8 @@
 
 import { druidCastable, druidFamily } from '../../../../../engine/src/game/classes/druid.js';
 import { druidCompanionSpells, druidMarkSpells, regrowthPieces } from '../../../../../engine/src/game/classes/druidTable.js';
-import { EFFECT_SUFFIX, HARD_CONTROLS, StatusKind, UNLISTED_STATUSES, statusKinds } from './effectsTable.js';
+import { UltimateEffect } from '../../../../../engine/src/game/spells/ultimatesTable.js';
+import { EFFECT_SUFFIX, HARD_CONTROLS, StatusKind, UNLISTED_STATUSES, effectTexts, statusKinds } from './effectsTable.js';
 
 const isMark = (id) => Object.hasOwn(druidMarkSpells, id);
 const isCompanion = (id) => Object.hasOwn(druidCompanionSpells, id);
@@ -101,6 +102,28 @@ export function statusRows(statuses, now, iconSet = () => undefined) {
       remainingMs: s.until - now,
       status: { srcset: def.icon ? iconSet(def.icon) : undefined, help: def.help ?? '', alert: s.kind === StatusKind.Fear },
     });
+  }
+  return rows;
+}
+
+// The names of the own ultimate effects, in the list's order; being slowed
+// is felt in the legs and not listed.
+const ULTIMATE_ROWS = [
+  [UltimateEffect.Empowered, () => effectTexts.empowered],
+  [UltimateEffect.Shield, (amount) => effectTexts.dawnWard(amount ?? 0)],
+  [UltimateEffect.Aegis, (amount) => effectTexts.leyAegis(amount ?? 0)],
+  [UltimateEffect.Silenced, () => effectTexts.silenced],
+  [UltimateEffect.Confused, () => effectTexts.confused],
+];
+
+// Rows of the own ultimate effects ({kind, remainingMs, amount, since} as
+// the client keeps them) that have time left at `now`, on the client's clock.
+export function ultimateRows(effects, now) {
+  const rows = [];
+  for (const [kind, name] of ULTIMATE_ROWS) {
+    const e = (effects ?? []).find((x) => x.kind === kind);
+    const left = e ? (e.remainingMs ?? 0) - (now - (e.since ?? now)) : 0;
+    if (left > 0) rows.push({ name: name(e.amount), remainingMs: left, image: undefined, step: 0 });
   }
   return rows;
 }
