@@ -41,8 +41,12 @@ test('alert, confirm and prompt are declined and logged; no dialog window opens'
   await app.until('the front end', () => document.body.dataset.mwEdition === 'desktop');
   const answers = await app.run(() => [alert('Hello <b>there</b>'), confirm('Leave\nthe match?'), prompt('Your name?', 'Mira')]);
   assert.deepEqual(answers, [null, false, null], 'alert gives nothing, confirm false, prompt cancelled');
-  const lines = app.parts.log().split('\n').filter((l) => l.startsWith('[mw-desktop] script dialog'));
-  assert.deepEqual(lines, [
+  // The host writes its lines before it answers the page, but they reach us
+  // through the driver's output pipe, which a busy machine may leave unread
+  // for a while after the driver's answer has come in.
+  const lines = () => app.parts.log().split('\n').filter((l) => l.startsWith('[mw-desktop] script dialog'));
+  await eventually('the three script dialog lines', () => lines().length >= 3);
+  assert.deepEqual(lines(), [
     '[mw-desktop] script dialog declined (alert): Hello <b>there</b>',
     '[mw-desktop] script dialog declined (confirm): Leave the match?',
     '[mw-desktop] script dialog declined (prompt): Your name?',

@@ -12,15 +12,21 @@
 // had time to settle, then stands and walks: goal, at least 50 frames per
 // second with the automatic scale at 90% or more. Then both are set to the
 // same fixed scale (100%) and measured in interleaved rounds, each round
-// starting with the other side: goal, the app's median frame time at most
-// 1.3 times Chromium's. Frame intervals are the times between frames the
-// arena presented. The first line says what is compared, with the processor
-// count and the load (printed again at the end); the ratios are printed last.
-// Where the frames go at 100% is read from the kernel: the processor time of
-// every thread of each side's processes (the app's with its X server) over
-// its measured stretches, per presented frame and by kind of thread (time on
-// the processor holds up on a loaded machine, where time between frames does
-// not).
+// starting with the other side. Frame intervals are the times between frames
+// the arena presented. Where the frames go at 100% is read from the kernel:
+// the processor time of every thread of each side's processes (the app's with
+// its X server) over its measured stretches, per presented frame and by kind
+// of thread (time on the processor holds up on a loaded machine, where time
+// between frames does not).
+// The first line says what is compared, with the processor count and the
+// load (printed again at the end); the goals follow, and the last line holds
+// the ratios at 100% scale and the processor time per frame of both sides.
+// Goals:
+// - at least 50 frames per second (median) with the automatic scale at 90%
+//   or more, standing and walking;
+// - the app's median frame time at most 1.2 times Chromium's, its 95th
+//   percentile at most 1.5 times;
+// - the app's processor time per presented frame at most 2 times Chromium's.
 
 import { readFileSync, readdirSync } from 'node:fs';
 import { availableParallelism, loadavg } from 'node:os';
@@ -45,7 +51,9 @@ const WARM_MS = 700;
 const ROUNDS = 3;
 const FPS_GOAL = 50;
 const SCALE_GOAL = 0.9;
-const RATIO_GOAL = 1.3;
+const RATIO_GOAL = 1.2;
+const P95_GOAL = 1.5;
+const PROCESSOR_GOAL = 2;
 const opener = fileURLToPath(new URL('../browser/openByFetch.mjs', import.meta.url));
 
 const load = () => loadavg().map((v) => v.toFixed(2)).join(' ');
@@ -299,13 +307,16 @@ function phaseLine(label, phases) {
   return `${label}: draw ${ms(median(phases.draw))} (putImageData ${ms(median(phases.present))}), page step ${ms(median(phases.step))}`;
 }
 
-// The app's processor time per presented frame, the largest kinds first.
-function processorLine(label, { kinds, frames }) {
-  if (!frames) return `${label}: no frames`;
-  const per = (ns) => ns / frames / 1e6;
-  const total = [...kinds.values()].reduce((a, b) => a + b, 0);
-  const parts = [...kinds].sort((a, b) => b[1] - a[1]).map(([kind, ns]) => `${kind} ${ms(per(ns))}`);
-  return `${label}: ${ms(per(total))} in all over ${frames} frames (${parts.join(', ')})`;
+// A side's processor time per presented frame, in milliseconds.
+function processorPerFrame({ kinds, frames }) {
+  return frames ? [...kinds.values()].reduce((a, b) => a + b, 0) / frames / 1e6 : NaN;
+}
+
+// A side's processor time per presented frame, the largest kinds first.
+function processorLine(label, used) {
+  if (!used.frames) return `${label}: no frames`;
+  const parts = [...used.kinds].sort((a, b) => b[1] - a[1]).map(([kind, ns]) => `${kind} ${ms(ns / used.frames / 1e6)}`);
+  return `${label}: ${ms(processorPerFrame(used))} in all over ${used.frames} frames (${parts.join(', ')})`;
 }
 
 const game = await startGame();
@@ -374,8 +385,17 @@ try {
   const all = (name) => [...fixed.get(name).standing, ...fixed.get(name).walking];
   const overall = median(all(app.name)) / median(all(chromium.name));
   const p95Ratio = p95(all(app.name)) / p95(all(chromium.name));
-  console.log(`goal: app frame time at most ${RATIO_GOAL}x Chromium's - ${overall <= RATIO_GOAL ? 'met' : 'not met'}`);
-  console.log(`ratios, app over Chromium at 100% scale: median frame time ${overall.toFixed(2)} (standing ${ratio('standing').toFixed(2)}, walking ${ratio('walking').toFixed(2)}), 95th percentile ${p95Ratio.toFixed(2)}`);
+  const appCpu = processorPerFrame(processor.get(app.name));
+  const chromiumCpu = processorPerFrame(processor.get(chromium.name));
+  const cpuRatio = appCpu / chromiumCpu;
+  const verdict = (ok) => (ok ? 'met' : 'not met');
+  console.log(`goal: app median frame time at most ${RATIO_GOAL}x Chromium's - ${verdict(overall <= RATIO_GOAL)}`);
+  console.log(`goal: app 95th percentile at most ${P95_GOAL}x Chromium's - ${verdict(p95Ratio <= P95_GOAL)}`);
+  console.log(`goal: app processor time per frame at most ${PROCESSOR_GOAL}x Chromium's - ${verdict(cpuRatio <= PROCESSOR_GOAL)}`);
+  console.log(
+    `ratios, app over Chromium at 100% scale (load ${load()}): median frame time ${overall.toFixed(2)} (standing ${ratio('standing').toFixed(2)}, walking ${ratio('walking').toFixed(2)}), ` +
+      `95th percentile ${p95Ratio.toFixed(2)}, processor per frame ${cpuRatio.toFixed(2)} (app ${ms(appCpu)}, Chromium ${ms(chromiumCpu)})`,
+  );
 } finally {
   for (const s of sides) await s.stop().catch(() => {});
   await game.stop();

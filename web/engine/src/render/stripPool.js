@@ -204,6 +204,11 @@ export class StripWorkerPool {
   frameId = 0;
   failed = false;
   lastMs = 0;
+  // The interval at which the pool hands frames to the player: with two
+  // frames in flight, from one frame's end to the next; with the pool ahead
+  // of the page (nothing started before the frame ended), what the pipeline
+  // takes a frame, its page share or its slowest lane, whichever is longer.
+  intervalMs = 0;
   sent = null;
   moving = [];
   costs = new ColumnCosts();
@@ -215,6 +220,7 @@ export class StripWorkerPool {
   // together by the page; the strips of the next wait in their buffers
   // until it is done.
   #frames = [];
+  #lastEnd = -Infinity;
 
   // `renderer` the page's column renderer, `arena` the page's arena,
   // `gridId`, `count` workers; `options.createWorker` (name) → a Worker,
@@ -509,7 +515,11 @@ export class StripWorkerPool {
       // What the frame cost to draw: the page's own share and the slowest
       // lane, not the time its strips waited for the page while it painted
       // or for the frame before it.
-      this.lastMs = frame.pageMs + frame.slowest + (clock() - finishing);
+      const ended = clock();
+      const pageShare = frame.pageMs + (ended - finishing);
+      this.lastMs = pageShare + frame.slowest;
+      this.intervalMs = frame.started < this.#lastEnd ? ended - this.#lastEnd : Math.max(pageShare, frame.slowest);
+      this.#lastEnd = ended;
       frame.done?.();
     }
     const next = this.#frames[0];

@@ -13,9 +13,11 @@
 import { dom } from '../ui/dom.js';
 import { ColumnRenderer, fovForAspect } from '../../../engine/src/render/column/columnRenderer.js';
 import {
-  AutoScale, BodyDetail, FrameSampler, SCALE_MODES, SETTLE_MODES, autoFloor, readScaleMode, readSettleMode, saveBodyDetail,
-  saveScaleMode, saveSettleMode, viewSize,
+  SCALE_MODES, SETTLE_MODES, autoFloor, readScaleMode, readSettleMode, saveBodyDetail, saveScaleMode, saveSettleMode, viewSize,
 } from '../../../engine/src/render/viewScale.js';
+import { AutoScale, poolFrameCosts } from '../../../engine/src/render/autoScale.js';
+import { BodyDetail } from '../../../engine/src/render/bodyDetail.js';
+import { FrameSampler } from '../../../engine/src/render/frameSampler.js';
 import { MoodController, moodWithFlicker } from '../../../engine/src/world/mood.js';
 import { startYaw } from '../../../engine/src/world/arena.js';
 import { hhmmssText } from '../../../engine/src/game/matches/clockText.js';
@@ -700,7 +702,7 @@ export class ArenaController {
 
   #governorCosts(delta, time) {
     const fake = this.#fakeCost;
-    if (!fake) return { interval: delta, cost: this.parallel?.ready ? Math.max(this.frameMs, this.parallel.lastMs) : this.frameMs };
+    if (!fake) return this.parallel?.ready ? poolFrameCosts(delta, this.frameMs, this.parallel.intervalMs) : { interval: delta, cost: this.frameMs };
     const cycle = fake.slowForMs + fake.quickForMs;
     const at = cycle > 0 ? (time - fake.since) % cycle : 0;
     if (at < fake.slowForMs) {

@@ -3,7 +3,8 @@ import assert from 'node:assert/strict';
 
 import { artReadinessMethods, initArtReadiness, magesPresent } from '../../../../../../web/src/app/arena/view/artReadiness.js';
 import { initPackArt } from '../../../../../../web/src/app/arena/view/packArt.js';
-import { BodyDetail, saveBodyDetail } from '../../../../../../web/engine/src/render/viewScale.js';
+import { BodyDetail } from '../../../../../../web/engine/src/render/bodyDetail.js';
+import { saveBodyDetail } from '../../../../../../web/engine/src/render/viewScale.js';
 import { HdBodyPackSet } from '../../../../../../web/engine/src/art/packs/bodyPacks.js';
 import { installMemoryStorage } from '../../memoryStorage.mjs';
 
