@@ -16,9 +16,8 @@ import { ARENA_ID } from '../fake-server/scriptedMatchServer.mjs';
 import { FOE_ID, OWN_ORDER } from '../fake-server/scriptedMatch.mjs';
 
 // Close to the picture `before`: at least `part` of the pixels within a few
-// steps of it (the arena moves a little: the foe, the sky, the HUD's clock;
-// a button's text is drawn a little otherwise by a new page).
-const near = (before, part = 0.6) => (pixels) => share(pixels, (p, i) => Math.abs(p[i] - before[i]) < 40 && Math.abs(p[i + 1] - before[i + 1]) < 40
+// steps of it (a new page draws a text a little otherwise).
+const near = (before, part) => (pixels) => share(pixels, (p, i) => Math.abs(p[i] - before[i]) < 40 && Math.abs(p[i + 1] - before[i + 1]) < 40
   && Math.abs(p[i + 2] - before[i + 2]) < 40) > part;
 // Nearly the same picture: a caret may blink, a hint come and go.
 const alike = (before) => (pixels) => share(pixels, (p, i) => p[i] === before[i] && p[i + 1] === before[i + 1] && p[i + 2] === before[i + 2]) > 0.95;
@@ -39,7 +38,9 @@ async function inArena(t) {
   await toTavern(app);
   await enterArena(app);
   await app.until('the foe placed', (id) => window.vqGame.shown?.get?.(id) !== undefined, { args: [FOE_ID] });
-  const arenaLook = await untilScreen(screen, page, 'the arena at rest', (() => {
+  // The HUD's health bar: the arena's own, steady while the view moves.
+  const health = await screen.box('.bar.hp');
+  const arenaLook = await untilScreen(screen, health, 'the arena at rest', (() => {
     let last;
     return (pixels) => {
       const still = last && alike(last)(pixels);
@@ -47,7 +48,7 @@ async function inArena(t) {
       return still;
     };
   })());
-  return { server, app, game, screen, page, button, buttonLook, arenaLook, first: game.session };
+  return { server, app, game, screen, page, health, button, buttonLook, arenaLook, first: game.session };
 }
 
 // The server's side of the resume on a socket after `first`: the place was
@@ -70,14 +71,14 @@ async function castGoesOn(server, screen, page, session) {
 }
 
 test('a socket lost in the arena: the page resumes with its token, on the same team, and the match goes on', async (t) => {
-  const { server, app, game, screen, page, arenaLook, first } = await inArena(t);
+  const { server, app, game, screen, page, health, arenaLook, first } = await inArena(t);
   first.drop();
   const session = await resumedAfter(game, first);
   assert.equal(session.of('tokenResume').length, 1, 'the token, not a new sign-in');
   await app.until('the page in the arena again', (arenaId) => window.vqApp.client.arenaId === arenaId && document.body.classList.contains('playing')
     && window.vqApp.reconnecting === 'idle', { args: [ARENA_ID] });
   assert.equal(await app.run(() => window.vqApp.client.arenaTeam), OWN_ORDER);
-  await untilScreen(screen, page, 'the arena on the screen', near(arenaLook));
+  await untilScreen(screen, health, 'the arena\'s health bar on the screen', near(arenaLook, 0.9));
   await castGoesOn(server, screen, page, session);
   // The reconnect reports how it went to the server; nothing else is amiss.
   const reports = (await app.problems()).filter((p) => p.includes('"source":"reconnect-report"'));
@@ -87,7 +88,7 @@ test('a socket lost in the arena: the page resumes with its token, on the same t
 });
 
 test('the app restarted within the hold: one click on the welcome takes the player back into the match', async (t) => {
-  const { server, app, game, screen, page, button, buttonLook, arenaLook, first } = await inArena(t);
+  const { server, app, game, screen, page, health, button, buttonLook, arenaLook, first } = await inArena(t);
   await app.restart();
   await app.until('the welcome again', () => document.querySelector('.login-welcome'));
   await app.watchErrors();
@@ -98,13 +99,13 @@ test('the app restarted within the hold: one click on the welcome takes the play
   await app.until('the page in the arena again', (arenaId) => window.vqApp.client.arenaId === arenaId && document.body.classList.contains('playing')
     && window.vqGame?.presented > 0, { args: [ARENA_ID] });
   assert.equal(await app.run(() => window.vqApp.client.arenaTeam), OWN_ORDER);
-  await untilScreen(screen, page, 'the arena on the screen', near(arenaLook));
+  await untilScreen(screen, health, 'the arena\'s health bar on the screen', near(arenaLook, 0.9));
   await castGoesOn(server, screen, page, session);
   await app.assertClean();
 });
 
 test('the page\'s web process crashed in the arena: one click on the reloaded welcome takes the player back into the match', async (t) => {
-  const { server, app, game, screen, page, button, buttonLook, arenaLook, first } = await inArena(t);
+  const { server, app, game, screen, page, health, button, buttonLook, arenaLook, first } = await inArena(t);
   await crashPage(app);
   await eventually('the crash logged', () => hostLines(app).length > 0);
   await eventually('a new page started', () => pagesStarted(game) === 2);
@@ -114,7 +115,7 @@ test('the page\'s web process crashed in the arena: one click on the reloaded we
   await screen.click(button);
   const session = await resumedAfter(game, first);
   assert.equal(session.of('authenticate').length, 1, 'a new sign-in told of the place');
-  await untilScreen(screen, page, 'the arena on the screen', near(arenaLook));
+  await untilScreen(screen, health, 'the arena\'s health bar on the screen', near(arenaLook, 0.9));
   await castGoesOn(server, screen, page, session);
   assert.deepEqual(hostLines(app), [CRASH_LINE]);
   assert.deepEqual(await app.problems(), []);
