@@ -13,9 +13,11 @@
 //   game.handle('resumeSession', places.handlers.resumeSession);
 import { ARENA_PLAYER_ID, SPAWN } from './arena.mjs';
 
-// As long as the resume token the fake server gives lives (its `ttl`, 60 s):
-// the token's resume and a fresh sign-in's are both served within it.
-export const HOLD_MS = 60_000;
+// Three minutes: the "few minutes" the page promises a player whose place
+// was given up, longer than the resume token lives (60 s), so that a page
+// reloaded after a crash on a busy machine, signed in afresh and loading the
+// arena again, still finds its place.
+export const HOLD_MS = 180_000;
 
 const where = (m) => m && { x: m.x, y: m.y, z: m.z };
 
