@@ -261,6 +261,14 @@ export async function startApp({ env = {}, game } = {}) {
     async assertClean() {
       assert.deepEqual([...await app.problems(), ...await app.pageErrors()], []);
     },
+    // The app ended and started again on the same display, bus, keyring
+    // and data folder, as a player restarts it.
+    async restart() {
+      await driver.quit();
+      driver = await parts.session();
+      await driver.manage().setTimeouts({ script: WAIT_MS });
+      app.driver = driver;
+    },
     async stop() {
       try {
         await driver.quit();

@@ -177,7 +177,8 @@ export function yankTo(session, { x, y, z = 0 }, playerId = ARENA_PLAYER_ID) {
 
 // An enterWorld answer: world 255 or 0 leaves any arena for `tavern`'s
 // enterWorld; any other is the arena `enter(m, session)` answers, its id
-// kept as the session's `arenaId`.
+// kept as the session's `arenaId` and the place as its `place` (what a held
+// place keeps, heldPlaces.mjs; `enter` may move the player to another team).
 export const enterArenaOrTavern = (tavern, enter) => (m, session) => {
   if (m.worldId === 255 || m.worldId === 0) {
     session.arenaId = 0;
@@ -185,6 +186,7 @@ export const enterArenaOrTavern = (tavern, enter) => (m, session) => {
     return;
   }
   session.arenaId = m.worldId;
+  session.place = { arenaId: m.worldId, team: m.team, name: m.name, arenaPlayerId: ARENA_PLAYER_ID };
   enter(m, session);
 };
 

@@ -16,6 +16,11 @@
 //                   first order the victor, then the result).
 //   exitWorld       from the arena: the stay's wrap-up.
 //
+// A place held after a lost socket (heldPlaces.mjs) goes on where it was:
+// `resume(session)` gives the new socket the roster, the rules, the match
+// record on the same clock, the own vitals as the script left them and the
+// foe where it stands, and the script carries on from its stage there.
+//
 // The own moves are never answered. The client's messages stay in the
 // session's `received`, in order; `stage` names how far the script got.
 //
@@ -137,8 +142,22 @@ export function scriptedMatch({ tavern = {}, playerName = 'Mira', foeName = FOE_
     hitBack(session);
   };
 
+  const ownNow = () => ({
+    playing: own({ hp: MAX_HP }),
+    hurt: own({ hp: MAX_HP - HIT_TAKEN }),
+    dead: own({ hp: 0, dead: true }),
+    risen: own({ hp: MAX_HP }),
+  })[stage] ?? own({ hp: MAX_HP });
+
+  // The foe standing where its walk got to, told to `session`.
+  const foeAt = (session, path) => {
+    walk?.stop();
+    walk = walkPath(session, { id: FOE_ID, path, speed: 40, ...(clock ? { clock } : {}) });
+  };
+
   const handlers = {
     enterWorld: enterArenaOrTavern(tavern, (m, session) => {
+      session.place.team = OWN_ORDER;
       enteredAt = now();
       session.send(
         { type: 'arenaEntry' },
@@ -152,7 +171,7 @@ export function scriptedMatch({ tavern = {}, playerName = 'Mira', foeName = FOE_
         progress(),
       );
       stage = 'playing';
-      walk = walkPath(session, { id: FOE_ID, path: FOE_PATH, speed: 40, ...(clock ? { clock } : {}) });
+      foeAt(session, FOE_PATH);
     }),
     moveState: (m, session) => {
       if (!session.arenaId || !(m.speed > 0)) return;
@@ -185,8 +204,22 @@ export function scriptedMatch({ tavern = {}, playerName = 'Mira', foeName = FOE_
   };
   for (const type of CASTS) handlers[type] = cast(type);
 
+  // A held place taken back on `session`: the match as it stands.
+  const resume = (session) => {
+    session.send(
+      list(session),
+      arenaRules(0),
+      matchStats({ remaining: remaining(), players: rows() }),
+      ownNow(),
+      progress(),
+    );
+    const foe = walk?.sent.at(-1) ?? FOE_PATH.at(-1);
+    foeAt(session, [{ x: foe.x, y: foe.y }]);
+  };
+
   return {
     handlers,
+    resume,
     get stage() {
       return stage;
     },

@@ -10,12 +10,15 @@
 // the password form signs alice in with any password. With `art` the painted
 // screens' art (tests/fixtures/mw-art) is served. With `admin` alice is an
 // administrator. `moreArenas` (tavernArena records) are listed after it.
+// A place in the arena is held when the socket goes (heldPlaces.mjs;
+// `holdMs`, `clock`), and the match goes on where it was once resumed.
 import { startFakeServer } from './server.mjs';
 import { accountRoutes, audioRoutes, characterSlots, ticketSignIn } from './scripts.mjs';
 import { ARENA_PLAYER_ID, arenaSite } from './arena.mjs';
 import { mwArtRoutes } from './art.mjs';
 import { onlinePlayer, tavernArena, tavernHandlers, tavernState } from './tavern.mjs';
 import { FOE_ID, FOE_NAME, FOE_ORDER, scriptedArena, scriptedMatch } from './scriptedMatch.mjs';
+import { placeHolder } from './heldPlaces.mjs';
 import { soundProvenance } from '../../web/src/app/audio/soundProvenance.js';
 import { musicCredits } from '../../web/src/app/audio/musicCredits.js';
 
@@ -34,7 +37,7 @@ export const MIRA = Object.freeze({ name: CHARACTER, class: 2, level: 7, lists: 
 // Resolves to { game, match, state, lobby } (`lobby`: the tavern's state);
 // `soundSeconds` and `musicSeconds` are the lengths of the served tones.
 export async function startScriptedMatchServer({
-  discord = false, art = false, admin = false, soundSeconds = 0.05, musicSeconds = 0.05, moreArenas = [],
+  discord = false, art = false, admin = false, soundSeconds = 0.05, musicSeconds = 0.05, moreArenas = [], holdMs, clock,
 } = {}) {
   const sounds = Object.fromEntries(soundProvenance.map(({ file }) => [file, { seconds: soundSeconds }]));
   const music = Object.fromEntries(musicCredits.flatMap(({ key, also = [] }) => [key, ...also]).map((key) => [key, { seconds: musicSeconds }]));
@@ -48,11 +51,6 @@ export async function startScriptedMatchServer({
       ...(art ? mwArtRoutes({ art: true }) : {}),
     },
   });
-  // Through Discord only a ticket the server issued signs in.
-  const signIn = ticketSignIn(state, { username: ACCOUNT, anyPassword: !discord, token: 'tok', flags: admin ? 1 : 0 });
-  game.handle('authenticate', signIn);
-  game.handle('tokenResume', signIn);
-  game.handle('requestCharacterInSlot', characterSlots({ [CHARACTER_SLOT]: MIRA }));
   // The one player the arena lists is the foe, online beside Mira.
   const lobby = tavernState({
     arenas: [tavernArena(ARENA_ID, ARENA_NAME, 7, { players: 1 }), ...moreArenas],
@@ -62,7 +60,13 @@ export async function startScriptedMatchServer({
     ],
   });
   const tavern = tavernHandlers(lobby);
-  const match = scriptedMatch({ tavern, playerName: CHARACTER });
-  for (const [type, fn] of Object.entries({ ...tavern, ...match.handlers })) game.handle(type, fn);
-  return { game, match, state, lobby };
+  const match = scriptedMatch({ tavern, playerName: CHARACTER, clock });
+  const places = placeHolder(game, { holdMs, clock, resume: match.resume });
+  // Through Discord only a ticket the server issued signs in.
+  const signIn = ticketSignIn(state, { username: ACCOUNT, anyPassword: !discord, token: 'tok', flags: admin ? 1 : 0, extra: places.signInExtra });
+  game.handle('authenticate', signIn);
+  game.handle('tokenResume', signIn);
+  game.handle('requestCharacterInSlot', characterSlots({ [CHARACTER_SLOT]: MIRA }));
+  for (const [type, fn] of Object.entries({ ...tavern, ...match.handlers, ...places.handlers })) game.handle(type, fn);
+  return { game, match, state, lobby, places };
 }

@@ -14,6 +14,7 @@ export function acceptSignIn({ username = 'alice', flags = 0, playerId = 7, buil
     ];
     if (token) out.push({ type: 'resumeToken', flags: 1, ttl: token.ttl ?? 60, token: token.token });
     if (tips) out.push(tipsRecord(tips));
+    Object.assign(session, { username, playerId });
     session.send(...out);
   };
 }
@@ -117,7 +118,8 @@ export function accountRoutes(state) {
 
 // Signs in a password that is a known game ticket, or any password when
 // `anyPassword`; a token resume with `token` (the last token issued).
-// `flags`: the account's sign-in flags (1 an administrator).
+// `flags`: the account's sign-in flags (1 an administrator); `extra(session,
+// message)`: more messages for the batch, after loginConnected.
 export function ticketSignIn(state, { username = 'alice', playerId = 7, anyPassword = false, token, flags = 0, extra = () => [] } = {}) {
   let tokens = 0;
   let live;
@@ -136,7 +138,8 @@ export function ticketSignIn(state, { username = 'alice', playerId = 7, anyPassw
         return;
       }
     }
-    const out = [{ type: 'loginConnected', username, flags }, ...extra(session), { type: 'playerId', playerId }, { type: 'serverHello', build: 'build-1' }];
+    Object.assign(session, { username, playerId });
+    const out = [{ type: 'loginConnected', username, flags }, ...extra(session, m), { type: 'playerId', playerId }, { type: 'serverHello', build: 'build-1' }];
     if (token) {
       tokens += 1;
       live = `${token}${String(tokens).padStart(4, '0')}`.slice(-24).padStart(24, 'x');

@@ -36,6 +36,7 @@ export class FakeSession {
     this.#server = server;
     this.url = request.url;
     socket.on('message', (data) => this.#receive(new Uint8Array(data)));
+    socket.on('close', () => server.socketClosed(this));
   }
 
   #receive(bytes) {
@@ -153,6 +154,7 @@ export async function startFakeServer({ routes = {}, handlers = {} } = {}) {
     sessions: [],
     faults: [],
     requests: [],
+    closeListeners: [],
     port: 0,
     url: '',
     wsUrl: '',
@@ -163,6 +165,13 @@ export async function startFakeServer({ routes = {}, handlers = {} } = {}) {
     dispatch(message, session) {
       const fn = this.handlers[message.type];
       if (fn) fn(message, session, this);
+    },
+    // `fn(session)` runs whenever a client socket closes, however it went.
+    onClose(fn) {
+      this.closeListeners.push(fn);
+    },
+    socketClosed(session) {
+      for (const fn of this.closeListeners) fn(session, this);
     },
     nextSession(timeoutMs = WAIT_MS) {
       const have = this.sessions.length;

@@ -1,0 +1,122 @@
+// Back in the same match in the real app after the game socket goes under a
+// player in the arena: the socket lost alone (the page resumes with its
+// token), the app itself restarted, and the page's web process crashed (the
+// host loads the start page again; the player's one click on the welcome's
+// button signs in, the server tells of the held place and the page takes
+// it). Each time the fake server holds the place, the player is back on the
+// same team, the screen shows the arena again, and the match goes on: the
+// next cast is the script's next step.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { eventually } from './harness.mjs';
+import { enterArena, discordWelcome, enterSanctum, startScriptedApp, toTavern } from './appPage.mjs';
+import { CRASH_LINE, crashPage, hostLines, pagesStarted, share, untilScreen } from './pageCrash.mjs';
+import { xScreen } from './xScreen.mjs';
+import { ARENA_ID } from '../fake-server/scriptedMatchServer.mjs';
+import { FOE_ID, OWN_ORDER } from '../fake-server/scriptedMatch.mjs';
+
+// Close to the picture `before`: at least `part` of the pixels within a few
+// steps of it (a new page draws a text a little otherwise).
+const near = (before, part) => (pixels) => share(pixels, (p, i) => Math.abs(p[i] - before[i]) < 40 && Math.abs(p[i + 1] - before[i + 1]) < 40
+  && Math.abs(p[i + 2] - before[i + 2]) < 40) > part;
+// Nearly the same picture: a caret may blink, a hint come and go.
+const alike = (before) => (pixels) => share(pixels, (p, i) => p[i] === before[i] && p[i + 1] === before[i + 1] && p[i + 2] === before[i + 2]) > 0.95;
+
+// The app in the arena of the scripted match, signed in through Discord,
+// with the box and picture of the welcome's button on the way, and a
+// picture of the arena once the foe stands in it.
+async function inArena(t) {
+  const { server, app, stop } = await startScriptedApp();
+  t.after(stop);
+  const { game } = server;
+  await discordWelcome(app, game);
+  const screen = xScreen(app);
+  const page = await screen.page();
+  const button = await screen.box('.panel.login button.primary');
+  const buttonLook = await screen.grab(button);
+  await enterSanctum(app, game);
+  await toTavern(app);
+  await enterArena(app);
+  await app.until('the foe placed', (id) => window.vqGame.shown?.get?.(id) !== undefined, { args: [FOE_ID] });
+  // The HUD's health bar: the arena's own, steady while the view moves.
+  const health = await screen.box('.bar.hp');
+  const arenaLook = await untilScreen(screen, health, 'the arena at rest', (() => {
+    let last;
+    return (pixels) => {
+      const still = last && alike(last)(pixels);
+      last = pixels;
+      return still;
+    };
+  })());
+  return { server, app, game, screen, page, health, button, buttonLook, arenaLook, first: game.session };
+}
+
+// The server's side of the resume on a socket after `first`: the place was
+// taken back on the same team, and the socket is in the arena.
+async function resumedAfter(game, first) {
+  await eventually('a resume on a new socket', () => game.session !== first && game.session.of('resumeSession').length > 0);
+  await eventually('the place taken back', () => game.session.arenaId === ARENA_ID);
+  assert.equal(game.session.place.team, OWN_ORDER, 'on the same team');
+  return game.session;
+}
+
+// The match goes on: a click on the view takes the pointer and the cast key
+// casts at the foe, through the X server; the script answers with the hit
+// back, its next step.
+async function castGoesOn(server, screen, page, session) {
+  await screen.click(page);
+  await screen.press('f');
+  await eventually('the cast on the new socket', () => session.of('castBolt').length + session.of('castProjectile').length > 0);
+  await eventually('the script went on', () => server.match.stage === 'hurt');
+}
+
+test('a socket lost in the arena: the page resumes with its token, on the same team, and the match goes on', async (t) => {
+  const { server, app, game, screen, page, health, arenaLook, first } = await inArena(t);
+  first.drop();
+  const session = await resumedAfter(game, first);
+  assert.equal(session.of('tokenResume').length, 1, 'the token, not a new sign-in');
+  await app.until('the page in the arena again', (arenaId) => window.vqApp.client.arenaId === arenaId && document.body.classList.contains('playing')
+    && window.vqApp.reconnecting === 'idle', { args: [ARENA_ID] });
+  assert.equal(await app.run(() => window.vqApp.client.arenaTeam), OWN_ORDER);
+  await untilScreen(screen, health, 'the arena\'s health bar on the screen', near(arenaLook, 0.9));
+  await castGoesOn(server, screen, page, session);
+  // The reconnect reports how it went to the server; nothing else is amiss.
+  const reports = (await app.problems()).filter((p) => p.includes('"source":"reconnect-report"'));
+  assert.equal(reports.length, 1);
+  assert.match(reports[0], /back in the arena \(token\)/);
+  assert.deepEqual([...(await app.problems()).filter((p) => !reports.includes(p)), ...await app.pageErrors()], []);
+});
+
+test('the app restarted within the hold: one click on the welcome takes the player back into the match', async (t) => {
+  const { server, app, game, screen, page, health, button, buttonLook, arenaLook, first } = await inArena(t);
+  await app.restart();
+  await app.until('the welcome again', () => document.querySelector('.login-welcome'));
+  await app.watchErrors();
+  await untilScreen(screen, button, 'the welcome\'s button', near(buttonLook, 0.9));
+  await screen.click(button);
+  const session = await resumedAfter(game, first);
+  assert.equal(session.of('authenticate').length, 1, 'a new sign-in told of the place');
+  await app.until('the page in the arena again', (arenaId) => window.vqApp.client.arenaId === arenaId && document.body.classList.contains('playing')
+    && window.vqGame?.presented > 0, { args: [ARENA_ID] });
+  assert.equal(await app.run(() => window.vqApp.client.arenaTeam), OWN_ORDER);
+  await untilScreen(screen, health, 'the arena\'s health bar on the screen', near(arenaLook, 0.9));
+  await castGoesOn(server, screen, page, session);
+  await app.assertClean();
+});
+
+test('the page\'s web process crashed in the arena: one click on the reloaded welcome takes the player back into the match', async (t) => {
+  const { server, app, game, screen, page, health, button, buttonLook, arenaLook, first } = await inArena(t);
+  await crashPage(app);
+  await eventually('the crash logged', () => hostLines(app).length > 0);
+  await eventually('a new page started', () => pagesStarted(game) === 2);
+  // The driver's session ended with the crash: from here on the test reads
+  // the X server and the fake server only.
+  await untilScreen(screen, button, 'the reloaded welcome\'s button', near(buttonLook, 0.9));
+  await screen.click(button);
+  const session = await resumedAfter(game, first);
+  assert.equal(session.of('authenticate').length, 1, 'a new sign-in told of the place');
+  await untilScreen(screen, health, 'the arena\'s health bar on the screen', near(arenaLook, 0.9));
+  await castGoesOn(server, screen, page, session);
+  assert.deepEqual(hostLines(app), [CRASH_LINE]);
+  assert.deepEqual(await app.problems(), []);
+});
