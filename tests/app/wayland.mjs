@@ -50,7 +50,10 @@ async function laneUser() {
   }
 }
 
+// No XWayland: the app runs natively, and a window that fell back to X11
+// would find no X server rather than pass unseen.
 const CONFIG = `output HEADLESS-1 resolution ${WIDTH}x${HEIGHT} position 0 0
+xwayland disable
 default_border none
 default_floating_border none
 focus_follows_mouse no
@@ -220,13 +223,14 @@ export function waylandScreen(app) {
 }
 
 // The windows sway shows, with the protocol each came through ("xdg_shell"
-// for a native Wayland window, "xwayland" for an X11 one).
+// for a native Wayland window, "xwayland" for an X11 one) and the id of the
+// process that made it.
 export async function windows(desktop) {
   const socket = readdirSync(desktop.runtime).find((name) => /^sway-ipc\..*\.sock$/.test(name));
   const { stdout } = await run('swaymsg', ['-s', join(desktop.runtime, socket), '-r', '-t', 'get_tree']);
   const found = [];
   const walk = (node) => {
-    if (node.shell) found.push({ shell: node.shell, app: node.app_id ?? node.window_properties?.class, rect: node.rect });
+    if (node.shell) found.push({ shell: node.shell, app: node.app_id ?? node.window_properties?.class, rect: node.rect, pid: node.pid });
     for (const child of [...node.nodes ?? [], ...node.floating_nodes ?? []]) walk(child);
   };
   walk(JSON.parse(stdout));
