@@ -70,3 +70,27 @@ target_link_libraries(forwarding_bench PRIVATE mwhost)
 # with desktop-file-validate and appstreamcli validate on what it installs.
 add_test(NAME packaging.install COMMAND ${CMAKE_SOURCE_DIR}/tests/packaging/install_test.sh $<TARGET_FILE_DIR:menhirwarden>)
 set_tests_properties(packaging.install PROPERTIES TIMEOUT 900)
+
+# The Wayland app lane's hands: a virtual pointer and keyboard on the
+# compositor's seat, driven from the test through standard input. The
+# protocols' C glue is made from their XML at build time.
+pkg_check_modules(WAYLAND_INPUT REQUIRED IMPORTED_TARGET wayland-client xkbcommon)
+pkg_get_variable(WAYLAND_SCANNER wayland-scanner wayland_scanner)
+file(GLOB MW_WLR_PROTOCOLS /usr/share/cargo/registry/wayland-protocols-*/wlr-protocols/unstable)
+find_file(MW_WL_VIRTUAL_POINTER_XML wlr-virtual-pointer-unstable-v1.xml PATHS ${MW_WLR_PROTOCOLS} NO_DEFAULT_PATH REQUIRED)
+set(MW_WL_GLUE ${CMAKE_BINARY_DIR}/wayland-glue)
+set(MW_WL_GLUE_SOURCES)
+foreach(xml ${MW_WL_VIRTUAL_POINTER_XML} ${CMAKE_SOURCE_DIR}/tests/app/wayland/virtual-keyboard-unstable-v1.xml)
+  get_filename_component(protocol ${xml} NAME_WE)
+  add_custom_command(
+    OUTPUT ${MW_WL_GLUE}/${protocol}-client-protocol.h ${MW_WL_GLUE}/${protocol}-protocol.c
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${MW_WL_GLUE}
+    COMMAND ${WAYLAND_SCANNER} client-header ${xml} ${MW_WL_GLUE}/${protocol}-client-protocol.h
+    COMMAND ${WAYLAND_SCANNER} private-code ${xml} ${MW_WL_GLUE}/${protocol}-protocol.c
+    DEPENDS ${xml})
+  list(APPEND MW_WL_GLUE_SOURCES ${MW_WL_GLUE}/${protocol}-client-protocol.h ${MW_WL_GLUE}/${protocol}-protocol.c)
+endforeach()
+add_executable(mw-wl-input ${CMAKE_SOURCE_DIR}/tests/app/wayland/mw_wl_input.c ${MW_WL_GLUE_SOURCES})
+target_include_directories(mw-wl-input PRIVATE ${MW_WL_GLUE})
+target_link_libraries(mw-wl-input PRIVATE PkgConfig::WAYLAND_INPUT)
+set_target_properties(mw-wl-input PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

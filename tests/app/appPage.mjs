@@ -18,8 +18,9 @@ export const OPEN_CMD = `${process.execPath} ${fileURLToPath(new URL('../browser
 
 // The scripted match's fake server (Discord sign-in on, the painted screens'
 // art served; `options` add to that) and the app against it, for one test
-// file; resolves to { server, app, stop }.
-export async function startScriptedApp(options = {}) {
+// file, on `desktop` (the harness's X display unless told); resolves to
+// { server, app, stop }.
+export async function startScriptedApp(options = {}, desktop = undefined) {
   const server = await startScriptedMatchServer({ discord: true, art: true, ...options });
   const stopServer = async () => {
     server.match.stop();
@@ -27,7 +28,7 @@ export async function startScriptedApp(options = {}) {
   };
   let app;
   try {
-    app = await startApp({ game: server.game, env: { MW_DESKTOP_OPEN_CMD: OPEN_CMD } });
+    app = await startApp({ game: server.game, env: { MW_DESKTOP_OPEN_CMD: OPEN_CMD }, desktop });
   } catch (error) {
     await stopServer();
     throw error;
@@ -56,11 +57,18 @@ export function scriptedApp(options = {}) {
   return lane;
 }
 
-// The app against the fake server's plain accounts, shown its sign-in card;
-// both stop after the test `t`. Resolves to { app, game }.
-export async function startOnSignInCard(t) {
+// The app against the fake server's plain accounts, shown its sign-in card,
+// on `desktop` (the harness's X display unless told); both stop after the
+// test `t`. Resolves to { app, game }.
+export async function startOnSignInCard(t, desktop = undefined) {
   const game = await startFakeServer({ routes: accountRoutes({}) });
-  const app = await startApp({ game });
+  let app;
+  try {
+    app = await startApp({ game, desktop });
+  } catch (error) {
+    await game.stop();
+    throw error;
+  }
   t.after(async () => {
     await app.stop();
     await game.stop();

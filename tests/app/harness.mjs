@@ -9,7 +9,7 @@
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
-import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
+import { chownSync, mkdtempSync, mkdirSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -56,13 +56,13 @@ function freePort() {
 
 // A child in a process group of its own, so that stopping it also ends what
 // it started (the bus, the keyring, the driver and the app under it).
-function startGroup(command, args, options) {
+export function startGroup(command, args, options) {
   const child = spawn(command, args, { ...options, detached: true });
   child.ended = new Promise((resolve) => child.once('exit', resolve));
   return child;
 }
 
-async function stopGroup(child) {
+export async function stopGroup(child) {
   if (!child || child.exitCode !== null || child.signalCode !== null) return;
   try {
     process.kill(-child.pid, 'SIGTERM');
@@ -80,8 +80,9 @@ async function stopGroup(child) {
   clearTimeout(timer);
 }
 
-// An X server of its own; resolves to { display, stop }.
-async function startDisplay() {
+// An X server of its own; resolves to { display, env, stop }: `env` is what
+// the app needs to reach it.
+export async function startX11() {
   const xvfb = startGroup('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], {
     stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
   });
@@ -95,7 +96,7 @@ async function startDisplay() {
     });
     xvfb.once('exit', (code) => reject(new Error(`Xvfb ended (${code}): ${err}`)));
   });
-  return { display, stop: () => stopGroup(xvfb) };
+  return { display, env: { DISPLAY: display }, stop: () => stopGroup(xvfb) };
 }
 
 // Waits until the driver answers on its port.
@@ -125,22 +126,35 @@ export function appCapabilities(args = ['--automation'], binary = APP) {
 
 // Starts the display, the bus with its keyring, and the driver, with a fresh
 // data folder; `env` adds to the app's environment (it inherits the
-// driver's). Resolves to the running parts; `session()` then starts the app.
-export async function startDriver({ env = {} } = {}) {
+// driver's). `desktop(dataDir)` starts the display server, an X server
+// unless told: it resolves to { display, env, stop } and, when the app must
+// run as a user of its own, `user` ({ uid, gid }, who then owns the data
+// folder). Resolves to the running parts; `session()` then starts the app.
+export async function startDriver({ env = {}, desktop = startX11 } = {}) {
   const dataDir = mkdtempSync(join(tmpdir(), 'mw-app-'));
   const home = join(dataDir, 'home');
   const data = join(dataDir, 'data');
   mkdirSync(home);
   mkdirSync(data);
-  const screen = await startDisplay();
+  let screen;
+  try {
+    screen = await desktop(dataDir);
+  } catch (error) {
+    rmSync(dataDir, { recursive: true, force: true });
+    throw error;
+  }
+  if (screen.user) {
+    for (const folder of [dataDir, home, data]) chownSync(folder, screen.user.uid, screen.user.gid);
+  }
   const port = await freePort();
   const url = `http://127.0.0.1:${port}`;
   let log = '';
   const driver = startGroup(join(root, 'tests', 'support', 'with-keyring.sh'), ['WebKitWebDriver', `--port=${port}`], {
     stdio: ['ignore', 'pipe', 'pipe'],
+    ...screen.user,
     env: {
       PATH: process.env.PATH,
-      DISPLAY: screen.display,
+      ...screen.env,
       HOME: home,
       XDG_DATA_HOME: data,
       XDG_CACHE_HOME: join(home, '.cache'),
@@ -161,6 +175,8 @@ export async function startDriver({ env = {} } = {}) {
     url,
     dataDir,
     display: screen.display,
+    // The display server's own parts (the Wayland lane's input and screen).
+    desktop: screen,
     // The process that started the driver: the app runs under it.
     pid: driver.pid,
     // The driver's and the app's output so far.
@@ -193,11 +209,29 @@ export async function eventually(what, check) {
   }
 }
 
+// What runs a function in the page of the driver's session `driver`:
+// `run(fn, ...args)` resolves to its value, awaited in the page.
+export function pageRunner(driver) {
+  return (fn, ...args) => driver.executeScript(`return (${fn}).apply(null, arguments);`, ...args);
+}
+
+// Waits until `fn()` resolves to a truthy value, which it resolves to,
+// looking again every 100 ms; fails after `timeout` ms.
+export async function until(what, fn, timeout = WAIT_MS) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const value = await fn();
+    if (value) return value;
+    if (Date.now() > deadline) assert.fail(`${what}: not reached in ${timeout} ms`);
+    await new Promise((resolve) => { setTimeout(resolve, 100); });
+  }
+}
+
 // The app under the driver, for one test file: `game` (the fake game
 // server, when given) is watched for client-error reports and frame faults.
 // Resolves to { driver, parts, run, until, watchErrors, assertClean, stop }.
-export async function startApp({ env = {}, game } = {}) {
-  const parts = await startDriver({ env: game ? { MW_DESKTOP_SERVER: game.url, ...env } : env });
+export async function startApp({ env = {}, game, desktop } = {}) {
+  const parts = await startDriver({ env: game ? { MW_DESKTOP_SERVER: game.url, ...env } : env, desktop });
   let driver;
   try {
     driver = await parts.session();
@@ -223,9 +257,7 @@ export async function startApp({ env = {}, game } = {}) {
       return found;
     },
     // Runs `fn` in the page with `args`; its value, awaited in the page.
-    run(fn, ...args) {
-      return driver.executeScript(`return (${fn}).apply(null, arguments);`, ...args);
-    },
+    run: pageRunner(driver),
     // Polls `fn` in the page until it gives a truthy value, which it
     // resolves to; fails on a problem or after `timeout` ms.
     async until(what, fn, { args = [], timeout = WAIT_MS } = {}) {

@@ -10,7 +10,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { eventually } from './harness.mjs';
 import { enterArena, discordWelcome, enterSanctum, startScriptedApp, toTavern } from './appPage.mjs';
-import { CRASH_LINE, crashPage, hostLines, pagesStarted, share, untilScreen } from './pageCrash.mjs';
+import { CRASH_LINE, crashPage, hostLines, pagesStarted, share, untilScreen } from './crashPage.mjs';
 import { xScreen } from './xScreen.mjs';
 import { ARENA_ID } from '../fake-server/scriptedMatchServer.mjs';
 import { FOE_ID, OWN_ORDER } from '../fake-server/scriptedMatch.mjs';

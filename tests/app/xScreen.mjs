@@ -6,6 +6,25 @@ import { promisify } from 'node:util';
 
 const run = promisify(execFile);
 
+// The box of the first shown element matching `css`, in the page's own
+// pixels from its top left corner.
+export async function elementBox(app, css) {
+  const r = await app.run((sel) => {
+    const el = [...document.querySelectorAll(sel)].find((e) => e.getClientRects().length > 0);
+    if (!el) return null;
+    const b = el.getBoundingClientRect();
+    return [b.left, b.top, b.width, b.height].map((v) => Math.round(v * devicePixelRatio));
+  }, css);
+  if (!r || r[2] < 1 || r[3] < 1) throw new Error(`${css}: not shown`);
+  return { x: r[0], y: r[1], width: r[2], height: r[3] };
+}
+
+// The page's size in its own pixels.
+export async function pageSize(app) {
+  const [width, height] = await app.run(() => [innerWidth, innerHeight].map((v) => Math.round(v * devicePixelRatio)));
+  return { width, height };
+}
+
 export function xScreen(app) {
   const env = { ...process.env, DISPLAY: app.parts.display };
   const xdotool = (...args) => run('xdotool', args, { env });
@@ -19,20 +38,12 @@ export function xScreen(app) {
     // The box of the first shown element matching `css`, on the screen.
     async box(css) {
       const at = await origin();
-      const r = await app.run((sel) => {
-        const el = [...document.querySelectorAll(sel)].find((e) => e.getClientRects().length > 0);
-        if (!el) return null;
-        const b = el.getBoundingClientRect();
-        return [b.left, b.top, b.width, b.height].map((v) => Math.round(v * devicePixelRatio));
-      }, css);
-      if (!r || r[2] < 1 || r[3] < 1) throw new Error(`${css}: not shown`);
-      return { x: at.x + r[0], y: at.y + r[1], width: r[2], height: r[3] };
+      const box = await elementBox(app, css);
+      return { ...box, x: at.x + box.x, y: at.y + box.y };
     },
     // The whole page's box on the screen.
     async page() {
-      const at = await origin();
-      const [width, height] = await app.run(() => [innerWidth, innerHeight].map((v) => Math.round(v * devicePixelRatio)));
-      return { ...at, width, height };
+      return { ...await origin(), ...await pageSize(app) };
     },
     // The pixels of `box` as the X server holds them, 8-bit RGB.
     async grab({ x, y, width, height }) {
@@ -51,6 +62,8 @@ export function xScreen(app) {
       await xdotool('mousedown', '1');
     },
     buttonUp: () => xdotool('mouseup', '1'),
+    // The pointer moved by dx, dy: relative motion, as a mouse gives.
+    moveBy: (dx, dy) => xdotool('mousemove_relative', '--sync', '--', String(dx), String(dy)),
     keyDown: (key) => xdotool('keydown', key),
     keyUp: (key) => xdotool('keyup', key),
     press: (key) => xdotool('key', key),
