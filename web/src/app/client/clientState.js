@@ -21,7 +21,7 @@ import { defaultFeatTiming } from '../../../engine/src/feats/featsTable.js';
 import {
   bloomSettingsFromMessage, rebirthSettingsFromMessage, setBloomSettings, setRebirthSettings,
 } from '../../../engine/src/game/spells/spellRanks.js';
-import { ClientNews } from './news.js';
+import { ClientNews, addRegistrations } from './news.js';
 
 export const MENDING_BLOOM = 417;
 const DEAD_STATUS = 0x70;
@@ -258,8 +258,6 @@ export class ClientState {
   rewardNames = [];
   tavernChat = [];
 
-  #phaseListeners = new Set();
-
   now() {
     return this.clock();
   }
@@ -268,19 +266,14 @@ export class ClientState {
     return matchExperience(this.arenaExp);
   }
 
-  // --- Listeners -----------------------------------------------------------
-
-  onMatchPhase(listener) {
-    this.#phaseListeners.add(listener);
-    return () => this.#phaseListeners.delete(listener);
-  }
+  // --- The match phase -----------------------------------------------------
 
   setPhase(phase, keepGuard = false) {
     const old = this.matchPhase;
     this.matchPhase = phase;
     if (!phase && !keepGuard) this.shrineGuardUntil = 0;
     if (phase === old || (!phase && !old)) return;
-    for (const listener of [...this.#phaseListeners]) listener(phase);
+    this.news.tell('matchPhase', phase);
   }
 
   startFrozen(now = this.now()) {
@@ -1140,3 +1133,5 @@ export class ClientState {
   }
 }
 
+// onMatchPhase and the other `on…` registrations, from the news table.
+addRegistrations(ClientState.prototype);
