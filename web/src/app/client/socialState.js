@@ -10,7 +10,7 @@ import { rankRewards } from './records/seasonRecords.js';
 import { readBanners } from './records/bannerRecords.js';
 import { godArenaRefusalText } from './records/godEvent.js';
 import {
-  GOD_CLASS, accountShareFrom, emptyAccountShare, emptyGodEvent, emptySeason, expEventFrom,
+  GOD_CLASS, TourneyFlag, accountShareFrom, emptyAccountShare, emptyGodEvent, emptySeason, expEventFrom,
   godEventFrom, guildInfoFrom, mergeTourney, neutralExpEvent, onlineFrom, parseJsonObject, privateInfoFrom, seasonFrom,
   unknownVoicePresence, voicePresenceFrom,
 } from './records/lobbyRecords.js';
@@ -214,7 +214,7 @@ export class SocialState extends ClientState {
     const json = parseJsonObject(m.json);
     if (!json) return;
     this.tourney = mergeTourney(this.tourney, m.flags, json);
-    if (m.flags & 16 && Array.isArray(json.prompt?.lines) && json.prompt.lines.length) this.tourneyPrompt = json.prompt;
+    if (m.flags & TourneyFlag.Prompt && Array.isArray(json.prompt?.lines) && json.prompt.lines.length) this.tourneyPrompt = json.prompt;
     this.news.tell('tourney', this.tourney, m.flags, json);
   }
 
