@@ -10,7 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "handler.hpp"
+#include "header_pairs.hpp"
+#include "opener.hpp"
 #include "platform/loopback.hpp"
 #include "result.hpp"
 

@@ -20,11 +20,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "header_pairs.hpp"
+#include "opener.hpp"
 #include "result.hpp"
 
 namespace mw {
-
-using HeaderPairs = std::vector<std::pair<std::string, std::string>>;
 
 // One request of the page to the local origin. Header names are lower case;
 // `path` keeps its percent-encoding; `query` is the text after the first "?".
@@ -47,7 +47,7 @@ struct HandlerResponse {
 // cannot; callable from any thread, asked at most once.
 using GlRendererSource = std::function<Result<std::string>()>;
 
-// Declared in auth.hpp (which includes this file).
+// Declared in auth.hpp.
 struct Token;
 
 struct HandlerConfig {
@@ -72,8 +72,6 @@ struct Asset {
 
 // Looks a path up in the embedded front-end files; callable from any thread.
 using AssetGetter = std::function<std::optional<Asset>(std::string_view path)>;
-// Opens a web link outside the app; callable from any thread.
-using Opener = std::function<Status(const std::string& url)>;
 
 // Declared in art.hpp and updates.hpp.
 class ArtCache;

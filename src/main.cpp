@@ -20,7 +20,6 @@
 
 namespace mw {
 
-OnceCell<UpdateState> UPDATES;
 OnceCell<Handler> HANDLER;
 
 namespace {

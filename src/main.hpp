@@ -15,10 +15,8 @@
 
 namespace mw {
 
-class UpdateState;
-
-// Published by the setup hook, in this order, before the window exists.
-extern OnceCell<UpdateState> UPDATES;
+// Published by the setup hook before the window exists, after the update
+// state (updates.hpp).
 extern OnceCell<Handler> HANDLER;
 
 // The built-in game server, used when MW_DESKTOP_SERVER is unset or unusable.

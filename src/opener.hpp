@@ -3,6 +3,7 @@
 // (MW_DESKTOP_OPEN_CMD), both read afresh on every call.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,10 @@
 #include "result.hpp"
 
 namespace mw {
+
+// Opens a web link outside the app (open_url, or a test's stand-in); callable
+// from any thread.
+using Opener = std::function<Status(const std::string& url)>;
 
 // Opens an http or https link; anything else is "not a web link". Never waits
 // for the browser or the command to finish.

@@ -15,7 +15,6 @@
 #include <system_error>
 #include <thread>
 
-#include "main.hpp"
 #include "minisign.hpp"
 #include "platform/folders.hpp"
 #include "platform/installer.hpp"
@@ -24,6 +23,8 @@
 #include "text.hpp"
 
 namespace mw {
+
+OnceCell<UpdateState> UPDATES;
 
 namespace {
 

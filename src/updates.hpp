@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "once_cell.hpp"
 #include "platform/webview.hpp"
 #include "result.hpp"
 
@@ -206,6 +207,10 @@ private:
     bool deferred_ = false;
     std::optional<Pending> pending_;
 };
+
+// The running app's update state, published by start-up when updates run and
+// before the router is; what closes the app installs what it holds.
+extern OnceCell<UpdateState> UPDATES;
 
 // MW_DESKTOP_UPDATES "0" off, "1" on, otherwise on only for an installed copy.
 bool updates_enabled();

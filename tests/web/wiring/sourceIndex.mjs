@@ -16,7 +16,7 @@ const { parseAst } = createRequire(join(web, 'package.json'))('rollup/parseAst')
 
 // The front end proper (its optional calls are checked) and the build scripts
 // beside it (their exports count, and so do their imports).
-export const FRONT_END = ['src', 'engine', 'workers'];
+export const FRONT_END = ['src', 'engine'];
 const BUILD = ['build', 'art-src'];
 const EXTRA_FILES = ['vite.config.js'];
 
@@ -115,6 +115,17 @@ function isReference(node, parent, key) {
     default:
       return true;
   }
+}
+
+// The module a `new URL('./x.worker.js', import.meta.url)` names, the way a
+// worker is started (`new Worker(new URL(…))`): the page loads it as surely as
+// an import.
+function moduleUrl(node) {
+  const [source, base] = node.arguments;
+  if (node.callee.type !== 'Identifier' || node.callee.name !== 'URL') return undefined;
+  if (source?.type !== 'Literal' || typeof source.value !== 'string' || !/\.m?js$/.test(source.value)) return undefined;
+  if (base?.type !== 'MemberExpression' || base.object.type !== 'MetaProperty') return undefined;
+  return source.value;
 }
 
 function resolveImport(fromFile, source) {
@@ -306,15 +317,12 @@ export function indexModule({ file, code }) {
           if (target) owner.loads.add(target);
         }
         break;
-      case 'NewExpression':
-        // new Worker(new URL('./x.worker.js', import.meta.url)) starts a module.
-        if (node.callee.type === 'Identifier' && node.callee.name === 'URL' && node.arguments[0]?.type === 'Literal'
-          && typeof node.arguments[0].value === 'string' && /\.m?js$/.test(node.arguments[0].value)
-          && node.arguments[1]?.type === 'MemberExpression' && node.arguments[1].object.type === 'MetaProperty') {
-          const target = resolveImport(file, node.arguments[0].value);
-          if (target) owner.loads.add(target);
-        }
+      case 'NewExpression': {
+        const started = moduleUrl(node);
+        const target = started && resolveImport(file, started);
+        if (target) owner.loads.add(target);
         break;
+      }
       default:
         break;
     }
@@ -372,10 +380,11 @@ export function undefinedOptionalCalls(indexes, platformNames, { checked = (file
   return found;
 }
 
-// The page's entries: the page's script, the workers and the static pages'
-// build (vite.config.js loads it by a computed file URL). What they export
-// is read by whoever runs them.
-export const isPageEntry = (file) => file === 'src/app/main.js' || file.startsWith('workers/') || file === 'build/staticPages.mjs';
+// The page's entries: the page's script, the workers (`*.worker.js`, beside
+// the engine code that starts them) and the static pages' build
+// (vite.config.js loads it by a computed file URL). What they export is read
+// by whoever runs them.
+export const isPageEntry = (file) => file === 'src/app/main.js' || file.endsWith('.worker.js') || file === 'build/staticPages.mjs';
 
 // The exports that code reachable from the entries reads: a set of
 // "<file> <export>". A module's own statements run once it is loaded; a
@@ -494,8 +503,9 @@ export function readAllowList(text) {
   return { allowed, errors };
 }
 
-// The modules one module imports, statically or with import(), each with the
-// line of its import: [{ target (relative to web/), line }].
+// The modules one module imports, statically, with import() or by starting
+// a worker on it, each with the line of its import:
+// [{ target (relative to web/), line }].
 export function importsOf({ file, code }) {
   const ast = parseAst(code);
   const starts = lineStarts(code);
@@ -503,8 +513,10 @@ export function importsOf({ file, code }) {
   const visit = (node) => {
     const source = (node.type === 'ImportDeclaration' || node.type === 'ExportAllDeclaration' || node.type === 'ExportNamedDeclaration'
       || node.type === 'ImportExpression') ? node.source : undefined;
-    if (source?.type === 'Literal' && typeof source.value === 'string') {
-      const target = resolveImport(file, source.value.split('?')[0]);
+    const named = source?.type === 'Literal' && typeof source.value === 'string' ? source.value
+      : node.type === 'NewExpression' ? moduleUrl(node) : undefined;
+    if (named !== undefined) {
+      const target = resolveImport(file, named.split('?')[0]);
       if (target) out.push({ target, line: lineOf(starts, node.start) });
     }
     for (const [, child] of children(node)) visit(child);

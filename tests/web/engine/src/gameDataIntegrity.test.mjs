@@ -5,13 +5,14 @@ import { looks } from '../../../../web/engine/src/game/looksTable.js';
 import { spellSkins } from '../../../../web/engine/src/game/spells/spellSkinsTable.js';
 import { monsters, monsterSpawn, reservedMonsterSkinWires } from '../../../../web/engine/src/game/matches/monstersTable.js';
 import * as ultimateTables from '../../../../web/engine/src/game/spells/ultimatesTable.js';
+import { ultimateArt } from '../../../../web/engine/src/game/matches/matchModesTable.js';
 import * as characterConstants from '../../../../web/engine/src/game/characterConstants.js';
 import { GameConfig } from '../../../../web/engine/src/game/config.js';
 import { ordersHint } from '../../../../web/engine/src/game/matches/orders.js';
 import { tagline, orders } from '../../../../web/engine/src/game/matches/ordersTable.js';
 import { classes } from '../../../../web/engine/src/game/classes/classesTable.js';
 
-const { ultimates, ultimateArt, UltimateRefusal, ultimateRefusalTexts } = ultimateTables;
+const { ultimates, UltimateRefusal, ultimateRefusalTexts } = ultimateTables;
 
 const assertUnique = (values, what) => {
   const seen = new Set();

@@ -366,7 +366,7 @@ export function decodePool() {
     return undefined;
   }
   pagePool = new DecodeWorkerPool(
-    () => new Worker(new URL('../../../workers/spellFxDecode.worker.js', import.meta.url), { type: 'module', name: 'fx-decode' }),
+    () => new Worker(new URL('./spellFxDecode.worker.js', import.meta.url), { type: 'module', name: 'fx-decode' }),
   );
   return pagePool;
 }

@@ -196,7 +196,7 @@ export class ColumnCosts {
 }
 
 function defaultWorker(name) {
-  return new Worker(new URL("../../../workers/strip.worker.js", import.meta.url), { type: "module", name });
+  return new Worker(new URL("./strip.worker.js", import.meta.url), { type: "module", name });
 }
 
 export class StripWorkerPool {

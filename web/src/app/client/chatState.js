@@ -20,8 +20,6 @@ export class ChatState extends SocialState {
   held = [];
   rejoinBacklog = undefined;
   ignoreList = new IgnoreList(IGNORE_KEY);
-  #tavernLineListeners = new Set();
-  #tavernResetListeners = new Set();
 
   get heldChat() {
     return this.held.length;
@@ -186,21 +184,11 @@ export class ChatState extends SocialState {
   keepTavern(line) {
     this.tavernChat.push(line);
     if (this.tavernChat.length > TAVERN_KEEP) this.tavernChat.splice(0, this.tavernChat.length - TAVERN_KEEP);
-    for (const listener of [...this.#tavernLineListeners]) listener(line);
+    this.news.tell('tavernLine', line);
   }
 
   tavernReset() {
-    for (const listener of [...this.#tavernResetListeners]) listener();
-  }
-
-  onTavernLine(listener) {
-    this.#tavernLineListeners.add(listener);
-    return () => this.#tavernLineListeners.delete(listener);
-  }
-
-  onTavernReset(listener) {
-    this.#tavernResetListeners.add(listener);
-    return () => this.#tavernResetListeners.delete(listener);
+    this.news.tell('tavernReset');
   }
 
   // Runs `enter` (the request that re-enters the tavern) while collecting the

@@ -9,6 +9,7 @@ import { normaliseChoice } from '../../../engine/src/game/spells/ultimates.js';
 import { AccountFlag } from '../../../engine/src/game/characterConstants.js';
 import { cleanLoadoutName, levelSyncAnswer, refusalOf } from './refusals.js';
 import * as texts from './clientTexts.js';
+import { reportCaught } from '../services/errorReporter.js';
 
 export { ConnectionClosed, Timeout };
 
@@ -205,6 +206,8 @@ export class GameClient extends ChatState {
     if (resume) {
       batch.push(...this.#reportMessages());
       this.pipedResume = this.#pipeResume(batch);
+      // Read where the piped resume is taken; until then a failure must not
+      // surface as an unhandled rejection.
       this.pipedResume.catch(() => {});
     }
     conn.sendAll(batch);
@@ -246,7 +249,10 @@ export class GameClient extends ChatState {
     let body;
     try {
       body = this.resumePlace?.();
-    } catch {
+    } catch (error) {
+      // The resume goes on without the body's place (the server keeps its
+      // own), but the arena's fault is named.
+      reportCaught(error);
       body = undefined;
     }
     if (body) {
@@ -753,6 +759,7 @@ export class GameClient extends ChatState {
     this.resetArena(arenaId);
     const idWait = this.conn.next('playerId', undefined, ARENA_WAIT_MS);
     const yankWait = this.conn.next('playerYank', undefined, ARENA_WAIT_MS);
+    // Awaited once the arena answers; when it refuses they are never read.
     idWait.catch(() => {});
     yankWait.catch(() => {});
     try {
@@ -790,6 +797,7 @@ export class GameClient extends ChatState {
     this.resetArena(place.arenaId);
     const idWait = this.conn.next('playerId', undefined, ARENA_WAIT_MS);
     const yankWait = this.conn.next('playerYank', undefined, ARENA_WAIT_MS);
+    // Awaited once the arena answers; when it refuses they are never read.
     idWait.catch(() => {});
     yankWait.catch(() => {});
     const answer = await this.conn.request('resumed', () => this.conn.send({ type: 'resumeSession' }), undefined, SIGN_IN_WAIT_MS)

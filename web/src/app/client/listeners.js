@@ -1,3 +1,5 @@
+import { reportCaught } from '../services/errorReporter.js';
+
 // A set of listeners. `isolated` keeps one failing listener from stopping
 // the others; `backlog` keeps up to that many calls made while nobody
 // listened and hands them to the next registration.
@@ -6,6 +8,8 @@ export class Listeners {
   #isolated;
   #backlogMax;
   #waiting = [];
+  // Isolated listeners whose failure was reported: one line each is enough.
+  #reported = new WeakSet();
 
   constructor({ isolated = false, backlog = 0 } = {}) {
     this.#isolated = isolated;
@@ -46,8 +50,12 @@ export class Listeners {
       }
       try {
         listener(...args);
-      } catch {
-        // one failing view does not stop the others
+      } catch (error) {
+        // One failing view does not stop the others, but its fault is named.
+        if (!this.#reported.has(listener)) {
+          this.#reported.add(listener);
+          reportCaught(error);
+        }
       }
     }
   }

@@ -1,22 +1,20 @@
 // What the server tells about the account, its characters, the social
-// features and the lobby, kept by the dispatcher and handed to the screens
-// through listener registrations (each `on…` returns its remover; listeners
-// run in the order they registered).
+// features and the lobby, kept by the dispatcher and told to the screens as
+// the client's news (the `on…` registrations of newsTable.js; listeners run
+// in the order they registered).
 
 import { ClientState } from './clientState.js';
-import { Listeners } from './listeners.js';
 import { mageByWire, setSeasonInfo } from '../../../engine/src/game/classes/mages.js';
 import { archMagusLocked, mayPlayArchMagus } from '../../../engine/src/game/character.js';
 import { rankRewards } from './records/seasonRecords.js';
 import { readBanners } from './records/bannerRecords.js';
 import { godArenaRefusalText } from './records/godEvent.js';
 import {
-  GOD_CLASS, accountShareFrom, emptyAccountShare, emptyGodEvent, emptySeason, expEventFrom,
+  GOD_CLASS, TourneyFlag, accountShareFrom, emptyAccountShare, emptyGodEvent, emptySeason, expEventFrom,
   godEventFrom, guildInfoFrom, mergeTourney, neutralExpEvent, onlineFrom, parseJsonObject, privateInfoFrom, seasonFrom,
   unknownVoicePresence, voicePresenceFrom,
 } from './records/lobbyRecords.js';
 
-const BACKLOG_MAX = 20;
 const QUEST_KIND = 13;
 const FEAT_KIND = 14;
 const ROTATION_ARENA = 240;
@@ -62,70 +60,16 @@ export class SocialState extends ClientState {
   summaryIds = [];
   online = [];
 
-  #l = {
-    characterUpdate: new Listeners(),
-    quests: new Listeners(),
-    questDone: new Listeners({ backlog: BACKLOG_MAX }),
-    featEarned: new Listeners({ backlog: BACKLOG_MAX }),
-    titles: new Listeners(),
-    tips: new Listeners(),
-    mageUnlocks: new Listeners(),
-    godEvent: new Listeners(),
-    expEvent: new Listeners(),
-    banners: new Listeners(),
-    season: new Listeners(),
-    private: new Listeners(),
-    tourney: new Listeners(),
-    sharePush: new Listeners(),
-    voice: new Listeners(),
-    voicePresence: new Listeners({ isolated: true }),
-    guildTags: new Listeners(),
-    accountShare: new Listeners({ isolated: true }),
-    guild: new Listeners(),
-    account: new Listeners(),
-    feedback: new Listeners(),
-    myFeedbackUnread: new Listeners(),
-    rotation: new Listeners(),
-    arenaSummaries: new Listeners(),
-    online: new Listeners(),
-  };
-
-  onCharacterUpdate(listener) { return this.#l.characterUpdate.add(listener); }
-  onQuests(listener) { return this.#l.quests.add(listener); }
-  onQuestDone(listener) { return this.#l.questDone.add(listener); }
-  onFeatEarned(listener) { return this.#l.featEarned.add(listener); }
-  onTitles(listener) { return this.#l.titles.add(listener); }
-  onTips(listener) { return this.#l.tips.add(listener); }
-  onMageUnlocks(listener) { return this.#l.mageUnlocks.add(listener); }
-  onGodEvent(listener) { return this.#l.godEvent.add(listener); }
-  onExpEvent(listener) { return this.#l.expEvent.add(listener); }
-  onBanners(listener) { return this.#l.banners.add(listener); }
-  onSeason(listener) { return this.#l.season.add(listener); }
-  onPrivate(listener) { return this.#l.private.add(listener); }
-  onTourney(listener) { return this.#l.tourney.add(listener); }
-  onSharePush(listener) { return this.#l.sharePush.add(listener); }
-  onVoice(listener) { return this.#l.voice.add(listener); }
-  onVoicePresence(listener) { return this.#l.voicePresence.add(listener); }
-  onGuildTags(listener) { return this.#l.guildTags.add(listener); }
-  onAccountShare(listener) { return this.#l.accountShare.add(listener); }
-  onGuild(listener) { return this.#l.guild.add(listener); }
-  onAccount(listener) { return this.#l.account.add(listener); }
-  onFeedback(listener) { return this.#l.feedback.add(listener); }
-  onMyFeedbackUnread(listener) { return this.#l.myFeedbackUnread.add(listener); }
-  onRotation(listener) { return this.#l.rotation.add(listener); }
-  onArenaSummaries(listener) { return this.#l.arenaSummaries.add(listener); }
-  onOnline(listener) { return this.#l.online.add(listener); }
-
   // What a new sign-in starts without: the season banner, and the voice
   // presence of the earlier connection.
   resetForSignIn() {
     const empty = emptySeason();
     const was = this.season;
     this.season = empty;
-    if (Object.keys(empty).some((k) => was?.[k] !== empty[k])) this.#l.season.call(this.season);
+    if (Object.keys(empty).some((k) => was?.[k] !== empty[k])) this.news.tell('season', this.season);
     if (this.voicePresence.known) {
       this.voicePresence = unknownVoicePresence();
-      this.#l.voicePresence.call();
+      this.news.tell('voicePresence');
     }
   }
 
@@ -202,7 +146,7 @@ export class SocialState extends ClientState {
     if (stored && stored.name === m.character.name) Object.assign(stored, m.character);
     else this.characters.set(m.slot, m.character);
     const character = this.characters.get(m.slot);
-    this.#l.characterUpdate.call({ reason: m.reason, newSpells: m.newSpells, slot: m.slot, levelFrom: m.levelFrom, character });
+    this.news.tell('characterUpdate', { reason: m.reason, newSpells: m.newSpells, slot: m.slot, levelFrom: m.levelFrom, character });
   }
 
   // The reward names of a quest rank as the quest-done toast lists them.
@@ -217,13 +161,13 @@ export class SocialState extends ClientState {
     const record = without(m);
     if (m.flags & 2 && this.quests) record.rewards = this.#rankRewards(m.rank);
     if (!(m.flags & 4)) this.rememberReward(QUEST_KIND, m.label);
-    this.#l.questDone.call(record);
+    this.news.tell('questDone', record);
   }
 
   #featEarned(m) {
     const record = without(m);
     if (!(m.flags & 4)) this.rememberReward(FEAT_KIND, m.name);
-    this.#l.featEarned.call(record);
+    this.news.tell('featEarned', record);
   }
 
   #titles(m) {
@@ -239,7 +183,7 @@ export class SocialState extends ClientState {
       if (m.season) entry.seasonNow = m.season;
       this.titles.set(key, entry);
     }
-    this.#l.titles.call();
+    this.news.tell('titles');
   }
 
   #tips(m) {
@@ -247,13 +191,13 @@ export class SocialState extends ClientState {
       rules: { enabled: (m.flags & 1) !== 0, gapSec: m.gapSec, quietSec: m.quietSec },
       off: (m.flags & 2) !== 0, fresh: (m.flags & 4) !== 0, answer: (m.flags & 8) !== 0, seen: m.seen.map((s) => s.id),
     };
-    this.#l.tips.call(this.tips);
+    this.news.tell('tips', this.tips);
   }
 
   #mageUnlocks(m) {
     this.unlockedMages = m.mages.map((x) => mageByWire(x.wire)?.id).filter((id) => id !== undefined);
     setSeasonInfo({ latest: m.season, running: (m.flags & 2) !== 0 });
-    this.#l.mageUnlocks.call(this.unlockedMages);
+    this.news.tell('mageUnlocks', this.unlockedMages);
   }
 
   #guildTags(m) {
@@ -263,15 +207,15 @@ export class SocialState extends ClientState {
       if (!r.tag) this.guildTags.delete(key);
       else this.guildTags.set(key, { tag: r.tag, name: r.guild });
     }
-    this.#l.guildTags.call();
+    this.news.tell('guildTags');
   }
 
   #tourney(m) {
     const json = parseJsonObject(m.json);
     if (!json) return;
     this.tourney = mergeTourney(this.tourney, m.flags, json);
-    if (m.flags & 16 && Array.isArray(json.prompt?.lines) && json.prompt.lines.length) this.tourneyPrompt = json.prompt;
-    this.#l.tourney.call(this.tourney, m.flags, json);
+    if (m.flags & TourneyFlag.Prompt && Array.isArray(json.prompt?.lines) && json.prompt.lines.length) this.tourneyPrompt = json.prompt;
+    this.news.tell('tourney', this.tourney, m.flags, json);
   }
 
   #voice(m) {
@@ -280,7 +224,7 @@ export class SocialState extends ClientState {
       const presence = voicePresenceFrom(json?.pres);
       if (presence) {
         this.voicePresence = presence;
-        this.#l.voicePresence.call();
+        this.news.tell('voicePresence');
       }
     }
     if (m.flags & 4) this.setVoiceOn(json?.on === true);
@@ -291,14 +235,14 @@ export class SocialState extends ClientState {
   setVoiceOn(on) {
     if (on === this.voiceOn) return;
     this.voiceOn = on;
-    this.#l.voice.call(on);
+    this.news.tell('voice', on);
   }
 
   #account(m) {
     const record = parseJsonObject(m.json) ?? unreadableAccount();
     if (record.username) this.username = record.username;
     this.account = record;
-    this.#l.account.call(record);
+    this.news.tell('account', record);
   }
 
   #feedback(m) {
@@ -306,7 +250,7 @@ export class SocialState extends ClientState {
       this.feedbackNew = m.newCount;
       if (m.link) this.feedbackLink = m.link;
     }
-    this.#l.feedback.call(m);
+    this.news.tell('feedback', m);
   }
 
   #online(m) {
@@ -314,7 +258,7 @@ export class SocialState extends ClientState {
     for (const p of this.online) {
       if (!p.bot) this.lobby.set(p.playerId, { id: p.playerId, name: p.name, worldId: p.where, team: p.team });
     }
-    this.#l.online.call(this.online);
+    this.news.tell('online', this.online);
   }
 
   track(m) {
@@ -323,7 +267,7 @@ export class SocialState extends ClientState {
       case 'characterUpdate': return this.#characterUpdate(m);
       case 'quests':
         this.quests = { ...without(m), quests: m.quests.filter((q) => q.label !== ''), at: now };
-        this.#l.quests.call(this.quests);
+        this.news.tell('quests', this.quests);
         return undefined;
       case 'questDone': return this.#questDone(m);
       case 'featEarned': return this.#featEarned(m);
@@ -333,35 +277,35 @@ export class SocialState extends ClientState {
       case 'godEvent': {
         const old = this.godEvent;
         this.godEvent = godEventFrom(m);
-        this.#l.godEvent.call(this.godEvent, old);
+        this.news.tell('godEvent', this.godEvent, old);
         return undefined;
       }
       case 'expEvent':
         this.expEvent = expEventFrom(m);
-        this.#l.expEvent.call(this.expEvent);
+        this.news.tell('expEvent', this.expEvent);
         return undefined;
       case 'banners':
         this.banners = readBanners(m.json);
         this.bannersKnown = true;
-        this.#l.banners.call(this.banners);
+        this.news.tell('banners', this.banners);
         return undefined;
       case 'seasonBanner':
         this.season = seasonFrom(m);
-        this.#l.season.call(this.season);
+        this.news.tell('season', this.season);
         return undefined;
       case 'privateState':
         this.privateInfo = privateInfoFrom(m, this.privateInfo, now);
-        this.#l.private.call(this.privateInfo, m);
+        this.news.tell('private', this.privateInfo, m);
         return undefined;
       case 'guildState':
         this.guildInfo = guildInfoFrom(m, this.guildInfo);
         if (m.flags & 4) this.guildInviteNote = m.note;
-        this.#l.guild.call(this.guildInfo, m);
+        this.news.tell('guild', this.guildInfo, m);
         return undefined;
       case 'accountShareState':
         if (!(m.flags & 4)) return undefined;
         this.accountShare = accountShareFrom(m);
-        this.#l.accountShare.call();
+        this.news.tell('accountShare');
         return undefined;
       case 'guildTags': return this.#guildTags(m);
       case 'tourneyState': return this.#tourney(m);
@@ -369,14 +313,14 @@ export class SocialState extends ClientState {
       case 'shareState': {
         if (!(m.flags & 4)) return undefined;
         const json = parseJsonObject(m.json);
-        if (json) this.#l.sharePush.call(json);
+        if (json) this.news.tell('sharePush', json);
         return undefined;
       }
       case 'feedbackState': return this.#feedback(m);
       case 'myFeedback':
         if (m.flags & 2 && m.unread !== this.myFeedbackUnread) {
           this.myFeedbackUnread = m.unread;
-          this.#l.myFeedbackUnread.call(m.unread);
+          this.news.tell('myFeedbackUnread', m.unread);
         }
         return undefined;
       case 'accountState': return this.#account(m);
@@ -389,13 +333,13 @@ export class SocialState extends ClientState {
       case 'rotationState': {
         const record = { ...without(m), at: now };
         this.rotations.set(m.arenaId, record);
-        this.#l.rotation.call(record);
+        this.news.tell('rotation', record);
         return undefined;
       }
       case 'arenaSummaries':
         for (const a of m.arenas) this.arenaSummaries.set(a.arenaId, { ...a, at: now });
         this.summaryIds = m.arenas.map((a) => a.arenaId);
-        this.#l.arenaSummaries.call(this.arenaSummaries);
+        this.news.tell('arenaSummaries', this.arenaSummaries);
         return undefined;
       case 'online': return this.#online(m);
       default: return super.track(m);

@@ -10,7 +10,7 @@ import { figureSources, lookFigure } from '../character/looks/figures.js';
 import { researchResetBox } from '../character/resetBoxes.js';
 import { openRanksScreen, openTitleChooser } from '../seasons/seasonScreens.js';
 import { spellSkinPage } from '../character/spells/spellSkinPage.js';
-import { inPlayOf, isAdminRow, isUsable, skinLabel } from '../character/looks/appearanceRules.js';
+import { inPlayOf, isAdminRow, isUsable, skinLabel } from '../character/spells/rowRules.js';
 import { RowFlag } from '../character/spells/spellbookTable.js';
 import { magesOffered } from '../../../engine/src/game/classes/mages.js';
 import { lookRegistry } from '../../../engine/src/game/lookRegistry.js';

@@ -1,10 +1,10 @@
-// Guild tournaments: action codes, message flags, status names and texts.
+// Guild tournaments: action codes, status names and texts. The flags of the
+// server's tournament message are the client's (client/records/lobbyRecords.js).
 
 export const TourneyOp = Object.freeze({
   List: 0, Detail: 1, Unsubscribe: 2, Enter: 3, Withdraw: 4, Confirm: 5, Decline: 6, WithdrawSelf: 7, CheckIn: 8, Remind: 9,
   RemoveSignup: 10, EnterMatch: 11,
 });
-export const TourneyFlag = Object.freeze({ Answer: 1, List: 2, Detail: 4, My: 8, Prompt: 16 });
 
 export const tournamentStatusNames = Object.freeze({
   draft: 'Draft', scheduled: 'Scheduled', signups_open: 'Sign-ups open', signups_closed: 'Sign-ups closed', checkin: 'Check-in open',

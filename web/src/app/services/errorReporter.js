@@ -51,6 +51,14 @@ function defaultSend(endpoint, record) {
   }
 }
 
+// Hands an error that was caught, and so raised no error event, to the page's
+// error event: the reporter below sends it and the console shows it with its
+// stack. Outside a page (node) it goes to the console.
+export function reportCaught(error) {
+  if (typeof globalThis.reportError === 'function') globalThis.reportError(error);
+  else console.error(error);
+}
+
 export class ErrorReporter {
   #sent = 0;
   #lastAt = -Infinity;

@@ -10,7 +10,8 @@ import { toneNames } from '../../../engine/src/game/classes/magesTable.js';
 import { toneButtonRow } from '../character/looks/toneButtons.js';
 import { WalkingFigure, figureImage, figureView, showFigure } from '../character/looks/figures.js';
 import { VIEW_NAMES } from '../character/sanctumTable.js';
-import { AppearanceChoice, isAdminRow, lookLabel, wornLookLabel } from '../character/looks/appearanceRules.js';
+import { AppearanceChoice, lookLabel, wornLookLabel } from '../character/looks/appearanceRules.js';
+import { isAdminRow } from '../character/spells/rowRules.js';
 import { lookTexts as T } from '../character/spells/spellbookTable.js';
 
 const FALLBACK_READY = ['male', 'female'];

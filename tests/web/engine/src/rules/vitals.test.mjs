@@ -5,7 +5,7 @@ import {
   COST_SCALE, STAT_NAMES, baseHealth, baseSpellPoints, costMultiplier, fatigueCost, hundredthsText, lateMultiplier,
   maxHealth, maxSpellPoints, spellPointCost, statBonus, statValue,
 } from '../../../../../web/engine/src/rules/vitals.js';
-import { defaultSpellCosts, MENDING_BLOOM } from '../../../../../web/src/app/client/clientState.js';
+import { defaultSpellCosts, MENDING_BLOOM } from '../../../../../web/src/app/client/arena/arenaStart.js';
 
 // Ten stats in record order with the named ones set; the rest read 80.
 const statsWith = (named) => STAT_NAMES.map((name) => named[name] ?? 80);

@@ -126,3 +126,16 @@ test('the roster news is told without anyone listening, also after the page lets
   }
   assert.deepEqual(told, [['joined', 'Oren'], ['moved', 'Oren'], ['left', 'Oren']]);
 });
+
+test('the dispatcher\'s rows are keyed by the server message table, each type in one table only', async () => {
+  const { serverMessages } = await import('../../../../../web/src/app/protocol/serverMessages.js');
+  const { rowsByMessage } = await import('../../../../../web/src/app/client/clientState.js');
+  const tables = await Promise.all(['rosterRows', 'vitalsRows', 'matchRows', 'objectiveRows', 'combatRows']
+    .map(async (name) => (await import(`../../../../../web/src/app/client/arena/${name}.js`))[name]));
+  const rows = rowsByMessage(...tables);
+  assert.ok(rows.size > 60);
+  for (const type of rows.keys()) assert.ok(Object.hasOwn(serverMessages, type), `${type} is no server message`);
+  assert.throws(() => rowsByMessage({ vitals() {} }, tables[1]), /Two dispatcher rows take vitals/);
+  const state = new ClientState();
+  assert.doesNotThrow(() => state.track({ type: 'toString' }), 'a name every object has is no row');
+});

@@ -1,7 +1,7 @@
 // The Bard's spells (class 6): lists, spell ids by name, the learnable
 // spells, sub-spell names, texts, songs and echoes, damage rolls for the
 // descriptions, tuning numbers, and the art keys and parts of its effect art.
-import { ultimateTuning } from '../spells/ultimatesTable.js';
+import { ultimateTuning } from '../ultimateTuningTable.js';
 
 export const bardLists = Object.freeze({
   melody: Object.freeze({ id: 54, name: 'Melody' }),

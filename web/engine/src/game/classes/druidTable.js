@@ -1,4 +1,4 @@
-import { ultimateTuning } from '../spells/ultimatesTable.js';
+import { ultimateTuning } from '../ultimateTuningTable.js';
 
 // The Druid's spells (class 5): lists, spell ids by name, the learnable
 // spells, the names of the effect sub-spells, descriptions, the tuning the

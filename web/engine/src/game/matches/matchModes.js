@@ -4,11 +4,10 @@
 
 import {
   BOT_SKILL_MASK, BOT_SKILL_SHIFT, MatchMode, OTHER_ULTIMATE_GLYPH, RuleFlag, botSkillNames, interfaceModes, matchModes,
-  ultimateGlyphs, ultimateIconManifest,
+  ultimateArt, ultimateGlyphs, ultimateIconManifest,
 } from './matchModesTable.js';
-import { ultimateArt } from '../spells/ultimatesTable.js';
 import { fetchNoStore } from '../../files/fetching.js';
-import { FULL_TURN } from '../spells/aimTable.js';
+import { FULL_TURN } from '../aimTable.js';
 
 export { MatchMode, RuleFlag, matchModes };
 

@@ -132,6 +132,22 @@ export const godTag = Object.freeze({
 export const EVENT_TIME_ZONE = 'America/New_York';
 export const EVENT_TIME_ZONE_LABEL = 'ET';
 
+// The ultimates' art keys by ultimate id.
+export const ultimateArt = Object.freeze({
+  1: 'empower',
+  2: 'cataclysm',
+  3: 'dawn-ward',
+  4: 'mercy',
+  5: 'sealing-circle',
+  6: 'bastion',
+  7: 'mind-storm',
+  8: 'dominion',
+  9: 'call-of-the-wild',
+  10: 'heart-of-the-wildwood',
+  11: 'battle-hymn',
+  12: 'thunderous-finale',
+});
+
 // The ultimate icon art: a manifest of {key, url} entries. Entries whose key
 // or address does not fit the patterns are dropped, so the page only ever
 // loads icons from the art folder.

@@ -1,6 +1,9 @@
-// The twelve ultimates (two per class), their texts and art, the legacy
-// spells whose visuals their effects borrow, their drawing tuning, and the
-// vocabularies of the ultimate messages.
+// The twelve ultimates (two per class), their texts, the legacy spells whose
+// visuals their effects borrow, and the vocabularies of the ultimate messages.
+// Their tuning, which the classes' tables read too, has a table of its own
+// beside the game's sub-folders; their art keys stand with the ultimate icon
+// art in the match modes' table.
+export { ultimateTuning } from '../ultimateTuningTable.js';
 
 export const UltimateId = Object.freeze({
   Empower: 1,
@@ -106,22 +109,6 @@ export const ultimates = Object.freeze([
   }),
 ]);
 
-// Art keys by ultimate id.
-export const ultimateArt = Object.freeze({
-  1: 'empower',
-  2: 'cataclysm',
-  3: 'dawn-ward',
-  4: 'mercy',
-  5: 'sealing-circle',
-  6: 'bastion',
-  7: 'mind-storm',
-  8: 'dominion',
-  9: 'call-of-the-wild',
-  10: 'heart-of-the-wildwood',
-  11: 'battle-hymn',
-  12: 'thunderous-finale',
-});
-
 // Legacy spells whose visuals the ultimates' effects borrow.
 export const ultimateVisuals = Object.freeze({
   empowerOn: 48,
@@ -143,17 +130,6 @@ export const ultimateVisuals = Object.freeze({
   finaleMend: 445,
 });
 
-export const ultimateTuning = Object.freeze({
-  empower: Object.freeze({ durationMs: 6000, manaCost: 0.75 }),
-  dawnWard: Object.freeze({ shieldMs: 8000 }),
-  sealingCircle: Object.freeze({ radius: 288, durationMs: 7000 }),
-  bastion: Object.freeze({ wallSpell: 53 }),
-  dominion: Object.freeze({ durationMs: 4000 }),
-  callOfTheWild: Object.freeze({ length: 640 }),
-  wildwood: Object.freeze({ radius: 256, lifeMs: 8000 }),
-  battleHymn: Object.freeze({ radius: 384, durationMs: 8000 }),
-  thunderousFinale: Object.freeze({ radius: 288, windupMs: 1000 }),
-});
 
 // Where a spell id is expected (kill feed, combat log) an ultimate stands as
 // this base plus its id.

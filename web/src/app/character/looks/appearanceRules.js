@@ -1,38 +1,18 @@
 // What a character may wear and why: the appearance choice of one panel
-// (mage, tone or reward look), the labels of look and spell-skin rows, and
-// the season words both share. Pure; the panels draw from it.
+// (mage, tone or reward look) and the labels of look rows. Pure; the panels
+// draw from it.
 import { mageById, magesOffered, mageUnlocked, mageRewardText, isToneKey } from '../../../../engine/src/game/classes/mages.js';
 import { lookAccessText, lookRegistry } from '../../../../engine/src/game/lookRegistry.js';
-import { skinUnlockText, spellSkinRegistry } from '../../../../engine/src/game/spells/spellSkins.js';
 import { mageOf, toneOf } from '../spells/slotRules.js';
-import { IN_PLAY, RowFlag, lookTexts as T } from '../spells/spellbookTable.js';
-
-const has = (flags, bit) => ((Number(flags) || 0) & bit) !== 0;
-
-// The season words of a row, or '' when it has none: `season` the season
-// number (none: "Past season" / "Next season"), `usable` whether it may be
-// worn.
-export function seasonLabel(row, season, usable) {
-  const past = has(row?.flags, RowFlag.past);
-  const upcoming = has(row?.flags, RowFlag.upcoming);
-  if (past) {
-    const name = season ? T.season(season) : T.pastSeason;
-    return usable ? name : `${name} - retired`;
-  }
-  if (upcoming && !usable) {
-    const name = season ? T.season(season) : T.nextSeason;
-    return row.rank ? `${name}: rank ${row.rank}` : `${name} reward`;
-  }
-  return '';
-}
+import { RowFlag, lookTexts as T } from '../spells/spellbookTable.js';
+import { hasFlag, inPlayOf, isUsable, seasonLabel } from '../spells/rowRules.js';
 
 const lookSeason = (row) => lookRegistry.byId(row?.id)?.season;
-const skinSeason = (row) => row?.season || spellSkinRegistry.byId(row?.id)?.season;
 
 // The label of a look row; `worn` whether it is worn now.
-export function lookLabel(row, worn = has(row?.flags, RowFlag.current)) {
+export function lookLabel(row, worn = hasFlag(row?.flags, RowFlag.current)) {
   if (worn) return T.wearing;
-  const usable = has(row?.flags, RowFlag.usable);
+  const usable = hasFlag(row?.flags, RowFlag.usable);
   const season = seasonLabel(row, lookSeason(row), usable);
   if (!usable) {
     if (season) return season;
@@ -40,7 +20,7 @@ export function lookLabel(row, worn = has(row?.flags, RowFlag.current)) {
     if (look) return lookAccessText(look, row.rank);
     return row?.rank ? T.rankUnlock(row.rank) : T.locked;
   }
-  if (has(row?.flags, RowFlag.admin)) return T.admin;
+  if (hasFlag(row?.flags, RowFlag.admin)) return T.admin;
   return season;
 }
 
@@ -48,27 +28,8 @@ export function lookLabel(row, worn = has(row?.flags, RowFlag.current)) {
 // that it was that season's reward.
 export function wornLookLabel(row) {
   const season = lookSeason(row);
-  return `${T.wearing}${has(row?.flags, RowFlag.past) && season ? T.wornReward(season) : ''}`;
+  return `${T.wearing}${hasFlag(row?.flags, RowFlag.past) && season ? T.wornReward(season) : ''}`;
 }
-
-// The label of a spell-skin row; `equipped` whether it is on now.
-export function skinLabel(row, equipped = has(row?.flags, RowFlag.current)) {
-  if (equipped) return 'Equipped';
-  const usable = has(row?.flags, RowFlag.usable);
-  const season = seasonLabel(row, skinSeason(row), usable);
-  if (!usable) {
-    if (season) return season;
-    const skin = spellSkinRegistry.byId(row?.id);
-    if (skin) return skinUnlockText(skin, row.rank);
-    return row?.rank ? T.rankUnlock(row.rank) : T.locked;
-  }
-  if (has(row?.flags, RowFlag.admin)) return T.admin;
-  return season;
-}
-
-export const inPlayOf = (view) => has(view?.flags, IN_PLAY);
-export const isUsable = (row) => has(row?.flags, RowFlag.usable);
-export const isAdminRow = (row) => has(row?.flags, RowFlag.admin);
 
 // The appearance chosen on one panel for one character.
 export class AppearanceChoice {

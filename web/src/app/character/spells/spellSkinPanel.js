@@ -4,7 +4,7 @@ import { dom } from '../../ui/dom.js';
 import { padNavWhileShown } from '../../input/gamepad.js';
 import { Refused } from '../../client/gameClient.js';
 import { skinArtByWire, spellSkinRegistry } from '../../../../engine/src/game/spells/spellSkins.js';
-import { inPlayOf, isAdminRow, isUsable, skinLabel } from '../looks/appearanceRules.js';
+import { inPlayOf, isAdminRow, isUsable, skinLabel } from './rowRules.js';
 import { SkinPreview } from './skinPreview.js';
 import { PREVIEW, skinTexts as T } from './spellbookTable.js';
 

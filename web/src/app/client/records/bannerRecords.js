@@ -4,6 +4,7 @@
 // them, remembered per browser and per banner version. No elements here.
 
 import { prefs } from '../../services/prefs.js';
+import { reportCaught } from '../../services/errorReporter.js';
 import {
   BANNERS_MAX, BANNERS_URL, BANNER_AUDIENCES, BANNER_DISMISS, BANNER_ID, BANNER_PLACES, BANNER_SHAPES, BANNER_STYLES, BANNER_TEXT_LIMITS,
   FETCH_TIMEOUT_MS, JOINING_MARKS, LINK_MAX, POLL_AFTER_MS, POLL_MAX_MS, POLL_MIN_MS, bannerKey,
@@ -168,7 +169,10 @@ export function setBannerLinkHook(hook) {
 export function bannerLinkHandled(url) {
   try {
     return linkHook?.(url) === true;
-  } catch {
+  } catch (error) {
+    // Not handled here: the link opens the ordinary way, and the hook's
+    // fault is named.
+    reportCaught(error);
     return false;
   }
 }
@@ -185,6 +189,7 @@ export async function fetchBanners({ fetcher = globalThis.fetch, timeoutMs = FET
     if (!record?.ok) return { banners: [], nextAt: 0 };
     return { banners: readBanners(record), nextAt: Number.isFinite(record.nextAt) && record.nextAt > 0 ? record.nextAt : 0 };
   } catch {
+    // No banners this time: they are news, and the next poll asks again.
     return { banners: [], nextAt: 0 };
   } finally {
     clearTimeout(timer);

@@ -199,8 +199,13 @@ export function accountShareFrom(m) {
   };
 }
 
-// The tournament state after one tourney-state message (flags: 2 list,
-// 4 detail, 8 the player's guild records): the parts named are replaced, the
+// The flags of a tourney-state message: an answer to the player's own
+// request, the list, a watched tournament's detail, the player's guild
+// records, a prompt to show.
+export const TourneyFlag = Object.freeze({ Answer: 1, List: 2, Detail: 4, My: 8, Prompt: 16 });
+
+// The tournament state after one tourney-state message: the parts its flags
+// name (list, detail, the player's guild records) are replaced, the
 // records kept when a list omits them; a watched detail is laid over its
 // entry in the list, without its matches and standings. JSON is read
 // leniently: a part of the wrong shape counts as absent.
@@ -209,12 +214,12 @@ export function mergeTourney(previous, flags, json) {
   const next = { ...(previous ?? {}) };
   if (Number.isFinite(json.at)) next.at = json.at;
   else if (next.at === undefined) next.at = 0;
-  if (flags & 2) {
+  if (flags & TourneyFlag.List) {
     next.list = list(json.list) ?? [];
     next.records = list(json.records) ?? previous?.records ?? [];
   }
-  if (flags & 4 && json.detail && typeof json.detail === 'object') next.detail = json.detail;
-  if (flags & 8) next.my = list(json.my) ?? [];
+  if (flags & TourneyFlag.Detail && json.detail && typeof json.detail === 'object') next.detail = json.detail;
+  if (flags & TourneyFlag.My) next.my = list(json.my) ?? [];
   const d = next.detail;
   if (d && Array.isArray(next.list)) {
     const { matches, standings, ...summary } = d;

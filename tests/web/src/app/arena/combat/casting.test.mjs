@@ -16,7 +16,7 @@ import { poolStateSentence } from '../../../../../../web/src/app/arena/hud/poolM
 import { readiedSlots } from '../../../../../../web/src/app/arena/controller.js';
 import { setCastWarnings } from '../../../../../../web/src/app/display/displayPrefs.js';
 import { startingInput } from '../input/fakeInput.mjs';
-import { defaultSpellCosts } from '../../../../../../web/src/app/client/clientState.js';
+import { defaultSpellCosts } from '../../../../../../web/src/app/client/arena/arenaStart.js';
 import { SpellBook } from '../../../../../../web/engine/src/game/spells/spellBook.js';
 import { EffectKind } from '../../../../../../web/engine/src/game/spells/spellBookTable.js';
 import { UltimateEffect } from '../../../../../../web/engine/src/game/spells/ultimatesTable.js';

@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { AppearanceChoice, lookLabel, skinLabel, wornLookLabel } from '../../../../../../web/src/app/character/looks/appearanceRules.js';
+import { AppearanceChoice, lookLabel, wornLookLabel } from '../../../../../../web/src/app/character/looks/appearanceRules.js';
+import { skinLabel } from '../../../../../../web/src/app/character/spells/rowRules.js';
 
 // Look and skin row flags: 1 wearable, 2 worn, 16 admin, 32 past, 64 upcoming.
 const row = (id, flags, extra = {}) => ({ id, name: extra.name ?? id, model: 6, wire: 9, flags, rank: 0, ...extra });

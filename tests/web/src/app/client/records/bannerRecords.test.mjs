@@ -208,3 +208,16 @@ test('fetchBanners gives up after its time-out', async () => {
   const hanging = (url, init) => new Promise((resolve, reject) => init.signal.addEventListener('abort', () => reject(new Error('aborted'))));
   assert.deepEqual(await fetchBanners({ fetcher: hanging, timeoutMs: 5 }), { banners: [], nextAt: 0 });
 });
+
+test('a banner link hook that throws leaves the link to open the ordinary way and is named with its cause', async (t) => {
+  const { bannerLinkHandled, setBannerLinkHook } = await import('../../../../../../web/src/app/client/records/bannerRecords.js');
+  const logged = t.mock.method(console, 'error', () => {});
+  const broken = new Error('the opener is gone');
+  const off = setBannerLinkHook(() => { throw broken; });
+  try {
+    assert.equal(bannerLinkHandled('https://menhirwarden.example/news'), false);
+  } finally {
+    off();
+  }
+  assert.deepEqual(logged.mock.calls.map((c) => c.arguments[0]), [broken]);
+});

@@ -3,11 +3,11 @@
 // the page's pool asks for. The logic lives in the engine; this file only
 // wires it to the worker's messages.
 
-import { stripWorkerHost } from '../engine/src/render/stripWorker.js';
-import { loadArena } from '../engine/src/world/arena.js';
-import { GameFileStore } from '../engine/src/files/gameFileStore.js';
-import { loadNatives } from '../engine/src/art/packs/bodyPacks.js';
-import { retryOnceFetch } from '../engine/src/art/packs/packs.js';
+import { stripWorkerHost } from './stripWorker.js';
+import { loadArena } from '../world/arena.js';
+import { GameFileStore } from '../files/gameFileStore.js';
+import { loadNatives } from '../art/packs/bodyPacks.js';
+import { retryOnceFetch } from '../art/packs/packs.js';
 
 const files = new GameFileStore('/game', 'manifest');
 

@@ -3,7 +3,7 @@
 // {id, frames} (buffers transferred), {id, error} or {id, lost: true} when
 // this worker cannot decode images at all.
 
-import { decodeImage, decodeRequest, frameBuffers } from '../engine/src/art/fxDecode.js';
+import { decodeImage, decodeRequest, frameBuffers } from './fxDecode.js';
 
 self.onmessage = async (event) => {
   const { id, req } = event.data ?? {};
