@@ -11,6 +11,7 @@ import { layoutDefaultKeys } from '../../../../../../web/src/app/input/keyBindin
 import { defaultPadBinds } from '../../../../../../web/src/app/input/gamepadTable.js';
 import { startingInput } from './fakeInput.mjs';
 import { partRecorders } from '../fakeParts.mjs';
+import { KEY_LOOK } from '../../../../../../web/src/app/arena/input/keyLook.js';
 import { setArenaLookLimit } from '../../../../../../web/src/app/input/mouseLook.js';
 import { UltimateEffect } from '../../../../../../web/engine/src/game/spells/ultimatesTable.js';
 
@@ -175,7 +176,9 @@ test('letting go of everything ends a look glide where it stood', () => {
   assert.equal(ctl.keyLook.busy, true);
   ctl.releaseAll('blur');
   assert.deepEqual([...ctl.keys], []);
-  ctl.keyLook.frame({}, 10_000, 60, 3, 0.016);
+  // The press was stamped on the page's clock: the frame comes a whole glide
+  // after it, however long the process had run before the test.
+  ctl.keyLook.frame({}, globalThis.performance.now() + KEY_LOOK.glideMs, 60, 3, 0.016);
   assert.equal(ctl.keyLook.busy, false);
 });
 

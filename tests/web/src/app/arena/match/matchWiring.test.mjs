@@ -315,7 +315,10 @@ test('on auto above 24 players the list is compact: order summaries, 8 teammates
   assert.equal(lines(c, '.pl-more')[0], 'and 7 more of your team (Tab)');
 });
 
-test('the dead-only list: a fresh teammate ghost "raise", one dead past 5 s "call", an enemy untagged', () => {
+test('the dead-only list: a fresh teammate ghost "raise", one dead past 5 s "call", an enemy untagged', (t) => {
+  // The list reads the wall clock: a held one, so a slow second between
+  // the deaths and the list cannot turn 1:10 into 1:11.
+  t.mock.timers.enable({ apis: ['Date'], now: 1_000_000 });
   const c = controller();
   const s = c.o.client;
   const now = Date.now();
