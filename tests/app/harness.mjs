@@ -257,7 +257,8 @@ export async function startApp({ env = {}, game, desktop } = {}) {
       return found;
     },
     // Runs `fn` in the page with `args`; its value, awaited in the page.
-    run: pageRunner(driver),
+    // (through the driver of the moment: `restart` makes another).
+    run: (fn, ...args) => pageRunner(driver)(fn, ...args),
     // Polls `fn` in the page until it gives a truthy value, which it
     // resolves to; fails on a problem or after `timeout` ms.
     async until(what, fn, { args = [], timeout = WAIT_MS } = {}) {

@@ -8,7 +8,7 @@
 // next cast is the script's next step.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { eventually } from './harness.mjs';
+import { eventually, WAIT_MS } from './harness.mjs';
 import { enterArena, discordWelcome, enterSanctum, startScriptedApp, toTavern } from './appPage.mjs';
 import { CRASH_LINE, crashPage, hostLines, pagesStarted, share, untilScreen } from './crashPage.mjs';
 import { xScreen } from './xScreen.mjs';
@@ -22,6 +22,23 @@ const near = (before, part) => (pixels) => share(pixels, (p, i) => Math.abs(p[i]
 // Nearly the same picture: a caret may blink, a hint come and go.
 const alike = (before) => (pixels) => share(pixels, (p, i) => p[i] === before[i] && p[i + 1] === before[i + 1] && p[i + 2] === before[i + 2]) > 0.95;
 
+// The HUD's health bar as the script leaves it: its red fill over most of
+// its box. (A picture of the bar taken as the arena opens is no baseline:
+// the first frames may show it still filling.)
+const HEALTH_RED = [192, 57, 43];
+const showsHealth = (pixels) => share(pixels, (p, i) => Math.abs(p[i] - HEALTH_RED[0]) < 24 && Math.abs(p[i + 1] - HEALTH_RED[1]) < 24
+  && Math.abs(p[i + 2] - HEALTH_RED[2]) < 24) > 0.5;
+
+// Holds of a picture alike to the one before it: what it shows has stopped moving.
+function atRest() {
+  let last;
+  return (pixels) => {
+    const still = last && alike(last)(pixels);
+    last = pixels;
+    return still;
+  };
+}
+
 // The app in the arena of the scripted match, signed in through Discord,
 // with the box and picture of the welcome's button on the way, and a
 // picture of the arena once the foe stands in it.
@@ -33,22 +50,26 @@ async function inArena(t) {
   const screen = xScreen(app);
   const page = await screen.page();
   const button = await screen.box('.panel.login button.primary');
-  const buttonLook = await screen.grab(button);
+  // The button once it has come to rest: the welcome fades in, and a picture
+  // taken at once may hold a frame of that.
+  const buttonLook = await untilScreen(screen, button, 'the welcome\'s button at rest', atRest());
   await enterSanctum(app, game);
   await toTavern(app);
   await enterArena(app);
   await app.until('the foe placed', (id) => window.vqGame.shown?.get?.(id) !== undefined, { args: [FOE_ID] });
   // The HUD's health bar: the arena's own, steady while the view moves.
   const health = await screen.box('.bar.hp');
-  const arenaLook = await untilScreen(screen, health, 'the arena at rest', (() => {
-    let last;
-    return (pixels) => {
-      const still = last && alike(last)(pixels);
-      last = pixels;
-      return still;
-    };
-  })());
-  return { server, app, game, screen, page, health, button, buttonLook, arenaLook, first: game.session };
+  await untilScreen(screen, health, 'the arena\'s health bar on the screen', showsHealth);
+  return { server, app, game, screen, page, health, button, buttonLook, first: game.session };
+}
+
+// Polls `fn` in the page until it holds; fails after the harness's wait.
+async function eventuallyIn(app, what, fn, ...args) {
+  const deadline = Date.now() + WAIT_MS;
+  while (!await app.run(fn, ...args)) {
+    if (Date.now() > deadline) assert.fail(`${what}: not reached`);
+    await new Promise((resolve) => { setTimeout(resolve, 100); });
+  }
 }
 
 // The server's side of the resume on a socket after `first`: the place was
@@ -71,14 +92,17 @@ async function castGoesOn(server, screen, page, session) {
 }
 
 test('a socket lost in the arena: the page resumes with its token, on the same team, and the match goes on', async (t) => {
-  const { server, app, game, screen, page, health, arenaLook, first } = await inArena(t);
+  const { server, app, game, screen, page, health, first } = await inArena(t);
   first.drop();
   const session = await resumedAfter(game, first);
   assert.equal(session.of('tokenResume').length, 1, 'the token, not a new sign-in');
-  await app.until('the page in the arena again', (arenaId) => window.vqApp.client.arenaId === arenaId && document.body.classList.contains('playing')
-    && window.vqApp.reconnecting === 'idle', { args: [ARENA_ID] });
+  // The page reports how the reconnect went to the server, which the app's
+  // `until` would take for a fault: poll the page itself here, and read the
+  // report below.
+  await eventuallyIn(app, 'the page in the arena again', (arenaId) => window.vqApp.client.arenaId === arenaId && document.body.classList.contains('playing')
+    && window.vqApp.reconnecting === 'idle', ARENA_ID);
   assert.equal(await app.run(() => window.vqApp.client.arenaTeam), OWN_ORDER);
-  await untilScreen(screen, health, 'the arena\'s health bar on the screen', near(arenaLook, 0.9));
+  await untilScreen(screen, health, 'the arena\'s health bar on the screen', showsHealth);
   await castGoesOn(server, screen, page, session);
   // The reconnect reports how it went to the server; nothing else is amiss.
   const reports = (await app.problems()).filter((p) => p.includes('"source":"reconnect-report"'));
@@ -88,7 +112,7 @@ test('a socket lost in the arena: the page resumes with its token, on the same t
 });
 
 test('the app restarted within the hold: one click on the welcome takes the player back into the match', async (t) => {
-  const { server, app, game, screen, page, health, button, buttonLook, arenaLook, first } = await inArena(t);
+  const { server, app, game, screen, page, health, button, buttonLook, first } = await inArena(t);
   await app.restart();
   await app.until('the welcome again', () => document.querySelector('.login-welcome'));
   await app.watchErrors();
@@ -99,13 +123,13 @@ test('the app restarted within the hold: one click on the welcome takes the play
   await app.until('the page in the arena again', (arenaId) => window.vqApp.client.arenaId === arenaId && document.body.classList.contains('playing')
     && window.vqGame?.presented > 0, { args: [ARENA_ID] });
   assert.equal(await app.run(() => window.vqApp.client.arenaTeam), OWN_ORDER);
-  await untilScreen(screen, health, 'the arena\'s health bar on the screen', near(arenaLook, 0.9));
+  await untilScreen(screen, health, 'the arena\'s health bar on the screen', showsHealth);
   await castGoesOn(server, screen, page, session);
   await app.assertClean();
 });
 
 test('the page\'s web process crashed in the arena: one click on the reloaded welcome takes the player back into the match', async (t) => {
-  const { server, app, game, screen, page, health, button, buttonLook, arenaLook, first } = await inArena(t);
+  const { server, app, game, screen, page, health, button, buttonLook, first } = await inArena(t);
   await crashPage(app);
   await eventually('the crash logged', () => hostLines(app).length > 0);
   await eventually('a new page started', () => pagesStarted(game) === 2);
@@ -115,7 +139,7 @@ test('the page\'s web process crashed in the arena: one click on the reloaded we
   await screen.click(button);
   const session = await resumedAfter(game, first);
   assert.equal(session.of('authenticate').length, 1, 'a new sign-in told of the place');
-  await untilScreen(screen, health, 'the arena\'s health bar on the screen', near(arenaLook, 0.9));
+  await untilScreen(screen, health, 'the arena\'s health bar on the screen', showsHealth);
   await castGoesOn(server, screen, page, session);
   assert.deepEqual(hostLines(app), [CRASH_LINE]);
   assert.deepEqual(await app.problems(), []);
