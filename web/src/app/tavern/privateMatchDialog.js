@@ -491,9 +491,12 @@ export function tavernPrivateMatches({ client, listings, level, ui, enter, rebui
       if (createMatchDialogOpen()) return;
       if (flags & PrivateNews.Ended || (info?.mine && !ownListed(info.mine))) rebuild();
     });
-    // Nothing is lost when the first ask fails: the server's news fills the
-    // state in as it comes, and the dialog asks again (and says so) when opened.
-    if (client.privateInfo === undefined) client.privateState().catch(() => {});
+    // The player loses nothing when the first ask fails: the server's news
+    // fills the state in as it comes, and the dialog asks again (and says so)
+    // when opened. The cause goes to the console for whoever looks into it.
+    if (client.privateInfo === undefined) {
+      client.privateState().catch((error) => console.warn(`the private-match state was not read as the tavern opened: ${error?.message ?? error}`));
+    }
     return () => {
       off();
       closeCreateMatchDialog();
