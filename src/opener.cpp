@@ -73,7 +73,9 @@ std::vector<std::string> open_command_argv(std::string_view command, const std::
     return argv;
 }
 
-Status open_url(const std::string& url) {
+Status open_url(const std::string& url) { return open_url_within(url, LINK_OPENER_ANSWER); }
+
+Status open_url_within(const std::string& url, std::chrono::milliseconds opener_answer) {
     if (!url.starts_with("https://") && !url.starts_with("http://")) return error("not a web link");
 
     if (auto file = opener_setting(platform::env_var("MW_DESKTOP_OPEN_FILE"))) return append_line(*file, url);
@@ -84,8 +86,15 @@ Status open_url(const std::string& url) {
         return ok();
     }
 
-    auto started = platform::start_process({"xdg-open", url});
-    if (!started) return error("Could not open the browser: " + started.message());
+    // xdg-open ends at once with a failure status when no browser takes the
+    // link (no desktop, no browser registered); without this the player would
+    // be told to finish signing in in a browser that never opened.
+    auto opened = platform::run_process_within({"xdg-open", url}, opener_answer);
+    if (!opened) return error("Could not open the browser: " + opened.message());
+    if (*opened && **opened != 0) {
+        return error("Could not open the browser: xdg-open could not open the link (exit status " +
+                     std::to_string(**opened) + ")");
+    }
     return ok();
 }
 

@@ -150,6 +150,39 @@ TEST_F(OpenerTest, BrowserFailureIsReported) {
     EXPECT_EQ(s.message().rfind("Could not open the browser: ", 0), 0u) << s.message();
 }
 
+// The system's link opener as xdg-open behaves: it ends at once with a failure
+// status when no browser takes the link (3: a tool it needs is missing, 4: the
+// opening failed), and may keep running while the browser it started runs.
+class SystemOpenerTest : public OpenerTest {
+protected:
+    void opener_script(const std::string& body) {
+        const fs::path script = empty_path_.path() / "xdg-open";
+        std::ofstream(script) << "#!/bin/sh\nPATH=/usr/bin:/bin\n" << body << "\n";
+        fs::permissions(script, fs::perms::owner_all);
+    }
+};
+
+TEST_F(SystemOpenerTest, OpenerThatFindsNoBrowserIsReported) {
+    for (const char* status : {"3", "4"}) {
+        opener_script(std::string("exit ") + status);
+        // The wait ends when the opener does: a long one costs nothing here.
+        Status s = open_url_within("http://127.0.0.1:9/", std::chrono::minutes(1));
+        ASSERT_FALSE(s.ok()) << status;
+        EXPECT_EQ(s.message(), std::string("Could not open the browser: xdg-open could not open the link (exit status ") +
+                                   status + ")");
+    }
+}
+
+TEST_F(SystemOpenerTest, OpenerThatSucceedsOrKeepsRunningIsSuccess) {
+    opener_script("exit 0");
+    EXPECT_TRUE(open_url_within("http://127.0.0.1:9/", std::chrono::minutes(1)).ok());
+    // A browser started in the foreground: the call does not wait for it.
+    opener_script("exec sleep 5");
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(open_url_within("http://127.0.0.1:9/", std::chrono::milliseconds(50)).ok());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+}
+
 TEST(OpenerSetting, TrimsUnicodeSpaceAndDropsBlankOrInvalid) {
     const std::pair<std::optional<std::string>, std::optional<std::string>> cases[] = {
         {std::nullopt, std::nullopt},
