@@ -7,12 +7,14 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { chmodSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { appCapabilities, eventually, PRODUCT, startApp, startDriver } from './harness.mjs';
 import { startFakeServer } from '../fake-server/server.mjs';
 import { accountRoutes } from '../fake-server/scripts.mjs';
-import { DISCORD_NAME } from '../fake-server/scriptedMatchServer.mjs';
-import { discordWelcome, startOnSignInCard, startScriptedApp } from './appPage.mjs';
+import { DISCORD_NAME, startScriptedMatchServer } from '../fake-server/scriptedMatchServer.mjs';
+import { click, discordWelcome, startOnSignInCard, startScriptedApp } from './appPage.mjs';
 
 const VERSION = JSON.parse(readFileSync(new URL('../../web/package.json', import.meta.url), 'utf8')).version;
 
@@ -79,6 +81,32 @@ test('a session kept from an earlier run is read at start and signs in the first
   await settles({ run: (fn) => again.executeScript(`return (${fn}).apply(null, arguments);`, DISCORD_NAME) },
     'the card signed in from the stored session', welcome);
   assert.equal(server.game.requests.filter((q) => q.url === '/auth/session').length, sessionAsks + 1);
+});
+
+test('a Discord sign-in on a desktop where no browser takes the link says so on the card at once', async (t) => {
+  // The system's link opener finding no browser, as xdg-open does: it ends
+  // at once with status 3. No capture variable stands in for it.
+  const bin = mkdtempSync(join(tmpdir(), 'mw-no-browser-'));
+  chmodSync(bin, 0o755);
+  writeFileSync(join(bin, 'xdg-open'), '#!/bin/sh\nexit 3\n', { mode: 0o755 });
+  const server = await startScriptedMatchServer({ discord: true, art: true });
+  t.after(async () => {
+    server.match.stop();
+    await server.game.stop();
+    rmSync(bin, { recursive: true, force: true });
+  });
+  const app = await startApp({ game: server.game, env: { MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: '', PATH: `${bin}:${process.env.PATH}` } });
+  t.after(() => app.stop());
+  await app.until('the sign-in card', () => document.querySelector('.panel.login a.discord-signin'));
+  await click(app, '.panel.login a.discord-signin');
+  // Not the wait for a browser that never opened (five minutes, then a
+  // time-out), but why, with the Discord button there to try again.
+  const said = await app.until('the failure on the card', () => {
+    const line = document.querySelector('.panel.login .error');
+    return line && document.querySelector('.panel.login a.discord-signin') ? line.textContent : '';
+  });
+  assert.equal(said, 'Could not open the browser: xdg-open could not open the link (exit status 3)');
+  assert.ok(!server.game.requests.some((r) => r.url.startsWith('/auth/desktop/start?')), 'no browser came to the server');
 });
 
 // The X windows on the app's display whose name is exactly `name`.
