@@ -193,10 +193,19 @@ function checkSame(messages) {
   return a.length;
 }
 
-// The records go somewhere, so neither side can skip building them.
+// The records go somewhere, so neither side can skip building them: kept a
+// while, as the page's listeners keep them. Reading a field alone is not
+// enough: once JavaScriptCore's top tier inlines such a sink into the
+// hand-written loop, it no longer builds the records at all (it sinks their
+// allocation), while the codec's records, built behind its table of
+// decoders, are still made; how soon that tier arrives decided which of
+// two groups a run fell in.
+const KEPT = 64;
+const kept = new Array(KEPT).fill(null);
 let sink = 0;
 const emit = (m) => {
-  sink += m.type.length;
+  kept[sink & (KEPT - 1)] = m;
+  sink += 1;
 };
 
 function timed(fn, messages) {
