@@ -17,7 +17,7 @@
 // process, or from the driver's word that the page crashed. Prints one line
 // per round and a table at the end; it is not a test: nothing fails.
 import { spawn, execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, readdirSync, renameSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readlinkSync, renameSync, rmSync } from 'node:fs';
 import { cpus, loadavg } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -78,16 +78,51 @@ function findCores(folder) {
   return found;
 }
 
+// The suites running now, each the head of its own process group, so that
+// ending one also ends the drivers, apps and displays it started.
+const running = new Set();
+function endGroup(child) {
+  try {
+    process.kill(-child.pid, 'SIGTERM');
+  } catch {
+    // the group has already ended
+  }
+  endStragglers();
+}
+
+// The app harness starts its drivers in groups of their own, so a suite
+// ended from outside leaves them; every process of a round works in the
+// round's folder, which tells them apart from anybody else's.
+function endStragglers() {
+  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    let cwd = '';
+    try {
+      cwd = readlinkSync(`/proc/${pid}/cwd`);
+    } catch {
+      continue;
+    }
+    if (cwd.startsWith(out) && Number(pid) !== process.pid) {
+      try {
+        process.kill(Number(pid), 'SIGTERM');
+      } catch {
+        // gone meanwhile
+      }
+    }
+  }
+}
+
 // One suite in the round's folder with cores allowed; its output.
 function runSuite(folder, suite) {
   return new Promise((resolve) => {
     const child = spawn('bash', ['-c', 'ulimit -c unlimited && exec "$0" --test --test-timeout=600000 --test-reporter=spec "$1"', process.execPath, join(root, suite)],
-      { cwd: folder, stdio: ['ignore', 'pipe', 'pipe'] });
+      { cwd: folder, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
+    running.add(child);
     let text = '';
     child.stdout.on('data', (d) => { text += d; });
     child.stderr.on('data', (d) => { text += d; });
-    const timer = setTimeout(() => child.kill('SIGTERM'), ROUND_MS);
+    const timer = setTimeout(() => endGroup(child), ROUND_MS);
     child.on('exit', (code) => {
+      running.delete(child);
       clearTimeout(timer);
       resolve({ code, text });
     });
@@ -99,6 +134,7 @@ const busy = startLoad(load);
 for (const signal of ['SIGINT', 'SIGTERM']) {
   process.on(signal, () => {
     for (const child of busy) child.kill('SIGKILL');
+    for (const child of running) endGroup(child);
     process.exit(130);
   });
 }
