@@ -3,7 +3,12 @@
 // loops that this script starts (and ends), and tells for each death its
 // signal and the top of its stack, read by gdb from the core it left.
 //
-//   node tests/app/crash-count.mjs --rounds 20 --load 16
+//   node tests/app/crash-count.mjs --rounds 20 --load 16 [--parallel 2] [--keep-cores]
+//
+// With --parallel P, P rounds run at once beside the same busy loops (the
+// app suites run side by side, each with its own display and server). A
+// core is read and then removed (a web process's core is several
+// gigabytes), unless --keep-cores.
 //
 // Each round runs in a folder of its own under build/crash-count, with core
 // files allowed (the system writes "core" into the crashing process's
@@ -12,8 +17,8 @@
 // process, or from the driver's word that the page crashed. Prints one line
 // per round and a table at the end; it is not a test: nothing fails.
 import { spawn, execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, readdirSync, renameSync, rmSync } from 'node:fs';
-import { cpus } from 'node:os';
+import { existsSync, mkdirSync, readdirSync, readlinkSync, renameSync, rmSync } from 'node:fs';
+import { cpus, loadavg } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -28,6 +33,8 @@ function option(name, fallback) {
 
 const rounds = option('rounds', 20);
 const load = option('load', cpus().length);
+const parallel = Math.max(1, option('parallel', 1));
+const keepCores = process.argv.includes('--keep-cores');
 const out = join(root, 'build', 'crash-count', `load-${load}`);
 
 // The busy loops: each a process that spins until ended by its id.
@@ -71,16 +78,51 @@ function findCores(folder) {
   return found;
 }
 
+// The suites running now, each the head of its own process group, so that
+// ending one also ends the drivers, apps and displays it started.
+const running = new Set();
+function endGroup(child) {
+  try {
+    process.kill(-child.pid, 'SIGTERM');
+  } catch {
+    // the group has already ended
+  }
+  endStragglers();
+}
+
+// The app harness starts its drivers in groups of their own, so a suite
+// ended from outside leaves them; every process of a round works in the
+// round's folder, which tells them apart from anybody else's.
+function endStragglers() {
+  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    let cwd = '';
+    try {
+      cwd = readlinkSync(`/proc/${pid}/cwd`);
+    } catch {
+      continue;
+    }
+    if (cwd.startsWith(out) && Number(pid) !== process.pid) {
+      try {
+        process.kill(Number(pid), 'SIGTERM');
+      } catch {
+        // gone meanwhile
+      }
+    }
+  }
+}
+
 // One suite in the round's folder with cores allowed; its output.
 function runSuite(folder, suite) {
   return new Promise((resolve) => {
     const child = spawn('bash', ['-c', 'ulimit -c unlimited && exec "$0" --test --test-timeout=600000 --test-reporter=spec "$1"', process.execPath, join(root, suite)],
-      { cwd: folder, stdio: ['ignore', 'pipe', 'pipe'] });
+      { cwd: folder, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
+    running.add(child);
     let text = '';
     child.stdout.on('data', (d) => { text += d; });
     child.stderr.on('data', (d) => { text += d; });
-    const timer = setTimeout(() => child.kill('SIGTERM'), ROUND_MS);
+    const timer = setTimeout(() => endGroup(child), ROUND_MS);
     child.on('exit', (code) => {
+      running.delete(child);
       clearTimeout(timer);
       resolve({ code, text });
     });
@@ -92,41 +134,64 @@ const busy = startLoad(load);
 for (const signal of ['SIGINT', 'SIGTERM']) {
   process.on(signal, () => {
     for (const child of busy) child.kill('SIGKILL');
+    for (const child of running) endGroup(child);
     process.exit(130);
   });
 }
 const deaths = [];
 let passed = 0;
 let failed = 0;
+const loads = [];
+const kernelSeen = new Set();
+const sampler = setInterval(() => loads.push(loadavg()[0]), 10_000);
+
+// The kernel's lines about our processes since `before` (a count of lines);
+// with rounds side by side a line may belong to the neighbour's round, so
+// a death is told by its core first and by the kernel only without one.
+async function playRound(round) {
+  for (const suite of SUITES) {
+    const folder = join(out, `round-${round}`, suite.replace(/\W+/g, '-'));
+    mkdirSync(folder, { recursive: true });
+    const before = kernelLines().length;
+    const started = Date.now();
+    const { code, text } = await runSuite(folder, suite);
+    if (code === 0) passed += 1;
+    else failed += 1;
+    const kernel = kernelLines().slice(before)
+      .filter((l) => /WebKitWebProcess|WebKitNetworkProcess|menhirwarden/.test(l) && !kernelSeen.has(l));
+    for (const line of kernel) kernelSeen.add(line);
+    const crashedPages = (text.match(/page crash/g) ?? []).length;
+    const cores = findCores(folder).map((core, i) => {
+      const kept = join(folder, `core-${i}`);
+      renameSync(core, kept);
+      const read = { core: kept, ...stackOf(kept) };
+      if (!keepCores) rmSync(kept, { force: true });
+      return read;
+    });
+    for (const c of cores) deaths.push({ round, suite, ...c });
+    for (const line of kernel) if (!cores.length) deaths.push({ round, suite, signal: line.includes('trap') ? 'SIGILL/trap' : 'SIGSEGV', program: 'kernel', frames: [line.trim()] });
+    if (!cores.length && !kernel.length && crashedPages) deaths.push({ round, suite, signal: '?', program: 'driver: page crash', frames: [] });
+    const seconds = Math.round((Date.now() - started) / 1000);
+    console.log(`round ${round} ${suite}: ${code === 0 ? 'passed' : `failed (${code})`} in ${seconds} s, load ${loadavg()[0].toFixed(1)}, ${cores.length} core(s), ${kernel.length} kernel line(s), ${crashedPages} page-crash word(s)`);
+    if (code !== 0 && !cores.length) console.log(text.split('\n').filter((l) => /✖|Error|not reached/.test(l)).slice(0, 6).join('\n'));
+  }
+}
+
 try {
   rmSync(out, { recursive: true, force: true });
-  for (let round = 1; round <= rounds; round += 1) {
-    for (const suite of SUITES) {
-      const folder = join(out, `round-${round}`, suite.replace(/\W+/g, '-'));
-      mkdirSync(folder, { recursive: true });
-      const before = kernelLines().length;
-      const { code, text } = await runSuite(folder, suite);
-      if (code === 0) passed += 1;
-      else failed += 1;
-      const kernel = kernelLines().slice(before).filter((l) => /WebKitWebProcess|WebKitNetworkProcess|menhirwarden/.test(l));
-      const crashedPages = (text.match(/page crash/g) ?? []).length;
-      const cores = findCores(folder).map((core, i) => {
-        const kept = join(folder, `core-${i}`);
-        renameSync(core, kept);
-        return { core: kept, ...stackOf(kept) };
-      });
-      for (const c of cores) deaths.push({ round, suite, ...c });
-      for (const line of kernel) if (!cores.length) deaths.push({ round, suite, signal: line.includes('trap') ? 'SIGILL/trap' : 'SIGSEGV', program: 'kernel', frames: [line.trim()] });
-      if (!cores.length && !kernel.length && crashedPages) deaths.push({ round, suite, signal: '?', program: 'driver: page crash', frames: [] });
-      console.log(`round ${round} ${suite}: ${code === 0 ? 'passed' : `failed (${code})`}, ${cores.length} core(s), ${kernel.length} kernel line(s), ${crashedPages} page-crash word(s)`);
-      if (code !== 0 && !cores.length) console.log(text.split('\n').filter((l) => /✖|Error|not reached/.test(l)).slice(0, 6).join('\n'));
-    }
-  }
+  let next = 1;
+  const lane = async () => {
+    while (next <= rounds) await playRound(next++);
+  };
+  await Promise.all(Array.from({ length: Math.min(parallel, rounds) }, lane));
 } finally {
+  clearInterval(sampler);
   for (const child of busy) child.kill('SIGKILL');
 }
 
-console.log(`\nload ${load}, ${rounds} rounds: ${passed} suite runs passed, ${failed} failed, ${deaths.length} web-process death(s)`);
+const sorted = [...loads].sort((a, b) => a - b);
+const loadText = sorted.length ? `, the machine's load average ${sorted[0].toFixed(0)}–${sorted.at(-1).toFixed(0)} (median ${sorted[sorted.length >> 1].toFixed(0)})` : '';
+console.log(`\n${load} busy loops, ${rounds} rounds, ${parallel} at once${loadText}: ${passed} suite runs passed, ${failed} failed, ${deaths.length} web-process death(s)`);
 console.log('| round | suite | signal | process | top of the stack |');
 console.log('|---|---|---|---|---|');
 for (const d of deaths) console.log(`| ${d.round} | ${d.suite} | ${d.signal} | ${d.program} | ${d.frames.slice(0, 4).join(' ← ') || '-'} |`);

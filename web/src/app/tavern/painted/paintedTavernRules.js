@@ -149,3 +149,63 @@ export function levelSyncWords(label) {
   if (at < 0) return { words: text, level: '' };
   return { words: text.slice(0, at + 1), level: text.slice(at + 1).trim() };
 }
+
+// Entering an arena from the list: the arena being entered, the last
+// failure, and the page's own message under them. A choice made while
+// entering is refused.
+export class TavernEntering {
+  constructor(message = { text: '', error: true }) {
+    this.entering = false;
+    this.error = '';
+    this.name = '';
+    this.message = message;
+  }
+
+  // A row chosen: false while entering; else the last failure goes.
+  choose() {
+    if (this.entering) return false;
+    this.error = '';
+    return true;
+  }
+
+  // Enter pressed on `entry`: "join" when it may be joined, "blocked" when
+  // the row says why not (kept as the failure), else undefined.
+  begin(entry) {
+    if (!entry || this.entering) return undefined;
+    if (entry.row.blocked) {
+      this.error = entry.row.blocked;
+      return 'blocked';
+    }
+    this.entering = true;
+    this.error = '';
+    this.name = entry.title ?? entry.row.name;
+    return 'join';
+  }
+
+  failed(text) {
+    this.entering = false;
+    this.error = text;
+  }
+
+  // The status line and the spend button under it, which shows only when
+  // the line is empty.
+  status(spend) {
+    let { text, error } = this.message;
+    if (this.entering) [text, error] = [T.entering(this.name), false];
+    else if (this.error) [text, error] = [this.error, true];
+    const button = spendButton(spend);
+    return { text, error: Boolean(text) && error, spend: text ? undefined : button, button };
+  }
+}
+
+// What a key does on the tavern: "chat" (to the chat field), "quests",
+// "guild", or undefined. `typing` when the key comes from a field;
+// `inChat` when the chat field has the focus.
+export function tavernKey({ key, repeat = false, ctrlKey = false, altKey = false, metaKey = false, typing = false }, { chat = false, inChat = false, questsOpen = false, guild = false }) {
+  if (key === '/' && chat && !inChat && !typing) return 'chat';
+  if (repeat || ctrlKey || altKey || metaKey || typing) return undefined;
+  const k = key.toLowerCase();
+  if (k === 'q' && !questsOpen) return 'quests';
+  if (k === 'g' && guild) return 'guild';
+  return undefined;
+}

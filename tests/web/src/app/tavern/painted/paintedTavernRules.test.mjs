@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  botsToggleRect, levelSyncWords, listBox, offeredTabs, previewPlace, rowGeometry, scrollForSelected, spendButton, tabLabelSize, tabRects, teamRow,
+  TavernEntering, botsToggleRect, levelSyncWords, listBox, offeredTabs, previewPlace, rowGeometry, scrollForSelected, spendButton, tabLabelSize, tabRects, tavernKey, teamRow,
 } from '../../../../../../web/src/app/tavern/painted/paintedTavernRules.js';
 import { SPEND_BUTTON } from '../../../../../../web/src/app/tavern/painted/paintedTavernTable.js';
 
@@ -164,4 +164,49 @@ test('the level-sync label splits at its first colon', () => {
   assert.deepEqual(levelSyncWords('Play as: 12 (30)'), { words: 'Play as:', level: '12 (30)' });
   assert.deepEqual(levelSyncWords('Level sync'), { words: 'Level sync', level: '' });
   assert.deepEqual(levelSyncWords('a: b: c'), { words: 'a:', level: 'b: c' });
+});
+
+test('entering: a blocked row says why and enters nothing; a join shows its arena until it fails; choices wait while entering', () => {
+  const state = new TavernEntering({ text: 'Welcome back', error: false });
+  const spend = { picks: 1, points: 0 };
+  assert.deepEqual(state.status(spend), { text: 'Welcome back', error: false, spend: undefined, button: spendButton(spend) }, 'a message hides the spend button');
+  state.message = { text: '', error: true };
+  assert.deepEqual(state.status(spend).spend, spendButton(spend), 'an empty line shows it');
+  assert.equal(state.status(undefined).spend, undefined);
+  assert.equal(state.begin(undefined), undefined, 'nothing selected, nothing entered');
+  assert.equal(state.begin({ row: { id: 3, name: 'Moor', blocked: 'Your level is too low' } }), 'blocked');
+  assert.equal(state.entering, false);
+  assert.deepEqual([state.status().text, state.status().error], ['Your level is too low', true]);
+  assert.equal(state.choose(), true, 'another row may be chosen');
+  assert.equal(state.status().text, '', 'and the failure goes with the choice');
+  assert.equal(state.begin({ title: 'Moor (night)', row: { id: 4, name: 'Moor' } }), 'join');
+  assert.deepEqual([state.status().text, state.status().error], ['Entering Moor (night)…', false]);
+  assert.equal(state.begin({ row: { id: 5, name: 'Fen' } }), undefined, 'a second Enter while entering does nothing');
+  assert.equal(state.choose(), false, 'nor may a row be chosen');
+  state.failed('The arena is full');
+  assert.deepEqual([state.entering, state.status().text, state.status().error], [false, 'The arena is full', true]);
+  assert.equal(state.begin({ row: { id: 5, name: 'Fen' } }), 'join', 'after a failure Enter tries again');
+  assert.equal(state.status().text, 'Entering Fen…', 'the name when the entry has no title');
+});
+
+test('tavern keys: / to the chat field, Q to the quests, G to the guild; none from a field, held or with a modifier', () => {
+  const page = { chat: true, inChat: false, questsOpen: false, guild: true };
+  const cases = [
+    [{ key: '/' }, page, 'chat'],
+    [{ key: '/' }, { ...page, inChat: true }, undefined],
+    [{ key: '/' }, { ...page, chat: false }, undefined],
+    [{ key: '/', typing: true }, page, undefined],
+    [{ key: '/', ctrlKey: true }, page, 'chat'],
+    [{ key: 'q' }, page, 'quests'],
+    [{ key: 'Q' }, page, 'quests'],
+    [{ key: 'q' }, { ...page, questsOpen: true }, undefined],
+    [{ key: 'q', repeat: true }, page, undefined],
+    [{ key: 'q', altKey: true }, page, undefined],
+    [{ key: 'q', typing: true }, page, undefined],
+    [{ key: 'g' }, page, 'guild'],
+    [{ key: 'g' }, { ...page, guild: false }, undefined],
+    [{ key: 'g', metaKey: true }, page, undefined],
+    [{ key: 'x' }, page, undefined],
+  ];
+  for (const [key, on, wanted] of cases) assert.equal(tavernKey(key, on), wanted, `${JSON.stringify(key)} with ${JSON.stringify(on)}`);
 });
