@@ -42,13 +42,12 @@ import { DmBanners } from '../banners/dmBanners.js';
 import { audioListsLoader } from '../audio/loadAudioLists.js';
 import { musicFor } from '../audio/soundRules.js';
 import { closeFeedbackPanel } from '../feedback/feedbackPanel.js';
-import { withFeedbackParts } from '../feedback/feedbackParts.js';
-import { FeedbackNotice } from '../feedback/feedbackBell.js';
 import {
-  attachOnboarding, sanctumTopBarParts, signInPagesParts, titlePagesParts, withPagesParts,
+  attachOnboarding, signInPagesParts, titlePagesParts,
 } from './pagesWiring.js';
 import { pageTipsAccount } from '../display/tipsAccount.js';
 import { hdArt, spellArt } from '../display/displayPrefs.js';
+import { createPlaces } from './places.js';
 
 const AWAY_TOO_LONG = 'You were away too long: your place in the arena was given up.';
 const noop = () => {};
@@ -56,8 +55,8 @@ const noop = () => {};
 // The places past the sign-in card and the screens they open come in their
 // own chunks: the card paints from the boot code alone, and a place's first
 // opening waits for its chunk (fetched in the background once the card shows,
-// see preloadPlaces) and for the wiring that only the places use.
-const afterWiring = (load) => () => wirePlaces().then(load);
+// see preloadPlaces) and for the wiring that only the places use. The
+// places' own chunks are in places.js; the arena entry's is here.
 // The game client comes with the first sign-in (its failures are its own
 // classes, so code that tells them apart loads it first), and the socket's
 // module with it: only a client's work meets a closed socket, so `connection`
@@ -73,19 +72,7 @@ const gameClientModule = () => {
   return gameClientChunk;
 };
 const isConnectionClosed = (error) => error instanceof connection.ConnectionClosed;
-const placeModules = {
-  sanctum: afterWiring(() => import('../sanctum/sanctum.js')),
-  tavern: afterWiring(() => import('../tavern/tavernPage.js')),
-  paintedTavern: afterWiring(() => import('../tavern/painted/paintedTavernPage.js')),
-  tavernTexts: afterWiring(() => import('../tavern/painted/paintedTavernTable.js')),
-  homeScreenTip: afterWiring(() => import('../tavern/homeScreenTip.js')),
-  tavernSpells: afterWiring(() => import('../tavern/tavernSpells.js')),
-  progressParts: afterWiring(() => import('./progressParts.js')),
-  settingsPlaces: afterWiring(() => import('../settings/settingsPlaces.js')),
-  configMenu: afterWiring(() => import('../settings/configMenu.js')),
-  openers: afterWiring(() => import('./openers.js')),
-  arenaEntry: afterWiring(() => import('./arenaEntry.js')),
-};
+const arenaEntryChunk = () => wirePlaces().then(() => import('./arenaEntry.js'));
 
 let app;
 let errors;
@@ -122,6 +109,8 @@ let arenaEntryMade;
 let madeArenaEntry;
 // The first-time guide: told of every place the shell moves to.
 let tour;
+// The places past the sign-in (places.js), made at boot.
+let places;
 
 let client;
 let place = 'study';
@@ -223,11 +212,6 @@ function teardown() {
   pageTipsAccount().unbindClient();
   if (accountPanels) accountPanels.closeAccountPanels();
   lockdownBanner.stop();
-}
-
-// The tavern's parts with more top-bar parts added.
-function withTopBarParts(parts, ...more) {
-  return { ...parts, topBar: Object.assign({}, parts.topBar, ...more) };
 }
 
 export async function showSignIn(message = '', error = true) {
@@ -336,7 +320,7 @@ function preloadPlaces() {
   placesPreloaded = true;
   const load = () => {
     gameClientModule().catch(noop);
-    for (const module of Object.values(placeModules)) module().catch(noop);
+    for (const module of [...Object.values(places.chunks), arenaEntryChunk]) module().catch(noop);
   };
   afterShown(load);
 }
@@ -470,9 +454,9 @@ export async function signInWith(username, password, source) {
     if (fresh.heldPlace) {
       const message = await resumeHeldPlace(fresh);
       if (message === undefined) return;
-      await enterStudy(message);
+      await places.enterStudy(message);
     } else {
-      await enterStudy();
+      await places.enterStudy();
     }
   } catch (error) {
     if (!isConnectionClosed(error)) throw error;
@@ -498,7 +482,7 @@ async function resumeHeldPlace(c) {
   currentCharacter = slots[slot];
   currentSlot = slot;
   try {
-    await enterArena(arena, held.team, true);
+    await places.enterArena(arena, held.team, true);
     return undefined;
   } catch (error) {
     currentCharacter = undefined;
@@ -507,250 +491,6 @@ async function resumeHeldPlace(c) {
     if (error instanceof Refused) return error.message;
     return `Could not go back to ${arena.title}: ${error?.message ?? error}`;
   }
-}
-
-// --- Places ----------------------------------------------------------------------
-
-// The place study's screens (the Sanctum and character creation) reach the
-// shell through this host; a screen change while one loads leaves it stale.
-function studyHost(redo, { configMenu }, { openers }) {
-  const c = client;
-  place = 'study';
-  redoScreen = redo;
-  packPrefetcher.kick();
-  placeMusic('characters');
-  let generation = screenGeneration;
-  return {
-    client: c,
-    style: interfaceStyle(),
-    stale: () => generation !== screenGeneration || client !== c,
-    // Mounting is itself a change of screen: from then on the mounted one
-    // is the screen that must still be shown.
-    mount: (screen, painted) => {
-      if (painted) {
-        mountPaintedScreen(screen.el, screen);
-        staffNotice(c, screen.el);
-      } else {
-        mountPlace(screen);
-      }
-      generation = screenGeneration;
-    },
-    onDispose: (dispose) => {
-      if (typeof dispose === 'function') screenDisposers.push(dispose);
-    },
-    enter: (slot, character) => ignoreConnectionClosed(openTavern(character, slot)),
-    showSanctum: (message) => ignoreConnectionClosed(enterStudy(message)),
-    create: (slot) => ignoreConnectionClosed(startCreation(slot)),
-    signOut: (message) => showSignIn(message, false),
-    // The settings: the painted screen's control and the plain top bar.
-    settings: (anchor) => openSettingsOrMenu(anchor),
-    configMenu: () => configMenu(audio, 'button.link-button'),
-    topBarParts: () => sanctumTopBarParts(),
-    guide: () => tour.open(0),
-    at: (name) => {
-      if (place === 'study' && client === c) tour.at(name);
-    },
-    spellBook: () => loadSpellBook(),
-    // Asked after spellBook(), so the arena entry is made by then.
-    spellBookError: () => madeArenaEntry.spellBookError(),
-    // A failure the screen has shown the player in its own words, kept for us.
-    report: (what, error) => reportHandled(what, error),
-    // The game files the screens draw bodies and looks from.
-    gameFiles,
-    // What the screens open of one another.
-    openers,
-    // A screen opened from this place becomes the one the shell redraws.
-    redraw: (fn) => {
-      if (place === 'study' && client === c) redoScreen = () => ignoreConnectionClosed(fn());
-    },
-  };
-}
-
-// For an administrator, on a painted screen: the toasts of new feedback
-// reports and the pill with their count, at the top right, for as long as
-// the screen shows.
-function staffNotice(c, el) {
-  const notice = FeedbackNotice(c, { pill: true });
-  if (!notice) return;
-  notice.el.classList.add('mw-staff-notice');
-  Object.assign(notice.el.style, { position: 'fixed', top: '8px', right: '8px', zIndex: '50' });
-  el.append(notice.el);
-  screenDisposers.push(() => notice.dispose());
-}
-
-// The study's screens and the Config menu they show; nothing when the
-// screen moved on while they loaded.
-async function studyScreens() {
-  const c = client;
-  const generation = screenGeneration;
-  const [sanctum, menus, openers] = await Promise.all([placeModules.sanctum(), placeModules.configMenu(), placeModules.openers()]);
-  return generation === screenGeneration && client === c ? { sanctum, menus, openers } : undefined;
-}
-
-export async function enterStudy(message = '') {
-  if (!client) return;
-  const c = client;
-  const screens = await studyScreens();
-  if (!screens) return;
-  await screens.sanctum.openSanctum(studyHost(() => ignoreConnectionClosed(enterStudy(message)), screens.menus, screens.openers), message);
-  if (place === 'study' && client === c) tour.at('study');
-}
-
-export async function startCreation(slot) {
-  if (!client) return;
-  const c = client;
-  const screens = await studyScreens();
-  if (!screens) return;
-  await screens.sanctum.openCreation(studyHost(() => ignoreConnectionClosed(startCreation(slot)), screens.menus, screens.openers), slot);
-  if (place === 'study' && client === c) tour.at('create');
-}
-
-// The settings screen, or the Config menu beside `anchor` when its art is
-// missing.
-async function openSettingsOrMenu(anchor) {
-  const { openSettingsOrMenu: open } = await placeModules.settingsPlaces();
-  return open(audio, anchor);
-}
-
-export async function openTavern(character, slot) {
-  const c = client;
-  currentCharacter = character;
-  currentSlot = slot;
-  try {
-    await c.enterTavern(character.name, team());
-  } catch (error) {
-    if (isConnectionClosed(error)) throw error;
-    return enterStudy(error?.message ?? String(error));
-  }
-  return showLobby();
-}
-
-// The tavern page, built on a fresh arena list; nothing is shown when the
-// screen moved on while the list was on its way.
-async function buildTavern(message) {
-  const c = client;
-  const generation = screenGeneration;
-  const [listings, plain, painted, { tavernTexts }, { offerHomeScreenTip }, { tavernProgressParts }, { tavernConfigMenu }, { openers }] = await Promise.all([
-    c.arenas(), placeModules.tavern(), placeModules.paintedTavern(), placeModules.tavernTexts(), placeModules.homeScreenTip(),
-    placeModules.progressParts(), placeModules.settingsPlaces(), placeModules.openers(),
-  ]);
-  if (generation !== screenGeneration || client !== c) return;
-  if (place === 'tavern') saveChatDraft();
-  place = 'tavern';
-  redoScreen = () => showLobby(message);
-  packPrefetcher.kick();
-  placeMusic('lobby');
-  const options = {
-    client: c,
-    character: currentCharacter,
-    slot: currentSlot,
-    message,
-    listings,
-    sounds: audio,
-    enter: (listing, arenaTeam) => enterArena(listing, arenaTeam),
-    prefetch: (listing) => prefetchArenaWorld(listing),
-    rebuild: () => ignoreConnectionClosed(showLobby(message)),
-    back: () => {
-      if (c.conn.open) c.conn.send({ type: 'enterWorld', worldId: 0, team: 0, name: '' });
-      ignoreConnectionClosed(enterStudy());
-    },
-    logOut: (text) => showSignIn(text, false),
-    // What the tavern opens of other screens.
-    openers,
-    parts: withPagesParts(withFeedbackParts(withTopBarParts(tavernProgressParts(c, currentSlot, gameFiles), accountPanels.accountTopBarParts(c, currentCharacter), { configMenu: tavernConfigMenu(c, audio) }), c)),
-  };
-  // The painted styles try the painted tavern first; without its art the
-  // plain page stands in.
-  let page;
-  if (interfaceStyle() !== 'modern') {
-    page = await painted.paintedTavernPage({
-      ...options, settings: () => openSettingsOrMenu(), spellBook: () => loadSpellBook(), spellBookError: () => madeArenaEntry.spellBookError(), gameFiles,
-    });
-    if (generation !== screenGeneration || client !== c) {
-      page?.dispose();
-      return;
-    }
-    if (!page) console.warn(tavernTexts.artUnavailable);
-  }
-  page ??= plain.tavernPage({ ...options, parts: { ...options.parts, spells: () => openTavernSpells(c, page) } });
-  if (page.painted) mountPaintedScreen(page.el, page);
-  else mountPlace(page);
-  offerHomeScreenTip();
-  page.start();
-  tour.at('tavern');
-}
-
-// The plain top bar's Spells: the panel opens once the spell book has
-// loaded, while the tavern of this client still shows; leaving the tavern
-// closes it. When it cannot open, the tavern says why and the button stays
-// for another try; a panel that throws is reported with its cause too.
-function openTavernSpells(c, page) {
-  const generation = screenGeneration;
-  const here = () => generation === screenGeneration && client === c && place === 'tavern';
-  let bookLoaded = false;
-  Promise.all([loadSpellBook(), placeModules.tavernSpells()]).then(([book, { tavernSpells }]) => {
-    if (!book) throw madeArenaEntry.spellBookError();
-    bookLoaded = true;
-    if (!here()) return;
-    screenDisposers.push(tavernSpells(c, book, currentCharacter, currentSlot));
-  }).catch((error) => {
-    if (!here()) return;
-    page.spellsFailed(error, { bookLoaded });
-    if (bookLoaded) reportHandled('tavern spells', error);
-  });
-}
-
-export async function showLobby(message = '') {
-  const c = client;
-  let failure;
-  for (let attempt = 0; attempt < 2; attempt++) {
-    try {
-      await buildTavern(message);
-      return;
-    } catch (error) {
-      if (isConnectionClosed(error) || !c?.conn.open) return;
-      failure = error;
-    }
-  }
-  const text = failure?.message ?? String(failure);
-  reportHandled('showLobby (handled)', failure);
-  await enterStudy(`The tavern did not answer in time (${text}). Press Play to try again.`);
-}
-
-// A failure a screen has handled and told the player about, reported with
-// its cause (the reporter keeps each message once).
-function reportHandled(what, error) {
-  errors.report(errors.record({ message: `${what}: ${error?.message ?? error}`, error }, 'error'));
-}
-
-// The place `arena`: resolves once the match has the page; fails with a
-// `Refused` whose text the caller shows, or with another error.
-export async function enterArena(listing, arenaTeam, resume = false) {
-  return (await arenaEntry()).enterArena(listing, arenaTeam, { resume });
-}
-
-// The tavern's selection: the arena's world starts loading in the background.
-export function prefetchArenaWorld(listing) {
-  const rotation = client?.rotationOf(listing.id);
-  arenaEntry().then((entry) => entry.prefetchArenaWorld(listing, rotation));
-}
-
-// The character's spell book, loaded once per character by the arena entry.
-async function loadSpellBook() {
-  return (await arenaEntry()).loadSpellBook();
-}
-
-// Where a left match goes: with the socket closed to the sign-in (or the
-// closed-game screen), else back to the tavern with the reason.
-function afterArena(reason) {
-  const c = client;
-  if (!c) return;
-  if (!c.conn.open) {
-    if (reason.includes('Sign-in is closed.')) showClosedGame(reason);
-    else showSignIn(reason || 'Disconnected.', !reason.startsWith('Signed out after'));
-    return;
-  }
-  showLobby(reason);
 }
 
 // --- Reconnecting ------------------------------------------------------------------
@@ -812,7 +552,7 @@ function lost(c, reason, code) {
         if (!current()) return;
         back();
         if (arenaController) arenaController.end(AWAY_TOO_LONG);
-        else showLobby(AWAY_TOO_LONG);
+        else places.showLobby(AWAY_TOO_LONG);
         return;
       }
       if (lostPlace === 'tavern' && currentCharacter) {
@@ -860,7 +600,7 @@ export function bootShell(options) {
   gameFiles = new GameFileStore('/game', 'manifest', { onRetry: notifyGameFileRetry });
   audio = new AudioEngine(gameFiles, () => gameDerivedData.sounds());
   audio.onAudioError = (text) => errors.report(errors.record({ message: text }, 'error'));
-  tour = attachOnboarding({ client: () => client, settings: () => openSettingsOrMenu() });
+  tour = attachOnboarding({ client: () => client, settings: () => places.openSettingsOrMenu() });
   audioLists = audioListsLoader(audio);
   const arenaShell = {
     client: () => client,
@@ -883,16 +623,51 @@ export function bootShell(options) {
       arenaController = controller;
     },
     replaceScreen: (...elements) => replaceScreen(...elements),
-    showLobby: (message) => showLobby(message),
-    afterArena,
+    showLobby: (message) => places.showLobby(message),
+    afterArena: (reason) => places.afterArena(reason),
   };
   arenaEntry = () => {
-    arenaEntryMade ??= placeModules.arenaEntry().then(({ createArenaEntry }) => {
+    arenaEntryMade ??= arenaEntryChunk().then(({ createArenaEntry }) => {
       madeArenaEntry = createArenaEntry(arenaShell);
       return madeArenaEntry;
     });
     return arenaEntryMade;
   };
+  places = createPlaces({
+    client: () => client,
+    place: () => place,
+    setPlace: (name) => {
+      place = name;
+    },
+    character: () => currentCharacter,
+    slot: () => currentSlot,
+    setCharacter: (character, slot) => {
+      currentCharacter = character;
+      currentSlot = slot;
+    },
+    team,
+    generation: () => screenGeneration,
+    setRedo: (redo) => {
+      redoScreen = redo;
+    },
+    mount: mountPlace,
+    mountPainted: mountPaintedScreen,
+    onDispose: (dispose) => screenDisposers.push(dispose),
+    music: placeMusic,
+    showSignIn: (message, error) => showSignIn(message, error),
+    showClosedGame,
+    isConnectionClosed,
+    ignoreConnectionClosed,
+    packPrefetcher: () => packPrefetcher,
+    accountTopBar: (c, character) => accountPanels.accountTopBarParts(c, character),
+    wired: wirePlaces,
+    arenaEntry,
+    madeArenaEntry: () => madeArenaEntry,
+    audio,
+    gameFiles,
+    tour,
+    errors,
+  });
   installPerf();
   if (IS_DESKTOP) {
     installLinkInterception(desktopDiscordSignIn);
