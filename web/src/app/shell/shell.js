@@ -5,7 +5,7 @@
 // operations.
 import { prefs } from '../services/prefs.js';
 import {
-  IS_DESKTOP, desktopSignIn, desktopSocketUrl, installDesktopFullscreenKeys, installLeaveGuard, installLinkInterception,
+  IS_DESKTOP, desktopSocketUrl, installDesktopFullscreenKeys, installLeaveGuard, installLinkInterception,
   syncLeaveGuards, watchDesktopUpdates,
 } from '../services/desktopBridge.js';
 import { installPerf, perfMark } from '../services/perf.js';
@@ -13,21 +13,15 @@ import { ErrorReporter } from '../services/errorReporter.js';
 import { BuildWatch, pageBuildId, watchServerBuild } from '../services/buildWatch.js';
 import { IdleWatch } from '../services/idleWatch.js';
 import { Announcements } from '../banners/announcements.js';
-import { LockdownBanner, closedGameScreen, fetchLockdown } from '../services/lockdown.js';
+import { LockdownBanner, fetchLockdown } from '../services/lockdown.js';
 import {
-  INTERFACE_STYLES, InterfaceReporter, cycleInterfaceStyle, interfaceStyle, isClassic, onInterfaceStyle, setInterfaceStyle,
+  InterfaceReporter, cycleInterfaceStyle, isClassic, onInterfaceStyle,
 } from '../services/interfaceStyle.js';
 import { paintedHudSkin } from '../services/screenArt.js';
 import { openDialog } from '../ui/dialogs/dialog.js';
 import { frameArt, pagedPanelWatcher } from '../ui/dialogs/overlay.js';
 import { afterShown } from '../ui/afterShown.js';
-import { TitleScreen } from '../screens/titleScreen.js';
-import { CREDITS_LINE, goLabelFor } from '../screens/signInTexts.js';
-import { discordSignInScreen, passwordSignInScreen } from '../screens/signInScreens.js';
-import { LoginBanners, LoginNotices } from '../banners/bannerViews.js';
-import {
-  DESKTOP_WAIT_TEXT, INVITED_TEXT, LOCKDOWN_SUFFIX, closedGameText, fetchGameTicket, fetchSession, signInMode, smokeSignIn,
-} from './session.js';
+import { fetchSession } from './session.js';
 import { PageTimerWatch, ReconnectMachine, SHELL_RECONNECT, backlogStart, reconnectReportText, reconnectReporter } from './reconnect.js';
 import { ReconnectOverlay } from './reconnectOverlay.js';
 import { saveChatDraft } from '../chat/chatDraft.js';
@@ -42,12 +36,11 @@ import { DmBanners } from '../banners/dmBanners.js';
 import { audioListsLoader } from '../audio/loadAudioLists.js';
 import { musicFor } from '../audio/soundRules.js';
 import { closeFeedbackPanel } from '../feedback/feedbackPanel.js';
-import {
-  attachOnboarding, signInPagesParts, titlePagesParts,
-} from './pagesWiring.js';
+import { attachOnboarding } from './pagesWiring.js';
 import { pageTipsAccount } from '../display/tipsAccount.js';
 import { hdArt, spellArt } from '../display/displayPrefs.js';
 import { createPlaces } from './places.js';
+import { createSignIn } from './signIn.js';
 
 const AWAY_TOO_LONG = 'You were away too long: your place in the arena was given up.';
 const noop = () => {};
@@ -109,8 +102,11 @@ let arenaEntryMade;
 let madeArenaEntry;
 // The first-time guide: told of every place the shell moves to.
 let tour;
-// The places past the sign-in (places.js), made at boot.
+// The places past the sign-in (places.js) and the sign-in (signIn.js), made at boot.
 let places;
+let signIn;
+const showSignIn = (message, error) => signIn.showSignIn(message, error);
+const showClosedGame = (text) => signIn.showClosedGame(text);
 
 let client;
 let place = 'study';
@@ -214,86 +210,6 @@ function teardown() {
   lockdownBanner.stop();
 }
 
-export async function showSignIn(message = '', error = true) {
-  closeFeedbackPanel();
-  teardown();
-  tour.at('login');
-  redoScreen = () => showSignIn(message, error);
-  const generation = screenGeneration;
-  const lockdown = message ? undefined : (firstLockdown ?? fetchLockdown(1500));
-  firstLockdown = undefined;
-  const [state, lock] = await Promise.all([sessionCheck, lockdown]);
-  if (generation !== screenGeneration) return;
-  placeMusic('login');
-  if (lock?.on) {
-    message = `${lock.text}${LOCKDOWN_SUFFIX}`;
-    error = false;
-  }
-  if (invited) {
-    if (state.enabled && state.user) {
-      message = INVITED_TEXT;
-      error = false;
-    }
-    invited = false;
-    history.replaceState(history.state, '', location.pathname);
-  }
-  const mode = signInMode(state, location.search);
-  if (mode.discord) {
-    const params = new URLSearchParams(location.search);
-    if (params.has('login')) {
-      if (!message && params.get('login') === 'cancelled') {
-        message = 'Discord sign-in was cancelled.';
-        error = false;
-      }
-      params.delete('login');
-      const rest = params.toString();
-      history.replaceState(history.state, '', `${location.pathname}${rest ? `?${rest}` : ''}`);
-    }
-  }
-
-  const title = await TitleScreen({
-    mode: mode.title,
-    user: prefs.get('user'),
-    discordName: state.user?.name,
-    message,
-    error,
-    goLabel: goLabelFor(message),
-    credits: CREDITS_LINE,
-    ui: { styles: INTERFACE_STYLES, current: interfaceStyle(), set: setInterfaceStyle },
-    signIn: (name, password) => {
-      prefs.set('user', name);
-      return paintedFailure(passwordAction(mode)(name, password));
-    },
-    discord: discordAction,
-    discordEnter: () => paintedFailure(enterAsDiscordUser()),
-    discordSignOut,
-    notices: () => LoginNotices(),
-    ...titlePagesParts(),
-  }).catch(() => null);
-  if (generation !== screenGeneration) {
-    title?.dispose();
-    return;
-  }
-  if (title) {
-    mountPaintedScreen(title.el, title);
-    title.focus();
-    preloadPlaces();
-    return;
-  }
-  const shell = {
-    replaceScreen: (...els) => replaceScreen(...els),
-    music: placeMusic,
-    enter: enterAsDiscordUser,
-    signIn: (name, password) => passwordAction(mode)(name, password),
-    showSignIn: (m, e) => showSignIn(m, e),
-    restartSessionCheck,
-    parts: { loginBanners: () => LoginBanners(), ...signInPagesParts() },
-  };
-  if (mode.discord) discordSignInScreen(state, message, error, shell);
-  else passwordSignInScreen(state, message, error, shell);
-  preloadPlaces();
-}
-
 // What only the places use: the settings' hooks, the account panels, the art
 // error reports, the feats' art and the spell-effect packs' prefetcher.
 function wirePlaces() {
@@ -323,85 +239,6 @@ function preloadPlaces() {
     for (const module of [...Object.values(places.chunks), arenaEntryChunk]) module().catch(noop);
   };
   afterShown(load);
-}
-
-export function showClosedGame(text) {
-  teardown();
-  redoScreen = () => showClosedGame(text);
-  placeMusic('login');
-  replaceScreen(closedGameScreen(closedGameText(text), {
-    retry: () => showSignIn('Sign-in is open again.', false),
-    back: () => showSignIn(),
-  }));
-}
-
-// On the painted title: a fatal "expired" ticket goes back to sign-in, a
-// closed game opens its screen, anything else is the title's status line.
-async function paintedFailure(promise) {
-  try {
-    return await promise;
-  } catch (error) {
-    const { LoginFailed } = await gameClientModule();
-    const text = error?.message ?? String(error);
-    if (error?.fatal && text.includes('expired')) {
-      showSignIn(text, true);
-      return undefined;
-    }
-    if ((error instanceof LoginFailed && error.code === 3) || text.includes('Sign-in is closed.')) {
-      const lock = await fetchLockdown(2500);
-      showClosedGame(lock.text || text);
-      return undefined;
-    }
-    throw error;
-  }
-}
-
-function passwordAction(mode) {
-  if (!mode.smoke) return (name, password) => signInWith(name, password);
-  return async (name, password) => {
-    await smokeSignIn(name, password);
-    restartSessionCheck();
-    await signInWith(name, password, async () => {
-      await smokeSignIn(name, password).catch(noop);
-      return { username: name, password };
-    });
-  };
-}
-
-const ticket = () => fetchGameTicket(undefined, restartSessionCheck);
-
-async function enterAsDiscordUser() {
-  const { username, password } = await ticket();
-  await signInWith(username, password, ticket);
-}
-
-function discordAction() {
-  if (IS_DESKTOP) desktopDiscordSignIn();
-  else location.assign('/auth/discord');
-}
-
-// The desktop edition signs in through the system browser, then asks the
-// game server again who is signed in.
-async function desktopDiscordSignIn() {
-  showSignIn(DESKTOP_WAIT_TEXT, false);
-  try {
-    await desktopSignIn();
-    restartSessionCheck();
-    showSignIn();
-  } catch (error) {
-    restartSessionCheck();
-    showSignIn(error?.message ?? String(error), true);
-  }
-}
-
-async function discordSignOut() {
-  try {
-    await fetch('/auth/logout', { method: 'POST', credentials: 'same-origin' });
-  } catch {
-    // the local sign-out goes on
-  }
-  restartSessionCheck();
-  showSignIn('Signed out.', false);
 }
 
 // --- Signing in ----------------------------------------------------------------
@@ -668,9 +505,35 @@ export function bootShell(options) {
     tour,
     errors,
   });
+  signIn = createSignIn({
+    teardown,
+    generation: () => screenGeneration,
+    setRedo: (redo) => {
+      redoScreen = redo;
+    },
+    replaceScreen,
+    mountPainted: mountPaintedScreen,
+    music: placeMusic,
+    sessionCheck: () => sessionCheck,
+    restartSessionCheck,
+    takeFirstLockdown: () => {
+      const first = firstLockdown;
+      firstLockdown = undefined;
+      return first;
+    },
+    takeInvited: () => {
+      const was = invited;
+      invited = false;
+      return was;
+    },
+    preloadPlaces,
+    gameClientModule,
+    signInWith,
+    tour,
+  });
   installPerf();
   if (IS_DESKTOP) {
-    installLinkInterception(desktopDiscordSignIn);
+    installLinkInterception(() => signIn.desktopDiscordSignIn());
     watchDesktopUpdates(inMatch);
   }
   app = document.getElementById('app');
