@@ -50,66 +50,69 @@ const SHELL_PORTS = [
 //   `packPrefetcher()`, `accountTopBar(client, character)`, `arenaEntry()`
 //   (a promise) and `madeArenaEntry()` (once it resolved);
 // - the page's services: `audio`, `gameFiles`, `tour`, `errors`.
-// Gives the places' operations and `chunks`, their screens' modules, which
-// the shell loads ahead once the first card shows.
 // A port missing fails here.
-export function createPlaces(shell) {
-  for (const name of SHELL_PORTS) {
-    if (typeof shell[name] !== 'function') throw new TypeError(`The places need the shell's ${name}`);
+export class Places {
+  constructor(shell) {
+    for (const name of SHELL_PORTS) {
+      if (typeof shell[name] !== 'function') throw new TypeError(`The places need the shell's ${name}`);
+    }
+    this.shell = shell;
+    // The places' screens' modules, which the shell loads ahead once the
+    // first card shows.
+    this.chunks = placeChunks(shell.wired);
   }
-  const chunks = placeChunks(shell.wired);
 
   // The place study's screens (the Sanctum and character creation) reach the
   // shell through this host; a screen change while one loads leaves it stale.
-  function studyHost(redo, { configMenu }, { openers }) {
-    const c = shell.client();
-    shell.setPlace('study');
-    shell.setRedo(redo);
-    shell.packPrefetcher().kick();
-    shell.music('characters');
-    let generation = shell.generation();
+  #studyHost(redo, { configMenu }, { openers }) {
+    const c = this.shell.client();
+    this.shell.setPlace('study');
+    this.shell.setRedo(redo);
+    this.shell.packPrefetcher().kick();
+    this.shell.music('characters');
+    let generation = this.shell.generation();
     return {
       client: c,
       style: interfaceStyle(),
-      stale: () => generation !== shell.generation() || shell.client() !== c,
+      stale: () => generation !== this.shell.generation() || this.shell.client() !== c,
       // Mounting is itself a change of screen: from then on the mounted one
       // is the screen that must still be shown.
       mount: (screen, painted) => {
         if (painted) {
-          shell.mountPainted(screen.el, screen);
-          staffNotice(c, screen.el);
+          this.shell.mountPainted(screen.el, screen);
+          this.#staffNotice(c, screen.el);
         } else {
-          shell.mount(screen);
+          this.shell.mount(screen);
         }
-        generation = shell.generation();
+        generation = this.shell.generation();
       },
       onDispose: (dispose) => {
-        if (typeof dispose === 'function') shell.onDispose(dispose);
+        if (typeof dispose === 'function') this.shell.onDispose(dispose);
       },
-      enter: (slot, character) => shell.ignoreConnectionClosed(openTavern(character, slot)),
-      showSanctum: (message) => shell.ignoreConnectionClosed(enterStudy(message)),
-      create: (slot) => shell.ignoreConnectionClosed(startCreation(slot)),
-      signOut: (message) => shell.showSignIn(message, false),
+      enter: (slot, character) => this.shell.ignoreConnectionClosed(this.openTavern(character, slot)),
+      showSanctum: (message) => this.shell.ignoreConnectionClosed(this.enterStudy(message)),
+      create: (slot) => this.shell.ignoreConnectionClosed(this.startCreation(slot)),
+      signOut: (message) => this.shell.showSignIn(message, false),
       // The settings: the painted screen's control and the plain top bar.
-      settings: (anchor) => openSettingsOrMenu(anchor),
-      configMenu: () => configMenu(shell.audio, 'button.link-button'),
+      settings: (anchor) => this.openSettingsOrMenu(anchor),
+      configMenu: () => configMenu(this.shell.audio, 'button.link-button'),
       topBarParts: () => sanctumTopBarParts(),
-      guide: () => shell.tour.open(0),
+      guide: () => this.shell.tour.open(0),
       at: (name) => {
-        if (shell.place() === 'study' && shell.client() === c) shell.tour.at(name);
+        if (this.shell.place() === 'study' && this.shell.client() === c) this.shell.tour.at(name);
       },
-      spellBook: () => loadSpellBook(),
+      spellBook: () => this.loadSpellBook(),
       // Asked after spellBook(), so the arena entry is made by then.
-      spellBookError: () => shell.madeArenaEntry().spellBookError(),
+      spellBookError: () => this.shell.madeArenaEntry().spellBookError(),
       // A failure the screen has shown the player in its own words, kept for us.
-      report: (what, error) => reportHandled(what, error),
+      report: (what, error) => this.reportHandled(what, error),
       // The game files the screens draw bodies and looks from.
-      gameFiles: shell.gameFiles,
+      gameFiles: this.shell.gameFiles,
       // What the screens open of one another.
       openers,
       // A screen opened from this place becomes the one the shell redraws.
       redraw: (fn) => {
-        if (shell.place() === 'study' && shell.client() === c) shell.setRedo(() => shell.ignoreConnectionClosed(fn()));
+        if (this.shell.place() === 'study' && this.shell.client() === c) this.shell.setRedo(() => this.shell.ignoreConnectionClosed(fn()));
       },
     };
   }
@@ -117,191 +120,186 @@ export function createPlaces(shell) {
   // For an administrator, on a painted screen: the toasts of new feedback
   // reports and the pill with their count, at the top right, for as long as
   // the screen shows.
-  function staffNotice(c, el) {
+  #staffNotice(c, el) {
     const notice = FeedbackNotice(c, { pill: true });
     if (!notice) return;
     notice.el.classList.add('mw-staff-notice');
     Object.assign(notice.el.style, { position: 'fixed', top: '8px', right: '8px', zIndex: '50' });
     el.append(notice.el);
-    shell.onDispose(() => notice.dispose());
+    this.shell.onDispose(() => notice.dispose());
   }
 
   // The study's screens and the Config menu they show; nothing when the
   // screen moved on while they loaded.
-  async function studyScreens() {
-    const c = shell.client();
-    const generation = shell.generation();
-    const [sanctum, menus, openers] = await Promise.all([chunks.sanctum(), chunks.configMenu(), chunks.openers()]);
-    return generation === shell.generation() && shell.client() === c ? { sanctum, menus, openers } : undefined;
+  async #studyScreens() {
+    const c = this.shell.client();
+    const generation = this.shell.generation();
+    const [sanctum, menus, openers] = await Promise.all([this.chunks.sanctum(), this.chunks.configMenu(), this.chunks.openers()]);
+    return generation === this.shell.generation() && this.shell.client() === c ? { sanctum, menus, openers } : undefined;
   }
 
-  async function enterStudy(message = '') {
-    if (!shell.client()) return;
-    const c = shell.client();
-    const screens = await studyScreens();
+  async enterStudy(message = '') {
+    if (!this.shell.client()) return;
+    const c = this.shell.client();
+    const screens = await this.#studyScreens();
     if (!screens) return;
-    await screens.sanctum.openSanctum(studyHost(() => shell.ignoreConnectionClosed(enterStudy(message)), screens.menus, screens.openers), message);
-    if (shell.place() === 'study' && shell.client() === c) shell.tour.at('study');
+    await screens.sanctum.openSanctum(this.#studyHost(() => this.shell.ignoreConnectionClosed(this.enterStudy(message)), screens.menus, screens.openers), message);
+    if (this.shell.place() === 'study' && this.shell.client() === c) this.shell.tour.at('study');
   }
 
-  async function startCreation(slot) {
-    if (!shell.client()) return;
-    const c = shell.client();
-    const screens = await studyScreens();
+  async startCreation(slot) {
+    if (!this.shell.client()) return;
+    const c = this.shell.client();
+    const screens = await this.#studyScreens();
     if (!screens) return;
-    await screens.sanctum.openCreation(studyHost(() => shell.ignoreConnectionClosed(startCreation(slot)), screens.menus, screens.openers), slot);
-    if (shell.place() === 'study' && shell.client() === c) shell.tour.at('create');
+    await screens.sanctum.openCreation(this.#studyHost(() => this.shell.ignoreConnectionClosed(this.startCreation(slot)), screens.menus, screens.openers), slot);
+    if (this.shell.place() === 'study' && this.shell.client() === c) this.shell.tour.at('create');
   }
 
   // The settings screen, or the Config menu beside `anchor` when its art is
   // missing.
-  async function openSettingsOrMenu(anchor) {
-    const { openSettingsOrMenu: open } = await chunks.settingsPlaces();
-    return open(shell.audio, anchor);
+  async openSettingsOrMenu(anchor) {
+    const { openSettingsOrMenu: open } = await this.chunks.settingsPlaces();
+    return open(this.shell.audio, anchor);
   }
 
-  async function openTavern(character, slot) {
-    const c = shell.client();
-    shell.setCharacter(character, slot);
+  async openTavern(character, slot) {
+    const c = this.shell.client();
+    this.shell.setCharacter(character, slot);
     try {
-      await c.enterTavern(character.name, shell.team());
+      await c.enterTavern(character.name, this.shell.team());
     } catch (error) {
-      if (shell.isConnectionClosed(error)) throw error;
-      return enterStudy(error?.message ?? String(error));
+      if (this.shell.isConnectionClosed(error)) throw error;
+      return this.enterStudy(error?.message ?? String(error));
     }
-    return showLobby();
+    return this.showLobby();
   }
 
   // The tavern page, built on a fresh arena list; nothing is shown when the
   // screen moved on while the list was on its way.
-  async function buildTavern(message) {
-    const c = shell.client();
-    const generation = shell.generation();
+  async #buildTavern(message) {
+    const c = this.shell.client();
+    const generation = this.shell.generation();
     const [listings, plain, painted, { tavernTexts }, { offerHomeScreenTip }, { tavernProgressParts }, { tavernConfigMenu }, { openers }] = await Promise.all([
-      c.arenas(), chunks.tavern(), chunks.paintedTavern(), chunks.tavernTexts(), chunks.homeScreenTip(),
-      chunks.progressParts(), chunks.settingsPlaces(), chunks.openers(),
+      c.arenas(), this.chunks.tavern(), this.chunks.paintedTavern(), this.chunks.tavernTexts(), this.chunks.homeScreenTip(),
+      this.chunks.progressParts(), this.chunks.settingsPlaces(), this.chunks.openers(),
     ]);
-    if (generation !== shell.generation() || shell.client() !== c) return;
-    if (shell.place() === 'tavern') saveChatDraft();
-    shell.setPlace('tavern');
-    shell.setRedo(() => showLobby(message));
-    shell.packPrefetcher().kick();
-    shell.music('lobby');
+    if (generation !== this.shell.generation() || this.shell.client() !== c) return;
+    if (this.shell.place() === 'tavern') saveChatDraft();
+    this.shell.setPlace('tavern');
+    this.shell.setRedo(() => this.showLobby(message));
+    this.shell.packPrefetcher().kick();
+    this.shell.music('lobby');
     const options = {
       client: c,
-      character: shell.character(),
-      slot: shell.slot(),
+      character: this.shell.character(),
+      slot: this.shell.slot(),
       message,
       listings,
-      sounds: shell.audio,
-      enter: (listing, arenaTeam) => enterArena(listing, arenaTeam),
-      prefetch: (listing) => prefetchArenaWorld(listing),
-      rebuild: () => shell.ignoreConnectionClosed(showLobby(message)),
+      sounds: this.shell.audio,
+      enter: (listing, arenaTeam) => this.enterArena(listing, arenaTeam),
+      prefetch: (listing) => this.prefetchArenaWorld(listing),
+      rebuild: () => this.shell.ignoreConnectionClosed(this.showLobby(message)),
       back: () => {
         if (c.conn.open) c.conn.send({ type: 'enterWorld', worldId: 0, team: 0, name: '' });
-        shell.ignoreConnectionClosed(enterStudy());
+        this.shell.ignoreConnectionClosed(this.enterStudy());
       },
-      logOut: (text) => shell.showSignIn(text, false),
+      logOut: (text) => this.shell.showSignIn(text, false),
       // What the tavern opens of other screens.
       openers,
-      parts: withPagesParts(withFeedbackParts(withTopBarParts(tavernProgressParts(c, shell.slot(), shell.gameFiles), shell.accountTopBar(c, shell.character()), { configMenu: tavernConfigMenu(c, shell.audio) }), c)),
+      parts: withPagesParts(withFeedbackParts(withTopBarParts(tavernProgressParts(c, this.shell.slot(), this.shell.gameFiles), this.shell.accountTopBar(c, this.shell.character()), { configMenu: tavernConfigMenu(c, this.shell.audio) }), c)),
     };
     // The painted styles try the painted tavern first; without its art the
     // plain page stands in.
     let page;
     if (interfaceStyle() !== 'modern') {
       page = await painted.paintedTavernPage({
-        ...options, settings: () => openSettingsOrMenu(), spellBook: () => loadSpellBook(), spellBookError: () => shell.madeArenaEntry().spellBookError(), gameFiles: shell.gameFiles,
+        ...options, settings: () => this.openSettingsOrMenu(), spellBook: () => this.loadSpellBook(), spellBookError: () => this.shell.madeArenaEntry().spellBookError(), gameFiles: this.shell.gameFiles,
       });
-      if (generation !== shell.generation() || shell.client() !== c) {
+      if (generation !== this.shell.generation() || this.shell.client() !== c) {
         page?.dispose();
         return;
       }
       if (!page) console.warn(tavernTexts.artUnavailable);
     }
-    page ??= plain.tavernPage({ ...options, parts: { ...options.parts, spells: () => openTavernSpells(c, page) } });
-    if (page.painted) shell.mountPainted(page.el, page);
-    else shell.mount(page);
+    page ??= plain.tavernPage({ ...options, parts: { ...options.parts, spells: () => this.#openTavernSpells(c, page) } });
+    if (page.painted) this.shell.mountPainted(page.el, page);
+    else this.shell.mount(page);
     offerHomeScreenTip();
     page.start();
-    shell.tour.at('tavern');
+    this.shell.tour.at('tavern');
   }
 
   // The plain top bar's Spells: the panel opens once the spell book has
-  // loaded, while the tavern of this shell.client() still shows; leaving the tavern
+  // loaded, while the tavern of this this.shell.client() still shows; leaving the tavern
   // closes it. When it cannot open, the tavern says why and the button stays
   // for another try; a panel that throws is reported with its cause too.
-  function openTavernSpells(c, page) {
-    const generation = shell.generation();
-    const here = () => generation === shell.generation() && shell.client() === c && shell.place() === 'tavern';
+  #openTavernSpells(c, page) {
+    const generation = this.shell.generation();
+    const here = () => generation === this.shell.generation() && this.shell.client() === c && this.shell.place() === 'tavern';
     let bookLoaded = false;
-    Promise.all([loadSpellBook(), chunks.tavernSpells()]).then(([book, { tavernSpells }]) => {
-      if (!book) throw shell.madeArenaEntry().spellBookError();
+    Promise.all([this.loadSpellBook(), this.chunks.tavernSpells()]).then(([book, { tavernSpells }]) => {
+      if (!book) throw this.shell.madeArenaEntry().spellBookError();
       bookLoaded = true;
       if (!here()) return;
-      shell.onDispose(tavernSpells(c, book, shell.character(), shell.slot()));
+      this.shell.onDispose(tavernSpells(c, book, this.shell.character(), this.shell.slot()));
     }).catch((error) => {
       if (!here()) return;
       page.spellsFailed(error, { bookLoaded });
-      if (bookLoaded) reportHandled('tavern spells', error);
+      if (bookLoaded) this.reportHandled('tavern spells', error);
     });
   }
 
-  async function showLobby(message = '') {
-    const c = shell.client();
+  async showLobby(message = '') {
+    const c = this.shell.client();
     let failure;
     for (let attempt = 0; attempt < 2; attempt++) {
       try {
-        await buildTavern(message);
+        await this.#buildTavern(message);
         return;
       } catch (error) {
-        if (shell.isConnectionClosed(error) || !c?.conn.open) return;
+        if (this.shell.isConnectionClosed(error) || !c?.conn.open) return;
         failure = error;
       }
     }
     const text = failure?.message ?? String(failure);
-    reportHandled('showLobby (handled)', failure);
-    await enterStudy(`The tavern did not answer in time (${text}). Press Play to try again.`);
+    this.reportHandled('showLobby (handled)', failure);
+    await this.enterStudy(`The tavern did not answer in time (${text}). Press Play to try again.`);
   }
 
   // A failure a screen has handled and told the player about, reported with
   // its cause (the reporter keeps each message once).
-  function reportHandled(what, error) {
-    shell.errors.report(shell.errors.record({ message: `${what}: ${error?.message ?? error}`, error }, 'error'));
+  reportHandled(what, error) {
+    this.shell.errors.report(this.shell.errors.record({ message: `${what}: ${error?.message ?? error}`, error }, 'error'));
   }
 
   // The place `arena`: resolves once the match has the page; fails with a
   // `Refused` whose text the caller shows, or with another error.
-  async function enterArena(listing, arenaTeam, resume = false) {
-    return (await shell.arenaEntry()).enterArena(listing, arenaTeam, { resume });
+  async enterArena(listing, arenaTeam, resume = false) {
+    return (await this.shell.arenaEntry()).enterArena(listing, arenaTeam, { resume });
   }
 
   // The tavern's selection: the arena's world starts loading in the background.
-  function prefetchArenaWorld(listing) {
-    const rotation = shell.client()?.rotationOf(listing.id);
-    shell.arenaEntry().then((entry) => entry.prefetchArenaWorld(listing, rotation));
+  prefetchArenaWorld(listing) {
+    const rotation = this.shell.client()?.rotationOf(listing.id);
+    this.shell.arenaEntry().then((entry) => entry.prefetchArenaWorld(listing, rotation));
   }
 
   // The character's spell book, loaded once per character by the arena entry.
-  async function loadSpellBook() {
-    return (await shell.arenaEntry()).loadSpellBook();
+  async loadSpellBook() {
+    return (await this.shell.arenaEntry()).loadSpellBook();
   }
 
   // Where a left match goes: with the socket closed to the sign-in (or the
   // closed-game screen), else back to the tavern with the reason.
-  function afterArena(reason) {
-    const c = shell.client();
+  afterArena(reason) {
+    const c = this.shell.client();
     if (!c) return;
     if (!c.conn.open) {
-      if (reason.includes('Sign-in is closed.')) shell.showClosedGame(reason);
-      else shell.showSignIn(reason || 'Disconnected.', !reason.startsWith('Signed out after'));
+      if (reason.includes('Sign-in is closed.')) this.shell.showClosedGame(reason);
+      else this.shell.showSignIn(reason || 'Disconnected.', !reason.startsWith('Signed out after'));
       return;
     }
-    showLobby(reason);
+    this.showLobby(reason);
   }
-
-  return {
-    enterStudy, startCreation, openTavern, showLobby, enterArena, prefetchArenaWorld, loadSpellBook, afterArena,
-    openSettingsOrMenu, reportHandled, chunks,
-  };
 }

@@ -39,8 +39,8 @@ import { closeFeedbackPanel } from '../feedback/feedbackPanel.js';
 import { attachOnboarding } from './pagesWiring.js';
 import { pageTipsAccount } from '../display/tipsAccount.js';
 import { hdArt, spellArt } from '../display/displayPrefs.js';
-import { createPlaces } from './places.js';
-import { createSignIn } from './signIn.js';
+import { Places } from './places.js';
+import { SignIn } from './signIn.js';
 
 const AWAY_TOO_LONG = 'You were away too long: your place in the arena was given up.';
 const noop = () => {};
@@ -424,6 +424,75 @@ function lost(c, reason, code) {
   return true;
 }
 
+// What the places reach of the shell (places.js names each call).
+function placesPort() {
+  return {
+    client: () => client,
+    place: () => place,
+    setPlace: (name) => {
+      place = name;
+    },
+    character: () => currentCharacter,
+    slot: () => currentSlot,
+    setCharacter: (character, slot) => {
+      currentCharacter = character;
+      currentSlot = slot;
+    },
+    team,
+    generation: () => screenGeneration,
+    setRedo: (redo) => {
+      redoScreen = redo;
+    },
+    mount: mountPlace,
+    mountPainted: mountPaintedScreen,
+    onDispose: (dispose) => screenDisposers.push(dispose),
+    music: placeMusic,
+    showSignIn: (message, error) => showSignIn(message, error),
+    showClosedGame,
+    isConnectionClosed,
+    ignoreConnectionClosed,
+    packPrefetcher: () => packPrefetcher,
+    accountTopBar: (c, character) => accountPanels.accountTopBarParts(c, character),
+    wired: wirePlaces,
+    arenaEntry,
+    madeArenaEntry: () => madeArenaEntry,
+    audio,
+    gameFiles,
+    tour,
+    errors,
+  };
+}
+
+// What the sign-in reaches of the shell (signIn.js names each call).
+function signInPort() {
+  return {
+    teardown,
+    generation: () => screenGeneration,
+    setRedo: (redo) => {
+      redoScreen = redo;
+    },
+    replaceScreen,
+    mountPainted: mountPaintedScreen,
+    music: placeMusic,
+    sessionCheck: () => sessionCheck,
+    restartSessionCheck,
+    takeFirstLockdown: () => {
+      const first = firstLockdown;
+      firstLockdown = undefined;
+      return first;
+    },
+    takeInvited: () => {
+      const was = invited;
+      invited = false;
+      return was;
+    },
+    preloadPlaces,
+    gameClientModule,
+    signInWith,
+    tour,
+  };
+}
+
 // --- Boot ----------------------------------------------------------------------------
 
 // `wireSettings` sets the settings screens' hooks (once, before the first
@@ -470,67 +539,8 @@ export function bootShell(options) {
     });
     return arenaEntryMade;
   };
-  places = createPlaces({
-    client: () => client,
-    place: () => place,
-    setPlace: (name) => {
-      place = name;
-    },
-    character: () => currentCharacter,
-    slot: () => currentSlot,
-    setCharacter: (character, slot) => {
-      currentCharacter = character;
-      currentSlot = slot;
-    },
-    team,
-    generation: () => screenGeneration,
-    setRedo: (redo) => {
-      redoScreen = redo;
-    },
-    mount: mountPlace,
-    mountPainted: mountPaintedScreen,
-    onDispose: (dispose) => screenDisposers.push(dispose),
-    music: placeMusic,
-    showSignIn: (message, error) => showSignIn(message, error),
-    showClosedGame,
-    isConnectionClosed,
-    ignoreConnectionClosed,
-    packPrefetcher: () => packPrefetcher,
-    accountTopBar: (c, character) => accountPanels.accountTopBarParts(c, character),
-    wired: wirePlaces,
-    arenaEntry,
-    madeArenaEntry: () => madeArenaEntry,
-    audio,
-    gameFiles,
-    tour,
-    errors,
-  });
-  signIn = createSignIn({
-    teardown,
-    generation: () => screenGeneration,
-    setRedo: (redo) => {
-      redoScreen = redo;
-    },
-    replaceScreen,
-    mountPainted: mountPaintedScreen,
-    music: placeMusic,
-    sessionCheck: () => sessionCheck,
-    restartSessionCheck,
-    takeFirstLockdown: () => {
-      const first = firstLockdown;
-      firstLockdown = undefined;
-      return first;
-    },
-    takeInvited: () => {
-      const was = invited;
-      invited = false;
-      return was;
-    },
-    preloadPlaces,
-    gameClientModule,
-    signInWith,
-    tour,
-  });
+  places = new Places(placesPort());
+  signIn = new SignIn(signInPort());
   installPerf();
   if (IS_DESKTOP) {
     installLinkInterception(() => signIn.desktopDiscordSignIn());

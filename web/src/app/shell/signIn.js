@@ -30,27 +30,30 @@ const SHELL_PORTS = [
 // card's `takeFirstLockdown()` and `takeInvited()`, each given once;
 // `preloadPlaces()`, `gameClientModule()` and `signInWith(name, password,
 // source)`; `tour`, the first-time guide. A port missing fails here.
-export function createSignIn(shell) {
-  for (const name of SHELL_PORTS) {
-    if (typeof shell[name] !== 'function') throw new TypeError(`The sign-in needs the shell's ${name}`);
+export class SignIn {
+  constructor(shell) {
+    for (const name of SHELL_PORTS) {
+      if (typeof shell[name] !== 'function') throw new TypeError(`The sign-in needs the shell's ${name}`);
+    }
+    this.shell = shell;
   }
 
-  async function showSignIn(message = '', error = true) {
+  async showSignIn(message = '', error = true) {
     closeFeedbackPanel();
-    shell.teardown();
-    shell.tour.at('login');
-    shell.setRedo(() => showSignIn(message, error));
-    const generation = shell.generation();
-    const first = shell.takeFirstLockdown();
+    this.shell.teardown();
+    this.shell.tour.at('login');
+    this.shell.setRedo(() => this.showSignIn(message, error));
+    const generation = this.shell.generation();
+    const first = this.shell.takeFirstLockdown();
     const lockdown = message ? undefined : (first ?? fetchLockdown(1500));
-    const [state, lock] = await Promise.all([shell.sessionCheck(), lockdown]);
-    if (generation !== shell.generation()) return;
-    shell.music('login');
+    const [state, lock] = await Promise.all([this.shell.sessionCheck(), lockdown]);
+    if (generation !== this.shell.generation()) return;
+    this.shell.music('login');
     if (lock?.on) {
       message = `${lock.text}${LOCKDOWN_SUFFIX}`;
       error = false;
     }
-    if (shell.takeInvited()) {
+    if (this.shell.takeInvited()) {
       if (state.enabled && state.user) {
         message = INVITED_TEXT;
         error = false;
@@ -82,116 +85,116 @@ export function createSignIn(shell) {
       ui: { styles: INTERFACE_STYLES, current: interfaceStyle(), set: setInterfaceStyle },
       signIn: (name, password) => {
         prefs.set('user', name);
-        return paintedFailure(passwordAction(mode)(name, password));
+        return this.#paintedFailure(this.#passwordAction(mode)(name, password));
       },
-      discord: discordAction,
-      discordEnter: () => paintedFailure(enterAsDiscordUser()),
-      discordSignOut,
+      discord: () => this.#discordAction(),
+      discordEnter: () => this.#paintedFailure(this.#enterAsDiscordUser()),
+      discordSignOut: () => this.#discordSignOut(),
       notices: () => LoginNotices(),
       ...titlePagesParts(),
     }).catch(() => null);
-    if (generation !== shell.generation()) {
+    if (generation !== this.shell.generation()) {
       title?.dispose();
       return;
     }
     if (title) {
-      shell.mountPainted(title.el, title);
+      this.shell.mountPainted(title.el, title);
       title.focus();
-      shell.preloadPlaces();
+      this.shell.preloadPlaces();
       return;
     }
     const shell = {
-      replaceScreen: (...els) => shell.replaceScreen(...els),
+      replaceScreen: (...els) => this.shell.replaceScreen(...els),
       music: placeMusic,
-      enter: enterAsDiscordUser,
-      signIn: (name, password) => passwordAction(mode)(name, password),
-      showSignIn: (m, e) => showSignIn(m, e),
-      restartSessionCheck: shell.restartSessionCheck,
+      enter: () => this.#enterAsDiscordUser(),
+      signIn: (name, password) => this.#passwordAction(mode)(name, password),
+      showSignIn: (m, e) => this.showSignIn(m, e),
+      restartSessionCheck: this.shell.restartSessionCheck,
       parts: { loginBanners: () => LoginBanners(), ...signInPagesParts() },
     };
     if (mode.discord) discordSignInScreen(state, message, error, shell);
     else passwordSignInScreen(state, message, error, shell);
-    shell.preloadPlaces();
+    this.shell.preloadPlaces();
   }
 
-  function showClosedGame(text) {
-    shell.teardown();
-    shell.setRedo(() => showClosedGame(text));
-    shell.music('login');
-    shell.replaceScreen(closedGameScreen(closedGameText(text), {
-      retry: () => showSignIn('Sign-in is open again.', false),
-      back: () => showSignIn(),
+  showClosedGame(text) {
+    this.shell.teardown();
+    this.shell.setRedo(() => this.showClosedGame(text));
+    this.shell.music('login');
+    this.shell.replaceScreen(closedGameScreen(closedGameText(text), {
+      retry: () => this.showSignIn('Sign-in is open again.', false),
+      back: () => this.showSignIn(),
     }));
   }
 
   // On the painted title: a fatal "expired" ticket goes back to sign-in, a
   // closed game opens its screen, anything else is the title's status line.
-  async function paintedFailure(promise) {
+  async #paintedFailure(promise) {
     try {
       return await promise;
     } catch (error) {
-      const { LoginFailed } = await shell.gameClientModule();
+      const { LoginFailed } = await this.shell.gameClientModule();
       const text = error?.message ?? String(error);
       if (error?.fatal && text.includes('expired')) {
-        showSignIn(text, true);
+        this.showSignIn(text, true);
         return undefined;
       }
       if ((error instanceof LoginFailed && error.code === 3) || text.includes('Sign-in is closed.')) {
         const lock = await fetchLockdown(2500);
-        showClosedGame(lock.text || text);
+        this.showClosedGame(lock.text || text);
         return undefined;
       }
       throw error;
     }
   }
 
-  function passwordAction(mode) {
-    if (!mode.smoke) return (name, password) => shell.signInWith(name, password);
+  #passwordAction(mode) {
+    if (!mode.smoke) return (name, password) => this.shell.signInWith(name, password);
     return async (name, password) => {
       await smokeSignIn(name, password);
-      shell.restartSessionCheck();
-      await shell.signInWith(name, password, async () => {
+      this.shell.restartSessionCheck();
+      await this.shell.signInWith(name, password, async () => {
         await smokeSignIn(name, password).catch(noop);
         return { username: name, password };
       });
     };
   }
 
-  const ticket = () => fetchGameTicket(undefined, shell.restartSessionCheck);
-
-  async function enterAsDiscordUser() {
-    const { username, password } = await ticket();
-    await shell.signInWith(username, password, ticket);
+  #ticket() {
+    return fetchGameTicket(undefined, this.shell.restartSessionCheck);
   }
 
-  function discordAction() {
-    if (IS_DESKTOP) desktopDiscordSignIn();
+  async #enterAsDiscordUser() {
+    const { username, password } = await this.#ticket();
+    await this.shell.signInWith(username, password, () => this.#ticket());
+  }
+
+  #discordAction() {
+    if (IS_DESKTOP) this.desktopDiscordSignIn();
     else location.assign('/auth/discord');
   }
 
   // The desktop edition signs in through the system browser, then asks the
   // game server again who is signed in.
-  async function desktopDiscordSignIn() {
-    showSignIn(DESKTOP_WAIT_TEXT, false);
+  async desktopDiscordSignIn() {
+    this.showSignIn(DESKTOP_WAIT_TEXT, false);
     try {
       await desktopSignIn();
-      shell.restartSessionCheck();
-      showSignIn();
+      this.shell.restartSessionCheck();
+      this.showSignIn();
     } catch (error) {
-      shell.restartSessionCheck();
-      showSignIn(error?.message ?? String(error), true);
+      this.shell.restartSessionCheck();
+      this.showSignIn(error?.message ?? String(error), true);
     }
   }
 
-  async function discordSignOut() {
+  async #discordSignOut() {
     try {
       await fetch('/auth/logout', { method: 'POST', credentials: 'same-origin' });
     } catch {
       // the local sign-out goes on
     }
-    shell.restartSessionCheck();
-    showSignIn('Signed out.', false);
+    this.shell.restartSessionCheck();
+    this.showSignIn('Signed out.', false);
   }
-
-  return { showSignIn, showClosedGame, desktopDiscordSignIn };
 }

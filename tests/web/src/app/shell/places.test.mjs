@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createPlaces } from '../../../../../web/src/app/shell/places.js';
+import { Places } from '../../../../../web/src/app/shell/places.js';
 
 const PORTS = [
   'client', 'place', 'setPlace', 'character', 'slot', 'setCharacter', 'team', 'generation', 'setRedo', 'mount', 'mountPainted',
@@ -14,11 +14,11 @@ function shellPort(changes = {}) {
 }
 
 test('the places are made from the shell\'s port and refuse one without a call they make', () => {
-  const places = createPlaces(shellPort());
+  const places = new Places(shellPort());
   for (const operation of ['enterStudy', 'startCreation', 'openTavern', 'showLobby', 'enterArena', 'afterArena', 'openSettingsOrMenu']) {
     assert.equal(typeof places[operation], 'function', operation);
   }
-  for (const name of PORTS) assert.throws(() => createPlaces(shellPort({ [name]: undefined })), new RegExp(`shell's ${name}`));
+  for (const name of PORTS) assert.throws(() => new Places(shellPort({ [name]: undefined })), new RegExp(`shell's ${name}`));
 });
 
 test('a left match goes to the sign-in when the socket closed, to the closed game when sign-in closed, else to the tavern', async () => {
@@ -29,7 +29,7 @@ test('a left match goes to the sign-in when the socket closed, to the closed gam
   ];
   for (const [conn, reason, expected] of cases) {
     const calls = [];
-    const places = createPlaces(shellPort({
+    const places = new Places(shellPort({
       client: () => ({ conn }),
       showSignIn: (...args) => calls.push(['showSignIn', ...args]),
       showClosedGame: (...args) => calls.push(['showClosedGame', ...args]),
@@ -37,6 +37,6 @@ test('a left match goes to the sign-in when the socket closed, to the closed gam
     places.afterArena(reason);
     assert.deepEqual(calls, [expected], reason);
   }
-  const none = createPlaces(shellPort({ showSignIn: () => assert.fail('no client, nowhere to go') }));
+  const none = new Places(shellPort({ showSignIn: () => assert.fail('no client, nowhere to go') }));
   assert.doesNotThrow(() => none.afterArena('Disconnected.'));
 });
