@@ -424,6 +424,34 @@ function lost(c, reason, code) {
   return true;
 }
 
+// What the arena entry reaches of the shell (arenaEntry.js reads each).
+function arenaShellPort() {
+  return {
+    client: () => client,
+    character: () => currentCharacter,
+    slot: () => currentSlot,
+    audio,
+    gameFiles,
+    loadAudioLists,
+    reportMode: () => reporter.changed(),
+    beginArena: () => {
+      arenaStarted = true;
+      for (const dispose of screenDisposers.splice(0)) dispose();
+      closeFeedbackPanel();
+      redoScreen = noop;
+      place = 'arena';
+      tour.at('arena');
+    },
+    arenaController: () => arenaController,
+    setArenaController: (controller) => {
+      arenaController = controller;
+    },
+    replaceScreen: (...elements) => replaceScreen(...elements),
+    showLobby: (message) => places.showLobby(message),
+    afterArena: (reason) => places.afterArena(reason),
+  };
+}
+
 // What the places reach of the shell (places.js names each call).
 function placesPort() {
   return {
@@ -508,33 +536,9 @@ export function bootShell(options) {
   audio.onAudioError = (text) => errors.report(errors.record({ message: text }, 'error'));
   tour = attachOnboarding({ client: () => client, settings: () => places.openSettingsOrMenu() });
   audioLists = audioListsLoader(audio);
-  const arenaShell = {
-    client: () => client,
-    character: () => currentCharacter,
-    slot: () => currentSlot,
-    audio,
-    gameFiles,
-    loadAudioLists,
-    reportMode: () => reporter.changed(),
-    beginArena: () => {
-      arenaStarted = true;
-      for (const dispose of screenDisposers.splice(0)) dispose();
-      closeFeedbackPanel();
-      redoScreen = noop;
-      place = 'arena';
-      tour.at('arena');
-    },
-    arenaController: () => arenaController,
-    setArenaController: (controller) => {
-      arenaController = controller;
-    },
-    replaceScreen: (...elements) => replaceScreen(...elements),
-    showLobby: (message) => places.showLobby(message),
-    afterArena: (reason) => places.afterArena(reason),
-  };
   arenaEntry = () => {
     arenaEntryMade ??= arenaEntryChunk().then(({ createArenaEntry }) => {
-      madeArenaEntry = createArenaEntry(arenaShell);
+      madeArenaEntry = createArenaEntry(arenaShellPort());
       return madeArenaEntry;
     });
     return arenaEntryMade;

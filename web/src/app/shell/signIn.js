@@ -103,17 +103,17 @@ export class SignIn {
       this.shell.preloadPlaces();
       return;
     }
-    const shell = {
+    const host = {
       replaceScreen: (...els) => this.shell.replaceScreen(...els),
-      music: placeMusic,
+      music: (name) => this.shell.music(name),
       enter: () => this.#enterAsDiscordUser(),
       signIn: (name, password) => this.#passwordAction(mode)(name, password),
       showSignIn: (m, e) => this.showSignIn(m, e),
       restartSessionCheck: this.shell.restartSessionCheck,
       parts: { loginBanners: () => LoginBanners(), ...signInPagesParts() },
     };
-    if (mode.discord) discordSignInScreen(state, message, error, shell);
-    else passwordSignInScreen(state, message, error, shell);
+    if (mode.discord) discordSignInScreen(state, message, error, host);
+    else passwordSignInScreen(state, message, error, host);
     this.shell.preloadPlaces();
   }
 
