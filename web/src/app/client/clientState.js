@@ -62,12 +62,13 @@ const sessionRows = Object.freeze({
   },
 });
 
-// One table of the dispatcher's rows, keyed by message type; a type with rows
-// in two tables is a mistake that fails here, at load.
+// One table of the dispatcher's rows, keyed by message type, from tables of
+// rows or from an earlier such table; a type with rows in two tables is a
+// mistake that fails here, at load.
 export function rowsByMessage(...tables) {
   const rows = new Map();
   for (const table of tables) {
-    for (const [type, row] of Object.entries(table)) {
+    for (const [type, row] of table instanceof Map ? table : Object.entries(table)) {
       if (rows.has(type)) throw new Error(`Two dispatcher rows take ${type}`);
       rows.set(type, row);
     }
@@ -75,9 +76,11 @@ export function rowsByMessage(...tables) {
   return rows;
 }
 
-const ARENA_ROWS = rowsByMessage(rosterRows, vitalsRows, matchRows, objectiveRows, combatRows, sessionRows);
-
 export class ClientState {
+  // The dispatcher's rows; a class that keeps more of what the server says
+  // gives its own, made from these and its own tables.
+  static rows = rowsByMessage(rosterRows, vitalsRows, matchRows, objectiveRows, combatRows, sessionRows);
+
   // Set by the page: the client's clock; GameClient replaces it from its options.
   clock = () => Date.now();
   // What the client tells its pages (the names are newsTable.js's).
@@ -406,7 +409,7 @@ export class ClientState {
   // --- The dispatcher ---------------------------------------------------------------
 
   track(m) {
-    const row = ARENA_ROWS.get(m.type);
+    const row = this.constructor.rows.get(m.type);
     if (row) row(this, m);
   }
 }

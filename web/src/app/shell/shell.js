@@ -5,7 +5,7 @@
 // operations.
 import { prefs } from '../services/prefs.js';
 import {
-  IS_DESKTOP, desktopSignIn, desktopSocketUrl, installDesktopFullscreenKeys, installLeaveGuard, installLinkInterception,
+  IS_DESKTOP, desktopSocketUrl, installDesktopFullscreenKeys, installLeaveGuard, installLinkInterception,
   syncLeaveGuards, watchDesktopUpdates,
 } from '../services/desktopBridge.js';
 import { installPerf, perfMark } from '../services/perf.js';
@@ -13,21 +13,15 @@ import { ErrorReporter } from '../services/errorReporter.js';
 import { BuildWatch, pageBuildId, watchServerBuild } from '../services/buildWatch.js';
 import { IdleWatch } from '../services/idleWatch.js';
 import { Announcements } from '../banners/announcements.js';
-import { LockdownBanner, closedGameScreen, fetchLockdown } from '../services/lockdown.js';
+import { LockdownBanner, fetchLockdown } from '../services/lockdown.js';
 import {
-  INTERFACE_STYLES, InterfaceReporter, cycleInterfaceStyle, interfaceStyle, isClassic, onInterfaceStyle, setInterfaceStyle,
+  InterfaceReporter, cycleInterfaceStyle, isClassic, onInterfaceStyle,
 } from '../services/interfaceStyle.js';
 import { paintedHudSkin } from '../services/screenArt.js';
 import { openDialog } from '../ui/dialogs/dialog.js';
 import { frameArt, pagedPanelWatcher } from '../ui/dialogs/overlay.js';
 import { afterShown } from '../ui/afterShown.js';
-import { TitleScreen } from '../screens/titleScreen.js';
-import { CREDITS_LINE, goLabelFor } from '../screens/signInTexts.js';
-import { discordSignInScreen, passwordSignInScreen } from '../screens/signInScreens.js';
-import { LoginBanners, LoginNotices } from '../banners/bannerViews.js';
-import {
-  DESKTOP_WAIT_TEXT, INVITED_TEXT, LOCKDOWN_SUFFIX, closedGameText, fetchGameTicket, fetchSession, signInMode, smokeSignIn,
-} from './session.js';
+import { fetchSession } from './session.js';
 import { PageTimerWatch, ReconnectMachine, SHELL_RECONNECT, backlogStart, reconnectReportText, reconnectReporter } from './reconnect.js';
 import { ReconnectOverlay } from './reconnectOverlay.js';
 import { saveChatDraft } from '../chat/chatDraft.js';
@@ -42,13 +36,11 @@ import { DmBanners } from '../banners/dmBanners.js';
 import { audioListsLoader } from '../audio/loadAudioLists.js';
 import { musicFor } from '../audio/soundRules.js';
 import { closeFeedbackPanel } from '../feedback/feedbackPanel.js';
-import { withFeedbackParts } from '../feedback/feedbackParts.js';
-import { FeedbackNotice } from '../feedback/feedbackBell.js';
-import {
-  attachOnboarding, sanctumTopBarParts, signInPagesParts, titlePagesParts, withPagesParts,
-} from './pagesWiring.js';
+import { attachOnboarding } from './pagesWiring.js';
 import { pageTipsAccount } from '../display/tipsAccount.js';
 import { hdArt, spellArt } from '../display/displayPrefs.js';
+import { Places } from './places.js';
+import { SignIn } from './signIn.js';
 
 const AWAY_TOO_LONG = 'You were away too long: your place in the arena was given up.';
 const noop = () => {};
@@ -56,8 +48,8 @@ const noop = () => {};
 // The places past the sign-in card and the screens they open come in their
 // own chunks: the card paints from the boot code alone, and a place's first
 // opening waits for its chunk (fetched in the background once the card shows,
-// see preloadPlaces) and for the wiring that only the places use.
-const afterWiring = (load) => () => wirePlaces().then(load);
+// see preloadPlaces) and for the wiring that only the places use. The
+// places' own chunks are in places.js; the arena entry's is here.
 // The game client comes with the first sign-in (its failures are its own
 // classes, so code that tells them apart loads it first), and the socket's
 // module with it: only a client's work meets a closed socket, so `connection`
@@ -73,19 +65,7 @@ const gameClientModule = () => {
   return gameClientChunk;
 };
 const isConnectionClosed = (error) => error instanceof connection.ConnectionClosed;
-const placeModules = {
-  sanctum: afterWiring(() => import('../sanctum/sanctum.js')),
-  tavern: afterWiring(() => import('../tavern/tavernPage.js')),
-  paintedTavern: afterWiring(() => import('../tavern/painted/paintedTavernPage.js')),
-  tavernTexts: afterWiring(() => import('../tavern/painted/paintedTavernTable.js')),
-  homeScreenTip: afterWiring(() => import('../tavern/homeScreenTip.js')),
-  tavernSpells: afterWiring(() => import('../tavern/tavernSpells.js')),
-  progressParts: afterWiring(() => import('./progressParts.js')),
-  settingsPlaces: afterWiring(() => import('../settings/settingsPlaces.js')),
-  configMenu: afterWiring(() => import('../settings/configMenu.js')),
-  openers: afterWiring(() => import('./openers.js')),
-  arenaEntry: afterWiring(() => import('./arenaEntry.js')),
-};
+const arenaEntryChunk = () => wirePlaces().then(() => import('./arenaEntry.js'));
 
 let app;
 let errors;
@@ -122,6 +102,11 @@ let arenaEntryMade;
 let madeArenaEntry;
 // The first-time guide: told of every place the shell moves to.
 let tour;
+// The places past the sign-in (places.js) and the sign-in (signIn.js), made at boot.
+let places;
+let signIn;
+const showSignIn = (message, error) => signIn.showSignIn(message, error);
+const showClosedGame = (text) => signIn.showClosedGame(text);
 
 let client;
 let place = 'study';
@@ -225,91 +210,6 @@ function teardown() {
   lockdownBanner.stop();
 }
 
-// The tavern's parts with more top-bar parts added.
-function withTopBarParts(parts, ...more) {
-  return { ...parts, topBar: Object.assign({}, parts.topBar, ...more) };
-}
-
-export async function showSignIn(message = '', error = true) {
-  closeFeedbackPanel();
-  teardown();
-  tour.at('login');
-  redoScreen = () => showSignIn(message, error);
-  const generation = screenGeneration;
-  const lockdown = message ? undefined : (firstLockdown ?? fetchLockdown(1500));
-  firstLockdown = undefined;
-  const [state, lock] = await Promise.all([sessionCheck, lockdown]);
-  if (generation !== screenGeneration) return;
-  placeMusic('login');
-  if (lock?.on) {
-    message = `${lock.text}${LOCKDOWN_SUFFIX}`;
-    error = false;
-  }
-  if (invited) {
-    if (state.enabled && state.user) {
-      message = INVITED_TEXT;
-      error = false;
-    }
-    invited = false;
-    history.replaceState(history.state, '', location.pathname);
-  }
-  const mode = signInMode(state, location.search);
-  if (mode.discord) {
-    const params = new URLSearchParams(location.search);
-    if (params.has('login')) {
-      if (!message && params.get('login') === 'cancelled') {
-        message = 'Discord sign-in was cancelled.';
-        error = false;
-      }
-      params.delete('login');
-      const rest = params.toString();
-      history.replaceState(history.state, '', `${location.pathname}${rest ? `?${rest}` : ''}`);
-    }
-  }
-
-  const title = await TitleScreen({
-    mode: mode.title,
-    user: prefs.get('user'),
-    discordName: state.user?.name,
-    message,
-    error,
-    goLabel: goLabelFor(message),
-    credits: CREDITS_LINE,
-    ui: { styles: INTERFACE_STYLES, current: interfaceStyle(), set: setInterfaceStyle },
-    signIn: (name, password) => {
-      prefs.set('user', name);
-      return paintedFailure(passwordAction(mode)(name, password));
-    },
-    discord: discordAction,
-    discordEnter: () => paintedFailure(enterAsDiscordUser()),
-    discordSignOut,
-    notices: () => LoginNotices(),
-    ...titlePagesParts(),
-  }).catch(() => null);
-  if (generation !== screenGeneration) {
-    title?.dispose();
-    return;
-  }
-  if (title) {
-    mountPaintedScreen(title.el, title);
-    title.focus();
-    preloadPlaces();
-    return;
-  }
-  const shell = {
-    replaceScreen: (...els) => replaceScreen(...els),
-    music: placeMusic,
-    enter: enterAsDiscordUser,
-    signIn: (name, password) => passwordAction(mode)(name, password),
-    showSignIn: (m, e) => showSignIn(m, e),
-    restartSessionCheck,
-    parts: { loginBanners: () => LoginBanners(), ...signInPagesParts() },
-  };
-  if (mode.discord) discordSignInScreen(state, message, error, shell);
-  else passwordSignInScreen(state, message, error, shell);
-  preloadPlaces();
-}
-
 // What only the places use: the settings' hooks, the account panels, the art
 // error reports, the feats' art and the spell-effect packs' prefetcher.
 function wirePlaces() {
@@ -336,88 +236,9 @@ function preloadPlaces() {
   placesPreloaded = true;
   const load = () => {
     gameClientModule().catch(noop);
-    for (const module of Object.values(placeModules)) module().catch(noop);
+    for (const module of [...Object.values(places.chunks), arenaEntryChunk]) module().catch(noop);
   };
   afterShown(load);
-}
-
-export function showClosedGame(text) {
-  teardown();
-  redoScreen = () => showClosedGame(text);
-  placeMusic('login');
-  replaceScreen(closedGameScreen(closedGameText(text), {
-    retry: () => showSignIn('Sign-in is open again.', false),
-    back: () => showSignIn(),
-  }));
-}
-
-// On the painted title: a fatal "expired" ticket goes back to sign-in, a
-// closed game opens its screen, anything else is the title's status line.
-async function paintedFailure(promise) {
-  try {
-    return await promise;
-  } catch (error) {
-    const { LoginFailed } = await gameClientModule();
-    const text = error?.message ?? String(error);
-    if (error?.fatal && text.includes('expired')) {
-      showSignIn(text, true);
-      return undefined;
-    }
-    if ((error instanceof LoginFailed && error.code === 3) || text.includes('Sign-in is closed.')) {
-      const lock = await fetchLockdown(2500);
-      showClosedGame(lock.text || text);
-      return undefined;
-    }
-    throw error;
-  }
-}
-
-function passwordAction(mode) {
-  if (!mode.smoke) return (name, password) => signInWith(name, password);
-  return async (name, password) => {
-    await smokeSignIn(name, password);
-    restartSessionCheck();
-    await signInWith(name, password, async () => {
-      await smokeSignIn(name, password).catch(noop);
-      return { username: name, password };
-    });
-  };
-}
-
-const ticket = () => fetchGameTicket(undefined, restartSessionCheck);
-
-async function enterAsDiscordUser() {
-  const { username, password } = await ticket();
-  await signInWith(username, password, ticket);
-}
-
-function discordAction() {
-  if (IS_DESKTOP) desktopDiscordSignIn();
-  else location.assign('/auth/discord');
-}
-
-// The desktop edition signs in through the system browser, then asks the
-// game server again who is signed in.
-async function desktopDiscordSignIn() {
-  showSignIn(DESKTOP_WAIT_TEXT, false);
-  try {
-    await desktopSignIn();
-    restartSessionCheck();
-    showSignIn();
-  } catch (error) {
-    restartSessionCheck();
-    showSignIn(error?.message ?? String(error), true);
-  }
-}
-
-async function discordSignOut() {
-  try {
-    await fetch('/auth/logout', { method: 'POST', credentials: 'same-origin' });
-  } catch {
-    // the local sign-out goes on
-  }
-  restartSessionCheck();
-  showSignIn('Signed out.', false);
 }
 
 // --- Signing in ----------------------------------------------------------------
@@ -470,9 +291,9 @@ export async function signInWith(username, password, source) {
     if (fresh.heldPlace) {
       const message = await resumeHeldPlace(fresh);
       if (message === undefined) return;
-      await enterStudy(message);
+      await places.enterStudy(message);
     } else {
-      await enterStudy();
+      await places.enterStudy();
     }
   } catch (error) {
     if (!isConnectionClosed(error)) throw error;
@@ -498,7 +319,7 @@ async function resumeHeldPlace(c) {
   currentCharacter = slots[slot];
   currentSlot = slot;
   try {
-    await enterArena(arena, held.team, true);
+    await places.enterArena(arena, held.team, true);
     return undefined;
   } catch (error) {
     currentCharacter = undefined;
@@ -507,250 +328,6 @@ async function resumeHeldPlace(c) {
     if (error instanceof Refused) return error.message;
     return `Could not go back to ${arena.title}: ${error?.message ?? error}`;
   }
-}
-
-// --- Places ----------------------------------------------------------------------
-
-// The place study's screens (the Sanctum and character creation) reach the
-// shell through this host; a screen change while one loads leaves it stale.
-function studyHost(redo, { configMenu }, { openers }) {
-  const c = client;
-  place = 'study';
-  redoScreen = redo;
-  packPrefetcher.kick();
-  placeMusic('characters');
-  let generation = screenGeneration;
-  return {
-    client: c,
-    style: interfaceStyle(),
-    stale: () => generation !== screenGeneration || client !== c,
-    // Mounting is itself a change of screen: from then on the mounted one
-    // is the screen that must still be shown.
-    mount: (screen, painted) => {
-      if (painted) {
-        mountPaintedScreen(screen.el, screen);
-        staffNotice(c, screen.el);
-      } else {
-        mountPlace(screen);
-      }
-      generation = screenGeneration;
-    },
-    onDispose: (dispose) => {
-      if (typeof dispose === 'function') screenDisposers.push(dispose);
-    },
-    enter: (slot, character) => ignoreConnectionClosed(openTavern(character, slot)),
-    showSanctum: (message) => ignoreConnectionClosed(enterStudy(message)),
-    create: (slot) => ignoreConnectionClosed(startCreation(slot)),
-    signOut: (message) => showSignIn(message, false),
-    // The settings: the painted screen's control and the plain top bar.
-    settings: (anchor) => openSettingsOrMenu(anchor),
-    configMenu: () => configMenu(audio, 'button.link-button'),
-    topBarParts: () => sanctumTopBarParts(),
-    guide: () => tour.open(0),
-    at: (name) => {
-      if (place === 'study' && client === c) tour.at(name);
-    },
-    spellBook: () => loadSpellBook(),
-    // Asked after spellBook(), so the arena entry is made by then.
-    spellBookError: () => madeArenaEntry.spellBookError(),
-    // A failure the screen has shown the player in its own words, kept for us.
-    report: (what, error) => reportHandled(what, error),
-    // The game files the screens draw bodies and looks from.
-    gameFiles,
-    // What the screens open of one another.
-    openers,
-    // A screen opened from this place becomes the one the shell redraws.
-    redraw: (fn) => {
-      if (place === 'study' && client === c) redoScreen = () => ignoreConnectionClosed(fn());
-    },
-  };
-}
-
-// For an administrator, on a painted screen: the toasts of new feedback
-// reports and the pill with their count, at the top right, for as long as
-// the screen shows.
-function staffNotice(c, el) {
-  const notice = FeedbackNotice(c, { pill: true });
-  if (!notice) return;
-  notice.el.classList.add('mw-staff-notice');
-  Object.assign(notice.el.style, { position: 'fixed', top: '8px', right: '8px', zIndex: '50' });
-  el.append(notice.el);
-  screenDisposers.push(() => notice.dispose());
-}
-
-// The study's screens and the Config menu they show; nothing when the
-// screen moved on while they loaded.
-async function studyScreens() {
-  const c = client;
-  const generation = screenGeneration;
-  const [sanctum, menus, openers] = await Promise.all([placeModules.sanctum(), placeModules.configMenu(), placeModules.openers()]);
-  return generation === screenGeneration && client === c ? { sanctum, menus, openers } : undefined;
-}
-
-export async function enterStudy(message = '') {
-  if (!client) return;
-  const c = client;
-  const screens = await studyScreens();
-  if (!screens) return;
-  await screens.sanctum.openSanctum(studyHost(() => ignoreConnectionClosed(enterStudy(message)), screens.menus, screens.openers), message);
-  if (place === 'study' && client === c) tour.at('study');
-}
-
-export async function startCreation(slot) {
-  if (!client) return;
-  const c = client;
-  const screens = await studyScreens();
-  if (!screens) return;
-  await screens.sanctum.openCreation(studyHost(() => ignoreConnectionClosed(startCreation(slot)), screens.menus, screens.openers), slot);
-  if (place === 'study' && client === c) tour.at('create');
-}
-
-// The settings screen, or the Config menu beside `anchor` when its art is
-// missing.
-async function openSettingsOrMenu(anchor) {
-  const { openSettingsOrMenu: open } = await placeModules.settingsPlaces();
-  return open(audio, anchor);
-}
-
-export async function openTavern(character, slot) {
-  const c = client;
-  currentCharacter = character;
-  currentSlot = slot;
-  try {
-    await c.enterTavern(character.name, team());
-  } catch (error) {
-    if (isConnectionClosed(error)) throw error;
-    return enterStudy(error?.message ?? String(error));
-  }
-  return showLobby();
-}
-
-// The tavern page, built on a fresh arena list; nothing is shown when the
-// screen moved on while the list was on its way.
-async function buildTavern(message) {
-  const c = client;
-  const generation = screenGeneration;
-  const [listings, plain, painted, { tavernTexts }, { offerHomeScreenTip }, { tavernProgressParts }, { tavernConfigMenu }, { openers }] = await Promise.all([
-    c.arenas(), placeModules.tavern(), placeModules.paintedTavern(), placeModules.tavernTexts(), placeModules.homeScreenTip(),
-    placeModules.progressParts(), placeModules.settingsPlaces(), placeModules.openers(),
-  ]);
-  if (generation !== screenGeneration || client !== c) return;
-  if (place === 'tavern') saveChatDraft();
-  place = 'tavern';
-  redoScreen = () => showLobby(message);
-  packPrefetcher.kick();
-  placeMusic('lobby');
-  const options = {
-    client: c,
-    character: currentCharacter,
-    slot: currentSlot,
-    message,
-    listings,
-    sounds: audio,
-    enter: (listing, arenaTeam) => enterArena(listing, arenaTeam),
-    prefetch: (listing) => prefetchArenaWorld(listing),
-    rebuild: () => ignoreConnectionClosed(showLobby(message)),
-    back: () => {
-      if (c.conn.open) c.conn.send({ type: 'enterWorld', worldId: 0, team: 0, name: '' });
-      ignoreConnectionClosed(enterStudy());
-    },
-    logOut: (text) => showSignIn(text, false),
-    // What the tavern opens of other screens.
-    openers,
-    parts: withPagesParts(withFeedbackParts(withTopBarParts(tavernProgressParts(c, currentSlot, gameFiles), accountPanels.accountTopBarParts(c, currentCharacter), { configMenu: tavernConfigMenu(c, audio) }), c)),
-  };
-  // The painted styles try the painted tavern first; without its art the
-  // plain page stands in.
-  let page;
-  if (interfaceStyle() !== 'modern') {
-    page = await painted.paintedTavernPage({
-      ...options, settings: () => openSettingsOrMenu(), spellBook: () => loadSpellBook(), spellBookError: () => madeArenaEntry.spellBookError(), gameFiles,
-    });
-    if (generation !== screenGeneration || client !== c) {
-      page?.dispose();
-      return;
-    }
-    if (!page) console.warn(tavernTexts.artUnavailable);
-  }
-  page ??= plain.tavernPage({ ...options, parts: { ...options.parts, spells: () => openTavernSpells(c, page) } });
-  if (page.painted) mountPaintedScreen(page.el, page);
-  else mountPlace(page);
-  offerHomeScreenTip();
-  page.start();
-  tour.at('tavern');
-}
-
-// The plain top bar's Spells: the panel opens once the spell book has
-// loaded, while the tavern of this client still shows; leaving the tavern
-// closes it. When it cannot open, the tavern says why and the button stays
-// for another try; a panel that throws is reported with its cause too.
-function openTavernSpells(c, page) {
-  const generation = screenGeneration;
-  const here = () => generation === screenGeneration && client === c && place === 'tavern';
-  let bookLoaded = false;
-  Promise.all([loadSpellBook(), placeModules.tavernSpells()]).then(([book, { tavernSpells }]) => {
-    if (!book) throw madeArenaEntry.spellBookError();
-    bookLoaded = true;
-    if (!here()) return;
-    screenDisposers.push(tavernSpells(c, book, currentCharacter, currentSlot));
-  }).catch((error) => {
-    if (!here()) return;
-    page.spellsFailed(error, { bookLoaded });
-    if (bookLoaded) reportHandled('tavern spells', error);
-  });
-}
-
-export async function showLobby(message = '') {
-  const c = client;
-  let failure;
-  for (let attempt = 0; attempt < 2; attempt++) {
-    try {
-      await buildTavern(message);
-      return;
-    } catch (error) {
-      if (isConnectionClosed(error) || !c?.conn.open) return;
-      failure = error;
-    }
-  }
-  const text = failure?.message ?? String(failure);
-  reportHandled('showLobby (handled)', failure);
-  await enterStudy(`The tavern did not answer in time (${text}). Press Play to try again.`);
-}
-
-// A failure a screen has handled and told the player about, reported with
-// its cause (the reporter keeps each message once).
-function reportHandled(what, error) {
-  errors.report(errors.record({ message: `${what}: ${error?.message ?? error}`, error }, 'error'));
-}
-
-// The place `arena`: resolves once the match has the page; fails with a
-// `Refused` whose text the caller shows, or with another error.
-export async function enterArena(listing, arenaTeam, resume = false) {
-  return (await arenaEntry()).enterArena(listing, arenaTeam, { resume });
-}
-
-// The tavern's selection: the arena's world starts loading in the background.
-export function prefetchArenaWorld(listing) {
-  const rotation = client?.rotationOf(listing.id);
-  arenaEntry().then((entry) => entry.prefetchArenaWorld(listing, rotation));
-}
-
-// The character's spell book, loaded once per character by the arena entry.
-async function loadSpellBook() {
-  return (await arenaEntry()).loadSpellBook();
-}
-
-// Where a left match goes: with the socket closed to the sign-in (or the
-// closed-game screen), else back to the tavern with the reason.
-function afterArena(reason) {
-  const c = client;
-  if (!c) return;
-  if (!c.conn.open) {
-    if (reason.includes('Sign-in is closed.')) showClosedGame(reason);
-    else showSignIn(reason || 'Disconnected.', !reason.startsWith('Signed out after'));
-    return;
-  }
-  showLobby(reason);
 }
 
 // --- Reconnecting ------------------------------------------------------------------
@@ -812,7 +389,7 @@ function lost(c, reason, code) {
         if (!current()) return;
         back();
         if (arenaController) arenaController.end(AWAY_TOO_LONG);
-        else showLobby(AWAY_TOO_LONG);
+        else places.showLobby(AWAY_TOO_LONG);
         return;
       }
       if (lostPlace === 'tavern' && currentCharacter) {
@@ -847,22 +424,9 @@ function lost(c, reason, code) {
   return true;
 }
 
-// --- Boot ----------------------------------------------------------------------------
-
-// `wireSettings` sets the settings screens' hooks (once, before the first
-// place opens).
-export function bootShell(options) {
-  wireSettings = options.wireSettings;
-  const build = pageBuildId();
-  errors = new ErrorReporter({ build: build || 'dev', account });
-  buildWatch = new BuildWatch({ page: build, inMatch });
-  if (!IS_DESKTOP) watchServerBuild(buildWatch);
-  gameFiles = new GameFileStore('/game', 'manifest', { onRetry: notifyGameFileRetry });
-  audio = new AudioEngine(gameFiles, () => gameDerivedData.sounds());
-  audio.onAudioError = (text) => errors.report(errors.record({ message: text }, 'error'));
-  tour = attachOnboarding({ client: () => client, settings: () => openSettingsOrMenu() });
-  audioLists = audioListsLoader(audio);
-  const arenaShell = {
+// What the arena entry reaches of the shell (arenaEntry.js reads each).
+function arenaShellPort() {
+  return {
     client: () => client,
     character: () => currentCharacter,
     slot: () => currentSlot,
@@ -883,19 +447,107 @@ export function bootShell(options) {
       arenaController = controller;
     },
     replaceScreen: (...elements) => replaceScreen(...elements),
-    showLobby: (message) => showLobby(message),
-    afterArena,
+    showLobby: (message) => places.showLobby(message),
+    afterArena: (reason) => places.afterArena(reason),
   };
+}
+
+// What the places reach of the shell (places.js names each call).
+function placesPort() {
+  return {
+    client: () => client,
+    place: () => place,
+    setPlace: (name) => {
+      place = name;
+    },
+    character: () => currentCharacter,
+    slot: () => currentSlot,
+    setCharacter: (character, slot) => {
+      currentCharacter = character;
+      currentSlot = slot;
+    },
+    team,
+    generation: () => screenGeneration,
+    setRedo: (redo) => {
+      redoScreen = redo;
+    },
+    mount: mountPlace,
+    mountPainted: mountPaintedScreen,
+    onDispose: (dispose) => screenDisposers.push(dispose),
+    music: placeMusic,
+    showSignIn: (message, error) => showSignIn(message, error),
+    showClosedGame,
+    isConnectionClosed,
+    ignoreConnectionClosed,
+    packPrefetcher: () => packPrefetcher,
+    accountTopBar: (c, character) => accountPanels.accountTopBarParts(c, character),
+    wired: wirePlaces,
+    arenaEntry,
+    madeArenaEntry: () => madeArenaEntry,
+    audio,
+    gameFiles,
+    tour,
+    errors,
+  };
+}
+
+// What the sign-in reaches of the shell (signIn.js names each call).
+function signInPort() {
+  return {
+    teardown,
+    generation: () => screenGeneration,
+    setRedo: (redo) => {
+      redoScreen = redo;
+    },
+    replaceScreen,
+    mountPainted: mountPaintedScreen,
+    music: placeMusic,
+    sessionCheck: () => sessionCheck,
+    restartSessionCheck,
+    takeFirstLockdown: () => {
+      const first = firstLockdown;
+      firstLockdown = undefined;
+      return first;
+    },
+    takeInvited: () => {
+      const was = invited;
+      invited = false;
+      return was;
+    },
+    preloadPlaces,
+    gameClientModule,
+    signInWith,
+    tour,
+  };
+}
+
+// --- Boot ----------------------------------------------------------------------------
+
+// `wireSettings` sets the settings screens' hooks (once, before the first
+// place opens).
+export function bootShell(options) {
+  wireSettings = options.wireSettings;
+  const build = pageBuildId();
+  errors = new ErrorReporter({ build: build || 'dev', account });
+  buildWatch = new BuildWatch({ page: build, inMatch });
+  if (!IS_DESKTOP) watchServerBuild(buildWatch);
+  gameFiles = new GameFileStore('/game', 'manifest', { onRetry: notifyGameFileRetry });
+  audio = new AudioEngine(gameFiles, () => gameDerivedData.sounds());
+  audio.onAudioError = (text) => errors.report(errors.record({ message: text }, 'error'));
+  tour = attachOnboarding({ client: () => client, settings: () => places.openSettingsOrMenu() });
+  audioLists = audioListsLoader(audio);
   arenaEntry = () => {
-    arenaEntryMade ??= placeModules.arenaEntry().then(({ createArenaEntry }) => {
-      madeArenaEntry = createArenaEntry(arenaShell);
+    arenaEntryMade ??= arenaEntryChunk().then(({ createArenaEntry }) => {
+      madeArenaEntry = createArenaEntry(arenaShellPort());
       return madeArenaEntry;
     });
     return arenaEntryMade;
   };
+  places = new Places(placesPort());
+  signIn = new SignIn(signInPort());
   installPerf();
   if (IS_DESKTOP) {
-    installLinkInterception(desktopDiscordSignIn);
+    installLinkInterception(() => signIn.desktopDiscordSignIn());
     watchDesktopUpdates(inMatch);
   }
   app = document.getElementById('app');

@@ -684,3 +684,17 @@ test('the M key toggles mute outside text fields; muting hides the hint and stop
   engine.set({ music: 0 });
   assert.equal(engine.overridePlaying, undefined, 'no music at volume 0');
 });
+
+test('the music player and the sound buffers refuse to be made without a port they use', async () => {
+  const { MusicPlayer } = await import('../../../../../web/src/app/audio/musicPlayer.js');
+  const { SoundBuffers } = await import('../../../../../web/src/app/audio/soundBuffers.js');
+  const music = {
+    context() {}, musicBus() {}, running() {}, settings() {}, announcerSpeaking() {}, applyVolumes() {}, report() {}, createMedia() {},
+  };
+  assert.doesNotThrow(() => new MusicPlayer(music));
+  const { announcerSpeaking, ...noAnnouncer } = music;
+  assert.throws(() => new MusicPlayer(noAnnouncer), /needs announcerSpeaking/);
+  const buffers = { context() {}, later() {}, report() {}, fetch() {} };
+  assert.doesNotThrow(() => new SoundBuffers(buffers));
+  assert.throws(() => new SoundBuffers({ ...buffers, later: undefined }), /need later/);
+});

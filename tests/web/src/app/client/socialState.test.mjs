@@ -230,3 +230,19 @@ test('listeners run in registration order and each remover removes only its own'
   l.call();
   assert.deepEqual(order, ['a', 'b', 'b']);
 });
+
+test('the social rows are keyed by the server message table and join the client\'s rows without taking one of their types', async () => {
+  const { serverMessages } = await import('../../../../../web/src/app/protocol/serverMessages.js');
+  const { socialRows } = await import('../../../../../web/src/app/client/socialRows.js');
+  const { ClientState, rowsByMessage } = await import('../../../../../web/src/app/client/clientState.js');
+  const types = socialRows.flatMap((table) => Object.keys(table));
+  assert.ok(types.length > 25);
+  for (const type of types) assert.ok(Object.hasOwn(serverMessages, type), `${type} is no server message`);
+  assert.equal(SocialState.rows.size, ClientState.rows.size + types.length);
+  for (const [type, row] of ClientState.rows) assert.equal(SocialState.rows.get(type), row, `${type} keeps its row`);
+  assert.throws(() => rowsByMessage(ClientState.rows, { vitals() {} }), /Two dispatcher rows take vitals/);
+  const s = state();
+  assert.doesNotThrow(() => s.track({ type: 'hasOwnProperty' }), 'a name every object has is no row');
+  s.track({ type: 'rotationState', arenaId: 240, flags: 0 });
+  assert.equal(s.rotation.at, 1000, 'a row reads the client\'s clock');
+});
