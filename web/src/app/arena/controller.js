@@ -60,7 +60,7 @@ import { initTouch } from './touch/touchWiring.js';
 import { initObjectives, objectivesMethods } from './objectives/objectivesWiring.js';
 import { ArenaAdmin } from '../admin/arenaAdmin.js';
 import { ArenaTips } from './tips/tipsWiring.js';
-import { sheetMethods } from './sheet/characterSheet.js';
+import { ArenaSheet } from './sheet/characterSheet.js';
 import { initPrivatePill } from './privatePill.js';
 import { assembleController, partMade } from './controllerParts.js';
 import {
@@ -285,6 +285,11 @@ export class ArenaController {
     initServerEvents(this, { readSlots: readiedSlots });
     initMatch(this);
     initObjectives(this);
+    this.sheet = partMade('sheet', new ArenaSheet({
+      client, slot: o.slot, character: o.character ?? null, book: o.book ?? null, spellKeys: () => this.spellKeys,
+      assign: (keys) => this.assign(keys), toast: (text, tone) => this.toast(text, tone),
+    }));
+    this.cleanups.push(() => this.sheet.close());
     this.admin = partMade('admin', new ArenaAdmin({
       client, title: listing?.title ?? listing?.name ?? '', clearHeld: () => this.#clearHeld(), clearKeys: () => this.keys.clear(),
       hideScoreboard: () => this.showScoreboard(false), statusLines: (now) => this.arenaFxLines(now),
@@ -403,7 +408,7 @@ export class ArenaController {
 
   // Escape: the character sheet and the results panel close with the menu.
   closeOverlays() {
-    this.sheetPanel?.close();
+    this.sheet.close();
     this.hideResults();
   }
 
@@ -925,5 +930,4 @@ assembleController(ArenaController.prototype, {
   rendererChoice: rendererChoiceMethods,
   objectives: objectivesMethods,
   panelPlacement: panelPlacementMethods,
-  sheet: sheetMethods,
 });

@@ -26,7 +26,6 @@ const PART_MODULES = {
   rendererChoice: [['arena/view/rendererSwitch.js', 'rendererChoiceMethods']],
   objectives: [['arena/objectives/objectivesWiring.js', 'objectivesMethods']],
   panelPlacement: [['arena/hud/panelPlacement.js', 'panelPlacementMethods']],
-  sheet: [['arena/sheet/characterSheet.js', 'sheetMethods']],
 };
 
 function arenaFiles(dir = join(app, 'arena'), out = []) {

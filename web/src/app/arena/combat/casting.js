@@ -968,7 +968,7 @@ export const castingMethods = {
     });
     this.spellKeys = next;
     this.syncBar();
-    this.refreshSheet();
+    this.sheet.refreshSheet();
     this.refreshHud?.(true);
     try {
       await client.saveCharacter(character, slot, { spellKeys: next });
@@ -978,7 +978,7 @@ export const castingMethods = {
       if (this.spellKeys === next) {
         this.spellKeys = old;
         this.syncBar();
-        this.refreshSheet();
+        this.sheet.refreshSheet();
         this.refreshHud?.(true);
       }
       this.toast?.(error?.message ?? String(error), 'bad');

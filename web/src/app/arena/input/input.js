@@ -10,8 +10,8 @@
 // through the `admin` part: `cast`, `fireUltimate`, `use`, `bias`,
 // `toggleTorch` (casting), `minimap.key`, `showScoreboard`,
 // `scrollScoreboard`, `boardShown`, `openChat`, `cycleChatTab`,
-// `nextMatchInfo`, `nextRoster`, `toggleSheet`, `closeOverlays`,
-// `refreshHud`, `toast` and `logLine`.
+// `nextMatchInfo`, `nextRoster`, `closeOverlays`, `refreshHud`, `toast` and
+// `logLine`; the character sheet's `toggleSheet` through the `sheet` part.
 
 import { dom } from '../../ui/dom.js';
 import { IS_DESKTOP, keyboardLockedCodes, leaveFullscreenHint } from '../../services/desktopBridge.js';
@@ -369,7 +369,7 @@ export const inputMethods = {
         this.toast(this.autoRun ? inputTexts.alwaysRun : inputTexts.walk);
         break;
       case 'KeyK':
-        this.toggleSheet();
+        this.sheet.toggleSheet();
         break;
       case 'KeyH':
         this.setHelpShown(this.helpPanel?.classList.contains('faded') ?? false);

@@ -10,7 +10,7 @@ import { installMemoryStorage } from '../../memoryStorage.mjs';
 import { inputMethods } from '../../../../../../web/src/app/arena/input/input.js';
 import { initMovement, movementMethods } from '../../../../../../web/src/app/arena/input/ownMovement.js';
 import { castingMethods, initCasting, poolSites, CooldownClock } from '../../../../../../web/src/app/arena/combat/casting.js';
-import { sheetMethods } from '../../../../../../web/src/app/arena/sheet/characterSheet.js';
+import { ArenaSheet } from '../../../../../../web/src/app/arena/sheet/characterSheet.js';
 import { installFakeDom } from '../../fakeDom.mjs';
 import { poolStateSentence } from '../../../../../../web/src/app/arena/hud/poolMeter.js';
 import { readiedSlots } from '../../../../../../web/src/app/arena/controller.js';
@@ -113,7 +113,7 @@ function fakeFx() {
 }
 
 function controller({ pos = START, yaw = EAST, client = fakeClient(), arena = buildArena(), character = {}, team = 1, keys } = {}) {
-  const c = Object.create({ ...inputMethods, ...movementMethods, ...castingMethods, ...sheetMethods });
+  const c = Object.create({ ...inputMethods, ...movementMethods, ...castingMethods });
   const played = [];
   Object.assign(c, {
     o: {
@@ -137,6 +137,9 @@ function controller({ pos = START, yaw = EAST, client = fakeClient(), arena = bu
       this.logs.push({ text, ...how });
     },
     castNow: () => clockNow,
+  });
+  c.sheet = new ArenaSheet({
+    client, slot: 2, character: c.o.character, book, spellKeys: () => c.spellKeys, assign: (k) => c.assign(k), toast: (text, tone) => c.toast(text, tone),
   });
   initMovement(c);
   initCasting(c);
@@ -663,7 +666,7 @@ test('a slot cleared on the open character sheet comes back on the sheet when th
   c.o.client.saveCharacter = () => new Promise((resolve, reject) => {
     refuse = () => reject(new Error('The server would not save the character.'));
   });
-  const panel = c.openSheet();
+  const panel = c.sheet.openSheet();
   try {
     const shownSpells = () => panel.box.querySelectorAll('.mw-readied-slot .mw-slot-spell').slice(0, 2).map((el) => el.textContent);
     const before = shownSpells();
