@@ -53,7 +53,7 @@ import { initStripWorkers, stripWorkerMethods } from './view/stripWorkers.js';
 import { initRendererChoice, rendererChoiceMethods } from './view/rendererSwitch.js';
 import { saveRenderChoice } from '../display/rendererChoice.js';
 import { initMatch, matchMethods } from './match/matchWiring.js';
-import { initTopCol, panelPlacementMethods } from './hud/panelPlacement.js';
+import { ArenaPanels } from './hud/panelPlacement.js';
 import { initConfigPanel } from './hud/configPanel.js';
 import { initDisplayHooks } from './displayHooks.js';
 import { initTouch } from './touch/touchWiring.js';
@@ -305,7 +305,14 @@ export class ArenaController {
     }));
     this.cleanups.push(() => this.tips.dispose());
     initPrivatePill(this);
-    initTopCol(this);
+    this.panels = partMade('panels', new ArenaPanels({
+      root: this.root, topBar: this.topBar, gear: this.gear,
+      column: [this.matchHud?.root, this.matchBanner, this.escortHud?.root, this.warfrontHud?.root, this.notices?.el],
+      chatPanel: () => this.chatPanel, helpPanel: () => this.helpPanel, minimap: () => this.minimap?.root,
+      hudPieces: () => ({ sites: this.hud?.sitesEl, bottom: this.hud?.bottom, toasts: this.hud?.toasts }),
+      touchTop: () => this.touch?.top, rosterEl: () => this.rosterEl,
+    }));
+    this.cleanups.push(() => this.panels.dispose());
     o.sounds?.music(musicFor('arena', arena.gridId));
 
     // 17. Fit the view, note the stat points, and start the loop.
@@ -591,9 +598,9 @@ export class ArenaController {
     this.#placeDue = false;
     this.helpAt = now;
     // The top column first: the top bar and the key help keep clear of it.
-    if (this.placeTopCol()) this.#placeDue = true;
+    if (this.panels.placeTopCol()) this.#placeDue = true;
     // The gear, the top bar and the key help among the other panels.
-    this.placeCorner();
+    this.panels.placeCorner();
   }
 
   // ---- The loop ----
@@ -929,5 +936,4 @@ assembleController(ArenaController.prototype, {
   artReadiness: artReadinessMethods,
   rendererChoice: rendererChoiceMethods,
   objectives: objectivesMethods,
-  panelPlacement: panelPlacementMethods,
 });

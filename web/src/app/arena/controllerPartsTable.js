@@ -36,7 +36,6 @@ export const CONTROLLER_PARTS = Object.freeze({
     'rendererKind', 'scaleFeed', 'webglReport',
   ],
   objectives: ['objectiveAmbients', 'objectiveInfo', 'objectivesDebugEntries', 'objectivesFrame', 'ownShrineFallen', 'waystoneBillboards'],
-  panelPlacement: ['placeCorner', 'placeTopCol', 'playerListEl'],
 });
 
 // The parts made as objects of their own: for each, the operations it
@@ -46,4 +45,5 @@ export const PART_OPERATIONS = Object.freeze({
   tips: ['tipTick', 'trigger'],
   admin: ['adminCommand', 'panelOpen'],
   sheet: ['close', 'refreshSheet', 'toggleSheet'],
+  panels: ['placeCorner', 'placeTopCol', 'playerListEl'],
 });

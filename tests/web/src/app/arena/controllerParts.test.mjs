@@ -25,7 +25,6 @@ const PART_MODULES = {
   artReadiness: [['arena/view/artReadiness.js', 'artReadinessMethods']],
   rendererChoice: [['arena/view/rendererSwitch.js', 'rendererChoiceMethods']],
   objectives: [['arena/objectives/objectivesWiring.js', 'objectivesMethods']],
-  panelPlacement: [['arena/hud/panelPlacement.js', 'panelPlacementMethods']],
 };
 
 function arenaFiles(dir = join(app, 'arena'), out = []) {

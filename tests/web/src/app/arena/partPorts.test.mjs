@@ -4,15 +4,17 @@ import { installFakeDom } from '../fakeDom.mjs';
 import { installMemoryStorage } from '../memoryStorage.mjs';
 import { partMade } from '../../../../../web/src/app/arena/controllerParts.js';
 import { ArenaSheet } from '../../../../../web/src/app/arena/sheet/characterSheet.js';
+import { ArenaPanels } from '../../../../../web/src/app/arena/hud/panelPlacement.js';
 
 // The parts of the arena made as objects of their own, each with a full set
-// of ports (every one a stand-in; a row may give real values where the
-// part's constructor reads them).
+// of ports (every one a stand-in; a row gives real values, made once the
+// page is there, where the part's constructor reads them).
 const PARTS = [
-  ['sheet', ArenaSheet, {}],
+  ['sheet', ArenaSheet, () => ({})],
+  ['panels', ArenaPanels, () => ({ root: document.createElement('div'), column: [] })],
 ];
 
-const stand = (Part, given) => ({ ...Object.fromEntries(Part.PORTS.map((name) => [name, () => {}])), ...given });
+const stand = (Part, given) => ({ ...Object.fromEntries(Part.PORTS.map((name) => [name, () => {}])), ...given() });
 
 test('each part is made with its full set of ports and holds to its operations', () => {
   installMemoryStorage();
