@@ -40,7 +40,7 @@ import { RotationFlag, RotationPhase } from '../client/records/rotationTable.js'
 import { arenaExpMultiplier, expEventLine } from './hud/expEvent.js';
 import { adminBanner } from './combat/hitFeedback.js';
 import { inputMethods, readLookProjection } from './input/input.js';
-import { initMovement, movementMethods } from './input/ownMovement.js';
+import { OwnMovement, poseOf } from './input/ownMovement.js';
 import { initRemotePlayers, remotePlayersMethods } from './remotePlayers.js';
 import { frameBillboardsMethods, initFrameBillboards } from './view/frameBillboards.js';
 import { hudMethods, initHud } from './hud/refresh.js';
@@ -172,7 +172,6 @@ export class ArenaController {
   boardAt = 0;
   coloursAt = 0;
   aimTarget = undefined;
-  corrections = 0;
   viewOverride = undefined;
   cleanups = [];
   compact = false;
@@ -199,7 +198,13 @@ export class ArenaController {
 
     // 1. The own body where the server put it.
     this.body = { x: spawn?.x ?? 0, y: spawn?.y ?? 0, z: spawn?.z ?? 0, vz: 0, grounded: true };
-    initMovement(this);
+    this.movement = partMade('movement', new OwnMovement({
+      client, arena, book: o.book ?? null, character: o.character ?? null, team: o.team ?? null, sounds: o.sounds ?? null, pose: poseOf(this),
+      input: () => this.input(), held: (action) => this.held(action), lookKeys: (at, dt) => this.lookKeys(at, dt),
+      lookBy: (radians) => this.lookBy(radians), toast: (text) => this.toast(text), clock, launchRunes: () => this.launchRunes,
+      running: () => this.running,
+    }));
+    this.cleanups.push(() => this.movement.dispose());
 
     // 2. Facing the order's start; the readied spells.
     this.yaw = orderStartYaw(arena, o.team);
@@ -434,14 +439,14 @@ export class ArenaController {
       // The shell hears a closed connection first and leaves it to a running
       // arena, which ends and hands the reason back.
       client.news.on('closed', (reason) => this.stop(closeText(reason))),
-      client.news.on('yanked', (x, y, z) => this.yanked(x, y, z)),
+      client.news.on('yanked', (x, y, z) => this.movement.yanked(x, y, z)),
       // The server's refusals of the player's own casts.
       client.news.on('combat', (record) => {
         if (record?.type === 'castFailed') this.castFailed(record);
       }),
       client.news.on('ultimateFailed', (code, wait) => this.ultimateFailed(code, wait)),
     ];
-    client.resumePlace = () => this.resumePlace();
+    client.resumePlace = () => this.movement.resumePlace();
     this.cleanups.push(() => {
       for (const off of offs) off();
       client.resumePlace = undefined;
@@ -635,8 +640,8 @@ export class ArenaController {
     this.applyTouchKeys?.();
     this.pollPad(this.dt);
     this.autocastTick?.(time);
-    this.moveOut.flush(time);
-    this.move(this.dt, time);
+    this.movement.flush(time);
+    this.movement.move(this.dt, time);
 
     // 8. The world.
     arena.doors?.update(time);
@@ -808,7 +813,8 @@ export class ArenaController {
     let rate = topBarTexts.fps(Math.round(this.fps), (Number(this.lastDrawMs()) || 0).toFixed(1)) + topBarTexts.size(size.width, size.height) + scale;
     rate += topBarTexts.mages(this.bodyDetail.tier);
     if (this.poolThreads() > 0) rate += topBarTexts.threads(this.poolThreads());
-    if (this.corrections > 0) rate += topBarTexts.corrections(this.corrections);
+    const { corrections } = this.movement.motion();
+    if (corrections > 0) rate += topBarTexts.corrections(corrections);
     lines.push(rate);
     return {
       title: listing?.title ?? '',
@@ -836,7 +842,7 @@ export class ArenaController {
       get yaw() { return c.yaw; },
       get pitch() { return c.pitch; },
       get players() { return [...client.players.values()]; },
-      get corrections() { return c.corrections; },
+      get corrections() { return c.movement.motion().corrections; },
       get effects() { return client.effects; },
       get held() { return [...c.keys]; },
       get rules() { return client.rules; },
@@ -899,10 +905,10 @@ export class ArenaController {
       get mood() { return c.mood.value(); },
       get spellObjects() { return [...client.spellObjects.values()]; },
       get crouching() { return c.crouching; },
-      get gait() { return { ...c.gait }; },
-      get forward() { return c.gait?.forward ?? 0; },
+      get gait() { return { ...c.movement.motion().gait }; },
+      get forward() { return c.movement.motion().gait.forward ?? 0; },
       get input() { return c.input(); },
-      get predicted() { return c.pendingLaunch; },
+      get predicted() { return c.movement.motion().pendingLaunch; },
       get bindings() { return c.binds; },
       get touch() { return [...c.touchKeys]; },
       get keys() { return [...c.keys]; },
@@ -924,7 +930,6 @@ export class ArenaController {
 
 assembleController(ArenaController.prototype, {
   input: inputMethods,
-  movement: movementMethods,
   remotePlayers: remotePlayersMethods,
   frameBillboards: frameBillboardsMethods,
   hud: hudMethods,

@@ -5,6 +5,8 @@ import { installMemoryStorage } from '../memoryStorage.mjs';
 import { partMade } from '../../../../../web/src/app/arena/controllerParts.js';
 import { ArenaSheet } from '../../../../../web/src/app/arena/sheet/characterSheet.js';
 import { ArenaPanels } from '../../../../../web/src/app/arena/hud/panelPlacement.js';
+import { OwnMovement } from '../../../../../web/src/app/arena/input/ownMovement.js';
+import { fakeMoveLink } from './input/fakeInput.mjs';
 
 // The parts of the arena made as objects of their own, each with a full set
 // of ports (every one a stand-in; a row gives real values, made once the
@@ -12,6 +14,7 @@ import { ArenaPanels } from '../../../../../web/src/app/arena/hud/panelPlacement
 const PARTS = [
   ['sheet', ArenaSheet, () => ({})],
   ['panels', ArenaPanels, () => ({ root: document.createElement('div'), column: [] })],
+  ['movement', OwnMovement, () => ({ client: { moveLink: fakeMoveLink } })],
 ];
 
 const stand = (Part, given) => ({ ...Object.fromEntries(Part.PORTS.map((name) => [name, () => {}])), ...given() });

@@ -171,6 +171,11 @@ const clock = () => globalThis.performance.now();
 // ---- The controller's input ----
 
 export const inputMethods = {
+  // The key look's turn this frame, in degrees, from the look keys held.
+  lookKeys(now, dt) {
+    return this.keyLook?.frame({ lookUp: this.held('lookUp'), lookDown: this.held('lookDown') }, now, this.lookSettings.rate, this.lookSettings.step, dt);
+  },
+
   // Every listener of the arena's input, and the recovery watcher.
   bindInput() {
     const c = this;
