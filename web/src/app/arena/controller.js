@@ -40,7 +40,7 @@ import { RotationFlag, RotationPhase } from '../client/records/rotationTable.js'
 import { arenaExpMultiplier, expEventLine } from './hud/expEvent.js';
 import { adminBanner } from './combat/hitFeedback.js';
 import { inputMethods, readLookProjection } from './input/input.js';
-import { initMovement, movementMethods } from './input/ownMovement.js';
+import { OwnMovement, poseOf } from './input/ownMovement.js';
 import { initRemotePlayers, remotePlayersMethods } from './remotePlayers.js';
 import { frameBillboardsMethods, initFrameBillboards } from './view/frameBillboards.js';
 import { hudMethods, initHud } from './hud/refresh.js';
@@ -53,14 +53,14 @@ import { initStripWorkers, stripWorkerMethods } from './view/stripWorkers.js';
 import { initRendererChoice, rendererChoiceMethods } from './view/rendererSwitch.js';
 import { saveRenderChoice } from '../display/rendererChoice.js';
 import { initMatch, matchMethods } from './match/matchWiring.js';
-import { initTopCol, panelPlacementMethods } from './hud/panelPlacement.js';
+import { ArenaPanels } from './hud/panelPlacement.js';
 import { initConfigPanel } from './hud/configPanel.js';
 import { initDisplayHooks } from './displayHooks.js';
 import { initTouch } from './touch/touchWiring.js';
 import { initObjectives, objectivesMethods } from './objectives/objectivesWiring.js';
 import { ArenaAdmin } from '../admin/arenaAdmin.js';
 import { ArenaTips } from './tips/tipsWiring.js';
-import { sheetMethods } from './sheet/characterSheet.js';
+import { ArenaSheet } from './sheet/characterSheet.js';
 import { initPrivatePill } from './privatePill.js';
 import { assembleController, partMade } from './controllerParts.js';
 import {
@@ -172,7 +172,6 @@ export class ArenaController {
   boardAt = 0;
   coloursAt = 0;
   aimTarget = undefined;
-  corrections = 0;
   viewOverride = undefined;
   cleanups = [];
   compact = false;
@@ -199,7 +198,13 @@ export class ArenaController {
 
     // 1. The own body where the server put it.
     this.body = { x: spawn?.x ?? 0, y: spawn?.y ?? 0, z: spawn?.z ?? 0, vz: 0, grounded: true };
-    initMovement(this);
+    this.movement = partMade('movement', new OwnMovement({
+      client, arena, book: o.book ?? null, character: o.character ?? null, team: o.team ?? null, sounds: o.sounds ?? null, pose: poseOf(this),
+      input: () => this.input(), held: (action) => this.held(action), lookKeys: (at, dt) => this.lookKeys(at, dt),
+      lookBy: (radians) => this.lookBy(radians), toast: (text) => this.toast(text), clock, launchRunes: () => this.launchRunes,
+      running: () => this.running,
+    }));
+    this.cleanups.push(() => this.movement.dispose());
 
     // 2. Facing the order's start; the readied spells.
     this.yaw = orderStartYaw(arena, o.team);
@@ -285,6 +290,11 @@ export class ArenaController {
     initServerEvents(this, { readSlots: readiedSlots });
     initMatch(this);
     initObjectives(this);
+    this.sheet = partMade('sheet', new ArenaSheet({
+      client, slot: o.slot, character: o.character ?? null, book: o.book ?? null, spellKeys: () => this.spellKeys,
+      assign: (keys) => this.assign(keys), toast: (text, tone) => this.toast(text, tone),
+    }));
+    this.cleanups.push(() => this.sheet.close());
     this.admin = partMade('admin', new ArenaAdmin({
       client, title: listing?.title ?? listing?.name ?? '', clearHeld: () => this.#clearHeld(), clearKeys: () => this.keys.clear(),
       hideScoreboard: () => this.showScoreboard(false), statusLines: (now) => this.arenaFxLines(now),
@@ -300,7 +310,14 @@ export class ArenaController {
     }));
     this.cleanups.push(() => this.tips.dispose());
     initPrivatePill(this);
-    initTopCol(this);
+    this.panels = partMade('panels', new ArenaPanels({
+      root: this.root, topBar: this.topBar, gear: this.gear,
+      column: [this.matchHud?.root, this.matchBanner, this.escortHud?.root, this.warfrontHud?.root, this.notices?.el],
+      chatPanel: () => this.chatPanel, helpPanel: () => this.helpPanel, minimap: () => this.minimap?.root,
+      hudPieces: () => ({ sites: this.hud?.sitesEl, bottom: this.hud?.bottom, toasts: this.hud?.toasts }),
+      touchTop: () => this.touch?.top, rosterEl: () => this.rosterEl,
+    }));
+    this.cleanups.push(() => this.panels.dispose());
     o.sounds?.music(musicFor('arena', arena.gridId));
 
     // 17. Fit the view, note the stat points, and start the loop.
@@ -403,7 +420,7 @@ export class ArenaController {
 
   // Escape: the character sheet and the results panel close with the menu.
   closeOverlays() {
-    this.sheetPanel?.close();
+    this.sheet.close();
     this.hideResults();
   }
 
@@ -422,14 +439,14 @@ export class ArenaController {
       // The shell hears a closed connection first and leaves it to a running
       // arena, which ends and hands the reason back.
       client.news.on('closed', (reason) => this.stop(closeText(reason))),
-      client.news.on('yanked', (x, y, z) => this.yanked(x, y, z)),
+      client.news.on('yanked', (x, y, z) => this.movement.yanked(x, y, z)),
       // The server's refusals of the player's own casts.
       client.news.on('combat', (record) => {
         if (record?.type === 'castFailed') this.castFailed(record);
       }),
       client.news.on('ultimateFailed', (code, wait) => this.ultimateFailed(code, wait)),
     ];
-    client.resumePlace = () => this.resumePlace();
+    client.resumePlace = () => this.movement.resumePlace();
     this.cleanups.push(() => {
       for (const off of offs) off();
       client.resumePlace = undefined;
@@ -586,9 +603,9 @@ export class ArenaController {
     this.#placeDue = false;
     this.helpAt = now;
     // The top column first: the top bar and the key help keep clear of it.
-    if (this.placeTopCol()) this.#placeDue = true;
+    if (this.panels.placeTopCol()) this.#placeDue = true;
     // The gear, the top bar and the key help among the other panels.
-    this.placeCorner();
+    this.panels.placeCorner();
   }
 
   // ---- The loop ----
@@ -623,8 +640,8 @@ export class ArenaController {
     this.applyTouchKeys?.();
     this.pollPad(this.dt);
     this.autocastTick?.(time);
-    this.moveOut.flush(time);
-    this.move(this.dt, time);
+    this.movement.flush(time);
+    this.movement.move(this.dt, time);
 
     // 8. The world.
     arena.doors?.update(time);
@@ -796,7 +813,8 @@ export class ArenaController {
     let rate = topBarTexts.fps(Math.round(this.fps), (Number(this.lastDrawMs()) || 0).toFixed(1)) + topBarTexts.size(size.width, size.height) + scale;
     rate += topBarTexts.mages(this.bodyDetail.tier);
     if (this.poolThreads() > 0) rate += topBarTexts.threads(this.poolThreads());
-    if (this.corrections > 0) rate += topBarTexts.corrections(this.corrections);
+    const { corrections } = this.movement.motion();
+    if (corrections > 0) rate += topBarTexts.corrections(corrections);
     lines.push(rate);
     return {
       title: listing?.title ?? '',
@@ -824,7 +842,7 @@ export class ArenaController {
       get yaw() { return c.yaw; },
       get pitch() { return c.pitch; },
       get players() { return [...client.players.values()]; },
-      get corrections() { return c.corrections; },
+      get corrections() { return c.movement.motion().corrections; },
       get effects() { return client.effects; },
       get held() { return [...c.keys]; },
       get rules() { return client.rules; },
@@ -887,10 +905,10 @@ export class ArenaController {
       get mood() { return c.mood.value(); },
       get spellObjects() { return [...client.spellObjects.values()]; },
       get crouching() { return c.crouching; },
-      get gait() { return { ...c.gait }; },
-      get forward() { return c.gait?.forward ?? 0; },
+      get gait() { return { ...c.movement.motion().gait }; },
+      get forward() { return c.movement.motion().gait.forward ?? 0; },
       get input() { return c.input(); },
-      get predicted() { return c.pendingLaunch; },
+      get predicted() { return c.movement.motion().pendingLaunch; },
       get bindings() { return c.binds; },
       get touch() { return [...c.touchKeys]; },
       get keys() { return [...c.keys]; },
@@ -912,7 +930,6 @@ export class ArenaController {
 
 assembleController(ArenaController.prototype, {
   input: inputMethods,
-  movement: movementMethods,
   remotePlayers: remotePlayersMethods,
   frameBillboards: frameBillboardsMethods,
   hud: hudMethods,
@@ -924,6 +941,4 @@ assembleController(ArenaController.prototype, {
   artReadiness: artReadinessMethods,
   rendererChoice: rendererChoiceMethods,
   objectives: objectivesMethods,
-  panelPlacement: panelPlacementMethods,
-  sheet: sheetMethods,
 });

@@ -10,8 +10,7 @@
 
 export const CONTROLLER_PARTS = Object.freeze({
   controller: ['closeMenu', 'closeOverlays', 'fit', 'leave', 'openMenu', 'toggleOptions'],
-  input: ['bindInput', 'held', 'input', 'lookBy', 'pollPad', 'requestLock', 'selectSlot', 'syncResume', 'toggleLookProjection'],
-  movement: ['move', 'report', 'resumePlace', 'yanked'],
+  input: ['bindInput', 'held', 'input', 'lookBy', 'lookKeys', 'pollPad', 'requestLock', 'selectSlot', 'syncResume', 'toggleLookProjection'],
   remotePlayers: ['clientConfigTick', 'placeRemotes'],
   frameBillboards: ['billboardDebugEntries', 'billboards', 'bodyAt'],
   hud: [
@@ -36,8 +35,6 @@ export const CONTROLLER_PARTS = Object.freeze({
     'rendererKind', 'scaleFeed', 'webglReport',
   ],
   objectives: ['objectiveAmbients', 'objectiveInfo', 'objectivesDebugEntries', 'objectivesFrame', 'ownShrineFallen', 'waystoneBillboards'],
-  panelPlacement: ['placeCorner', 'placeTopCol', 'playerListEl'],
-  sheet: ['refreshSheet', 'toggleSheet'],
 });
 
 // The parts made as objects of their own: for each, the operations it
@@ -46,4 +43,7 @@ export const CONTROLLER_PARTS = Object.freeze({
 export const PART_OPERATIONS = Object.freeze({
   tips: ['tipTick', 'trigger'],
   admin: ['adminCommand', 'panelOpen'],
+  sheet: ['close', 'refreshSheet', 'toggleSheet'],
+  movement: ['flush', 'motion', 'move', 'report', 'resumePlace', 'useLadder', 'yanked'],
+  panels: ['placeCorner', 'placeTopCol', 'playerListEl'],
 });

@@ -674,7 +674,7 @@ export const serverEventMethods = {
     if (chat) obstacles.push(chat);
     const spot = feedPlacement({
       width: w, height: h, k: hudScale(), size: this.arenaFeed.size, chat,
-      anchorRight: visibleBox(this.playerListEl?.() ?? document.querySelector('#hud-players')), anchorLeft: visibleBox(this.topBar), obstacles,
+      anchorRight: visibleBox(this.panels.playerListEl()), anchorLeft: visibleBox(this.topBar), obstacles,
     });
     this.arenaFeed.place(spot);
   },

@@ -910,11 +910,11 @@ describe('Escape in the arena', () => {
       assert.equal(controller.resultsEl.hidden, true, 'the results panel closes');
       assert.equal(controller.resultsShownFor, undefined);
 
-      controller.openSheet();
-      assert.ok(controller.sheetPanel?.open);
+      controller.sheet.openSheet();
+      assert.ok(page.document.querySelector('.character-sheet'));
       page.document.activeElement?.blur?.();
       globalThis.dispatchEvent(key('keydown', 'Escape'));
-      assert.equal(controller.sheetPanel, undefined, 'the sheet closes');
+      assert.equal(page.document.querySelector('.character-sheet'), null, 'the sheet closes');
     } finally {
       controller.stop('');
     }

@@ -13,7 +13,6 @@ const app = fileURLToPath(new URL('../../../../../web/src/app/', import.meta.url
 // Where each part's methods live (the files whose calls are the part's own).
 const PART_MODULES = {
   input: [['arena/input/input.js', 'inputMethods']],
-  movement: [['arena/input/ownMovement.js', 'movementMethods']],
   remotePlayers: [['arena/remotePlayers.js', 'remotePlayersMethods']],
   frameBillboards: [['arena/view/frameBillboards.js', 'frameBillboardsMethods']],
   hud: [['arena/hud/refresh.js', 'hudMethods'], ['arena/hud/chat/lines.js', 'linesMethods']],
@@ -25,8 +24,6 @@ const PART_MODULES = {
   artReadiness: [['arena/view/artReadiness.js', 'artReadinessMethods']],
   rendererChoice: [['arena/view/rendererSwitch.js', 'rendererChoiceMethods']],
   objectives: [['arena/objectives/objectivesWiring.js', 'objectivesMethods']],
-  panelPlacement: [['arena/hud/panelPlacement.js', 'panelPlacementMethods']],
-  sheet: [['arena/sheet/characterSheet.js', 'sheetMethods']],
 };
 
 function arenaFiles(dir = join(app, 'arena'), out = []) {

@@ -8,8 +8,9 @@
 //
 // `castingMethods` are installed on the `ArenaController`; `initCasting`
 // sets up their state. They read the controller's own body and view
-// (`body`, `yaw`, `pitch`, `crouching`, `gait`, `ownSpeed`, `flyingNow`,
-// `autoRun`, `lastSent`, `shown`), make forced move reports with `report`,
+// (`body`, `yaw`, `pitch`, `crouching`, `autoRun`, `shown`), the movement's
+// `motion` (gait, own speed, flight, the last report), make forced move
+// reports with the movement's `report`,
 // and reach, when they are there, the spell effects (`fx`), the spell
 // objects (`objects`), the HUD (`hud`, `toast`, `logLine`), the hint
 // scheduler (`tips`) and the renderer's projection.
@@ -354,8 +355,8 @@ export const castingMethods = {
   },
 
   runningNow() {
-    if (!this.gait) return false;
-    return runsTooFast(gaitSpeed(this.gait), this.o.arena?.physics, this.ownSpeed ?? 1);
+    const { gait, ownSpeed } = this.movement.motion();
+    return runsTooFast(gaitSpeed(gait), this.o.arena?.physics, ownSpeed);
   },
 
   // The cell under the body and how high above its floor the body is.
@@ -453,7 +454,7 @@ export const castingMethods = {
     this.castSent = { at: now, before: this.lastCastAt, spellId: spell.id };
     this.lastCastAt = now;
     if (auto) this.autoCasts += 1;
-    this.report?.(now, true);
+    this.movement.report(now, true);
     const pitchDeg = (this.pitch ?? 0) * RAD_TO_DEG;
     const sent = this.sendCast(spell, { now, direction, pitchDeg, refuse });
     if (!sent) return false;
@@ -490,7 +491,7 @@ export const castingMethods = {
         client.castWall({ spellId: spell.id, ...at, direction });
         return true;
       case SpellType.Rune: {
-        const last = this.lastSent;
+        const last = this.movement.motion().lastSent;
         this.runeCastAt = last && Number.isFinite(last.x) ? { x: last.x, y: last.y, z: last.z, at: now } : { ...at, at: now };
         client.castSign({ spellId: spell.id, ...at, direction, team: this.o.team ?? 0 });
         return true;
@@ -655,7 +656,7 @@ export const castingMethods = {
     let toast = shown;
     let log = shown;
     if (code === Refusal.Running) {
-      if (this.flyingNow) {
+      if (this.movement.motion().flying) {
         toast = castTexts.runningFlyToast;
         log = castTexts.runningFlyLog;
       } else {
@@ -745,7 +746,7 @@ export const castingMethods = {
       return this.refuse(key(UltimateRefusal.NotReady), text);
     }
     if (client.ultEffect?.(UltimateEffect.Silenced)) return this.refuse(key(UltimateRefusal.Silenced), ultimateRefusalText(UltimateRefusal.Silenced));
-    this.report?.(this.castNow(), true);
+    this.movement.report(this.castNow(), true);
     client.castUltimate({ direction: yawToDirection(this.yaw), pitch: (this.pitch ?? 0) * RAD_TO_DEG });
     return undefined;
   },
@@ -755,7 +756,7 @@ export const castingMethods = {
   use(now = this.castNow()) {
     const { client, arena } = this.o;
     if (this.body.ladder !== undefined) {
-      this.ladderUse = true;
+      this.movement.useLadder();
       return;
     }
     if (client.vitals?.dead) {
@@ -853,7 +854,7 @@ export const castingMethods = {
     const warn = this.castWarnings;
     if (this.runningNow()) {
       if (!warn) return '';
-      if (this.flyingNow) return castBlockTexts.flying;
+      if (this.movement.motion().flying) return castBlockTexts.flying;
       return this.autoRun ? castBlockTexts.runningAlways : castBlockTexts.running;
     }
     if (this.crouching) return warn ? castBlockTexts.crouching : '';
@@ -968,7 +969,7 @@ export const castingMethods = {
     });
     this.spellKeys = next;
     this.syncBar();
-    this.refreshSheet();
+    this.sheet.refreshSheet();
     this.refreshHud?.(true);
     try {
       await client.saveCharacter(character, slot, { spellKeys: next });
@@ -978,7 +979,7 @@ export const castingMethods = {
       if (this.spellKeys === next) {
         this.spellKeys = old;
         this.syncBar();
-        this.refreshSheet();
+        this.sheet.refreshSheet();
         this.refreshHud?.(true);
       }
       this.toast?.(error?.message ?? String(error), 'bad');

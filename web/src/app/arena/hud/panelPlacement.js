@@ -2,14 +2,31 @@
 // player list, the top bar's middle limit and its drop below the top
 // column, and the key-help panel beside the player list. The rules are plain
 // geometry over boxes ({left, top, right, bottom} in window pixels); the
-// methods measure the page twice a second (or at once when due) and apply
-// them, every length divided by the HUD scale the page applies to it.
-// The top column (match banner, match HUD, objective HUDs and notices,
-// stacked in one box) sits centred at the top, or at the top left.
+// part `ArenaPanels` measures the page twice a second (or at once when due)
+// and applies them, every length divided by the HUD scale the page applies
+// to it. The top column (match banner, match HUD, objective HUDs and
+// notices, stacked in one box) sits centred at the top, or at the top left.
+//
+// The controller makes `ArenaPanels` with its ports, the elements it places
+// and keeps clear of (a function answers the element as it is now, or
+// nothing while there is none):
+//
+//   root, topBar, gear    the arena's root, its top bar and its gear button
+//   column                the top column's pieces, top first (nulls left out)
+//   chatPanel()           the HUD's chat box
+//   helpPanel()           the key-help panel
+//   minimap()             the minimap's box
+//   hudPieces()           the HUD's sites, bottom bar and toasts {sites, bottom, toasts}
+//   touchTop()            the touch controls' top button cluster
+//   rosterEl()            the match's player list
+//
+// It offers `placeTopCol` and `placeCorner` (the controller's panel step)
+// and `playerListEl` (where the other pieces find the player list).
 
 import { dom } from '../../ui/dom.js';
 import { hudScale, placeInHudPixels, toHudPixels } from '../../display/hudScale.js';
 import { matchInfoPosSetting } from '../../display/arenaHudSettings.js';
+import { takePorts } from '../../ui/ports.js';
 
 export const PLACE = Object.freeze({ margin: 12, gap: 8, gearEdge: 12, gearGap: 8, midTopMin: 160, helpMinWidth: 220 });
 
@@ -202,13 +219,32 @@ export function touchChatBottom({ height, bar, chat, k = 1 }) {
 const TOP_COLUMN = Object.freeze(['.match-banner', '.match-hud', '.escort-hud', '.warfront-hud', '.hud-notices']);
 const TOP_PROPS = Object.freeze(['--tc-topcol-bottom', '--mi-bottom', '--tc-effects-top']);
 
-export const panelPlacementMethods = {
+export class ArenaPanels {
+  static PORTS = Object.freeze(['root', 'topBar', 'gear', 'column', 'chatPanel', 'helpPanel', 'minimap', 'hudPieces', 'touchTop', 'rosterEl']);
+
+  #p;
+  #topCol;
+
+  // The top column's box: the match HUD, the match banner, the objective
+  // HUDs and the notices move into it, in that order.
+  constructor(ports) {
+    this.#p = takePorts('The arena\'s panel placement', ports, ArenaPanels.PORTS);
+    this.#topCol = dom('div.hud-topcol', null, ports.column.filter(Boolean));
+    ports.root.append(this.#topCol);
+  }
+
+  dispose() {
+    this.#topCol.remove();
+    document.body.classList.remove('mi-left');
+    for (const name of TOP_PROPS) this.#p.root.style.removeProperty(name);
+  }
+
   // The top column on the left or centred, and the lengths other pieces
   // keep clear of it by. True when its width changed, so that what sits
   // beside it is placed again on the next frame.
   placeTopCol() {
-    const col = this.topCol;
-    if (!col) return false;
+    const { root, topBar, gear, chatPanel, helpPanel, minimap, hudPieces, touchTop } = this.#p;
+    const col = this.#topCol;
     const k = hudScale();
     const width = Number(globalThis.innerWidth) || 0;
     const height = Number(globalThis.innerHeight) || 0;
@@ -216,8 +252,8 @@ export const panelPlacementMethods = {
     const left = matchInfoPosSetting.read() === 'left';
     const touch = body.classList.contains('touch-play');
     body.classList.toggle('mi-left', left);
-    const chat = visibleBox(this.chatPanel);
-    const set = (name, value) => (value === undefined ? this.root.style.removeProperty(name) : this.root.style.setProperty(name, value));
+    const chat = visibleBox(chatPanel());
+    const set = (name, value) => (value === undefined ? root.style.removeProperty(name) : root.style.setProperty(name, value));
     const wasWidth = col.style.maxWidth;
     let follow = false;
     col.style.removeProperty('left');
@@ -226,23 +262,24 @@ export const panelPlacementMethods = {
     if (left) {
       col.style.removeProperty('max-width');
       const own = col.getBoundingClientRect();
-      const help = this.helpPanel && !this.helpPanel.classList.contains('faded') ? visibleBox(this.helpPanel) : undefined;
+      const helpEl = helpPanel();
+      const help = helpEl && !helpEl.classList.contains('faded') ? visibleBox(helpEl) : undefined;
       const spot = topColLeft({
-        size: { width: own.width, height: own.height }, bar: visibleBox(this.topBar), chat, minimap: visibleBox(this.minimap?.root), help, touch, height,
+        size: { width: own.width, height: own.height }, bar: visibleBox(topBar), chat, minimap: visibleBox(minimap()), help, touch, height,
       });
       col.style.left = `${spot.left}px`;
       col.style.top = `${spot.top}px`;
       follow = touch;
     } else if (touch) {
-      const sides = [visibleBox(this.hud?.sitesEl), visibleBox(this.playerListEl())];
-      const crowded = topColCrowded({ width, chat, cluster: visibleBox(this.touch?.top), sides });
+      const sides = [visibleBox(hudPieces().sites), visibleBox(this.playerListEl())];
+      const crowded = topColCrowded({ width, chat, cluster: visibleBox(touchTop()), sides });
       if (crowded) {
         col.style.top = `${crowded.top}px`;
         col.style.maxWidth = `${crowded.maxWidth}px`;
         follow = true;
       } else col.style.removeProperty('max-width');
     } else {
-      const most = topColWidth({ width, bar: visibleBox(this.topBar), gear: visibleBox(this.gear) });
+      const most = topColWidth({ width, bar: visibleBox(topBar), gear: visibleBox(gear) });
       if (most === undefined) col.style.removeProperty('max-width');
       else col.style.maxWidth = `${most}px`;
     }
@@ -254,80 +291,69 @@ export const panelPlacementMethods = {
     set('--tc-topcol-bottom', bottoms.topcol);
     set('--mi-bottom', bottoms.mi);
     return col.style.maxWidth !== wasWidth;
-  },
+  }
 
   // `--tc-chat-bottom`: the chat box above the bottom HUD in touch play.
   placeTouchChat(k = hudScale()) {
+    const { root, chatPanel, hudPieces } = this.#p;
     const touch = document.body.classList.contains('touch-play');
     const bottom = touch
-      ? touchChatBottom({ height: Number(globalThis.innerHeight) || 0, bar: visibleBox(this.hud?.bottom), chat: visibleBox(this.chatPanel), k })
+      ? touchChatBottom({ height: Number(globalThis.innerHeight) || 0, bar: visibleBox(hudPieces().bottom), chat: visibleBox(chatPanel()), k })
       : undefined;
-    if (bottom === undefined) this.root.style.removeProperty('--tc-chat-bottom');
-    else this.root.style.setProperty('--tc-chat-bottom', `${toHudPixels(bottom)}px`);
-  },
+    if (bottom === undefined) root.style.removeProperty('--tc-chat-bottom');
+    else root.style.setProperty('--tc-chat-bottom', `${toHudPixels(bottom)}px`);
+  }
 
   // The player list: the roster's element, else the page's `#hud-players`.
   playerListEl() {
-    return this.rosterEl ?? document.querySelector('#hud-players');
-  },
+    return this.#p.rosterEl() ?? document.querySelector('#hud-players');
+  }
 
   // The gear, the top bar and the help panel, placed from what shows now.
   placeCorner() {
+    const { root, topBar, gear: gearEl, chatPanel, helpPanel, hudPieces } = this.#p;
     const k = hudScale();
     const width = Number(globalThis.innerWidth) || 0;
     const list = visibleBox(this.playerListEl());
-    this.root.style.setProperty('--gear-right', `${gearRight(width, list, k)}px`);
+    root.style.setProperty('--gear-right', `${gearRight(width, list, k)}px`);
     this.placeTouchChat(k);
 
     // The top bar's limit and drop, only while the HUD is scaled.
-    const bar = this.topBar;
-    const children = TOP_COLUMN.map((sel) => visibleBox(this.root.querySelector(sel)));
+    const bar = topBar;
+    const children = TOP_COLUMN.map((sel) => visibleBox(root.querySelector(sel)));
     const left = document.body.classList.contains('mi-left');
     if (k !== 1) {
       const mid = midTop(width, list, k);
-      if (mid === undefined) this.root.style.removeProperty('--hud-mid-top');
-      else this.root.style.setProperty('--hud-mid-top', `${mid}px`);
+      if (mid === undefined) root.style.removeProperty('--hud-mid-top');
+      else root.style.setProperty('--hud-mid-top', `${mid}px`);
       bar.style.removeProperty('top');
       const drop = left ? undefined : topBarDrop(visibleBox(bar), children, k);
       if (drop !== undefined) bar.style.top = `${toHudPixels(drop)}px`;
     } else {
-      this.root.style.removeProperty('--hud-mid-top');
+      root.style.removeProperty('--hud-mid-top');
       bar.style.removeProperty('top');
     }
 
     // The help panel, unless faded; the toasts keep clear of it.
-    const help = this.helpPanel;
-    const toasts = this.hud?.toasts;
+    const help = helpPanel();
+    const { toasts } = hudPieces();
     if (!help || help.classList.contains('faded')) {
       toasts?.style.removeProperty('top');
       return;
     }
-    const gear = visibleBox(this.gear);
+    const gear = visibleBox(gearEl);
     const anchor = list && gear
       ? { left: Math.min(list.left, gear.left), top: Math.min(list.top, gear.top), right: Math.max(list.right, gear.right), bottom: Math.max(list.bottom, gear.bottom) }
       : list ?? gear;
     help.style.removeProperty('width');
     const own = help.getBoundingClientRect();
     const spot = helpPlacement({
-      width, k, anchor, list, size: { width: own.width, height: own.height }, column: children, chat: visibleBox(this.chatPanel),
+      width, k, anchor, list, size: { width: own.width, height: own.height }, column: children, chat: visibleBox(chatPanel()),
     });
     placeInHudPixels(help, spot);
     if (!toasts) return;
     const top = toastsTop({ width, height: Number(globalThis.innerHeight) || 0, help: visibleBox(help), k });
     if (top === undefined) toasts.style.removeProperty('top');
     else toasts.style.top = `${toHudPixels(top)}px`;
-  },
-};
-
-// The top column's box: the match HUD, the match banner, the objective
-// HUDs and the notices move into it, in that order, once they all exist.
-export function initTopCol(c) {
-  const pieces = [c.matchHud?.root, c.matchBanner, c.escortHud?.root, c.warfrontHud?.root, c.notices?.el].filter(Boolean);
-  c.topCol = dom('div.hud-topcol', null, pieces);
-  c.root.append(c.topCol);
-  c.cleanups.push(() => {
-    c.topCol.remove();
-    document.body.classList.remove('mi-left');
-    for (const name of TOP_PROPS) c.root.style.removeProperty(name);
-  });
+  }
 }

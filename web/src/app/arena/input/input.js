@@ -10,8 +10,8 @@
 // through the `admin` part: `cast`, `fireUltimate`, `use`, `bias`,
 // `toggleTorch` (casting), `minimap.key`, `showScoreboard`,
 // `scrollScoreboard`, `boardShown`, `openChat`, `cycleChatTab`,
-// `nextMatchInfo`, `nextRoster`, `toggleSheet`, `closeOverlays`,
-// `refreshHud`, `toast` and `logLine`.
+// `nextMatchInfo`, `nextRoster`, `closeOverlays`, `refreshHud`, `toast` and
+// `logLine`; the character sheet's `toggleSheet` through the `sheet` part.
 
 import { dom } from '../../ui/dom.js';
 import { IS_DESKTOP, keyboardLockedCodes, leaveFullscreenHint } from '../../services/desktopBridge.js';
@@ -171,6 +171,11 @@ const clock = () => globalThis.performance.now();
 // ---- The controller's input ----
 
 export const inputMethods = {
+  // The key look's turn this frame, in degrees, from the look keys held.
+  lookKeys(now, dt) {
+    return this.keyLook?.frame({ lookUp: this.held('lookUp'), lookDown: this.held('lookDown') }, now, this.lookSettings.rate, this.lookSettings.step, dt);
+  },
+
   // Every listener of the arena's input, and the recovery watcher.
   bindInput() {
     const c = this;
@@ -369,7 +374,7 @@ export const inputMethods = {
         this.toast(this.autoRun ? inputTexts.alwaysRun : inputTexts.walk);
         break;
       case 'KeyK':
-        this.toggleSheet();
+        this.sheet.toggleSheet();
         break;
       case 'KeyH':
         this.setHelpShown(this.helpPanel?.classList.contains('faded') ?? false);

@@ -5,11 +5,27 @@
 // the walker can reach and go out through the `MoveOutbox`; the server stays
 // the authority and corrects the body with `playerYank`.
 //
-// `movementMethods` are installed on the `ArenaController` and work on its
-// state (`body`, `gait`, `crouching`, `yaw`, `pitch`, `lastSent`, …), which
-// `initMovement` sets up. The launch prediction uses the controller's
-// `launchRunes` (the rune launcher of the spell objects), which learns of
-// runes as they appear among the client's spell objects.
+// A part of its own, `OwnMovement`, with its own state (the gait, what was
+// last reported, the outbox, the predicted launch, the corrections…), made by
+// the controller with its ports:
+//
+//   client, arena, book, character, team   the match's client, the arena's
+//                         world, the spell book (or null), the character played
+//   sounds                the arena's sounds (footsteps), or null
+//   pose                  the own body and view, which the controller owns:
+//                         {body, yaw, pitch, crouching}, each read and written
+//   input()               the input's movement record this frame
+//   held(action)          whether the input holds an action
+//   lookKeys(now, dt)     the key look's turn this frame, in degrees
+//   lookBy(radians)       the input's look up or down
+//   toast(text)           the HUD's toast
+//   clock()               page time, for what happens between frames
+//   launchRunes()         the rune launcher of the spell objects, or nothing
+//   running()             whether the arena still runs
+//
+// It offers `move` (the frame's step), `flush` (the outbox, before it),
+// `report`, `yanked`, `resumePlace`, `useLadder` (the use key at a ladder)
+// and `motion` (the gait and what was last sent, for casting and the view).
 
 import {
   CROUCH_HIT_HEIGHT, HIT_HEIGHT, LADDER_REGRAB_MS, TURN_ACCELERATION, TURN_SPEED, adoptReported, arenaSpeedMods, canStandUp,
@@ -22,9 +38,9 @@ import { inSwarm, swarmSway } from '../../../../engine/src/render/viewScale.js';
 import { spellProp } from '../../../../engine/src/game/spells/spellBook.js';
 import { EffectKind } from '../../../../engine/src/game/spells/spellBookTable.js';
 import { statValue } from '../../../../engine/src/rules/vitals.js';
-import { LaunchRunes } from '../../../../engine/src/spells/spellObjects.js';
 import { MoveOutbox } from './moveOutbox.js';
 import { fearOf, frozenAtStart, isConfused } from './input.js';
+import { takePorts } from '../../ui/ports.js';
 
 export const MOVEMENT = Object.freeze({
   reportMs: 66,
@@ -44,39 +60,6 @@ const STOPPED = Object.freeze({ forward: 0 });
 
 const sameXY = (a, b) => a.x === b.x && a.y === b.y;
 
-// Page time for what happens between frames (a correction, a resume); a
-// controller may bring its own clock.
-const pageNow = (c) => (typeof c.clock === 'function' ? c.clock() : globalThis.performance.now());
-
-// The own body's state, as the controller starts it: the spawn, nothing
-// reported yet (so the first frame reports), an outbox over the client's
-// move link.
-export function initMovement(c) {
-  const spawn = c.o.spawn ?? {};
-  c.body ??= { x: spawn.x ?? 0, y: spawn.y ?? 0, z: spawn.z ?? 0, vz: 0, grounded: true };
-  c.gait = { forward: 0 };
-  c.crouching ??= false;
-  c.turnVel = 0;
-  c.swayWas = { yaw: 0, pitch: 0 };
-  c.ownSpeed = 1;
-  c.slow = false;
-  c.flyingNow = false;
-  c.forwardHeld = false;
-  c.ladderUse = false;
-  c.ladderLeftAt = -Infinity;
-  c.lastStep = { dx: 0, dy: 0 };
-  c.stepTex = undefined;
-  c.pendingLaunch = undefined;
-  c.runeSparedUntil = 0;
-  c.spent = [];
-  c.lastSent = { x: NaN, y: NaN, z: NaN, direction: -1, status: -1, speed: -1, at: -Infinity };
-  c.sentBody = { x: NaN, y: NaN };
-  c.corrections ??= 0;
-  c.moveOut = new MoveOutbox(c.o.client.moveLink());
-  if (c.o.book) c.launchRunes ??= new LaunchRunes(c.o.book);
-  c.runesSeen = new Set();
-  c.cleanups?.push(() => c.moveOut.clear());
-}
 
 function walkerOptions(rules, crouching) {
   return {
@@ -99,18 +82,105 @@ function inElysium(arena, body) {
   return raw ? cellLocation(raw[8]).kind === 'elysium' : false;
 }
 
-export const movementMethods = {
+// The own body and view that `holder` (the controller) keeps, as the
+// movement's `pose`: each of them read and written through to the holder.
+export function poseOf(holder) {
+  return {
+    get body() { return holder.body; },
+    set body(body) { holder.body = body; },
+    get yaw() { return holder.yaw; },
+    set yaw(yaw) { holder.yaw = yaw; },
+    get pitch() { return holder.pitch; },
+    set pitch(pitch) { holder.pitch = pitch; },
+    get crouching() { return holder.crouching; },
+    set crouching(on) { holder.crouching = on; },
+  };
+}
+
+export class OwnMovement {
+  static PORTS = Object.freeze([
+    'client', 'arena', 'book', 'character', 'team', 'sounds', 'pose', 'input', 'held', 'lookKeys', 'lookBy', 'toast', 'clock', 'launchRunes',
+    'running',
+  ]);
+
+  #p;
+  gait = { forward: 0 };
+  turnVel = 0;
+  swayWas = { yaw: 0, pitch: 0 };
+  ownSpeed = 1;
+  slow = false;
+  flyingNow = false;
+  forwardHeld = false;
+  ladderUse = false;
+  ladderLeftAt = -Infinity;
+  lastStep = { dx: 0, dy: 0 };
+  stepTex = undefined;
+  pendingLaunch = undefined;
+  runeSparedUntil = 0;
+  spent = [];
+  // Nothing reported yet, so the first frame reports.
+  lastSent = { x: NaN, y: NaN, z: NaN, direction: -1, status: -1, speed: -1, at: -Infinity };
+  sentBody = { x: NaN, y: NaN };
+  corrections = 0;
+  moveOut;
+  runesSeen = new Set();
+
+  constructor(ports) {
+    this.#p = takePorts('The own movement', ports, OwnMovement.PORTS);
+    this.moveOut = new MoveOutbox(ports.client.moveLink());
+  }
+
+  dispose() {
+    this.moveOut.clear();
+  }
+
+  // The outbox's turn of the frame, before the step.
+  flush(now) {
+    this.moveOut.flush(now);
+  }
+
+  // The use key next to a ladder: the next step takes or leaves it.
+  useLadder() {
+    this.ladderUse = true;
+  }
+
+  // What casting and the view read of the movement: the gait, the own speed
+  // factor, whether the body flies, the last report, the corrections and a
+  // predicted launch.
+  motion() {
+    return {
+      gait: this.gait, ownSpeed: this.ownSpeed, flying: this.flyingNow, lastSent: this.lastSent, corrections: this.corrections,
+      pendingLaunch: this.pendingLaunch,
+    };
+  }
+
+  get body() {
+    return this.#p.pose.body;
+  }
+
+  set body(body) {
+    this.#p.pose.body = body;
+  }
+
+  get crouching() {
+    return this.#p.pose.crouching;
+  }
+
+  set crouching(on) {
+    this.#p.pose.crouching = on;
+  }
+
   // The record a report would carry for the body now.
   moveRecord() {
     const status = (this.crouching ? MOVEMENT.crouched : 0) + ((this.gait?.forward ?? 0) < 0 ? MOVEMENT.backwards : 0);
     const speed = Math.min(255, Math.max(0, Math.round(Math.max(0, gaitSpeed(this.gait)) / 2)));
-    return { direction: yawToDirection(this.yaw), status, speed };
-  },
+    return { direction: yawToDirection(this.#p.pose.yaw), status, speed };
+  }
 
   // Decides and makes a move report; with `capture` the record goes there
   // instead of the outbox. Gives the record reported, or nothing.
   report(now, force = false, capture = undefined) {
-    const { arena, client } = this.o;
+    const { arena, client } = this.#p;
     const { direction, status, speed } = this.moveRecord();
     const last = this.lastSent;
     if (!force) {
@@ -131,9 +201,9 @@ export const movementMethods = {
     if (capture) capture(move);
     else this.moveOut.offer(move, now, force);
     this.lastSent = { ...move, z: Math.round(point.z), at: now };
-    if (!capture) this.launchRunes?.reported(this.runeRows(), this.lastSent, bodyHeight(this.crouching));
+    if (!capture) this.#p.launchRunes()?.reported(this.runeRows(), this.lastSent, bodyHeight(this.crouching));
     return move;
-  },
+  }
 
   // The server's correction: the body goes where it says, and nothing is
   // sent back (not even the next unforced report of the same place).
@@ -141,26 +211,26 @@ export const movementMethods = {
     this.corrections += 1;
     this.body = { x, y, z, vz: 0, grounded: true, air: false, peak: z };
     this.gait = { ...STOPPED };
-    this.lastSent = { ...this.lastSent, x, y, z, at: pageNow(this) };
+    this.lastSent = { ...this.lastSent, x, y, z, at: this.#p.clock() };
     this.sentBody = { x, y };
     this.moveOut.clear();
     this.pendingLaunch = undefined;
-  },
+  }
 
   // After a reconnect the client asks where to resume the player's place.
   resumePlace() {
-    if (!this.running) return undefined;
+    if (!this.#p.running()) return undefined;
     this.moveOut.clear();
     let captured;
-    this.report(pageNow(this), true, (move) => {
+    this.report(this.#p.clock(), true, (move) => {
       captured = move;
     });
     return captured;
-  },
+  }
 
   // Uses up the own movement effects of a kind (and a predicted launch).
   spendEffect(kind) {
-    const { client, book } = this.o;
+    const { client, book } = this.#p;
     const ids = effectIds(client).filter((id) => spellProp(book?.get(id), 'effect') === kind);
     let predicted = false;
     if (kind === EffectKind.Expulse && this.pendingLaunch) {
@@ -171,11 +241,11 @@ export const movementMethods = {
     if (ids.length === 0) return;
     this.spent.push(...ids);
     client.useEffect?.(kind, ids, predicted);
-  },
+  }
 
   // The signs a rune could launch the body from.
-  runeRows(now = pageNow(this)) {
-    const client = this.o.client;
+  runeRows(now = this.#p.clock()) {
+    const { client, team } = this.#p;
     const me = client.arenaPlayerId;
     const spared = this.runeSparedUntil > now;
     const setup = Boolean(client.escort?.on) && client.escort.setupS > 0;
@@ -183,19 +253,19 @@ export const movementMethods = {
     for (const row of client.spellObjects?.values?.() ?? []) {
       if (row.kind !== MOVEMENT.signKind) continue;
       if (spared && row.ownerId !== me) continue;
-      if (setup && row.team !== this.o.team) continue;
+      if (setup && row.team !== team) continue;
       rows.push(row);
     }
     return rows;
-  },
+  }
 
   // Tells the rune launcher of runes that appeared since the last frame (an
   // own rune laid underfoot stays unarmed until the body is reported off
   // it) and of runes that are gone.
   noteRunes() {
-    const runes = this.launchRunes;
-    const client = this.o.client;
-    if (!runes || !this.runesSeen) return;
+    const runes = this.#p.launchRunes();
+    const { client } = this.#p;
+    if (!runes) return;
     const now = new Set();
     for (const row of client.spellObjects?.values?.() ?? []) {
       if (row.kind !== MOVEMENT.signKind) continue;
@@ -204,13 +274,13 @@ export const movementMethods = {
     }
     for (const id of this.runesSeen) if (!now.has(id)) runes.gone(id);
     this.runesSeen = now;
-  },
+  }
 
   // A launching rune the body walked into throws it before the server says
   // so; the server's own launch then finds the effect already used.
   predictLaunch(now) {
-    const runes = this.launchRunes;
-    const { client, book, arena } = this.o;
+    const runes = this.#p.launchRunes();
+    const { client, book, arena } = this.#p;
     this.noteRunes();
     if (!runes || !Number.isFinite(this.lastSent.at) || frozenAtStart(client) || this.pendingLaunch) return;
     const rows = this.runeRows(now);
@@ -236,11 +306,11 @@ export const movementMethods = {
       this.body = { ...this.body, vz: speed * jumpFactor(arena), grounded: false, air: true };
       this.spendEffect(EffectKind.Expulse);
     }
-  },
+  }
 
   // One movement step of `dt` seconds (at most a tenth).
   move(dt, now) {
-    const { arena, client, book, character } = this.o;
+    const { arena, client, book, character, pose, sounds } = this.#p;
     const rules = client.rules ?? {};
     const vitals = client.vitals ?? {};
     const dead = Boolean(vitals.dead);
@@ -258,9 +328,9 @@ export const movementMethods = {
     this.ownSpeed = ownSpeedFactor(mods, arena.physics);
 
     // 3. Input.
-    const input = this.input();
+    const input = this.#p.input();
     const confused = isConfused(client);
-    let turn = (this.held('turnRight') ? 1 : 0) - (this.held('turnLeft') ? 1 : 0);
+    let turn = (this.#p.held('turnRight') ? 1 : 0) - (this.#p.held('turnLeft') ? 1 : 0);
     if (confused) turn = -turn;
     const water = waterSpeedFactor(arena, this.body);
     this.slow = maxWalkDistance(mods, water) < MOVEMENT.slowCap;
@@ -269,26 +339,24 @@ export const movementMethods = {
     const target = ((turn * TURN_SPEED) / MOVEMENT.fullTurn) * TURN * (mods.speed ?? 1) * water;
     const accel = (TURN_ACCELERATION / MOVEMENT.fullTurn) * TURN * water * dt;
     this.turnVel += Math.max(-accel, Math.min(accel, target - this.turnVel));
-    this.yaw += this.turnVel * dt;
+    pose.yaw += this.turnVel * dt;
 
     // 5. The Druid swarm sways the view; only the change is applied.
     const sway = inSwarm(effectIds(client)) ? swarmSway(now) : { yaw: 0, pitch: 0 };
-    this.yaw += sway.yaw - this.swayWas.yaw;
-    this.pitch += sway.pitch - this.swayWas.pitch;
+    pose.yaw += sway.yaw - this.swayWas.yaw;
+    pose.pitch += sway.pitch - this.swayWas.pitch;
     this.swayWas = sway;
 
     // 6. Key look.
-    const look = this.keyLook?.frame(
-      { lookUp: this.held('lookUp'), lookDown: this.held('lookDown') }, now, this.lookSettings.rate, this.lookSettings.step, dt,
-    );
-    if (look) this.lookBy((look * Math.PI) / 180);
+    const look = this.#p.lookKeys(now, dt);
+    if (look) this.#p.lookBy((look * Math.PI) / 180);
 
     // 7-8. Ladders.
     const opts = walkerOptions(rules, this.crouching);
     if (this.body.ladder !== undefined && !dead) {
       const climbed = climbLadder(arena, this.body, dt, {
-        up: this.held('jump'), down: input.crouch, forward: input.forward, back: input.back, use: this.ladderUse,
-      }, this.yaw);
+        up: this.#p.held('jump'), down: input.crouch, forward: input.forward, back: input.back, use: this.ladderUse,
+      }, pose.yaw);
       this.ladderUse = false;
       this.crouching = false;
       this.body = climbed.body;
@@ -324,14 +392,14 @@ export const movementMethods = {
     if (this.pendingLaunch && (dead || now > this.pendingLaunch.until)) this.pendingLaunch = undefined;
     const launch = Math.max(mods.launch ?? 0, this.pendingLaunch?.speed ?? 0);
     const fear = fearOf(client);
-    const heading = fear ? directionToYaw(fear.heading) : this.yaw;
+    const heading = fear ? directionToYaw(fear.heading) : pose.yaw;
 
     // 13-14. The walker.
     const frozen = frozenAtStart(client);
     const stepped = walkerStep(
       arena,
       { body: this.body, gait: this.gait, crouching: this.crouching },
-      { ...input, jump: this.held('jump') && !fear && !frozen, down: flying && input.crouch && !frozen },
+      { ...input, jump: this.#p.held('jump') && !fear && !frozen, down: flying && input.crouch && !frozen },
       heading,
       dt,
       {
@@ -357,19 +425,19 @@ export const movementMethods = {
     // 16. Walking into a ladder takes it.
     const moving = input.forward || input.back || input.left || input.right;
     if (!flying && !dead && moving && now - this.ladderLeftAt > LADDER_REGRAB_MS) {
-      const slot = ladderAhead(arena, this.body, this.yaw);
+      const slot = ladderAhead(arena, this.body, pose.yaw);
       if (slot !== undefined) {
         this.body = { ...this.body, ladder: slot, vz: 0 };
         this.gait = { ...STOPPED };
         this.crouching = false;
-        this.toast?.(MOVEMENT.ladderToast);
+        this.#p.toast(MOVEMENT.ladderToast);
       }
     }
 
     // 17. Footsteps.
     const step = footstep(arena.grid, arena.misc, this.body, this.body.grounded, this.stepTex);
     this.stepTex = step.tex;
-    if (step.sound && !dead) this.o.sounds?.play?.(step.sound);
+    if (step.sound && !dead) sounds?.play?.(step.sound);
 
     // 18. Moving floors carry the body.
     const moves = arena.mechanics?.update(dt, false);
@@ -377,5 +445,5 @@ export const movementMethods = {
 
     // 19. The report, forced on landing.
     this.report(now, stepped.fell !== undefined && !flying);
-  },
-};
+  }
+}

@@ -1,8 +1,18 @@
 // The arena's character sheet (K): the character's level and experience,
 // this arena's experience, vitals, the stats panel (read-only), spell-list
 // picks and lists, the ultimate chooser and the readied spells with the
-// loadouts. Mixed into the controller; `toggleSheet` opens or closes it and
-// `refreshSheet` redraws it when what it shows changes.
+// loadouts. A part of its own, `ArenaSheet`, made by the controller with its
+// ports:
+//
+//   client, slot          the match's client and the character's slot
+//   character             the character played (the record the shell gave), or null
+//   book                  the spell book, or null while there is none
+//   spellKeys()           the readied spells as the spell bar holds them now
+//   assign(keys)          casting's: ready these spells (shown at once, then saved)
+//   toast(text, tone)     the HUD's toast
+//
+// It offers `toggleSheet` (K, the touch menu), `refreshSheet` (the readied
+// spells changed under it) and `close` (Escape, the arena's end).
 import { dom } from '../../ui/dom.js';
 import { openModalPanel } from '../../ui/dialogs/modalPanel.js';
 import { statPanel } from '../../character/statPanel.js';
@@ -13,6 +23,7 @@ import { keysOf, picksLeftOf, readySpell, slotCount, statPointsOf, statsOf, work
 import { classById } from '../../../../engine/src/game/classes/classes.js';
 import { thousands } from '../../../../engine/src/game/matches/arenaEvents.js';
 import { levelProgress } from '../../../../engine/src/rules/progressionRules.js';
+import { takePorts } from '../../ui/ports.js';
 
 export const sheetTexts = Object.freeze({
   label: 'Character and spells',
@@ -33,32 +44,45 @@ export const sheetTexts = Object.freeze({
   wildNote: 'Wild Hotbar: your spell bar is a random hand for now; the readied spells below come back when the event ends.',
 });
 
-export const sheetMethods = {
+export class ArenaSheet {
+  static PORTS = Object.freeze(['client', 'slot', 'character', 'book', 'spellKeys', 'assign', 'toast']);
+
+  #p;
+  #panel;
+  #redraw;
+  // The stat rows the player opened stay open from one showing to the next.
+  #openStats = new Set();
+  #ultimatePending = false;
+
+  constructor(ports) {
+    this.#p = takePorts('The arena\'s character sheet', ports, ArenaSheet.PORTS);
+  }
+
   toggleSheet() {
-    if (this.sheetPanel?.open) {
-      this.sheetPanel.close();
+    if (this.#panel?.open) {
+      this.#panel.close();
       return;
     }
     this.openSheet();
-  },
+  }
 
   // Draws the open sheet again (the readied spells changed under it).
   refreshSheet() {
-    if (this.sheetPanel?.open) this.sheetRedraw();
-  },
+    if (this.#panel?.open) this.#redraw();
+  }
+
+  close() {
+    this.#panel?.close();
+  }
 
   openSheet() {
-    const { client, slot } = this.o;
-    const record = () => client.characters?.get(slot) ?? this.o.character ?? {};
+    const { client, slot, character, book, spellKeys, assign, toast } = this.#p;
+    const record = () => client.characters?.get(slot) ?? character ?? {};
     const c = record();
     const cls = classById(c.class)?.name ?? '';
-    const panel = openModalPanel({ className: 'character-sheet', label: sheetTexts.label, onClose: () => { this.sheetPanel = undefined; } });
-    this.sheetPanel = panel;
-    if (!this.sheetCleanup) {
-      this.sheetCleanup = true;
-      this.cleanups?.push(() => this.sheetPanel?.close());
-    }
-    const open = this.sheetOpenStats ?? (this.sheetOpenStats = new Set());
+    const panel = openModalPanel({ className: 'character-sheet', label: sheetTexts.label, onClose: () => { this.#panel = undefined; } });
+    this.#panel = panel;
+    const open = this.#openStats;
     const body = dom('div.sheet-body');
     const closeButton = dom('button.sheet-close', { type: 'button', onclick: () => panel.close() }, sheetTexts.close);
     panel.box.append(
@@ -68,10 +92,10 @@ export const sheetMethods = {
     const cards = new LoadoutCards({
       client,
       slot,
-      current: () => this.spellKeys ?? keysOf(c.spellKeys),
+      current: () => spellKeys() ?? keysOf(c.spellKeys),
       effective: (keys) => keysOf(keys),
       slots: () => slotCount(statsOf(record()), client.statRules),
-      nameOf: (id) => this.o.book?.get?.(id)?.name ?? `#${id}`,
+      nameOf: (id) => book?.get?.(id)?.name ?? `#${id}`,
       dirty: () => false,
       loaded: () => draw(),
       clearAll: () => {},
@@ -105,7 +129,7 @@ export const sheetMethods = {
         dom('p.sheet-picks', null, sheetTexts.picks(picksLeftOf(working))),
         dom('h3.sheet-section', null, sheetTexts.lists),
         dom('ul.sheet-lists', null, Array.from(now.lists ?? [], (list, i) => (list > 0
-          ? dom('li', null, sheetTexts.listLine(this.o.book?.listName?.(list) ?? `List ${list}`, now.listLevels?.[i] ?? 1)) : null))),
+          ? dom('li', null, sheetTexts.listLine(book?.listName?.(list) ?? `List ${list}`, now.listLevels?.[i] ?? 1)) : null))),
         dom('h3.sheet-section', null, sheetTexts.ultimateHead),
         ultimateRow({
           cls: now.class,
@@ -114,17 +138,17 @@ export const sheetMethods = {
           // One choice at a time: a second press while the server has not
           // answered would race the first and could leave the other one
           // readied.
-          locked: this.sheetUltimatePending ? sheetTexts.ultimateSaving : undefined,
+          locked: this.#ultimatePending ? sheetTexts.ultimateSaving : undefined,
           onChoose: async (choice) => {
-            if (this.sheetUltimatePending) return;
-            this.sheetUltimatePending = true;
+            if (this.#ultimatePending) return;
+            this.#ultimatePending = true;
             draw();
             try {
               await client.chooseUltimate(slot, choice, now.ultimate);
             } catch (error) {
-              this.toast?.(error?.message || String(error), 'bad');
+              toast(error?.message || String(error), 'bad');
             } finally {
-              this.sheetUltimatePending = false;
+              this.#ultimatePending = false;
               draw();
             }
           },
@@ -133,31 +157,31 @@ export const sheetMethods = {
         client.wildHotbar ? dom('p.sheet-wild', null, sheetTexts.wildNote) : null,
         cards.el(),
       ];
-      if (this.o.book) {
+      if (book) {
         parts.push(readiedTab({
-          book: this.o.book,
+          book,
           character: working,
-          keys: this.spellKeys ?? keysOf(now.spellKeys),
+          keys: spellKeys() ?? keysOf(now.spellKeys),
           selected: 0,
           slots: slotCount(statsOf(now), client.statRules),
           costs: client.spellCosts,
           // The readied spells change at once, as the spell bar's menu does.
           onReady: (at, spell) => {
-            this.assign?.(readySpell(this.spellKeys ?? keysOf(now.spellKeys), at, spell));
+            assign(readySpell(spellKeys() ?? keysOf(now.spellKeys), at, spell));
             draw();
           },
           onSelect: () => {},
           onClear: (at) => {
-            this.assign?.((this.spellKeys ?? keysOf(now.spellKeys)).map((k, i) => (i === at ? 0 : k)));
+            assign((spellKeys() ?? keysOf(now.spellKeys)).map((k, i) => (i === at ? 0 : k)));
             draw();
           },
         }));
       }
       body.replaceChildren(...parts.filter(Boolean));
     };
-    this.sheetRedraw = draw;
+    this.#redraw = draw;
     draw();
     closeButton.focus();
     return panel;
-  },
-};
+  }
+}

@@ -35,7 +35,7 @@ export function initTouch(c) {
     chat: () => c.openChat?.(),
     board: (open) => c.showScoreboard?.(open),
     menu: () => [
-      { label: sheetTexts.label, run: () => c.toggleSheet?.() },
+      { label: sheetTexts.label, run: () => c.sheet.toggleSheet() },
       { label: T.lookProjection(readLookProjection()), run: () => c.toggleLookProjection?.() },
       { label: matchInfoLabel(), run: () => cycleMatchInfo() },
       { label: T.hide, run: () => setTouchSetting('off') },

@@ -8,14 +8,13 @@ import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installMemoryStorage } from '../../memoryStorage.mjs';
 import { inputMethods } from '../../../../../../web/src/app/arena/input/input.js';
-import { initMovement, movementMethods } from '../../../../../../web/src/app/arena/input/ownMovement.js';
 import { castingMethods, initCasting, poolSites, CooldownClock } from '../../../../../../web/src/app/arena/combat/casting.js';
-import { sheetMethods } from '../../../../../../web/src/app/arena/sheet/characterSheet.js';
+import { ArenaSheet } from '../../../../../../web/src/app/arena/sheet/characterSheet.js';
 import { installFakeDom } from '../../fakeDom.mjs';
 import { poolStateSentence } from '../../../../../../web/src/app/arena/hud/poolMeter.js';
 import { readiedSlots } from '../../../../../../web/src/app/arena/controller.js';
 import { setCastWarnings } from '../../../../../../web/src/app/display/displayPrefs.js';
-import { startingInput } from '../input/fakeInput.mjs';
+import { movementOf, startingInput } from '../input/fakeInput.mjs';
 import { defaultSpellCosts } from '../../../../../../web/src/app/client/arena/arenaStart.js';
 import { SpellBook } from '../../../../../../web/engine/src/game/spells/spellBook.js';
 import { EffectKind } from '../../../../../../web/engine/src/game/spells/spellBookTable.js';
@@ -113,7 +112,7 @@ function fakeFx() {
 }
 
 function controller({ pos = START, yaw = EAST, client = fakeClient(), arena = buildArena(), character = {}, team = 1, keys } = {}) {
-  const c = Object.create({ ...inputMethods, ...movementMethods, ...castingMethods, ...sheetMethods });
+  const c = Object.create({ ...inputMethods, ...castingMethods });
   const played = [];
   Object.assign(c, {
     o: {
@@ -138,7 +137,10 @@ function controller({ pos = START, yaw = EAST, client = fakeClient(), arena = bu
     },
     castNow: () => clockNow,
   });
-  initMovement(c);
+  c.sheet = new ArenaSheet({
+    client, slot: 2, character: c.o.character, book, spellKeys: () => c.spellKeys, assign: (k) => c.assign(k), toast: (text, tone) => c.toast(text, tone),
+  });
+  movementOf(c);
   initCasting(c);
   return c;
 }
@@ -195,7 +197,7 @@ test('each kind sends its own request right after a forced move report', () => {
     if (k.objects) c.objects = { dispellTarget: (x, y, eye, direction, range) => (range === 400 && direction === EAST_DIR ? { id: 77 } : undefined) };
     select(c, k.spell);
     // Something else was reported before, so the forced report is a fresh one.
-    c.report(clockNow - 500, true);
+    c.movement.report(clockNow - 500, true);
     const before = c.o.client.sent.length;
     assert.equal(c.cast(false), true, `spell ${k.spell} casts`);
     const out = c.o.client.sent.slice(before);
@@ -307,9 +309,9 @@ test('running: silent with cast warnings off; with them on one toast per 2.5 s i
   ];
   for (const k of cases) {
     const c = controller();
-    c.gait = { forward: 400 };
+    c.movement.gait = { forward: 400 };
     c.autoRun = Boolean(k.autoRun);
-    c.flyingNow = Boolean(k.flying);
+    c.movement.flyingNow = Boolean(k.flying);
     select(c, 10);
     c.cast(false);
     clockNow += 1000;
@@ -325,7 +327,7 @@ test('running: silent with cast warnings off; with them on one toast per 2.5 s i
 
   setCastWarnings(false);
   const quiet = controller();
-  quiet.gait = { forward: 400 };
+  quiet.movement.gait = { forward: 400 };
   select(quiet, 10);
   quiet.cast(false);
   assert.deepEqual([quiet.toasts, quiet.logs, quiet.played, casts(quiet)], [[], [], [], []]);
@@ -537,7 +539,7 @@ test('E: a ghost asks to rise at most every half second; alive it works a lever,
   const ladder = controller();
   ladder.body = { ...ladder.body, ladder: 3 };
   ladder.use();
-  assert.equal(ladder.ladderUse, true);
+  assert.equal(ladder.movement.ladderUse, true);
 });
 
 test('B: a shrine ahead is biased; a pool only tells how it stands', () => {
@@ -663,7 +665,7 @@ test('a slot cleared on the open character sheet comes back on the sheet when th
   c.o.client.saveCharacter = () => new Promise((resolve, reject) => {
     refuse = () => reject(new Error('The server would not save the character.'));
   });
-  const panel = c.openSheet();
+  const panel = c.sheet.openSheet();
   try {
     const shownSpells = () => panel.box.querySelectorAll('.mw-readied-slot .mw-slot-spell').slice(0, 2).map((el) => el.textContent);
     const before = shownSpells();
@@ -725,9 +727,9 @@ test('the cast-block line, in its order', () => {
     const cells = k.special ? { ...arenaCells(), '6,6': { ...arenaCells()['6,6'], special: k.special } } : undefined;
     const client = fakeClient({ biasPace: { siteCastRule: true }, ...k.client });
     const c = controller({ client, arena: buildArena(cells ? { cells } : undefined), pos: { ...(k.pos ?? START), z: 0 } });
-    if (k.gait) c.gait = { forward: k.gait };
+    if (k.gait) c.movement.gait = { forward: k.gait };
     c.autoRun = Boolean(k.autoRun);
-    c.flyingNow = Boolean(k.flying);
+    c.movement.flyingNow = Boolean(k.flying);
     c.crouching = Boolean(k.crouch);
     c.selected = 0;
     assert.equal(c.castBlockLine(), k.line, k.name);

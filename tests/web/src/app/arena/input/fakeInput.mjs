@@ -2,6 +2,7 @@
 // a controller's input fields as a match starts.
 import { layoutDefaultKeys } from '../../../../../../web/src/app/input/keyBindings.js';
 import { KeyLook } from '../../../../../../web/src/app/arena/input/keyLook.js';
+import { OwnMovement, poseOf } from '../../../../../../web/src/app/arena/input/ownMovement.js';
 
 // A move link, open with nothing waiting until a test says otherwise; each
 // move is kept as it was when sent.
@@ -31,3 +32,18 @@ export const startingInput = (yaw = 0) => ({
   pitch: 0,
   cleanups: [],
 });
+
+// The own movement of a fake controller `c` made of the input's methods: its
+// body (the spawn when it has none yet), view, input, toasts and running are
+// c's; `clock` gives page time.
+export function movementOf(c, clock = () => globalThis.performance.now()) {
+  const { client, arena, book, character, team, sounds, spawn = {} } = c.o;
+  c.body ??= { x: spawn.x ?? 0, y: spawn.y ?? 0, z: spawn.z ?? 0, vz: 0, grounded: true };
+  c.crouching ??= false;
+  c.movement = new OwnMovement({
+    client, arena, book: book ?? null, character: character ?? null, team, sounds: sounds ?? null, pose: poseOf(c),
+    input: () => c.input(), held: (action) => c.held(action), lookKeys: (now, dt) => c.lookKeys(now, dt), lookBy: (radians) => c.lookBy(radians),
+    toast: (text) => c.toast(text), clock, launchRunes: () => c.launchRunes, running: () => c.running,
+  });
+  return c.movement;
+}

@@ -6,8 +6,7 @@ import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installMemoryStorage } from '../../memoryStorage.mjs';
 import { inputMethods } from '../../../../../../web/src/app/arena/input/input.js';
-import { initMovement, movementMethods } from '../../../../../../web/src/app/arena/input/ownMovement.js';
-import { fakeMoveLink, startingInput } from './fakeInput.mjs';
+import { fakeMoveLink, movementOf, startingInput } from './fakeInput.mjs';
 import { SpellBook } from '../../../../../../web/engine/src/game/spells/spellBook.js';
 import { EffectKind } from '../../../../../../web/engine/src/game/spells/spellBookTable.js';
 import { UltimateEffect } from '../../../../../../web/engine/src/game/spells/ultimatesTable.js';
@@ -55,7 +54,7 @@ function fakeClient(changes = {}) {
 }
 
 function controller({ at = START, yaw = 0, client = fakeClient(), arena = buildArena() } = {}) {
-  const c = Object.create({ ...inputMethods, ...movementMethods });
+  const c = Object.create(inputMethods);
   Object.assign(c, {
     o: { client, arena, book, character: {}, spawn: { ...at }, team: 1 },
     running: true,
@@ -65,11 +64,10 @@ function controller({ at = START, yaw = 0, client = fakeClient(), arena = buildA
     toast(text) {
       this.toasts.push(text);
     },
-    clock() {
-      return this.now;
-    },
   });
-  initMovement(c);
+  // The spell objects' rune launcher, which the arena's effect drawers keep.
+  c.launchRunes = new LaunchRunes(book);
+  movementOf(c, () => c.now);
   c.link = client.link;
   c.now = 1000;
   return c;
@@ -80,8 +78,8 @@ function frames(c, count, each = () => {}) {
   for (let i = 0; i < count; i++) {
     c.now += FRAME_MS;
     each(c, i);
-    c.moveOut.flush(c.now);
-    c.move(FRAME_MS / 1000, c.now);
+    c.movement.moveOut.flush(c.now);
+    c.movement.move(FRAME_MS / 1000, c.now);
   }
 }
 
@@ -139,19 +137,19 @@ test('what a report carries and when it is made', () => {
 test('reports keep 66 ms apart unless forced; a cast 10 ms after one still sends a fresh move', () => {
   const c = controller();
   const first = 2000;
-  assert.ok(c.report(first, false), 'the first report');
+  assert.ok(c.movement.report(first, false), 'the first report');
   const moved = (dx) => {
     c.body = { ...c.body, x: c.body.x + dx };
   };
   moved(3);
-  assert.equal(c.report(first + 30, false), undefined, 'too soon');
-  assert.equal(c.report(first + 65, false), undefined, 'still too soon');
-  assert.deepEqual(c.report(first + 66, false), { x: START.x + 3, y: START.y, z: 0, direction: yawToDirection(0), status: 0, speed: 0 });
+  assert.equal(c.movement.report(first + 30, false), undefined, 'too soon');
+  assert.equal(c.movement.report(first + 65, false), undefined, 'still too soon');
+  assert.deepEqual(c.movement.report(first + 66, false), { x: START.x + 3, y: START.y, z: 0, direction: yawToDirection(0), status: 0, speed: 0 });
   assert.equal(c.link.sent.length, 2);
   moved(3);
-  assert.ok(c.report(first + 76, true));
+  assert.ok(c.movement.report(first + 76, true));
   assert.equal(c.link.sent.length, 3, 'forced past the outbox spacing too');
-  assert.ok(c.report(first + 80, true), 'forced even with the body unchanged');
+  assert.ok(c.movement.report(first + 80, true), 'forced even with the body unchanged');
   assert.equal(c.link.sent.length, 4);
 });
 
@@ -159,7 +157,7 @@ test('a body with no floor under any point near it is not reported, and the next
   const c = controller({ at: { x: 20.4, y: 20.4, z: 0 } });
   frames(c, 5);
   assert.deepEqual(c.link.sent, []);
-  assert.equal(c.resumePlace(), undefined);
+  assert.equal(c.movement.resumePlace(), undefined);
   c.body = { x: START.x + 0.3, y: START.y, z: 0, vz: 0, grounded: true };
   frames(c, 1);
   assert.deepEqual(c.link.sent.map((m) => [m.x, m.y]), [[START.x, START.y]]);
@@ -171,13 +169,13 @@ test('a correction drops the waiting move, places the body and is not answered',
   c.link.waiting = 2000;
   c.body = { ...c.body, x: c.body.x + 40 };
   frames(c, 5);
-  assert.equal(c.moveOut.waiting, true, 'a full socket keeps the move waiting');
+  assert.equal(c.movement.moveOut.waiting, true, 'a full socket keeps the move waiting');
   const sent = c.link.sent.length;
-  c.yanked(600, 420, 0);
+  c.movement.yanked(600, 420, 0);
   c.link.waiting = 0;
   frames(c, 60);
   assert.equal(c.link.sent.length, sent, 'the waiting move never went, and nothing went back');
-  assert.deepEqual([c.body.x, c.body.y, c.body.z, c.corrections], [600, 420, 0, 1]);
+  assert.deepEqual([c.body.x, c.body.y, c.body.z, c.movement.corrections], [600, 420, 0, 1]);
   c.keys.add('KeyW');
   frames(c, 5);
   assert.ok(c.link.sent.at(-1).x > 600, 'walking on from the corrected place');
@@ -188,11 +186,11 @@ test('a correction while walking stops the body: the next report says so from th
   c.keys.add('KeyW');
   frames(c, 20);
   c.keys.clear();
-  c.yanked(600, 420, 0);
+  c.movement.yanked(600, 420, 0);
   frames(c, 60);
   const after = c.link.sent.slice(-1);
   assert.deepEqual(after.map((m) => [m.x, m.y, m.speed]), [[600, 420, 0]]);
-  assert.equal(c.gait.forward, 0);
+  assert.equal(c.movement.gait.forward, 0);
 });
 
 test('resuming in place: the waiting move goes, a forced report is captured; nothing once stopped', () => {
@@ -202,16 +200,16 @@ test('resuming in place: the waiting move goes, a forced report is captured; not
   frames(c, 1);
   frames(c, 6);
   assert.equal(c.link.sent.length, 0);
-  assert.equal(c.moveOut.waiting, true);
-  const place = c.resumePlace();
+  assert.equal(c.movement.moveOut.waiting, true);
+  const place = c.movement.resumePlace();
   assert.deepEqual(place, { x: 431, y: 416, z: 0, direction: yawToDirection(Math.PI), status: 16, speed: 0 });
-  assert.equal(c.moveOut.waiting, false);
+  assert.equal(c.movement.moveOut.waiting, false);
   assert.deepEqual([c.body.x, c.body.y], [431, 416], 'settled onto the point reported');
   c.link.waiting = 0;
   frames(c, 3);
   assert.equal(c.link.sent.length, 0, 'the captured report counts as the last one sent');
   c.running = false;
-  assert.equal(c.resumePlace(), undefined);
+  assert.equal(c.movement.resumePlace(), undefined);
 });
 
 // The spell objects' rune launcher, with the runes it was asked about and
@@ -258,7 +256,6 @@ test('walking onto a launching rune throws the body before the server does', () 
 
 test('an own rune laid underfoot does not throw its caster; one that appears elsewhere does once walked into', () => {
   const c = controller();
-  assert.ok(c.launchRunes instanceof LaunchRunes, 'the controller brings its rune launcher');
   frames(c, 2);
   c.o.client.spellObjects.set(90, rune(90, { ownerId: 11, x: START.x, y: START.y }));
   frames(c, 20);
@@ -287,7 +284,7 @@ test('runes that may not launch the body are not offered', () => {
     c.o.client.escort = k.escort;
     c.o.client.spellObjects.set(k.row.id, { ...k.row, x: 650 });
     frames(c, 2);
-    if (k.spared) c.runeSparedUntil = c.now + 10000;
+    if (k.spared) c.movement.runeSparedUntil = c.now + 10000;
     c.launchRunes.calls.hit = [];
     frames(c, 1);
     assert.deepEqual(c.launchRunes.calls.hit.at(-1)?.ids ?? [], k.offered, k.name);
@@ -301,12 +298,12 @@ test('a launch already acting keeps weaker runes from counting; a dead body is s
   frames(c, 2);
   assert.equal(c.launchRunes.calls.hit.at(-1).level, 0);
   c.o.client.effects = [{ spellId: 30 }];
-  c.predictLaunch(c.now);
+  c.movement.predictLaunch(c.now);
   assert.equal(c.launchRunes.calls.hit.at(-1).level, 40);
   c.o.client.effects = [];
   c.o.client.vitals = { ...c.o.client.vitals, dead: true };
   frames(c, 1);
-  assert.equal(c.runeSparedUntil, c.now + 5500);
+  assert.equal(c.movement.runeSparedUntil, c.now + 5500);
 });
 
 test('confusion turns the view the other way for each turn key', () => {
@@ -342,7 +339,7 @@ test('walking into the ladder takes it; jump climbs; use lets go', () => {
   assert.ok(c.body.z > 30, `climbed to ${c.body.z}`);
   assert.ok(c.link.sent.at(-1).z > 30, 'the climb is reported');
   c.keys.clear();
-  c.ladderUse = true;
+  c.movement.ladderUse = true;
   frames(c, 1);
   assert.equal(c.body.ladder, undefined);
   c.keys.add('KeyW');
@@ -357,5 +354,5 @@ test('levitating: each fresh push forward uses up the levitate effect', () => {
   c.keys.add('KeyW');
   frames(c, 2);
   assert.deepEqual(c.o.client.used, [{ kind: EffectKind.Levitate, ids: [32], predicted: false }]);
-  assert.deepEqual(c.spent, [32]);
+  assert.deepEqual(c.movement.spent, [32]);
 });

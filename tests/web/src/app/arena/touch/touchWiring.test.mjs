@@ -66,7 +66,7 @@ test('the touch menu opens the character sheet', () => {
   local.storage.items.set('vq.touch', 'on');
   const c = arena();
   let toggled = 0;
-  c.toggleSheet = () => { toggled += 1; };
+  c.sheet = { toggleSheet: () => { toggled += 1; } };
   c.touch.root.querySelector('.tc-menu').click();
   const entry = [...c.touch.menuPanel.querySelectorAll('button')].find((b) => b.textContent === 'Character and spells');
   assert.ok(entry, 'the menu lists "Character and spells"');
@@ -82,7 +82,7 @@ test('the touch menu holds its four entries, each naming what it does now', asyn
   local.storage.items.set('mw.view.look', 'retail');
   const c = arena();
   const calls = [];
-  c.toggleSheet = () => calls.push('sheet');
+  c.sheet = { toggleSheet: () => calls.push('sheet') };
   c.toggleLookProjection = () => calls.push('look');
   const open = () => {
     c.touch.root.querySelector('.tc-menu').click();
