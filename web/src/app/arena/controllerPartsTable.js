@@ -25,7 +25,6 @@ export const CONTROLLER_PARTS = Object.freeze({
   ],
   effectDrawers: ['drawerCtx', 'fxBolt', 'fxEffect', 'fxImpact', 'fxStatus', 'fxTargeted', 'fxUltimate', 'stepEffects'],
   serverEvents: ['eventsFrame', 'monsterOf', 'plainName'],
-  stripWorkers: ['dropFailedWorkers', 'poolSprites', 'poolThreads', 'startPoolFrame', 'startWorkers', 'stopWorkers'],
   match: [
     'arenaFxLines', 'hideResults', 'matchAlert', 'matchFrame', 'matchMode', 'nextMatchInfo', 'nextRoster', 'renderDeadOnly', 'renderRoster',
     'rosterRows', 'scrollScoreboard', 'showScoreboard',
@@ -46,4 +45,5 @@ export const CONTROLLER_PARTS = Object.freeze({
 export const PART_OPERATIONS = Object.freeze({
   tips: ['tipTick', 'trigger'],
   admin: ['adminCommand', 'panelOpen'],
+  stripWorkers: ['dropFailedWorkers', 'pool', 'poolSprites', 'poolThreads', 'startPoolFrame', 'startWorkers', 'stopWorkers'],
 });

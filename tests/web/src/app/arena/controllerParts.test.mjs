@@ -20,7 +20,6 @@ const PART_MODULES = {
   casting: [['arena/combat/casting.js', 'castingMethods']],
   effectDrawers: [['arena/view/effectDrawers.js', 'effectDrawerMethods']],
   serverEvents: [['arena/serverEvents.js', 'serverEventMethods']],
-  stripWorkers: [['arena/view/stripWorkers.js', 'stripWorkerMethods']],
   match: [['arena/match/matchWiring.js', 'matchMethods']],
   artReadiness: [['arena/view/artReadiness.js', 'artReadinessMethods']],
   rendererChoice: [['arena/view/rendererSwitch.js', 'rendererChoiceMethods']],

@@ -191,6 +191,7 @@ describe('the ticker over the pack art', () => {
     const { c } = fakeController();
     c.o.arena = { sprites, gridId: 7, textures: { setHd: () => ({ slots: 0 }) }, sky: null };
     c.renderer = {};
+    c.stripWorkers = { pool: () => undefined };
     c.logLine = () => {};
     const asked = [];
     initPackArt(c, {
