@@ -48,7 +48,7 @@ import { castingMethods, initCasting } from './combat/casting.js';
 import { effectDrawerMethods, initEffectDrawers } from './view/effectDrawers.js';
 import { initServerEvents, serverEventMethods } from './serverEvents.js';
 import { initPackArt } from './view/packArt.js';
-import { artReadinessMethods, initArtReadiness } from './view/artReadiness.js';
+import { ArtReadiness } from './view/artReadiness.js';
 import { StripWorkers } from './view/stripWorkers.js';
 import { initRendererChoice, rendererChoiceMethods } from './view/rendererSwitch.js';
 import { saveRenderChoice } from '../display/rendererChoice.js';
@@ -261,7 +261,11 @@ export class ArenaController {
     initPackArt(this);
     // 6, 9. The body-detail governor on both HD pack sets, the buff icons,
     // the art-retry ticker and the idle spell-art warmer.
-    initArtReadiness(this);
+    this.artReadiness = partMade('artReadiness', new ArtReadiness({
+      arena, client, character: o.character ?? null, book: o.book ?? null, bodyDetail: this.bodyDetail, running: () => this.running,
+      artRetries: () => this.artRetries, presented: () => this.presented,
+    }));
+    this.cleanups.push(() => this.artReadiness.dispose());
 
     // 10. The see-through surfaces and the ambient sounds.
     this.renderer.setTranslucency(arena.translucency ?? null);
@@ -317,7 +321,7 @@ export class ArenaController {
     this.statPointsAtEntry = o.character?.statPoints ?? 0;
     this.#rafId = requestAnimationFrame((t) => this.frame(t));
     globalThis.window.vqGame = this.#debugView();
-    Object.defineProperties(globalThis.window.vqGame, Object.getOwnPropertyDescriptors(this.artDebugEntries()));
+    Object.defineProperties(globalThis.window.vqGame, Object.getOwnPropertyDescriptors(this.artReadiness.artDebugEntries()));
     Object.defineProperties(globalThis.window.vqGame, Object.getOwnPropertyDescriptors(this.billboardDebugEntries()));
     Object.defineProperties(globalThis.window.vqGame, Object.getOwnPropertyDescriptors(this.objectivesDebugEntries()));
   }
@@ -681,7 +685,7 @@ export class ArenaController {
       this.frames = 0;
       this.fpsSince = time;
       arena.sprites?.audit?.recordWorldTextures(arena.textures);
-      this.warmPresentBodies();
+      this.artReadiness.warmPresentBodies();
       if (!rendererReported && time - this.#startedAt >= CONTROLLER_TIMES.reportAfterMs) this.#reportRenderer();
       this.#drawTopBar();
     }
@@ -703,7 +707,7 @@ export class ArenaController {
     }
 
     // 21. The idle spell-art warmer once a frame is on screen; the next frame.
-    this.startArtWarmer();
+    this.artReadiness.startArtWarmer();
     if (this.running) this.#rafId = requestAnimationFrame((t) => this.frame(t));
   }
 
@@ -928,7 +932,6 @@ assembleController(ArenaController.prototype, {
   effectDrawers: effectDrawerMethods,
   serverEvents: serverEventMethods,
   match: matchMethods,
-  artReadiness: artReadinessMethods,
   rendererChoice: rendererChoiceMethods,
   objectives: objectivesMethods,
   panelPlacement: panelPlacementMethods,

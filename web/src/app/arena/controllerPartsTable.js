@@ -29,7 +29,6 @@ export const CONTROLLER_PARTS = Object.freeze({
     'arenaFxLines', 'hideResults', 'matchAlert', 'matchFrame', 'matchMode', 'nextMatchInfo', 'nextRoster', 'renderDeadOnly', 'renderRoster',
     'rosterRows', 'scrollScoreboard', 'showScoreboard',
   ],
-  artReadiness: ['artDebugEntries', 'startArtWarmer', 'warmPresentBodies'],
   rendererChoice: [
     'clientConfigAnswered', 'columnViewRecord', 'drawGpu', 'drawerStats', 'drawingRenderer', 'fitGpu', 'gpuCommand', 'lastDrawMs', 'loseGpuContext',
     'rendererKind', 'scaleFeed', 'webglReport',
@@ -45,5 +44,6 @@ export const CONTROLLER_PARTS = Object.freeze({
 export const PART_OPERATIONS = Object.freeze({
   tips: ['tipTick', 'trigger'],
   admin: ['adminCommand', 'panelOpen'],
+  artReadiness: ['artDebugEntries', 'dispose', 'startArtWarmer', 'warmPresentBodies'],
   stripWorkers: ['dropFailedWorkers', 'pool', 'poolSprites', 'poolThreads', 'startPoolFrame', 'startWorkers', 'stopWorkers'],
 });

@@ -21,7 +21,6 @@ const PART_MODULES = {
   effectDrawers: [['arena/view/effectDrawers.js', 'effectDrawerMethods']],
   serverEvents: [['arena/serverEvents.js', 'serverEventMethods']],
   match: [['arena/match/matchWiring.js', 'matchMethods']],
-  artReadiness: [['arena/view/artReadiness.js', 'artReadinessMethods']],
   rendererChoice: [['arena/view/rendererSwitch.js', 'rendererChoiceMethods']],
   objectives: [['arena/objectives/objectivesWiring.js', 'objectivesMethods']],
   panelPlacement: [['arena/hud/panelPlacement.js', 'panelPlacementMethods']],

@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import { installMemoryStorage } from '../memoryStorage.mjs';
 import { installFakeDom } from '../fakeDom.mjs';
 import { StripWorkers } from '../../../../../web/src/app/arena/view/stripWorkers.js';
+import { ArtReadiness } from '../../../../../web/src/app/arena/view/artReadiness.js';
 
 installMemoryStorage();
 installFakeDom();
@@ -13,6 +14,9 @@ installFakeDom();
 // sources out.
 const PARTS = [
   ['The strip workers', StripWorkers, { arena: {}, renderer: {}, hdArt: () => undefined, presented: () => {} }],
+  ['The art readiness', ArtReadiness, {
+    arena: {}, client: {}, character: {}, book: {}, bodyDetail: null, running: () => true, artRetries: () => ({}), presented: () => 0,
+  }, { sources: { icons: { load: () => undefined } }, onNetwork: () => () => {} }],
 ];
 
 test('a part of the arena is not made without each of its ports, and says which is missing', () => {
