@@ -19,7 +19,10 @@ const PART_MODULES = {
   hud: [['arena/hud/refresh.js', 'hudMethods'], ['arena/hud/chat/lines.js', 'linesMethods']],
   casting: [['arena/combat/casting.js', 'castingMethods']],
   effectDrawers: [['arena/view/effectDrawers.js', 'effectDrawerMethods']],
-  serverEvents: [['arena/serverEvents.js', 'serverEventMethods']],
+  serverEvents: [
+    ['arena/serverEvents.js', 'serverEventMethods'], ['arena/combatEvents.js', 'combatEventMethods'],
+    ['arena/ultimateEvents.js', 'ultimateEventMethods'], ['arena/worldEvents.js', 'worldEventMethods'],
+  ],
   match: [['arena/match/matchWiring.js', 'matchMethods']],
   rendererChoice: [['arena/view/rendererSwitch.js', 'rendererChoiceMethods']],
   objectives: [['arena/objectives/objectivesWiring.js', 'objectivesMethods']],
