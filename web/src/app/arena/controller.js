@@ -48,8 +48,8 @@ import { castingMethods, initCasting } from './combat/casting.js';
 import { effectDrawerMethods, initEffectDrawers } from './view/effectDrawers.js';
 import { initServerEvents, serverEventMethods } from './serverEvents.js';
 import { initPackArt } from './view/packArt.js';
-import { artReadinessMethods, initArtReadiness } from './view/artReadiness.js';
-import { initStripWorkers, stripWorkerMethods } from './view/stripWorkers.js';
+import { ArtReadiness } from './view/artReadiness.js';
+import { StripWorkers } from './view/stripWorkers.js';
 import { initRendererChoice, rendererChoiceMethods } from './view/rendererSwitch.js';
 import { saveRenderChoice } from '../display/rendererChoice.js';
 import { initMatch, matchMethods } from './match/matchWiring.js';
@@ -254,12 +254,23 @@ export class ArenaController {
     if (arena.sprites) arena.sprites.audit = audit.enabled ? new ArtAudit() : null;
     this.frameSampler = new FrameSampler(now);
     // 7, 8. Spell-effect packs and the arena's HD textures, sky and props.
-    initStripWorkers(this);
+    this.stripWorkers = partMade('stripWorkers', new StripWorkers({
+      arena, renderer: this.renderer, hdArt: () => this.hdArt, presented: () => {
+        this.frames += 1;
+        this.presented += 1;
+      },
+    }));
+    this.cleanups.push(() => this.stripWorkers.stopWorkers());
+    this.stripWorkers.startWorkers();
     initRendererChoice(this);
     initPackArt(this);
     // 6, 9. The body-detail governor on both HD pack sets, the buff icons,
     // the art-retry ticker and the idle spell-art warmer.
-    initArtReadiness(this);
+    this.artReadiness = partMade('artReadiness', new ArtReadiness({
+      arena, client, character: o.character ?? null, book: o.book ?? null, bodyDetail: this.bodyDetail, running: () => this.running,
+      artRetries: () => this.artRetries, presented: () => this.presented,
+    }));
+    this.cleanups.push(() => this.artReadiness.dispose());
 
     // 10. The see-through surfaces and the ambient sounds.
     this.renderer.setTranslucency(arena.translucency ?? null);
@@ -327,7 +338,7 @@ export class ArenaController {
     this.statPointsAtEntry = o.character?.statPoints ?? 0;
     this.#rafId = requestAnimationFrame((t) => this.frame(t));
     globalThis.window.vqGame = this.#debugView();
-    Object.defineProperties(globalThis.window.vqGame, Object.getOwnPropertyDescriptors(this.artDebugEntries()));
+    Object.defineProperties(globalThis.window.vqGame, Object.getOwnPropertyDescriptors(this.artReadiness.artDebugEntries()));
     Object.defineProperties(globalThis.window.vqGame, Object.getOwnPropertyDescriptors(this.billboardDebugEntries()));
     Object.defineProperties(globalThis.window.vqGame, Object.getOwnPropertyDescriptors(this.objectivesDebugEntries()));
   }
@@ -667,13 +678,13 @@ export class ArenaController {
     // 11. Sound.
     this.o.sounds?.setListener(cam.x, cam.y, cam.yaw);
     this.o.sounds?.ambient(this.objectiveAmbients?.() ?? this.ambient);
-    this.dropFailedWorkers();
-    const pooled = this.startPoolFrame(cam, time);
+    this.stripWorkers.dropFailedWorkers();
+    const pooled = this.stripWorkers.startPoolFrame(cam, time);
 
     // 12-15. This frame's billboards and the drawing.
     this.stepEffects(this.dt, time);
     const billboards = this.billboards(time, this.dt);
-    if (pooled) this.poolSprites(billboards);
+    if (pooled) this.stripWorkers.poolSprites(billboards);
     const gpuDrew = !pooled && this.drawGpu(cam, billboards, time, spellWalls);
     if (!pooled && !gpuDrew && this.renderer.ready) {
       this.renderer.render(cam, billboards, time);
@@ -691,7 +702,7 @@ export class ArenaController {
       this.frames = 0;
       this.fpsSince = time;
       arena.sprites?.audit?.recordWorldTextures(arena.textures);
-      this.warmPresentBodies();
+      this.artReadiness.warmPresentBodies();
       if (!rendererReported && time - this.#startedAt >= CONTROLLER_TIMES.reportAfterMs) this.#reportRenderer();
       this.#drawTopBar();
     }
@@ -713,13 +724,14 @@ export class ArenaController {
     }
 
     // 21. The idle spell-art warmer once a frame is on screen; the next frame.
-    this.startArtWarmer();
+    this.artReadiness.startArtWarmer();
     if (this.running) this.#rafId = requestAnimationFrame((t) => this.frame(t));
   }
 
   #governorCosts(delta, time) {
     const fake = this.#fakeCost;
-    if (!fake) return this.parallel?.ready ? poolFrameCosts(delta, this.frameMs, this.parallel.intervalMs) : { interval: delta, cost: this.frameMs };
+    const pool = this.stripWorkers.pool();
+    if (!fake) return pool?.ready ? poolFrameCosts(delta, this.frameMs, pool.intervalMs) : { interval: delta, cost: this.frameMs };
     const cycle = fake.slowForMs + fake.quickForMs;
     const at = cycle > 0 ? (time - fake.since) % cycle : 0;
     if (at < fake.slowForMs) {
@@ -812,7 +824,7 @@ export class ArenaController {
     else scale = topBarTexts.fixed(mode);
     let rate = topBarTexts.fps(Math.round(this.fps), (Number(this.lastDrawMs()) || 0).toFixed(1)) + topBarTexts.size(size.width, size.height) + scale;
     rate += topBarTexts.mages(this.bodyDetail.tier);
-    if (this.poolThreads() > 0) rate += topBarTexts.threads(this.poolThreads());
+    if (this.stripWorkers.poolThreads() > 0) rate += topBarTexts.threads(this.stripWorkers.poolThreads());
     const { corrections } = this.movement.motion();
     if (corrections > 0) rate += topBarTexts.corrections(corrections);
     lines.push(rate);
@@ -863,7 +875,7 @@ export class ArenaController {
       get renderDecision() { return c.renderDecision; },
       get frameMs() { return c.frameMs; },
       get presented() { return c.presented; },
-      get workers() { return c.poolThreads(); },
+      get workers() { return c.stripWorkers.poolThreads(); },
       get renderBuffer() { return c.renderer.outSize; },
       get renderScale() { return { mode: readScaleMode(), auto: c.autoScale.scale }; },
       get autoScaleState() { return c.autoScale.state(c.lastFrame); },
@@ -936,9 +948,7 @@ assembleController(ArenaController.prototype, {
   casting: castingMethods,
   effectDrawers: effectDrawerMethods,
   serverEvents: serverEventMethods,
-  stripWorkers: stripWorkerMethods,
   match: matchMethods,
-  artReadiness: artReadinessMethods,
   rendererChoice: rendererChoiceMethods,
   objectives: objectivesMethods,
 });

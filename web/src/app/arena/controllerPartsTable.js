@@ -24,12 +24,10 @@ export const CONTROLLER_PARTS = Object.freeze({
   ],
   effectDrawers: ['drawerCtx', 'fxBolt', 'fxEffect', 'fxImpact', 'fxStatus', 'fxTargeted', 'fxUltimate', 'stepEffects'],
   serverEvents: ['eventsFrame', 'monsterOf', 'plainName'],
-  stripWorkers: ['dropFailedWorkers', 'poolSprites', 'poolThreads', 'startPoolFrame', 'startWorkers', 'stopWorkers'],
   match: [
     'arenaFxLines', 'hideResults', 'matchAlert', 'matchFrame', 'matchMode', 'nextMatchInfo', 'nextRoster', 'renderDeadOnly', 'renderRoster',
     'rosterRows', 'scrollScoreboard', 'showScoreboard',
   ],
-  artReadiness: ['artDebugEntries', 'startArtWarmer', 'warmPresentBodies'],
   rendererChoice: [
     'clientConfigAnswered', 'columnViewRecord', 'drawGpu', 'drawerStats', 'drawingRenderer', 'fitGpu', 'gpuCommand', 'lastDrawMs', 'loseGpuContext',
     'rendererKind', 'scaleFeed', 'webglReport',
@@ -46,4 +44,6 @@ export const PART_OPERATIONS = Object.freeze({
   sheet: ['close', 'refreshSheet', 'toggleSheet'],
   movement: ['flush', 'motion', 'move', 'report', 'resumePlace', 'useLadder', 'yanked'],
   panels: ['placeCorner', 'placeTopCol', 'playerListEl'],
+  artReadiness: ['artDebugEntries', 'dispose', 'startArtWarmer', 'warmPresentBodies'],
+  stripWorkers: ['dropFailedWorkers', 'pool', 'poolSprites', 'poolThreads', 'startPoolFrame', 'startWorkers', 'stopWorkers'],
 });

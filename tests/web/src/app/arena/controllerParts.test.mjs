@@ -18,10 +18,11 @@ const PART_MODULES = {
   hud: [['arena/hud/refresh.js', 'hudMethods'], ['arena/hud/chat/lines.js', 'linesMethods']],
   casting: [['arena/combat/casting.js', 'castingMethods']],
   effectDrawers: [['arena/view/effectDrawers.js', 'effectDrawerMethods']],
-  serverEvents: [['arena/serverEvents.js', 'serverEventMethods']],
-  stripWorkers: [['arena/view/stripWorkers.js', 'stripWorkerMethods']],
+  serverEvents: [
+    ['arena/serverEvents.js', 'serverEventMethods'], ['arena/combatEvents.js', 'combatEventMethods'],
+    ['arena/ultimateEvents.js', 'ultimateEventMethods'], ['arena/worldEvents.js', 'worldEventMethods'],
+  ],
   match: [['arena/match/matchWiring.js', 'matchMethods']],
-  artReadiness: [['arena/view/artReadiness.js', 'artReadinessMethods']],
   rendererChoice: [['arena/view/rendererSwitch.js', 'rendererChoiceMethods']],
   objectives: [['arena/objectives/objectivesWiring.js', 'objectivesMethods']],
 };

@@ -6,7 +6,7 @@
 // the page's skin library.
 //
 // Reads from the controller: `o.arena` (its sprites, textures, sky, grid),
-// `renderer`, `parallel`, `spellKeys`, `running`, `logLine` and `cleanups`;
+// `renderer`, `stripWorkers`, `spellKeys`, `running`, `logLine` and `cleanups`;
 // sets `hdArt` to the HD art set last applied.
 
 import { PackToggle, placeholdersAllowed } from '../../../../engine/src/art/packs/packs.js';
@@ -66,7 +66,7 @@ export function initPackArt(c, { loadSpells = loadSpellEffectArt, loadHd = arena
     (art) => {
       // Kept for a strip-worker pool started later.
       c.hdArt = art ?? undefined;
-      return applyArenaArt({ arena, renderer: c.renderer, parallel: c.parallel }, art);
+      return applyArenaArt({ arena, renderer: c.renderer, parallel: c.stripWorkers.pool() }, art);
     },
     () => loadHd(arena.gridId, { allowPlaceholder: placeholdersAllowed() }).then((set) => {
       hdFailure = set.failed;

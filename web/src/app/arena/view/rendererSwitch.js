@@ -83,7 +83,7 @@ export const rendererChoiceMethods = {
       const had = Boolean(this.gpu);
       this.stopGpu();
       if (log && had) this.logLine?.(t.cpuLine(decision.why), { category: 'system' });
-      this.startWorkers();
+      this.stripWorkers.startWorkers();
     }
     this.reportRendererKind();
   },
@@ -105,7 +105,7 @@ export const rendererChoiceMethods = {
     r.setDoors(arena.doors);
     r.setLighting(arena.lighting);
     r.setTranslucency(arena.translucency ?? null);
-    this.stopWorkers();
+    this.stripWorkers.stopWorkers();
     queueMicrotask(() => {
       if (this.running && this.gpu === view) this.fit();
     });
@@ -119,7 +119,7 @@ export const rendererChoiceMethods = {
       this.gpuDrew = false;
       this.clearNames();
     }
-    this.startWorkers();
+    this.stripWorkers.startWorkers();
   },
 
   clearNames() {
@@ -249,7 +249,7 @@ export const rendererChoiceMethods = {
       width: size.width,
       height: size.height,
       gpu: this.gpu?.name || detectWebGl2().renderer || '',
-      workers: drew ? 0 : (this.poolThreads?.() ?? 0),
+      workers: drew ? 0 : this.stripWorkers.poolThreads(),
     };
   },
 
@@ -267,7 +267,8 @@ export const rendererChoiceMethods = {
   // The last draw time: the pool's while it runs, else the GPU's for a frame
   // it drew, else the page-thread column renderer's.
   lastDrawMs() {
-    if (this.parallel?.ready) return this.parallel.lastMs;
+    const pool = this.stripWorkers.pool();
+    if (pool?.ready) return pool.lastMs;
     if (this.gpuDrew && this.gpu?.renderer) return this.gpu.renderer.stats.ms;
     return this.renderer.stats.frameMs;
   },

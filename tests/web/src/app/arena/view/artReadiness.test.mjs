@@ -1,7 +1,7 @@
 import { describe, test, mock, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { artReadinessMethods, initArtReadiness, magesPresent } from '../../../../../../web/src/app/arena/view/artReadiness.js';
+import { ArtReadiness, magesPresent } from '../../../../../../web/src/app/arena/view/artReadiness.js';
 import { initPackArt } from '../../../../../../web/src/app/arena/view/packArt.js';
 import { BodyDetail } from '../../../../../../web/engine/src/render/bodyDetail.js';
 import { saveBodyDetail } from '../../../../../../web/engine/src/render/viewScale.js';
@@ -89,8 +89,15 @@ function fakeController({ epic, detail } = {}) {
     },
     artRetries: { spells: mock.fn(), hd: mock.fn() },
   };
-  Object.assign(c, artReadinessMethods);
   return { c, packs };
+}
+
+// The part over a fake controller: its ports read the controller's fields.
+function readiness(c, options) {
+  const { arena, client, character, book } = c.o;
+  return new ArtReadiness({
+    arena, client, character, book, bodyDetail: c.bodyDetail, running: () => c.running, artRetries: () => c.artRetries, presented: () => c.presented,
+  }, options);
 }
 
 function setup(opts) {
@@ -99,7 +106,7 @@ function setup(opts) {
   if (opts?.hdBodies) sources.hdBodies = opts.hdBodies;
   const lines = [];
   const listeners = new Set();
-  initArtReadiness(c, {
+  const part = readiness(c, {
     sources,
     clock: () => 42,
     log: (line) => lines.push(line),
@@ -110,8 +117,8 @@ function setup(opts) {
     warmer: { sleep: () => new Promise(() => {}) },
   });
   const network = (reason) => { for (const fn of [...listeners]) fn(reason); };
-  const stop = () => { for (const fn of c.cleanups.splice(0)) fn(); };
-  return { c, packs, sources, lines, network, listeners, stop };
+  const stop = () => part.dispose();
+  return { c, part, packs, sources, lines, network, listeners, stop };
 }
 
 describe('the art-retry ticker', () => {
@@ -191,6 +198,7 @@ describe('the ticker over the pack art', () => {
     const { c } = fakeController();
     c.o.arena = { sprites, gridId: 7, textures: { setHd: () => ({ slots: 0 }) }, sky: null };
     c.renderer = {};
+    c.stripWorkers = { pool: () => undefined };
     c.logLine = () => {};
     const asked = [];
     initPackArt(c, {
@@ -200,8 +208,11 @@ describe('the ticker over the pack art', () => {
       },
       loadHd: async () => ({ failed: [] }),
     });
-    initArtReadiness(c, { sources: fakeSources(), log: () => {}, onNetwork: () => () => {}, warmer: { sleep: () => new Promise(() => {}) } });
-    const stop = () => { for (const fn of c.cleanups.splice(0)) fn(); };
+    const part = readiness(c, { sources: fakeSources(), log: () => {}, onNetwork: () => () => {}, warmer: { sleep: () => new Promise(() => {}) } });
+    const stop = () => {
+      part.dispose();
+      for (const fn of c.cleanups.splice(0)) fn();
+    };
     return { c, asked, stop };
   }
 
@@ -253,26 +264,39 @@ describe('warming for the mages present', () => {
     // The real HD set, its fetch held: the key it starts on is the request.
     const hdBodies = new HdBodyPackSet(() => new Promise(() => {}), undefined, () => {});
     hdBodies.setTier(2);
-    const { c, sources, stop } = setup({ hdBodies });
-    assert.deepEqual(magesPresent(c), ['warden', 'seer', 'tide', 'male']);
+    const { c, part, sources, stop } = setup({ hdBodies });
+    assert.deepEqual(magesPresent(c.o), ['warden', 'seer', 'tide', 'male']);
     const seer = { mage: 'seer' };
     sources.bodies.packs.set('seer', seer);
-    c.warmPresentBodies();
+    part.warmPresentBodies();
     assert.equal(hdBodies.state.loading, 'seer-2x');
     assert.deepEqual(hdBodies.state.queued, []);
     assert.deepEqual(sources.bodies.loads, ['warden', 'tide', 'male']);
     stop();
   });
 
-  test('the spell-art warmer starts only after a presented frame, and stops with the arena', () => {
-    const { c, stop } = setup();
-    c.startArtWarmer();
-    assert.equal(c.artWarmer.started, false);
+  test('the spell-art warmer starts only after a presented frame, and stops with the arena', async () => {
+    // The warmer first waits (its sleep, held here), then asks whether it may warm.
+    const waits = [];
+    const asked = [];
+    const { c } = fakeController();
+    const part = readiness(c, {
+      sources: fakeSources(), log: () => {}, onNetwork: () => () => {},
+      warmer: {
+        sleep: () => new Promise((resolve) => { waits.push(resolve); }),
+        allowed: () => { asked.push(true); return false; },
+      },
+    });
+    part.startArtWarmer();
+    assert.equal(waits.length, 0, 'nothing on screen yet');
     c.presented = 1;
-    c.startArtWarmer();
-    assert.equal(c.artWarmer.started, true);
-    stop();
-    assert.equal(c.artWarmer.stopped, true);
+    part.startArtWarmer();
+    part.startArtWarmer();
+    assert.equal(waits.length, 1, 'started once');
+    part.dispose();
+    waits[0]();
+    await new Promise((resolve) => setImmediate(resolve));
+    assert.deepEqual(asked, [], 'stopped with the arena: it warms nothing');
   });
 });
 

@@ -28,6 +28,7 @@ function controller() {
   const c = {
     o: { arena: { sprites, gridId: 7, textures: { setHd: (t) => ({ slots: t ? 1 : 0 }) }, sky: null } },
     renderer: {},
+    stripWorkers: { pool: () => undefined },
     spellKeys: [10, 0, 12],
     cleanups: [],
     logLine: (text) => lines.push(text),

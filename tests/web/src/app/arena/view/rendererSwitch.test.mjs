@@ -34,7 +34,6 @@ function controller(page, { admin = false, capability = HW, policy = 'everyone',
       stats: { frameMs: 9 }, outSize: { width: 480, height: 270 },
     },
     autoScale: { scale: 1 },
-    poolThreads() { return this.poolOn ? 3 : 0; },
     cleanups: [],
     configRows: [],
     lines: [],
@@ -46,18 +45,22 @@ function controller(page, { admin = false, capability = HW, policy = 'everyone',
     rendererEnv: { flag: null, host: 'mwapp.localhost', policy, capability },
     gpuDeps: { probe, Renderer: FakeGl },
     logLine(text, opts) { this.lines.push([text, opts?.tone ?? '']); },
-    // Like the real pool: started only when none runs.
-    startWorkers() {
-      if (this.poolOn) return;
-      this.poolOn = true;
-      this.pool += 1;
-    },
-    stopWorkers() {
-      this.poolOn = false;
-      this.poolStops += 1;
-    },
     fit() { this.fits += 1; },
   });
+  c.stripWorkers = {
+    pool: () => c.parallel,
+    poolThreads: () => (c.poolOn ? 3 : 0),
+    // Like the real pool: started only when none runs.
+    startWorkers() {
+      if (c.poolOn) return;
+      c.poolOn = true;
+      c.pool += 1;
+    },
+    stopWorkers() {
+      c.poolOn = false;
+      c.poolStops += 1;
+    },
+  };
   made.push(c);
   return c;
 }

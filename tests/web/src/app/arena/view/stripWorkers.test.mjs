@@ -1,7 +1,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { stripWorkerMethods } from '../../../../../../web/src/app/arena/view/stripWorkers.js';
+import { StripWorkers } from '../../../../../../web/src/app/arena/view/stripWorkers.js';
 import { ColumnRenderer } from '../../../../../../web/engine/src/render/column/columnRenderer.js';
 import { renderArena } from '../../../../engine/src/fixtures/renderArena.js';
 import { stubCanvas } from '../../../../engine/src/fixtures/canvas.js';
@@ -42,28 +42,28 @@ async function host() {
   renderer.setWorld(arena.grid, arena.textures);
   renderer.setDoors(arena.doors);
   renderer.setLighting(arena.lighting);
-  const c = Object.assign(Object.create(stripWorkerMethods), {
-    o: { arena }, renderer, parallel: undefined, parallelFailed: false, frames: 0, presented: 0, cleanups: [],
-  });
+  // What the controller keeps: the HD art last applied, the frames on screen.
+  const seen = { hdArt: undefined, presented: 0 };
+  const c = new StripWorkers({ arena, renderer, hdArt: () => seen.hdArt, presented: () => { seen.presented += 1; } });
   const workers = [];
   const create = () => {
     const w = new ReadyWorker();
     workers.push(w);
     return w;
   };
-  return { c, workers, create };
+  return { c, seen, workers, create };
 }
 
 const cam = { x: 200, y: 200, z: 54, yaw: 0, pitch: 0 };
 
 describe('the controller strip workers', () => {
   test('no count, no pool; a count starts one and applies the HD art already loaded', async () => {
-    const { c, workers, create } = await host();
+    const { c, seen, workers, create } = await host();
     c.startWorkers(0, { createWorker: create });
-    assert.equal(c.parallel, undefined);
-    c.hdArt = { textures: null, sky: null, failed: [] };
+    assert.equal(c.pool(), undefined);
+    seen.hdArt = { textures: null, sky: null, failed: [] };
     c.startWorkers(2, { createWorker: create });
-    assert.equal(c.parallel.workers, 2);
+    assert.equal(c.pool().workers, 2);
     assert.deepEqual(workers[0].received.map((m) => m.type), ['init', 'hdtex', 'hdsky']);
     c.startWorkers(2, { createWorker: create });
     assert.equal(workers.length, 2, 'a second start keeps the pool');
@@ -71,7 +71,7 @@ describe('the controller strip workers', () => {
   });
 
   test('the next animation frame starts a frame while one is drawn; one that finds two in flight follows the first at once', async () => {
-    const { c, workers, create } = await host();
+    const { c, seen, workers, create } = await host();
     c.startWorkers(2, { createWorker: create });
     await new Promise((resolve) => setImmediate(resolve));
     const first = { ...cam, yaw: 0.5 };
@@ -91,29 +91,32 @@ describe('the controller strip workers', () => {
     assert.deepEqual(workers.map((w) => w.frames().length), [2, 2], 'nothing new sent while two are in flight');
 
     workers[0].answerStrip();
-    assert.equal(c.presented, 0);
+    assert.equal(seen.presented, 0);
     workers[1].answerStrip();
-    assert.equal(c.presented, 1);
+    assert.equal(seen.presented, 1);
     // The missed step's frame went out at once, with its camera, time and billboards.
     for (const w of workers) {
       const [, , third] = w.frames();
       assert.deepEqual([third.cam.x, third.cam.yaw, third.now], [230, 1, 32]);
     }
-    assert.equal(c.parallel.busy, true);
+    assert.equal(c.pool().busy, true);
 
     // Both land with no animation frame missed meanwhile: nothing else starts.
     for (const w of workers) w.answerStrip();
-    assert.equal(c.presented, 2);
-    assert.equal(c.parallel.inFlight.billboards, missedBillboards);
+    assert.equal(seen.presented, 2);
+    assert.equal(c.pool().inFlight.billboards, missedBillboards);
     for (const w of workers) w.answerStrip();
-    assert.equal(c.presented, 3);
+    assert.equal(seen.presented, 3);
     assert.deepEqual(workers.map((w) => w.frames().length), [3, 3]);
-    assert.equal(c.parallel.inFlight, null);
-    // A stopped pool forgets a kept frame.
+    assert.equal(c.pool().inFlight, null);
+    // A stopped pool forgets a kept frame: the page draws the next, and
+    // that step's billboards go nowhere.
     for (const t of [48, 64, 80]) c.startPoolFrame(first, t);
-    assert.notEqual(c.poolOwed, null);
     c.stopWorkers();
-    assert.equal(c.poolOwed, null);
+    assert.ok(workers.every((w) => w.terminated));
+    assert.equal(c.startPoolFrame(first, 96), false);
+    c.poolSprites(billboards);
+    assert.equal(c.poolThreads(), 0);
   });
 
   // A worker that stops answering without an error (here: neither does) must
@@ -130,7 +133,7 @@ describe('the controller strip workers', () => {
         { name: '120 frames in 2 s', frames: 120, step: 2000 / 120, stalled: true },
       ];
       for (const { name, frames, step, stalled } of cases) {
-        const { c, workers, create } = await host();
+        const { c, seen, workers, create } = await host();
         c.startWorkers(2, { createWorker: create });
         await new Promise((resolve) => setImmediate(resolve));
         assert.equal(c.startPoolFrame(cam, 1000), true, name);
@@ -140,13 +143,13 @@ describe('the controller strip workers', () => {
         if (!stalled) {
           // The two frames land after all: the pool goes on.
           for (let k = 0; k < 2; k++) for (const w of workers) w.answerStrip();
-          assert.equal(c.presented, 2, name);
-          assert.equal(c.parallel.failed, false, name);
+          assert.equal(seen.presented, 2, name);
+          assert.equal(c.pool().failed, false, name);
           c.stopWorkers();
           continue;
         }
         c.dropFailedWorkers();
-        assert.equal(c.parallel, undefined, name);
+        assert.equal(c.pool(), undefined, name);
         assert.ok(workers.every((w) => w.terminated), name);
         assert.match(warned.at(-1), /^render worker: frame 1 was not drawn in 2000 ms: a worker stopped answering$/);
       }
@@ -159,7 +162,7 @@ describe('the controller strip workers', () => {
     const warn = console.warn;
     console.warn = () => {};
     try {
-      const { c, workers, create } = await host();
+      const { c, seen, workers, create } = await host();
       c.startWorkers(2, { createWorker: create });
       await new Promise((resolve) => setImmediate(resolve));
       assert.equal(c.poolThreads(), 2);
@@ -168,11 +171,11 @@ describe('the controller strip workers', () => {
       assert.equal(c.startPoolFrame(cam, 32), true, 'busy: the pool keeps the frame, nothing new is drawn');
       workers[1].onmessage({ data: { type: 'error', message: 'lost the arena' } });
       c.dropFailedWorkers();
-      assert.equal(c.parallel, undefined);
+      assert.equal(c.pool(), undefined);
       assert.ok(workers.every((w) => w.terminated));
       assert.equal(c.startPoolFrame(cam, 32), false, 'the page renderer draws');
       c.startWorkers(2, { createWorker: create });
-      assert.equal(c.parallel, undefined, 'not started again');
+      assert.equal(c.pool(), undefined, 'not started again');
     } finally {
       console.warn = warn;
     }
