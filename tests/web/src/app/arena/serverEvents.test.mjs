@@ -28,7 +28,7 @@ const ME = 1;
 
 function host({ killBanners = false } = {}) {
   const players = new Map([[2, { id: 2, name: 'Oren', team: 2 }], [3, { id: 3, name: 'Mira', team: 2 }]]);
-  const said = { toasts: [], deaths: [], lines: [], tips: [] };
+  const said = { toasts: [], deaths: [], lines: [], tips: [], sheetRedraws: 0 };
   const h = Object.assign(Object.create(serverEventMethods), {
     o: {
       team: 1,
@@ -44,6 +44,7 @@ function host({ killBanners = false } = {}) {
     deaths: new Map(),
     killBanner: { show: (b) => said.toasts.push(`banner:${b.text}`) },
     tips: { trigger: (id) => said.tips.push(id) },
+    sheet: { refreshSheet: () => { said.sheetRedraws += 1; } },
     hudNow: () => 0,
     toast: (text, tone) => said.toasts.push(`${tone}:${text}`),
     who: (id, cap) => {
@@ -222,6 +223,17 @@ test('the wild hot bar: a re-roll flashes the bar and toasts; a deal flashes onl
   h.onWildHotbar('rerolled', 8000);
   assert.deepEqual(bar.at(-1), [true, true]);
   assert.deepEqual(said.toasts, ['warn:Your spells have been re-rolled!']);
+  assert.equal(said.sheetRedraws, 3, 'an open character sheet shows each new hand');
+});
+
+test('the own character\'s update redraws an open character sheet; another slot\'s does not', () => {
+  const { h, said } = host();
+  h.o.slot = 1;
+  h.refreshHud = () => {};
+  h.onCharacterUpdate({ slot: 2, character: { level: 9 } });
+  assert.equal(said.sheetRedraws, 0);
+  h.onCharacterUpdate({ slot: 1, character: { level: 9 } });
+  assert.equal(said.sheetRedraws, 1);
 });
 
 test('the goblin poofs where it died; monsters rise and wind up where they stand', () => {
