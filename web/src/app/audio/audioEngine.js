@@ -11,6 +11,7 @@ import { failureKind, fetchNoStore, fetchWithRetry } from '../../../engine/src/f
 import { druidSounds } from '../../../engine/src/game/classes/druidTable.js';
 import { druidSoundFile } from '../../../engine/src/game/classes/druid.js';
 import { readAudioSettings, storeAudioSettings, audioSettingsFrom } from './audioSettings.js';
+import { reportCaught } from '../services/errorReporter.js';
 import { MUSIC_LIST_URL, SOUND_LIST_URL, parseMusicList, parseSoundList } from './audioLists.js';
 import { joinParts, loopRegion, partFrames, scaleSamples } from './audioBuffers.js';
 import { isReplaceableFile, isResultsSong, isKnownMusicKey, musicTrackKey } from './soundCatalogue.js';
@@ -275,8 +276,9 @@ export class AudioEngine {
     for (const listener of [...this.#listeners]) {
       try {
         listener(this.settings);
-      } catch {
-        // one broken listener must not stop the others
+      } catch (error) {
+        // One broken listener must not stop the others, nor go unheard.
+        reportCaught(error);
       }
     }
   }
