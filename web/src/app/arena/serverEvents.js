@@ -149,7 +149,7 @@ export const serverEventMethods = {
     if (c.level !== undefined && this.o.character) this.o.character.level = c.level;
     for (const text of lines) this.logLine(text, 'exp', 'system');
     if (toast) this.toast(toast, 'good');
-    this.sheet?.render?.();
+    this.refreshSheet();
     this.refreshHud(CLOCK(), true);
   },
 
@@ -600,7 +600,7 @@ export const serverEventMethods = {
       this.wildFlashUntil = now + WILD_FLASH_MS;
     }
     if (kind !== 'off') this.wildTold = true;
-    this.sheet?.render?.();
+    this.refreshSheet();
     this.refreshHud(now, true);
     this.wildBar(now);
   },

@@ -45,6 +45,7 @@ function host({ killBanners = false } = {}) {
     killBanner: { show: (b) => said.toasts.push(`banner:${b.text}`) },
     tips: { trigger: (id) => said.tips.push(id) },
     hudNow: () => 0,
+    refreshSheet: () => {},
     toast: (text, tone) => said.toasts.push(`${tone}:${text}`),
     who: (id, cap) => {
       const name = id === ME ? (cap ? 'You' : 'you') : players.get(id)?.name ?? `#${id}`;
