@@ -141,8 +141,13 @@ test('"Clear all" on the sheet saves the empty set and says so once the server a
 });
 
 test('a character update the server sends unasked redraws the open sheet', async (t) => {
+  // The loadouts answered at once, so that nothing else redraws the sheet later.
+  arena.serve({
+    loadoutAction: (m, session) => session.send({ type: 'loadouts', slot: m.slot, action: m.action, index: m.index, active: 255, loadouts: [], note: '' }),
+  });
   const page = await playing(t);
   await page.keyboard.press('KeyK');
+  await page.waitForSelector('.character-sheet .mw-loadouts[aria-busy="false"] .mw-loadout-cards', WAIT);
   await page.waitForSelector('.character-sheet .ult-swap.on[data-ult="7"]', WAIT);
   // As when the answer to a choice comes after the page stopped waiting.
   arena.game.session.send({ type: 'characterUpdate', reason: 0, newSpells: 0, slot: 2, levelFrom: 0, character: fullRecord({ ...MIRA, ultimate: 1 }) });
