@@ -86,15 +86,33 @@ test('the art-retry ticker says it is trying again, and the pack arrives once se
   assert.ok(status.bodies.ready.includes('male'));
 });
 
+test("with HD bodies on the server and the character detail at Medium, the arena asks for each present mage's own 2x pack and holds it for its bodies", async (t) => {
+  site.offerHd();
+  const page = await suite.openPage(t, { init: () => localStorage.setItem('vq.view.bodyDetail', 'medium') });
+  await enter(page);
+  const hd = () => page.evaluate(() => window.vqGame.artStatus.hdBodies);
+  await page.waitForFunction(() => window.vqGame.artStatus.hdBodies.ready.length > 0, undefined, { timeout: 30000 })
+    .catch(async (e) => { throw new Error(`${e.message}; HD bodies: ${JSON.stringify(await hd())}`); });
+  const state = await hd();
+  assert.equal(state.tier, 2);
+  assert.deepEqual(Object.keys(state.failed), []);
+  const ready = await page.evaluate(() => window.vqGame.bodies.ready);
+  assert.ok(state.ready.every((key) => ready.includes(key.replace(/-2x$/, ''))), `${state.ready} beside the 1x ${ready}`);
+  assert.ok(state.ready.every((key) => site.wasAsked(site.hdPackUrl(key))), 'each came from the server');
+  const asked = suite.game.requests.map((r) => r.url).filter((url) => url.endsWith('.mwh.gz'));
+  assert.ok(asked.every((url) => /^\/art\/(male|female)-2x\.mwh\.gz$/.test(url)), `only the mages' own 2x packs: ${asked}`);
+});
+
 test('a pack that does not load reaches the error reports once, saying what is missing', async (t) => {
   const page = await openPage(t);
   site.refuse(SHRINE_PACK_URL, 503);
   const isArtReport = (r) => r.url().endsWith('/api/client-error') && (r.postData() ?? '').includes('[art]');
-  const reported = page.waitForRequest(isArtReport, { timeout: 30000 });
   const reports = [];
   page.on('request', (r) => { if (isArtReport(r)) reports.push(JSON.parse(r.postData()).message); });
   await enter(page);
-  await reported.catch((e) => { throw new Error(`${e.message}; all: ${suite.game.requests.filter((r) => r.url.startsWith('/api/client-error')).map((r) => r.body).join(' / ')}`); });
+  // The report may come during the entry or after it; the wait starts once
+  // in, as an entry on a loaded machine can take most of a wait begun before.
+  if (!reports.length) await page.waitForRequest(isArtReport, { timeout: 30000 }).catch((e) => { throw new Error(`${e.message}; all: ${suite.game.requests.filter((r) => r.url.startsWith('/api/client-error')).map((r) => r.body).join(' / ')}`); });
   assert.match(reports[0], /^\[art\] the Keystone shrine pack did not load \(.*503.*\)/);
   // Every frame meets the missing shrine again; the report is not repeated.
   await framesPass(page, 30);

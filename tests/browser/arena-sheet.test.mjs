@@ -6,7 +6,9 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { arenaSuite } from './arenaPage.mjs';
 import { arenaHandlers } from '../fake-server/arena.mjs';
-import { fullRecord } from '../fake-server/spellbook.mjs';
+import { fullRecord, spellKeys } from '../fake-server/spellbook.mjs';
+import { characterSlots } from '../fake-server/scripts.mjs';
+import { answerDialog } from './harness.mjs';
 
 const WAIT = { timeout: 30000 };
 const MESSAGES = { timeoutMs: 30000 };
@@ -99,4 +101,55 @@ test('choosing another ultimate in the sheet locks the row until the answer, the
   assert.deepEqual(sent.map((m) => m.choice), [1, 0]);
   assert.equal(await page.getAttribute('.character-sheet .ult-swap[data-ult="8"]', 'aria-pressed'), 'true', 'the refused choice leaves the readied one');
   assert.equal(await page.isDisabled('.character-sheet .ult-swap[data-ult="7"]'), false, 'the row unlocks once the answer is in');
+});
+
+test('"Clear all" on the sheet saves the empty set and says so once the server agreed; a refusal keeps the spells and says so', async (t) => {
+  const saved = [];
+  let refuse = true;
+  arena.serve({
+    // Only this test's Mira has spells readied, so "Clear all" has something to clear.
+    requestCharacterInSlot: characterSlots({ 2: { ...MIRA, spellKeys: spellKeys(10, 11) } }),
+    saveCharacter: (m, session) => {
+      saved.push(m.spellKeys.map((k) => k.spell ?? k).filter((id) => id > 0));
+      if (refuse) session.send({ type: 'chat', from: 0, target: 0, chatType: 0, text: '[System] You cannot change your spells right now.' });
+      else session.send({ type: 'saveSuccess', username: m.username, slot: m.slot });
+    },
+  });
+  const page = await playing(t);
+  await page.keyboard.press('KeyK');
+  const clear = '.character-sheet .mw-loadouts-clear';
+  const note = '.character-sheet .mw-loadouts-note';
+  await page.waitForSelector(`${clear}:enabled`, WAIT);
+  const clearAll = async () => {
+    await page.click(clear);
+    assert.match(await answerDialog(page, true), /^Clear all readied spells\?\s+Every slot will be empty\.$/);
+  };
+
+  await clearAll();
+  await page.waitForSelector('.toasts >> text=You cannot change your spells right now.', WAIT);
+  await page.waitForSelector(`${note}.error`, WAIT);
+  assert.equal(await page.textContent(note), 'The readied spells were not cleared; they stand as they were.');
+  assert.deepEqual(saved, [[]], 'the empty set went to the server');
+  assert.equal(await page.isDisabled(clear), false, 'the spells stand, so there is still something to clear');
+
+  refuse = false;
+  await clearAll();
+  await page.waitForSelector(`${note}.good`, WAIT);
+  assert.equal(await page.textContent(note), 'Every readied slot is empty: ready new spells below, or load a loadout.');
+  assert.deepEqual(saved, [[], []]);
+  assert.equal(await page.isDisabled(clear), true, 'nothing readied now');
+});
+
+test('a character update the server sends unasked redraws the open sheet', async (t) => {
+  // The loadouts answered at once, so that nothing else redraws the sheet later.
+  arena.serve({
+    loadoutAction: (m, session) => session.send({ type: 'loadouts', slot: m.slot, action: m.action, index: m.index, active: 255, loadouts: [], note: '' }),
+  });
+  const page = await playing(t);
+  await page.keyboard.press('KeyK');
+  await page.waitForSelector('.character-sheet .mw-loadouts[aria-busy="false"] .mw-loadout-cards', WAIT);
+  await page.waitForSelector('.character-sheet .ult-swap.on[data-ult="7"]', WAIT);
+  // As when the answer to a choice comes after the page stopped waiting.
+  arena.game.session.send({ type: 'characterUpdate', reason: 0, newSpells: 0, slot: 2, levelFrom: 0, character: fullRecord({ ...MIRA, ultimate: 1 }) });
+  await page.waitForSelector('.character-sheet .ult-swap.on[data-ult="8"]', WAIT);
 });

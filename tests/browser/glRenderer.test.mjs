@@ -439,6 +439,45 @@ test('billboards left out: too near, beyond the Low preset\'s limit, a decal und
   assert.deepEqual(counts, { near: 0, nearAt30: 1, farClassic: 1, farLow: 0, decalAbove: 1, decalAtEye: 0 });
 });
 
+// One decal under uniform light at two levels, in the three drawers: its
+// brightest channel (the art's 200 times the shade) must follow one rule.
+test('a decal takes the same shade from its light in the column view and the GPU view with and without smooth light', async (t) => {
+  const page = await openPage(t);
+  await withSprites(page);
+  const tops = await page.evaluate(async ([cam, ring, levels]) => {
+    const b = window.bench;
+    const { arena, cpu, gpu } = await b.spriteWorld();
+    // The light samples are 16 units apart: the decal and all it reads.
+    const light = (level) => arena.lighting.patch(50, 28, 68, 42, new Array(19 * 15).fill(level));
+    const brightest = (view, tag) => {
+      view.render(cam, []);
+      const empty = b.rgb(view, tag);
+      view.render(cam, [ring]);
+      const pic = b.rgb(view, tag);
+      let top = 0;
+      for (let i = 0; i < pic.length; i++) {
+        if (pic[i] !== empty[i]) top = Math.max(top, pic[i] & 255, (pic[i] >> 8) & 255, (pic[i] >> 16) & 255);
+      }
+      return top;
+    };
+    const out = {};
+    for (const level of levels) {
+      light(level);
+      gpu.graphics = { ...gpu.graphics, smoothLight: false };
+      const flat = brightest(gpu, 'gpu');
+      gpu.graphics = { ...gpu.graphics, smoothLight: true };
+      out[level] = { column: brightest(cpu, 'cpu'), gpu: flat, smooth: brightest(gpu, 'gpu') };
+    }
+    return out;
+  }, [COURTYARD, { x: 950.3, y: 560.2, z: 0, decal: { art: 'waystone-ring', part: 'ring', size: 64 } }, [32, 12]]);
+  // Full light: full colour; 20 levels darker: half of it.
+  for (const [level, shade] of [[32, 1], [12, 0.5]]) {
+    for (const [drawer, top] of Object.entries(tops[level])) {
+      assert.ok(Math.abs(top - 200 * shade) <= 4, `${drawer} at level ${level}: brightest channel ${top}, not ${200 * shade} (${JSON.stringify(tops)})`);
+    }
+  }
+});
+
 test('a decal lies on the floor in front of the eye; a spell wall repeated 3 times is three tiles', async (t) => {
   const page = await openPage(t);
   await withSprites(page);

@@ -13,7 +13,7 @@ import { ImageDefs } from '../../web/engine/src/data/imageDefs.js';
 import { readArenas } from '../../web/engine/src/world/arenasFile.js';
 import { ARENA_IMAGES, ARENA_TEXTURES } from '../web/engine/src/fixtures/arena.js';
 import { ARENAS_DAT, arenaGameFiles } from '../web/engine/src/fixtures/gameFiles.js';
-import { bodyPackSite, manifestEntry, shrinePack } from '../web/engine/src/fixtures/artPacks.js';
+import { bodyPackSite, hdBodyPack, manifestEntry, shrinePack } from '../web/engine/src/fixtures/artPacks.js';
 import { spellFile } from '../web/engine/src/spellFileFixture.mjs';
 import { artRoutes } from './art.mjs';
 import { playerEntry } from './scripts.mjs';
@@ -73,6 +73,23 @@ function entryArt() {
   return files;
 }
 
+// The HD arena bodies: a 2x pack of each mage and their manifest.
+export const HD_BODIES_MANIFEST = '/art/bodies-arena.json';
+const hdPackUrl = (key) => `/art/${key}.mwh.gz`;
+
+function hdBodyArt(mages) {
+  const files = new Map();
+  const entries = [];
+  for (const mage of mages) {
+    const key = `${mage}-2x`;
+    const bytes = hdBodyPack({ mage, density: 2 });
+    files.set(hdPackUrl(key), bytes);
+    entries.push(manifestEntry(key, hdPackUrl(key), bytes));
+  }
+  files.set(HD_BODIES_MANIFEST, { packs: entries });
+  return files;
+}
+
 // `tampered`: mages whose body pack is served with a changed byte (refused
 // by its SHA-256).
 export function arenaSite({ grids = [7, SECOND_GRID], mages = ['male', 'female'], arena = {}, tampered = [] } = {}) {
@@ -117,7 +134,10 @@ export function arenaSite({ grids = [7, SECOND_GRID], mages = ['male', 'female']
   json('/game-derived/natives/images.json', { v: 1, images: {} });
   for (const gridId of grids) json(`/game-derived/natives/grid/${gridId}.json`, nativesOf(gridId));
   // The art answers like the game files: each can be held back or refused.
-  const art = new Map([...bodyPackSite({ mages, tampered }), ...entryArt()]);
+  // The HD bodies are answered 404, as by a server without them, until a
+  // test offers them (`offerHd`).
+  const art = new Map([...bodyPackSite({ mages, tampered }), ...entryArt(), ...hdBodyArt(mages)]);
+  refused.set(HD_BODIES_MANIFEST, 404);
   for (const [key, answer] of Object.entries(artRoutes(art))) routes[key] = controlled(key.slice('GET '.length), () => answer);
 
   return {
@@ -147,9 +167,15 @@ export function arenaSite({ grids = [7, SECOND_GRID], mages = ['male', 'female']
       return new Promise((resolve) => waiting.push({ path, resolve }));
     },
     wasAsked: (path) => asked.has(path),
+    // Serves the HD bodies' manifest from now on (until the next reset).
+    offerHd() {
+      refused.delete(HD_BODIES_MANIFEST);
+    },
+    hdPackUrl,
     reset() {
       held.clear();
       refused.clear();
+      refused.set(HD_BODIES_MANIFEST, 404);
       asked.clear();
     },
   };

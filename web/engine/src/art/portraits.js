@@ -8,7 +8,7 @@
 import { bodyPacks, cellRgba, imageNatives } from './packs/bodyPacks.js';
 import { characterArtSet, lookArtLibrary, poseOfImage } from './packs/characterPacks.js';
 import { SpriteBank, artAuditMode } from './spriteBank.js';
-import { readLenientList, keptRead, sha256Hex, retryOnceFetch } from './packs/packs.js';
+import { readLenientList, keptRead, listenerFault, sha256Hex, retryOnceFetch } from './packs/packs.js';
 import { imageHeaderSize } from './fxDecode.js';
 import { lenientManifests } from './artManifestsTable.js';
 import { ImageDefs } from '../data/imageDefs.js';
@@ -209,8 +209,8 @@ export class HdFigures {
       for (const listener of [...this.#listeners]) {
         try {
           listener(key);
-        } catch {
-          // a listener's fault is its own
+        } catch (error) {
+          listenerFault(listener, error);
         }
       }
       return record;

@@ -21,6 +21,19 @@ export const MONSTER_TINTS = Object.freeze({
   "ancient-guardian": Object.freeze({ code: 14, rgb: [[0, 0, 0, 0.7, 18], [0, 0, 0, 0.95, 28], [0, 0, 0, 0.4, 4]] }),
 });
 
+// The light scale every drawer reads: 0 dark, LIGHT_TOP full light. A decal
+// takes its shade from the level around it: full colour in full light,
+// darker in darker surroundings, never below `floor`. The GPU shader's copy
+// is written from the same numbers, so the three drawers cannot drift apart.
+export const LIGHT_TOP = 32;
+export const DECAL_SHADE = Object.freeze({ floor: 0.25, span: 40 });
+export const decalShade = (level) => Math.max(DECAL_SHADE.floor, 1 - (LIGHT_TOP - level) / DECAL_SHADE.span);
+export const decalShadeGlsl = `
+float decalShade(float level) {
+  return max(${DECAL_SHADE.floor.toFixed(4)}, 1.0 - (${LIGHT_TOP.toFixed(1)} - level) / ${DECAL_SHADE.span.toFixed(1)});
+}
+`;
+
 // The least horizontal scale of turned art unless a mode says otherwise.
 export const TURN_MIN = 0.38;
 

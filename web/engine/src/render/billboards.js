@@ -20,12 +20,11 @@ import { applyLook, spellColourScale, spriteLookFor } from "../game/spells/spell
 import { druidWallIds, ultimateWalls } from "../art/spriteBankTable.js";
 import { plateCandidate } from "./nameplates.js";
 import {
-  BILLBOARD_NEAR, DECAL_SLACK, DEFAULT_HEIGHT, FALLBACK_WIDTH, INSERTION_SORT_MAX, MONSTER_TINTS, SHADE_KEYS,
-  SPELL_ART_MODES, SPELL_WALL_COLUMNS,
+  BILLBOARD_NEAR, DECAL_SLACK, DEFAULT_HEIGHT, FALLBACK_WIDTH, INSERTION_SORT_MAX, LIGHT_TOP as TOP, MONSTER_TINTS, SHADE_KEYS,
+  SPELL_ART_MODES, SPELL_WALL_COLUMNS, decalShade,
 } from "./billboardTables.js";
 
 const LEVELS = 33;
-const TOP = 32;
 const TURN = 4096;
 const TURN_DEPTH = 12;
 const DECAL_BEHIND = 4;
@@ -1020,7 +1019,7 @@ export class BillboardPass {
     const horizontal = Math.hypot(b.x - v.ex, b.y - v.ey);
     const light = v.levelFor(Math.max(16, horizontal), b.x, b.y);
     // Darker surroundings draw the decal darker, never below a quarter.
-    const shadeBy = Math.max(0.25, 1 - (TOP - light) / 40);
+    const shadeBy = decalShade(light);
     const dz = z - v.ez;
     const firstRow = Math.max(0, Math.floor(v.h0) + 1);
     let drawn = false;

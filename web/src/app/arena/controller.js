@@ -243,6 +243,8 @@ export class ArenaController {
     arena.sprites?.setBodyArt(bodyPacks);
     arena.sprites?.setLookArt(lookArtLibrary());
     arena.sprites?.setCharArt(characterArtSet());
+    // A body pack that fails is kept failed in the set, shown by the art
+    // line and tried again by the art ticker: the warm-up loses nothing.
     bodyPacks.warm().catch(() => {});
     this.bodyDetail = new BodyDetail(hdArenaBodies);
     this.bodyDetail.onChange = (tier, old, why) => console.info(texts.bodies(old, tier, why));
@@ -803,7 +805,7 @@ export class ArenaController {
       .then(() => fetch('/api/client-error', {
         method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(record), keepalive: true, credentials: 'same-origin',
       }))
-      .catch(() => {});
+      .catch(() => {}); // a report lost on its way has nowhere else to go
   }
 
   // The arena, the order and id, the place, the clock and the frame rate.

@@ -35,7 +35,9 @@ export function initPrivatePill(c) {
     const mine = client.privateInfo?.mine;
     if (!mine && !asked) {
       asked = true;
-      client.privateState().catch(() => {});
+      // Nothing waits on this answer: the server's private-match news fills
+      // the state in as well. Its failure goes to the console with its cause.
+      client.privateState().catch((error) => console.warn(`the private-match state was not read as the arena opened: ${error?.message ?? error}`));
     }
     // Only the player's own match in this arena has a time to show.
     pill.set(mine?.arenaId === listing.id ? mine.endsAt : 0, client.now(), Boolean(listing.playerMade));

@@ -11,6 +11,7 @@
 // hands the document to `install`, and everything else (context, fetch,
 // storage, timers, media elements) can be handed in, so node can drive it.
 import { readAudioSettings, storeAudioSettings, audioSettingsFrom } from './audioSettings.js';
+import { reportCaught } from '../services/errorReporter.js';
 import { loopRegion } from './audioBuffers.js';
 import { dbToGain, panFor, positionalLevel, ambientLevel } from './soundRules.js';
 import { BASE_LEVEL_DB, NEAR_SCREAM_DISTANCE, SoundId, announcerLines } from './soundRulesTable.js';
@@ -259,8 +260,9 @@ export class AudioEngine {
     for (const listener of [...this.#listeners]) {
       try {
         listener(this.settings);
-      } catch {
-        // one broken listener must not stop the others
+      } catch (error) {
+        // One broken listener must not stop the others, nor go unheard.
+        reportCaught(error);
       }
     }
   }

@@ -69,6 +69,8 @@ export function ultimateGlyphProvider({
     const number = numberOf(key);
     if (number === undefined) return null;
     if (!loaded()) {
+      // The icon stays its glyph when the manifest cannot be had; a later
+      // call asks again.
       if (wait(onArrive)) Promise.resolve().then(() => load()).catch(() => {});
       return undefined;
     }

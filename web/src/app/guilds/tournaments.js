@@ -347,7 +347,8 @@ export function TournamentsDialog(client, options = {}) {
     shown = chooseTournament(list, target);
     if (shown && detailAsked !== shown.id) {
       detailAsked = shown.id;
-      client.tourneyDo(TourneyOp.Detail, shown.id).catch(() => {});
+      // The bracket is drawn from the list's record until the detail comes.
+      client.tourneyDo(TourneyOp.Detail, shown.id).catch((error) => console.warn(`the tournament's detail was not read: ${error?.message ?? error}`));
     }
     picker.hidden = list.length < 2;
     picker.replaceChildren(...list.map((t) => dom('option', { value: String(t.id) },
@@ -367,6 +368,7 @@ export function TournamentsDialog(client, options = {}) {
     off?.();
     timers.clearInterval(live);
     redraws.dispose();
+    // Closing: a lost unsubscribe costs only news that nothing draws.
     if (detailAsked !== undefined) client.tourneyDo(TourneyOp.Unsubscribe, detailAsked).catch(() => {});
     current = undefined;
     options.onClose?.();

@@ -151,7 +151,8 @@ export async function TournamentsScreen(client, options = {}) {
     shown = chooseTournament(list, target);
     if (detailAsked !== shown.id) {
       detailAsked = shown.id;
-      client.tourneyDo(TourneyOp.Detail, shown.id).catch(() => {});
+      // The bracket is drawn from the list's record until the detail comes.
+      client.tourneyDo(TourneyOp.Detail, shown.id).catch((error) => console.warn(`the tournament's detail was not read: ${error?.message ?? error}`));
     }
     heading.textContent = `${shown.dryRun ? V.testTitle(shown.title) : shown.title} · ${statusLine(shown)}`;
     listHead.textContent = SCREEN_SECTIONS.find((s) => s.id === section).label;
@@ -188,6 +189,7 @@ export async function TournamentsScreen(client, options = {}) {
     onClose: () => {
       closed = true;
       off?.();
+      // Closing: a lost unsubscribe costs only news that nothing draws.
       if (detailAsked !== undefined) client.tourneyDo(TourneyOp.Unsubscribe, detailAsked).catch(() => {});
       options.onClose?.();
     },

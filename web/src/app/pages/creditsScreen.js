@@ -10,6 +10,7 @@ import { openCredits } from './credits.js';
 import {
   CREDITS_ART, CREDITS_CLASS, FONT_LICENCE_URL, creditLines, creditsMeasures as M, creditsTexts as T,
 } from './creditsScreenTable.js';
+import { reportCaught } from '../services/errorReporter.js';
 
 const near = (p, [x, y]) => Math.abs(p.x - x) <= 0.6 && Math.abs(p.y - y) <= 0.6;
 
@@ -68,7 +69,7 @@ async function CreditsScreen({ creditsLine, openLicence, onClose } = {}) {
       align: 'mm', size: place.size, colour: place.colour, z: M.depth, className: 'mw-credits-line',
     });
     Object.assign(el.style, { width: `${M.lineWidth}px`, whiteSpace: 'nowrap', overflow: 'hidden' });
-    fitText(el, M.fitShare).catch(() => {});
+    fitText(el, M.fitShare).catch(reportCaught);
   });
 
   let overlay = null;

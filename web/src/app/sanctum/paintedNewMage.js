@@ -162,7 +162,7 @@ export async function paintedNewMage(options) {
     const round = ++listsRound;
     Promise.resolve(offer.lists).then((line) => {
       if (round === listsRound && line) side.textContent = line;
-    }).catch(() => {});
+    }).catch((error) => console.warn(`the class's spell lists were not read, the line keeps what it said: ${error?.message ?? error}`));
   }
 
   // The figure and its turning.

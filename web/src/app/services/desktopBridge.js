@@ -269,6 +269,8 @@ export function fullscreenAllowed() {
 }
 
 export function toggleFullscreen() {
+  // A refused change (no user gesture, or the host's policy) leaves the
+  // window as it was, which the player sees; there is nothing else to say.
   if (document.fullscreenElement) {
     document.exitFullscreen?.().catch(() => {});
   } else {
@@ -511,6 +513,7 @@ export function installDesktopFullscreenKeys(inMatch = () => false) {
       if (event.key === 'Escape' && document.fullscreenElement && holdTimer === null) {
         holdTimer = setTimeout(() => {
           holdTimer = null;
+          // Refused: the window stays full screen, as the player sees.
           if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
         }, 1000);
       }
@@ -538,6 +541,7 @@ export function installDesktopFullscreenKeys(inMatch = () => false) {
       });
       button.addEventListener('mouseenter', () => { button.style.opacity = '1'; });
       button.addEventListener('mouseleave', () => { button.style.opacity = '0.7'; });
+      // Refused: the window stays full screen, as the player sees.
       button.addEventListener('click', () => document.exitFullscreen().catch(() => {}));
       document.body.appendChild(button);
     } else if (!wanted && button) {

@@ -45,7 +45,7 @@ function defaultSend(endpoint, record) {
       body: JSON.stringify(record),
       keepalive: true,
       credentials: 'same-origin',
-    }).catch(() => {});
+    }).catch(() => {}); // a report lost on its way has nowhere else to go
   } catch {
     // a lost report is not worth another error
   }

@@ -192,6 +192,8 @@ export class ScreenArtLoader {
     return this.#loaded.get(name);
   }
 
+  // Only a head start: the screen asks again when it is shown, and a failed
+  // load there draws the plain screen.
   preloadScreenArt(name) {
     this.screenArt(name).catch(() => {});
   }

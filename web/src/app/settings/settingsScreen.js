@@ -12,6 +12,7 @@ import { InterfaceSettings } from './interfaceSettings.js';
 import { settingsContext } from './settingsContext.js';
 import { previewCrosshair } from './configMenu.js';
 import { ROWS_PER_CATEGORY, screenMeasures as S, screenTexts as T } from './settingsTable.js';
+import { reportCaught } from '../services/errorReporter.js';
 
 // The rectangles of a two-part slot: the first part 58 % of the room.
 export function partRects(rect) {
@@ -170,7 +171,7 @@ export async function SettingsScreen(categories, options = {}) {
   const setLabel = (el, text) => {
     if (el.textContent === text) return;
     el.textContent = text;
-    fitText(el).catch(() => {});
+    fitText(el).catch(reportCaught);
   };
 
   const showPlate = (plate, row, value, hint) => {
@@ -205,7 +206,7 @@ export async function SettingsScreen(categories, options = {}) {
           c.plate.el.setAttribute('aria-label', `${row.label}: ${c.option.label}${on ? T.inUseLabel : ''}`);
           if (c.fitted !== c.option.label) {
             c.fitted = c.option.label;
-            fitText(c.plate.labelEl, S.choiceFit).catch(() => {});
+            fitText(c.plate.labelEl, S.choiceFit).catch(reportCaught);
           }
         }
       } else if (row.parts) {

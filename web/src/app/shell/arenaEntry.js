@@ -90,6 +90,8 @@ export function createArenaEntry(shell, {
     const cancelled = new Promise((_, reject) => {
       cancel = () => reject(new Refused(entryTexts.cancelled(title)));
     });
+    // Read by the race below; a cancel before the race starts must not
+    // surface as an unhandled rejection.
     cancelled.catch(() => {});
 
     const art = prefetchArt(listing.gridId);
@@ -102,7 +104,8 @@ export function createArenaEntry(shell, {
     if (isPainted(interfaceStyle())) {
       preloadScreenArt('results');
       orderBanners();
-      openLoadingStage(panel, title, () => panel.cancel()).catch(() => {});
+      // Without its painted stage the loading panel still shows and cancels.
+      openLoadingStage(panel, title, () => panel.cancel()).catch((error) => console.warn(`the painted loading stage did not open: ${error?.message ?? error}`));
     }
 
     let textures = 0;

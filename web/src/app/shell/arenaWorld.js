@@ -76,8 +76,8 @@ export function assembleArenaWorld(store, gridId, progress, {
   natives = artAuditMode().lenient ? undefined : (grid) => loadNatives(grid, retryOnceFetch()),
   wallDefs = install ? () => install.walls() : async () => new Map(),
 } = {}) {
+  // An arena without Trigger.dat has no mechanics; that is no failure.
   const trigger = new CaseInsensitiveFiles(store).readText(`${arenaFolder(gridId)}/Trigger.dat`).catch(() => undefined);
-  trigger.catch(() => {});
   return loadArena(store, gridId, {
     progress,
     natives: natives ? () => natives(gridId) : undefined,
@@ -96,7 +96,7 @@ export function assembleArenaWorld(store, gridId, progress, {
     arena.wallTextures = Promise.resolve()
       .then(() => wallDefs())
       .then((defs) => arena.textures.loadNativeTextures(store, [...(defs?.values?.() ?? [])], { noOriginals: Boolean(natives) }));
-    arena.wallTextures.catch(() => {});
+    arena.wallTextures.catch((error) => console.warn(`the spell walls' textures did not load, stand-ins are drawn: ${error?.message ?? error}`));
     return arena;
   });
 }

@@ -82,7 +82,8 @@ export function followSeasonLine(client, screen) {
   const show = (state) => screen.setSeasonLine?.(titleAndRank(state));
   if (client.quests) show(client.quests);
   const stop = client.onQuests?.(show);
-  client.questState?.().catch(() => {});
+  // The quests' news fills the line in as well; a failed ask says why on the console.
+  client.questState?.().catch((error) => console.warn(`the quest state was not read: ${error?.message ?? error}`));
   return stop;
 }
 

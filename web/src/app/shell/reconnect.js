@@ -227,7 +227,7 @@ export function reconnectReporter(fetchFn = (...a) => globalThis.fetch(...a)) {
         body: JSON.stringify(body),
         keepalive: true,
         credentials: 'same-origin',
-      })).catch(() => {});
+      })).catch(() => {}); // a report lost on its way has nowhere else to go
     } catch {
       // a lost report is not worth another error
     }

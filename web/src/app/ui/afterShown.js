@@ -19,6 +19,8 @@ const pageParts = () => ({
 export function afterShown(then, parts = pageParts()) {
   const { document: doc, frame, later } = parts;
   const nextFrame = () => new Promise((done) => frame(done));
+  // A picture that does not decode ends only its own wait: the page shows it
+  // as it can, and the wait is for the page's pictures to settle.
   const pictures = Promise.all([...doc.images].map((img) => img.decode().catch(() => {})));
   const pictured = Promise.race([pictures, new Promise((done) => later(done, PICTURES_WAIT_MS))]);
   return Promise.all([doc.fonts?.ready, pictured])

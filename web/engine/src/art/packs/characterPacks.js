@@ -5,7 +5,7 @@
 // /art/looks-rgba.json). Every format fault throws its text and fails that
 // pack's load only: the body is then drawn from another source.
 
-import { listenerFault } from './hdPackSet.js';
+import { listenerFault } from './packs.js';
 import { bodyModels } from '../../game/bodyModelsTable.js';
 import { lookRegistry } from '../../game/lookRegistry.js';
 import {
@@ -320,8 +320,8 @@ export class LookRgbaPack {
         if ([...this.#poses.keys()].every((image) => ['ready', 'failed'].includes(this.#images.get(image)?.state))) this.#area = undefined;
         try {
           this.onDecoded?.(pose.image);
-        } catch {
-          // a listener's fault is its own
+        } catch (error) {
+          listenerFault(this.onDecoded, error);
         }
       });
     return undefined;
@@ -478,8 +478,8 @@ export class CharacterArtSet {
         this.#reported = true;
         try {
           this.onFailure?.();
-        } catch {
-          // the reporter's fault is its own
+        } catch (error) {
+          listenerFault(this.onFailure, error);
         }
       }
     }

@@ -3,7 +3,7 @@
 // body-detail tier wants, dropped as soon as the tier no longer wants them,
 // a failed key kept failed until `retry`.
 
-import { fetchListedPack, keptRead, readLenientList } from './packs.js';
+import { fetchListedPack, keptRead, listenerFault, readLenientList } from './packs.js';
 
 const clock = () => (globalThis.performance ? performance.now() : Date.now());
 
@@ -16,19 +16,7 @@ export function tierDensities(tier) {
 
 const normalTier = (tier) => (tier === 4 || tier === 2 ? tier : 1);
 
-// A listener's fault never fails the load nor keeps the others from
-// hearing, but it is not lost: it goes once per listener to the page's error
-// handler (the console and the error reports), or to the console where
-// there is none.
-const faulted = new WeakSet();
-export function listenerFault(listener, error) {
-  if (faulted.has(listener)) return;
-  faulted.add(listener);
-  if (typeof globalThis.reportError === 'function') globalThis.reportError(error);
-  else console.error('a pack listener failed:', error);
-}
-
-// Calls a listener, its fault reported (above).
+// Calls a listener, its fault reported once (`listenerFault`).
 export function tell(listener, ...args) {
   try {
     listener?.(...args);

@@ -282,6 +282,18 @@ export function onNetworkChange(listener) {
   };
 }
 
+// A listener's fault never fails the load nor keeps the others from
+// hearing, but it is not lost: it goes once per listener to the page's error
+// handler (the console and the error reports), or to the console where
+// there is none.
+const faulted = new WeakSet();
+export function listenerFault(listener, error) {
+  if (faulted.has(listener)) return;
+  faulted.add(listener);
+  if (typeof globalThis.reportError === 'function') globalThis.reportError(error);
+  else console.error('a pack listener failed:', error);
+}
+
 // Aborts every art request in flight ("network changed ({reason})"), starts a
 // fresh page-wide signal and tells the listeners.
 export function networkChanged(reason) {
@@ -291,8 +303,8 @@ export function networkChanged(reason) {
   for (const listener of [...networkListeners]) {
     try {
       listener(reason);
-    } catch {
-      // a broken listener must not keep the others from hearing it
+    } catch (error) {
+      listenerFault(listener, error);
     }
   }
 }
@@ -456,11 +468,15 @@ export class RetryScheduler {
     }
   }
 
+  // A retry that fails leaves its part failed: the part keeps and shows its
+  // own failure, and the schedule tries it again at the next step, so its
+  // rejection holds nothing more. One that throws is tried again the same
+  // way, but a throw is a fault in the part, reported once with its cause.
   static #retry(part) {
     try {
       Promise.resolve(part.retry()).catch(() => {});
-    } catch {
-      // a retry that throws is as good as one that failed: tried again later
+    } catch (error) {
+      listenerFault(part.retry, error);
     }
   }
 

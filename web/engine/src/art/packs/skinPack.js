@@ -10,7 +10,7 @@
 // `frame(key, part, n)` (an FxFrame: `levels`, level 0 first, each with
 // w, h, ox, oy, cw, ch and column-major `rgba` words).
 
-import { listenerFault } from './hdPackSet.js';
+import { listenerFault } from './packs.js';
 import { readHeader12, loadArtPack, readLenientList, keptRead, isArtKey } from './packs.js';
 import { checkAtlasPair, checkBlob } from './spellFxPack.js';
 import { cutFrame, decodeChecked, decodeImage, mipChain, partQueue as pagePartQueue } from '../fxDecode.js';

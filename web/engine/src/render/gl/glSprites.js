@@ -11,7 +11,7 @@
 import {
   billboardSize, chooseMip, decalFrame, levelForWidth, monsterTintCode, ownLook, seenFacing, spellArtMode, standInLook, travelMatrix,
 } from "../billboards.js";
-import { DEFAULT_HEIGHT } from "../billboardTables.js";
+import { DEFAULT_HEIGHT, LIGHT_TOP as TOP, decalShade } from "../billboardTables.js";
 import { NEAR, boxOutOfView, openAt } from "./glCamera.js";
 import { frameUniforms, makeTexture } from "./glCommon.js";
 import { spellColourScale } from "../../game/spells/spellLooks.js";
@@ -20,7 +20,6 @@ export const SPRITE_NEAR = 24;
 export const PLATE_FAR = 2048;
 export const INSTANCE_FLOATS = 28;
 const LEVELS = 33;
-const TOP = 32;
 const CELL = 64;
 const SIGHT_STEP = 16;
 const SIGHT_SHORT = 12;
@@ -709,7 +708,7 @@ export class GlSprites {
     inst.set(i, V.uv, 0, 1, 0, 1);
     const horizontal = Math.hypot(b.x - cam.eye[0], b.y - cam.eye[1]);
     const level = levelAt(b, Math.max(16, horizontal), host.lighting);
-    const shade = Math.max(0.25, 1 - (TOP - level) / 40);
+    const shade = decalShade(level);
     inst.set(i, V.light, 1, 1, 1, level);
     inst.set(i, V.misc, DECAL_BIAS, 0, 2, shade);
     inst.set(i, V.axes, cos, sin, -sin, cos);

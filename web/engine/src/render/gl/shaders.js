@@ -15,7 +15,7 @@
 // Also here, as plain numbers for the CPU: the ordered dither, the ghost's
 // view-tint matrices with their inverse, and the colour step they apply.
 
-import { MONSTER_TINTS } from "../billboardTables.js";
+import { MONSTER_TINTS, decalShadeGlsl } from "../billboardTables.js";
 
 // ---------------------------------------------------------------- CPU side
 
@@ -746,6 +746,7 @@ ${transBlendSnippet({ tint })}
 ${far ? farSnippet + spriteStippleSnippet : ""}
 ${fxOutSnippet}
 ${creatureTintSource()}
+${decalShadeGlsl}
 float lumOf(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 vec3 toward(vec3 c, float lum, vec4 target, float w) {
   float k = clamp(target.a * w, 0.0, 1.0);
@@ -799,7 +800,7 @@ ${far ? "  if (tooFar(gl_FragCoord.xy, vPos)) discard;" : ""}
     float e = uHasEmit ? texture(uEmit, uv).r : 0.0;
     vec3 g;
     if (uDecal) {
-      float shade = smoothLit ? max(0.25, 1.0 - lv / 40.0) : vMisc.w;
+      float shade = smoothLit ? decalShade(lv) : vMisc.w;
       g = vec3(e + (1.0 - e) * shade);
     } else {
       g = gain + max(vec3(1.0) - gain, vec3(0.0)) * e;

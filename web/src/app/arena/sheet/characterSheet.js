@@ -41,6 +41,8 @@ export const sheetTexts = Object.freeze({
   lists: 'Spell lists',
   listLine: (name, level) => `${name}: level ${level}`,
   ultimateSaving: 'Saving your ultimate choice...',
+  cleared: 'Every readied slot is empty: ready new spells below, or load a loadout.',
+  notCleared: 'The readied spells were not cleared; they stand as they were.',
   wildNote: 'Wild Hotbar: your spell bar is a random hand for now; the readied spells below come back when the event ends.',
 });
 
@@ -98,9 +100,17 @@ export class ArenaSheet {
       nameOf: (id) => book?.get?.(id)?.name ?? `#${id}`,
       dirty: () => false,
       loaded: () => draw(),
-      clearAll: () => {},
+      // Saved at once, as every change to the readied spells here is.
+      clearAll: async () => {
+        const keys = spellKeys() ?? keysOf(record().spellKeys);
+        if (!(await assign(keys.map(() => 0)))) throw new Error(sheetTexts.notCleared);
+        return sheetTexts.cleared;
+      },
       rerender: () => draw(),
-      notify: () => {},
+      // The open sheet shows the note on the cards; once closed, the toast.
+      notify: (text, bad) => {
+        if (!panel.open) toast(text, bad ? 'bad' : 'good');
+      },
     });
     const draw = () => {
       if (!panel.open) return;

@@ -112,6 +112,8 @@ export class SpellArtWarmer {
   start() {
     if (this.started) return;
     this.started = true;
+    // A warm-up only: an atlas it could not warm is decoded when first drawn,
+    // and a pack that failed says so in the art status.
     this.#run().catch(() => {});
   }
 

@@ -4,9 +4,11 @@
 //
 // host: client, slot, current () (the edited keys), effective (keys) (keys
 // as they would be readied), slots () (the readied slot count), nameOf
-// (spell id), dirty () (unsaved readied changes), loaded (), clearAll (),
-// rerender (), notify (note, bad), confirm (question, button) (a promise of
-// yes or no; the page's confirmation by default).
+// (spell id), dirty () (unsaved readied changes), loaded (), clearAll ()
+// (a host that saves at once gives a promise: its note when the server
+// agreed, refused with the failure otherwise), rerender (), notify (note,
+// bad), confirm (question, button) (a promise of yes or no; the page's
+// confirmation by default).
 import { dom } from '../../ui/dom.js';
 import { confirmAction } from '../../ui/dialogs/dialog.js';
 import { changedSince, loadoutView } from './spellbookRules.js';
@@ -60,10 +62,18 @@ export class LoadoutCards {
   }
 
   async #clearAll() {
-    if (!(await this.#confirm(T.clearAllQuestion, T.clearAll))) return;
-    this.#host.clearAll?.();
-    this.#tell(T.cleared, false);
-    this.#host.rerender?.();
+    if (!(await this.#confirm(T.clearAllQuestion, T.clearAll)) || this.#busy) return;
+    const host = this.#host;
+    this.#busy = true;
+    host.rerender();
+    try {
+      this.#tell((await host.clearAll()) || T.cleared, false);
+    } catch (error) {
+      this.#tell(error?.message ?? String(error), true);
+    } finally {
+      this.#busy = false;
+      host.rerender();
+    }
   }
 
   async #load(index, loadout) {

@@ -78,7 +78,7 @@ export function frameArt() {
     set('--mw-frame-plate-sel', blankImage(hall, 'back', 'rest', true));
     set('--mw-frame-bg', research?.backgroundWide || research?.background);
     if (vellum && plate) html.classList.add('mw-frame-art');
-  })().catch(() => {});
+  })().catch((error) => console.warn(`the frames' art was not set, the plain frames stay: ${error?.message ?? error}`));
   return frameArtStarted;
 }
 

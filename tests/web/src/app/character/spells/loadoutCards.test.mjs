@@ -104,3 +104,29 @@ test('Clear all asks, empties the readied keys and says what next; with nothing 
   assert.deepEqual(notes, [['Every readied slot is empty: ready new spells, then Save (or load a loadout).', false]]);
   assert.equal(clear().disabled, true);
 });
+
+test('a host that saves the clearing: the cards wait, say its note only once the server agreed, and say a refusal', async (t) => {
+  const page = installFakeDom();
+  t.after(() => page.remove());
+  const { client } = fakeClient({ loadouts: [], active: 255 });
+  const saves = [];
+  const { panel, notes } = cards(client, {
+    clearAll: () => new Promise((resolve, reject) => { saves.push({ resolve, reject }); }),
+  });
+  const clear = () => panel.el().querySelector('.mw-loadouts-clear');
+  clear().click();
+  await settle();
+  assert.equal(saves.length, 1);
+  assert.deepEqual(notes, [], 'nothing said while the server has not answered');
+  assert.equal(clear().disabled, true, 'one action at a time');
+  saves[0].reject(new Error('The readied spells were not cleared.'));
+  await settle();
+  assert.deepEqual(notes, [['The readied spells were not cleared.', true]]);
+  assert.equal(panel.el().querySelector('.mw-loadouts-note').textContent, 'The readied spells were not cleared.');
+  assert.equal(clear().disabled, false, 'usable again: the spells stand');
+  clear().click();
+  await settle();
+  saves[1].resolve('Every readied slot is empty.');
+  await settle();
+  assert.deepEqual(notes.at(-1), ['Every readied slot is empty.', false]);
+});
