@@ -7,8 +7,8 @@
 //
 //   node tools/arena-parts.mjs [--list]
 
-import { readFileSync, readdirSync, statSync } from 'node:fs';
-import { dirname, join, relative } from 'node:path';
+import { readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
@@ -22,16 +22,10 @@ installFakeDom();
 const { ArenaController } = await import(pathToFileURL(join(app, 'arena/controller.js')));
 const { PART_OPERATIONS } = await import(pathToFileURL(join(app, 'arena/controllerPartsTable.js')));
 
-function arenaFiles(dir = join(app, 'arena'), out = []) {
-  for (const name of readdirSync(dir)) {
-    const path = join(dir, name);
-    if (statSync(path).isDirectory()) arenaFiles(path, out);
-    else if (name.endsWith('.js')) out.push(relative(app, path));
-  }
-  return out;
-}
-const files = arenaFiles();
-const source = new Map(files.map((f) => [f, readFileSync(join(app, f), 'utf8')]));
+const { sourceModules } = await import(pathToFileURL(join(root, 'tests/web/wiring/sourceIndex.mjs')));
+// The arena's modules, named from web/src/app as the controller names them.
+const source = new Map(sourceModules().filter((m) => m.file.startsWith('src/app/arena/')).map((m) => [m.file.slice('src/app/'.length), m.code]));
+const files = [...source.keys()];
 
 // The rooms, top first (rank 0 is the arena's root).
 const rank = new Map();

@@ -138,22 +138,23 @@ export class Places {
     return generation === this.shell.generation() && this.shell.client() === c ? { sanctum, menus, openers } : undefined;
   }
 
-  async enterStudy(message = '') {
-    if (!this.shell.client()) return;
-    const c = this.shell.client();
-    const screens = await this.#studyScreens();
-    if (!screens) return;
-    await screens.sanctum.openSanctum(this.#studyHost(() => this.shell.ignoreConnectionClosed(this.enterStudy(message)), screens.menus, screens.openers), message);
-    if (this.shell.place() === 'study' && this.shell.client() === c) this.shell.tour.at('study');
+  enterStudy(message = '') {
+    return this.#intoStudy((sanctum, host) => sanctum.openSanctum(host, message), () => this.enterStudy(message), 'study');
   }
 
-  async startCreation(slot) {
-    if (!this.shell.client()) return;
+  startCreation(slot) {
+    return this.#intoStudy((sanctum, host) => sanctum.openCreation(host, slot), () => this.startCreation(slot), 'create');
+  }
+
+  // The Sanctum's screens opened by `open` (with the study's host, whose
+  // retry is `redo`), and the tour told of `stop` once the player is there.
+  async #intoStudy(open, redo, stop) {
     const c = this.shell.client();
+    if (!c) return;
     const screens = await this.#studyScreens();
     if (!screens) return;
-    await screens.sanctum.openCreation(this.#studyHost(() => this.shell.ignoreConnectionClosed(this.startCreation(slot)), screens.menus, screens.openers), slot);
-    if (this.shell.place() === 'study' && this.shell.client() === c) this.shell.tour.at('create');
+    await open(screens.sanctum, this.#studyHost(() => this.shell.ignoreConnectionClosed(redo()), screens.menus, screens.openers));
+    if (this.shell.place() === 'study' && this.shell.client() === c) this.shell.tour.at(stop);
   }
 
   // The settings screen, or the Config menu beside `anchor` when its art is
