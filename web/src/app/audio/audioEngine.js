@@ -379,7 +379,7 @@ export class AudioEngine {
     this.#buffers.buffer(id).then((buffer) => {
       if (!buffer || handle.stopped || !this.ctx) return;
       handle.voice = this.#startVoice(id, buffer, level, pan, scream, rate);
-    }).catch(() => {});
+    }).catch(reportCaught); // a load that fails is told by the buffers; this is a fault
     return handle;
   }
 
@@ -556,7 +556,7 @@ export class AudioEngine {
       fader.gain.setValueAtTime(0, now);
       fader.gain.linearRampToValueAtTime(peak, now + Math.max(0.01, fadeIn));
       handle.source = source;
-    }).catch(() => {});
+    }).catch(reportCaught); // a load that fails is told by the buffers; this is a fault
     return handle;
   }
 
@@ -629,7 +629,7 @@ export class AudioEngine {
         source.connect(gain);
         source.start(this.#now());
         slot.source = source;
-      }).catch(() => {});
+      }).catch(reportCaught); // a load that fails is told by the buffers; this is a fault
     }
     const now = this.#now();
     this.ambientSlot.gain.gain.setTargetAtTime(dbToGain(best.db), now, 0.05);

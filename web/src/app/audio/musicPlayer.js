@@ -3,6 +3,7 @@
 // element) into the music bus. Results songs crossfade; any other change
 // cuts over. A song whose track is missing stays silent and is reported
 // once; one lost to the connection is tried again later.
+import { reportCaught } from '../services/errorReporter.js';
 import { MUSIC_LIST_URL, parseMusicList } from './audioLists.js';
 import { joinParts, partFrames } from './audioBuffers.js';
 import { isResultsSong, isKnownMusicKey, musicTrackKey } from './soundCatalogue.js';
@@ -94,7 +95,9 @@ export class MusicPlayer {
       this.#overrideSilent(effective.name, 'it has no track of its own', false);
       return;
     }
-    this.#startOverride(effective.name, this.#musicTry).catch(() => {});
+    // A song that does not load is told and stood in for by #startOverride;
+    // what rejects here is a fault.
+    this.#startOverride(effective.name, this.#musicTry).catch(reportCaught);
   }
 
   // The playing track goes on beside the next one until that one fades in

@@ -181,6 +181,7 @@ async function readBody(answer, limit, tooBig) {
     const chunk = value instanceof Uint8Array ? value : new Uint8Array(value);
     total += chunk.byteLength;
     if (total > limit) {
+      // The stream is given up either way: a cancel that fails changes nothing.
       reader.cancel().catch(() => {});
       throw tooBig();
     }
@@ -393,6 +394,7 @@ export function stallWatchFetch(fetchFn = platformFetch, stallMs = STALL_LIMIT_M
         } catch (error) {
           end();
           const reason = failure(error);
+          // The stream is given up either way: a cancel that fails changes nothing.
           reader.cancel(reason).catch(() => {});
           out.error(reason);
         }
@@ -603,6 +605,7 @@ async function inflate(bytes, limit, prefix, overText) {
       const { done, value } = await reader.read();
       if (done) break;
       if (total + value.byteLength > limit) {
+        // The stream is given up either way: a cancel that fails changes nothing.
         reader.cancel().catch(() => {});
         throw new InflateLimit(`${prefix}: ${overText}`);
       }
