@@ -66,12 +66,23 @@ test('running and casting: one toast and one log line, nothing sent', async (t) 
   await page.keyboard.down('Shift');
   await page.keyboard.down('KeyW');
   await page.waitForSelector('.cast-block:text-is("Running - no casting")', WAIT);
+  // Every toast with the words is kept as it appears: on a slow machine the
+  // first may have faded before the frames below have passed.
+  await page.evaluate(() => {
+    const seen = [];
+    globalThis.runningToasts = seen;
+    new MutationObserver(() => {
+      for (const e of document.querySelectorAll('.vq-toast')) {
+        if (e.textContent === 'Can\'t cast while running - release Shift' && !seen.includes(e)) seen.push(e);
+      }
+    }).observe(document.body, { childList: true, subtree: true, characterData: true });
+  });
   await page.keyboard.press('KeyF');
   await page.keyboard.press('KeyF');
-  await page.waitForSelector('.vq-toast:text-is("Can\'t cast while running - release Shift")', WAIT);
+  await page.waitForFunction(() => globalThis.runningToasts.length > 0, null, WAIT);
   await framesPass(page, 5);
   const shown = await page.evaluate(() => ({
-    toasts: [...document.querySelectorAll('.vq-toast')].filter((e) => e.textContent === 'Can\'t cast while running - release Shift').length,
+    toasts: globalThis.runningToasts.length,
     // A line starts with its time and shows " x2" when it repeats.
     lines: [...document.querySelectorAll('#chat-lines > div')].filter((e) => e.textContent.endsWith(' You cannot cast while running.')).length,
   }));
@@ -92,9 +103,17 @@ test('the spell bar shows the readied spells with their costs, and the recovery 
   })));
   assert.deepEqual(bar.map((s) => [s.selected, s.empty, s.cost]), [[true, false, '1'], [false, false, '2'], [false, true, '']]);
   assert.ok(bar[0].title.includes('Cost: 1 spell point'), bar[0].title);
+  // The recovery lasts about a second: it is caught as it appears, since a
+  // slow machine may end it before a poll comes round.
+  await page.evaluate(() => {
+    globalThis.recoveryShown = false;
+    new MutationObserver(() => {
+      if (document.querySelector('.spellbar [data-slot="0"] .cool')) globalThis.recoveryShown = true;
+    }).observe(document.querySelector('.spellbar'), { childList: true, subtree: true });
+  });
   await page.keyboard.press('KeyF');
   await arena.game.session.atLeast('castProjectile', 1, MSGS);
-  await page.waitForSelector('.spellbar [data-slot="0"] .cool', WAIT);
+  await page.waitForFunction(() => globalThis.recoveryShown, null, WAIT);
 });
 
 // Each slot's name as laid out: every word on one line and inside the slot.

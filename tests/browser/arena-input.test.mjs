@@ -73,13 +73,16 @@ test('H fades the help panel and the choice is remembered; L leaves', async (t) 
   assert.equal(await page.evaluate(() => localStorage.getItem('vq.hud.help')), '1');
 });
 
+// Without the question: 2.5 s after the loss the reconnect overlay covers
+// the page, a question asked under it included, and a slow machine may get
+// there before the answer's click. The question itself is tested below.
 test('L leaves while the socket is down', async (t) => {
   const page = await playing(t);
+  await page.evaluate(() => localStorage.setItem('vq.confirmLeave', 'false'));
   state.wsDown = true;
   arena.game.session.drop();
   await page.waitForFunction(() => window.vqApp.reconnecting !== 'idle', null, WAIT);
   await page.keyboard.press('KeyL');
-  await answerLeave(page);
   // The arena stopped and handed the page on: something else fills #app.
   await page.waitForFunction(() => !document.body.classList.contains('playing') && document.querySelector('#app > :not(.arena-root)'), null, WAIT);
   assert.equal(await page.evaluate(() => document.getElementById('view').classList.contains('hidden')), true);
