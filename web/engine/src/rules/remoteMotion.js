@@ -263,35 +263,24 @@ export class RemoteMotion {
     }
     // The server time nearest to where the clock says it should be.
     let t = ms + PERIOD * Math.round((now - this.offsetTarget - ms) / PERIOD);
-    let stale = false;
     if (Math.abs(now - t - this.offsetTarget) > MISFIT_MS) {
       this.misfits += 1;
       if (!held) {
         if (this.badRun === 0) this.badSince = now;
         this.badRun += 1;
       }
-      if (held || this.badRun < RESET_RUN || now - this.badSince < RESET_SPAN_MS) {
-        // Moves held up by a stall of the page or the network come all at
-        // once, late on a clock that is right: one newer than the body's
-        // newest still says where it went, or a body that stopped meanwhile
-        // would stand where the stall began until it moved again. It stays a
-        // misfit for the clock: neither its offset nor its lateness is learnt.
-        const newest = this.tracks.get(id)?.snaps.at(-1);
-        if (!newest || now - t - this.offsetTarget < 0 || t <= newest.t) return this.tracks.has(id);
-        stale = true;
-      } else {
-        // The clock is wrong (the server restarted, the page slept): start over.
-        this.resets += 1;
-        this.tracks.clear();
-        this.late.length = 0;
-        this.#lateNow = undefined;
-        this.jitter = 0;
-        this.lateMid = 0;
-        this.#startClock(now - ms, now);
-        t = ms;
-      }
+      if (held || this.badRun < RESET_RUN || now - this.badSince < RESET_SPAN_MS) return this.tracks.has(id);
+      // The clock is wrong (the server restarted, the page slept): start over.
+      this.resets += 1;
+      this.tracks.clear();
+      this.late.length = 0;
+      this.#lateNow = undefined;
+      this.jitter = 0;
+      this.lateMid = 0;
+      this.#startClock(now - ms, now);
+      t = ms;
     }
-    if (!held && !stale) {
+    if (!held) {
       this.badRun = 0;
       this.#recordOffset(now - t, now);
       this.#recordLateness(Math.max(0, now - t - this.offsetTarget), now);

@@ -265,29 +265,6 @@ describe('the clock', () => {
     });
   }
 
-  // The page stalls from server time 1,000 to 4,000 while the body walks on
-  // and stops at x 200 (its last report at 2,046): every move sent meanwhile
-  // arrives at once after the stall, more than 1.5 s late. The clock is
-  // right, so they still tell where the body went, and it is drawn where it
-  // stopped, not where it was when the stall began.
-  test('moves that arrive late after a stall still move the body; the clock stays', () => {
-    const m = enabled();
-    const stall = { from: 1000, to: 4000 };
-    const walk = (t) => {
-      if (t < 0 || t > 2046 || t % 66 !== 0) return undefined;
-      return { x: 0.1 * Math.min(t, 2000), y: 50, late: t >= stall.from ? stall.to - t : 0 };
-    };
-    let drawn;
-    run(m, { from: OFFSET, to: OFFSET + 5000, snapAt: walk, onFrame: (now) => { drawn = m.sample(1, now); } });
-    assert.ok(m.misfits > 0, 'the stalled moves came more than 1.5 s late');
-    assert.equal(m.resets, 0);
-    assert.equal(m.offset, OFFSET);
-    // A second after the stall the smoothing has faded out.
-    near(drawn.x, 200, 0.01, 'drawn where it stopped');
-    near(drawn.y, 50, 1e-9, 'on its line');
-    assert.equal(m.late.reduce((sum, b) => sum + b.total, 0), 16, 'only the 16 moves before the stall count their lateness');
-  });
-
   test('the offset glides toward a lower estimate and takes a jump above 250 ms at once', () => {
     const m = enabled();
     m.push(1, 0, 0, 0, word(0), OFFSET);
