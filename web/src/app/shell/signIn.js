@@ -92,7 +92,11 @@ export class SignIn {
       discordSignOut: () => this.#discordSignOut(),
       notices: () => LoginNotices(),
       ...titlePagesParts(),
-    }).catch(() => null);
+    }).catch((error) => {
+      // The plain sign-in card below stands in; the cause is kept for whoever looks.
+      console.warn('the painted title could not be drawn; the plain sign-in card stands in:', error);
+      return null;
+    });
     if (generation !== this.shell.generation()) {
       title?.dispose();
       return;
