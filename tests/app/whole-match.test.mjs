@@ -69,6 +69,16 @@ test('a whole match in the app: Discord sign-in, Sanctum, tavern, walk, cast, be
     const fill = document.querySelector('.bar.hp .fill');
     window.matchSeen.health.push(fill.style.width);
     new MutationObserver(() => window.matchSeen.health.push(fill.style.width)).observe(fill, { attributes: true, attributeFilter: ['style'] });
+    // The kill banner lives about two seconds and a toast a few: on a busy
+    // machine a poll through the driver can take longer, so every banner
+    // and toast text is kept as it appears.
+    window.matchSeen.said = [];
+    const keep = () => {
+      for (const e of document.querySelectorAll('.kill-banner.kb-slain .kb-main, .vq-toast')) {
+        if (!window.matchSeen.said.includes(e.textContent)) window.matchSeen.said.push(e.textContent);
+      }
+    };
+    new MutationObserver(keep).observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true, attributeFilter: ['class'] });
     document.addEventListener('pointerlockchange', () => { window.matchSeen.lock = document.pointerLockElement ? 'locked' : 'free'; });
     document.addEventListener('pointerlockerror', () => { window.matchSeen.lock = 'refused'; });
   });
@@ -102,14 +112,14 @@ test('a whole match in the app: Discord sign-in, Sanctum, tavern, walk, cast, be
   // Moving on, the foe's killing blow: the banner names the killer; the
   // ghost view shows.
   await walk('w');
-  await app.until('slain', (name) => [...document.querySelectorAll('.kill-banner.kb-slain .kb-main')].some((e) => e.textContent === `Slain by ${name}`), { args: [FOE_NAME] });
+  await app.until('slain', (name) => window.matchSeen.said.includes(`Slain by ${name}`), { args: [FOE_NAME] });
   await app.until('the ghost view', () => /You are a ghost\./.test(document.querySelector('.ghost-view:not(.hidden)')?.innerText ?? ''));
   assert.equal(await app.run(() => document.querySelectorAll('.kill-banner b').length), 0);
 
   // E calls on the shrine: risen into Elysium.
   await app.driver.actions({ async: true }).sendKeys('e').perform();
   await serverSaw('the call on the shrine', (m) => m.type === 'tappedAtShrine');
-  await app.until('the rising told', () => [...document.querySelectorAll('.vq-toast')].some((e) => e.textContent === 'You tap the power of Cinder Vow and resurrect!'));
+  await app.until('the rising told', () => window.matchSeen.said.includes('You tap the power of Cinder Vow and resurrect!'));
   await app.until('Elysium', () => /In Elysium/.test(document.querySelector('.elysium-view:not(.hidden)')?.innerText ?? '')
     && !document.querySelector('.ghost-view:not(.hidden)'));
 
