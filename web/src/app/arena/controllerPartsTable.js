@@ -28,10 +28,6 @@ export const CONTROLLER_PARTS = Object.freeze({
     'arenaFxLines', 'hideResults', 'matchAlert', 'matchFrame', 'matchMode', 'nextMatchInfo', 'nextRoster', 'renderDeadOnly', 'renderRoster',
     'rosterRows', 'scrollScoreboard', 'showScoreboard',
   ],
-  rendererChoice: [
-    'clientConfigAnswered', 'columnViewRecord', 'drawGpu', 'drawerStats', 'drawingRenderer', 'fitGpu', 'gpuCommand', 'lastDrawMs', 'loseGpuContext',
-    'rendererKind', 'scaleFeed', 'webglReport',
-  ],
   objectives: ['objectiveAmbients', 'objectiveInfo', 'objectivesDebugEntries', 'objectivesFrame', 'ownShrineFallen', 'waystoneBillboards'],
 });
 
@@ -45,5 +41,9 @@ export const PART_OPERATIONS = Object.freeze({
   movement: ['flush', 'motion', 'move', 'report', 'resumePlace', 'useLadder', 'yanked'],
   panels: ['placeCorner', 'placeTopCol', 'playerListEl'],
   artReadiness: ['artDebugEntries', 'dispose', 'startArtWarmer', 'warmPresentBodies'],
+  rendererChoice: [
+    'artRetries', 'clientConfigAnswered', 'columnViewRecord', 'decision', 'dispose', 'drawGpu', 'drawerStats', 'drawingRenderer', 'fitGpu', 'gpuCommand',
+    'gpuDrew', 'gpuView', 'hdArt', 'lastDrawMs', 'loseGpuContext', 'rendererKind', 'scaleFeed', 'start', 'webglReport',
+  ],
   stripWorkers: ['dropFailedWorkers', 'pool', 'poolSprites', 'poolThreads', 'startPoolFrame', 'startWorkers', 'stopWorkers'],
 });

@@ -41,7 +41,7 @@ export const remotePlayersMethods = {
   refreshClientConfig() {
     this.configLoad().then(() => {
       if (!this.running) return;
-      this.clientConfigAnswered?.();
+      this.rendererChoice.clientConfigAnswered();
       this.configureMotion();
     });
   },

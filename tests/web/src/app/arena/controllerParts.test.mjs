@@ -23,7 +23,6 @@ const PART_MODULES = {
     ['arena/ultimateEvents.js', 'ultimateEventMethods'], ['arena/worldEvents.js', 'worldEventMethods'],
   ],
   match: [['arena/match/matchWiring.js', 'matchMethods']],
-  rendererChoice: [['arena/view/rendererSwitch.js', 'rendererChoiceMethods']],
   objectives: [['arena/objectives/objectivesWiring.js', 'objectivesMethods']],
 };
 

@@ -26,7 +26,8 @@ describe('the fall-back easing', () => {
 
 function controllerWith(client) {
   const c = Object.create(remotePlayersMethods);
-  Object.assign(c, { o: { client }, running: true, cleanups: [], shown: new Map() });
+  Object.assign(c, { o: { client }, running: true, cleanups: [], shown: new Map(), answered: 0 });
+  c.rendererChoice = { clientConfigAnswered: () => { c.answered += 1; } };
   return c;
 }
 
@@ -101,6 +102,7 @@ describe('the remote-motion settings', () => {
     assert.equal(client.motion.enabled, false, 'the settings held so far: off');
     await settled();
     assert.deepEqual([client.motion.enabled, client.motion.minDelay, client.motion.maxDelay], [true, 90, 140]);
+    assert.equal(c.answered, 1, 'the renderer choice hears the answer');
     c.clientConfigTick(1000 + CLIENT_CONFIG_EVERY_MS - 1);
     assert.equal(loads, 1, 'not before two minutes');
     c.clientConfigTick(1000 + CLIENT_CONFIG_EVERY_MS);

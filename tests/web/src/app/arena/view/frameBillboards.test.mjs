@@ -56,7 +56,7 @@ function fakeClient(changes = {}) {
 
 function controllerWith({ client = fakeClient(), team = 1, character = { class: 0 }, arena = buildArena(), body = { x: 100, y: 100, z: 0 } } = {}) {
   const c = Object.create({ ...remotePlayersMethods, ...frameBillboardsMethods, ...effectDrawerMethods });
-  Object.assign(c, { o: { client, arena, team, character }, running: true, cleanups: [], shown: new Map(), body });
+  Object.assign(c, { o: { client, arena, team, character }, running: true, cleanups: [], shown: new Map(), body, rendererChoice: { clientConfigAnswered() {} } });
   initRemotePlayers(c, NOW, async () => 'off');
   initFrameBillboards(c);
   return c;
