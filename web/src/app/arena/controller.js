@@ -41,7 +41,7 @@ import { arenaExpMultiplier, expEventLine } from './hud/expEvent.js';
 import { adminBanner } from './combat/hitFeedback.js';
 import { inputMethods, readLookProjection } from './input/input.js';
 import { OwnMovement, poseOf } from './input/ownMovement.js';
-import { initRemotePlayers, remotePlayersMethods } from './remotePlayers.js';
+import { RemotePlayers } from './remotePlayers.js';
 import { frameBillboardsMethods, initFrameBillboards } from './view/frameBillboards.js';
 import { hudMethods, initHud } from './hud/refresh.js';
 import { castingMethods, initCasting } from './combat/casting.js';
@@ -155,7 +155,6 @@ export class ArenaController {
   crouching = false;
   keys = new Set();
   touchKeys = new Set();
-  shown = new Map();
   parallel = undefined;
   frames = 0;
   fps = 0;
@@ -281,7 +280,9 @@ export class ArenaController {
 
     // The other players' bodies, the shrine, waystone and Cradle art, the
     // name plates.
-    initRemotePlayers(this, now);
+    this.remotePlayers = partMade('remotePlayers', new RemotePlayers({
+      client, running: () => this.running, clientConfigAnswered: () => this.rendererChoice.clientConfigAnswered(),
+    }, { now }));
     initFrameBillboards(this);
     // The casting state and the pool sites.
     initCasting(this);
@@ -318,7 +319,7 @@ export class ArenaController {
     initDisplayHooks(this);
     initTouch(this);
     this.tips = partMade('tips', new ArenaTips({
-      client, team: o.team, character: o.character, body: () => this.body, shownAt: (id) => this.shown.get(id),
+      client, team: o.team, character: o.character, body: () => this.body, shownAt: (id) => this.remotePlayers.shownAt(id),
       lastCastAt: () => this.lastCastAt, touchActive: () => this.touch?.active, ownShrineFallen: () => this.ownShrineFallen(),
       root: this.root, logLine: (text, cls, category) => this.logLine(text, cls, category),
     }));
@@ -859,7 +860,7 @@ export class ArenaController {
     return {
       get pos() { return { x: c.body.x, y: c.body.y, z: c.body.z }; },
       get remoteMotion() { return client.motion; },
-      get remoteShown() { return c.shown; },
+      get remoteShown() { return c.remotePlayers.shownBodies(); },
       get yaw() { return c.yaw; },
       get pitch() { return c.pitch; },
       get players() { return [...client.players.values()]; },
@@ -920,7 +921,7 @@ export class ArenaController {
       get vitals() { return client.vitals; },
       get selected() { return c.selected; },
       get spellKeys() { return [...c.spellKeys]; },
-      get shown() { return c.shown; },
+      get shown() { return c.remotePlayers.shownBodies(); },
       get aimTarget() { return c.aimTarget; },
       lightAt(x, y) { return arena.lighting?.level(x, y); },
       get mood() { return c.mood.value(); },
@@ -951,7 +952,6 @@ export class ArenaController {
 
 assembleController(ArenaController.prototype, {
   input: inputMethods,
-  remotePlayers: remotePlayersMethods,
   frameBillboards: frameBillboardsMethods,
   hud: hudMethods,
   casting: castingMethods,

@@ -533,7 +533,7 @@ describe('spell art of casters and songs', () => {
     const before = sprites.spellFxPack;
     sprites.setSpellFx(new FakeSpellFxPack({ anims: { 'snaring-roots-rooted-body:flight': {} }, ready: true }));
     try {
-      for (const [id, at] of [[3, 500], [20, 400], [21, 420], [22, 440]]) controller.shown.set(id, { x: at, y: 300, z: 0 });
+      for (const [id, at] of [[3, 500], [20, 400], [21, 420], [22, 440]]) controller.remotePlayers.shownBodies().set(id, { x: at, y: 300, z: 0 });
       const rooted = (sourceId) => {
         controller.druidFx.overlays.length = 0;
         client.news.tell('spellStatus', { kind: 2, flags: 0, bodyId: 3, sourceId, remainingMs: 3000 });
