@@ -143,7 +143,7 @@ export const combatEventMethods = {
       this.tips.trigger('death', this.hudNow());
       return;
     }
-    const at = this.shown?.get(victim);
+    const at = this.remotePlayers.shownAt(victim);
     const p = client.players?.get?.(victim);
     const monster = this.monsterOf(victim);
     const voice = monster ? deathScreamForName(monster.art) : deathScreamFor(p ?? {});
@@ -247,7 +247,7 @@ export const combatEventMethods = {
 
   onCalled(ev) {
     const me = this.o.client.arenaPlayerId;
-    if (ev.kind === 2) this.shown?.delete(ev.targetId);
+    if (ev.kind === 2) this.remotePlayers.forget(ev.targetId);
     const line = calledLine(ev, me);
     this.logWorded(line, line.category);
     if (line.toast) this.toastParts(line.toast, 'warn');

@@ -41,16 +41,15 @@ import { arenaExpMultiplier, expEventLine } from './hud/expEvent.js';
 import { adminBanner } from './combat/hitFeedback.js';
 import { inputMethods, readLookProjection } from './input/input.js';
 import { OwnMovement, poseOf } from './input/ownMovement.js';
-import { initRemotePlayers, remotePlayersMethods } from './remotePlayers.js';
+import { RemotePlayers } from './remotePlayers.js';
 import { frameBillboardsMethods, initFrameBillboards } from './view/frameBillboards.js';
 import { hudMethods, initHud } from './hud/refresh.js';
 import { castingMethods, initCasting } from './combat/casting.js';
 import { effectDrawerMethods, initEffectDrawers } from './view/effectDrawers.js';
 import { initServerEvents, serverEventMethods } from './serverEvents.js';
-import { initPackArt } from './view/packArt.js';
 import { ArtReadiness } from './view/artReadiness.js';
 import { StripWorkers } from './view/stripWorkers.js';
-import { initRendererChoice, rendererChoiceMethods } from './view/rendererSwitch.js';
+import { RendererChoice } from './view/rendererSwitch.js';
 import { saveRenderChoice } from '../display/rendererChoice.js';
 import { initMatch, matchMethods } from './match/matchWiring.js';
 import { ArenaPanels } from './hud/panelPlacement.js';
@@ -156,11 +155,7 @@ export class ArenaController {
   crouching = false;
   keys = new Set();
   touchKeys = new Set();
-  shown = new Map();
-  gpu = undefined;
-  gpuDrew = false;
   parallel = undefined;
-  renderDecision = undefined;
   frames = 0;
   fps = 0;
   frameMs = 0;
@@ -257,20 +252,25 @@ export class ArenaController {
     this.frameSampler = new FrameSampler(now);
     // 7, 8. Spell-effect packs and the arena's HD textures, sky and props.
     this.stripWorkers = partMade('stripWorkers', new StripWorkers({
-      arena, renderer: this.renderer, hdArt: () => this.hdArt, presented: () => {
-        this.frames += 1;
-        this.presented += 1;
-      },
+      arena, renderer: this.renderer, hdArt: () => this.rendererChoice.hdArt(), presented: () => this.#framePresented(),
     }));
     this.cleanups.push(() => this.stripWorkers.stopWorkers());
+    this.rendererChoice = partMade('rendererChoice', new RendererChoice({
+      client, arena, view: this.view, names: this.names, renderer: this.renderer, stripWorkers: this.stripWorkers, autoScale: this.autoScale,
+      running: () => this.running, fit: () => this.fit(), columnView: () => this.columnView, nameScale: () => this.nameScale,
+      perspective: () => this.perspective, nameShadow: () => this.viewColours?.nameShadow, presented: () => this.#framePresented(),
+      spellKeys: () => this.spellKeys, logLine: (text, opts) => this.logLine(text, opts), logParts: (parts, opts) => this.logParts(parts, opts),
+      toast: (text, tone) => this.toast(text, tone), openMenu: () => this.openMenu(), toggleOptions: () => this.toggleOptions(),
+      menuOpen: () => this.menuOpen, configOpen: () => this.configOpen, root: () => this.root, addConfigRows: (rows) => this.configRows.push(...rows),
+    }));
+    this.cleanups.push(() => this.rendererChoice.dispose());
     this.stripWorkers.startWorkers();
-    initRendererChoice(this);
-    initPackArt(this);
+    this.rendererChoice.start();
     // 6, 9. The body-detail governor on both HD pack sets, the buff icons,
     // the art-retry ticker and the idle spell-art warmer.
     this.artReadiness = partMade('artReadiness', new ArtReadiness({
       arena, client, character: o.character ?? null, book: o.book ?? null, bodyDetail: this.bodyDetail, running: () => this.running,
-      artRetries: () => this.artRetries, presented: () => this.presented,
+      artRetries: () => this.rendererChoice.artRetries(), presented: () => this.presented,
     }));
     this.cleanups.push(() => this.artReadiness.dispose());
 
@@ -280,7 +280,9 @@ export class ArenaController {
 
     // The other players' bodies, the shrine, waystone and Cradle art, the
     // name plates.
-    initRemotePlayers(this, now);
+    this.remotePlayers = partMade('remotePlayers', new RemotePlayers({
+      client, running: () => this.running, clientConfigAnswered: () => this.rendererChoice.clientConfigAnswered(),
+    }, { now }));
     initFrameBillboards(this);
     // The casting state and the pool sites.
     initCasting(this);
@@ -317,7 +319,7 @@ export class ArenaController {
     initDisplayHooks(this);
     initTouch(this);
     this.tips = partMade('tips', new ArenaTips({
-      client, team: o.team, character: o.character, body: () => this.body, shownAt: (id) => this.shown.get(id),
+      client, team: o.team, character: o.character, body: () => this.body, shownAt: (id) => this.remotePlayers.shownAt(id),
       lastCastAt: () => this.lastCastAt, touchActive: () => this.touch?.active, ownShrineFallen: () => this.ownShrineFallen(),
       root: this.root, logLine: (text, cls, category) => this.logLine(text, cls, category),
     }));
@@ -578,10 +580,16 @@ export class ArenaController {
 
   // ---- The view ----
 
+  // A frame of the GPU view or of the strip workers landed on screen.
+  #framePresented() {
+    this.frames += 1;
+    this.presented += 1;
+  }
+
   fit() {
     const width = Math.max(MIN_WINDOW.width, Number(globalThis.innerWidth) || 0);
     const height = Math.max(MIN_WINDOW.height, Number(globalThis.innerHeight) || 0);
-    this.autoScale.setRenderer(this.rendererKind());
+    this.autoScale.setRenderer(this.rendererChoice.rendererKind());
     this.autoScale.setFloor(autoFloor(width, height));
     const size = viewSize(readScaleMode(), width, height, this.autoScale.scale);
     this.columnView = { fov: fovForAspect(size.width, size.height), bufferSize: { width: size.width, height: size.height } };
@@ -590,7 +598,7 @@ export class ArenaController {
     this.names.width = Math.round(width * k);
     this.names.height = Math.round(height * k);
     this.nameScale = k;
-    this.fitGpu(width, height, k);
+    this.rendererChoice.fitGpu(width, height, k);
   }
 
   // Compact on a small touch screen; then the HUD scale for the window.
@@ -675,7 +683,7 @@ export class ArenaController {
     // pool reads it as it starts the frame.
     this.objects?.expire?.(time);
     const spellWalls = this.objects?.faces?.(time) ?? [];
-    this.renderer.setView(this.columnViewRecord(spellWalls));
+    this.renderer.setView(this.rendererChoice.columnViewRecord(spellWalls));
 
     // 11. Sound.
     this.o.sounds?.setListener(cam.x, cam.y, cam.yaw);
@@ -687,7 +695,7 @@ export class ArenaController {
     this.stepEffects(this.dt, time);
     const billboards = this.billboards(time, this.dt);
     if (pooled) this.stripWorkers.poolSprites(billboards);
-    const gpuDrew = !pooled && this.drawGpu(cam, billboards, time, spellWalls);
+    const gpuDrew = !pooled && this.rendererChoice.drawGpu(cam, billboards, time, spellWalls);
     if (!pooled && !gpuDrew && this.renderer.ready) {
       this.renderer.render(cam, billboards, time);
       this.frames += 1;
@@ -695,7 +703,7 @@ export class ArenaController {
     }
 
     // 16. The body under the crosshair.
-    this.aimTarget = this.drawingRenderer().hitscan(billboards.filter((b) => b.bodyId !== undefined), cam)?.bodyId;
+    this.aimTarget = this.rendererChoice.drawingRenderer().hitscan(billboards.filter((b) => b.bodyId !== undefined), cam)?.bodyId;
 
     // 17. Twice a second: the art audit of the world textures (when on), the
     // rate, the one renderer report, the top bar.
@@ -760,8 +768,8 @@ export class ArenaController {
   }
 
   #stepScale(interval, cost, time) {
-    if (this.autoScale.renderer !== this.rendererKind()) this.fit();
-    const feed = this.scaleFeed(Boolean(this.#fakeCost));
+    if (this.autoScale.renderer !== this.rendererChoice.rendererKind()) this.fit();
+    const feed = this.rendererChoice.scaleFeed(Boolean(this.#fakeCost));
     if (!feed) return;
     const settles = this.autoScale.settles;
     if (this.autoScale.update(interval, feed.drawMs, cost, time, feed.gpuMs)) this.fit();
@@ -773,7 +781,7 @@ export class ArenaController {
 
   #sendFrameStats(time) {
     const summary = this.frameSampler.take(time, {
-      ...this.drawerStats(),
+      ...this.rendererChoice.drawerStats(),
       cores: globalThis.navigator?.hardwareConcurrency,
       dpr: globalThis.devicePixelRatio,
     });
@@ -782,13 +790,13 @@ export class ArenaController {
 
   #reportRenderer() {
     rendererReported = true;
-    const drawn = this.drawerStats();
+    const drawn = this.rendererChoice.drawerStats();
     const line = rendererReportLine({
-      gpu: this.gpuDrew,
-      why: this.renderDecision?.why,
+      gpu: this.rendererChoice.gpuDrew(),
+      why: this.rendererChoice.decision()?.why,
       fps: this.fps,
       frameMs: this.frameMs,
-      drawMs: this.lastDrawMs(),
+      drawMs: this.rendererChoice.lastDrawMs(),
       width: drawn.width,
       height: drawn.height,
       workers: drawn.workers,
@@ -796,7 +804,7 @@ export class ArenaController {
       windowWidth: globalThis.innerWidth,
       windowHeight: globalThis.innerHeight,
       dpr: globalThis.devicePixelRatio,
-      ...this.webglReport(),
+      ...this.rendererChoice.webglReport(),
     });
     const record = { kind: 'other', message: line, source: reportTexts.source, stack: '', page: '/' };
     const id = this.o.client.playerId;
@@ -818,13 +826,13 @@ export class ArenaController {
     const match = matchClockLine(client.match, now);
     if (match) lines.push(match);
     // The figures of the renderer that drew: the GPU's, the pool's or the column view's.
-    const size = this.drawerStats();
+    const size = this.rendererChoice.drawerStats();
     const mode = readScaleMode();
     let scale;
     if (mode === 'auto') scale = topBarTexts.auto(Math.round(this.autoScale.scale * 100), this.autoScale.isHeld(this.lastFrame));
     else if (mode === 'retail') scale = topBarTexts.retail;
     else scale = topBarTexts.fixed(mode);
-    let rate = topBarTexts.fps(Math.round(this.fps), (Number(this.lastDrawMs()) || 0).toFixed(1)) + topBarTexts.size(size.width, size.height) + scale;
+    let rate = topBarTexts.fps(Math.round(this.fps), (Number(this.rendererChoice.lastDrawMs()) || 0).toFixed(1)) + topBarTexts.size(size.width, size.height) + scale;
     rate += topBarTexts.mages(this.bodyDetail.tier);
     if (this.stripWorkers.poolThreads() > 0) rate += topBarTexts.threads(this.stripWorkers.poolThreads());
     const { corrections } = this.movement.motion();
@@ -852,7 +860,7 @@ export class ArenaController {
     return {
       get pos() { return { x: c.body.x, y: c.body.y, z: c.body.z }; },
       get remoteMotion() { return client.motion; },
-      get remoteShown() { return c.shown; },
+      get remoteShown() { return c.remotePlayers.shownBodies(); },
       get yaw() { return c.yaw; },
       get pitch() { return c.pitch; },
       get players() { return [...client.players.values()]; },
@@ -871,10 +879,10 @@ export class ArenaController {
       get eventMarks() { return client.eventMarks; },
       get monsters() { return [...client.monsters.values()]; },
       get render() { return { ...c.renderer.stats }; },
-      get gpu() { return c.gpu; },
+      get gpu() { return c.rendererChoice.gpuView(); },
       setGpu(choice) { saveRenderChoice(choice); },
-      loseGpuContext() { return c.loseGpuContext(); },
-      get renderDecision() { return c.renderDecision; },
+      loseGpuContext() { return c.rendererChoice.loseGpuContext(); },
+      get renderDecision() { return c.rendererChoice.decision(); },
       get frameMs() { return c.frameMs; },
       get presented() { return c.presented; },
       get workers() { return c.stripWorkers.poolThreads(); },
@@ -913,7 +921,7 @@ export class ArenaController {
       get vitals() { return client.vitals; },
       get selected() { return c.selected; },
       get spellKeys() { return [...c.spellKeys]; },
-      get shown() { return c.shown; },
+      get shown() { return c.remotePlayers.shownBodies(); },
       get aimTarget() { return c.aimTarget; },
       lightAt(x, y) { return arena.lighting?.level(x, y); },
       get mood() { return c.mood.value(); },
@@ -944,13 +952,11 @@ export class ArenaController {
 
 assembleController(ArenaController.prototype, {
   input: inputMethods,
-  remotePlayers: remotePlayersMethods,
   frameBillboards: frameBillboardsMethods,
   hud: hudMethods,
   casting: castingMethods,
   effectDrawers: effectDrawerMethods,
   serverEvents: serverEventMethods,
   match: matchMethods,
-  rendererChoice: rendererChoiceMethods,
   objectives: objectivesMethods,
 });

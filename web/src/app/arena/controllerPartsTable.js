@@ -11,7 +11,6 @@
 export const CONTROLLER_PARTS = Object.freeze({
   controller: ['closeMenu', 'closeOverlays', 'fit', 'leave', 'openMenu', 'toggleOptions'],
   input: ['bindInput', 'held', 'input', 'lookBy', 'lookKeys', 'pollPad', 'requestLock', 'selectSlot', 'syncResume', 'toggleLookProjection'],
-  remotePlayers: ['clientConfigTick', 'placeRemotes'],
   frameBillboards: ['billboardDebugEntries', 'billboards', 'bodyAt'],
   hud: [
     'append', 'chatAllowed', 'chatAllowedTargets', 'chatFreeForAll', 'chatHeadButton', 'colourNames', 'cycleChatTab', 'effectLanded',
@@ -28,10 +27,6 @@ export const CONTROLLER_PARTS = Object.freeze({
     'arenaFxLines', 'hideResults', 'matchAlert', 'matchFrame', 'matchMode', 'nextMatchInfo', 'nextRoster', 'renderDeadOnly', 'renderRoster',
     'rosterRows', 'scrollScoreboard', 'showScoreboard',
   ],
-  rendererChoice: [
-    'clientConfigAnswered', 'columnViewRecord', 'drawGpu', 'drawerStats', 'drawingRenderer', 'fitGpu', 'gpuCommand', 'lastDrawMs', 'loseGpuContext',
-    'rendererKind', 'scaleFeed', 'webglReport',
-  ],
   objectives: ['objectiveAmbients', 'objectiveInfo', 'objectivesDebugEntries', 'objectivesFrame', 'ownShrineFallen', 'waystoneBillboards'],
 });
 
@@ -45,5 +40,10 @@ export const PART_OPERATIONS = Object.freeze({
   movement: ['flush', 'motion', 'move', 'report', 'resumePlace', 'useLadder', 'yanked'],
   panels: ['placeCorner', 'placeTopCol', 'playerListEl'],
   artReadiness: ['artDebugEntries', 'dispose', 'startArtWarmer', 'warmPresentBodies'],
+  remotePlayers: ['clientConfigTick', 'forget', 'placeRemotes', 'shownAt', 'shownBodies'],
+  rendererChoice: [
+    'artRetries', 'clientConfigAnswered', 'columnViewRecord', 'decision', 'dispose', 'drawGpu', 'drawerStats', 'drawingRenderer', 'fitGpu', 'gpuCommand',
+    'gpuDrew', 'gpuView', 'hdArt', 'lastDrawMs', 'loseGpuContext', 'rendererKind', 'scaleFeed', 'start', 'webglReport',
+  ],
   stripWorkers: ['dropFailedWorkers', 'pool', 'poolSprites', 'poolThreads', 'startPoolFrame', 'startWorkers', 'stopWorkers'],
 });

@@ -6,6 +6,7 @@
 
 import { loadClientConfig, remoteMotionSettings } from '../services/clientConfig.js';
 import { BODY_SNAP_DISTANCE, GOBLIN_SNAP_DISTANCE } from '../../../engine/src/rules/remoteMotion.js';
+import { takePorts } from '../ui/ports.js';
 
 const EASE_RATE = 14;
 const MAX_STEP_S = 0.1;
@@ -23,58 +24,91 @@ export function easeToward(shown, to, dt, snap = BODY_SNAP_DISTANCE) {
   return shown;
 }
 
-// `now`: the page time the frames run on. The refresh every two minutes is
-// driven by the frames, so nothing of it outlives the controller.
-export function initRemotePlayers(c, now, load = loadClientConfig) {
-  c.shown ??= new Map();
-  c.configLoad = load;
-  c.configAt = now;
-  c.configureMotion();
-  c.refreshClientConfig();
-}
+// A part of its own, `RemotePlayers`, made by the controller with its
+// ports:
+//
+//   client                   the game client (players, motion, arenaEvents)
+//   running()                whether the arena runs
+//   clientConfigAnswered()   the client configuration answered (the renderer choice decides again)
+//
+// It alone keeps where each remote body is drawn this frame; the other
+// parts read it through `shownAt` and drop a body that died or left
+// through `forget`. `now`: the page time the frames run on (the refresh
+// every two minutes is driven by the frames, so nothing of it outlives the
+// controller); `load` replaces the page's configuration loader (tests).
+export class RemotePlayers {
+  static PORTS = Object.freeze(['client', 'running', 'clientConfigAnswered']);
 
-export const remotePlayersMethods = {
-  configureMotion() {
-    this.o.client.motion.configure(remoteMotionSettings());
-  },
+  #p;
+  #shown = new Map();
+  #load;
+  #configAt;
 
-  refreshClientConfig() {
-    this.configLoad().then(() => {
-      if (!this.running) return;
-      this.clientConfigAnswered?.();
-      this.configureMotion();
+  constructor(ports, { now, load = loadClientConfig }) {
+    this.#p = takePorts('The remote players', ports, RemotePlayers.PORTS);
+    this.#load = load;
+    this.#configAt = now;
+    this.#configureMotion();
+    this.#refreshClientConfig();
+  }
+
+  #configureMotion() {
+    this.#p.client.motion.configure(remoteMotionSettings());
+  }
+
+  #refreshClientConfig() {
+    this.#load().then(() => {
+      if (!this.#p.running()) return;
+      this.#p.clientConfigAnswered();
+      this.#configureMotion();
     });
-  },
+  }
 
   // Every two minutes of frames, the client configuration again.
   clientConfigTick(now) {
-    if (!(now - this.configAt >= CLIENT_CONFIG_EVERY_MS)) return;
-    this.configAt = now;
-    this.refreshClientConfig();
-  },
+    if (!(now - this.#configAt >= CLIENT_CONFIG_EVERY_MS)) return;
+    this.#configAt = now;
+    this.#refreshClientConfig();
+  }
 
-  // Places every placed remote body for this frame in `shown`; answers the
-  // placed players. `now` is the play-out buffer's clock.
+  // Where the remote body `id` is drawn this frame, or nothing.
+  shownAt(id) {
+    return this.#shown.get(id);
+  }
+
+  // Every shown body by id (the debug view's).
+  shownBodies() {
+    return this.#shown;
+  }
+
+  // A body that died or left is placed afresh when it is seen again.
+  forget(id) {
+    this.#shown.delete(id);
+  }
+
+  // Places every placed remote body for this frame; answers the placed
+  // players. `now` is the play-out buffer's clock.
   placeRemotes(now, dt) {
-    const client = this.o.client;
+    const client = this.#p.client;
     const motion = client.motion;
+    const shown = this.#shown;
     const placed = [];
     for (const p of client.players.values()) {
       if (!p.placed || p.id === client.arenaPlayerId) continue;
       placed.push(p);
-      const was = this.shown.get(p.id);
+      const was = shown.get(p.id);
       const at = motion.sample(p.id, now, was);
       if (at) {
-        this.shown.set(p.id, at);
+        shown.set(p.id, at);
         continue;
       }
       const snap = client.arenaEvents?.goblin?.id === p.id ? GOBLIN_SNAP_DISTANCE : BODY_SNAP_DISTANCE;
       const eased = easeToward(was, p, dt, snap);
-      if (eased !== was) this.shown.set(p.id, eased);
+      if (eased !== was) shown.set(p.id, eased);
     }
-    if (this.shown.size > placed.length) {
-      for (const id of this.shown.keys()) if (!client.players.get(id)?.placed) this.shown.delete(id);
+    if (shown.size > placed.length) {
+      for (const id of shown.keys()) if (!client.players.get(id)?.placed) shown.delete(id);
     }
     return placed;
-  },
-};
+  }
+}

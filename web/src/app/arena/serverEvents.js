@@ -107,7 +107,7 @@ export const serverEventMethods = {
 
   onPlayerLeft(p) {
     if (!p) return;
-    this.shown?.delete(p.id);
+    this.remotePlayers.forget(p.id);
     this.killMemory.forget(p.id);
     this.deaths.delete(p.id);
     if (this.leaving || p.npc || this.monsterOf(p.id)) return;

@@ -38,7 +38,7 @@ export const ultimateEventMethods = {
       if (u.id !== 3) return;
       if (ev.targetId === me) sounds?.play?.(ultimateSounds['dawnward-shield']);
       else {
-        const t = this.shown?.get(ev.targetId);
+        const t = this.remotePlayers.shownAt(ev.targetId);
         const last = this.shieldSoundAt.get(ev.caster) ?? -Infinity;
         if (t && Math.hypot(t.x - this.body.x, t.y - this.body.y) <= H.shieldRange && now - last >= H.shieldEveryMs) {
           this.shieldSoundAt.set(ev.caster, now);
@@ -48,7 +48,7 @@ export const ultimateEventMethods = {
       return;
     }
     const eye = this.camera ?? this.body;
-    const casterAt = ev.caster === me ? this.body : this.shown?.get(ev.caster);
+    const casterAt = ev.caster === me ? this.body : this.remotePlayers.shownAt(ev.caster);
     const sees = (a, b) => clearLine(this.o.arena, a.x, a.y, a.z ?? 0, b.x, b.y, b.z ?? 0);
     const hearing = ultHearing(ev, side, eye, casterAt, point, sees);
     const setting = ultCalloutSetting.read();

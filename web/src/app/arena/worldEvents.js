@@ -105,13 +105,13 @@ export const worldEventMethods = {
     const { client, sounds } = this.o;
     const goblinId = client.arenaEvents?.goblin?.id;
     const goblin = goblinId ? client.players?.get?.(goblinId) : undefined;
-    const at = goblin ? this.shown?.get(goblinId) ?? goblin : undefined;
+    const at = goblin ? this.remotePlayers.shownAt(goblinId) ?? goblin : undefined;
     const poof = this.goblinPoof.step(goblinId, at ? { x: at.x, y: at.y, z: at.z, dead: Boolean(goblin.dead) } : undefined);
     if (poof) sounds?.play?.(SoundId.goblinPoof, { x: poof.x, y: poof.y, range: CREATURE_SOUND_RANGE });
     const list = [];
     for (const m of client.monsters?.values?.() ?? []) {
       const p = client.players?.get?.(m.id);
-      const spot = this.shown?.get(m.id) ?? (p?.placed ? p : undefined);
+      const spot = this.remotePlayers.shownAt(m.id) ?? (p?.placed ? p : undefined);
       list.push({ id: m.id, kind: m.kind, winding: m.winding, dead: Boolean(p?.dead), at: spot ? { x: spot.x, y: spot.y } : undefined });
     }
     for (const cue of this.monsterSounds.step(list)) sounds?.play?.(cue.sound, { x: cue.x, y: cue.y, range: CREATURE_SOUND_RANGE });

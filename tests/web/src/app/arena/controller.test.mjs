@@ -262,20 +262,20 @@ describe('the frame step', () => {
       const rate = () => controller.topBarLines(Date.now()).lines.at(-1);
       assert.match(rate(), new RegExp(`^\\d+ fps {2}\\d+\\.\\d ms {2}${column()} `), 'the column view draws: its own figures');
       FakeGl.made = [];
-      controller.rendererEnv = { flag: null, host: 'mwapp.localhost', policy: 'everyone', capability: { hardware: true, any: true, renderer: 'GeForce', maxTexture: 8192, caveat: false, reason: '' } };
-      controller.gpuDeps = { probe: () => ({ ok: true, renderer: 'GeForce', maxTexture: 8192, reason: '' }), Renderer: FakeGl };
-      controller.applyRenderer(false);
+      controller.rendererChoice.rendererEnv = { flag: null, host: 'mwapp.localhost', policy: 'everyone', capability: { hardware: true, any: true, renderer: 'GeForce', maxTexture: 8192, caveat: false, reason: '' } };
+      controller.rendererChoice.gpuDeps = { probe: () => ({ ok: true, renderer: 'GeForce', maxTexture: 8192, reason: '' }), Renderer: FakeGl };
+      controller.rendererChoice.applyRenderer(false);
       const gl = FakeGl.made[0];
       Object.assign(gl.stats, { ms: 7.4, width: 1600, height: 900 });
       controller.renderer.stats.frameMs = 31.5;
       page.runFrame(1032);
-      assert.equal(controller.gpuDrew, true);
+      assert.equal(controller.rendererChoice.gpuDrew(), true);
       assert.match(rate(), /^\d+ fps {2}7\.4 ms {2}1600x900 auto \d+%/);
       page.runFrame(1600);
       assert.match(controller.topBar.textContent, /7\.4 ms {2}1600x900 /, 'the line shown twice a second');
       gl.lost = true;
       page.runFrame(1616);
-      assert.equal(controller.gpuDrew, false);
+      assert.equal(controller.rendererChoice.gpuDrew(), false);
       assert.doesNotMatch(rate(), /1600x900/, 'a lost context: the column view draws again');
       assert.match(rate(), new RegExp(` {2}${column()} `));
     } finally {
@@ -533,7 +533,7 @@ describe('spell art of casters and songs', () => {
     const before = sprites.spellFxPack;
     sprites.setSpellFx(new FakeSpellFxPack({ anims: { 'snaring-roots-rooted-body:flight': {} }, ready: true }));
     try {
-      for (const [id, at] of [[3, 500], [20, 400], [21, 420], [22, 440]]) controller.shown.set(id, { x: at, y: 300, z: 0 });
+      for (const [id, at] of [[3, 500], [20, 400], [21, 420], [22, 440]]) controller.remotePlayers.shownBodies().set(id, { x: at, y: 300, z: 0 });
       const rooted = (sourceId) => {
         controller.druidFx.overlays.length = 0;
         client.news.tell('spellStatus', { kind: 2, flags: 0, bodyId: 3, sourceId, remainingMs: 3000 });

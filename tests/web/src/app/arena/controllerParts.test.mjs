@@ -13,7 +13,6 @@ const app = fileURLToPath(new URL('../../../../../web/src/app/', import.meta.url
 // Where each part's methods live (the files whose calls are the part's own).
 const PART_MODULES = {
   input: [['arena/input/input.js', 'inputMethods']],
-  remotePlayers: [['arena/remotePlayers.js', 'remotePlayersMethods']],
   frameBillboards: [['arena/view/frameBillboards.js', 'frameBillboardsMethods']],
   hud: [['arena/hud/refresh.js', 'hudMethods'], ['arena/hud/chat/lines.js', 'linesMethods']],
   casting: [['arena/combat/casting.js', 'castingMethods']],
@@ -23,7 +22,6 @@ const PART_MODULES = {
     ['arena/ultimateEvents.js', 'ultimateEventMethods'], ['arena/worldEvents.js', 'worldEventMethods'],
   ],
   match: [['arena/match/matchWiring.js', 'matchMethods']],
-  rendererChoice: [['arena/view/rendererSwitch.js', 'rendererChoiceMethods']],
   objectives: [['arena/objectives/objectivesWiring.js', 'objectivesMethods']],
 };
 

@@ -1,6 +1,6 @@
 import { test, describe, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { CLIENT_CONFIG_EVERY_MS, easeToward, initRemotePlayers, remotePlayersMethods } from '../../../../../web/src/app/arena/remotePlayers.js';
+import { CLIENT_CONFIG_EVERY_MS, RemotePlayers, easeToward } from '../../../../../web/src/app/arena/remotePlayers.js';
 import { adoptClientConfig, loadClientConfig, remoteMotionSettings } from '../../../../../web/src/app/services/clientConfig.js';
 import { RemoteMotion } from '../../../../../web/engine/src/rules/remoteMotion.js';
 
@@ -24,9 +24,14 @@ describe('the fall-back easing', () => {
   }
 });
 
-function controllerWith(client) {
-  const c = Object.create(remotePlayersMethods);
-  Object.assign(c, { o: { client }, running: true, cleanups: [], shown: new Map() });
+// The part over a stand-in controller, with the part's operations and its
+// shown bodies at hand.
+function controllerWith(client, load = async () => undefined, now = 0) {
+  const c = { running: true, answered: 0 };
+  const part = new RemotePlayers({ client, running: () => c.running, clientConfigAnswered: () => { c.answered += 1; } }, { now, load });
+  c.placeRemotes = (at, dt) => part.placeRemotes(at, dt);
+  c.clientConfigTick = (at) => part.clientConfigTick(at);
+  c.shown = part.shownBodies();
   return c;
 }
 
@@ -53,10 +58,10 @@ describe('placing remote bodies', () => {
 
   test('a body the buffer places is drawn there; when it leaves its shown place goes', () => {
     const client = fakeClient();
+    const c = controllerWith(client);
     client.motion.configure({ enabled: true });
     client.players.set(5, player(5, 500, 0));
     client.motion.push(5, 40, 0, 0, 0x8000 | 100, 1000);
-    const c = controllerWith(client);
     client.motion.frame(1010);
     c.placeRemotes(1010, 0.016);
     assert.deepEqual(c.shown.get(5), { x: 40, y: 0, z: 0 }, 'the snapshot, not the record');
@@ -80,7 +85,6 @@ describe('placing remote bodies', () => {
 describe('the remote-motion settings', () => {
   test('configured at start, when the configuration answers, and every 120 s of frames while running', async () => {
     const client = fakeClient();
-    const c = controllerWith(client);
     const answers = [
       { gpuDefault: 'off', remoteInterp: true, remoteInterpMinMs: 90, remoteInterpMaxMs: 140 },
       { gpuDefault: 'admins', remoteInterp: true, remoteInterpMinMs: 100 },
@@ -97,10 +101,11 @@ describe('the remote-motion settings', () => {
       await answered;
       await Promise.resolve();
     };
-    initRemotePlayers(c, 1000, load);
+    const c = controllerWith(client, load, 1000);
     assert.equal(client.motion.enabled, false, 'the settings held so far: off');
     await settled();
     assert.deepEqual([client.motion.enabled, client.motion.minDelay, client.motion.maxDelay], [true, 90, 140]);
+    assert.equal(c.answered, 1, 'the renderer choice hears the answer');
     c.clientConfigTick(1000 + CLIENT_CONFIG_EVERY_MS - 1);
     assert.equal(loads, 1, 'not before two minutes');
     c.clientConfigTick(1000 + CLIENT_CONFIG_EVERY_MS);

@@ -26,6 +26,9 @@ afterEach(() => page.remove());
 
 const ME = 1;
 
+// The remote players' part over the bodies shown at `shown` (id → place).
+const shownBodies = (shown) => ({ shownAt: (id) => shown.get(id), forget: (id) => shown.delete(id) });
+
 function host({ killBanners = false } = {}) {
   const players = new Map([[2, { id: 2, name: 'Oren', team: 2 }], [3, { id: 3, name: 'Mira', team: 2 }]]);
   const said = { toasts: [], deaths: [], lines: [], tips: [], sheetRedraws: 0 };
@@ -37,7 +40,7 @@ function host({ killBanners = false } = {}) {
       sounds: { playDeath: (id, who) => said.deaths.push(who) },
     },
     body: { x: 0, y: 0, z: 0 },
-    shown: new Map([[2, { x: 100, y: 0, z: 0 }]]),
+    remotePlayers: shownBodies(new Map([[2, { x: 100, y: 0, z: 0 }]])),
     running: true,
     feedback: { killBanners },
     killMemory: new KillMemory(),
@@ -370,7 +373,7 @@ test("an enemy's threatening ultimate calls out when its caster is in sight, and
     Object.assign(h, {
       o: { ...h.o, arena: buildArena(), sounds: { play: () => undefined } },
       camera: { ...cell(1, 3), z: 40 },
-      shown: new Map([[7, casterAt]]),
+      remotePlayers: shownBodies(new Map([[7, casterAt]])),
       fxUltimate: () => {},
       warfrontOn: () => false,
       logWorded: () => {},

@@ -580,7 +580,7 @@ export const castingMethods = {
   // A placed player as a body at the place it is drawn, with the arena
   // rules' hit box.
   aimBodyOf(p) {
-    const at = this.shown?.get?.(p.id) ?? p;
+    const at = this.remotePlayers.shownAt(p.id) ?? p;
     const crouched = ((p.status ?? 0) & CROUCHED_STATUS) !== 0;
     const shape = hitShape(this.o.client.rules, crouched);
     return { id: p.id, x: at.x, y: at.y, z: at.z, team: p.team, ...shape };

@@ -214,7 +214,7 @@ export const objectivesMethods = {
     const { client, arena } = this.o;
     const players = [];
     for (const p of client.players?.values?.() ?? []) {
-      const at = this.shown?.get?.(p.id);
+      const at = this.remotePlayers.shownAt(p.id);
       players.push({ id: p.id, team: p.team, dead: Boolean(p.dead), placed: Boolean(at), x: at?.x ?? 0, y: at?.y ?? 0 });
     }
     this.poolSites ??= poolSites(arena);
@@ -339,7 +339,7 @@ export function initObjectives(c) {
     mates: () => {
       const out = [];
       for (const p of client.players?.values?.() ?? []) {
-        const at = c.shown?.get?.(p.id);
+        const at = c.remotePlayers.shownAt(p.id);
         if (at && p.team === c.o.team) out.push({ id: p.id, x: at.x, y: at.y, dead: Boolean(p.dead) });
       }
       return out;

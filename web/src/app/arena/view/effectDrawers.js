@@ -109,10 +109,10 @@ export const effectDrawerMethods = {
   drawerCtx(players = this.o.client.players?.values?.() ?? []) {
     const { client, arena } = this.o;
     const me = client.arenaPlayerId;
-    const posOf = (id) => (id === me ? this.body : this.shown.get(id));
+    const posOf = (id) => (id === me ? this.body : this.remotePlayers.shownAt(id));
     const bodies = [];
     for (const p of players) {
-      const at = this.shown.get(p.id);
+      const at = this.remotePlayers.shownAt(p.id);
       if (at) bodies.push({ id: p.id, x: at.x, y: at.y, z: at.z, team: p.team, dead: p.dead, cls: p.class, art: p.art, companion: p.companion });
     }
     if (this.body) {

@@ -270,10 +270,10 @@ export const frameBillboardsMethods = {
     if (arena.grid && arena.olist) for (const b of propBillboards(arena, now, states)) out.push(b);
 
     // 2-3. The play-out buffer's frame, then every placed body.
-    this.clientConfigTick?.(now);
+    this.remotePlayers.clientConfigTick(now);
     const motionNow = client.motionNow?.() ?? now;
     client.motion.frame(motionNow);
-    const placed = this.placeRemotes(motionNow, dt);
+    const placed = this.remotePlayers.placeRemotes(motionNow, dt);
     const ctx = this.bodyContext(colours);
     for (const p of placed) {
       const b = this.bodyBillboard(p, now, ctx);
@@ -322,7 +322,7 @@ export const frameBillboardsMethods = {
   // Where a body stands this frame (the own body included), with its height.
   bodyAt(id) {
     const me = this.o.client.arenaPlayerId;
-    const at = id === me ? this.body : this.shown.get(id);
+    const at = id === me ? this.body : this.remotePlayers.shownAt(id);
     if (!at) return undefined;
     const height = id === me ? (this.crouching ? BODY.crouchHeight : BODY.height) : BODY.height;
     return { x: at.x, y: at.y, z: at.z, height };
@@ -454,7 +454,7 @@ export const frameBillboardsMethods = {
   // One remote player's or monster's billboard at its shown position.
   bodyBillboard(p, now, ctx) {
     const { arena, client } = this.o;
-    const at = this.shown.get(p.id);
+    const at = this.remotePlayers.shownAt(p.id);
     if (!at) return undefined;
     const monster = client.monsterOf?.(p.id);
     const goblin = client.arenaEvents?.goblin?.id === p.id ? client.arenaEvents.goblin : undefined;

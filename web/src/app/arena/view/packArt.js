@@ -5,9 +5,11 @@
 // the sprite bank for the verdicts on legacy art. The spell skins come from
 // the page's skin library.
 //
-// Reads from the controller: `o.arena` (its sprites, textures, sky, grid),
-// `renderer`, `stripWorkers`, `spellKeys`, `running`, `logLine` and `cleanups`;
-// sets `hdArt` to the HD art set last applied.
+// Made by the renderer choice with what it reads: `arena` (its sprites,
+// textures, sky, grid), the column `renderer`, `pool()` (the strip-worker
+// pool while it runs), `spellKeys()` (the readied spells) and `logLine`.
+// Answers {hdArt() (the HD art set last applied), retries ({spells(), hd()},
+// for the art-retry ticker), dispose()}, or nothing without a sprite bank.
 
 import { PackToggle, placeholdersAllowed } from '../../../../engine/src/art/packs/packs.js';
 import { applyArenaArt, arenaArt, loadSpellEffectArt } from '../../../../engine/src/art/arenaArt.js';
@@ -40,10 +42,10 @@ async function switchOn(toggle, timers, alive) {
 }
 
 // `loaders` replace the page's spell-effect and HD art loaders (tests).
-export function initPackArt(c, { loadSpells = loadSpellEffectArt, loadHd = arenaArt, settings = { spells: spellSetting, hd: hdSetting } } = {}) {
-  const arena = c.o?.arena;
+export function initPackArt(ports, { loadSpells = loadSpellEffectArt, loadHd = arenaArt, settings = { spells: spellSetting, hd: hdSetting } } = {}) {
+  const { arena, renderer, pool, spellKeys, logLine } = ports;
   const sprites = arena?.sprites;
-  if (!sprites) return;
+  if (!sprites) return undefined;
   sprites.setSkinArt(spellSkinLibrary);
   const timers = new Set();
   let stopped = false;
@@ -52,7 +54,7 @@ export function initPackArt(c, { loadSpells = loadSpellEffectArt, loadHd = arena
   const lineOnce = (key, text) => {
     if (lines.has(key)) return;
     lines.add(key);
-    c.logLine?.(text, { tone: 'warn', category: 'system' });
+    logLine(text, { tone: 'warn', category: 'system' });
   };
 
   let spellsError;
@@ -62,11 +64,12 @@ export function initPackArt(c, { loadSpells = loadSpellEffectArt, loadHd = arena
   }));
   let hdFailure;
   let hdError;
+  let hdArt;
   const hd = new PackToggle(
     (art) => {
       // Kept for a strip-worker pool started later.
-      c.hdArt = art ?? undefined;
-      return applyArenaArt({ arena, renderer: c.renderer, parallel: c.stripWorkers.pool() }, art);
+      hdArt = art ?? undefined;
+      return applyArenaArt({ arena, renderer, parallel: pool() }, art);
     },
     () => loadHd(arena.gridId, { allowPlaceholder: placeholdersAllowed() }).then((set) => {
       hdFailure = set.failed;
@@ -77,12 +80,12 @@ export function initPackArt(c, { loadSpells = loadSpellEffectArt, loadHd = arena
       throw error;
     }),
   );
-  c.cleanups.push(() => {
+  const cleanups = [() => {
     stopped = true;
     for (const timer of timers) clearTimeout(timer);
     spells.dispose();
     hd.dispose();
-  });
+  }];
 
   const startSpells = async () => {
     sprites.setPackState('spellFx', 'loading');
@@ -94,7 +97,7 @@ export function initPackArt(c, { loadSpells = loadSpellEffectArt, loadHd = arena
       lineOnce('spells', texts.spellsLine);
       return;
     }
-    for (const spell of c.spellKeys ?? []) if (spell > 0) sprites.warmFx(spell);
+    for (const spell of spellKeys() ?? []) if (spell > 0) sprites.warmFx(spell);
   };
 
   const startHd = async () => {
@@ -125,13 +128,18 @@ export function initPackArt(c, { loadSpells = loadSpellEffectArt, loadHd = arena
   };
   const applySpells = follow(settings.spells, startSpells, spells, ['spellFx']);
   const applyHd = follow(settings.hd, startHd, hd, ['props', 'objects']);
-  c.cleanups.push(settings.spells.onChange(() => applySpells()), settings.hd.onChange(() => applyHd()));
-
-  // The art-retry ticker switches a failed pack on again through these.
-  c.artRetries = { spells: () => applySpells(), hd: () => applyHd() };
+  cleanups.push(settings.spells.onChange(() => applySpells()), settings.hd.onChange(() => applyHd()));
 
   queueMicrotask(() => {
     applySpells();
     applyHd();
   });
+  return {
+    hdArt: () => hdArt,
+    // The art-retry ticker switches a failed pack on again through these.
+    retries: { spells: () => applySpells(), hd: () => applyHd() },
+    dispose() {
+      for (const cleanup of cleanups.splice(0)) cleanup();
+    },
+  };
 }

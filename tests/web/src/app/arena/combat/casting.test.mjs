@@ -122,6 +122,8 @@ function controller({ pos = START, yaw = EAST, client = fakeClient(), arena = bu
       sounds: { play: (id) => played.push(id) },
     },
     admin: { panelOpen: () => false },
+    // No body drawn apart from its report: each is aimed at where it is.
+    remotePlayers: { shownAt: () => undefined },
     running: true,
     ...startingInput(yaw),
     spellKeys: keys ?? [10, 11, 12, 13, 15, 16, 17, 18, 19, 20, 21, 22, 0, 0],

@@ -197,21 +197,19 @@ describe('the ticker over the pack art', () => {
     };
     const { c } = fakeController();
     c.o.arena = { sprites, gridId: 7, textures: { setHd: () => ({ slots: 0 }) }, sky: null };
-    c.renderer = {};
-    c.stripWorkers = { pool: () => undefined };
-    c.logLine = () => {};
     const asked = [];
-    initPackArt(c, {
+    const art = initPackArt({ arena: c.o.arena, renderer: {}, pool: () => undefined, spellKeys: () => c.spellKeys, logLine: () => {} }, {
       loadSpells: async () => {
         asked.push(Date.now());
         throw new Error('Spell effect artwork unavailable (404)');
       },
       loadHd: async () => ({ failed: [] }),
     });
+    c.artRetries = art.retries;
     const part = readiness(c, { sources: fakeSources(), log: () => {}, onNetwork: () => () => {}, warmer: { sleep: () => new Promise(() => {}) } });
     const stop = () => {
       part.dispose();
-      for (const fn of c.cleanups.splice(0)) fn();
+      art.dispose();
     };
     return { c, asked, stop };
   }

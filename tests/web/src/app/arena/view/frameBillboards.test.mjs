@@ -7,7 +7,7 @@ import {
 import { effectDrawerMethods } from '../../../../../../web/src/app/arena/view/effectDrawers.js';
 import { setGuildNamesMode } from '../../../../../../web/src/app/display/guildNames.js';
 import { makeLineup } from '../../../../../../web/src/app/arena/view/debugLineups.js';
-import { initRemotePlayers, remotePlayersMethods } from '../../../../../../web/src/app/arena/remotePlayers.js';
+import { RemotePlayers } from '../../../../../../web/src/app/arena/remotePlayers.js';
 import { applyTeamColours, saveTeamLook } from '../../../../../../web/src/app/display/hudSettings.js';
 import { RemoteMotion } from '../../../../../../web/engine/src/rules/remoteMotion.js';
 import { bodyFrameSet } from '../../../../../../web/engine/src/game/bodies.js';
@@ -55,9 +55,9 @@ function fakeClient(changes = {}) {
 }
 
 function controllerWith({ client = fakeClient(), team = 1, character = { class: 0 }, arena = buildArena(), body = { x: 100, y: 100, z: 0 } } = {}) {
-  const c = Object.create({ ...remotePlayersMethods, ...frameBillboardsMethods, ...effectDrawerMethods });
-  Object.assign(c, { o: { client, arena, team, character }, running: true, cleanups: [], shown: new Map(), body });
-  initRemotePlayers(c, NOW, async () => 'off');
+  const c = Object.create({ ...frameBillboardsMethods, ...effectDrawerMethods });
+  Object.assign(c, { o: { client, arena, team, character }, running: true, cleanups: [], body });
+  c.remotePlayers = new RemotePlayers({ client, running: () => c.running, clientConfigAnswered: () => {} }, { now: NOW, load: async () => 'off' });
   initFrameBillboards(c);
   return c;
 }

@@ -26,14 +26,13 @@ function controller() {
   };
   const lines = [];
   const c = {
-    o: { arena: { sprites, gridId: 7, textures: { setHd: (t) => ({ slots: t ? 1 : 0 }) }, sky: null } },
+    arena: { sprites, gridId: 7, textures: { setHd: (t) => ({ slots: t ? 1 : 0 }) }, sky: null },
     renderer: {},
-    stripWorkers: { pool: () => undefined },
-    spellKeys: [10, 0, 12],
-    cleanups: [],
+    pool: () => undefined,
+    spellKeys: () => [10, 0, 12],
     logLine: (text) => lines.push(text),
   };
-  return { c, sprites, calls, lines, stop: () => c.cleanups.forEach((f) => f()) };
+  return { c, sprites, calls, lines, stop: () => c.art.dispose() };
 }
 
 // A loader answering each call from `answers` (a value, or an Error to throw).
@@ -62,7 +61,7 @@ afterEach(() => {
 test("spell effects load into the sprite bank and the readied spells are warmed", async () => {
   const { c, sprites, calls, stop } = controller();
   const pack = { name: "fx" };
-  initPackArt(c, { loadSpells: scripted([pack]), loadHd: scripted([{ failed: [] }]) });
+  c.art = initPackArt(c, { loadSpells: scripted([pack]), loadHd: scripted([{ failed: [] }]) });
   assert.equal(sprites.states.spellFx, undefined, "started on the next microtask");
   await flush();
   assert.equal(sprites.states.spellFx, "ready");
@@ -80,7 +79,7 @@ test("a failed load is tried once more after 2 s; a second failure is kept with 
   const { c, sprites, lines } = controller();
   const loadSpells = scripted([new Error("Spell effect artwork unavailable (503)"), new Error("Spell effect artwork unavailable (503)")]);
   const loadHd = scripted([new Error("textures: x; sky: y"), { failed: [] }]);
-  initPackArt(c, { loadSpells, loadHd });
+  c.art = initPackArt(c, { loadSpells, loadHd });
   await flush();
   assert.equal(loadSpells.calls, 1);
   assert.equal(sprites.states.spellFx, "loading", "still loading while the retry waits");
@@ -99,7 +98,7 @@ test("a failed load is tried once more after 2 s; a second failure is kept with 
 
 test("HD art that loads in part marks its failed kinds, warns with them and is loaded afresh next time", async () => {
   const { c, sprites, lines } = controller();
-  initPackArt(c, { loadSpells: scripted([{}]), loadHd: scripted([{ failed: ["props: HD props unavailable", "sky: HD sky checksum mismatch"] }]) });
+  c.art = initPackArt(c, { loadSpells: scripted([{}]), loadHd: scripted([{ failed: ["props: HD props unavailable", "sky: HD sky checksum mismatch"] }]) });
   await flush();
   assert.deepEqual([sprites.states.props, sprites.states.objects], ["failed: HD props unavailable", "ready"]);
   assert.deepEqual(warnings, ["[art] the arena textures, sky or props did not load (props, sky)"]);
@@ -109,7 +108,7 @@ test("HD art that loads in part marks its failed kinds, warns with them and is l
 test("an arena stopped before its art arrives installs nothing and cancels the retry", async () => {
   const { c, sprites, calls, stop } = controller();
   const loadSpells = scripted([new Error("down"), {}]);
-  initPackArt(c, { loadSpells, loadHd: scripted([{ failed: [] }]) });
+  c.art = initPackArt(c, { loadSpells, loadHd: scripted([{ failed: [] }]) });
   await flush();
   stop();
   mock.timers.tick(5000);
@@ -126,12 +125,12 @@ test("the art settings: a pack that is off is not fetched and marked off; switch
     const { c, sprites, calls, stop } = controller();
     const loadSpells = scripted([{ name: "fx" }]);
     const loadHd = scripted([{ failed: [] }]);
-    initPackArt(c, { loadSpells, loadHd });
+    c.art = initPackArt(c, { loadSpells, loadHd });
     await flush();
     assert.equal(loadSpells.calls, 0);
     assert.equal(sprites.states.spellFx, "off");
     assert.deepEqual([sprites.states.props, sprites.states.objects], ["ready", "ready"]);
-    c.artRetries.spells();
+    c.art.retries.spells();
     await flush();
     assert.equal(loadSpells.calls, 0, "the retry ticker leaves a pack that is off alone");
 

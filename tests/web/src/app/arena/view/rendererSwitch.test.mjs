@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 
 import { installMemoryStorage } from '../../memoryStorage.mjs';
 import { installFakeDom } from '../../fakeDom.mjs';
-import { GpuView, initRendererChoice, rendererChoiceMethods, scalePercent } from '../../../../../../web/src/app/arena/view/rendererSwitch.js';
+import { GpuView, RendererChoice, scalePercent } from '../../../../../../web/src/app/arena/view/rendererSwitch.js';
 import { saveGraphicsPreset, saveRenderChoice } from '../../../../../../web/src/app/display/rendererChoice.js';
 import { saveScaleMode } from '../../../../../../web/engine/src/render/viewScale.js';
 import { FakeGl } from '../fakeGl.mjs';
@@ -15,15 +15,19 @@ const SOFT = { hardware: false, any: true, renderer: 'llvmpipe', maxTexture: 819
 
 const probeOk = () => ({ ok: true, renderer: 'GeForce', maxTexture: 8192, reason: '' });
 
+// The part over a stand-in controller: its ports read and record the
+// stand-in's fields; `start` and the part's operations are reached through
+// it, its state (the GPU view, the decision, whether the GPU drew) read
+// through the part's operations.
 function controller(page, { admin = false, capability = HW, policy = 'everyone', probe = probeOk } = {}) {
   const view = page.document.createElement('canvas');
   view.id = 'view';
   page.document.body.appendChild(view);
-  const c = Object.assign(Object.create(rendererChoiceMethods), {
+  const c = {
     running: true,
     o: {
       client: { isAdmin: admin, reports: [], reportRenderer(kind, code) { this.reports.push([kind, code]); } },
-      arena: { sky: 'sky', grid: 'grid', textures: 'tex', sprites: 'spr', doors: 'doors', lighting: 'light', translucency: 'trans' },
+      arena: { sky: 'sky', grid: 'grid', textures: 'tex', sprites: undefined, doors: 'doors', lighting: 'light', translucency: 'trans' },
     },
     view,
     names: page.document.createElement('canvas'),
@@ -42,11 +46,10 @@ function controller(page, { admin = false, capability = HW, policy = 'everyone',
     pool: 0,
     poolStops: 0,
     fits: 0,
-    rendererEnv: { flag: null, host: 'mwapp.localhost', policy, capability },
-    gpuDeps: { probe, Renderer: FakeGl },
     logLine(text, opts) { this.lines.push([text, opts?.tone ?? '']); },
-    fit() { this.fits += 1; },
-  });
+    logParts() {},
+    toast() {},
+  };
   c.stripWorkers = {
     pool: () => c.parallel,
     poolThreads: () => (c.poolOn ? 3 : 0),
@@ -61,6 +64,27 @@ function controller(page, { admin = false, capability = HW, policy = 'everyone',
       c.poolStops += 1;
     },
   };
+  const part = new RendererChoice({
+    client: c.o.client, arena: c.o.arena, view, names: c.names, renderer: c.renderer, stripWorkers: c.stripWorkers, autoScale: c.autoScale,
+    running: () => c.running, fit: () => { c.fits += 1; }, columnView: () => c.columnView, nameScale: () => c.nameScale,
+    perspective: () => c.perspective, nameShadow: () => undefined, presented: () => {
+      c.frames += 1;
+      c.presented += 1;
+    },
+    spellKeys: () => [], logLine: (text, opts) => c.logLine(text, opts), logParts: (parts, opts) => c.logParts(parts, opts),
+    toast: (text, tone) => c.toast(text, tone), openMenu: () => {}, toggleOptions: () => {}, menuOpen: () => false, configOpen: () => false,
+    root: () => undefined, addConfigRows: (rows) => c.configRows.push(...rows),
+  }, { rendererEnv: { flag: null, host: 'mwapp.localhost', policy, capability }, gpuDeps: { probe, Renderer: FakeGl } });
+  c.cleanups.push(() => part.dispose());
+  Object.defineProperties(c, {
+    gpu: { get: () => part.gpuView() },
+    gpuDrew: { get: () => part.gpuDrew() },
+    renderDecision: { get: () => part.decision() },
+    gpuDeps: { get: () => part.gpuDeps },
+  });
+  for (const name of ['start', 'clientConfigAnswered', 'fitGpu', 'drawGpu', 'drawingRenderer', 'gpuCommand', 'drawerStats', 'scaleFeed']) {
+    c[name] = (...args) => part[name](...args);
+  }
   made.push(c);
   return c;
 }
@@ -134,7 +158,7 @@ describe('GpuView', () => {
 describe('applying the decision', () => {
   test('a GPU decision starts the view with the world, stops the pool and reports gpu', async () => {
     const c = controller(page);
-    initRendererChoice(c);
+    c.start();
     const r = FakeGl.made[0];
     assert.ok(c.gpu.usable);
     assert.deepEqual(r.given, { grid: 'grid', doors: 'doors', lighting: 'light', translucency: 'trans' });
@@ -150,7 +174,7 @@ describe('applying the decision', () => {
 
   test('a change of the stored choice switches with its lines, and the pool starts for the CPU', () => {
     const c = controller(page);
-    initRendererChoice(c);
+    c.start();
     saveRenderChoice('cpu');
     assert.equal(c.gpu, undefined);
     assert.equal(FakeGl.made[0].disposed, true);
@@ -171,7 +195,7 @@ describe('applying the decision', () => {
   test('a renderer that cannot start turns the decision into CPU "failed" without a pool', () => {
     FakeGl.refuse = 'WebGL2 unavailable';
     const c = controller(page);
-    initRendererChoice(c);
+    c.start();
     assert.equal(c.gpu, undefined);
     assert.deepEqual([c.renderDecision.gpu, c.renderDecision.code, c.renderDecision.why],
       [false, 'failed', 'CPU: the GPU renderer could not start (WebGL2 unavailable)']);
@@ -185,7 +209,7 @@ describe('applying the decision', () => {
     const c = controller(page, { capability: SOFT });
     c.toast = (text, tone) => c.lines.push([`toast ${text}`, tone]);
     c.logParts = (parts) => c.lines.push([parts.map((p) => (typeof p === 'string' ? p : p.textContent)).join(' | '), 'parts']);
-    initRendererChoice(c);
+    c.start();
     assert.equal(c.renderDecision.code, 'software');
     c.clientConfigAnswered();
     c.clientConfigAnswered();
@@ -200,7 +224,7 @@ describe('applying the decision', () => {
 describe('drawing and the lost context', () => {
   test('the GPU draws; a lost context hands the frame back with its lines and reports', () => {
     const c = controller(page);
-    initRendererChoice(c);
+    c.start();
     c.fitGpu(1000, 500, 1);
     const r = FakeGl.made[0];
     assert.equal(c.drawGpu({}, [], 0, []), true);
@@ -228,7 +252,7 @@ describe('drawing and the lost context', () => {
 
   test('while the player is dead the GPU view draws through the ghost\'s tint; alive again, untinted', () => {
     const c = controller(page);
-    initRendererChoice(c);
+    c.start();
     c.fitGpu(1000, 500, 1);
     const r = FakeGl.made[0];
     const tints = [];
@@ -242,7 +266,7 @@ describe('drawing and the lost context', () => {
 
   test("fitting sizes the GPU's view; each frame hands it one record: preset, size, post settings, field of view, sky, walls and name plates", () => {
     const c = controller(page);
-    initRendererChoice(c);
+    c.start();
     const r = FakeGl.made[0];
     saveGraphicsPreset('low');
     c.fitGpu(1000, 500, 2);
@@ -282,7 +306,7 @@ describe('the /gpu command', () => {
 
   test('alone it tells who draws; for a player it is not a command', () => {
     const c = controller(page, { admin: true });
-    initRendererChoice(c);
+    c.start();
     c.fitGpu(1000, 500, 1);
     c.drawGpu({}, [], 0, []);
     c.gpuCommand('/gpu');
@@ -306,7 +330,7 @@ describe('what the frame statistics and the scale governor are told', () => {
     const c = controller(page, { capability: HW });
     saveScaleMode('auto');
     c.autoScale.scale = 0.8;
-    initRendererChoice(c);
+    c.start();
     c.fitGpu(1000, 500, 1);
     const r = FakeGl.made[0];
     r.render = () => {
@@ -336,7 +360,7 @@ describe('what the frame statistics and the scale governor are told', () => {
   test('the governor hears the GPU\'s own time only for a frame it drew, and nothing at a preset\'s fixed scale', () => {
     const c = controller(page);
     saveScaleMode('auto');
-    initRendererChoice(c);
+    c.start();
     c.fitGpu(1000, 500, 1);
     const r = FakeGl.made[0];
     r.stats.ms = 4;

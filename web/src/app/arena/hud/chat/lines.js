@@ -222,7 +222,7 @@ export const linesMethods = {
     if (!raw) return;
     if (this.hudCommand?.(raw)) return;
     if (this.admin.adminCommand(raw)) return;
-    if (this.gpuCommand?.(raw)) return;
+    if (this.rendererChoice.gpuCommand(raw)) return;
     const allowed = this.chatAllowed();
     const target = allowedTarget(chatTarget(), this.chatAllowedTargets());
     const out = outgoingChat(raw, target, { ...allowed, team: this.o.team ?? 0 });
