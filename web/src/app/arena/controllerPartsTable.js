@@ -18,10 +18,6 @@ export const CONTROLLER_PARTS = Object.freeze({
     'hudNow', 'line', 'logLine', 'logParts', 'openChat', 'orderOf', 'refreshHud', 'renderChatTo', 'sendChat', 'toast',
     'toggleChatFolded', 'toggleChatGrown', 'turnChatTo', 'who',
   ],
-  casting: [
-    'assign', 'autocastTick', 'bias', 'carryLight', 'cast', 'castDelay', 'castFailed', 'castFreeForAll', 'feedCasting', 'fireUltimate',
-    'openSlotMenu', 'poolUnder', 'runningNow', 'syncBar', 'toggleTorch', 'ultimateFailed', 'use',
-  ],
   effectDrawers: ['drawerCtx', 'fxBolt', 'fxEffect', 'fxImpact', 'fxStatus', 'fxTargeted', 'fxUltimate', 'stepEffects'],
   serverEvents: ['eventsFrame', 'monsterOf', 'plainName'],
   match: [
@@ -45,5 +41,10 @@ export const PART_OPERATIONS = Object.freeze({
   movement: ['flush', 'motion', 'move', 'report', 'resumePlace', 'useLadder', 'yanked'],
   panels: ['placeCorner', 'placeTopCol', 'playerListEl'],
   artReadiness: ['artDebugEntries', 'dispose', 'startArtWarmer', 'warmPresentBodies'],
+  casting: [
+    'assign', 'autocastTick', 'bias', 'carryLight', 'cast', 'castDelay', 'castFailed', 'castFreeForAll', 'castSlotCount', 'castingDebugEntries',
+    'dispose', 'feedCasting', 'fireUltimate', 'lastCastAt', 'openSlotMenu', 'poolUnder', 'runningNow', 'syncBar', 'toggleTorch', 'ultimateFailed',
+    'use',
+  ],
   stripWorkers: ['dropFailedWorkers', 'pool', 'poolSprites', 'poolThreads', 'startPoolFrame', 'startWorkers', 'stopWorkers'],
 });
