@@ -236,7 +236,7 @@ export const combatEventMethods = {
 
   onPool(ev) {
     const { client } = this.o;
-    const out = poolLines(ev, { me: client.arenaPlayerId, ownOrder: this.o.team, inPool: (id) => this.poolUnder?.() === id });
+    const out = poolLines(ev, { me: client.arenaPlayerId, ownOrder: this.o.team, inPool: (id) => this.casting.poolUnder() === id });
     if (out) {
       if (out.biasSound) this.o.sounds?.play?.(SoundId.bias);
       this.logWorded({ parts: out.parts, cls: 'warn' }, 'objectives');

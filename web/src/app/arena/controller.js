@@ -44,7 +44,7 @@ import { OwnMovement, poseOf } from './input/ownMovement.js';
 import { RemotePlayers } from './remotePlayers.js';
 import { frameBillboardsMethods, initFrameBillboards } from './view/frameBillboards.js';
 import { hudMethods, initHud } from './hud/refresh.js';
-import { castingMethods, initCasting } from './combat/casting.js';
+import { ArenaCasting } from './combat/casting.js';
 import { effectDrawerMethods, initEffectDrawers } from './view/effectDrawers.js';
 import { initServerEvents, serverEventMethods } from './serverEvents.js';
 import { ArtReadiness } from './view/artReadiness.js';
@@ -285,7 +285,17 @@ export class ArenaController {
     }, { now }));
     initFrameBillboards(this);
     // The casting state and the pool sites.
-    initCasting(this);
+    this.casting = partMade('casting', new ArenaCasting({
+      client, arena, book: o.book ?? null, character: o.character ?? null, team: o.team ?? null, slot: o.slot, sounds: o.sounds ?? null,
+      pose: poseOf(this), autoRun: () => this.autoRun, shownAt: (id) => this.remotePlayers.shownAt(id), movement: this.movement, renderer: this.renderer,
+      view: this.view, clock, spellKeys: () => this.spellKeys, setSpellKeys: (keys) => { this.spellKeys = keys; },
+      selected: () => this.selected, setSelected: (index) => { this.selected = index; }, held: (action) => this.held(action),
+      panelOpen: () => this.admin.panelOpen(), menuOpen: () => this.menuOpen, trigger: (id, now) => this.tips.trigger(id, now),
+      toast: (text, tone) => this.toast(text, tone), logLine: (text, cls, category) => this.logLine(text, cls, category),
+      refreshHud: (now) => this.refreshHud(now), spellBar: (slots, selected, recovery, delay) => this.hud.spellBar(slots, selected, recovery, delay),
+      castBlock: (text) => this.hud.castBlock(text), refreshSheet: () => this.sheet.refreshSheet(), fx: () => this.fx, spellObjects: () => this.objects,
+    }));
+    this.cleanups.push(() => this.casting.dispose());
     // The spell-effect drawers the server's spell events feed.
     initEffectDrawers(this);
 
@@ -307,7 +317,7 @@ export class ArenaController {
     initObjectives(this);
     this.sheet = partMade('sheet', new ArenaSheet({
       client, slot: o.slot, character: o.character ?? null, book: o.book ?? null, spellKeys: () => this.spellKeys,
-      assign: (keys) => this.assign(keys), toast: (text, tone) => this.toast(text, tone),
+      assign: (keys) => this.casting.assign(keys), toast: (text, tone) => this.toast(text, tone),
     }));
     this.cleanups.push(() => this.sheet.close());
     this.admin = partMade('admin', new ArenaAdmin({
@@ -320,7 +330,7 @@ export class ArenaController {
     initTouch(this);
     this.tips = partMade('tips', new ArenaTips({
       client, team: o.team, character: o.character, body: () => this.body, shownAt: (id) => this.remotePlayers.shownAt(id),
-      lastCastAt: () => this.lastCastAt, touchActive: () => this.touch?.active, ownShrineFallen: () => this.ownShrineFallen(),
+      lastCastAt: () => this.casting.lastCastAt(), touchActive: () => this.touch?.active, ownShrineFallen: () => this.ownShrineFallen(),
       root: this.root, logLine: (text, cls, category) => this.logLine(text, cls, category),
     }));
     this.cleanups.push(() => this.tips.dispose());
@@ -345,6 +355,7 @@ export class ArenaController {
     Object.defineProperties(globalThis.window.vqGame, Object.getOwnPropertyDescriptors(this.artReadiness.artDebugEntries()));
     Object.defineProperties(globalThis.window.vqGame, Object.getOwnPropertyDescriptors(this.billboardDebugEntries()));
     Object.defineProperties(globalThis.window.vqGame, Object.getOwnPropertyDescriptors(this.objectivesDebugEntries()));
+    Object.defineProperties(globalThis.window.vqGame, Object.getOwnPropertyDescriptors(this.casting.castingDebugEntries()));
   }
 
   // ---- The page ----
@@ -457,9 +468,9 @@ export class ArenaController {
       client.news.on('yanked', (x, y, z) => this.movement.yanked(x, y, z)),
       // The server's refusals of the player's own casts.
       client.news.on('combat', (record) => {
-        if (record?.type === 'castFailed') this.castFailed(record);
+        if (record?.type === 'castFailed') this.casting.castFailed(record);
       }),
-      client.news.on('ultimateFailed', (code, wait) => this.ultimateFailed(code, wait)),
+      client.news.on('ultimateFailed', (code, wait) => this.casting.ultimateFailed(code, wait)),
     ];
     client.resumePlace = () => this.movement.resumePlace();
     this.cleanups.push(() => {
@@ -660,14 +671,14 @@ export class ArenaController {
     // the outbox, then the body.
     this.applyTouchKeys?.();
     this.pollPad(this.dt);
-    this.autocastTick?.(time);
+    this.casting.autocastTick(time);
     this.movement.flush(time);
     this.movement.move(this.dt, time);
 
     // 8. The world.
     arena.doors?.update(time);
     arena.lighting?.update(time);
-    this.carryLight(time);
+    this.casting.carryLight(time);
 
     // 9. The mood of the light.
     const mood = this.mood.update(client.arenaLight(), time);
@@ -935,17 +946,7 @@ export class ArenaController {
       get touch() { return [...c.touchKeys]; },
       get keys() { return [...c.keys]; },
       get doorNear() { return arena.doors?.nearest(c.body.x, c.body.y); },
-      get castTries() { return c.castTries; },
-      get castSounds() { return c.castSoundsPlayed; },
-      get lastCastAt() { return c.lastCastAt; },
-      get autoCasts() { return c.autoCasts; },
-      get autocast() { return { active: c.autocast.active, stopped: c.autocast.stopped, spellId: c.autocast.spellId }; },
-      get castDelayMs() { return c.castDelay(); },
-      get barKeys() { return [...c.syncBar()]; },
-      get carried() { return c.carried; },
-      cast() { return c.cast(false); },
       select(slot) { c.selectSlot(slot); },
-      fireUltimate() { c.fireUltimate(); },
     };
   }
 }
@@ -954,7 +955,6 @@ assembleController(ArenaController.prototype, {
   input: inputMethods,
   frameBillboards: frameBillboardsMethods,
   hud: hudMethods,
-  casting: castingMethods,
   effectDrawers: effectDrawerMethods,
   serverEvents: serverEventMethods,
   match: matchMethods,

@@ -17,10 +17,6 @@ export const CONTROLLER_PARTS = Object.freeze({
     'hudNow', 'line', 'logLine', 'logParts', 'openChat', 'orderOf', 'refreshHud', 'renderChatTo', 'sendChat', 'toast',
     'toggleChatFolded', 'toggleChatGrown', 'turnChatTo', 'who',
   ],
-  casting: [
-    'assign', 'autocastTick', 'bias', 'carryLight', 'cast', 'castDelay', 'castFailed', 'castFreeForAll', 'feedCasting', 'fireUltimate',
-    'openSlotMenu', 'poolUnder', 'runningNow', 'syncBar', 'toggleTorch', 'ultimateFailed', 'use',
-  ],
   effectDrawers: ['drawerCtx', 'fxBolt', 'fxEffect', 'fxImpact', 'fxStatus', 'fxTargeted', 'fxUltimate', 'stepEffects'],
   serverEvents: ['eventsFrame', 'monsterOf', 'plainName'],
   match: [
@@ -44,6 +40,11 @@ export const PART_OPERATIONS = Object.freeze({
   rendererChoice: [
     'artRetries', 'clientConfigAnswered', 'columnViewRecord', 'decision', 'dispose', 'drawGpu', 'drawerStats', 'drawingRenderer', 'fitGpu', 'gpuCommand',
     'gpuDrew', 'gpuView', 'hdArt', 'lastDrawMs', 'loseGpuContext', 'rendererKind', 'scaleFeed', 'start', 'webglReport',
+  ],
+  casting: [
+    'assign', 'autocastTick', 'bias', 'carryLight', 'cast', 'castDelay', 'castFailed', 'castFreeForAll', 'castSlotCount', 'castingDebugEntries',
+    'dispose', 'feedCasting', 'fireUltimate', 'lastCastAt', 'openSlotMenu', 'poolUnder', 'runningNow', 'syncBar', 'toggleTorch', 'ultimateFailed',
+    'use',
   ],
   stripWorkers: ['dropFailedWorkers', 'pool', 'poolSprites', 'poolThreads', 'startPoolFrame', 'startWorkers', 'stopWorkers'],
 });

@@ -144,7 +144,7 @@ export const serverEventMethods = {
     this.objects?.apply?.(list, now);
     for (const o of list ?? []) {
       if (o.kind === SpellObjectKind.Sign) {
-        if (o.state === SpellObjectState.Placed) this.launchRunes?.placed?.(o, o.owner === me ? this.body : undefined, o.owner === me ? this.lastCastAt : undefined);
+        if (o.state === SpellObjectState.Placed) this.launchRunes?.placed?.(o, o.owner === me ? this.body : undefined, o.owner === me ? this.casting.lastCastAt() : undefined);
         else if (!(o.state === SpellObjectState.Triggered && o.by === me)) this.launchRunes?.gone?.(o.id);
       }
       const line = spellObjectLine(o, {

@@ -72,10 +72,10 @@ export const worldEventMethods = {
   // A song falls silent when it is cast again: the bar's slot is chosen and
   // cast.
   silenceSong(songId) {
-    const slot = this.syncBar?.().indexOf(songId) ?? -1;
+    const slot = this.casting.syncBar().indexOf(songId);
     if (slot < 0) return;
     this.selectSlot?.(slot);
-    this.cast?.(false);
+    this.casting.cast(false);
   },
 
   // ---- The wild hot bar ----

@@ -29,6 +29,7 @@ function arena() {
   const c = Object.assign(Object.create({ ...linesMethods, ...matchMethods }), {
     running: true, compact: false, matchHudAt: 0, boardAt: 0, cleanups: [], keys: new Set(), touchKeys: new Set(), lines: [],
     logLine(text) { this.lines.push(text); },
+    casting: { castFreeForAll: () => false },
   });
   c.root = document.createElement('div');
   c.topBar = document.createElement('div');

@@ -10,6 +10,7 @@ import { StripWorkers } from '../../../../../web/src/app/arena/view/stripWorkers
 import { ArtReadiness } from '../../../../../web/src/app/arena/view/artReadiness.js';
 import { RendererChoice } from '../../../../../web/src/app/arena/view/rendererSwitch.js';
 import { RemotePlayers } from '../../../../../web/src/app/arena/remotePlayers.js';
+import { ArenaCasting } from '../../../../../web/src/app/arena/combat/casting.js';
 import { fakeMoveLink } from './input/fakeInput.mjs';
 
 // The parts of the arena made as objects of their own, each with a full set
@@ -25,6 +26,7 @@ const PARTS = [
     { sources: { icons: { load: () => undefined } }, onNetwork: () => () => {} }],
   ['remotePlayers', RemotePlayers, () => ({ client: { motion: { configure() {} } } }), { now: 0, load: async () => undefined }],
   ['rendererChoice', RendererChoice, () => ({ client: {}, arena: {}, view: null, names: null, renderer: {}, stripWorkers: {}, autoScale: {} })],
+  ['casting', ArenaCasting, () => ({ arena: {}, spellKeys: () => [] })],
 ];
 
 const stand = (Part, given) => ({ ...Object.fromEntries(Part.PORTS.map((name) => [name, () => {}])), ...given() });
@@ -43,7 +45,7 @@ test('each part is made with its full set of ports and holds to its operations',
   for (const [name, Part, given, options] of PARTS) {
     const part = new Part(stand(Part, given), options);
     assert.ok(partMade(name, part), name);
-    if (name === 'artReadiness') part.dispose();
+    if (name === 'artReadiness' || name === 'casting') part.dispose();
   }
 }));
 

@@ -6,14 +6,35 @@
 // shrine or pool stands and biasing a shrine, the carried light, the spell
 // bar's feed, the cast-block line and the readied spells.
 //
-// `castingMethods` are installed on the `ArenaController`; `initCasting`
-// sets up their state. They read the controller's own body and view
-// (`body`, `yaw`, `pitch`, `crouching`, `autoRun`, `shown`), the movement's
-// `motion` (gait, own speed, flight, the last report), make forced move
-// reports with the movement's `report`,
-// and reach, when they are there, the spell effects (`fx`), the spell
-// objects (`objects`), the HUD (`hud`, `toast`, `logLine`), the hint
-// scheduler (`tips`) and the renderer's projection.
+// A part of its own, `ArenaCasting`, made by the controller with its ports:
+//
+//   client, arena, book, character, team, slot   the match's client, the
+//                         arena's world, the spell book, the character played
+//                         (each may be null), its order and save slot
+//   sounds                the arena's sounds, or null
+//   pose                  the own body and view, which the controller owns:
+//                         {body, yaw, pitch, crouching}, read only here
+//   autoRun()             whether the input runs always
+//   shownAt(id)           where another body is drawn, or nothing
+//   movement              the own movement: motion, report, useLadder
+//   renderer              the column renderer (its size and projection)
+//   view                  the view the pointer locks to, or null
+//   clock()               page time
+//   spellKeys(), setSpellKeys(keys)   the readied spells, the controller's
+//   selected(), setSelected(index)    the selected slot, the controller's
+//   held(action)          whether the input holds an action
+//   panelOpen(), menuOpen()   an admin panel, the gear menu (and its Config)
+//   trigger(id, now)      a tip for the tips
+//   toast(text, tone), logLine(text, cls, category), refreshHud(now)   the HUD
+//   spellBar(slots, selected, recovery, delay), castBlock(text)   the
+//                         HUD's spell bar and cast-block line
+//   refreshSheet()        the character sheet
+//   fx(), spellObjects()  the spell effects and the spell objects
+//
+// It offers what the written interface lists for it (controllerPartsTable.js):
+// casting, using, biasing and the torch for the input and the touch
+// controls, the server's refusals, the autocast tick and the carried light
+// for the frame, the spell bar's feed for the HUD, `assign` for the sheet.
 //
 // Requests go out without waiting: a refusal comes back later as a server
 // event and may find another cast already sent, hence `castSent`.
@@ -47,6 +68,7 @@ import { CROUCH_EYE_HEIGHT, EYE_HEIGHT, gaitSpeed, runsTooFast, yawToDirection }
 import { RuleFlag } from '../../../../engine/src/game/matches/matchModes.js';
 import { frozenAtStart } from '../input/input.js';
 import { poolStateSentence } from '../hud/poolMeter.js';
+import { takePorts } from '../../ui/ports.js';
 import {
   AIM_LINE_LENGTH, BIAS_LOOK, CASTING_TIMES, CELL, FALLBACK_DISPELL_RANGE, FRIENDLY_CONE_DEG, FULL_BIAS, FULL_TURN,
   GHOST_CALL_DEFAULTS, LIGHT_LEVEL, MAX_PITCH_DEG, NoCastPlace, PLACE_REACH, POOL_CODES, RUNEWRIGHT, Refusal, RuleBit,
@@ -54,7 +76,6 @@ import {
   castBlockTexts, castTexts, companionTexts, refusalTexts, torchTexts, useTexts,
 } from './castingTable.js';
 
-const clock = () => globalThis.performance.now();
 const RAD_TO_DEG = 180 / Math.PI;
 const CROUCHED_STATUS = 16;
 
@@ -234,99 +255,136 @@ function aimAt(eye, body) {
 
 const isFriendly = (spell) => (spell?.friendly ?? Friendliness.NonFriendly) !== Friendliness.NonFriendly;
 
-function pointerLocked(c) {
+function pointerLocked(view) {
   const doc = globalThis.document;
-  return Boolean(doc && c.view && doc.pointerLockElement === c.view);
+  return Boolean(doc && view && doc.pointerLockElement === view);
 }
 
-// ---- The controller's casting ----
+// ---- The part ----
 
-export function initCasting(c) {
-  c.selected ??= 0;
-  c.spellKeys ??= [];
-  c.barKeys = c.spellKeys;
-  c.lastCastAt = -Infinity;
-  c.castSent = undefined;
-  c.cooldowns = new CooldownClock();
-  c.autocast = new Autocast();
-  c.castWarnings = castWarningsOn();
-  c.autocastEnabled = autocastEnabled();
-  c.refusedAt = new Map();
-  c.lastNoCast = -Infinity;
-  c.torch = false;
-  c.torchAt = -Infinity;
-  c.torchFlicker = { at: -Infinity, value: 0 };
-  c.carried = undefined;
-  c.tapAt = -Infinity;
-  c.castTries = 0;
-  c.castSoundsPlayed = 0;
-  c.autoCasts = 0;
-  c.runeCastAt = undefined;
-  c.tipCache = new Map();
-  c.poolSites = poolSites(c.o.arena);
-  const offWarnings = onCastWarningsChange((on) => {
-    c.castWarnings = on;
-  });
-  const offAutocast = onAutocast((on) => {
-    c.autocastEnabled = on;
-  });
-  c.cleanups?.push(() => {
-    offWarnings();
-    offAutocast();
-    c.o.arena?.lighting?.setCarried?.(null);
-  });
-}
+export class ArenaCasting {
+  static PORTS = Object.freeze([
+    'client', 'arena', 'book', 'character', 'team', 'slot', 'sounds', 'pose', 'autoRun', 'shownAt', 'movement', 'renderer', 'view',
+    'clock', 'spellKeys', 'setSpellKeys', 'selected', 'setSelected', 'held', 'panelOpen', 'menuOpen', 'trigger', 'toast', 'logLine',
+    'refreshHud', 'spellBar', 'castBlock', 'refreshSheet', 'fx', 'spellObjects',
+  ]);
 
-export const castingMethods = {
+  // In sight of the debug view and the tests: the tries, the casts sent and
+  // their sounds, the last cast in flight, the cooldowns, the repeat
+  // casting, the body a bolt locked onto and the carried light.
+  castTries = 0;
+  castSoundsPlayed = 0;
+  autoCasts = 0;
+  castSent = undefined;
+  cooldowns = new CooldownClock();
+  autocast = new Autocast();
+  lockedBody = undefined;
+  carried = undefined;
+
+  #p;
+  #lastCastAt = -Infinity;
+  #bar;
+  #warnings = castWarningsOn();
+  #autocastOn = autocastEnabled();
+  #refusedAt = new Map();
+  #lastNoCast = -Infinity;
+  #torch = false;
+  #torchAt = -Infinity;
+  #torchFlicker = { at: -Infinity, value: 0 };
+  #tapAt = -Infinity;
+  #runeCastAt;
+  #tipCache = new Map();
+  #poolSites;
+  #offs;
+
+  constructor(ports) {
+    this.#p = takePorts('The arena\'s casting', ports, ArenaCasting.PORTS);
+    this.#bar = ports.spellKeys();
+    this.#poolSites = poolSites(ports.arena);
+    this.#offs = [
+      onCastWarningsChange((on) => {
+        this.#warnings = on;
+      }),
+      onAutocast((on) => {
+        this.#autocastOn = on;
+      }),
+    ];
+  }
+
+  dispose() {
+    for (const off of this.#offs.splice(0)) off();
+    this.#p.arena?.lighting?.setCarried?.(null);
+  }
+
+  // When the player last cast (a refused cast gives its time back).
+  lastCastAt() {
+    return this.#lastCastAt;
+  }
+
+  // The debug view's entries of casting.
+  castingDebugEntries() {
+    const casting = this;
+    return {
+      get castTries() { return casting.castTries; },
+      get castSounds() { return casting.castSoundsPlayed; },
+      get lastCastAt() { return casting.lastCastAt(); },
+      get autoCasts() { return casting.autoCasts; },
+      get autocast() { return { active: casting.autocast.active, stopped: casting.autocast.stopped, spellId: casting.autocast.spellId }; },
+      get castDelayMs() { return casting.castDelay(); },
+      get barKeys() { return [...casting.syncBar()]; },
+      get carried() { return casting.carried; },
+      cast() { return casting.cast(false); },
+      fireUltimate() { casting.fireUltimate(); },
+    };
+  }
   // ---- What the player is and has ----
 
   castNow() {
-    return clock();
-  },
+    return this.#p.clock();
+  }
 
   castsAsGod() {
-    return Boolean(this.o.client.vitals?.god);
-  },
+    return Boolean(this.#p.client.vitals?.god);
+  }
 
   castsAsArchMagus() {
-    return this.o.character?.class === ARCH_MAGUS;
-  },
+    return this.#p.character?.class === ARCH_MAGUS;
+  }
 
   castLevel() {
-    return this.o.client.progress?.level ?? this.o.character?.level ?? 1;
-  },
+    return this.#p.client.progress?.level ?? this.#p.character?.level ?? 1;
+  }
 
   castFreeForAll() {
-    return !(this.o.team > 0) || ((this.o.client.rules?.bits ?? 0) & RuleFlag.NoTeams) !== 0;
-  },
+    return !(this.#p.team > 0) || ((this.#p.client.rules?.bits ?? 0) & RuleFlag.NoTeams) !== 0;
+  }
 
   // The wild-hotbar hand while one is dealt, else the readied spells.
   syncBar() {
-    const wild = this.o.client.wildHotbar;
-    this.barKeys = wild ? wild.keys : this.spellKeys;
-    return this.barKeys;
-  },
+    const wild = this.#p.client.wildHotbar;
+    this.#bar = wild ? wild.keys : this.#p.spellKeys();
+    return this.#bar;
+  }
 
   castSlotCount() {
-    this.slotCount = readiedSlotCount(this.o.character ?? {}, this.o.client.statRules);
-    return this.slotCount;
-  },
+    return readiedSlotCount(this.#p.character ?? {}, this.#p.client.statRules);
+  }
 
   // The spell id at the selected slot, 0 for none.
   selectedSpellId() {
     const bar = this.syncBar();
-    const selected = this.selected ?? 0;
+    const selected = this.#p.selected() ?? 0;
     return selected < this.castSlotCount() ? (bar[selected] || 0) : 0;
-  },
+  }
 
   castDelay() {
-    const { client, character } = this.o;
+    const { client, character } = this.#p;
     return castDelayFor(client.castDelayMs, character ?? {}, client.statRules);
-  },
+  }
 
   // {sp, fatigue} in hundredths.
   costs(spell) {
-    const { client, character, book } = this.o;
+    const { client, character, book } = this.#p;
     const vitals = client.vitals ?? {};
     const wild = client.wildHotbar;
     if (isGrandRebirth(spell.id) && !wild) {
@@ -342,65 +400,65 @@ export const castingMethods = {
     });
     if (client.ultEffect?.(UltimateEffect.Empowered)) costs.sp = Math.round(costs.sp * ultimateTuning.empower.manaCost);
     return costs;
-  },
+  }
 
   affords(costs) {
-    const vitals = this.o.client.vitals ?? {};
+    const vitals = this.#p.client.vitals ?? {};
     return (vitals.mana ?? 0) >= costs.sp && (vitals.fatigue ?? 0) >= costs.fatigue;
-  },
+  }
 
   castEye() {
-    const b = this.body;
-    return { x: b.x, y: b.y, z: b.z + (this.crouching ? CROUCH_EYE_HEIGHT : EYE_HEIGHT) };
-  },
+    const b = this.#p.pose.body;
+    return { x: b.x, y: b.y, z: b.z + (this.#p.pose.crouching ? CROUCH_EYE_HEIGHT : EYE_HEIGHT) };
+  }
 
   runningNow() {
-    const { gait, ownSpeed } = this.movement.motion();
-    return runsTooFast(gaitSpeed(gait), this.o.arena?.physics, ownSpeed);
-  },
+    const { gait, ownSpeed } = this.#p.movement.motion();
+    return runsTooFast(gaitSpeed(gait), this.#p.arena?.physics, ownSpeed);
+  }
 
   // The cell under the body and how high above its floor the body is.
   castCellUnder() {
-    const grid = this.o.arena?.grid;
+    const grid = this.#p.arena?.grid;
     if (!grid) return undefined;
-    const cx = Math.floor(this.body.x / CELL);
-    const cy = Math.floor(this.body.y / CELL);
+    const cx = Math.floor(this.#p.pose.body.x / CELL);
+    const cy = Math.floor(this.#p.pose.body.y / CELL);
     const raw = grid.fields(cx, cy);
-    return { cx, cy, code: raw[8] & 0xffff, above: this.body.z - raw[3] };
-  },
+    return { cx, cy, code: raw[8] & 0xffff, above: this.#p.pose.body.z - raw[3] };
+  }
 
   // The pool site the body stands in (near enough its floor), or undefined.
   poolUnder() {
     const cell = this.castCellUnder();
     if (!cell || !(cell.above < PLACE_REACH)) return undefined;
     const index = poolIndexOf(cell.code);
-    return index !== undefined && this.poolSites.sites.has(index) ? index : undefined;
-  },
+    return index !== undefined && this.#poolSites.sites.has(index) ? index : undefined;
+  }
 
   // Whether the pool under the body keeps the player from casting.
   poolBlocks() {
-    const { client, character } = this.o;
+    const { client, character } = this.#p;
     if (!client.biasPace?.poolCastRule || ((client.rules?.bits ?? 0) & RuleBit.NoPoolBias) !== 0) return false;
-    const team = this.o.team ?? 0;
+    const team = this.#p.team ?? 0;
     if (!(team > 0) || character?.class === RUNEWRIGHT || this.castsAsArchMagus()) return false;
     const index = this.poolUnder();
     if (index === undefined) return false;
     const state = (client.pools ?? []).find((p) => p.id === index);
     return !(state && state.team === team && state.bias >= FULL_BIAS);
-  },
+  }
 
   // The no-cast place the body stands on: 16, 17, 18 or 0.
   noCastPlace() {
-    if (!this.o.client.biasPace?.siteCastRule || this.castsAsArchMagus()) return 0;
+    if (!this.#p.client.biasPace?.siteCastRule || this.castsAsArchMagus()) return 0;
     const cell = this.castCellUnder();
     if (!cell || !(cell.above < PLACE_REACH)) return 0;
     return noCastPlaceCode(cell.code);
-  },
+  }
 
   // Why nothing may be cast now, before the spell itself matters:
   // {code, text?} or nothing.
   castBlockReason(now) {
-    const client = this.o.client;
+    const client = this.#p.client;
     const vitals = client.vitals ?? {};
     const me = client.arenaPlayerId;
     if (vitals.dead) return { code: Refusal.Dead };
@@ -409,23 +467,23 @@ export const castingMethods = {
     if (stopped !== undefined) return { code: Refusal.Control, text: stoppedText(stopped) };
     if (frozenAtStart(client)) return { code: Refusal.NotStarted };
     if ((client.arenaFx?.pauseUntil ?? 0) > (client.now?.() ?? Date.now())) return { code: Refusal.Paused };
-    if (this.crouching) return { code: Refusal.Crouching };
+    if (this.#p.pose.crouching) return { code: Refusal.Crouching };
     if (this.runningNow()) return { code: Refusal.Running };
     if (this.poolBlocks()) return { code: Refusal.Pool };
     const place = this.noCastPlace();
     if (place) return { code: place };
     return undefined;
-  },
+  }
 
   // ---- Casting ----
 
   cast(auto = false) {
     const now = this.castNow();
-    const { client, book, arena } = this.o;
+    const { client, book, arena } = this.#p;
     this.castTries += 1;
     const spellId = this.selectedSpellId();
     const spell = spellId ? book?.get(spellId) : undefined;
-    if (!auto) this.autocast.start(spell ? spellId : 0, spell?.type, pointerLocked(this));
+    if (!auto) this.autocast.start(spell ? spellId : 0, spell?.type, pointerLocked(this.#p.view));
     const refuse = (code, text) => {
       if (!auto) this.refuse(code, text);
       return false;
@@ -437,43 +495,43 @@ export const castingMethods = {
     if (blocked) return refuse(blocked.code, blocked.text);
 
     const god = this.castsAsGod();
-    if (!god && now - this.lastCastAt < this.castDelay()) return false;
+    if (!god && now - this.#lastCastAt < this.castDelay()) return false;
     const costs = this.costs(spell);
     const vitals = client.vitals ?? {};
     if (!god && (vitals.mana ?? 0) < costs.sp) return refuse(Refusal.NoPoints);
     if (!god && (vitals.fatigue ?? 0) < costs.fatigue) return refuse(Refusal.Tired);
     const cooling = god ? 0 : this.cooldowns.left(spell.id, now);
     if (cooling > 0) return refuse(Refusal.Cooldown, cooldownText(spell.name, cooling));
-    const direction = yawToDirection(this.yaw);
+    const direction = yawToDirection(this.#p.pose.yaw);
     if (spell.type === SpellType.Wall) {
-      const placed = placeWall(arena, { x: this.body.x, y: this.body.y, feet: this.body.z, direction }, spell);
+      const placed = placeWall(arena, { x: this.#p.pose.body.x, y: this.#p.pose.body.y, feet: this.#p.pose.body.z, direction }, spell);
       if (placed.block) return refuse(Refusal.NoWallRoom);
     }
 
     // The commit.
-    this.castSent = { at: now, before: this.lastCastAt, spellId: spell.id };
-    this.lastCastAt = now;
+    this.castSent = { at: now, before: this.#lastCastAt, spellId: spell.id };
+    this.#lastCastAt = now;
     if (auto) this.autoCasts += 1;
-    this.movement.report(now, true);
-    const pitchDeg = (this.pitch ?? 0) * RAD_TO_DEG;
+    this.#p.movement.report(now, true);
+    const pitchDeg = (this.#p.pose.pitch ?? 0) * RAD_TO_DEG;
     const sent = this.sendCast(spell, { now, direction, pitchDeg, refuse });
     if (!sent) return false;
-    this.fx?.castSounds?.(spell);
+    this.#p.fx().castSounds(spell);
     this.castSoundsPlayed += 1;
     return true;
-  },
+  }
 
   // The request of the spell's kind and its prediction; false when the kind
   // refuses.
   sendCast(spell, { now, direction, pitchDeg, refuse }) {
-    const client = this.o.client;
-    const b = this.body;
+    const client = this.#p.client;
+    const b = this.#p.pose.body;
     const at = { x: Math.round(b.x), y: Math.round(b.y), z: Math.round(b.z) };
     const me = client.arenaPlayerId;
     switch (spell.type) {
       case SpellType.Projectile:
         client.castProjectile({ spellId: spell.id, ...at, direction, pitch: pitchDeg });
-        this.fx?.predict?.({
+        this.#p.fx().predict({
           casterId: me, spellId: spell.id, ...at, direction: direction & (FULL_TURN - 1), pitch: clampPitch(pitchDeg), crouching: false,
         }, now);
         return true;
@@ -491,14 +549,14 @@ export const castingMethods = {
         client.castWall({ spellId: spell.id, ...at, direction });
         return true;
       case SpellType.Rune: {
-        const last = this.movement.motion().lastSent;
-        this.runeCastAt = last && Number.isFinite(last.x) ? { x: last.x, y: last.y, z: last.z, at: now } : { ...at, at: now };
-        client.castSign({ spellId: spell.id, ...at, direction, team: this.o.team ?? 0 });
+        const last = this.#p.movement.motion().lastSent;
+        this.#runeCastAt = last && Number.isFinite(last.x) ? { x: last.x, y: last.y, z: last.z, at: now } : { ...at, at: now };
+        client.castSign({ spellId: spell.id, ...at, direction, team: this.#p.team ?? 0 });
         return true;
       }
       case SpellType.Dispell: {
         const range = spellProp(spell, 'range') || FALLBACK_DISPELL_RANGE;
-        const target = this.objects?.dispellTarget?.(b.x, b.y, this.castEye().z, direction, range);
+        const target = this.#p.spellObjects().dispellTarget(b.x, b.y, this.castEye().z, direction, range);
         if (!target) return refuse(Refusal.NoDispell);
         client.castDispell(spell.id, target.id);
         return true;
@@ -511,10 +569,10 @@ export const castingMethods = {
       default:
         return refuse(Refusal.NotInVersion);
     }
-  },
+  }
 
   predictBolt(spell, { now, direction, pitchDeg, at }) {
-    const { client, arena } = this.o;
+    const { client, arena } = this.#p;
     const rules = client.rules ?? {};
     const eye = this.castEye();
     const range = spellProp(spell, 'range');
@@ -534,14 +592,14 @@ export const castingMethods = {
     } else {
       maxDist = aimRay(arena, eye, direction, pitchDeg, range, [], undefined).distance;
     }
-    this.fx?.predictBolt?.({
+    this.#p.fx().predictBolt({
       casterId: client.arenaPlayerId, spellId: spell.id, ...at, eye: eye.z - at.z,
       direction: aim.direction & (FULL_TURN - 1), pitch: Math.round(aim.pitchDeg), maxDist,
     }, now);
-  },
+  }
 
   castTarget(spell, { direction, pitchDeg, refuse }) {
-    const { client, book, arena } = this.o;
+    const { client, book, arena } = this.#p;
     const rules = client.rules ?? {};
     const range = spellProp(spell, 'range');
     const bodies = this.spellBodies(spell);
@@ -556,7 +614,7 @@ export const castingMethods = {
       if (body && body.distance <= range) return send(body.id, aim);
       const cone = healAimCone(rules.healAim1);
       const near = cone.toBox
-        ? stickyTarget(arena, eye, this.yaw, pitchDeg, range, bodies, cone.deg)
+        ? stickyTarget(arena, eye, this.#p.pose.yaw, pitchDeg, range, bodies, cone.deg)
         : spell.id !== THREADSWAP ? coneBody(arena, eye, direction, pitchDeg, range, bodies, cone.deg) : undefined;
       if (near) return send(near.id, { direction: near.direction, pitch: near.pitchDeg });
       return send(NO_TARGET, aim);
@@ -573,24 +631,24 @@ export const castingMethods = {
     }
     if (body.distance > range) return refuse(Refusal.NoTarget, castTexts.outOfRange);
     return send(body.id, aim);
-  },
+  }
 
   // ---- Bodies to aim at ----
 
   // A placed player as a body at the place it is drawn, with the arena
   // rules' hit box.
   aimBodyOf(p) {
-    const at = this.remotePlayers.shownAt(p.id) ?? p;
+    const at = this.#p.shownAt(p.id) ?? p;
     const crouched = ((p.status ?? 0) & CROUCHED_STATUS) !== 0;
-    const shape = hitShape(this.o.client.rules, crouched);
+    const shape = hitShape(this.#p.client.rules, crouched);
     return { id: p.id, x: at.x, y: at.y, z: at.z, team: p.team, ...shape };
-  },
+  }
 
   aimPlayers() {
-    const client = this.o.client;
+    const client = this.#p.client;
     const me = client.arenaPlayerId;
     return [...(client.players?.values?.() ?? [])].filter((p) => p.placed && p.id !== me);
-  },
+  }
 
   // The bodies a spell may aim at: dead ones for spells on the fallen and
   // teleports, living ones otherwise; teammates for friendly spells and
@@ -600,7 +658,7 @@ export const castingMethods = {
     const teleport = spell.type === SpellType.Teleport;
     const wantDead = spell.friendly === Friendliness.FriendlyDead || teleport;
     const ffa = this.castFreeForAll();
-    const team = this.o.team ?? 0;
+    const team = this.#p.team ?? 0;
     const friendly = isFriendly(spell) || teleport;
     const out = [];
     for (const p of this.aimPlayers()) {
@@ -612,74 +670,74 @@ export const castingMethods = {
       out.push(this.aimBodyOf(p));
     }
     return out;
-  },
+  }
 
   // A bolt locks onto living bodies that are not teammates (teammates count
   // in a free-for-all and under the arena's rule).
   boltBodies() {
-    const ffa = this.castFreeForAll() || ((this.o.client.rules?.bits ?? 0) & RuleBit.TeammatesTargetable) !== 0;
-    const team = this.o.team ?? 0;
+    const ffa = this.castFreeForAll() || ((this.#p.client.rules?.bits ?? 0) & RuleBit.TeammatesTargetable) !== 0;
+    const team = this.#p.team ?? 0;
     return this.aimPlayers().filter((p) => !p.dead && (ffa || p.team !== team)).map((p) => this.aimBodyOf(p));
-  },
+  }
 
   // The body under the aim: with aim assist the one nearest the crosshair on
   // screen within `range`; without, the first on the exact aim line.
   aimedBody(spell, bodies, range, direction, pitchDeg) {
-    const { client, book, arena } = this.o;
+    const { client, book, arena } = this.#p;
     const rules = client.rules ?? {};
     const mode = wallModeFor(book, spell, rules.mindWalls1);
     const eye = this.castEye();
     if (rules.aimAssist) {
-      const size = this.renderer?.size;
+      const size = this.#p.renderer?.size;
       const aspect = size?.width > 0 && size?.height > 0 ? size.width / size.height : 4 / 3;
       const half = { x: VIEW_HALF_TAN * aspect, y: VIEW_HALF_TAN };
-      const project = typeof this.renderer?.screenPoint === 'function' ? (x, y, z) => this.renderer.screenPoint(x, y, z) : undefined;
+      const project = typeof this.#p.renderer?.screenPoint === 'function' ? (x, y, z) => this.#p.renderer.screenPoint(x, y, z) : undefined;
       return screenBody(arena, eye, direction, pitchDeg, range, bodies, half, project, mode);
     }
     return rayBody(arena, eye, direction, pitchDeg, AIM_LINE_LENGTH, bodies, 0, mode);
-  },
+  }
 
   // ---- Refusals ----
 
   refuse(code, text) {
     const now = this.castNow();
-    if (!this.castWarnings && WARNING_CODES.includes(code)) return;
-    if (now - this.lastNoCast >= CASTING_TIMES.noCastSoundMs) {
-      this.lastNoCast = now;
-      this.o.sounds?.play?.(SoundId.noCast);
+    if (!this.#warnings && WARNING_CODES.includes(code)) return;
+    if (now - this.#lastNoCast >= CASTING_TIMES.noCastSoundMs) {
+      this.#lastNoCast = now;
+      this.#p.sounds?.play?.(SoundId.noCast);
     }
-    if (code === Refusal.NoPoints) this.tips.trigger('nopower', now);
-    const last = this.refusedAt.get(code);
+    if (code === Refusal.NoPoints) this.#p.trigger('nopower', now);
+    const last = this.#refusedAt.get(code);
     if (last !== undefined && now - last < CASTING_TIMES.repeatMs) return;
-    this.refusedAt.set(code, now);
+    this.#refusedAt.set(code, now);
     const shown = text ?? refusalText(code);
     let toast = shown;
     let log = shown;
     if (code === Refusal.Running) {
-      if (this.movement.motion().flying) {
+      if (this.#p.movement.motion().flying) {
         toast = castTexts.runningFlyToast;
         log = castTexts.runningFlyLog;
       } else {
-        toast = this.autoRun ? castTexts.runningAlwaysToast : castTexts.runningToast;
+        toast = this.#p.autoRun() ? castTexts.runningAlwaysToast : castTexts.runningToast;
       }
     } else if (code === Refusal.Tired) {
       toast = castTexts.tiredToast;
     }
-    this.toast?.(toast, 'warn');
-    this.logLine?.(log, { tone: 'warn', category: 'system' });
-  },
+    this.#p.toast(toast, 'warn');
+    this.#p.logLine(log, { tone: 'warn', category: 'system' });
+  }
 
   noCast() {
     this.refuse(Refusal.Empty);
-  },
+  }
 
   // The server refused a cast of the player's.
   castFailed({ spellId, reason, waitMs }) {
     const now = this.castNow();
-    this.fx?.refused?.(spellId);
+    this.#p.fx().refused(spellId);
     const sent = this.castSent;
-    if (reason !== Refusal.Recovering && sent && sent.spellId === spellId && this.lastCastAt === sent.at) {
-      this.lastCastAt = sent.before;
+    if (reason !== Refusal.Recovering && sent && sent.spellId === spellId && this.#lastCastAt === sent.at) {
+      this.#lastCastAt = sent.before;
     }
     this.castSent = undefined;
     if (reason === Refusal.Cooldown) this.cooldowns.set(spellId, waitMs ?? 0, now);
@@ -687,55 +745,54 @@ export const castingMethods = {
       if (reason === Refusal.Recovering) return;
       this.autocast.stop('refused');
     }
-    const spellName = this.o.book?.get(spellId)?.name;
-    this.refuse(reason, serverRefusalText(reason, { spellName, waitMs, rules: this.o.client.rules }));
-  },
+    const spellName = this.#p.book?.get(spellId)?.name;
+    this.refuse(reason, serverRefusalText(reason, { spellName, waitMs, rules: this.#p.client.rules }));
+  }
 
   ultimateFailed(code, waitDs) {
     this.refuse(`${ULT_KEY}${code}`, ultimateRefusalText(code, waitDs));
-  },
+  }
 
   // ---- Repeat casting ----
 
   castMenusOpen() {
     return Boolean(
-      this.admin.panelOpen() || this.sheetOpen || this.resultsShown || this.configOpen || this.menuOpen
+      this.#p.panelOpen() || this.#p.menuOpen()
         || globalThis.document?.querySelector?.('.controls-panel'),
     );
-  },
+  }
 
   castChatOpen() {
-    if (this.chatTyping) return true;
     const el = globalThis.document?.activeElement;
     return Boolean(el && typeof el.matches === 'function' && el.matches('.chat-input, .chat-box input, .chat-box textarea'));
-  },
+  }
 
   autocastTick(now = this.castNow()) {
     if (!this.autocast?.active) return;
-    const { client, book } = this.o;
+    const { client, book } = this.#p;
     const spellId = this.selectedSpellId();
     const spell = spellId ? book?.get(spellId) : undefined;
     const affordable = this.castsAsGod() || (spell ? this.affords(this.costs(spell)) : false);
     const due = this.autocast.due({
-      enabled: this.autocastEnabled,
-      held: Boolean(this.held?.('cast')),
+      enabled: this.#autocastOn,
+      held: Boolean(this.#p.held('cast')),
       dead: Boolean(client.vitals?.dead),
       chatOpen: this.castChatOpen(),
       menuOpen: this.castMenusOpen(),
-      pointerLocked: pointerLocked(this),
+      pointerLocked: pointerLocked(this.#p.view),
       spellId,
       now,
-      lastCastAt: this.lastCastAt,
+      lastCastAt: this.#lastCastAt,
       delayMs: this.castDelay(),
       affordable,
     });
     if (due) this.cast(true);
-  },
+  }
 
   // ---- The ultimate ----
 
   fireUltimate() {
-    const client = this.o.client;
+    const client = this.#p.client;
     const u = client.ultimate ?? {};
     const key = (code) => `${ULT_KEY}${code}`;
     if (!u.id || (u.flags & UltimateState.Off) !== 0) return this.refuse(key(UltimateRefusal.Off), ultimateRefusalText(UltimateRefusal.Off));
@@ -746,23 +803,23 @@ export const castingMethods = {
       return this.refuse(key(UltimateRefusal.NotReady), text);
     }
     if (client.ultEffect?.(UltimateEffect.Silenced)) return this.refuse(key(UltimateRefusal.Silenced), ultimateRefusalText(UltimateRefusal.Silenced));
-    this.movement.report(this.castNow(), true);
-    client.castUltimate({ direction: yawToDirection(this.yaw), pitch: (this.pitch ?? 0) * RAD_TO_DEG });
+    this.#p.movement.report(this.castNow(), true);
+    client.castUltimate({ direction: yawToDirection(this.#p.pose.yaw), pitch: (this.#p.pose.pitch ?? 0) * RAD_TO_DEG });
     return undefined;
-  },
+  }
 
   // ---- Use ----
 
   use(now = this.castNow()) {
-    const { client, arena } = this.o;
-    if (this.body.ladder !== undefined) {
-      this.movement.useLadder();
+    const { client, arena } = this.#p;
+    if (this.#p.pose.body.ladder !== undefined) {
+      this.#p.movement.useLadder();
       return;
     }
     if (client.vitals?.dead) {
-      if (now - this.tapAt < CASTING_TIMES.tapMs) return;
-      this.tapAt = now;
-      this.logLine?.(useTexts.resurrect, { tone: 'warn', category: 'system' });
+      if (now - this.#tapAt < CASTING_TIMES.tapMs) return;
+      this.#tapAt = now;
+      this.#p.logLine(useTexts.resurrect, { tone: 'warn', category: 'system' });
       client.tapShrine();
       return;
     }
@@ -772,25 +829,25 @@ export const castingMethods = {
       client.useTrigger(control.trigger);
       return;
     }
-    arena?.doors?.use?.(this.body.x, this.body.y, now);
-  },
+    arena?.doors?.use(this.#p.pose.body.x, this.#p.pose.body.y, now);
+  }
 
   // ---- Shrines and pools ----
 
   bias() {
-    const { client, arena, character } = this.o;
-    const log = (text) => this.logLine?.(text, { tone: 'warn', category: 'objectives' });
+    const { client, arena, character } = this.#p;
+    const log = (text) => this.#p.logLine(text, { tone: 'warn', category: 'objectives' });
     const cell = this.castCellUnder();
     if (!cell) return;
-    let site = siteOf(cell.code, this.poolSites);
+    let site = siteOf(cell.code, this.#poolSites);
     let inside = site !== undefined;
     if (!site) {
       const pool = poolIndexOf(cell.code);
-      if (pool !== undefined && this.poolSites.inert.has(pool)) {
+      if (pool !== undefined && this.#poolSites.inert.has(pool)) {
         log(biasTexts.inert);
         return;
       }
-      site = facedSite(arena, this.poolSites, this.body, this.yaw);
+      site = facedSite(arena, this.#poolSites, this.#p.pose.body, this.#p.pose.yaw);
       inside = false;
     }
     if (!site) {
@@ -808,56 +865,56 @@ export const castingMethods = {
     else if (inside && cell.above < PLACE_REACH) parts.push(biasTexts.inside);
     else parts.push(biasTexts.stepIn);
     log(parts.join(' '));
-  },
+  }
 
   // ---- The carried light ----
 
   toggleTorch(now = this.castNow()) {
-    if (now - this.torchAt < CASTING_TIMES.torchMs) return;
-    this.torchAt = now;
-    this.torch = !this.torch;
-    this.toast?.(this.torch ? torchTexts.on : torchTexts.off);
-  },
+    if (now - this.#torchAt < CASTING_TIMES.torchMs) return;
+    this.#torchAt = now;
+    this.#torch = !this.#torch;
+    this.#p.toast(this.#torch ? torchTexts.on : torchTexts.off);
+  }
 
   hasLightEffect() {
-    const { client, book } = this.o;
+    const { client, book } = this.#p;
     return (client.effects ?? []).some((e) => spellProp(book?.get(e.spellId), 'effect') === EffectKind.Light);
-  },
+  }
 
   carryLight(now = this.castNow(), random = Math.random) {
-    const lighting = this.o.arena?.lighting;
+    const lighting = this.#p.arena?.lighting;
     const effect = this.hasLightEffect();
-    if (!this.torch && !effect) {
+    if (!this.#torch && !effect) {
       if (this.carried) lighting?.setCarried?.(null);
       this.carried = undefined;
       return undefined;
     }
     let flicker = 0;
     if (!effect) {
-      if (now - this.torchFlicker.at >= CASTING_TIMES.flickerMs) this.torchFlicker = { at: now, value: random() < 0.5 ? 0 : 1 };
-      flicker = this.torchFlicker.value;
+      if (now - this.#torchFlicker.at >= CASTING_TIMES.flickerMs) this.#torchFlicker = { at: now, value: random() < 0.5 ? 0 : 1 };
+      flicker = this.#torchFlicker.value;
     }
     this.carried = {
-      x: this.body.x, y: this.body.y, yaw: this.yaw, level: effect ? LIGHT_LEVEL.effect : LIGHT_LEVEL.torch, flicker,
+      x: this.#p.pose.body.x, y: this.#p.pose.body.y, yaw: this.#p.pose.yaw, level: effect ? LIGHT_LEVEL.effect : LIGHT_LEVEL.torch, flicker,
     };
     lighting?.setCarried?.(this.carried);
     return this.carried;
-  },
+  }
 
   // ---- The HUD's feeds ----
 
   // The line that says why a cast would not happen now, or ''.
   castBlockLine(now = this.castNow()) {
-    const { client, book } = this.o;
+    const { client, book } = this.#p;
     const vitals = client.vitals ?? {};
     if (vitals.dead) return '';
-    const warn = this.castWarnings;
+    const warn = this.#warnings;
     if (this.runningNow()) {
       if (!warn) return '';
-      if (this.movement.motion().flying) return castBlockTexts.flying;
-      return this.autoRun ? castBlockTexts.runningAlways : castBlockTexts.running;
+      if (this.#p.movement.motion().flying) return castBlockTexts.flying;
+      return this.#p.autoRun() ? castBlockTexts.runningAlways : castBlockTexts.running;
     }
-    if (this.crouching) return warn ? castBlockTexts.crouching : '';
+    if (this.#p.pose.crouching) return warn ? castBlockTexts.crouching : '';
     if (this.poolBlocks()) return castBlockTexts.pool;
     const place = this.noCastPlace();
     if (place === Refusal.Elysium) return castBlockTexts.elysium;
@@ -870,36 +927,36 @@ export const castingMethods = {
     const left = this.castsAsGod() ? 0 : this.cooldowns.left(spell.id, now);
     if (left > 0) return castBlockTexts.cooldown(spell.name, Math.ceil(left / 1000));
     return '';
-  },
+  }
 
   // The school of a spell: the first of its lists the character has, else
   // the first list not kept for staff, else the first.
   slotSchool(spell) {
-    const { book, character } = this.o;
+    const { book, character } = this.#p;
     const places = book?.places?.get(spell.id) ?? [];
     const lists = this.castsAsArchMagus() ? (book.godLists ?? []) : (character?.lists ?? []);
     const place = places.find((p) => lists.includes(p.list)) ?? places.find((p) => !book.isGmList(p.list)) ?? places[0];
     return place?.list ?? 0;
-  },
+  }
 
   // The slot's tooltip, as plain lines joined by line breaks; kept per spell
   // and cost, the cache emptied when it grows past its size.
   slotTip(spell, costs, companion) {
-    const byte = companion ? (this.o.character?.companion ?? 0) : 0;
+    const byte = companion ? (this.#p.character?.companion ?? 0) : 0;
     const key = `${spell.id}:${costs.sp}:${costs.fatigue}:${companion ? byte : '-'}`;
-    let tip = this.tipCache.get(key);
+    let tip = this.#tipCache.get(key);
     if (tip !== undefined) return tip;
-    const lines = spellTipLines(this.o.book, spell, costs);
+    const lines = spellTipLines(this.#p.book, spell, costs);
     if (companion && companionForms(byte)) lines.push(companionTexts.tip);
     tip = lines.join('\n');
-    if (this.tipCache.size >= TOOLTIP_CACHE) this.tipCache.clear();
-    this.tipCache.set(key, tip);
+    if (this.#tipCache.size >= TOOLTIP_CACHE) this.#tipCache.clear();
+    this.#tipCache.set(key, tip);
     return tip;
-  },
+  }
 
   // The spell bar: a `SpellSlot` per usable slot (undefined when empty).
   spellSlots(now = this.castNow()) {
-    const { client, book, character } = this.o;
+    const { client, book, character } = this.#p;
     const vitals = client.vitals ?? {};
     const bar = this.syncBar();
     const count = this.castSlotCount();
@@ -927,63 +984,63 @@ export const castingMethods = {
       });
     }
     return slots;
-  },
+  }
 
   // How much of the cast delay is still to run: 1 just after a cast, 0 when
   // ready.
   recoveryShare(now = this.castNow()) {
     const delay = this.castDelay();
     if (!(delay > 0)) return 0;
-    return Math.max(0, 1 - (now - this.lastCastAt) / delay);
-  },
+    return Math.max(0, 1 - (now - this.#lastCastAt) / delay);
+  }
 
   // Feeds the spell bar and the cast-block line (each HUD refresh).
   feedCasting(now = this.castNow()) {
-    if ((this.selected ?? 0) >= this.castSlotCount()) this.selected = 0;
+    if ((this.#p.selected() ?? 0) >= this.castSlotCount()) this.#p.setSelected(0);
     const slots = this.spellSlots(now);
-    this.hud?.spellBar?.(slots, this.selected, this.recoveryShare(now), this.castDelay());
-    this.hud?.castBlock?.(this.castBlockLine(now));
+    this.#p.spellBar(slots, this.#p.selected(), this.recoveryShare(now), this.castDelay());
+    this.#p.castBlock(this.castBlockLine(now));
     return slots;
-  },
+  }
 
   // The slot menu of a spell-bar slot: the companion slot turns to the next
   // form through the chat command. Whether a menu opened.
   openSlotMenu(index) {
     const id = this.syncBar()[index];
     if (id !== DruidSpell.summonWolf) return false;
-    const byte = this.o.character?.companion ?? 0;
+    const byte = this.#p.character?.companion ?? 0;
     if (!companionForms(byte)) return false;
-    this.o.client.chat(companionCommand(nextCompanionForm(byte)));
+    this.#p.client.chat(companionCommand(nextCompanionForm(byte)));
     return true;
-  },
+  }
 
   // New readied spells: shown at once and saved; when saving fails the old
   // keys come back and the failure shows.
   async assign(keys) {
-    const { client, character, slot } = this.o;
-    const old = this.spellKeys;
+    const { client, character, slot } = this.#p;
+    const old = this.#p.spellKeys();
     const next = Array.from({ length: old.length || 14 }, (_, i) => {
       const k = keys?.[i];
       const id = typeof k === 'object' && k !== null ? k.spell : k;
       return Number.isInteger(id) && id >= 1 && id <= 65535 ? id : 0;
     });
-    this.spellKeys = next;
+    this.#p.setSpellKeys(next);
     this.syncBar();
-    this.sheet.refreshSheet();
-    this.refreshHud?.(true);
+    this.#p.refreshSheet();
+    this.#p.refreshHud(true);
     try {
       await client.saveCharacter(character, slot, { spellKeys: next });
       if (character) character.spellKeys = next.slice();
       return true;
     } catch (error) {
-      if (this.spellKeys === next) {
-        this.spellKeys = old;
+      if (this.#p.spellKeys() === next) {
+        this.#p.setSpellKeys(old);
         this.syncBar();
-        this.sheet.refreshSheet();
-        this.refreshHud?.(true);
+        this.#p.refreshSheet();
+        this.#p.refreshHud(true);
       }
-      this.toast?.(error?.message ?? String(error), 'bad');
+      this.#p.toast(error?.message ?? String(error), 'bad');
       return false;
     }
-  },
-};
+  }
+}

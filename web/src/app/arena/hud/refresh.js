@@ -70,7 +70,7 @@ export const hudMethods = {
     // 1. Vitals.
     hud.vitals({
       hp: v.hp, maxHp: v.maxHp, sp: v.mana, maxSp: v.maxMana, fatigue: v.fatigue, maxFatigue: v.maxFatigue,
-      running: typeof this.runningNow === 'function' ? this.runningNow() : Boolean(v.running), inPool: Boolean(v.inPool), ley: v.ley,
+      running: this.casting.runningNow(), inPool: Boolean(v.inPool), ley: v.ley,
     });
 
     // 2. Progress.
@@ -93,7 +93,7 @@ export const hudMethods = {
     }
 
     // 4. The spell bar (with its cast-block line).
-    this.feedCasting?.();
+    this.casting.feedCasting();
 
     // 5. The effect list.
     hud.effectList(this.effectRows(this.hudNow()));
@@ -230,7 +230,7 @@ export function initHud(c) {
   c.hud = new VitalsHud((i) => {
     c.selectSlot?.(i);
     c.refreshHud(performance.now(), true);
-  }, (i) => Boolean(c.openSlotMenu?.(i)), { icons: (image, step) => icons.frame(image, step) });
+  }, (i) => c.casting.openSlotMenu(i), { icons: (image, step) => icons.frame(image, step) });
   c.chatBox = new ChatBox(c.o.character?.name ?? '', () => bindText('chatTab'));
   const panel = buildChatPanel(c, c.chatBox);
   c.root.append(c.hud.root, c.hud.sitesEl, panel);

@@ -442,22 +442,22 @@ export const inputMethods = {
     }
     switch (action) {
       case 'cast':
-        this.cast(false);
+        this.casting.cast(false);
         break;
       case 'ultimate':
-        this.fireUltimate();
+        this.casting.fireUltimate();
         break;
       case 'use':
-        this.use();
+        this.casting.use();
         break;
       case 'bias':
-        this.bias();
+        this.casting.bias();
         break;
       case 'minimap':
         this.minimap?.key(shift);
         break;
       case 'torch':
-        this.toggleTorch();
+        this.casting.toggleTorch();
         break;
       case 'lookCenter':
         this.lookCenter();
@@ -486,7 +486,7 @@ export const inputMethods = {
   },
 
   slotCountNow() {
-    return this.slotCount ?? BASE_SLOT_COUNT;
+    return this.casting.castSlotCount();
   },
 
   selectSlot(index) {
@@ -553,7 +553,7 @@ export const inputMethods = {
   stepSlot(direction) {
     const n = this.slotCountNow();
     if (n <= 0) return;
-    const bar = this.barKeys ?? this.spellKeys ?? [];
+    const bar = this.casting.syncBar();
     const from = Math.min(this.selected ?? 0, n - 1);
     for (let i = 1; i <= n; i++) {
       const at = (((from + direction * i) % n) + n) % n;
@@ -602,11 +602,11 @@ export const inputMethods = {
   },
 
   padActs(frame) {
-    if (frame.cast) this.cast(false);
-    if (frame.ultimate) this.fireUltimate();
+    if (frame.cast) this.casting.cast(false);
+    if (frame.ultimate) this.casting.fireUltimate();
     if (frame.lookCenter) this.lookCenter();
-    if (frame.use) this.use();
-    if (frame.bias) this.bias();
+    if (frame.use) this.casting.use();
+    if (frame.bias) this.casting.bias();
     if (frame.nextSlot || frame.prevSlot) {
       this.stepSlot(frame.nextSlot ? 1 : -1);
       this.refreshHud(true);
@@ -616,7 +616,7 @@ export const inputMethods = {
       this.autoRun = !this.autoRun;
       this.toast(this.autoRun ? inputTexts.alwaysRun : inputTexts.padWalk);
     }
-    if (frame.torch) this.toggleTorch();
+    if (frame.torch) this.casting.toggleTorch();
     if (frame.minimap) this.minimap?.key(false);
     if (frame.view) this.toggleLookProjection();
     if (frame.menu) this.configButton?.click();

@@ -23,15 +23,15 @@ function matchInfoLabel() {
 function aimsAtEnemy(c) {
   const p = c.aimTarget === undefined ? undefined : c.o.client.players?.get(c.aimTarget);
   if (!p || p.dead) return false;
-  return c.castFreeForAll() || (p.team ?? 0) !== c.o.team;
+  return c.casting.castFreeForAll() || (p.team ?? 0) !== c.o.team;
 }
 
 export function initTouch(c) {
   const touch = new TouchControls({
-    cast: () => c.cast?.(false),
-    use: () => c.use?.(),
-    ultimate: () => c.fireUltimate?.(),
-    bias: () => c.bias?.(),
+    cast: () => c.casting.cast(false),
+    use: () => c.casting.use(),
+    ultimate: () => c.casting.fireUltimate(),
+    bias: () => c.casting.bias(),
     chat: () => c.openChat?.(),
     board: (open) => c.showScoreboard?.(open),
     menu: () => [

@@ -8,13 +8,14 @@ import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installMemoryStorage } from '../../memoryStorage.mjs';
 import { inputMethods } from '../../../../../../web/src/app/arena/input/input.js';
-import { castingMethods, initCasting, poolSites, CooldownClock } from '../../../../../../web/src/app/arena/combat/casting.js';
+import { ArenaCasting, poolSites, CooldownClock } from '../../../../../../web/src/app/arena/combat/casting.js';
 import { ArenaSheet } from '../../../../../../web/src/app/arena/sheet/characterSheet.js';
 import { installFakeDom } from '../../fakeDom.mjs';
 import { poolStateSentence } from '../../../../../../web/src/app/arena/hud/poolMeter.js';
 import { readiedSlots } from '../../../../../../web/src/app/arena/controller.js';
 import { setCastWarnings } from '../../../../../../web/src/app/display/displayPrefs.js';
 import { movementOf, startingInput } from '../input/fakeInput.mjs';
+import { poseOf } from '../../../../../../web/src/app/arena/input/ownMovement.js';
 import { defaultSpellCosts } from '../../../../../../web/src/app/client/arena/arenaStart.js';
 import { SpellBook } from '../../../../../../web/engine/src/game/spells/spellBook.js';
 import { EffectKind } from '../../../../../../web/engine/src/game/spells/spellBookTable.js';
@@ -111,8 +112,8 @@ function fakeFx() {
   return fx;
 }
 
-function controller({ pos = START, yaw = EAST, client = fakeClient(), arena = buildArena(), character = {}, team = 1, keys } = {}) {
-  const c = Object.create({ ...inputMethods, ...castingMethods });
+function controller({ pos = START, yaw = EAST, client = fakeClient(), arena = buildArena(), character = {}, team = 1, keys, view = null } = {}) {
+  const c = Object.create(inputMethods);
   const played = [];
   Object.assign(c, {
     o: {
@@ -131,26 +132,37 @@ function controller({ pos = START, yaw = EAST, client = fakeClient(), arena = bu
     toasts: [],
     logs: [],
     fx: fakeFx(),
+    // No spell object in the arena to dispel.
+    objects: { dispellTarget: () => undefined },
     toast(text, tone) {
       this.toasts.push({ text, tone });
     },
     logLine(text, how) {
       this.logs.push({ text, ...how });
     },
-    castNow: () => clockNow,
   });
   c.sheet = new ArenaSheet({
-    client, slot: 2, character: c.o.character, book, spellKeys: () => c.spellKeys, assign: (k) => c.assign(k), toast: (text, tone) => c.toast(text, tone),
+    client, slot: 2, character: c.o.character, book, spellKeys: () => c.spellKeys, assign: (k) => c.casting.assign(k), toast: (text, tone) => c.toast(text, tone),
   });
   movementOf(c);
-  initCasting(c);
+  // The casting part with the ports the controller gives it, each reading
+  // the stand-in controller when called, so that a test may change it.
+  c.casting = new ArenaCasting({
+    client, arena, book, team, character: c.o.character, slot: 2, sounds: c.o.sounds, pose: poseOf(c), autoRun: () => c.autoRun, shownAt: (id) => c.shown?.get(id), movement: c.movement,
+    renderer: null, view, clock: () => clockNow, spellKeys: () => c.spellKeys, setSpellKeys: (k) => { c.spellKeys = k; },
+    selected: () => c.selected, setSelected: (index) => { c.selected = index; }, held: (action) => c.held(action),
+    panelOpen: () => c.admin.panelOpen(), menuOpen: () => false, trigger: (id, now) => c.tips.trigger(id, now),
+    toast: (text, tone) => c.toast(text, tone), logLine: (text, cls, category) => c.logLine(text, cls, category), refreshHud: () => {},
+    spellBar: (...args) => c.hud?.spellBar(...args), castBlock: (text) => c.hud?.castBlock(text), refreshSheet: () => c.sheet.refreshSheet(),
+    fx: () => c.fx, spellObjects: () => c.objects,
+  });
   return c;
 }
 
 const sentOf = (c, type) => c.o.client.sent.filter((m) => m.type === type);
 const casts = (c) => c.o.client.sent.filter((m) => m.type !== 'moveState');
 const select = (c, spellId) => {
-  c.selected = c.syncBar().indexOf(spellId);
+  c.selected = c.casting.syncBar().indexOf(spellId);
   assert.ok(c.selected >= 0, `spell ${spellId} is on the bar`);
 };
 function placePlayer(c, id, x, y, changes = {}) {
@@ -168,14 +180,14 @@ afterEach(() => {
 test('two presses within the cast delay send one cast and show nothing for the second', () => {
   const c = controller();
   select(c, 10);
-  assert.equal(c.cast(false), true);
+  assert.equal(c.casting.cast(false), true);
   clockNow += 200;
-  assert.equal(c.cast(false), false);
+  assert.equal(c.casting.cast(false), false);
   assert.equal(sentOf(c, 'castProjectile').length, 1);
   assert.deepEqual(c.toasts, []);
   assert.deepEqual(c.played, []);
   clockNow += 301;
-  assert.equal(c.cast(false), true, 'once the delay has passed it casts again');
+  assert.equal(c.casting.cast(false), true, 'once the delay has passed it casts again');
   assert.equal(sentOf(c, 'castProjectile').length, 2);
 });
 
@@ -201,11 +213,11 @@ test('each kind sends its own request right after a forced move report', () => {
     // Something else was reported before, so the forced report is a fresh one.
     c.movement.report(clockNow - 500, true);
     const before = c.o.client.sent.length;
-    assert.equal(c.cast(false), true, `spell ${k.spell} casts`);
+    assert.equal(c.casting.cast(false), true, `spell ${k.spell} casts`);
     const out = c.o.client.sent.slice(before);
     assert.deepEqual(out.map((m) => m.type), ['moveState', k.type], `spell ${k.spell}`);
     assert.ok(k.check(out[1]), `${k.type}: ${JSON.stringify(out[1])}`);
-    assert.equal(c.castSoundsPlayed, 1);
+    assert.equal(c.casting.castSoundsPlayed, 1);
     assert.deepEqual(c.toasts, []);
   }
 });
@@ -214,22 +226,22 @@ test('a projectile and a bolt are predicted at once; a refused cast takes its pr
   const c = controller();
   c.pitch = Math.PI / 12;
   select(c, 10);
-  c.cast(false);
+  c.casting.cast(false);
   const [name, cast] = c.fx.calls.find((x) => x[0] === 'predict');
   assert.equal(name, 'predict');
   assert.deepEqual({ ...cast }, { casterId: ME, spellId: 10, x: START.x, y: START.y, z: 0, direction: EAST_DIR, pitch: 15, crouching: false });
   assert.equal(Math.round(sentOf(c, 'castProjectile')[0].pitch), 15);
 
-  c.castFailed({ spellId: 10, reason: 7, waitMs: 0 });
+  c.casting.castFailed({ spellId: 10, reason: 7, waitMs: 0 });
   assert.ok(c.fx.calls.some((x) => x[0] === 'refused' && x[1] === 10));
 
   // A bolt with bolt lead off locks onto the foe ahead and stops there.
   const d = controller({ client: fakeClient({ rules: { lookPitchDeg: 30, bits: 0, boltLead: false, boltPierce: false } }) });
   placePlayer(d, FOE, 640, 416);
   select(d, 11);
-  d.cast(false);
+  d.casting.cast(false);
   const bolt = d.fx.calls.find((x) => x[0] === 'predictBolt')[1];
-  assert.equal(d.lockedBody, FOE);
+  assert.equal(d.casting.lockedBody, FOE);
   assert.ok(Math.abs(bolt.maxDist - 220) < 25, `stops at the foe: ${bolt.maxDist}`);
   assert.equal(bolt.direction, EAST_DIR);
 });
@@ -255,7 +267,7 @@ test('targeted spells: whom they go to, or why they refuse', () => {
       if (k.foe) placePlayer(c, FOE, k.foe[0], k.foe[1]);
       if (k.mate) placePlayer(c, MATE, k.mate[0], k.mate[1], { team: 1 });
       select(c, k.spell);
-      c.cast(false);
+      c.casting.cast(false);
       if (k.toast) {
         assert.deepEqual(c.toasts.map((t) => t.text), [k.toast], k.name);
         assert.equal(sentOf(c, 'castTargeted').length, 0, k.name);
@@ -294,7 +306,7 @@ test('refusals decided here: the code, the toast and log line, the sound', () =>
     c.tips = { trigger: (id) => hints.push(id) };
     c.crouching = Boolean(k.crouch);
     if (k.spell) select(c, k.spell);
-    c.cast(false);
+    c.casting.cast(false);
     assert.deepEqual(c.toasts, [{ text: k.toast, tone: 'warn' }], k.name);
     assert.deepEqual(c.logs, [{ text: k.log ?? k.toast, tone: 'warn', category: 'system' }], k.name);
     assert.deepEqual(c.played, [NO_CAST_SOUND], k.name);
@@ -315,14 +327,14 @@ test('running: silent with cast warnings off; with them on one toast per 2.5 s i
     c.autoRun = Boolean(k.autoRun);
     c.movement.flyingNow = Boolean(k.flying);
     select(c, 10);
-    c.cast(false);
+    c.casting.cast(false);
     clockNow += 1000;
-    c.cast(false);
+    c.casting.cast(false);
     assert.deepEqual(c.toasts.map((t) => t.text), [k.toast], k.name);
     assert.deepEqual(c.logs.map((l) => l.text), [k.log], k.name);
     assert.equal(c.played.length, 2, 'the sound plays at most every half second, not every 2.5 s');
     clockNow += 1600;
-    c.cast(false);
+    c.casting.cast(false);
     assert.equal(c.toasts.length, 2, 'after 2.5 s it shows again');
     assert.equal(casts(c).length, 0);
   }
@@ -331,21 +343,21 @@ test('running: silent with cast warnings off; with them on one toast per 2.5 s i
   const quiet = controller();
   quiet.movement.gait = { forward: 400 };
   select(quiet, 10);
-  quiet.cast(false);
+  quiet.casting.cast(false);
   assert.deepEqual([quiet.toasts, quiet.logs, quiet.played, casts(quiet)], [[], [], [], []]);
-  assert.equal(quiet.castBlockLine(), '', 'no cast-block line either');
+  assert.equal(quiet.casting.castBlockLine(), '', 'no cast-block line either');
   setCastWarnings(true);
-  assert.equal(quiet.castBlockLine(), 'Running - no casting', 'the setting is followed while playing');
+  assert.equal(quiet.casting.castBlockLine(), 'Running - no casting', 'the setting is followed while playing');
 });
 
 test('a god casts with no spell points, no delay and no cooldown', () => {
   const client = fakeClient({ vitals: { mana: 0, fatigue: 0, god: true } });
   const c = controller({ client });
   select(c, 10);
-  c.cooldowns.set(10, 10000, clockNow);
-  assert.equal(c.cast(false), true);
-  assert.equal(c.cast(false), true);
-  assert.equal(c.cast(false), true);
+  c.casting.cooldowns.set(10, 10000, clockNow);
+  assert.equal(c.casting.cast(false), true);
+  assert.equal(c.casting.cast(false), true);
+  assert.equal(c.casting.cast(false), true);
   assert.equal(sentOf(c, 'castProjectile').length, 3);
   assert.deepEqual(c.toasts, []);
 });
@@ -368,10 +380,10 @@ test('no-cast places and pools: an Arch Magus casts on a shrine cell and in an u
     const client = fakeClient({ biasPace: k.pace, pools: k.pools ?? [{ id: 0, team: 0, bias: 0 }], rules: { lookPitchDeg: 30, bits: k.bits ?? 0 } });
     const c = controller({ client, pos: { ...k.pos, z: 0 }, character: { class: k.cls ?? 0 }, team: k.team ?? 1 });
     select(c, 20);
-    c.cast(false);
+    c.casting.cast(false);
     if (k.toast) {
       assert.deepEqual(c.toasts.map((t) => t.text), [k.toast], k.name);
-      assert.equal(c.castBlockLine(), k.line, k.name);
+      assert.equal(c.casting.castBlockLine(), k.line, k.name);
       assert.equal(casts(c).length, 0, k.name);
     } else {
       assert.deepEqual(casts(c).map((m) => m.type), ['castEffect'], k.name);
@@ -383,7 +395,7 @@ test('a wall with no room in front is refused before anything is sent', () => {
   // Facing the solid cell west of room B from its first column.
   const c = controller({ pos: { x: 390, y: 416, z: 0 }, yaw: Math.PI });
   select(c, 15);
-  c.cast(false);
+  c.casting.cast(false);
   assert.deepEqual(c.toasts.map((t) => t.text), ['No room for the wall here.']);
   assert.deepEqual(c.o.client.sent.filter((m) => m.type === 'castWall'), []);
 });
@@ -393,42 +405,42 @@ test('server refusals: reason 7 frees the next cast at once, reason 2 does not',
   for (const [reason, again, toast] of [[7, true, 'No line of sight.'], [2, false, 'Still recovering.'], [99, true, 'Cast refused (99).']]) {
     const c = controller();
     select(c, 20);
-    c.cast(false);
+    c.casting.cast(false);
     clockNow += 50;
-    c.castFailed({ spellId: 20, reason, waitMs: 0 });
+    c.casting.castFailed({ spellId: 20, reason, waitMs: 0 });
     assert.deepEqual(c.toasts.map((t) => t.text), [toast], `reason ${reason}`);
-    assert.equal(c.cast(false), again, `reason ${reason}`);
-    assert.equal(c.castSent?.spellId, again ? 20 : undefined);
+    assert.equal(c.casting.cast(false), again, `reason ${reason}`);
+    assert.equal(c.casting.castSent?.spellId, again ? 20 : undefined);
   }
 
   // A refusal of an older cast leaves the newer cast's time alone.
   const c = controller();
   select(c, 10);
-  c.cast(false);
+  c.casting.cast(false);
   clockNow += 600;
   select(c, 20);
-  c.cast(false);
-  const newer = c.lastCastAt;
-  c.castFailed({ spellId: 10, reason: 7, waitMs: 0 });
-  assert.equal(c.lastCastAt, newer);
+  c.casting.cast(false);
+  const newer = c.casting.lastCastAt();
+  c.casting.castFailed({ spellId: 10, reason: 7, waitMs: 0 });
+  assert.equal(c.casting.lastCastAt(), newer);
 });
 
 test('a cooldown: the server says how long, the next press says what is left', () => {
   const c = controller();
   select(c, 10);
-  c.cast(false);
-  c.castFailed({ spellId: 10, reason: 40, waitMs: 5000 });
+  c.casting.cast(false);
+  c.casting.castFailed({ spellId: 10, reason: 40, waitMs: 5000 });
   const name = book.get(10).name;
   assert.equal(c.toasts.at(-1).text, `${name} is not ready yet (5 s).`);
   clockNow += 2600;
-  c.cast(false);
+  c.casting.cast(false);
   assert.equal(c.toasts.at(-1).text, `${name} is not ready yet (3 s).`);
-  assert.equal(c.castBlockLine(), `${name} not ready (3 s)`);
+  assert.equal(c.casting.castBlockLine(), `${name} not ready (3 s)`);
   clockNow += 2500;
-  assert.equal(c.cast(false), true);
+  assert.equal(c.casting.cast(false), true);
 
   const ghost = controller({ client: fakeClient({ rules: { lookPitchDeg: 30, callDeadS: 8, callAgainS: 30 } }) });
-  ghost.castFailed({ spellId: 18, reason: 26, waitMs: 0 });
+  ghost.casting.castFailed({ spellId: 18, reason: 26, waitMs: 0 });
   assert.equal(ghost.toasts[0].text, 'There is no ghost of your team to call (dead 8 s, not called in the last 30 s).');
 
   const clock = new CooldownClock();
@@ -441,8 +453,7 @@ test('a cooldown: the server says how long, the next press says what is left', (
 test('holding the cast button repeats a projectile every delay + 40 ms and stops when the pointer lock goes', () => {
   const view = {};
   globalThis.document = { pointerLockElement: view, activeElement: null, querySelector: () => null };
-  const c = controller();
-  c.view = view;
+  const c = controller({ view });
   select(c, 10);
   c.press('cast', 'Mouse0');
   const at = [];
@@ -450,16 +461,16 @@ test('holding the cast button repeats a projectile every delay + 40 ms and stops
   for (let i = 0; i < 120; i++) {
     clockNow += 10;
     const before = count();
-    c.autocastTick(clockNow);
+    c.casting.autocastTick(clockNow);
     if (count() > before) at.push(clockNow);
   }
   assert.deepEqual(at, [1540, 2080], 'one press, then a repeat every 540 ms');
-  assert.equal(c.autoCasts, 2);
+  assert.equal(c.casting.autoCasts, 2);
   globalThis.document.pointerLockElement = null;
   clockNow += 600;
-  c.autocastTick(clockNow);
+  c.casting.autocastTick(clockNow);
   assert.equal(count(), 3);
-  assert.equal(c.autocast.stopped, 'pointer');
+  assert.equal(c.casting.autocast.stopped, 'pointer');
 
   // Out of spell points it waits; a server refusal stops it, "still
   // recovering" does not.
@@ -468,15 +479,15 @@ test('holding the cast button repeats a projectile every delay + 40 ms and stops
   d.view = view;
   select(d, 10);
   d.press('cast', 'Mouse0');
-  d.castFailed({ spellId: 10, reason: 2, waitMs: 0 });
-  assert.equal(d.autocast.active, true);
+  d.casting.castFailed({ spellId: 10, reason: 2, waitMs: 0 });
+  assert.equal(d.casting.autocast.active, true);
   assert.deepEqual(d.toasts, []);
   d.o.client.vitals.mana = 50;
   clockNow += 600;
-  d.autocastTick(clockNow);
+  d.casting.autocastTick(clockNow);
   assert.equal(sentOf(d, 'castProjectile').length, 1, 'not affordable: no repeat and no refusal shown');
-  d.castFailed({ spellId: 10, reason: 7, waitMs: 0 });
-  assert.equal(d.autocast.stopped, 'refused');
+  d.casting.castFailed({ spellId: 10, reason: 7, waitMs: 0 });
+  assert.equal(d.casting.autocast.stopped, 'refused');
 });
 
 test('the ultimate: its refusals and the fired request', () => {
@@ -496,7 +507,7 @@ test('the ultimate: its refusals and the fired request', () => {
     });
     const c = controller({ client });
     c.pitch = Math.PI / 6;
-    c.fireUltimate();
+    c.casting.fireUltimate();
     if (k.fires) {
       assert.deepEqual(client.sent.map((m) => m.type), ['moveState', 'castUltimate'], k.name);
       assert.equal(Math.round(client.sent[1].pitch), 30);
@@ -508,9 +519,9 @@ test('the ultimate: its refusals and the fired request', () => {
   // The server's refusal: the team's wait is in tenths of a second; ultimate
   // refusals keep their own throttle apart from the spell codes.
   const c = controller();
-  c.castFailed({ spellId: 10, reason: 7, waitMs: 0 });
-  c.ultimateFailed(7, 35);
-  c.ultimateFailed(42, 0);
+  c.casting.castFailed({ spellId: 10, reason: 7, waitMs: 0 });
+  c.casting.ultimateFailed(7, 35);
+  c.casting.ultimateFailed(42, 0);
   assert.deepEqual(c.toasts.map((t) => t.text), [
     'No line of sight.', 'Your team just used that ultimate - wait a moment. (4 s)', 'Your ultimate was refused.',
   ]);
@@ -519,28 +530,28 @@ test('the ultimate: its refusals and the fired request', () => {
 test('E: a ghost asks to rise at most every half second; alive it works a lever, else a door', () => {
   const client = fakeClient({ vitals: { dead: true } });
   const c = controller({ client });
-  c.use();
+  c.casting.use();
   clockNow += 300;
-  c.use();
+  c.casting.use();
   assert.equal(sentOf(c, 'tapShrine').length, 1);
   assert.deepEqual(c.logs, [{ text: 'You attempt to resurrect...', tone: 'warn', category: 'system' }]);
   clockNow += 250;
-  c.use();
+  c.casting.use();
   assert.equal(sentOf(c, 'tapShrine').length, 2);
 
   // By the switch on room B's east wall (x 700, y 200..248).
   const lever = controller({ pos: { x: 680, y: 224, z: 0 } });
-  lever.use();
+  lever.casting.use();
   assert.deepEqual(sentOf(lever, 'useTrigger'), [{ type: 'useTrigger', triggerId: 1 }]);
 
   // By the hand door between room A and room B.
   const door = controller({ pos: { x: 400, y: 160, z: 0 } });
-  door.use();
+  door.casting.use();
   assert.equal(door.o.arena.doors.door(0)?.state, 'opening');
 
   const ladder = controller();
   ladder.body = { ...ladder.body, ladder: 3 };
-  ladder.use();
+  ladder.casting.use();
   assert.equal(ladder.movement.ladderUse, true);
 });
 
@@ -557,7 +568,7 @@ test('B: a shrine ahead is biased; a pool only tells how it stands', () => {
   for (const k of cases) {
     const arena = buildArena(k.cells ? { cells: k.cells } : undefined);
     const c = controller({ arena, pos: { ...k.pos, z: 0 }, yaw: k.yaw ?? EAST, client: fakeClient({ pools: k.pools ?? [] }), character: { class: k.cls ?? 0 } });
-    c.bias();
+    c.casting.bias();
     if (k.sends) {
       assert.deepEqual(casts(c), [k.sends], k.name);
       assert.deepEqual(c.logs, [], k.name);
@@ -581,24 +592,24 @@ test('pool sites: declared pools are sites with a marker, the others inert; the 
 
 test('costs: list position, a wild hotbar level, Lantern Rebirth and Empowered', () => {
   const c = controller();
-  assert.deepEqual(c.costs(book.get(10)), { sp: 100, fatigue: 1000 });
-  assert.deepEqual(c.costs(book.get(23)), { sp: 2625, fatigue: 10000 }, 'position 35 costs 0.75 of 35 points and tires fully');
+  assert.deepEqual(c.casting.costs(book.get(10)), { sp: 100, fatigue: 1000 });
+  assert.deepEqual(c.casting.costs(book.get(23)), { sp: 2625, fatigue: 10000 }, 'position 35 costs 0.75 of 35 points and tires fully');
   c.o.client.spellCosts = { all: 2, spells: new Map([[10, 1.5]]), fatigue: new Map() };
-  assert.equal(c.costs(book.get(10)).sp, 300);
+  assert.equal(c.casting.costs(book.get(10)).sp, 300);
 
   const wild = controller({ client: fakeClient({ wildHotbar: { keys: [23], levels: new Map([[23, 4]]) } }) });
-  assert.deepEqual(wild.costs(book.get(23)), { sp: 400, fatigue: 1000 });
-  assert.deepEqual(wild.syncBar(), [23], 'the bar is the dealt hand');
+  assert.deepEqual(wild.casting.costs(book.get(23)), { sp: 400, fatigue: 1000 });
+  assert.deepEqual(wild.casting.syncBar(), [23], 'the bar is the dealt hand');
 
   const rebirth = controller();
-  assert.deepEqual(rebirth.costs(book.get(GRAND_REBIRTH)), { sp: 8000, fatigue: 10000 }, 'a full bar of each');
+  assert.deepEqual(rebirth.casting.costs(book.get(GRAND_REBIRTH)), { sp: 8000, fatigue: 10000 }, 'a full bar of each');
   rebirth.o.client.vitals = { ...rebirth.o.client.vitals, maxFatigue: 0 };
-  assert.equal(rebirth.costs(book.get(GRAND_REBIRTH)).fatigue, 10000, 'no maximum known counts as the full 100 %');
+  assert.equal(rebirth.casting.costs(book.get(GRAND_REBIRTH)).fatigue, 10000, 'no maximum known counts as the full 100 %');
   const dealt = controller({ client: fakeClient({ wildHotbar: { keys: [GRAND_REBIRTH], levels: new Map([[GRAND_REBIRTH, 3]]) } }) });
-  assert.equal(dealt.costs(book.get(GRAND_REBIRTH)).sp, 300, 'dealt in a wild hotbar it costs by its level');
+  assert.equal(dealt.casting.costs(book.get(GRAND_REBIRTH)).sp, 300, 'dealt in a wild hotbar it costs by its level');
 
   const empowered = controller({ client: fakeClient({ ultEffect: (k) => (k === UltimateEffect.Empowered ? {} : undefined) }) });
-  assert.equal(empowered.costs(book.get(23)).sp, 1969);
+  assert.equal(empowered.casting.costs(book.get(23)).sp, 1969);
 });
 
 test('the spell bar feed: slots with costs, kinds, text tips and the recovery share', () => {
@@ -609,9 +620,9 @@ test('the spell bar feed: slots with costs, kinds, text tips and the recovery sh
   book.spells[433] = { id: 433, name: '<b>Spirit Wolf</b>', type: 4, friendly: 0, rec: {} };
   try {
     c.selected = 0;
-    c.cast(false);
+    c.casting.cast(false);
     clockNow += 125;
-    c.feedCasting(clockNow);
+    c.casting.feedCasting(clockNow);
     const [slots, selected, recovery, delay] = fed[0];
     assert.equal(slots.length, 12);
     assert.equal(selected, 0);
@@ -628,15 +639,15 @@ test('the spell bar feed: slots with costs, kinds, text tips and the recovery sh
     assert.deepEqual(fed[1], ['block', '']);
 
     c.o.client.vitals.mana = 50;
-    c.feedCasting(clockNow);
+    c.casting.feedCasting(clockNow);
     assert.equal(fed[2][0][0].usable, false, 'unaffordable');
 
-    assert.equal(c.openSlotMenu(3), true);
+    assert.equal(c.casting.openSlotMenu(3), true);
     assert.deepEqual(sentOf(c, 'chat'), [{ type: 'chat', text: '/companion wolf' }]);
-    assert.equal(c.openSlotMenu(0), false);
+    assert.equal(c.casting.openSlotMenu(0), false);
 
     c.selected = 13;
-    c.feedCasting(clockNow);
+    c.casting.feedCasting(clockNow);
     assert.equal(c.selected, 0, 'a selection past the slot count goes back to the first slot');
   } finally {
     delete book.spells[433];
@@ -645,7 +656,7 @@ test('the spell bar feed: slots with costs, kinds, text tips and the recovery sh
 
 test('readied spells: saved at once; a failed save brings the old keys back', async () => {
   const c = controller({ keys: [10, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0] });
-  assert.equal(await c.assign([12, 13]), true);
+  assert.equal(await c.casting.assign([12, 13]), true);
   assert.deepEqual(c.spellKeys.slice(0, 3), [12, 13, 0]);
   assert.deepEqual(sentOf(c, 'saveCharacter')[0].spellKeys.slice(0, 3), [12, 13, 0]);
   assert.equal(sentOf(c, 'saveCharacter')[0].slot, 2);
@@ -653,7 +664,7 @@ test('readied spells: saved at once; a failed save brings the old keys back', as
   c.o.client.saveCharacter = async () => {
     throw new Error('The server would not save the character.');
   };
-  const saving = c.assign([{ spell: 20 }]);
+  const saving = c.casting.assign([{ spell: 20 }]);
   assert.deepEqual(c.spellKeys.slice(0, 2), [20, 0], 'shown before the answer');
   assert.equal(await saving, false);
   assert.deepEqual(c.spellKeys.slice(0, 3), [12, 13, 0]);
@@ -690,26 +701,26 @@ test('the carried light: toggled at most once a second, flickering; a light effe
   const arena = buildArena();
   arena.lighting = { setCarried: (x) => carried.push(x) };
   const c = controller({ arena });
-  c.toggleTorch();
+  c.casting.toggleTorch();
   clockNow += 500;
-  c.toggleTorch();
+  c.casting.toggleTorch();
   assert.deepEqual(c.toasts.map((t) => t.text), ['You carry a light']);
   const rolls = [0.9, 0.1, 0.9];
   const flickers = [];
   for (let i = 0; i < 3; i++) {
     clockNow += 100;
-    flickers.push(c.carryLight(clockNow, () => rolls[i]).flicker);
+    flickers.push(c.casting.carryLight(clockNow, () => rolls[i]).flicker);
     clockNow += 50;
-    flickers.push(c.carryLight(clockNow, () => 0.5).flicker);
+    flickers.push(c.casting.carryLight(clockNow, () => 0.5).flicker);
   }
   assert.deepEqual(flickers, [1, 1, 0, 0, 1, 1], 'a new value every 100 ms');
   assert.equal(carried.at(-1).level, 24);
   c.o.client.effects = [{ spellId: 20 }];
-  assert.deepEqual(c.carryLight(clockNow), { x: START.x, y: START.y, yaw: EAST, level: 40, flicker: 0 });
+  assert.deepEqual(c.casting.carryLight(clockNow), { x: START.x, y: START.y, yaw: EAST, level: 40, flicker: 0 });
   clockNow += 1000;
-  c.toggleTorch();
+  c.casting.toggleTorch();
   c.o.client.effects = [];
-  assert.equal(c.carryLight(clockNow), undefined);
+  assert.equal(c.casting.carryLight(clockNow), undefined);
   assert.equal(carried.at(-1), null);
   assert.equal(c.toasts.at(-1).text, 'Light put away');
 });
@@ -734,7 +745,7 @@ test('the cast-block line, in its order', () => {
     c.movement.flyingNow = Boolean(k.flying);
     c.crouching = Boolean(k.crouch);
     c.selected = 0;
-    assert.equal(c.castBlockLine(), k.line, k.name);
+    assert.equal(c.casting.castBlockLine(), k.line, k.name);
   }
 });
 

@@ -24,7 +24,7 @@ function aiming() {
   const client = new ClientState();
   client.arenaId = ARENA;
   client.arenaPlayerId = ME;
-  const c = Object.assign(Object.create(hudMethods), { o: { client, team: 1 }, hud: new VitalsHud() });
+  const c = Object.assign(Object.create(hudMethods), { o: { client, team: 1 }, hud: new VitalsHud(), casting: { castFreeForAll: () => false } });
   const at = (id) => {
     c.aimTarget = id;
     c.feedTarget();
@@ -74,7 +74,7 @@ function listing(arenaId) {
   client.arenaPlayerId = ME;
   let now = Date.UTC(2026, 5, 1, 12);
   client.clock = () => now;
-  const c = Object.assign(Object.create(hudMethods), { o: { client, team: 1, listing: { id: arenaId } }, hud: new VitalsHud() });
+  const c = Object.assign(Object.create(hudMethods), { o: { client, team: 1, listing: { id: arenaId } }, hud: new VitalsHud(), casting: { castFreeForAll: () => false } });
   const shown = (later = 0) => {
     now += later;
     c.hud.effectList(c.effectRows(c.hudNow()));

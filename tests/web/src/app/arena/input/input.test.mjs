@@ -14,6 +14,7 @@ import { partRecorders } from '../fakeParts.mjs';
 import { KEY_LOOK } from '../../../../../../web/src/app/arena/input/keyLook.js';
 import { setArenaLookLimit } from '../../../../../../web/src/app/input/mouseLook.js';
 import { UltimateEffect } from '../../../../../../web/engine/src/game/spells/ultimatesTable.js';
+import { BASE_SLOT_COUNT } from '../../../../../../web/src/app/arena/input/inputTable.js';
 
 const FEAR = 3;
 
@@ -45,6 +46,8 @@ function controller(changes = {}) {
       this.toasts.push(text);
     },
   }, changes);
+  // The slot count and the spell bar as casting answers them.
+  Object.assign(c.casting, { castSlotCount: () => c.slotCount ?? BASE_SLOT_COUNT, syncBar: () => c.spellKeys });
   return c;
 }
 
@@ -221,7 +224,7 @@ test('the pad: nothing until it is once active, gated by the controls panel, new
   globalThis.navigator = { getGamepads: () => [pad] };
   const ctl = controller();
   const toggles = [];
-  ctl.use = () => toggles.push('use');
+  ctl.casting.use = () => toggles.push('use');
 
   ctl.pollPad(0.1);
   assert.equal(ctl.yaw, 0, 'a drifting stick inside its dead zone moves nothing');

@@ -50,6 +50,8 @@ function controller({ mwResults, sounds, hud } = {}) {
     left: 0,
     leave() { this.left += 1; },
   });
+  // Casting's word: playing no order is a free-for-all.
+  c.casting = { castFreeForAll: () => !(c.o.team > 0) };
   c.root = document.createElement('div');
   document.body.append(c.root);
   const played = [];

@@ -125,7 +125,7 @@ test('a look drag turns at half speed only over a living enemy under aim assist,
     [true, 2, true, false, -0.1625],
   ];
   for (const [aimAssist, aimTarget, confused, ffa, yaw] of cases) {
-    const c = Object.assign(arena(), { yaw: 0, aimTarget, castFreeForAll: () => ffa, lookBy: () => {} });
+    const c = Object.assign(arena(), { yaw: 0, aimTarget, casting: { castFreeForAll: () => ffa }, lookBy: () => {} });
     c.o = {
       team: 1,
       client: { rules: { aimAssist }, players, ultEffect: (effect) => confused && effect === UltimateEffect.Confused },

@@ -13,7 +13,7 @@ import { dom } from '../../../ui/dom.js';
 import { prefs } from '../../../services/prefs.js';
 import { categoryOf } from '../../../chat/chatModel.js';
 import { addressed, chatTarget, chatTargetLabel, chatTargets, directLine, setChatTarget } from '../../../client/chatText.js';
-import { MatchMode, RuleFlag, modeById } from '../../../../../engine/src/game/matches/matchModes.js';
+import { MatchMode, modeById } from '../../../../../engine/src/game/matches/matchModes.js';
 import { orderNames } from '../../../../../engine/src/game/matches/ordersTable.js';
 import { RotationPhase } from '../../../client/records/rotationTable.js';
 import { featChatBadge } from '../../../feats/featChatBadge.js';
@@ -64,8 +64,7 @@ export function allowedTarget(stored, allowed) {
 
 export const linesMethods = {
   chatFreeForAll() {
-    if (typeof this.castFreeForAll === 'function') return this.castFreeForAll();
-    return !(this.o.team > 0) || ((this.o.client.rules?.bits ?? 0) & RuleFlag.NoTeams) !== 0;
+    return this.casting.castFreeForAll();
   },
 
   chatAllowed() {

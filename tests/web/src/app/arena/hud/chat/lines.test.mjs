@@ -56,6 +56,8 @@ describe('the entry line', () => {
     const c = Object.assign(Object.create({ ...linesMethods, ...matchMethods }), {
       o: { client, team, listing: { id: 5, title: 'Ring of Stones', mode: 0 } },
       logLine: (text) => logged.push(text),
+      // Entered as Neutral, the arena is a free-for-all.
+      casting: { castFreeForAll: () => team === 0 },
     });
     c.enteredLine('M');
     return logged;
