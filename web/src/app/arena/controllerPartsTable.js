@@ -13,11 +13,6 @@ export const CONTROLLER_PARTS = Object.freeze({
   input: ['bindInput', 'held', 'input', 'lookBy', 'lookKeys', 'pollPad', 'requestLock', 'selectSlot', 'syncResume', 'toggleLookProjection'],
   remotePlayers: ['clientConfigTick', 'placeRemotes'],
   frameBillboards: ['billboardDebugEntries', 'billboards', 'bodyAt'],
-  hud: [
-    'append', 'chatAllowed', 'chatAllowedTargets', 'chatFreeForAll', 'chatHeadButton', 'colourNames', 'cycleChatTab', 'effectLanded',
-    'hudNow', 'line', 'logLine', 'logParts', 'openChat', 'orderOf', 'refreshHud', 'renderChatTo', 'sendChat', 'toast',
-    'toggleChatFolded', 'toggleChatGrown', 'turnChatTo', 'who',
-  ],
   casting: [
     'assign', 'autocastTick', 'bias', 'carryLight', 'cast', 'castDelay', 'castFailed', 'castFreeForAll', 'feedCasting', 'fireUltimate',
     'openSlotMenu', 'poolUnder', 'runningNow', 'syncBar', 'toggleTorch', 'ultimateFailed', 'use',
@@ -46,4 +41,11 @@ export const PART_OPERATIONS = Object.freeze({
   panels: ['placeCorner', 'placeTopCol', 'playerListEl'],
   artReadiness: ['artDebugEntries', 'dispose', 'startArtWarmer', 'warmPresentBodies'],
   stripWorkers: ['dropFailedWorkers', 'pool', 'poolSprites', 'poolThreads', 'startPoolFrame', 'startWorkers', 'stopWorkers'],
+  hud: [
+    'append', 'castBlock', 'chatAllowed', 'chatAllowedTargets', 'chatFreeForAll', 'chatHeadButton', 'chatPanel', 'chatSettings',
+    'clearHitText', 'colourNames', 'cycleChatTab', 'dispose', 'effectLanded', 'feedbackWith', 'healNote', 'hitMarker', 'hitText',
+    'hudNow', 'hurt', 'line', 'logLine', 'logParts', 'openChat', 'orderOf', 'pieces', 'poolMeter', 'refreshHud', 'renderChatTo',
+    'sendChat', 'sinkToasts', 'sites', 'sitesForm', 'sitesShowing', 'spellBar', 'spellBarWild', 'start', 'toast', 'toggleChatFolded',
+    'toggleChatGrown', 'turnChatTo', 'who',
+  ],
 });

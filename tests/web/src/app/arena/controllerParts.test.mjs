@@ -15,7 +15,6 @@ const PART_MODULES = {
   input: [['arena/input/input.js', 'inputMethods']],
   remotePlayers: [['arena/remotePlayers.js', 'remotePlayersMethods']],
   frameBillboards: [['arena/view/frameBillboards.js', 'frameBillboardsMethods']],
-  hud: [['arena/hud/refresh.js', 'hudMethods'], ['arena/hud/chat/lines.js', 'linesMethods']],
   casting: [['arena/combat/casting.js', 'castingMethods']],
   effectDrawers: [['arena/view/effectDrawers.js', 'effectDrawerMethods']],
   serverEvents: [

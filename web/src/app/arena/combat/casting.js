@@ -665,8 +665,8 @@ export const castingMethods = {
     } else if (code === Refusal.Tired) {
       toast = castTexts.tiredToast;
     }
-    this.toast?.(toast, 'warn');
-    this.logLine?.(log, { tone: 'warn', category: 'system' });
+    this.hud.toast(toast, 'warn');
+    this.hud.logLine(log, { tone: 'warn', category: 'system' });
   },
 
   noCast() {
@@ -762,7 +762,7 @@ export const castingMethods = {
     if (client.vitals?.dead) {
       if (now - this.tapAt < CASTING_TIMES.tapMs) return;
       this.tapAt = now;
-      this.logLine?.(useTexts.resurrect, { tone: 'warn', category: 'system' });
+      this.hud.logLine(useTexts.resurrect, { tone: 'warn', category: 'system' });
       client.tapShrine();
       return;
     }
@@ -779,7 +779,7 @@ export const castingMethods = {
 
   bias() {
     const { client, arena, character } = this.o;
-    const log = (text) => this.logLine?.(text, { tone: 'warn', category: 'objectives' });
+    const log = (text) => this.hud.logLine(text, { tone: 'warn', category: 'objectives' });
     const cell = this.castCellUnder();
     if (!cell) return;
     let site = siteOf(cell.code, this.poolSites);
@@ -816,7 +816,7 @@ export const castingMethods = {
     if (now - this.torchAt < CASTING_TIMES.torchMs) return;
     this.torchAt = now;
     this.torch = !this.torch;
-    this.toast?.(this.torch ? torchTexts.on : torchTexts.off);
+    this.hud.toast(this.torch ? torchTexts.on : torchTexts.off);
   },
 
   hasLightEffect() {
@@ -941,8 +941,8 @@ export const castingMethods = {
   feedCasting(now = this.castNow()) {
     if ((this.selected ?? 0) >= this.castSlotCount()) this.selected = 0;
     const slots = this.spellSlots(now);
-    this.hud?.spellBar?.(slots, this.selected, this.recoveryShare(now), this.castDelay());
-    this.hud?.castBlock?.(this.castBlockLine(now));
+    this.hud.spellBar(slots, this.selected, this.recoveryShare(now), this.castDelay());
+    this.hud.castBlock(this.castBlockLine(now));
     return slots;
   },
 
@@ -970,7 +970,7 @@ export const castingMethods = {
     this.spellKeys = next;
     this.syncBar();
     this.sheet.refreshSheet();
-    this.refreshHud?.(true);
+    this.hud.refreshHud(true);
     try {
       await client.saveCharacter(character, slot, { spellKeys: next });
       if (character) character.spellKeys = next.slice();
@@ -980,9 +980,9 @@ export const castingMethods = {
         this.spellKeys = old;
         this.syncBar();
         this.sheet.refreshSheet();
-        this.refreshHud?.(true);
+        this.hud.refreshHud(true);
       }
-      this.toast?.(error?.message ?? String(error), 'bad');
+      this.hud.toast(error?.message ?? String(error), 'bad');
       return false;
     }
   },

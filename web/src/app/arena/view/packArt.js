@@ -52,7 +52,7 @@ export function initPackArt(c, { loadSpells = loadSpellEffectArt, loadHd = arena
   const lineOnce = (key, text) => {
     if (lines.has(key)) return;
     lines.add(key);
-    c.logLine?.(text, { tone: 'warn', category: 'system' });
+    c.hud.logLine(text, { tone: 'warn', category: 'system' });
   };
 
   let spellsError;

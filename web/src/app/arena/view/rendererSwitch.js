@@ -78,11 +78,11 @@ export const rendererChoiceMethods = {
     if (decision.gpu) {
       const had = Boolean(this.gpu?.renderer);
       const started = this.startGpu(decision.force, log);
-      if (started && !had && log) this.logLine?.(t.gpuLine(this.gpu.name), { category: 'system' });
+      if (started && !had && log) this.hud.logLine(t.gpuLine(this.gpu.name), { category: 'system' });
     } else {
       const had = Boolean(this.gpu);
       this.stopGpu();
-      if (log && had) this.logLine?.(t.cpuLine(decision.why), { category: 'system' });
+      if (log && had) this.hud.logLine(t.cpuLine(decision.why), { category: 'system' });
       this.stripWorkers.startWorkers();
     }
     this.reportRendererKind();
@@ -95,7 +95,7 @@ export const rendererChoiceMethods = {
       view.dispose();
       const why = view.why;
       this.renderDecision = { ...this.renderDecision, gpu: false, why: t.failed(why), code: 'failed' };
-      if (log) this.logLine?.(t.unavailableLine(why), { tone: 'warn', category: 'system' });
+      if (log) this.hud.logLine(t.unavailableLine(why), { tone: 'warn', category: 'system' });
       return false;
     }
     this.gpu = view;
@@ -130,9 +130,9 @@ export const rendererChoiceMethods = {
   gpuContextChanged(lost) {
     if (lost) {
       this.gpu?.show(false);
-      this.logLine?.(t.lostLine, { tone: 'warn', category: 'system' });
+      this.hud.logLine(t.lostLine, { tone: 'warn', category: 'system' });
     } else {
-      this.logLine?.(t.backLine, { category: 'system' });
+      this.hud.logLine(t.backLine, { category: 'system' });
     }
     this.reportRendererKind(lost);
   },
@@ -283,9 +283,9 @@ export const rendererChoiceMethods = {
   hwAccelHint() {
     if (!takeHwAccelHint(this.renderDecision)) return false;
     const hint = IS_DESKTOP ? t.appHint : t.hint;
-    this.toast?.(hint, 'warn');
+    this.hud.toast(hint, 'warn');
     const button = dom('button.hw-hint-go', { type: 'button', title: t.hintButtonTitle, onclick: () => this.showRendererRow() }, t.hintButton);
-    this.logParts?.([hint, button], { category: 'system' });
+    this.hud.logParts([hint, button], { category: 'system' });
     return true;
   },
 
@@ -317,13 +317,13 @@ export const rendererChoiceMethods = {
     if (!m || !this.o.client.isAdmin) return false;
     const word = m[1]?.toLowerCase();
     if (word === 'stats') {
-      this.logLine?.(this.gpuStatsLine(), { category: 'system' });
+      this.hud.logLine(this.gpuStatsLine(), { category: 'system' });
     } else if (word) {
       saveRenderChoice({ on: 'gpu', off: 'cpu', auto: 'auto' }[word]);
     } else {
       let line = this.gpuDrew ? `GPU renderer drawing (${this.gpu?.name ?? ''}).` : 'CPU renderer drawing';
       if (!this.gpuDrew && this.gpu) line += ' (the GPU renderer is on but cannot draw now)';
-      this.logLine?.(`${line}; /gpu on or off.`, { category: 'system' });
+      this.hud.logLine(`${line}; /gpu on or off.`, { category: 'system' });
     }
     return true;
   },

@@ -41,10 +41,8 @@ function controller(changes = {}) {
     spellKeys: new Array(14).fill(0),
     admin: { open: false, panelOpen() { return this.open; } },
     toasts: [],
-    toast(text) {
-      this.toasts.push(text);
-    },
   }, changes);
+  c.hud.toast = (text) => c.toasts.push(text);
   return c;
 }
 
