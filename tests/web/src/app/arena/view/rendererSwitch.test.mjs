@@ -9,6 +9,7 @@ import { saveScaleMode } from '../../../../../../web/engine/src/render/viewScale
 import { FakeGl } from '../fakeGl.mjs';
 import { requireView } from '../../../../../../web/engine/src/render/drawer.js';
 import { ghostViewTint } from '../../../../../../web/engine/src/render/gl/shaders.js';
+import { withHudOps } from '../fakeParts.mjs';
 
 const HW = { hardware: true, any: true, renderer: 'GeForce', maxTexture: 8192, caveat: false, reason: '' };
 const SOFT = { hardware: false, any: true, renderer: 'llvmpipe', maxTexture: 8192, caveat: false, reason: 'software WebGL (llvmpipe)' };
@@ -19,7 +20,7 @@ function controller(page, { admin = false, capability = HW, policy = 'everyone',
   const view = page.document.createElement('canvas');
   view.id = 'view';
   page.document.body.appendChild(view);
-  const c = Object.assign(Object.create(rendererChoiceMethods), {
+  const c = Object.assign(Object.create(withHudOps(rendererChoiceMethods)), {
     running: true,
     o: {
       client: { isAdmin: admin, reports: [], reportRenderer(kind, code) { this.reports.push([kind, code]); } },
