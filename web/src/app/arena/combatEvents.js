@@ -50,15 +50,15 @@ export const combatEventMethods = {
     this.fxTargeted(ev, now);
     const me = this.o.client.arenaPlayerId;
     if (ev.resisted) {
-      if (ev.targetId === me) this.logParts(['You resist ', this.who(ev.casterId), `'s ${this.spellName(ev.spellId) ?? 'spell'}.`], 'warn', 'combat');
+      if (ev.targetId === me) this.hud.logParts(['You resist ', this.hud.who(ev.casterId), `'s ${this.spellName(ev.spellId) ?? 'spell'}.`], 'warn', 'combat');
       return;
     }
     const spell = this.o.book?.get?.(ev.spellId);
     if (!spell) return;
-    if (ev.targetId === me) this.effectLanded?.(spell.type === SpellType.Effect ? spell.id : spellProp(spell, 'target_spell_effect'));
+    if (ev.targetId === me) this.hud.effectLanded(spell.type === SpellType.Effect ? spell.id : spellProp(spell, 'target_spell_effect'));
     if (ev.casterId === me) {
       const own = spellProp(spell, 'caster_spell_effect');
-      if (own > 0) this.effectLanded?.(own);
+      if (own > 0) this.hud.effectLanded(own);
     }
   },
 
@@ -75,7 +75,7 @@ export const combatEventMethods = {
     };
     this.fxEffect(ev, now, keep);
     if (spell && /ley aegis/i.test(spell.name ?? '')) this.controlFx?.aegis?.(ev.playerId, Number(spellProp(spell, 'duration')) || 8000, now);
-    if (ev.playerId === client.arenaPlayerId) this.effectLanded?.(ev.spellId);
+    if (ev.playerId === client.arenaPlayerId) this.hud.effectLanded(ev.spellId);
   },
 
   // A dispell seen in the world sounds where it happened; the player's own
@@ -102,7 +102,7 @@ export const combatEventMethods = {
       this.hud.hurt(ev.power, v.maxMana ?? 100, now);
     }
     if (ev.damage > 0 && !this.lavaKeeper.swallowsHurt(attacker, now)) this.o.sounds?.play?.(SoundId.hurt);
-    this.refreshHud(now, true);
+    this.hud.refreshHud(now, true);
   },
 
   onHit(ev, now) {
@@ -122,7 +122,7 @@ export const combatEventMethods = {
       const monster = this.monsterOf(id);
       this.hud.hitText({
         ...out.text, name: monster ? `the ${monster.name}` : this.o.client.players?.get?.(id)?.name ?? this.plainName(id),
-        article: monster ? `the ${monster.name}` : undefined, team: monster ? 0 : this.orderOf(id), ffa: this.chatFreeForAll(),
+        article: monster ? `the ${monster.name}` : undefined, team: monster ? 0 : this.hud.orderOf(id), ffa: this.hud.chatFreeForAll(),
       }, now);
     }
     if (out.banner && this.feedback.killBanners) this.killBanner.show(out.banner);
@@ -139,8 +139,8 @@ export const combatEventMethods = {
       const env = this.combatLog.env;
       const banner = this.combatLog.death(victim, ev.killerId);
       if (banner && this.feedback.killBanners) this.killBanner.show(banner);
-      else this.toast(deathToastText(ev.killerId, env), 'bad');
-      this.tips.trigger('death', this.hudNow());
+      else this.hud.toast(deathToastText(ev.killerId, env), 'bad');
+      this.tips.trigger('death', this.hud.hudNow());
       return;
     }
     const at = this.remotePlayers.shownAt(victim);
@@ -163,7 +163,7 @@ export const combatEventMethods = {
     if (ev.targetId === me && client.vitals?.dead !== false) {
       const raise = ownRaise(ev, this.o.team);
       this.toastParts(raise.toast, raise.tone);
-      if (raise.line) this.logLine(raise.line, 'warn', 'system');
+      if (raise.line) this.hud.logLine(raise.line, 'warn', 'system');
     }
   },
 
@@ -191,7 +191,7 @@ export const combatEventMethods = {
     if (this.feedback.damageFlash) this.hud.hurt(Math.max(1, v.maxHp ? v.maxHp * 0.1 : 10), v.maxHp ?? 100, now, 'lava');
     const { sizzle, hint } = this.lavaKeeper.burn(now);
     if (sizzle) this.o.sounds?.play?.(lavaRules.sizzle, undefined, lavaRules.sizzleVolume);
-    if (hint) this.toast(lavaRules.hint, 'bad');
+    if (hint) this.hud.toast(lavaRules.hint, 'bad');
   },
 
   onKill(ev) {
@@ -200,11 +200,11 @@ export const combatEventMethods = {
     const told = this.killMemory.kill(ev.victimId);
     if (!told.fresh) return;
     const line = killLine(ev, {
-      me, again: told.again, monsterOf: (id) => this.monsterOf(id), orderOf: (id) => this.orderOf(id),
-      spellName: (id) => this.spellName(id), isUltimate: (id) => isUltimateSpellId(id), freeForAll: this.chatFreeForAll(),
+      me, again: told.again, monsterOf: (id) => this.monsterOf(id), orderOf: (id) => this.hud.orderOf(id),
+      spellName: (id) => this.spellName(id), isUltimate: (id) => isUltimateSpellId(id), freeForAll: this.hud.chatFreeForAll(),
     });
     const ult = isUltimateSpellId(ev.spellId) ? ev.spellId - ULTIMATE_SPELL_BASE : 0;
-    const shown = this.logParts(this.partNodes(line.parts, ult), line.cls, 'kills', line.banner ? FeedSource.KillBanner : undefined);
+    const shown = this.hud.logParts(this.partNodes(line.parts, ult), line.cls, 'kills', line.banner ? FeedSource.KillBanner : undefined);
     if (line.toast) this.toastParts(line.toast.parts, line.toast.tone);
     if (line.toastIf && !this.feedback.killBanners && !shown) this.toastParts(line.toastIf.parts, 'good');
   },
@@ -214,24 +214,24 @@ export const combatEventMethods = {
     // quiet toast, and marked on the match experience for a while.
     const wall = Date.now();
     const notice = this.expNotice.award(ev.gapPct, ev.amount ?? 0, wall, this.compact);
-    if (notice) this.toast(notice, 'quiet');
+    if (notice) this.hud.toast(notice, 'quiet');
     this.matchExpGap = this.expNotice.marked(wall);
     if (ev.kind === 2 || ev.kind === 5) return;
     const text = expLine(ev, (id) => Boolean(this.monsterOf(id)) || this.o.client.isNpc?.(id), (id) => {
       const m = this.monsterOf(id);
       return m ? m.name : this.plainName(id);
     });
-    this.logLine(text, 'exp', 'combat');
+    this.hud.logLine(text, 'exp', 'combat');
   },
 
   onObjective(ev, now) {
     const own = this.o.team;
     const item = ev.type === 'shrine'
       ? shrineBanner({ team: ev.team, amount: ev.amount, before: (ev.bias ?? 0) - (ev.amount ?? 0) }, own)
-      : orbBanner({ event: ev.event, team: ev.team, by: this.orderOf(ev.playerId) }, own);
+      : orbBanner({ event: ev.event, team: ev.team, by: this.hud.orderOf(ev.playerId) }, own);
     this.shrineTracker?.shrineChanged?.(ev, now);
     if (item) this.banners.show(item);
-    this.refreshHud(now, true);
+    this.hud.refreshHud(now, true);
   },
 
   onPool(ev) {
@@ -240,9 +240,9 @@ export const combatEventMethods = {
     if (out) {
       if (out.biasSound) this.o.sounds?.play?.(SoundId.bias);
       this.logWorded({ parts: out.parts, cls: 'warn' }, 'objectives');
-      if (out.toast) this.toast(out.toast, out.tone);
+      if (out.toast) this.hud.toast(out.toast, out.tone);
     }
-    this.refreshHud(CLOCK(), true);
+    this.hud.refreshHud(CLOCK(), true);
   },
 
   onCalled(ev) {

@@ -43,7 +43,7 @@ import { inputMethods, readLookProjection } from './input/input.js';
 import { OwnMovement, poseOf } from './input/ownMovement.js';
 import { RemotePlayers } from './remotePlayers.js';
 import { frameBillboardsMethods, initFrameBillboards } from './view/frameBillboards.js';
-import { hudMethods, initHud } from './hud/refresh.js';
+import { ArenaHud } from './hud/refresh.js';
 import { ArenaCasting } from './combat/casting.js';
 import { effectDrawerMethods, initEffectDrawers } from './view/effectDrawers.js';
 import { initServerEvents, serverEventMethods } from './serverEvents.js';
@@ -193,10 +193,21 @@ export class ArenaController {
 
     // 1. The own body where the server put it.
     this.body = { x: spawn?.x ?? 0, y: spawn?.y ?? 0, z: spawn?.z ?? 0, vz: 0, grounded: true };
+    // The HUD first: every part may log a line or show a toast; until it is
+    // started in the page, it drops them.
+    this.hud = partMade('hud', new ArenaHud({
+      client, book: o.book ?? null, listing: listing ?? null, character: o.character ?? null, team: o.team ?? null, arena,
+      running: () => this.running, body: () => this.body, aimTarget: () => this.aimTarget, matchExpGap: () => this.matchExpGap,
+      feed: () => this.feed, clearKeys: () => this.keys.clear(), layoutMinimap: () => this.minimap?.layout(),
+      runningNow: () => this.casting.runningNow(), castFreeForAll: () => this.casting.castFreeForAll(), feedCasting: () => this.casting.feedCasting(),
+      openSlotMenu: (i) => this.casting.openSlotMenu(i), selectSlot: (i) => this.selectSlot(i), requestLock: () => this.requestLock(),
+      hudCommand: (text) => this.hudCommand(text), adminCommand: (text) => this.admin.adminCommand(text),
+      gpuCommand: (text) => this.rendererChoice.gpuCommand(text), matchMode: () => this.matchMode(), ownShrineFallen: () => this.ownShrineFallen(),
+    }));
     this.movement = partMade('movement', new OwnMovement({
       client, arena, book: o.book ?? null, character: o.character ?? null, team: o.team ?? null, sounds: o.sounds ?? null, pose: poseOf(this),
       input: () => this.input(), held: (action) => this.held(action), lookKeys: (at, dt) => this.lookKeys(at, dt),
-      lookBy: (radians) => this.lookBy(radians), toast: (text) => this.toast(text), clock, launchRunes: () => this.launchRunes,
+      lookBy: (radians) => this.lookBy(radians), toast: (text) => this.hud.toast(text), clock, launchRunes: () => this.launchRunes,
       running: () => this.running,
     }));
     this.cleanups.push(() => this.movement.dispose());
@@ -259,8 +270,8 @@ export class ArenaController {
       client, arena, view: this.view, names: this.names, renderer: this.renderer, stripWorkers: this.stripWorkers, autoScale: this.autoScale,
       running: () => this.running, fit: () => this.fit(), columnView: () => this.columnView, nameScale: () => this.nameScale,
       perspective: () => this.perspective, nameShadow: () => this.viewColours?.nameShadow, presented: () => this.#framePresented(),
-      spellKeys: () => this.spellKeys, logLine: (text, opts) => this.logLine(text, opts), logParts: (parts, opts) => this.logParts(parts, opts),
-      toast: (text, tone) => this.toast(text, tone), openMenu: () => this.openMenu(), toggleOptions: () => this.toggleOptions(),
+      spellKeys: () => this.spellKeys, logLine: (text, opts) => this.hud.logLine(text, opts), logParts: (parts, opts) => this.hud.logParts(parts, opts),
+      toast: (text, tone) => this.hud.toast(text, tone), openMenu: () => this.openMenu(), toggleOptions: () => this.toggleOptions(),
       menuOpen: () => this.menuOpen, configOpen: () => this.configOpen, root: () => this.root, addConfigRows: (rows) => this.configRows.push(...rows),
     }));
     this.cleanups.push(() => this.rendererChoice.dispose());
@@ -291,8 +302,8 @@ export class ArenaController {
       view: this.view, clock, spellKeys: () => this.spellKeys, setSpellKeys: (keys) => { this.spellKeys = keys; },
       selected: () => this.selected, setSelected: (index) => { this.selected = index; }, held: (action) => this.held(action),
       panelOpen: () => this.admin.panelOpen(), menuOpen: () => this.menuOpen, trigger: (id, now) => this.tips.trigger(id, now),
-      toast: (text, tone) => this.toast(text, tone), logLine: (text, cls, category) => this.logLine(text, cls, category),
-      refreshHud: (now) => this.refreshHud(now), spellBar: (slots, selected, recovery, delay) => this.hud.spellBar(slots, selected, recovery, delay),
+      toast: (text, tone) => this.hud.toast(text, tone), logLine: (text, cls, category) => this.hud.logLine(text, cls, category),
+      refreshHud: () => this.hud.refreshHud(performance.now(), true), spellBar: (slots, selected, recovery, delay) => this.hud.spellBar(slots, selected, recovery, delay),
       castBlock: (text) => this.hud.castBlock(text), refreshSheet: () => this.sheet.refreshSheet(), fx: () => this.fx, spellObjects: () => this.objects,
     }));
     this.cleanups.push(() => this.casting.dispose());
@@ -311,13 +322,14 @@ export class ArenaController {
     // 13. The input, the client's events and the arena's music.
     this.bindInput();
     this.bindClient();
-    initHud(this);
+    this.hud.start(this.root);
+    this.cleanups.push(() => this.hud.dispose());
     initServerEvents(this, { readSlots: readiedSlots });
     initMatch(this);
     initObjectives(this);
     this.sheet = partMade('sheet', new ArenaSheet({
       client, slot: o.slot, character: o.character ?? null, book: o.book ?? null, spellKeys: () => this.spellKeys,
-      assign: (keys) => this.casting.assign(keys), toast: (text, tone) => this.toast(text, tone),
+      assign: (keys) => this.casting.assign(keys), toast: (text, tone) => this.hud.toast(text, tone),
     }));
     this.cleanups.push(() => this.sheet.close());
     this.admin = partMade('admin', new ArenaAdmin({
@@ -331,15 +343,15 @@ export class ArenaController {
     this.tips = partMade('tips', new ArenaTips({
       client, team: o.team, character: o.character, body: () => this.body, shownAt: (id) => this.remotePlayers.shownAt(id),
       lastCastAt: () => this.casting.lastCastAt(), touchActive: () => this.touch?.active, ownShrineFallen: () => this.ownShrineFallen(),
-      root: this.root, logLine: (text, cls, category) => this.logLine(text, cls, category),
+      root: this.root, logLine: (text, cls, category) => this.hud.logLine(text, cls, category),
     }));
     this.cleanups.push(() => this.tips.dispose());
     initPrivatePill(this);
     this.panels = partMade('panels', new ArenaPanels({
       root: this.root, topBar: this.topBar, gear: this.gear,
       column: [this.matchHud?.root, this.matchBanner, this.escortHud?.root, this.warfrontHud?.root, this.notices?.el],
-      chatPanel: () => this.chatPanel, helpPanel: () => this.helpPanel, minimap: () => this.minimap?.root,
-      hudPieces: () => ({ sites: this.hud?.sitesEl, bottom: this.hud?.bottom, toasts: this.hud?.toasts }),
+      chatPanel: () => this.hud.chatPanel(), helpPanel: () => this.helpPanel, minimap: () => this.minimap?.root,
+      hudPieces: () => this.hud.pieces(),
       touchTop: () => this.touch?.top, rosterEl: () => this.rosterEl,
     }));
     this.cleanups.push(() => this.panels.dispose());
@@ -566,7 +578,7 @@ export class ArenaController {
   // A banner when banners show, else a toast, through the HUD's pieces.
   #notice(text, tone) {
     if (this.banners && prefs.get('hud.banners') !== '0') this.banners.show({ text, team: 0, mine: false }, Date.now());
-    else this.toast?.(text, tone);
+    else this.hud.toast(text, tone);
   }
 
   #rotationChanged(state) {
@@ -576,7 +588,7 @@ export class ArenaController {
     if (state.phase !== RotationPhase.Cooldown || before === RotationPhase.Cooldown) return;
     const text = rotationNoticeText(state);
     this.#notice(text, 'good');
-    this.logLine?.(texts.rotationLog(state.name || texts.rotationDefaultName, text), { tone: 'good', category: 'objectives' });
+    this.hud.logLine(texts.rotationLog(state.name || texts.rotationDefaultName, text), { tone: 'good', category: 'objectives' });
   }
 
   #expEventChanged(event) {
@@ -729,7 +741,7 @@ export class ArenaController {
     }
 
     // 18. The HUD.
-    this.refreshHud(time);
+    this.hud.refreshHud(time);
     this.eventsFrame(time);
     this.matchFrame(time);
     this.objectivesFrame(time);
@@ -786,7 +798,7 @@ export class ArenaController {
     if (this.autoScale.update(interval, feed.drawMs, cost, time, feed.gpuMs)) this.fit();
     if (!settleTold && settles === 0 && this.autoScale.settles > 0) {
       settleTold = true;
-      this.logLine?.(texts.autoSettled(Math.round(this.autoScale.scale * 100)), { cls: texts.autoSettledClass });
+      this.hud.logLine(texts.autoSettled(Math.round(this.autoScale.scale * 100)), { cls: texts.autoSettledClass });
     }
   }
 
@@ -954,7 +966,6 @@ export class ArenaController {
 assembleController(ArenaController.prototype, {
   input: inputMethods,
   frameBillboards: frameBillboardsMethods,
-  hud: hudMethods,
   effectDrawers: effectDrawerMethods,
   serverEvents: serverEventMethods,
   match: matchMethods,

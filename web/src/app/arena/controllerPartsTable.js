@@ -12,11 +12,6 @@ export const CONTROLLER_PARTS = Object.freeze({
   controller: ['closeMenu', 'closeOverlays', 'fit', 'leave', 'openMenu', 'toggleOptions'],
   input: ['bindInput', 'held', 'input', 'lookBy', 'lookKeys', 'pollPad', 'requestLock', 'selectSlot', 'syncResume', 'toggleLookProjection'],
   frameBillboards: ['billboardDebugEntries', 'billboards', 'bodyAt'],
-  hud: [
-    'append', 'chatAllowed', 'chatAllowedTargets', 'chatFreeForAll', 'chatHeadButton', 'colourNames', 'cycleChatTab', 'effectLanded',
-    'hudNow', 'line', 'logLine', 'logParts', 'openChat', 'orderOf', 'refreshHud', 'renderChatTo', 'sendChat', 'toast',
-    'toggleChatFolded', 'toggleChatGrown', 'turnChatTo', 'who',
-  ],
   effectDrawers: ['drawerCtx', 'fxBolt', 'fxEffect', 'fxImpact', 'fxStatus', 'fxTargeted', 'fxUltimate', 'stepEffects'],
   serverEvents: ['eventsFrame', 'monsterOf', 'plainName'],
   match: [
@@ -47,4 +42,11 @@ export const PART_OPERATIONS = Object.freeze({
     'use',
   ],
   stripWorkers: ['dropFailedWorkers', 'pool', 'poolSprites', 'poolThreads', 'startPoolFrame', 'startWorkers', 'stopWorkers'],
+  hud: [
+    'append', 'castBlock', 'chatAllowed', 'chatAllowedTargets', 'chatFreeForAll', 'chatHeadButton', 'chatPanel', 'chatSettings',
+    'clearHitText', 'colourNames', 'cycleChatTab', 'dispose', 'effectLanded', 'feedbackWith', 'healNote', 'hitMarker', 'hitText',
+    'hudNow', 'hurt', 'line', 'logLine', 'logParts', 'openChat', 'orderOf', 'pieces', 'poolMeter', 'refreshHud', 'renderChatTo',
+    'sendChat', 'sinkToasts', 'sites', 'sitesForm', 'sitesShowing', 'spellBar', 'spellBarWild', 'start', 'toast', 'toggleChatFolded',
+    'toggleChatGrown', 'turnChatTo', 'who',
+  ],
 });

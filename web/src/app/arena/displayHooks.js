@@ -13,7 +13,7 @@ export function initDisplayHooks(c) {
   c.hudCommand = (text) => {
     if (!isHudCommand(text)) return false;
     const hidden = setHudHidden(!hudHidden());
-    c.logLine?.(hidden ? hudHiddenTexts.hint : hudHiddenTexts.shown, 'sys', 'system');
+    c.hud.logLine(hidden ? hudHiddenTexts.hint : hudHiddenTexts.shown, 'sys', 'system');
     return true;
   };
   // A match that ends shows the HUD again: the results are meant to be seen.
@@ -30,7 +30,7 @@ export function initDisplayHooks(c) {
     c.topBar.after(dock.el);
     c.cleanups.push(onInfoDocked(follow), () => dock.el.remove());
   }
-  const order = () => setCrosshairTeam({ team: c.o?.team ?? 0, ffa: Boolean(c.chatFreeForAll?.()) });
+  const order = () => setCrosshairTeam({ team: c.o?.team ?? 0, ffa: Boolean(c.hud.chatFreeForAll()) });
   order();
   const timer = setInterval(order, ORDER_CHECK_MS);
   c.cleanups.push(() => {

@@ -62,23 +62,23 @@ export const serverEventMethods = {
     return parts.map((p) => {
       if (typeof p === 'string') return p;
       if (p?.icon) return ultimate ? ultimateIconElement(ultimate, undefined, 16, 'log-ult-icon') : '';
-      return this.who(p.who, Boolean(p.cap), p.text);
+      return this.hud.who(p.who, Boolean(p.cap), p.text);
     });
   },
 
   logWorded(line, category, source, ultimate = 0) {
     if (!line) return false;
-    return this.logParts(this.partNodes(line.parts, ultimate), line.cls, category ?? line.category ?? 'combat', source);
+    return this.hud.logParts(this.partNodes(line.parts, ultimate), line.cls, category ?? line.category ?? 'combat', source);
   },
 
   toastParts(parts, tone) {
     if (!parts) return;
     const text = parts.map((p) => (typeof p === 'string' ? p : p?.icon ? '' : p?.text ?? this.plainName(p.who, p.cap))).join('');
-    this.toast(text, tone);
+    this.hud.toast(text, tone);
   },
 
   plainName(id, cap = false) {
-    return this.who(id, cap).textContent;
+    return this.hud.who(id, cap).textContent;
   },
 
   // A monster, a non-player body wearing a monster's art, or one that just
@@ -102,7 +102,7 @@ export const serverEventMethods = {
     if (!p || p.npc || this.monsterOf(p.id)) return;
     const order = p.team > 0 ? orderNames[p.team] : joinTexts.unknownOrder;
     const cls = classById(p.class)?.name ?? '';
-    this.logLine(joinTexts.entered(archName(p.name ?? `#${p.id}`, p.class), order, cls), 'sys', 'system');
+    this.hud.logLine(joinTexts.entered(archName(p.name ?? `#${p.id}`, p.class), order, cls), 'sys', 'system');
   },
 
   onPlayerLeft(p) {
@@ -111,7 +111,7 @@ export const serverEventMethods = {
     this.killMemory.forget(p.id);
     this.deaths.delete(p.id);
     if (this.leaving || p.npc || this.monsterOf(p.id)) return;
-    this.logLine(joinTexts.left(p.name ?? `#${p.id}`), 'sys', 'system');
+    this.hud.logLine(joinTexts.left(p.name ?? `#${p.id}`), 'sys', 'system');
   },
 
   onChatLine(line) {
@@ -120,7 +120,7 @@ export const serverEventMethods = {
     if (!m) return;
     this.featToasts?.level(Number(m[1]));
     this.o.sounds?.playFeat?.('level');
-    this.tips.trigger('levelup', this.hudNow());
+    this.tips.trigger('levelup', this.hud.hudNow());
   },
 
   onCharacterUpdate(u) {
@@ -129,10 +129,10 @@ export const serverEventMethods = {
     if (c.spellKeys && this.readSlots) this.spellKeys = this.readSlots(c.spellKeys);
     const { lines, toast } = characterUpdateTexts(u, this.o.character?.level);
     if (c.level !== undefined && this.o.character) this.o.character.level = c.level;
-    for (const text of lines) this.logLine(text, 'exp', 'system');
-    if (toast) this.toast(toast, 'good');
+    for (const text of lines) this.hud.logLine(text, 'exp', 'system');
+    if (toast) this.hud.toast(toast, 'good');
     this.sheet.refreshSheet();
-    this.refreshHud(CLOCK(), true);
+    this.hud.refreshHud(CLOCK(), true);
   },
 
   // ---- Spell objects and statuses ----
@@ -166,9 +166,10 @@ export const serverEventMethods = {
     if (!line) return;
     this.logWorded(line, 'combat');
     if (line.fear) {
-      this.toast(statusTexts.feared, 'bad');
-      this.hud.vignette?.classList?.add('fear-shimmer');
-      setTimeout(() => this.hud?.vignette?.classList?.remove('fear-shimmer'), FEAR_SHIMMER_MS);
+      this.hud.toast(statusTexts.feared, 'bad');
+      const { vignette } = this.hud.pieces();
+      vignette.classList.add('fear-shimmer');
+      setTimeout(() => vignette.classList.remove('fear-shimmer'), FEAR_SHIMMER_MS);
     }
   },
 
@@ -186,15 +187,15 @@ export const serverEventMethods = {
 };
 
 // The hit feedback of the vitals layer: `hurt`, `hitMarker`, `hitText`,
-// `clearHitText` on the controller's `hud`, over the layer's own elements.
+// `clearHitText`, handed to the HUD, over the layer's own elements.
 function feedbackLayer(c) {
-  const hud = c.hud;
+  const hud = c.hud.pieces();
   const vignette = new DamageVignette(hud.vignette, { reduced: prefersReducedMotion });
-  const text = new HitTextView(hud.hitTextEl);
+  const text = new HitTextView(hud.hitText);
   const timers = new Set();
-  hud.hurt ??= (amount, maximum, now = CLOCK(), kind = '') => vignette.hit(amount, maximum, now, kind);
-  hud.hitMarker ??= (kind, ms) => {
-    const t = flashMarker(hud.hitMarkerEl, kind, ms, (fn, wait) => {
+  const hurt = (amount, maximum, now = CLOCK(), kind = '') => vignette.hit(amount, maximum, now, kind);
+  const hitMarker = (kind, ms) => {
+    const t = flashMarker(hud.hitMarker, kind, ms, (fn, wait) => {
       const id = setTimeout(() => {
         timers.delete(id);
         fn();
@@ -204,8 +205,7 @@ function feedbackLayer(c) {
     });
     return t;
   };
-  hud.hitText ??= (line, now = CLOCK()) => text.push(line, now);
-  hud.clearHitText ??= () => text.clear();
+  c.hud.feedbackWith({ hurt, hitMarker, hitText: (line, now = CLOCK()) => text.push(line, now), clearHitText: () => text.clear() });
   return () => {
     for (const id of timers) clearTimeout(id);
     vignette.clear();
@@ -259,7 +259,7 @@ export function initServerEvents(c, { readSlots } = {}) {
   const offFeedback = feedbackSettings.onChange((record) => {
     c.feedback = record;
     applyFeedbackClasses(document.body, record);
-    if (!record.hitText) c.hud.clearHitText?.();
+    if (!record.hitText) c.hud.clearHitText();
   });
   const dropLayer = feedbackLayer(c);
 
@@ -267,7 +267,7 @@ export function initServerEvents(c, { readSlots } = {}) {
     me: client.arenaPlayerId,
     known: (id) => Boolean(client.players?.has?.(id) || c.monsterOf(id)),
     spellType: (id) => c.o.book?.get?.(id)?.type,
-    teamKill: (a, b) => isTeamKill(a, b, c.orderOf(a), c.orderOf(b)) && !c.chatFreeForAll(),
+    teamKill: (a, b) => isTeamKill(a, b, c.hud.orderOf(a), c.hud.orderOf(b)) && !c.hud.chatFreeForAll(),
     monsterArticle: (id) => c.monsterOf(id)?.article,
     nameOf: (id) => c.plainName(id),
   });
@@ -286,7 +286,7 @@ export function initServerEvents(c, { readSlots } = {}) {
   c.songBars = [new SongBar((id) => c.silenceSong(id)), new SongBar((id) => c.silenceSong(id), true)];
   for (const bar of c.songBars) bar.pipArt = (stacks) => crescendoPips(stacks, true);
   c.songBars[1].keyArt = () => anthemKey();
-  c.hud.bottom?.prepend?.(c.ultMeter.el, c.songBars[0].el, c.songBars[1].el);
+  c.hud.pieces().bottom.prepend(c.ultMeter.el, c.songBars[0].el, c.songBars[1].el);
   c.refreshSongBars();
   // The bars take their pictures once the icon list is here.
   loadSpellIcons(() => {
@@ -298,11 +298,11 @@ export function initServerEvents(c, { readSlots } = {}) {
   });
 
   // Compact mode: toasts and banners become notices.
-  c.hud.toastSink = (text, tone) => {
+  c.hud.sinkToasts((text, tone) => {
     if (!c.compact) return false;
     c.notices.push(text, ['good', 'warn', 'bad'].includes(tone) ? tone : '', 0, noticeTimes.lifeMs);
     return true;
-  };
+  });
   c.banners.sink = (item) => {
     if (!c.compact) return false;
     const tone = item.admin ? 'admin' : item.finale ? 'event' : item.mine ? 'warn' : '';
@@ -352,7 +352,7 @@ export function initServerEvents(c, { readSlots } = {}) {
     offFeedback();
     offFeed();
     dropLayer();
-    c.hud.toastSink = undefined;
+    c.hud.sinkToasts(undefined);
     c.empowerLoop?.stop?.(0);
     for (const w of c.ultWindups.values()) w?.stop?.(0);
     c.countdown.dispose();

@@ -86,7 +86,7 @@ export const ultimateEventMethods = {
     const shown = this.calloutMerger.show(u.name, side === 'mine', now, warfront);
     if (shown.kind === 'held') return;
     if (shown.kind === 'combined') this.ultCallout.showCombined(shown.count, shown.names);
-    else this.ultCallout.show(u, side === 'mine' ? undefined : this.who(ev.caster, true), ev.team, side);
+    else this.ultCallout.show(u, side === 'mine' ? undefined : this.hud.who(ev.caster, true), ev.team, side);
   },
 
   // The own ultimate effects' sounds: the Empowered loop, the Dawn Ward
@@ -122,7 +122,7 @@ export const ultimateEventMethods = {
     const ready = Boolean(view?.ready) && !((s.flags ?? 0) & UltimateState.Off) && !client.vitals?.dead;
     if (ready && !this.ultWasReady) {
       sounds?.play?.(ultimateSounds.ready, undefined, READY_VOLUME);
-      this.toast(meterTexts.readyToast(view.name, key), 'good');
+      this.hud.toast(meterTexts.readyToast(view.name, key), 'good');
     }
     this.ultWasReady = ready;
     this.touch?.ultState?.(Boolean(view), (s.charge ?? 0) / 1000, ready && !(wait > 0), meterTexts.touchLabel, view?.id ?? 0);

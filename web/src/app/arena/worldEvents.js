@@ -29,11 +29,11 @@ export const worldEventMethods = {
     const names = (o) => orderNames[o] ?? orderNames[0];
     names.short = (o) => orderShortNames[o] ?? orderShortNames[0];
     for (const step of escortEvent(view, kind, n, side, names)) {
-      if (step.log) this.logLine(step.log, step.tone, 'objectives');
+      if (step.log) this.hud.logLine(step.log, step.tone, 'objectives');
       if (step.announcer) this.o.sounds?.playAnnouncer?.(step.announcer);
       if (step.setupCount !== undefined) this.countdown?.setupCount(step.setupCount);
       if (step.setupNow) this.countdown?.setupNow();
-      if (step.toast) this.toast(step.toast, step.tone);
+      if (step.toast) this.hud.toast(step.toast, step.tone);
     }
   },
 
@@ -47,8 +47,8 @@ export const worldEventMethods = {
     this.epicToasts.push({ text: toast.text, tone: toast.tone, at: Date.now() });
     if (this.epicToasts.length > EPIC_TOASTS_KEPT) this.epicToasts.splice(0, this.epicToasts.length - EPIC_TOASTS_KEPT);
     if (own && toast.tone === 'bad') this.matchAlert(toast.text);
-    this.toast(toast.text, toast.tone);
-    this.logLine(warfrontLog(toast.text), toast.tone || 'exp', 'objectives');
+    this.hud.toast(toast.text, toast.tone);
+    this.hud.logLine(warfrontLog(toast.text), toast.tone || 'exp', 'objectives');
   },
 
   onBardSong(song) {
@@ -83,18 +83,18 @@ export const worldEventMethods = {
   onWildHotbar(kind, now = CLOCK()) {
     if (kind === 'rerolled') {
       this.wildFlashUntil = now + WILD_FLASH_MS;
-      this.toast(vitalsTexts.wildRerolled, 'warn');
+      this.hud.toast(vitalsTexts.wildRerolled, 'warn');
     } else if (kind === 'dealt' && !this.wildTold) {
       this.wildFlashUntil = now + WILD_FLASH_MS;
     }
     if (kind !== 'off') this.wildTold = true;
     this.sheet.refreshSheet();
-    this.refreshHud(now, true);
+    this.hud.refreshHud(now, true);
     this.wildBar(now);
   },
 
   wildBar(now) {
-    this.hud?.spellBarWild?.(Boolean(this.o.client.wildHotbar), now < (this.wildFlashUntil ?? -Infinity));
+    this.hud.spellBarWild(Boolean(this.o.client.wildHotbar), now < (this.wildFlashUntil ?? -Infinity));
   },
 
   // ---- Creatures ----
@@ -158,7 +158,7 @@ export const worldEventMethods = {
         if (box) obstacles.push(box);
       }
     }
-    const chat = visibleBox(this.chatPanel);
+    const chat = visibleBox(this.hud.chatPanel());
     if (chat) obstacles.push(chat);
     const spot = feedPlacement({
       width: w, height: h, k: hudScale(), size: this.arenaFeed.size, chat,

@@ -395,8 +395,8 @@ describe('the ghost panel', () => {
     test(`dead, it words the wait by the own shrine: ${name}`, () => {
       const client = fakeClient({ vitals: { dead: true, respawnMs: 2500 }, shrines, match: { state: 0, shrines: kinds } });
       const { controller } = start({ client, options: { team } });
-      controller.refreshHud(clock.t, true);
-      const text = controller.hud.ghostText.textContent;
+      controller.hud.refreshHud(clock.t, true);
+      const text = controller.root.querySelector('.ghost-text').textContent;
       assert.equal(text.includes('Your shrine has fallen.'), fallen, text);
       assert.equal(text.includes('Press E to call on your shrine\'s power (in 3 s)'), !fallen, text);
       controller.stop();
@@ -418,8 +418,8 @@ describe('the effect list and the match experience', () => {
     });
     const { controller } = start({ client });
     try {
-      controller.refreshHud(clock.t, true);
-      const row = controller.hud.effects.querySelector('.eff-companion');
+      controller.hud.refreshHud(clock.t, true);
+      const row = controller.root.querySelector('.effects').querySelector('.eff-companion');
       assert.ok(row, 'a companion row with health');
       assert.match(row.querySelector('.eff-name').textContent, / 40%$/);
     } finally {
@@ -433,9 +433,9 @@ describe('the effect list and the match experience', () => {
     const client = fakeClient({ statusesOf: () => [{ kind: StatusKind.Stun, until: Number.MAX_SAFE_INTEGER }] });
     const { controller } = start({ client });
     try {
-      controller.refreshHud(clock.t, true);
-      const icon = controller.hud.effects.querySelector('img.eff-status-icon');
-      assert.ok(icon, controller.hud.effects.innerHTML);
+      controller.hud.refreshHud(clock.t, true);
+      const icon = controller.root.querySelector('.effects').querySelector('img.eff-status-icon');
+      assert.ok(icon, controller.root.querySelector('.effects').innerHTML);
       assert.equal(icon.getAttribute('srcset'), '/art/ulticon-status-stunned-32.png 32w');
     } finally {
       controller.stop('');
@@ -446,8 +446,8 @@ describe('the effect list and the match experience', () => {
     const client = fakeClient({ match: { state: 0, shrines: [] }, arenaExp: { combat: 100, objective: 250, bonus: 20 } });
     const { controller } = start({ client });
     try {
-      controller.refreshHud(clock.t, true);
-      const xp = controller.hud.matchXp;
+      controller.hud.refreshHud(clock.t, true);
+      const xp = controller.root.querySelector('.match-xp');
       assert.equal(xp.textContent, '+220');
       assert.match(xp.title, /: 100 combat, 100 of 250 objective \(objective counts up to your combat experience\), 20 bonus\. /);
     } finally {
@@ -793,7 +793,7 @@ describe('notices', () => {
     const shown = [];
     const logged = [];
     controller.banners = { show: (item) => shown.push(item.text), dispose() {} };
-    controller.logLine = (text, how) => logged.push([text, how]);
+    controller.hud.logLine = (text, how) => logged.push([text, how]);
     return { controller, client, shown, logged };
   }
 

@@ -14,7 +14,6 @@ const app = fileURLToPath(new URL('../../../../../web/src/app/', import.meta.url
 const PART_MODULES = {
   input: [['arena/input/input.js', 'inputMethods']],
   frameBillboards: [['arena/view/frameBillboards.js', 'frameBillboardsMethods']],
-  hud: [['arena/hud/refresh.js', 'hudMethods'], ['arena/hud/chat/lines.js', 'linesMethods']],
   effectDrawers: [['arena/view/effectDrawers.js', 'effectDrawerMethods']],
   serverEvents: [
     ['arena/serverEvents.js', 'serverEventMethods'], ['arena/combatEvents.js', 'combatEventMethods'],

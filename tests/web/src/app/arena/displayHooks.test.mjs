@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { freshPageEachTest } from '../memoryStorage.mjs';
 import { SocialState } from '../../../../../web/src/app/client/socialState.js';
 import { initMatch, matchMethods } from '../../../../../web/src/app/arena/match/matchWiring.js';
-import { linesMethods } from '../../../../../web/src/app/arena/hud/chat/lines.js';
+import { hudOver } from './fakeParts.mjs';
 import { initDisplayHooks } from '../../../../../web/src/app/arena/displayHooks.js';
 import { hudHidden } from '../../../../../web/src/app/display/displayPrefs.js';
 import { infoDocked, saveInfoDocked } from '../../../../../web/src/app/arena/hud/infoBox.js';
@@ -26,7 +26,7 @@ function arena() {
   s.clock = () => 100_000;
   s.arenaId = 5;
   s.arenaPlayerId = ME;
-  const c = Object.assign(Object.create({ ...linesMethods, ...matchMethods }), {
+  const c = Object.assign(Object.create(matchMethods), {
     running: true, compact: false, matchHudAt: 0, boardAt: 0, cleanups: [], keys: new Set(), touchKeys: new Set(), lines: [],
     logLine(text) { this.lines.push(text); },
     casting: { castFreeForAll: () => false },
@@ -37,6 +37,7 @@ function arena() {
   c.root.append(c.topBar);
   document.body.append(c.root);
   c.o = { client: s, team: 1, listing: { id: 5, name: 'Ring', mode: 0 }, character: { name: 'Mira', level: 7 }, arena: { gridId: 7 } };
+  c.hud = hudOver(c);
   initMatch(c);
   initDisplayHooks(c);
   return c;

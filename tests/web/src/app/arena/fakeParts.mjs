@@ -1,4 +1,6 @@
 import { CONTROLLER_PARTS, PART_OPERATIONS } from '../../../../../web/src/app/arena/controllerPartsTable.js';
+import { ArenaHud } from '../../../../../web/src/app/arena/hud/refresh.js';
+import { ArenaCasting } from '../../../../../web/src/app/arena/combat/casting.js';
 
 // Stand-ins for what the named parts of the arena controller offer the
 // others: each method records its name and arguments in `calls` and answers
@@ -18,4 +20,53 @@ export function partRecorders(parts, calls = []) {
     for (const name of CONTROLLER_PARTS[part]) methods[name] = recorder(name);
   }
   return methods;
+}
+
+// The arena's own HUD over a fake controller `c` (made once `c.o` is
+// there), with the ports the controller would give it; where the fake
+// controller records toasts and log lines itself (`toast`, `logLine`,
+// `logParts`), the HUD hands them on to it, read at each call, so a test
+// that swaps its recorder still hears them.
+// A casting part over the fake controller's client and order, every other
+// port a stand-in: its rules (free-for-all or not) as the arena answers them.
+export function castingRules(c) {
+  return new ArenaCasting({
+    ...Object.fromEntries(ArenaCasting.PORTS.map((name) => [name, () => {}])),
+    client: c.o.client, team: c.o.team ?? null, arena: c.o.arena ?? {}, spellKeys: () => [],
+  });
+}
+
+export function hudOver(c, ports = {}) {
+  const o = c.o;
+  const hud = new ArenaHud({
+    ...Object.fromEntries(ArenaHud.PORTS.map((name) => [name, () => {}])),
+    client: o.client, book: o.book ?? null, listing: o.listing ?? null, character: o.character ?? null, team: o.team ?? null,
+    arena: o.arena ?? null, running: () => c.running, body: () => c.body, aimTarget: () => c.aimTarget, matchExpGap: () => 0,
+    feed: () => c.feed, clearKeys: () => c.keys?.clear(), runningNow: () => false, ownShrineFallen: () => false,
+    castFreeForAll: () => castingRules(c).castFreeForAll(), matchMode: () => c.matchMode(),
+    ...ports,
+  });
+  for (const name of ['toast', 'logLine', 'logParts']) {
+    if (Object.hasOwn(c, name) || name in Object.getPrototypeOf(c)) hud[name] = (...args) => c[name](...args);
+  }
+  return hud;
+}
+
+// `methods` with a `hud` that hands each of the HUD's operations on to the
+// fake controller's own method of that name (read at each call; nothing when
+// it has none), for fakes that record toasts and lines themselves. A `hud`
+// the fake is given keeps its own stand-ins over them.
+export function withHudOps(methods) {
+  const proto = { ...methods };
+  Object.defineProperty(proto, 'hud', {
+    get() {
+      const own = this.hudStandIns ?? {};
+      const handOn = (name) => (...args) => (typeof this[name] === 'function' ? this[name](...args) : undefined);
+      return Object.fromEntries(PART_OPERATIONS.hud.map((name) => [name, own[name] ?? handOn(name)]));
+    },
+    set(standIns) {
+      this.hudStandIns = standIns;
+    },
+  });
+  return proto;
 }

@@ -11,6 +11,7 @@ import { ArtReadiness } from '../../../../../web/src/app/arena/view/artReadiness
 import { RendererChoice } from '../../../../../web/src/app/arena/view/rendererSwitch.js';
 import { RemotePlayers } from '../../../../../web/src/app/arena/remotePlayers.js';
 import { ArenaCasting } from '../../../../../web/src/app/arena/combat/casting.js';
+import { ArenaHud } from '../../../../../web/src/app/arena/hud/refresh.js';
 import { fakeMoveLink } from './input/fakeInput.mjs';
 
 // The parts of the arena made as objects of their own, each with a full set
@@ -27,6 +28,7 @@ const PARTS = [
   ['remotePlayers', RemotePlayers, () => ({ client: { motion: { configure() {} } } }), { now: 0, load: async () => undefined }],
   ['rendererChoice', RendererChoice, () => ({ client: {}, arena: {}, view: null, names: null, renderer: {}, stripWorkers: {}, autoScale: {} })],
   ['casting', ArenaCasting, () => ({ arena: {}, spellKeys: () => [] })],
+  ['hud', ArenaHud, () => ({})],
 ];
 
 const stand = (Part, given) => ({ ...Object.fromEntries(Part.PORTS.map((name) => [name, () => {}])), ...given() });

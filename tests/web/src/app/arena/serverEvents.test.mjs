@@ -17,6 +17,7 @@ import { SpellBook } from '../../../../../web/engine/src/game/spells/spellBook.j
 import { EffectKind } from '../../../../../web/engine/src/game/spells/spellBookTable.js';
 import { SpellObjectKind, SpellObjectState } from '../../../../../web/engine/src/spells/spellObjectsTable.js';
 import { spellFile } from '../../../engine/src/spellFileFixture.mjs';
+import { withHudOps } from './fakeParts.mjs';
 
 let page;
 beforeEach(() => {
@@ -32,7 +33,7 @@ const shownBodies = (shown) => ({ shownAt: (id) => shown.get(id), forget: (id) =
 function host({ killBanners = false } = {}) {
   const players = new Map([[2, { id: 2, name: 'Oren', team: 2 }], [3, { id: 3, name: 'Mira', team: 2 }]]);
   const said = { toasts: [], deaths: [], lines: [], tips: [], sheetRedraws: 0 };
-  const h = Object.assign(Object.create(serverEventMethods), {
+  const h = Object.assign(Object.create(withHudOps(serverEventMethods)), {
     o: {
       team: 1,
       character: {},
@@ -303,7 +304,7 @@ test("the server's moving floors: known states at start, then each message moves
   const client = new ClientState();
   client.arenaId = 4;
   const played = [];
-  const h = Object.assign(Object.create(serverEventMethods), {
+  const h = Object.assign(Object.create(withHudOps(serverEventMethods)), {
     o: { client, arena, sounds: { play: (id, at) => played.push([id, at]) } },
     body: { x: 460, y: 200, z: 0 },
     running: true,
@@ -335,7 +336,7 @@ test("another player's dispell sounds its spell's effect sound where it happened
   const spell = { id: 30, type: 8, rec: { cast_sound: 41, effect_sound: 42, sound_range: 300, death_sound_range: 900, effect_sound_range: 500 } };
   const quiet = { id: 31, type: 8, rec: { cast_sound: 41, sound_range: 300 } };
   const book = new Map([[30, spell], [31, quiet]]);
-  const h = Object.assign(Object.create(serverEventMethods), {
+  const h = Object.assign(Object.create(withHudOps(serverEventMethods)), {
     o: { client, book, sounds: { play: (id, at) => played.push([id, at]) } },
     running: true,
   });

@@ -25,7 +25,7 @@
 //   held(action)          whether the input holds an action
 //   panelOpen(), menuOpen()   an admin panel, the gear menu (and its Config)
 //   trigger(id, now)      a tip for the tips
-//   toast(text, tone), logLine(text, cls, category), refreshHud(now)   the HUD
+//   toast(text, tone), logLine(text, cls, category), refreshHud()   the HUD (refreshHud draws it again at once)
 //   spellBar(slots, selected, recovery, delay), castBlock(text)   the
 //                         HUD's spell bar and cast-block line
 //   refreshSheet()        the character sheet
@@ -1027,7 +1027,7 @@ export class ArenaCasting {
     this.#p.setSpellKeys(next);
     this.syncBar();
     this.#p.refreshSheet();
-    this.#p.refreshHud(true);
+    this.#p.refreshHud();
     try {
       await client.saveCharacter(character, slot, { spellKeys: next });
       if (character) character.spellKeys = next.slice();
@@ -1037,7 +1037,7 @@ export class ArenaCasting {
         this.#p.setSpellKeys(old);
         this.syncBar();
         this.#p.refreshSheet();
-        this.#p.refreshHud(true);
+        this.#p.refreshHud();
       }
       this.#p.toast(error?.message ?? String(error), 'bad');
       return false;

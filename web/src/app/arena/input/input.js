@@ -201,7 +201,7 @@ export const inputMethods = {
         c.binds = binds;
         c.keys.clear();
         c.renderHelp();
-        c.refreshHud(true);
+        c.hud.refreshHud(true);
       }),
       onPadBinds((binds) => {
         c.padBinds = binds;
@@ -269,7 +269,7 @@ export const inputMethods = {
       }
       if (!locked() || !event.deltaY) return;
       c.stepSlot(event.deltaY > 0 ? 1 : -1);
-      c.refreshHud(true);
+      c.hud.refreshHud(true);
     }, { passive: true });
 
     // Keyboard.
@@ -286,9 +286,7 @@ export const inputMethods = {
     // The pad.
     on(window, 'gamepadconnected', (event) => {
       const line = padConnectedText(event.gamepad?.id, c.padBinds);
-      // Without the arena's log the line still reaches the console.
-      if (typeof c.logLine === 'function') c.logLine(line, { category: 'system' });
-      else console.info(line);
+      c.hud.logLine(line, { category: 'system' });
     });
 
     this.recovery = new InputRecovery({
@@ -371,7 +369,7 @@ export const inputMethods = {
     switch (code) {
       case 'KeyR':
         this.autoRun = !this.autoRun;
-        this.toast(this.autoRun ? inputTexts.alwaysRun : inputTexts.walk);
+        this.hud.toast(this.autoRun ? inputTexts.alwaysRun : inputTexts.walk);
         break;
       case 'KeyK':
         this.sheet.toggleSheet();
@@ -383,7 +381,7 @@ export const inputMethods = {
         this.askLeave();
         break;
       case 'KeyM':
-        this.toast(this.o.sounds?.settings?.muted ? inputTexts.soundOff : inputTexts.soundOn);
+        this.hud.toast(this.o.sounds?.settings?.muted ? inputTexts.soundOff : inputTexts.soundOn);
         break;
       case 'KeyV':
         this.toggleLookProjection();
@@ -401,7 +399,7 @@ export const inputMethods = {
     const retail = !readLookProjection();
     storeLookProjection(retail);
     this.perspective = retail;
-    this.toast(retail ? inputTexts.lookRetail : inputTexts.lookShift);
+    this.hud.toast(retail ? inputTexts.lookRetail : inputTexts.lookShift);
   },
 
   // A newly pressed action (or a code bound to none).
@@ -410,25 +408,25 @@ export const inputMethods = {
       case 'chat':
         this.keys.clear();
         if (document.pointerLockElement) document.exitPointerLock?.();
-        this.openChat();
+        this.hud.openChat();
         return;
       case 'scoreboard':
         if (code?.startsWith('Mouse')) this.keys.add(code);
         this.showScoreboard(true);
         return;
       case 'chatTab': {
-        const tab = this.cycleChatTab(shift);
-        if (tab) this.toast(inputTexts.chatTab(tab));
+        const tab = this.hud.cycleChatTab(shift);
+        if (tab) this.hud.toast(inputTexts.chatTab(tab));
         return;
       }
       case 'matchInfo': {
         const mode = this.nextMatchInfo();
-        if (mode) this.toast(inputTexts.matchInfo(mode));
+        if (mode) this.hud.toast(inputTexts.matchInfo(mode));
         return;
       }
       case 'roster': {
         const mode = this.nextRoster();
-        if (mode) this.toast(inputTexts.roster(mode));
+        if (mode) this.hud.toast(inputTexts.roster(mode));
         return;
       }
       default:
@@ -469,7 +467,7 @@ export const inputMethods = {
       case 'pitchLock': {
         const lockedNow = setPitchLock(!this.pitchLock);
         this.pitchLock = lockedNow;
-        this.toast(lockedNow ? inputTexts.pitchLocked : inputTexts.pitchUnlocked);
+        this.hud.toast(lockedNow ? inputTexts.pitchLocked : inputTexts.pitchUnlocked);
         break;
       }
       default:
@@ -492,7 +490,7 @@ export const inputMethods = {
   selectSlot(index) {
     if (index >= this.slotCountNow()) return;
     this.selected = index;
-    this.refreshHud(true);
+    this.hud.refreshHud(true);
   },
 
   held(action) {
@@ -609,12 +607,12 @@ export const inputMethods = {
     if (frame.bias) this.casting.bias();
     if (frame.nextSlot || frame.prevSlot) {
       this.stepSlot(frame.nextSlot ? 1 : -1);
-      this.refreshHud(true);
+      this.hud.refreshHud(true);
     }
     if (frame.slot !== undefined) this.selectSlot(frame.slot);
     if (frame.autoRun) {
       this.autoRun = !this.autoRun;
-      this.toast(this.autoRun ? inputTexts.alwaysRun : inputTexts.padWalk);
+      this.hud.toast(this.autoRun ? inputTexts.alwaysRun : inputTexts.padWalk);
     }
     if (frame.torch) this.casting.toggleTorch();
     if (frame.minimap) this.minimap?.key(false);

@@ -119,15 +119,15 @@ export const matchMethods = {
       rotation: rotation?.forView,
     });
     // "Allies & enemies" follows the order played and the arena's rules.
-    applyTeamColours({ ffa: this.chatFreeForAll(), team });
+    applyTeamColours({ ffa: this.hud.chatFreeForAll(), team });
     const info = matchInfoSetting.read();
     const hasObjective = Boolean(client.escort?.on || client.epic?.on);
     // The Shrines panel over the player list: its form in this layout, and
     // whether it already shows the shrines' percentages.
     const panel = panelFor(layoutFor(info, hasObjective, false, false), rosterSetting.read());
     const shrinesForm = panel.panel ? panel.shrines : 'hidden';
-    if (this.hud) this.hud.sitesForm(shrinesForm);
-    const panelShows = shrinesForm !== 'hidden' && Boolean(this.hud?.sitesShowing);
+    this.hud.sitesForm(shrinesForm);
+    const panelShows = shrinesForm !== 'hidden' && this.hud.sitesShowing();
     const layout = layoutFor(info, hasObjective, panelShows, view?.scoreLabel === 'Shrines');
     if (info !== 'full' && match) {
       const own = (client.shrines ?? []).find((s) => s.team === team && s.id !== 255) ?? match.shrines?.find((s) => s.team === team);
@@ -210,7 +210,7 @@ export const matchMethods = {
   arenaEventToasts(now) {
     const { client, sounds } = this.o;
     const told = this.eventToasts.update(client.arenaEvents, now, { myId: client.arenaPlayerId, marks: client.eventMarks });
-    for (const t of told.toasts) this.toast?.(t.text, t.tone);
+    for (const t of told.toasts) this.hud.toast(t.text, t.tone);
     for (const id of told.sounds) sounds?.play?.(id);
     if (prefs.get('hud.banners') === '0') return;
     for (const b of told.banners) this.banners?.show({ text: b.text, team: 0, mine: false, finale: true, life: b.life }, Date.now());
@@ -254,7 +254,7 @@ export const matchMethods = {
     const change = lightChange(this.fxSeen ? was.light : undefined, is.light);
     if (change && (this.fxSeen || is.light !== 'normal')) told.push(change);
     this.fxSeen = true;
-    for (const t of told) this.toast?.(t.text, t.tone);
+    for (const t of told) this.hud.toast(t.text, t.tone);
   },
 
   // The `match` handler: a new match record.
@@ -270,10 +270,10 @@ export const matchMethods = {
     const told = this.matchAnnouncer.update(record, wall);
     const bannersOn = prefs.get('hud.banners') !== '0';
     if (bannersOn) this.matchBanners(told, now);
-    else for (const item of told) if (item.kind === 'begin') this.toast?.(resultsUi.beginToast(item.text), 'good');
+    else for (const item of told) if (item.kind === 'begin') this.hud.toast(resultsUi.beginToast(item.text), 'good');
     for (const item of this.archNotices.update(record, client.arenaPlayerId)) {
       if (bannersOn) this.matchBanners([item], now);
-      else this.toast?.(item.text, item.kind === 'protected' ? 'warn' : 'good');
+      else this.hud.toast(item.text, item.kind === 'protected' ? 'warn' : 'good');
     }
     if (this.boardShown) this.renderBoard();
     this.matchStatus(CLOCK());

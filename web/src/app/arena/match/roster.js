@@ -64,7 +64,7 @@ export const rosterMethods = {
     head.append(dom('div.pl-counts', {}, T.counts(shrines, (client.pools ?? []).length)));
     const noBots = ((match?.flags ?? 0) & MatchFlag.NoBots) !== 0;
     head.append(dom('div.pl-count', { title: noBots ? T.noBotsTitle : undefined }, T.inArena(rows.length) + (noBots ? T.noBots : '')));
-    const ffa = this.chatFreeForAll?.() ?? !(this.o.team > 0);
+    const ffa = this.hud.chatFreeForAll();
     let body;
     if (form === 'dead') body = this.renderDeadOnly(rows);
     else if (form === 'compact') body = compactBody(rows, this.o.team ?? 0, ffa);
@@ -78,7 +78,7 @@ export const rosterMethods = {
   renderDeadOnly(rows) {
     const { client } = this.o;
     const now = Date.now();
-    const ffa = this.chatFreeForAll?.() ?? !(this.o.team > 0);
+    const ffa = this.hud.chatFreeForAll();
     const rules = client.rules ?? {};
     const timing = { afterMs: (rules.callDeadS || 5) * 1000, againMs: (rules.callAgainS || 20) * 1000 };
     const canCall = ((rules.bits ?? 0) & RuleFlag.NoRaiseCall) === 0;

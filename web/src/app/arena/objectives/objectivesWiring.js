@@ -313,7 +313,7 @@ export const objectivesMethods = {
 
 export function initObjectives(c) {
   const { client, arena } = c.o;
-  const who = (id, cap) => c.who?.(id, cap);
+  const who = (id, cap) => c.hud.who(id, cap);
   c.markMasks = new MarkMasks();
   c.waystoneAnimator = new WaystoneAnimator();
   c.shrineTracker = new ShrineTracker({
@@ -322,8 +322,8 @@ export function initObjectives(c) {
     team: () => c.o.team,
     body: () => c.body,
     eye: () => (c.crouching ? CROUCH_EYE_HEIGHT : EYE_HEIGHT),
-    log: (parts, kind, team) => c.logParts?.(parts.map((p) => (typeof p === 'string' ? p : who(p.who, p.cap))), team !== undefined ? `${kind} t${team}` : kind, 'objectives'),
-    toast: (text, tone) => c.toast?.(text, tone),
+    log: (parts, kind, team) => c.hud.logParts(parts.map((p) => (typeof p === 'string' ? p : who(p.who, p.cap))), team !== undefined ? `${kind} t${team}` : kind, 'objectives'),
+    toast: (text, tone) => c.hud.toast(text, tone),
     sounds: { play: (id, options) => c.o.sounds?.play?.(id, options) },
     who: (id, cap) => c.plainName?.(id, cap) ?? client.players?.get?.(id)?.name ?? '',
     nameOf: (id) => (id === client.arenaPlayerId ? c.o.character?.name : client.players?.get?.(id)?.name) ?? '',
@@ -347,7 +347,7 @@ export function initObjectives(c) {
   });
   c.minimap = new Minimap({
     src: c.o.src, gridId: arena?.gridId, grid: arena?.grid, state: () => c.minimapState(),
-    touch: () => document.body.classList.contains('touch-play'), toast: (text) => c.toast?.(text),
+    touch: () => document.body.classList.contains('touch-play'), toast: (text) => c.hud.toast(text),
   });
   const rows = minimapOptionRows(() => keyLabel(keyBindings()?.minimap?.[0] ?? ''));
   c.minimapRows = rows.rows;

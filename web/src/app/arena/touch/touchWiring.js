@@ -32,7 +32,7 @@ export function initTouch(c) {
     use: () => c.casting.use(),
     ultimate: () => c.casting.fireUltimate(),
     bias: () => c.casting.bias(),
-    chat: () => c.openChat?.(),
+    chat: () => c.hud.openChat(),
     board: (open) => c.showScoreboard?.(open),
     menu: () => [
       { label: sheetTexts.label, run: () => c.sheet.toggleSheet() },
@@ -57,14 +57,14 @@ export function initTouch(c) {
   c.releaseTouch = () => touch.release();
   // In touch play the chat settings box leaves the chat box (too small on a
   // phone) for the arena's root, and goes back when touch play ends.
-  const settings = c.chatBox?.settingsBox;
+  const settings = c.hud.chatSettings();
   const home = settings?.parentNode;
   const homeNext = settings?.nextSibling ?? null;
   // Touch play starts with the chat folded to its tabs: the left thumb
   // needs the lower left, and the CHAT button opens it.
   const show = (on) => {
     touch.setVisible(on);
-    c.toggleChatFolded(on);
+    c.hud.toggleChatFolded(on);
     if (!settings || !home || !c.root) return;
     if (on && settings.parentNode !== c.root) c.root.append(settings);
     else if (!on && settings.parentNode !== home) home.insertBefore(settings, homeNext?.parentNode === home ? homeNext : null);

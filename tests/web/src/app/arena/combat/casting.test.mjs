@@ -23,6 +23,7 @@ import { UltimateEffect } from '../../../../../../web/engine/src/game/spells/ult
 import { GRAND_REBIRTH } from '../../../../../../web/engine/src/game/spells/spellRanksTable.js';
 import { spellFile, at } from '../../../../engine/src/spellFileFixture.mjs';
 import { arenaCells, buildArena } from '../../../../engine/src/fixtures/arena.js';
+import { hudOver } from '../fakeParts.mjs';
 
 const ME = 11;
 const FOE = 12;
@@ -141,6 +142,7 @@ function controller({ pos = START, yaw = EAST, client = fakeClient(), arena = bu
       this.logs.push({ text, ...how });
     },
   });
+  c.hud = hudOver(c);
   c.sheet = new ArenaSheet({
     client, slot: 2, character: c.o.character, book, spellKeys: () => c.spellKeys, assign: (k) => c.casting.assign(k), toast: (text, tone) => c.toast(text, tone),
   });

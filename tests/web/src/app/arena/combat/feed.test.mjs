@@ -7,7 +7,7 @@ import { freshPageEachTest } from '../../memoryStorage.mjs';
 import { ArenaFeed, FeedQueue, feedPlacement } from '../../../../../../web/src/app/arena/combat/feed.js';
 import { feedSettings } from '../../../../../../web/src/app/display/arenaHudSettings.js';
 import { feedSizes } from '../../../../../../web/src/app/display/arenaHudSettingsTable.js';
-import { linesMethods } from '../../../../../../web/src/app/arena/hud/chat/lines.js';
+import { ChatLines } from '../../../../../../web/src/app/arena/hud/chat/lines.js';
 import { applyHudScale } from '../../../../../../web/src/app/display/hudScale.js';
 
 const local = freshPageEachTest();
@@ -82,9 +82,11 @@ test('with mode kills and the chat setting "0", a combat line stays in the chat 
   const feed = new ArenaFeed(feedSettings.read());
   feed.place({ left: 900, top: 12, width: 360, lines: 6, side: 'right' });
   const chat = [];
-  const host = { ...linesMethods, feed: feed.queue, chatBox: { add: (cat, el) => chat.push([cat, el.textContent]) } };
-  host.logLine('You hit Oren for 4.', 'hit', 'combat');
-  host.logLine('Oren killed Tam.', 'kill', 'kills');
+  const lines = new ChatLines({ ...Object.fromEntries(ChatLines.PORTS.map((name) => [name, () => {}])), feed: () => feed.queue });
+  const part = () => document.createElement('div');
+  lines.build({ head: part(), settingsBox: part(), lines: part(), jump: part(), add: (cat, el) => chat.push([cat, el.textContent]) });
+  lines.logLine('You hit Oren for 4.', 'hit', 'combat');
+  lines.logLine('Oren killed Tam.', 'kill', 'kills');
   assert.deepEqual(chat, [['combat', 'You hit Oren for 4.']]);
   assert.deepEqual([...feed.el.querySelectorAll('.af-line')].map((el) => el.textContent), ['Oren killed Tam.']);
   feed.dispose();

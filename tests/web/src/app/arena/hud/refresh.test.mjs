@@ -5,7 +5,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { freshPageEachTest } from '../../memoryStorage.mjs';
 import { ClientState } from '../../../../../../web/src/app/client/clientState.js';
-import { hudMethods } from '../../../../../../web/src/app/arena/hud/refresh.js';
+import { hudOver } from '../fakeParts.mjs';
+import { MatchMode } from '../../../../../../web/engine/src/game/matches/matchModes.js';
 import { VitalsHud } from '../../../../../../web/src/app/arena/hud/vitals/vitalsHud.js';
 import { expEventFrom } from '../../../../../../web/src/app/client/records/lobbyRecords.js';
 import { UltimateEffect } from '../../../../../../web/engine/src/game/spells/ultimatesTable.js';
@@ -24,11 +25,15 @@ function aiming() {
   const client = new ClientState();
   client.arenaId = ARENA;
   client.arenaPlayerId = ME;
-  const c = Object.assign(Object.create(hudMethods), { o: { client, team: 1 }, hud: new VitalsHud(), casting: { castFreeForAll: () => false } });
+  const c = { o: { client, team: 1 }, running: true, aimTarget: undefined };
+  const hud = hudOver(c, { matchMode: () => MatchMode.Conquest });
+  const root = document.createElement('div');
+  hud.start(root);
   const at = (id) => {
     c.aimTarget = id;
-    c.feedTarget();
-    return [c.hud.target.textContent, c.hud.target.className];
+    hud.refreshHud(performance.now(), true);
+    const target = root.querySelector('.target-name');
+    return [target.textContent, target.className];
   };
   return { client, at };
 }
@@ -74,13 +79,14 @@ function listing(arenaId) {
   client.arenaPlayerId = ME;
   let now = Date.UTC(2026, 5, 1, 12);
   client.clock = () => now;
-  const c = Object.assign(Object.create(hudMethods), { o: { client, team: 1, listing: { id: arenaId } }, hud: new VitalsHud(), casting: { castFreeForAll: () => false } });
+  const c = hudOver({ o: { client, team: 1, listing: { id: arenaId } } });
+  const vitals = new VitalsHud();
   const shown = (later = 0) => {
     now += later;
-    c.hud.effectList(c.effectRows(c.hudNow()));
-    return [...c.hud.effects.querySelectorAll('.eff-name')].map((el) => el.textContent);
+    vitals.effectList(c.effectRows(c.hudNow()));
+    return [...vitals.effects.querySelectorAll('.eff-name')].map((el) => el.textContent);
   };
-  return { client, hud: c.hud, shown, at: () => now };
+  return { client, hud: vitals, shown, at: () => now };
 }
 
 test('the own ultimate effects show with time left, the shield and the aegis with their amounts, being slowed never', () => {

@@ -42,12 +42,10 @@ function controller(changes = {}) {
     spellKeys: new Array(14).fill(0),
     admin: { open: false, panelOpen() { return this.open; } },
     toasts: [],
-    toast(text) {
-      this.toasts.push(text);
-    },
   }, changes);
   // The slot count and the spell bar as casting answers them.
   Object.assign(c.casting, { castSlotCount: () => c.slotCount ?? BASE_SLOT_COUNT, syncBar: () => c.spellKeys });
+  c.hud.toast = (text) => c.toasts.push(text);
   return c;
 }
 

@@ -10,8 +10,7 @@ import { SocialState } from '../../../../../../web/src/app/client/socialState.js
 import { initMatch, matchMethods, showExitWrapUp } from '../../../../../../web/src/app/arena/match/matchWiring.js';
 import { rosterSetting, saveTeamLook } from '../../../../../../web/src/app/display/hudSettings.js';
 import { inputMethods } from '../../../../../../web/src/app/arena/input/input.js';
-import { linesMethods } from '../../../../../../web/src/app/arena/hud/chat/lines.js';
-import { VitalsHud } from '../../../../../../web/src/app/arena/hud/vitals/vitalsHud.js';
+import { hudOver } from '../fakeParts.mjs';
 import { serverEventMethods } from '../../../../../../web/src/app/arena/serverEvents.js';
 import { SoundId } from '../../../../../../web/src/app/audio/soundRulesTable.js';
 import { objectivesMethods } from '../../../../../../web/src/app/arena/objectives/objectivesWiring.js';
@@ -42,9 +41,9 @@ function client() {
   return s;
 }
 
-function controller({ mwResults, sounds, hud } = {}) {
-  const c = Object.assign(Object.create({ ...linesMethods, ...inputMethods, ...matchMethods }), {
-    running: true, compact: false, matchHudAt: 0, boardAt: 0, cleanups: [], keys: new Set(), touchKeys: new Set(), hud, toasts: [],
+function controller({ mwResults, sounds, started = false } = {}) {
+  const c = Object.assign(Object.create({ ...inputMethods, ...matchMethods }), {
+    running: true, compact: false, matchHudAt: 0, boardAt: 0, cleanups: [], keys: new Set(), touchKeys: new Set(), toasts: [],
     toast(text) { this.toasts.push(text); },
     banners: { shown: [], show(item) { this.shown.push(item.text); } },
     left: 0,
@@ -66,6 +65,8 @@ function controller({ mwResults, sounds, hud } = {}) {
     },
   };
   c.played = played;
+  c.hud = hudOver(c);
+  if (started) c.hud.start(c.root);
   initMatch(c);
   return c;
 }
@@ -522,13 +523,15 @@ test('the escort bar\'s match line: "Match n" with no head while playing, the he
 
 // A controller whose vitals layer lists the two orders' shrines.
 function withShrines() {
-  const hud = new VitalsHud();
-  hud.sites({ shrines: [{ team: 1, bias: 100, kind: 'normal' }, { team: 2, bias: 40, kind: 'normal' }], pools: [0, 0, 0, 0], myTeam: 1 });
-  const c = controller({ hud });
+  const c = controller({ started: true });
+  c.hud.sites({ shrines: [{ team: 1, bias: 100, kind: 'normal' }, { team: 2, bias: 40, kind: 'normal' }], pools: [0, 0, 0, 0], myTeam: 1 });
   c.o.client.track(stats());
   return c;
 }
-const sitesForm = (c) => (c.hud.sitesEl.classList.contains('off') ? 'hidden' : c.hud.sitesEl.classList.contains('slim') ? 'slim' : 'full');
+const sitesForm = (c) => {
+  const { sites } = c.hud.pieces();
+  return sites.classList.contains('off') ? 'hidden' : sites.classList.contains('slim') ? 'slim' : 'full';
+};
 
 test('the match-info key: full, compact, minimal and round again; the Shrines panel full, slim, then away', () => {
   localStorage.setItem('vq.hud.matchInfo', 'full');

@@ -9,6 +9,7 @@ import { TouchControls } from '../../../../../../web/src/app/arena/touch/touchCo
 import { serverEventMethods } from '../../../../../../web/src/app/arena/serverEvents.js';
 import { UltMeter } from '../../../../../../web/src/app/arena/combat/ultimateMeter.js';
 import { UltimateState } from '../../../../../../web/engine/src/game/spells/ultimatesTable.js';
+import { withHudOps } from '../fakeParts.mjs';
 
 let page;
 let controls;
@@ -58,7 +59,7 @@ test('with an ultimate\'s number the button shows its icon before the word, rebu
 
 test('the arena\'s ultimate meter feeds the button: charge, icon, and ready only when no team wait holds it', () => {
   const client = { ultimate: { id: 2, charge: 250, flags: 0 }, vitals: { dead: false }, now: () => 50_000 };
-  const arena = Object.assign(Object.create(serverEventMethods), {
+  const arena = Object.assign(Object.create(withHudOps(serverEventMethods)), {
     o: { client, sounds: { play() {} } },
     touch: controls,
     ultMeter: new UltMeter(),

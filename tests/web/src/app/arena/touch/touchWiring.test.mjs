@@ -22,8 +22,8 @@ function arena() {
   chat.append(head, settingsBox, lines);
   root.append(chat);
   document.body.append(root);
-  const c = { root, chat, lines, chatBox: { settingsBox }, cleanups: [], touchKeys: new Set(), o: { client: {} }, folds: [] };
-  c.toggleChatFolded = (folded) => c.folds.push(folded);
+  const c = { root, chat, lines, settingsBox, cleanups: [], touchKeys: new Set(), o: { client: {} }, folds: [] };
+  c.hud = { chatSettings: () => settingsBox, toggleChatFolded: (folded) => c.folds.push(folded), openChat: () => {} };
   initTouch(c);
   return c;
 }
@@ -48,7 +48,7 @@ test('releasing the touch for a panel keeps the held codes from coming back on t
 test('the chat settings box lives in the root during touch play and returns to its place after; touch play folds the chat', () => {
   local.storage.items.set('vq.touch', 'off');
   const c = arena();
-  const box = c.chatBox.settingsBox;
+  const box = c.settingsBox;
   assert.equal(box.parentNode, c.chat, 'without touch it stays in the chat box');
   setTouchSetting('on');
   assert.equal(box.parentNode, c.root);

@@ -9,6 +9,7 @@ import { saveScaleMode } from '../../../../../../web/engine/src/render/viewScale
 import { FakeGl } from '../fakeGl.mjs';
 import { requireView } from '../../../../../../web/engine/src/render/drawer.js';
 import { ghostViewTint } from '../../../../../../web/engine/src/render/gl/shaders.js';
+import { withHudOps } from '../fakeParts.mjs';
 
 const HW = { hardware: true, any: true, renderer: 'GeForce', maxTexture: 8192, caveat: false, reason: '' };
 const SOFT = { hardware: false, any: true, renderer: 'llvmpipe', maxTexture: 8192, caveat: false, reason: 'software WebGL (llvmpipe)' };

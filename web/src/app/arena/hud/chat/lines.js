@@ -1,15 +1,15 @@
-// The arena's log lines and chat input, as methods of the `ArenaController`:
-// every line the player reads (chat from others, the controller's own
-// notices, combat and kill lines) is built here as an element, offered to
-// the arena feed when there is one and added to the chat box. Server and
-// player text always enters the page as text nodes: names inside a system
-// line are coloured by splitting the text, never by building markup.
+// The arena's log lines and chat input, the HUD's `ChatLines`: every line
+// the player reads (chat from others, the arena's own notices, combat and
+// kill lines) is built here as an element, offered to the arena feed when
+// there is one and added to the chat box. Server and player text always
+// enters the page as text nodes: names inside a system line are coloured by
+// splitting the text, never by building markup.
 //
-// For other parts of the controller: `logLine` (text, class, category,
-// source) — or (text, {cls | tone, category, source}) — writes a line of
-// the controller's own; `toast` (text, tone) shows a small toast.
+// The HUD offers the other parts `logLine` (text, class, category, source)
+// — or (text, {cls | tone, category, source}) — for a line of their own.
 
 import { dom } from '../../../ui/dom.js';
+import { takePorts } from '../../../ui/ports.js';
 import { prefs } from '../../../services/prefs.js';
 import { categoryOf } from '../../../chat/chatModel.js';
 import { addressed, chatTarget, chatTargetLabel, chatTargets, directLine, setChatTarget } from '../../../client/chatText.js';
@@ -62,30 +62,52 @@ export function allowedTarget(stored, allowed) {
   return allowed.includes(stored) ? stored : 'all';
 }
 
-export const linesMethods = {
+// The log and the chat panel of the HUD, made with the HUD's ports
+// (`ChatLines.PORTS`). Lines logged before the panel is built (`build`) go
+// to the feed alone, as nothing else is there to show them.
+export class ChatLines {
+  static PORTS = Object.freeze([
+    'client', 'character', 'team', 'listing', 'castFreeForAll', 'feed', 'toast', 'clearKeys', 'requestLock', 'hudCommand',
+    'adminCommand', 'gpuCommand', 'matchMode',
+  ]);
+
+  #p;
+  #box = undefined;
+  #panel = undefined;
+  #to = undefined;
+  #input = undefined;
+  #grow = undefined;
+  #toSig = undefined;
+  #lockedOnce = false;
+
+  constructor(ports) {
+    this.#p = takePorts('ChatLines', ports, ChatLines.PORTS);
+  }
+
+  // The team the player stands for (none in a free-for-all arena).
+  #team() {
+    return this.#p.team ?? undefined;
+  }
+
   chatFreeForAll() {
-    return this.casting.castFreeForAll();
-  },
+    return this.#p.castFreeForAll();
+  }
 
   chatAllowed() {
-    const guild = this.o.client.guildInfo?.mine;
+    const guild = this.#p.client.guildInfo?.mine;
     return { teamOk: !this.chatFreeForAll(), guildOk: Boolean(guild && !guild.archived) };
-  },
+  }
 
   // ---- Names ----
 
-  nameOf(id) {
-    return this.o.client.nameOf?.(id) ?? `#${id}`;
-  },
-
   orderOf(id) {
-    if (id === this.o.client.arenaPlayerId) return this.o.team ?? 0;
-    return this.o.client.players?.get(id)?.team ?? 0;
-  },
+    if (id === this.#p.client.arenaPlayerId) return this.#team() ?? 0;
+    return this.#p.client.players?.get(id)?.team ?? 0;
+  }
 
   // A player id as a name element coloured by its order.
   who(id, start = false, text = undefined) {
-    const client = this.o.client;
+    const client = this.#p.client;
     let name = text;
     if (name === undefined) {
       if (id === 0) name = start ? t.worldStart : t.world;
@@ -99,28 +121,28 @@ export const linesMethods = {
     const classes = ['span', 'name', `t${order}`];
     if (this.chatFreeForAll() && id !== client.arenaPlayerId) classes.push('tffa');
     return dom(classes.join('.'), null, name);
-  },
+  }
 
   // A system text with every player's name coloured by its order.
   colourNames(text) {
-    const client = this.o.client;
-    const own = this.o.character?.name ?? '';
+    const client = this.#p.client;
+    const own = this.#p.character?.name ?? '';
     const byName = new Map();
     for (const p of client.players?.values?.() ?? []) if (p.name) byName.set(p.name, p.team ?? 0);
-    if (own) byName.set(own, this.o.team ?? 0);
+    if (own) byName.set(own, this.#team() ?? 0);
     return nameParts(text, [...byName.keys()]).map((part) => {
       if (part.name === undefined) return part.text;
       const cls = ['span', 'name', `t${byName.get(part.name)}`];
       if (part.name === own) cls.push('me');
       return dom(cls.join('.'), null, part.text);
     });
-  },
+  }
 
   // ---- Lines ----
 
   line(chatLine, category = categoryOf(chatLine)) {
     const l = chatLine;
-    const client = this.o.client;
+    const client = this.#p.client;
     let el;
     if (l.dm) {
       el = dom(`div.dm.dm-${l.dm === 'out' ? 'out' : 'in'}`, null, directLine(l));
@@ -137,7 +159,7 @@ export const linesMethods = {
     } else {
       const badge = badgeOfLine(l, (name) => client.seasonTitleOf?.(name));
       const own = l.from === client.arenaPlayerId;
-      const order = client.players?.has?.(l.from) || own ? this.orderOf(l.from) : this.o.team ?? 0;
+      const order = client.players?.has?.(l.from) || own ? this.orderOf(l.from) : this.#team() ?? 0;
       const whoCls = ['span', 'who', `t${order}`];
       const devName = badgeNameClass(badge);
       if (devName) whoCls.push(devName);
@@ -147,11 +169,11 @@ export const linesMethods = {
       el = dom('div.chat-line', null, badgeElement(badge), dom(whoCls.join('.'), null, `${l.name}${suffix}: `), text);
     }
     return this.append(el, category, l.at ?? Date.now());
-  },
+  }
 
   logLine(text, cls, category, source) {
     return this.logParts([String(text ?? '')], cls, category, source);
-  },
+  }
 
   logParts(parts, cls, category, source) {
     let options = { cls, category, source };
@@ -159,167 +181,176 @@ export const linesMethods = {
     const classes = ['div', 'sys', ...String(options.cls ?? '').split(/\s+/).filter((c) => /^[A-Za-z0-9_-]+$/.test(c) && c !== 'sys')];
     const el = dom(classes.join('.'), null, parts);
     return this.append(el, options.category ?? 'system', Date.now(), options.source);
-  },
+  }
 
   append(el, category, time = Date.now(), source = undefined) {
     let shown = false;
-    if (this.feed?.offer) shown = Boolean(this.feed.offer(category, el.textContent, el.cloneNode(true), source));
-    if (!(shown && prefs.get(FEED_CHAT_KEY) === '0')) this.chatBox?.add(category, el, time);
+    const feed = this.#p.feed();
+    if (feed?.offer) shown = Boolean(feed.offer(category, el.textContent, el.cloneNode(true), source));
+    if (!(shown && prefs.get(FEED_CHAT_KEY) === '0')) this.#box?.add(category, el, time);
     return shown;
-  },
-
-  toast(text, tone) {
-    this.hud?.toast(text, tone);
-  },
+  }
 
   // ---- The chat input ----
 
   chatAllowedTargets() {
     return chatTargets(this.chatAllowed());
-  },
+  }
 
   renderChatTo() {
     const allowed = this.chatAllowedTargets();
     const current = allowedTarget(chatTarget(), allowed);
     const sig = allowed.join('|');
-    if (this.chatToSig !== sig) {
-      this.chatToSig = sig;
-      this.chatTo.replaceChildren(...allowed.map((id) => dom('option', { value: id }, chatTargetLabel(id))));
+    if (this.#toSig !== sig) {
+      this.#toSig = sig;
+      this.#to.replaceChildren(...allowed.map((id) => dom('option', { value: id }, chatTargetLabel(id))));
     }
-    this.chatTo.value = current;
-    this.chatInput.placeholder = t.placeholder[current] ?? t.placeholder.all;
+    this.#to.value = current;
+    this.#input.placeholder = t.placeholder[current] ?? t.placeholder.all;
     return current;
-  },
+  }
 
   turnChatTo(step = 1) {
     const allowed = this.chatAllowedTargets();
     const at = allowed.indexOf(allowedTarget(chatTarget(), allowed));
     setChatTarget(allowed[(((at + step) % allowed.length) + allowed.length) % allowed.length]);
     return this.renderChatTo();
-  },
+  }
 
   openChat() {
     this.toggleChatFolded(false);
     if (document.pointerLockElement) document.exitPointerLock?.();
-    this.keys?.clear?.();
+    this.#p.clearKeys();
     this.renderChatTo();
-    this.chatInput.focus();
-    this.typing = true;
-  },
+    this.#input.focus();
+  }
 
   cycleChatTab(back = false) {
-    return this.chatBox?.cycle(back ? -1 : 1);
-  },
+    return this.#box?.cycle(back ? -1 : 1);
+  }
 
   sendChat() {
-    const input = this.chatInput;
+    const input = this.#input;
     const raw = input.value.trim();
     input.value = '';
     input.blur();
-    this.typing = false;
-    if (!this.o.client.touchControls && this.chatLockedOnce && !document.pointerLockElement) this.requestLock?.();
+    const client = this.#p.client;
+    if (!client.touchControls && this.#lockedOnce && !document.pointerLockElement) this.#p.requestLock();
     if (!raw) return;
-    if (this.hudCommand?.(raw)) return;
-    if (this.admin.adminCommand(raw)) return;
-    if (this.rendererChoice.gpuCommand(raw)) return;
+    if (this.#p.hudCommand(raw)) return;
+    if (this.#p.adminCommand(raw)) return;
+    if (this.#p.gpuCommand(raw)) return;
     const allowed = this.chatAllowed();
     const target = allowedTarget(chatTarget(), this.chatAllowedTargets());
-    const out = outgoingChat(raw, target, { ...allowed, team: this.o.team ?? 0 });
+    const out = outgoingChat(raw, target, { ...allowed, team: this.#team() ?? 0 });
     if (HELP_COMMAND.test(out.text)) this.logLine(t.helpHud, 'sys', 'system');
-    const client = this.o.client;
     let handled;
     try {
       handled = client.chat(out.text, out.chatType, out.target);
     } catch (error) {
-      this.toast(error?.message ?? String(error), 'bad');
+      this.#p.toast(error?.message ?? String(error), 'bad');
       return;
     }
     if (!handled) {
       this.line({
-        from: client.arenaPlayerId, name: this.o.character?.name ?? client.nameOf?.(client.arenaPlayerId) ?? '',
+        from: client.arenaPlayerId, name: this.#p.character?.name ?? client.nameOf?.(client.arenaPlayerId) ?? '',
         chatType: out.chatType, text: out.text, system: false, at: Date.now(),
       });
     }
-  },
+  }
 
   // The head's button: in touch play it folds the chat to its head and
   // opens it again; elsewhere it grows and shrinks it.
   chatHeadButton() {
     if (document.body.classList.contains('touch-play')) this.toggleChatFolded();
     else this.toggleChatGrown();
-  },
+  }
 
   // Folded, the chat box shows its head alone (tabs with their unread
   // counts); touch play starts it so.
-  toggleChatFolded(folded = !this.chatPanel.classList.contains('chat-folded')) {
-    const following = this.chatBox.following;
+  toggleChatFolded(folded = !this.#panel.classList.contains('chat-folded')) {
+    const following = this.#box.following;
     const touch = document.body.classList.contains('touch-play');
-    this.chatPanel.classList.toggle('chat-folded', folded);
-    const grown = this.chatPanel.classList.contains('chat-grown');
-    this.chatGrow.title = folded ? t.unfoldTitle : touch ? t.foldTitle : grown ? t.shrinkTitle : t.growTitle;
-    this.chatGrow.setAttribute('aria-label', this.chatGrow.title);
-    if (touch || folded) this.chatGrow.setAttribute('aria-expanded', folded ? 'false' : 'true');
-    else this.chatGrow.removeAttribute('aria-expanded');
-    if (!folded && following) this.chatBox.toEnd();
-  },
+    this.#panel.classList.toggle('chat-folded', folded);
+    const grown = this.#panel.classList.contains('chat-grown');
+    this.#grow.title = folded ? t.unfoldTitle : touch ? t.foldTitle : grown ? t.shrinkTitle : t.growTitle;
+    this.#grow.setAttribute('aria-label', this.#grow.title);
+    if (touch || folded) this.#grow.setAttribute('aria-expanded', folded ? 'false' : 'true');
+    else this.#grow.removeAttribute('aria-expanded');
+    if (!folded && following) this.#box.toEnd();
+  }
 
-  toggleChatGrown(grown = !this.chatPanel.classList.contains('chat-grown')) {
-    const following = this.chatBox.following;
-    this.chatPanel.classList.toggle('chat-grown', grown);
+  toggleChatGrown(grown = !this.#panel.classList.contains('chat-grown')) {
+    const following = this.#box.following;
+    this.#panel.classList.toggle('chat-grown', grown);
     document.body.classList.toggle('tc-chat-grown', grown);
-    this.chatGrow.title = grown ? t.shrinkTitle : t.growTitle;
-    this.chatGrow.setAttribute('aria-label', this.chatGrow.title);
-    if (following) this.chatBox.toEnd();
-  },
+    this.#grow.title = grown ? t.shrinkTitle : t.growTitle;
+    this.#grow.setAttribute('aria-label', this.#grow.title);
+    if (following) this.#box.toEnd();
+  }
+
+  // The chat panel (null until built), and its settings box.
+  chatPanel() {
+    return this.#panel ?? null;
+  }
+
+  chatSettings() {
+    return this.#box?.settingsBox ?? null;
+  }
+
+  // Pointer lock taken once: sending a line takes it again.
+  lockTaken() {
+    this.#lockedOnce = true;
+  }
 
   // The system line of the entry: the arena, the rotation's map and the order.
   enteredLine(minimapKey) {
-    const { client, listing } = this.o;
+    const { client, listing } = this.#p;
     const title = listing?.title ?? '';
     const rotation = listing ? client.rotationOf?.(listing.id) : undefined;
     const map = rotation && rotation.phase !== RotationPhase.Closed ? rotation.current : '';
-    const team = !(this.o.team > 0) && this.chatFreeForAll() ? t.ffaTeam : orderNames[this.o.team] ?? orderNames[0];
-    this.logLine(t.entered(title, map, team, minimapKey), 'sys', 'system');
+    const team = this.#team();
+    const order = !(team > 0) && this.chatFreeForAll() ? t.ffaTeam : orderNames[team] ?? orderNames[0];
+    this.logLine(t.entered(title, map, order, minimapKey), 'sys', 'system');
     // Every mode but Conquest says how it is played.
-    const mode = this.matchMode();
+    const mode = this.#p.matchMode();
     if (mode !== MatchMode.Conquest) this.logLine(`${modeById(mode).tip}.`, 'sys', 'system');
     if (document.body.classList.contains('touch-play')) this.logLine(t.touch, 'sys', 'system');
-  },
-};
+  }
 
-// The chat panel around the chat box: the head with the grow button, the
-// settings, the lines, the jump button and the input with its addressee.
-export function buildChatPanel(c, box) {
-  c.chatGrow = dom('button.chat-grow', { type: 'button', title: t.growTitle, 'aria-label': t.growTitle, onclick: () => c.chatHeadButton() }, t.grow);
-  box.head.appendChild(c.chatGrow);
-  c.chatTo = dom('select.chat-to', { 'aria-label': t.selectLabel, title: t.selectTitle });
-  c.chatInput = dom('input.chat-input', { type: 'text', maxlength: String(CHAT_MAX), autocomplete: 'off', title: t.title, placeholder: t.placeholder.all });
-  const form = dom('form.chat-form', null, c.chatTo, c.chatInput);
-  c.chatPanel = dom('div.chat-box#chat-box', null, box.head, box.settingsBox, box.lines, box.jump, form);
-  form.addEventListener('submit', (e) => {
-    e.preventDefault();
-    c.sendChat();
-  });
-  c.chatTo.addEventListener('change', () => {
-    setChatTarget(c.chatTo.value);
-    c.renderChatTo();
-    c.typing = true;
-    c.chatInput.focus();
-  });
-  c.chatInput.addEventListener('focus', () => {
-    c.typing = true;
-    c.renderChatTo();
-  });
-  c.chatInput.addEventListener('keydown', (e) => {
-    if (e.key === 'Tab') {
+  // The chat panel around the chat box `box`: the head with the grow
+  // button, the settings, the lines, the jump button and the input with its
+  // addressee. Answers the panel.
+  build(box) {
+    this.#box = box;
+    this.#grow = dom('button.chat-grow', { type: 'button', title: t.growTitle, 'aria-label': t.growTitle, onclick: () => this.chatHeadButton() }, t.grow);
+    box.head.appendChild(this.#grow);
+    const to = dom('select.chat-to', { 'aria-label': t.selectLabel, title: t.selectTitle });
+    const input = dom('input.chat-input', { type: 'text', maxlength: String(CHAT_MAX), autocomplete: 'off', title: t.title, placeholder: t.placeholder.all });
+    this.#to = to;
+    this.#input = input;
+    const form = dom('form.chat-form', null, to, input);
+    this.#panel = dom('div.chat-box#chat-box', null, box.head, box.settingsBox, box.lines, box.jump, form);
+    form.addEventListener('submit', (e) => {
       e.preventDefault();
-      c.turnChatTo(e.shiftKey ? -1 : 1);
-    } else if (e.key === 'Escape') {
-      e.preventDefault();
-      c.chatInput.value = '';
-      c.chatInput.blur();
-      c.typing = false;
-    }
-  });
-  return c.chatPanel;
+      this.sendChat();
+    });
+    to.addEventListener('change', () => {
+      setChatTarget(to.value);
+      this.renderChatTo();
+      input.focus();
+    });
+    input.addEventListener('focus', () => this.renderChatTo());
+    input.addEventListener('keydown', (e) => {
+      if (e.key === 'Tab') {
+        e.preventDefault();
+        this.turnChatTo(e.shiftKey ? -1 : 1);
+      } else if (e.key === 'Escape') {
+        e.preventDefault();
+        input.value = '';
+        input.blur();
+      }
+    });
+    return this.#panel;
+  }
 }

@@ -2,10 +2,11 @@ import { afterEach, beforeEach, describe, test } from 'node:test';
 import { installFakeDom } from '../../../fakeDom.mjs';
 import assert from 'node:assert/strict';
 
-import { allowedTarget, linesMethods, nameParts, outgoingChat } from '../../../../../../../web/src/app/arena/hud/chat/lines.js';
+import { ChatLines, allowedTarget, nameParts, outgoingChat } from '../../../../../../../web/src/app/arena/hud/chat/lines.js';
 import { matchMethods } from '../../../../../../../web/src/app/arena/match/matchWiring.js';
 import { ClientState } from '../../../../../../../web/src/app/client/clientState.js';
 import { MatchMode, RuleFlag, matchModes, modeById, modeFromRules } from '../../../../../../../web/engine/src/game/matches/matchModes.js';
+import { castingRules } from '../../fakeParts.mjs';
 
 describe('names in system lines', () => {
   test('the longest names are marked first, and a name inside a longer one is not cut', () => {
@@ -52,14 +53,16 @@ describe('the entry line', () => {
     const client = new ClientState();
     client.arenaId = 5;
     client.track(rules(bits));
+    const c = Object.assign(Object.create(matchMethods), { o: { client, team, listing: { id: 5, title: 'Ring of Stones', mode: 0 } } });
     const logged = [];
-    const c = Object.assign(Object.create({ ...linesMethods, ...matchMethods }), {
-      o: { client, team, listing: { id: 5, title: 'Ring of Stones', mode: 0 } },
-      logLine: (text) => logged.push(text),
-      // Entered as Neutral, the arena is a free-for-all.
-      casting: { castFreeForAll: () => team === 0 },
+    // The lines as the arena feed is offered them.
+    const feed = { offer: (category, text) => logged.push(text) };
+    const lines = new ChatLines({
+      ...Object.fromEntries(ChatLines.PORTS.map((name) => [name, () => {}])),
+      client, character: null, team, listing: c.o.listing, castFreeForAll: () => castingRules(c).castFreeForAll(), feed: () => feed,
+      matchMode: () => c.matchMode(),
     });
-    c.enteredLine('M');
+    lines.enteredLine('M');
     return logged;
   }
 
