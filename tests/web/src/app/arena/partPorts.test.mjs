@@ -8,6 +8,7 @@ import { ArenaPanels } from '../../../../../web/src/app/arena/hud/panelPlacement
 import { OwnMovement } from '../../../../../web/src/app/arena/input/ownMovement.js';
 import { StripWorkers } from '../../../../../web/src/app/arena/view/stripWorkers.js';
 import { ArtReadiness } from '../../../../../web/src/app/arena/view/artReadiness.js';
+import { ArenaMatch } from '../../../../../web/src/app/arena/match/matchWiring.js';
 import { fakeMoveLink } from './input/fakeInput.mjs';
 
 // The parts of the arena made as objects of their own, each with a full set
@@ -21,6 +22,7 @@ const PARTS = [
   ['stripWorkers', StripWorkers, () => ({ arena: {}, renderer: {}, hdArt: () => undefined })],
   ['artReadiness', ArtReadiness, () => ({ arena: {}, client: {}, character: {}, book: {}, bodyDetail: null, running: () => true, artRetries: () => ({}), presented: () => 0 }),
     { sources: { icons: { load: () => undefined } }, onNetwork: () => () => {} }],
+  ['match', ArenaMatch, () => ({ client: { news: { on: () => () => {} }, bindResults: () => () => {} }, root: document.createElement('div'), configRows: [] })],
 ];
 
 const stand = (Part, given) => ({ ...Object.fromEntries(Part.PORTS.map((name) => [name, () => {}])), ...given() });
@@ -39,7 +41,7 @@ test('each part is made with its full set of ports and holds to its operations',
   for (const [name, Part, given, options] of PARTS) {
     const part = new Part(stand(Part, given), options);
     assert.ok(partMade(name, part), name);
-    if (name === 'artReadiness') part.dispose();
+    if (name === 'artReadiness' || name === 'match') part.dispose();
   }
 }));
 

@@ -3,7 +3,6 @@ import { installFakeDom } from '../../../fakeDom.mjs';
 import assert from 'node:assert/strict';
 
 import { allowedTarget, linesMethods, nameParts, outgoingChat } from '../../../../../../../web/src/app/arena/hud/chat/lines.js';
-import { matchMethods } from '../../../../../../../web/src/app/arena/match/matchWiring.js';
 import { ClientState } from '../../../../../../../web/src/app/client/clientState.js';
 import { MatchMode, RuleFlag, matchModes, modeById, modeFromRules } from '../../../../../../../web/engine/src/game/matches/matchModes.js';
 
@@ -53,7 +52,7 @@ describe('the entry line', () => {
     client.arenaId = 5;
     client.track(rules(bits));
     const logged = [];
-    const c = Object.assign(Object.create({ ...linesMethods, ...matchMethods }), {
+    const c = Object.assign(Object.create({ ...linesMethods }), {
       o: { client, team, listing: { id: 5, title: 'Ring of Stones', mode: 0 } },
       logLine: (text) => logged.push(text),
     });
