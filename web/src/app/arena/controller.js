@@ -51,7 +51,7 @@ import { ArtReadiness } from './view/artReadiness.js';
 import { StripWorkers } from './view/stripWorkers.js';
 import { RendererChoice } from './view/rendererSwitch.js';
 import { saveRenderChoice } from '../display/rendererChoice.js';
-import { initMatch, matchMethods } from './match/matchWiring.js';
+import { ArenaMatch } from './match/matchWiring.js';
 import { ArenaPanels } from './hud/panelPlacement.js';
 import { initConfigPanel } from './hud/configPanel.js';
 import { initDisplayHooks } from './displayHooks.js';
@@ -162,9 +162,7 @@ export class ArenaController {
   presented = 0;
   dt = 0;
   hudAt = 0;
-  matchHudAt = 0;
   helpAt = -Infinity;
-  boardAt = 0;
   coloursAt = 0;
   aimTarget = undefined;
   viewOverride = undefined;
@@ -202,7 +200,7 @@ export class ArenaController {
       runningNow: () => this.casting.runningNow(), castFreeForAll: () => this.casting.castFreeForAll(), feedCasting: () => this.casting.feedCasting(),
       openSlotMenu: (i) => this.casting.openSlotMenu(i), selectSlot: (i) => this.selectSlot(i), requestLock: () => this.requestLock(),
       hudCommand: (text) => this.hudCommand(text), adminCommand: (text) => this.admin.adminCommand(text),
-      gpuCommand: (text) => this.rendererChoice.gpuCommand(text), matchMode: () => this.matchMode(), ownShrineFallen: () => this.ownShrineFallen(),
+      gpuCommand: (text) => this.rendererChoice.gpuCommand(text), ownShrineFallen: () => this.ownShrineFallen(),
     }));
     this.movement = partMade('movement', new OwnMovement({
       client, arena, book: o.book ?? null, character: o.character ?? null, team: o.team ?? null, sounds: o.sounds ?? null, pose: poseOf(this),
@@ -325,7 +323,16 @@ export class ArenaController {
     this.hud.start(this.root);
     this.cleanups.push(() => this.hud.dispose());
     initServerEvents(this, { readSlots: readiedSlots });
-    initMatch(this);
+    this.match = partMade('match', new ArenaMatch({
+      client, listing: listing ?? null, character: o.character ?? null, arena, sounds: o.sounds ?? null, mwResults: o.mwResults ?? (() => false),
+      team: () => o.team, root: this.root, configRows: this.configRows, running: () => this.running, compact: () => this.compact,
+      leave: () => this.leave(), clearHeld: () => this.#clearHeld(), toast: (text, tone) => this.hud.toast(text, tone),
+      chatFreeForAll: () => this.hud.chatFreeForAll(), sitesForm: (form) => this.hud.sitesForm(form), sitesShowing: () => this.hud.sitesShowing(),
+      plainName: (id) => this.plainName(id), banner: (item, now) => this.banners.show(item, now), noticeLines: (lines) => this.notices.lines(lines),
+      ultOf: (id) => this.ultFiredBy.get(id), showHudAtMatchEnd: () => this.showHudAtMatchEnd(),
+      objectiveInfo: (mode, view) => this.objectiveInfo(mode, view), escortBar: () => this.escortBar(),
+    }));
+    this.cleanups.push(() => this.match.dispose());
     initObjectives(this);
     this.sheet = partMade('sheet', new ArenaSheet({
       client, slot: o.slot, character: o.character ?? null, book: o.book ?? null, spellKeys: () => this.spellKeys,
@@ -334,7 +341,7 @@ export class ArenaController {
     this.cleanups.push(() => this.sheet.close());
     this.admin = partMade('admin', new ArenaAdmin({
       client, title: listing?.title ?? listing?.name ?? '', clearHeld: () => this.#clearHeld(), clearKeys: () => this.keys.clear(),
-      hideScoreboard: () => this.showScoreboard(false), statusLines: (now) => this.arenaFxLines(now),
+      hideScoreboard: () => this.match.showScoreboard(false), statusLines: (now) => this.match.arenaFxLines(now),
     }));
     this.cleanups.push(() => this.admin.dispose());
     initConfigPanel(this);
@@ -349,10 +356,10 @@ export class ArenaController {
     initPrivatePill(this);
     this.panels = partMade('panels', new ArenaPanels({
       root: this.root, topBar: this.topBar, gear: this.gear,
-      column: [this.matchHud?.root, this.matchBanner, this.escortHud?.root, this.warfrontHud?.root, this.notices?.el],
+      column: [...this.match.topColumn(), this.escortHud?.root, this.warfrontHud?.root, this.notices?.el],
       chatPanel: () => this.hud.chatPanel(), helpPanel: () => this.helpPanel, minimap: () => this.minimap?.root,
       hudPieces: () => this.hud.pieces(),
-      touchTop: () => this.touch?.top, rosterEl: () => this.rosterEl,
+      touchTop: () => this.touch?.top, rosterEl: () => this.match.rosterEl(),
     }));
     this.cleanups.push(() => this.panels.dispose());
     o.sounds?.music(musicFor('arena', arena.gridId));
@@ -459,7 +466,7 @@ export class ArenaController {
   // Escape: the character sheet and the results panel close with the menu.
   closeOverlays() {
     this.sheet.close();
-    this.hideResults();
+    this.match.hideResults();
   }
 
   // F1: the Config panel, through its own button once the panel is there.
@@ -743,7 +750,7 @@ export class ArenaController {
     // 18. The HUD.
     this.hud.refreshHud(time);
     this.eventsFrame(time);
-    this.matchFrame(time);
+    this.match.matchFrame(time);
     this.objectivesFrame(time);
     this.tips.tipTick(time);
 
@@ -968,6 +975,5 @@ assembleController(ArenaController.prototype, {
   frameBillboards: frameBillboardsMethods,
   effectDrawers: effectDrawerMethods,
   serverEvents: serverEventMethods,
-  match: matchMethods,
   objectives: objectivesMethods,
 });

@@ -14,11 +14,7 @@ export const CONTROLLER_PARTS = Object.freeze({
   frameBillboards: ['billboardDebugEntries', 'billboards', 'bodyAt'],
   effectDrawers: ['drawerCtx', 'fxBolt', 'fxEffect', 'fxImpact', 'fxStatus', 'fxTargeted', 'fxUltimate', 'stepEffects'],
   serverEvents: ['eventsFrame', 'monsterOf', 'plainName'],
-  match: [
-    'arenaFxLines', 'hideResults', 'matchAlert', 'matchFrame', 'matchMode', 'nextMatchInfo', 'nextRoster', 'renderDeadOnly', 'renderRoster',
-    'rosterRows', 'scrollScoreboard', 'showScoreboard',
-  ],
-  objectives: ['objectiveAmbients', 'objectiveInfo', 'objectivesDebugEntries', 'objectivesFrame', 'ownShrineFallen', 'waystoneBillboards'],
+  objectives: ['escortBar', 'objectiveAmbients', 'objectiveInfo', 'objectivesDebugEntries', 'objectivesFrame', 'ownShrineFallen', 'waystoneBillboards'],
 });
 
 // The parts made as objects of their own: for each, the operations it
@@ -40,6 +36,10 @@ export const PART_OPERATIONS = Object.freeze({
     'assign', 'autocastTick', 'bias', 'carryLight', 'cast', 'castDelay', 'castFailed', 'castFreeForAll', 'castSlotCount', 'castingDebugEntries',
     'dispose', 'feedCasting', 'fireUltimate', 'lastCastAt', 'openSlotMenu', 'poolUnder', 'runningNow', 'syncBar', 'toggleTorch', 'ultimateFailed',
     'use',
+  ],
+  match: [
+    'arenaFxLines', 'dispose', 'hideResults', 'matchAlert', 'matchFrame', 'matchMode', 'nextMatchInfo', 'nextRoster', 'renderDeadOnly', 'renderRoster',
+    'rosterEl', 'rosterRows', 'scoreboardEl', 'scoreboardShown', 'scrollScoreboard', 'showScoreboard', 'topColumn',
   ],
   stripWorkers: ['dropFailedWorkers', 'pool', 'poolSprites', 'poolThreads', 'startPoolFrame', 'startWorkers', 'stopWorkers'],
   hud: [

@@ -46,7 +46,7 @@ export const worldEventMethods = {
     if (!toast) return;
     this.epicToasts.push({ text: toast.text, tone: toast.tone, at: Date.now() });
     if (this.epicToasts.length > EPIC_TOASTS_KEPT) this.epicToasts.splice(0, this.epicToasts.length - EPIC_TOASTS_KEPT);
-    if (own && toast.tone === 'bad') this.matchAlert(toast.text);
+    if (own && toast.tone === 'bad') this.match.matchAlert(toast.text);
     this.hud.toast(toast.text, toast.tone);
     this.hud.logLine(warfrontLog(toast.text), toast.tone || 'exp', 'objectives');
   },

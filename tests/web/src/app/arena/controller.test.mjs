@@ -903,12 +903,13 @@ describe('Escape in the arena', () => {
     const { controller } = start();
     try {
       controller.openMenu();
-      controller.showResults(result, false);
-      assert.equal(controller.resultsEl.hidden, false);
+      controller.match.showResults(result, false);
+      const panel = controller.root.querySelector('.res-panel');
+      assert.equal(panel.hidden, false);
       globalThis.dispatchEvent(key('keydown', 'Escape'));
       assert.equal(controller.menu.hidden, true);
-      assert.equal(controller.resultsEl.hidden, true, 'the results panel closes');
-      assert.equal(controller.resultsShownFor, undefined);
+      assert.equal(panel.hidden, true, 'the results panel closes');
+      assert.equal(controller.match.resultsShownFor, undefined);
 
       controller.sheet.openSheet();
       assert.ok(page.document.querySelector('.character-sheet'));

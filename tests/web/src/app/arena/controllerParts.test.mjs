@@ -19,7 +19,6 @@ const PART_MODULES = {
     ['arena/serverEvents.js', 'serverEventMethods'], ['arena/combatEvents.js', 'combatEventMethods'],
     ['arena/ultimateEvents.js', 'ultimateEventMethods'], ['arena/worldEvents.js', 'worldEventMethods'],
   ],
-  match: [['arena/match/matchWiring.js', 'matchMethods']],
   objectives: [['arena/objectives/objectivesWiring.js', 'objectivesMethods']],
 };
 

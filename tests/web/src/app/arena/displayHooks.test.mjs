@@ -4,8 +4,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { freshPageEachTest } from '../memoryStorage.mjs';
 import { SocialState } from '../../../../../web/src/app/client/socialState.js';
-import { initMatch, matchMethods } from '../../../../../web/src/app/arena/match/matchWiring.js';
 import { hudOver } from './fakeParts.mjs';
+import { matchOver } from './match/fakeMatch.mjs';
 import { initDisplayHooks } from '../../../../../web/src/app/arena/displayHooks.js';
 import { hudHidden } from '../../../../../web/src/app/display/displayPrefs.js';
 import { infoDocked, saveInfoDocked } from '../../../../../web/src/app/arena/hud/infoBox.js';
@@ -26,8 +26,8 @@ function arena() {
   s.clock = () => 100_000;
   s.arenaId = 5;
   s.arenaPlayerId = ME;
-  const c = Object.assign(Object.create(matchMethods), {
-    running: true, compact: false, matchHudAt: 0, boardAt: 0, cleanups: [], keys: new Set(), touchKeys: new Set(), lines: [],
+  const c = Object.assign(Object.create({}), {
+    running: true, compact: false, cleanups: [], keys: new Set(), touchKeys: new Set(), lines: [],
     logLine(text) { this.lines.push(text); },
     casting: { castFreeForAll: () => false },
   });
@@ -38,7 +38,8 @@ function arena() {
   document.body.append(c.root);
   c.o = { client: s, team: 1, listing: { id: 5, name: 'Ring', mode: 0 }, character: { name: 'Mira', level: 7 }, arena: { gridId: 7 } };
   c.hud = hudOver(c);
-  initMatch(c);
+  c.match = matchOver(c);
+  c.cleanups.push(() => c.match.dispose());
   initDisplayHooks(c);
   return c;
 }
@@ -74,7 +75,7 @@ test('"/hud" hides the HUD until the match ends; results shown again later leave
   s.track(end);
   assert.equal(hudHidden(), false, 'the end of the match shows the HUD');
   c.hudCommand('/hud');
-  c.showResults(s.matchResult, false);
+  c.match.showResults(s.matchResult, false);
   assert.equal(hudHidden(), true, 'results re-shown (not a live end) keep the HUD hidden');
   close(c);
   assert.equal(hudHidden(), false);

@@ -12,6 +12,7 @@ import { RendererChoice } from '../../../../../web/src/app/arena/view/rendererSw
 import { RemotePlayers } from '../../../../../web/src/app/arena/remotePlayers.js';
 import { ArenaCasting } from '../../../../../web/src/app/arena/combat/casting.js';
 import { ArenaHud } from '../../../../../web/src/app/arena/hud/refresh.js';
+import { ArenaMatch } from '../../../../../web/src/app/arena/match/matchWiring.js';
 import { fakeMoveLink } from './input/fakeInput.mjs';
 
 // The parts of the arena made as objects of their own, each with a full set
@@ -29,6 +30,7 @@ const PARTS = [
   ['rendererChoice', RendererChoice, () => ({ client: {}, arena: {}, view: null, names: null, renderer: {}, stripWorkers: {}, autoScale: {} })],
   ['casting', ArenaCasting, () => ({ arena: {}, spellKeys: () => [] })],
   ['hud', ArenaHud, () => ({})],
+  ['match', ArenaMatch, () => ({ client: { news: { on: () => () => {} }, bindResults: () => () => {} }, root: document.createElement('div'), configRows: [] })],
 ];
 
 const stand = (Part, given) => ({ ...Object.fromEntries(Part.PORTS.map((name) => [name, () => {}])), ...given() });
@@ -47,7 +49,7 @@ test('each part is made with its full set of ports and holds to its operations',
   for (const [name, Part, given, options] of PARTS) {
     const part = new Part(stand(Part, given), options);
     assert.ok(partMade(name, part), name);
-    if (name === 'artReadiness' || name === 'casting') part.dispose();
+    if (name === 'artReadiness' || name === 'casting' || name === 'match') part.dispose();
   }
 }));
 

@@ -282,7 +282,7 @@ test("the song bars show the player's own songs with Crescendo up to five", () =
 test('Warfront events name the stone by its place in the list; an enemy stone under attack says nothing', () => {
   const { h, said } = host();
   h.epicToasts = [];
-  h.matchAlert = (text) => said.toasts.push(`alert:${text}`);
+  h.match = { matchAlert: (text) => said.toasts.push(`alert:${text}`) };
   const view = { stones: [{ id: 'ford', name: 'The Ford' }, { id: 'mill', name: 'The Mill' }] };
   const cases = [
     [[2, 1, 1], ['good:Waystone taken: The Mill'], ['[Warfront] Waystone taken: The Mill', 'good', 'objectives']],

@@ -13,6 +13,12 @@ import {
 const byName = (a, b) => String(a.name ?? '').localeCompare(String(b.name ?? ''));
 const two = (n) => String(n).padStart(2, '0');
 
+// The mode the arena is played in: what the client's live rules say (a
+// Warfront running makes it one), else the listing's.
+export function matchModeOf(client, listing) {
+  return client.liveMode?.(listing?.mode) ?? listing?.mode;
+}
+
 // ---- Player list ----
 
 // The form the list takes: "auto" is compact above 24 players.

@@ -56,7 +56,7 @@ export class ArenaHud {
   static PORTS = Object.freeze([
     'client', 'book', 'listing', 'character', 'team', 'arena', 'running', 'body', 'aimTarget', 'matchExpGap', 'feed', 'clearKeys',
     'layoutMinimap', 'runningNow', 'castFreeForAll', 'feedCasting', 'openSlotMenu', 'selectSlot', 'requestLock', 'hudCommand',
-    'adminCommand', 'gpuCommand', 'matchMode', 'ownShrineFallen',
+    'adminCommand', 'gpuCommand', 'ownShrineFallen',
   ]);
 
   #p;
@@ -82,7 +82,7 @@ export class ArenaHud {
     this.#chat = new ChatLines({
       client: p.client, character: p.character, team: p.team, listing: p.listing, castFreeForAll: p.castFreeForAll, feed: p.feed,
       toast: (text, tone) => this.toast(text, tone), clearKeys: p.clearKeys, requestLock: p.requestLock, hudCommand: p.hudCommand,
-      adminCommand: p.adminCommand, gpuCommand: p.gpuCommand, matchMode: p.matchMode,
+      adminCommand: p.adminCommand, gpuCommand: p.gpuCommand,
     });
   }
 

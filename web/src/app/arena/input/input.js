@@ -263,8 +263,8 @@ export const inputMethods = {
       if (turn.pitch) c.lookBy(turn.pitch);
     });
     on(window, 'wheel', (event) => {
-      if (c.boardShown) {
-        c.scrollScoreboard(event.deltaY * (event.deltaMode === 1 ? WHEEL_LINE_PX : 1));
+      if (c.match.scoreboardShown()) {
+        c.match.scrollScoreboard(event.deltaY * (event.deltaMode === 1 ? WHEEL_LINE_PX : 1));
         return;
       }
       if (!locked() || !event.deltaY) return;
@@ -346,10 +346,10 @@ export const inputMethods = {
       this.press('scoreboard', code, event.shiftKey);
       return;
     }
-    if (this.boardShown && Object.hasOwn(BOARD_SCROLL, code)) {
+    if (this.match.scoreboardShown() && Object.hasOwn(BOARD_SCROLL, code)) {
       const page = Math.max(BOARD_PAGE.min, (this.boardHeight ?? 0) - BOARD_PAGE.less);
       const by = BOARD_SCROLL[code] ?? (code === 'PageUp' ? -page : page);
-      this.scrollScoreboard(by);
+      this.match.scrollScoreboard(by);
       return;
     }
     if (action === 'chatTab' || action === 'roster' || action === 'matchInfo') {
@@ -412,7 +412,7 @@ export const inputMethods = {
         return;
       case 'scoreboard':
         if (code?.startsWith('Mouse')) this.keys.add(code);
-        this.showScoreboard(true);
+        this.match.showScoreboard(true);
         return;
       case 'chatTab': {
         const tab = this.hud.cycleChatTab(shift);
@@ -420,12 +420,12 @@ export const inputMethods = {
         return;
       }
       case 'matchInfo': {
-        const mode = this.nextMatchInfo();
+        const mode = this.match.nextMatchInfo();
         if (mode) this.hud.toast(inputTexts.matchInfo(mode));
         return;
       }
       case 'roster': {
-        const mode = this.nextRoster();
+        const mode = this.match.nextRoster();
         if (mode) this.hud.toast(inputTexts.roster(mode));
         return;
       }
@@ -479,7 +479,7 @@ export const inputMethods = {
   letGo(code) {
     this.keys.delete(code);
     const action = actionForCode(this.binds, code);
-    if (action === 'scoreboard') this.showScoreboard(false);
+    if (action === 'scoreboard') this.match.showScoreboard(false);
     if (action) this.lookRelease(action);
   },
 
@@ -542,7 +542,7 @@ export const inputMethods = {
   releaseAll(reason) {
     const had = this.keys.size > 0 || this.keyLook?.busy;
     this.keys.clear();
-    this.showScoreboard(false);
+    this.match.showScoreboard(false);
     for (const action of LOOK_ACTIONS) this.lookRelease(action);
     if (had && reason) console.info(inputTexts.released(reason));
   },
@@ -582,7 +582,7 @@ export const inputMethods = {
       this.pad = undefined;
       if (this.padBoard) {
         this.padBoard = false;
-        this.showScoreboard(false);
+        this.match.showScoreboard(false);
       }
       return;
     }
@@ -591,7 +591,7 @@ export const inputMethods = {
     this.pad = frame;
     if (this.padBoard) {
       const v = read.state.axes[PAD_BOARD.axis] ?? 0;
-      if (Math.abs(v) > PAD_BOARD.beyond) this.scrollScoreboard(v * PAD_BOARD.pxPerS * dt);
+      if (Math.abs(v) > PAD_BOARD.beyond) this.match.scrollScoreboard(v * PAD_BOARD.pxPerS * dt);
     } else if (!this.resultsShown) {
       this.yaw += isConfused(this.o.client) ? -frame.yaw : frame.yaw;
       if (frame.pitch) this.lookBy(frame.pitch);
@@ -620,7 +620,7 @@ export const inputMethods = {
     if (frame.menu) this.configButton?.click();
     if (frame.scoreboard !== this.padBoard) {
       this.padBoard = frame.scoreboard;
-      this.showScoreboard(frame.scoreboard);
+      this.match.showScoreboard(frame.scoreboard);
     }
   },
 

@@ -1,6 +1,12 @@
 // The arena's player list at the top right: full, compact or dead only, as
 // the player-list setting says ("auto": compact above 24 players). The rows
 // come from the client's roster and the match record; names go in as text.
+// A piece of the match part, `PlayerList`, made with the match's ports:
+//
+//   client, character   the match's client and the character played
+//   team()              the own order
+//   chatFreeForAll()    the HUD's word on whether everyone is an enemy
+//   root                the arena's root, which the list joins
 
 import { dom } from '../../ui/dom.js';
 import { classById } from '../../../../engine/src/game/classes/classes.js';
@@ -19,21 +25,42 @@ function classLevel(row) {
   return `${cls} ${level}`.trim();
 }
 
-export const rosterMethods = {
+export class PlayerList {
+  #p;
+  #vitalsDead;
+  #ownDeadAt;
+  #off;
+
+  constructor(ports) {
+    this.#p = ports;
+    this.el = dom('div.player-list', { role: 'list', 'aria-label': T.label });
+    // Drawn before it is shown: a list without its items, even until the
+    // first refresh, is read as broken.
+    this.renderRoster();
+    ports.root.append(this.el);
+    this.#off = rosterSetting.subscribe(() => this.renderRoster());
+  }
+
+  dispose() {
+    this.#off();
+    this.el.remove();
+  }
+
   // The roster rows: {id, name, order, dead, bot, me, class, level,
   // realLevel, deadAt, deadExact, calledAt}, the own player first.
   rosterRows() {
-    const { client, character, team } = this.o;
+    const { client, character } = this.#p;
+    const team = this.#p.team();
     const inMatch = new Map((client.match?.players ?? []).map((p) => [p.id, p]));
     const me = client.arenaPlayerId;
     const own = inMatch.get(me);
-    if (this.vitalsDead !== (client.vitals?.dead ?? false)) {
-      this.vitalsDead = client.vitals?.dead ?? false;
-      this.ownDeadAt = this.vitalsDead ? Date.now() : undefined;
+    if (this.#vitalsDead !== (client.vitals?.dead ?? false)) {
+      this.#vitalsDead = client.vitals?.dead ?? false;
+      this.#ownDeadAt = this.#vitalsDead ? Date.now() : undefined;
     }
     const rows = [{
       id: me, name: character?.name ?? '', order: team ?? 0, dead: Boolean(client.vitals?.dead), bot: false, me: true,
-      class: character?.class ?? own?.class, level: own?.level ?? character?.level, realLevel: character?.level, deadAt: this.ownDeadAt, deadExact: true,
+      class: character?.class ?? own?.class, level: own?.level ?? character?.level, realLevel: character?.level, deadAt: this.#ownDeadAt, deadExact: true,
     }];
     for (const p of client.players?.values?.() ?? []) {
       if (p.id === me || p.npc) continue;
@@ -45,44 +72,45 @@ export const rosterMethods = {
       });
     }
     return rows;
-  },
+  }
 
   // The player list, on line refreshes and setting changes.
   renderRoster() {
-    const list = this.rosterEl;
-    if (!list) return;
+    const list = this.el;
     const rows = this.rosterRows();
     const form = rosterForm(rosterSetting.read(), rows.length);
     list.classList.toggle('hidden', form === 'hidden');
     list.classList.toggle('compact', form === 'compact');
     list.classList.toggle('dead-only', form === 'dead');
     if (form === 'hidden') return;
-    const { client } = this.o;
+    const { client } = this.#p;
+    const team = this.#p.team();
     const match = client.match;
     const head = dom('div.pl-head', {});
     const shrines = (match?.shrines ?? []).filter((s) => s.kind !== 1).length;
     head.append(dom('div.pl-counts', {}, T.counts(shrines, (client.pools ?? []).length)));
     const noBots = ((match?.flags ?? 0) & MatchFlag.NoBots) !== 0;
     head.append(dom('div.pl-count', { title: noBots ? T.noBotsTitle : undefined }, T.inArena(rows.length) + (noBots ? T.noBots : '')));
-    const ffa = this.hud.chatFreeForAll();
+    const ffa = this.#p.chatFreeForAll();
     let body;
     if (form === 'dead') body = this.renderDeadOnly(rows);
-    else if (form === 'compact') body = compactBody(rows, this.o.team ?? 0, ffa);
-    else body = fullBody(rows, this.o.team ?? 0, ffa);
+    else if (form === 'compact') body = compactBody(rows, team ?? 0, ffa);
+    else body = fullBody(rows, team ?? 0, ffa);
     // Every line of the list, the counts included, is one of its items.
     for (const line of [head, ...body]) line.setAttribute('role', 'listitem');
     list.replaceChildren(head, ...body);
-  },
+  }
 
   // The dead-only list's lines.
   renderDeadOnly(rows) {
-    const { client } = this.o;
+    const { client } = this.#p;
+    const team = this.#p.team();
     const now = Date.now();
-    const ffa = this.hud.chatFreeForAll();
+    const ffa = this.#p.chatFreeForAll();
     const rules = client.rules ?? {};
     const timing = { afterMs: (rules.callDeadS || 5) * 1000, againMs: (rules.callAgainS || 20) * 1000 };
     const canCall = ((rules.bits ?? 0) & RuleFlag.NoRaiseCall) === 0;
-    const entries = deadList(rows, this.o.team ?? 0, now, ffa, timing);
+    const entries = deadList(rows, team ?? 0, now, ffa, timing);
     const out = [dom('div.pl-dead-count', {}, entries.length ? T.deadCount(entries.length) : T.noneDead)];
     const callS = timing.afterMs / 1000;
     for (const e of entries) {
@@ -97,8 +125,8 @@ export const rosterMethods = {
       out.push(dom('div.pl-row.dead', { class: `t${e.row.order}`, title }, dom('span.pl-name', {}, e.row.name), ' ', dom('span.pl-time', {}, time), tag ? ' ' : '', tag));
     }
     return out;
-  },
-};
+  }
+}
 
 function fullBody(rows, myOrder, ffa) {
   const own = rows.find((r) => r.me);
@@ -117,17 +145,4 @@ function compactBody(rows, myOrder, ffa) {
   }
   if (summary.more > 0) out.push(dom('div.pl-more', {}, T.more(summary.more)));
   return out;
-}
-
-export function initRoster(c) {
-  c.rosterEl = dom('div.player-list', { role: 'list', 'aria-label': T.label });
-  // Drawn before it is shown: a list without its items, even until the
-  // first refresh, is read as broken.
-  c.renderRoster();
-  c.root.append(c.rosterEl);
-  const off = rosterSetting.subscribe(() => c.renderRoster());
-  c.cleanups.push(() => {
-    off();
-    c.rosterEl.remove();
-  });
 }

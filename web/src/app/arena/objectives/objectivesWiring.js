@@ -182,6 +182,13 @@ export const objectivesMethods = {
     return view;
   },
 
+  // The escort bar's state line and clock, as the match's minimal pill
+  // reads them.
+  escortBar() {
+    const bar = this.escortHud;
+    return bar ? { state: bar.lastState, clock: bar.lastClock, urgent: bar.lastUrgent } : undefined;
+  },
+
   // The arena's ambient sounds, with the orbs on the ground under the
   // capture-the-orb rule.
   objectiveAmbients() {

@@ -33,7 +33,7 @@ export function initTouch(c) {
     ultimate: () => c.casting.fireUltimate(),
     bias: () => c.casting.bias(),
     chat: () => c.hud.openChat(),
-    board: (open) => c.showScoreboard?.(open),
+    board: (open) => c.match.showScoreboard(open),
     menu: () => [
       { label: sheetTexts.label, run: () => c.sheet.toggleSheet() },
       { label: T.lookProjection(readLookProjection()), run: () => c.toggleLookProjection?.() },
@@ -50,7 +50,7 @@ export function initTouch(c) {
   });
   c.touch = touch;
   c.root?.append(touch.root, touch.menuPanel, touch.portrait);
-  touch.boardTapCloses(c.boardEl);
+  touch.boardTapCloses(c.match.scoreboardEl());
   c.applyTouchKeys = () => touch.apply(c.touchKeys);
   // A panel that takes the input lets go of every finger's stick and
   // buttons, or the held codes would come back on the next frame.

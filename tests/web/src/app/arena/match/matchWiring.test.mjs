@@ -7,13 +7,14 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { freshPageEachTest } from '../../memoryStorage.mjs';
 import { SocialState } from '../../../../../../web/src/app/client/socialState.js';
-import { initMatch, matchMethods, showExitWrapUp } from '../../../../../../web/src/app/arena/match/matchWiring.js';
+import { showExitWrapUp } from '../../../../../../web/src/app/arena/match/matchWiring.js';
 import { rosterSetting, saveTeamLook } from '../../../../../../web/src/app/display/hudSettings.js';
 import { inputMethods } from '../../../../../../web/src/app/arena/input/input.js';
 import { hudOver } from '../fakeParts.mjs';
 import { serverEventMethods } from '../../../../../../web/src/app/arena/serverEvents.js';
 import { SoundId } from '../../../../../../web/src/app/audio/soundRulesTable.js';
 import { objectivesMethods } from '../../../../../../web/src/app/arena/objectives/objectivesWiring.js';
+import { matchOver } from './fakeMatch.mjs';
 import { EscortHud } from '../../../../../../web/src/app/arena/objectives/escortHud.js';
 
 freshPageEachTest();
@@ -42,8 +43,8 @@ function client() {
 }
 
 function controller({ mwResults, sounds, started = false } = {}) {
-  const c = Object.assign(Object.create({ ...inputMethods, ...matchMethods }), {
-    running: true, compact: false, matchHudAt: 0, boardAt: 0, cleanups: [], keys: new Set(), touchKeys: new Set(), toasts: [],
+  const c = Object.assign(Object.create({ ...inputMethods }), {
+    running: true, compact: false, cleanups: [], keys: new Set(), touchKeys: new Set(), toasts: [],
     toast(text) { this.toasts.push(text); },
     banners: { shown: [], show(item) { this.shown.push(item.text); } },
     left: 0,
@@ -67,7 +68,8 @@ function controller({ mwResults, sounds, started = false } = {}) {
   c.played = played;
   c.hud = hudOver(c);
   if (started) c.hud.start(c.root);
-  initMatch(c);
+  c.match = matchOver(c);
+  c.cleanups.push(() => c.match.dispose());
   return c;
 }
 
@@ -87,7 +89,7 @@ test('a live end shows the results panel with the shrine sound, the winner\'s li
   ]);
   // The same match's results again (re-shown): no second music.
   c.played.length = 0;
-  c.showResults(s.matchResult, true);
+  c.match.showResults(s.matchResult, true);
   assert.deepEqual(c.played.map(([k]) => k), ['play', 'announcer']);
 });
 
@@ -148,7 +150,7 @@ test('the painted host answers first; when it declines the plain panel shows', (
   assert.equal(panel(c).querySelector('.res-title'), null);
   assert.ok(panel(c).querySelector('canvas'));
   // Hiding tells the host to take its painting away.
-  c.hideResults();
+  c.match.hideResults();
   assert.deepEqual(calls, [3, undefined]);
 });
 
@@ -161,7 +163,7 @@ test('results met on entry (not live) show without sounds', () => {
   c.o.client.track(stats());
   c.o.client.track(stats({ state: 1, winner: 2 }));
   c.played.length = 0;
-  c.showResults({ ...c0.matchResult, winner: 2 }, false);
+  c.match.showResults({ ...c0.matchResult, winner: 2 }, false);
   assert.equal(panel(c).hidden, false);
   assert.deepEqual(c.played, []);
 });
@@ -170,18 +172,18 @@ test('the scoreboard shows while held, lists both players and scrolls only while
   const c = controller();
   c.o.client.track(stats());
   const board = c.root.querySelector('.mw-board');
-  c.scrollScoreboard(50);
+  c.match.scrollScoreboard(50);
   assert.equal(board.scrollTop ?? 0, 0);
-  c.showScoreboard(true);
+  c.match.showScoreboard(true);
   assert.equal(board.hidden, false);
-  assert.equal(c.boardShown, true);
+  assert.equal(c.match.scoreboardShown(), true);
   assert.ok(board.querySelector('tr.me').textContent.includes('Mira'));
   assert.ok(board.textContent.includes('<i>Oren</i>'));
-  c.scrollScoreboard(50);
+  c.match.scrollScoreboard(50);
   assert.equal(board.scrollTop, 50);
-  c.showScoreboard(false);
+  c.match.showScoreboard(false);
   assert.equal(board.hidden, true);
-  c.showScoreboard(true);
+  c.match.showScoreboard(true);
   assert.equal(board.scrollTop, 0, 'each show starts at the top');
 });
 
@@ -192,7 +194,7 @@ test('a scoreboard row carries the player\'s season badge, voice mark and the ul
   s.titles.set('<i>oren</i>', { title: '', rank: 3, honour: 0 });
   s.voicePresence = { known: true, off: false, scope: 2, marks: new Map([[OTHER, 2]]), hide: false };
   c.ultFiredBy = new Map([[OTHER, 3]]);
-  c.showScoreboard(true);
+  c.match.showScoreboard(true);
   const board = c.root.querySelector('.mw-board');
   const other = board.querySelectorAll('tr').find((tr) => tr.textContent.includes('<i>Oren</i>'));
   const name = other.querySelectorAll('td')[1];
@@ -220,16 +222,16 @@ test('the status pass runs at most every 250 ms and draws the box from the recor
   const c = controller();
   c.o.client.track(stats());
   const hud = c.root.querySelector('.match-hud');
-  c.matchFrame(1000);
+  c.match.matchFrame(1000);
   assert.equal(hud.querySelector('.mh-title').textContent, 'Match 3 in progress');
   c.o.client.track(stats({ match: 9 }));
   // The record's own handler ran the pass too.
   assert.equal(hud.querySelector('.mh-title').textContent, 'Match 9 in progress');
-  assert.equal(c.matchHudAt, 1000);
-  c.matchFrame(1100);
-  assert.equal(c.matchHudAt, 1000);
-  c.matchFrame(1250);
-  assert.equal(c.matchHudAt, 1250);
+  assert.equal(c.match.matchHudAt, 1000);
+  c.match.matchFrame(1100);
+  assert.equal(c.match.matchHudAt, 1000);
+  c.match.matchFrame(1250);
+  assert.equal(c.match.matchHudAt, 1250);
   const banner = c.root.querySelector('.match-banner');
   assert.ok(banner.classList.contains('hidden'), 'no banner while the match runs normally');
   c.o.client.track(stats({ match: 9, state: 3, countdown: 20 }));
@@ -297,7 +299,7 @@ test('the full list: the own row first with "(you)", then the others with class 
   const s = c.o.client;
   s.players.set(13, { id: 13, name: 'Ada', level: 30, team: 1, class: 1, dead: true, deadSince: Date.now() });
   s.track(stats({ players: [row(ME, 1), row(OTHER, 2), row(13, 1, { level: 10, flags: 128 })] }));
-  c.renderRoster();
+  c.match.renderRoster();
   const rows = lines(c, '.pl-row');
   assert.equal(rows.length, 3);
   assert.match(rows[0], /^Mira \(you\) /);
@@ -310,7 +312,7 @@ test('on auto above 24 players the list is compact: order summaries, 8 teammates
   const c = controller();
   const s = c.o.client;
   for (let i = 0; i < 28; i++) s.players.set(20 + i, { id: 20 + i, name: `P${String(i).padStart(2, '0')}`, level: 5, team: i % 2 ? 2 : 1, class: 0 });
-  c.renderRoster();
+  c.match.renderRoster();
   assert.ok(list(c).classList.contains('compact'));
   assert.deepEqual(lines(c, '.pl-order'), ['Cinder Vow 15/15 alive · 15 players', 'Moon Veil 15/15 alive · 15 players']);
   assert.equal(lines(c, '.pl-row').length, 8);
@@ -329,7 +331,7 @@ test('the dead-only list: a fresh teammate ghost "raise", one dead past 5 s "cal
   s.players.set(14, { id: 14, name: 'Bea', team: 1, dead: true, deadSince: now - 9000, deadExact: true });
   s.players.set(OTHER, { id: OTHER, name: 'Oren', team: 2, dead: true, deadSince: now - 70_000, deadExact: false });
   rosterSetting.save('dead');
-  c.renderRoster();
+  c.match.renderRoster();
   assert.ok(list(c).classList.contains('dead-only'));
   assert.equal(lines(c, '.pl-dead-count')[0], '3 dead');
   const rows = list(c).querySelectorAll('.pl-row');
@@ -348,16 +350,16 @@ test('arena effects: status lines with their time left, and a toast for each cha
   const toasts = [];
   c.toast = (text, tone) => toasts.push([text, tone]);
   const now = s.now();
-  c.arenaFxToasts(now);
+  c.match.arenaFxToasts(now);
   assert.deepEqual(toasts, [], 'the first pass in normal light says nothing');
   s.arenaFx = { ...s.arenaFx, flyUntil: now + 65_000, pauseUntil: now + 5000, light: 'night', lightUntil: now + 125_000 };
-  assert.deepEqual(c.arenaFxLines(now), ['Arena: everyone can fly – 1:05', 'Arena: spells paused – 0:05', 'Arena: night – 2:05']);
-  c.arenaFxToasts(now);
+  assert.deepEqual(c.match.arenaFxLines(now), ['Arena: everyone can fly – 1:05', 'Arena: spells paused – 0:05', 'Arena: night – 2:05']);
+  c.match.arenaFxToasts(now);
   assert.deepEqual(toasts.map(([t]) => t), ['Everyone can fly! Jump rises, Crouch sinks', 'Spells are paused by an admin', 'Night falls']);
   toasts.length = 0;
-  c.arenaFxToasts(now + 1000);
+  c.match.arenaFxToasts(now + 1000);
   assert.deepEqual(toasts, [], 'nothing changed, nothing told');
-  c.arenaFxToasts(now + 6000);
+  c.match.arenaFxToasts(now + 6000);
   assert.deepEqual(toasts, [['Spells may be cast again', 'good']]);
 });
 
@@ -367,7 +369,7 @@ test('arena effects: the first pass in a night arena says the night has fallen',
   const toasts = [];
   c.toast = (text) => toasts.push(text);
   s.arenaFx = { ...s.arenaFx, light: 'night', baseLight: 'night', lightUntil: 0 };
-  c.arenaFxToasts(s.now());
+  c.match.arenaFxToasts(s.now());
   assert.deepEqual(toasts, ['Night has fallen on this arena']);
 });
 
@@ -381,12 +383,12 @@ test('the status pass toasts arena events and shows the finale banner only while
   s.track(stats());
   const now = s.now();
   s.arenaEvents = { events: [{ id: 'mana-surge', phase: 1, until: now + 30_000 }, { id: 'random-spells', phase: 1, until: now + 30_000 }], finale: 'arcane-storm' };
-  c.matchStatus(1000);
+  c.match.matchStatus(1000);
   assert.deepEqual(c.banners.shown, ['FINALE: Arcane Storm is coming!']);
   assert.deepEqual(toasts, [['The ley lines roar... the FINALE is coming: an Arcane Storm!', 'warn']]);
   localStorage.setItem('vq.hud.banners', '0');
   s.arenaEvents = { ...s.arenaEvents, events: s.arenaEvents.events.map((e) => ({ ...e, phase: 2 })) };
-  c.matchStatus(1300);
+  c.match.matchStatus(1300);
   assert.equal(c.banners.shown.length, 1, 'no banner with banners off');
   assert.match(toasts.at(-1)[0], /^FINALE: Arcane Storm!/, 'the toast still tells it');
 });
@@ -400,14 +402,14 @@ test('the minimal pill of a running Warfront reads the own order\'s points and s
     on: true, ended: false, scoreLimit: 1000, scores: [0, 420, 300, 10], eliminated: 0,
     stones: [{ id: 'a', name: 'Ash', owner: 1, capturer: 0, meter: 100 }, { id: 'b', name: 'Brook', owner: 1, capturer: 0, meter: 100 }, { id: 'c', name: 'Cairn', owner: 2, capturer: 0, meter: 100 }],
   };
-  c.matchStatus(1000);
+  c.match.matchStatus(1000);
   const status = () => c.root.querySelector('.match-hud .mh-status').textContent;
   assert.equal(status(), 'Cinder 420/1000 · 2 stones');
   s.epic = { ...s.epic, eliminated: 1 << 1 };
-  c.matchStatus(1300);
+  c.match.matchStatus(1300);
   assert.equal(status(), 'Cinder FALLEN');
   s.epic = { ...s.epic, ended: true };
-  c.matchStatus(1600);
+  c.match.matchStatus(1600);
   assert.notEqual(status(), 'Cinder FALLEN', 'an ended Warfront gives the pill back to the match');
 });
 
@@ -416,11 +418,11 @@ test('during a rotation break the results note reads the rotation\'s line', () =
   const s = c.o.client;
   s.track(stats());
   s.rotationOf = () => ({ phase: 1, at: s.now(), remaining: 25, name: 'Battlegrounds', current: 'Fen', next: 'Moor', mapIndex: 0, mapCount: 3, mapTime: 900, cooldown: 30, flags: 0 });
-  c.showResults({ ...end(), at: s.now() }, false);
-  c.matchStatus(1000);
+  c.match.showResults({ ...end(), at: s.now() }, false);
+  c.match.matchStatus(1000);
   assert.equal(c.root.querySelector('.res-next').textContent, 'Next map: Moor in 25 s');
   s.rotationOf = () => undefined;
-  c.matchStatus(1300);
+  c.match.matchStatus(1300);
   assert.equal(c.root.querySelector('.res-next').textContent, 'Next match in 30 s');
 });
 
@@ -429,19 +431,19 @@ test('the board: compact mode heads it with the rotation line, touch play adds t
   const s = c.o.client;
   s.track(stats());
   s.rotationOf = () => ({ phase: 0, at: s.now(), remaining: 125, name: 'Battlegrounds', current: 'Fen', next: 'Moor', mapIndex: 0, mapCount: 3, mapTime: 900, cooldown: 30, flags: 0 });
-  c.showScoreboard(true);
+  c.match.showScoreboard(true);
   const board = c.root.querySelector('.mw-board');
   assert.equal(board.querySelector('.mw-rotation'), null, 'not in the full HUD');
   assert.equal(board.querySelector('.mw-touch-note'), null);
   board.click();
-  assert.equal(c.boardShown, true, 'a click without touch play keeps it');
+  assert.equal(c.match.scoreboardShown(), true, 'a click without touch play keeps it');
   c.compact = true;
   document.body.classList.add('touch-play');
-  c.renderBoard();
+  c.match.renderBoard();
   assert.equal(board.firstChild.textContent, '2:05 left on Fen');
   assert.equal(board.querySelector('.mw-touch-note').textContent, 'Tap the board or TAB to close');
   board.click();
-  assert.equal(c.boardShown, false);
+  assert.equal(c.match.scoreboardShown(), false);
   assert.equal(board.hidden, true);
 });
 
@@ -457,13 +459,13 @@ test('the board keeps the own row in view until the player scrolls', () => {
     return plain.call(this);
   };
   try {
-    c.showScoreboard(true);
+    c.match.showScoreboard(true);
     assert.equal(board.scrollTop, 100, 'its overflow of 60 plus 40');
-    c.scrollScoreboard(-100);
-    c.renderBoard();
+    c.match.scrollScoreboard(-100);
+    c.match.renderBoard();
     assert.equal(board.scrollTop, 0, 'the player\'s scroll stands');
-    c.showScoreboard(false);
-    c.showScoreboard(true);
+    c.match.showScoreboard(false);
+    c.match.showScoreboard(true);
     assert.equal(board.scrollTop, 100, 'a new show follows the own row again');
   } finally {
     proto.getBoundingClientRect = plain;
@@ -474,7 +476,7 @@ test('the capture setting hides the Arch Magus testing box; the match status sta
   const { saveCaptureFlags } = await import('../../../../../../web/src/app/display/displayPrefs.js');
   const c = controller();
   c.o.client.track(stats({ godLevel: 60 }));
-  c.matchStatus(1000);
+  c.match.matchStatus(1000);
   const hud = c.root.querySelector('.match-hud');
   assert.match(hud.querySelector('.mh-god-line').textContent, /^Arch Magus testing · level 60/);
   try {
@@ -493,8 +495,8 @@ test('the minimal pill of a running escort: the escort bar\'s state and clock wi
   localStorage.setItem('vq.hud.matchInfo', 'minimal');
   s.track(stats());
   s.escort = { on: true, progressPm: 456 };
-  c.escortHud = { lastState: 'Attack · Pushing', lastClock: '3:10', lastUrgent: true };
-  c.matchStatus(1000);
+  c.escortBar = { state: 'Attack · Pushing', clock: '3:10', urgent: true };
+  c.match.matchStatus(1000);
   const hud = c.root.querySelector('.match-hud');
   assert.equal(hud.querySelector('.mh-status').textContent, 'Attack · Pushing 46%');
   assert.equal(hud.querySelector('.mh-clock').textContent, '3:10');
@@ -508,13 +510,13 @@ test('the escort bar\'s match line: "Match n" with no head while playing, the he
   s.escort = { on: true, progressPm: 200 };
   const line = () => [c.escortHud.info.match.textContent, c.escortHud.info.head.classList.contains('hidden') ? '' : c.escortHud.info.head.textContent];
   s.track(stats());
-  c.matchStatus(1000);
+  c.match.matchStatus(1000);
   assert.deepEqual(line(), ['Match 3', '']);
   s.track(stats({ remaining: 40 }));
-  c.matchStatus(2000);
+  c.match.matchStatus(2000);
   assert.deepEqual(line(), ['Match 3', ''], 'the last minute keeps the head empty');
   s.track(stats({ state: 1, winner: 1, nextMatch: 30 }));
-  c.matchStatus(3000);
+  c.match.matchStatus(3000);
   assert.deepEqual(line(), ['Match 3', 'Match over - Cinder Vow wins · next match in 30 s']);
   assert.equal(c.escortHud.info.head.dataset.team, '1');
 });
@@ -537,7 +539,7 @@ test('the match-info key: full, compact, minimal and round again; the Shrines pa
   localStorage.setItem('vq.hud.matchInfo', 'full');
   const c = withShrines();
   const box = c.root.querySelector('.match-hud');
-  c.matchStatus();
+  c.match.matchStatus();
   assert.equal(sitesForm(c), 'full');
   assert.equal(box.querySelector('.mh-score'), null, 'the panel already shows the shrines: no shrine pips');
   const seen = [];
@@ -556,7 +558,7 @@ test('the match-info key: full, compact, minimal and round again; the Shrines pa
 test('the player-list key: auto, full, compact, dead only, hidden; hidden takes the Shrines panel along', () => {
   localStorage.setItem('vq.hud.matchInfo', 'full');
   const c = withShrines();
-  c.matchStatus();
+  c.match.matchStatus();
   const forms = [];
   for (let i = 0; i < 5; i++) {
     c.press('roster', 'KeyP');
@@ -577,16 +579,16 @@ test('"Allies & enemies" colours the page by the order played, as everyone\'s en
   const attrs = () => ['data-team-colours', 'data-ally', 'data-ffa'].map((a) => root.getAttribute(a));
   try {
     const c = controller();
-    c.matchStatus();
+    c.match.matchStatus();
     assert.deepEqual(attrs(), ['allies', '1', null]);
     c.o.team = 0;
-    c.matchStatus();
+    c.match.matchStatus();
     assert.deepEqual(attrs(), ['allies', '0', '1']);
     for (const cleanup of c.cleanups) cleanup();
     assert.deepEqual(attrs(), [null, null, null]);
     const normal = controller();
     saveTeamLook({ mode: 'normal' });
-    normal.matchStatus();
+    normal.match.matchStatus();
     assert.deepEqual(attrs(), [null, null, null]);
   } finally {
     saveTeamLook({ mode: 'normal' });
@@ -602,12 +604,12 @@ test('an own Warfront setback becomes the match info\'s alert; another order\'s 
   const view = { stones: [{ id: 'ford', name: 'The Ford' }] };
   const alert = () => c.root.querySelector('.match-hud .mh-alert')?.textContent;
   c.onEpic(view, 3, 2, 0);
-  c.matchStatus(1000);
+  c.match.matchStatus(1000);
   assert.equal(alert(), undefined, 'another order lost it');
   c.onEpic(view, 3, 1, 0);
-  c.matchStatus(1100);
+  c.match.matchStatus(1100);
   assert.equal(alert(), "We've lost a waystone: The Ford");
   s.tick(3500);
-  c.matchStatus(1200);
+  c.match.matchStatus(1200);
   assert.equal(alert(), undefined, 'an alert shows for 3.5 seconds');
 });

@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { freshPageEachTest } from '../../memoryStorage.mjs';
 import { FakeEvent } from '../../fakeDom.mjs';
 import { initTouch } from '../../../../../../web/src/app/arena/touch/touchWiring.js';
+import { partRecorders } from '../fakeParts.mjs';
 import { setTouchSetting } from '../../../../../../web/src/app/input/touchSetting.js';
 import { UltimateEffect } from '../../../../../../web/engine/src/game/spells/ultimatesTable.js';
 
@@ -22,7 +23,7 @@ function arena() {
   chat.append(head, settingsBox, lines);
   root.append(chat);
   document.body.append(root);
-  const c = { root, chat, lines, settingsBox, cleanups: [], touchKeys: new Set(), o: { client: {} }, folds: [] };
+  const c = { root, chat, lines, settingsBox, cleanups: [], touchKeys: new Set(), o: { client: {} }, folds: [], ...partRecorders(['match']) };
   c.hud = { chatSettings: () => settingsBox, toggleChatFolded: (folded) => c.folds.push(folded), openChat: () => {} };
   initTouch(c);
   return c;

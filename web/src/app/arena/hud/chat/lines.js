@@ -22,6 +22,7 @@ import {
   CHAT_MAX, HELP_COMMAND, TEAM_CHAT, TEAM_COMMAND, WHISPER_CHAT, chatInputTexts as t,
 } from './linesTable.js';
 import { FEED_CHAT_KEY } from '../../../display/arenaHudSettingsTable.js';
+import { matchModeOf } from '../hudNotes.js';
 
 const capital = (text) => (text ? text[0].toUpperCase() + text.slice(1) : text);
 
@@ -68,7 +69,7 @@ export function allowedTarget(stored, allowed) {
 export class ChatLines {
   static PORTS = Object.freeze([
     'client', 'character', 'team', 'listing', 'castFreeForAll', 'feed', 'toast', 'clearKeys', 'requestLock', 'hudCommand',
-    'adminCommand', 'gpuCommand', 'matchMode',
+    'adminCommand', 'gpuCommand',
   ]);
 
   #p;
@@ -313,7 +314,7 @@ export class ChatLines {
     const order = !(team > 0) && this.chatFreeForAll() ? t.ffaTeam : orderNames[team] ?? orderNames[0];
     this.logLine(t.entered(title, map, order, minimapKey), 'sys', 'system');
     // Every mode but Conquest says how it is played.
-    const mode = this.#p.matchMode();
+    const mode = matchModeOf(client, listing);
     if (mode !== MatchMode.Conquest) this.logLine(`${modeById(mode).tip}.`, 'sys', 'system');
     if (document.body.classList.contains('touch-play')) this.logLine(t.touch, 'sys', 'system');
   }

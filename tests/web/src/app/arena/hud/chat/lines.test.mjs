@@ -3,7 +3,6 @@ import { installFakeDom } from '../../../fakeDom.mjs';
 import assert from 'node:assert/strict';
 
 import { ChatLines, allowedTarget, nameParts, outgoingChat } from '../../../../../../../web/src/app/arena/hud/chat/lines.js';
-import { matchMethods } from '../../../../../../../web/src/app/arena/match/matchWiring.js';
 import { ClientState } from '../../../../../../../web/src/app/client/clientState.js';
 import { MatchMode, RuleFlag, matchModes, modeById, modeFromRules } from '../../../../../../../web/engine/src/game/matches/matchModes.js';
 import { castingRules } from '../../fakeParts.mjs';
@@ -53,14 +52,13 @@ describe('the entry line', () => {
     const client = new ClientState();
     client.arenaId = 5;
     client.track(rules(bits));
-    const c = Object.assign(Object.create(matchMethods), { o: { client, team, listing: { id: 5, title: 'Ring of Stones', mode: 0 } } });
+    const c = { o: { client, team, listing: { id: 5, title: 'Ring of Stones', mode: 0 } } };
     const logged = [];
     // The lines as the arena feed is offered them.
     const feed = { offer: (category, text) => logged.push(text) };
     const lines = new ChatLines({
       ...Object.fromEntries(ChatLines.PORTS.map((name) => [name, () => {}])),
       client, character: null, team, listing: c.o.listing, castFreeForAll: () => castingRules(c).castFreeForAll(), feed: () => feed,
-      matchMode: () => c.matchMode(),
     });
     lines.enteredLine('M');
     return logged;
