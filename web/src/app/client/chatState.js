@@ -1,21 +1,23 @@
 // The game client as the chat hub: sending chat (or holding it while the
 // socket is being re-established), the local ignore commands, the tavern's
-// recent lines, and every incoming chat, tavern, direct and guild message
-// turned into a chat line for the open chat view.
+// recent lines. Its rows (chatRows.js) turn every incoming chat, tavern,
+// direct and guild message into a chat line for the open chat view.
 
 import { SocialState } from './socialState.js';
 import { IgnoreList, parseIgnoreCommand } from '../../../engine/src/rules/ignoreList.js';
 import { directCommand, guildCommand, heldTexts, ignoreTexts, isCommand } from './chatText.js';
 import { TAVERN_KEEP, mergeTavernBacklog } from './tavernMerge.js';
+import { rowsByMessage } from './clientState.js';
+import { chatRows } from './chatRows.js';
 
 // The ignore list's place in the browser's storage.
 export const IGNORE_KEY = 'vq.ignore';
 export const HELD_MAX = 20;
-export const EARLY_MAX = 20;
-const SYSTEM_PREFIX = /^\[System\]\s*/;
-const ADMIN_PREFIX = /^\[Admin[\],]/;
 
 export class ChatState extends SocialState {
+  // The dispatcher's rows: the social ones and the chat's.
+  static rows = rowsByMessage(SocialState.rows, chatRows);
+
   tavernChat = [];
   held = [];
   rejoinBacklog = undefined;
@@ -47,11 +49,6 @@ export class ChatState extends SocialState {
       return this.players.get(id)?.name ?? `#${id}`;
     }
     return this.lobby.get(id)?.name ?? `#${id}`;
-  }
-
-  #onlineOf(name) {
-    const n = String(name).toLowerCase();
-    return this.online.find((p) => p.name.toLowerCase() === n);
   }
 
   // --- Local lines -------------------------------------------------------------
@@ -203,83 +200,6 @@ export class ChatState extends SocialState {
       const { lines, changed } = mergeTavernBacklog(this.tavernChat, backlog, this.username, since);
       this.tavernChat = lines;
       if (changed) this.tavernReset();
-    }
-  }
-
-  // --- Incoming ---------------------------------------------------------------------
-
-  #chatLine(m) {
-    const system = m.from === 0;
-    const name = this.nameOf(m.from);
-    if (!system && this.ignoreList.has(name)) return;
-    const line = {
-      from: m.from, name, chatType: m.chatType, text: system ? m.text.replace(SYSTEM_PREFIX, '') : m.text,
-      system, at: this.now(),
-    };
-    if (this.news.heard('chat')) this.news.tell('chat', line);
-    else if (system && this.#inArena && this.earlyLines.length < EARLY_MAX) this.earlyLines.push(line);
-    if (this.#inArena) return;
-    const tavern = { ...line };
-    if (system) {
-      if (ADMIN_PREFIX.test(m.text)) tavern.admin = true;
-    } else {
-      const who = this.#onlineOf(name);
-      if (who) {
-        tavern.class = who.class;
-        tavern.level = who.level;
-      }
-    }
-    this.keepTavern(tavern);
-  }
-
-  #tavernLine(m) {
-    const admin = (m.flags & 1) !== 0;
-    if (!admin && this.ignoreList.has(m.name)) return;
-    const at = m.at * 1000;
-    const line = admin
-      ? { from: 0, name: 'Admin', chatType: 0, text: `[Admin] ${m.text}`, system: true, admin: true, at }
-      : {
-        from: -1, name: m.name, chatType: 0, text: m.text, class: m.class, level: m.level, rank: m.rank || undefined,
-        dev: (m.flags & 2) !== 0, cm: (m.flags & 4) !== 0, at,
-      };
-    if (line.rank === undefined) delete line.rank;
-    if (this.rejoinBacklog) this.rejoinBacklog.push(line);
-    else this.keepTavern(line);
-  }
-
-  #moderation(m) {
-    if (m.action === 1) {
-      this.tavernChat = [];
-    } else if (m.action === 2) {
-      const name = m.name.toLowerCase();
-      let left = m.count;
-      for (let i = this.tavernChat.length - 1; i >= 0 && left > 0; i--) {
-        const l = this.tavernChat[i];
-        if (l.system || l.dm || String(l.name).toLowerCase() !== name) continue;
-        this.tavernChat.splice(i, 1);
-        left -= 1;
-      }
-    }
-    this.tavernReset();
-  }
-
-  #personal(m, kind) {
-    const dir = m.flags & 1 ? 'out' : 'in';
-    if (dir === 'in' && this.ignoreList.has(m.name)) return;
-    const line = { from: -1, name: m.name, chatType: kind === 'dm' ? 3 : 0, text: m.text, [kind]: dir, at: this.now() };
-    this.news.tell('chat', line);
-    if (!this.#inArena) this.keepTavern(line);
-    if (kind === 'dm' && dir === 'in') this.onDirectMessage?.(m.name, m.text);
-  }
-
-  track(m) {
-    switch (m.type) {
-      case 'chat': return this.#chatLine(m);
-      case 'tavernLine': return this.#tavernLine(m);
-      case 'chatModeration': return this.#moderation(m);
-      case 'directMessage': return this.#personal(m, 'dm');
-      case 'guildChat': return this.#personal(m, 'guild');
-      default: return super.track(m);
     }
   }
 }

@@ -3,7 +3,7 @@
 import { dom } from '../ui/dom.js';
 import {
   bindingsAreDefault, keyBindings, keyConflicts, keyLabel, keyLayout, layoutDefaultKeys, layoutLabel, layoutLookStep,
-  layoutPitchLock, lookRate, lookStep, lookStepLabel, pitchLocked, resetKeyBindings, saveKeyBindings, setLookRate, setLookStep, setPitchLock,
+  layoutPitchLock, lookRate, lookStep, lookStepLabel, pitchLocked, resetKeyBindings, setLookRate, setLookStep, setPitchLock,
 } from '../input/keyBindings.js';
 import {
   classicMovedKeys, fixedKeys, keyActions, keyLayouts, keyLookRates, keyLookSteps, lookStepTip,
@@ -163,8 +163,6 @@ export function keyboardTab(ctl) {
 }
 
 // Keeps the bindings a key box produced.
-export const keepKeys = (binds) => saveKeyBindings(binds, keyLayout());
-
 export function touchTab() {
   return [
     dom('table.ctl-table.ctl-touch-table', null, dom('tbody', null,

@@ -1,19 +1,17 @@
 // The rows of the painted tournaments screen, per section: heading rows,
 // text rows that span the columns, and three-column rows. No DOM.
 
-import { orderNames } from '../../../engine/src/game/matches/ordersTable.js';
 import { ordinal } from '../../../engine/src/game/matches/arenaEvents.js';
 import { rankNames } from '../client/records/guildTable.js';
 import {
   easternTime, entryNeed, entryStatusName, isOut, isOver, matchFoot, podRows, podTitle, standingsLine, statusLine, whenText,
 } from './tournamentRules.js';
 import { tourneyViewTexts as V } from './tournamentTable.js';
+import { matchLine, memberAnswer, myRecord, youLine } from './tournamentDialogRules.js';
 
 const head = (text, cls = []) => ({ kind: 'head', cells: [text], span: true, cls });
 const text = (t) => ({ kind: 'text', cells: [t], span: true, cls: [] });
 const row = (a, b, c, cls = [], team = 0) => ({ kind: 'row', cells: [a, b, c], span: false, cls, team });
-
-const myRecord = (state, id) => (state?.my ?? []).find((r) => r.tournamentId === id);
 
 // The pages of a section: a list of row lists.
 export function screenPages(state, section, t, perPage = 12) {
@@ -52,11 +50,10 @@ function guildRows(state, t) {
     out.push(text(entry.reason ? `${entryStatusName(entry.status)}: ${entry.reason}` : entryStatusName(entry.status)));
   } else {
     const me = r.me ?? {};
-    out.push(text(me.answer === 'playing' ? V.youPlaying(me.checkedIn, me.late) : me.answer === 'declined' ? V.youDeclined : !me.answer || me.answer === 'none' ? V.youNone : V.youAnswer(me.answer)));
+    out.push(text(youLine(me)));
     if (r.match) {
       const m = r.match;
-      const vs = (m.vs ?? []).map((v) => (v.house ? V.vsHouse(orderNames[v.team] ?? '') : V.vsGuild(v.tag, orderNames[v.team] ?? ''))).join(', ');
-      out.push(text(V.matchLine(m.round, easternTime(m.startsAt, { weekday: false, date: false }), m.mapTitle ?? '', orderNames[m.team] ?? '', vs)));
+      out.push(text(matchLine(m)));
       if (!(m.arenaId && me.checkedIn)) out.push(text(me.checkedIn ? V.matchOpens(easternTime(m.startsAt, { weekday: false, date: false })) : V.noCheckIn));
     } else {
       const min = t.rules?.minConfirmed ?? 0;
@@ -68,9 +65,7 @@ function guildRows(state, t) {
     if (me.answer !== 'playing' && me.why) out.push(text(me.why));
   }
   for (const m of r.members ?? []) {
-    const answer = m.answer === 'playing' ? (m.checkedIn ? V.answers.playingIn : V.answers.playing)
-      : m.answer === 'declined' ? V.answers.declined : m.eligible === false ? V.answers.notEligible : !m.answer || m.answer === 'none' ? V.answers.none : m.answer;
-    out.push(row(m.name + (m.staff ? V.staff : ''), rankNames[m.rank] ?? '', answer, m.answer === 'playing' ? ['win'] : []));
+    out.push(row(m.name + (m.staff ? V.staff : ''), rankNames[m.rank] ?? '', memberAnswer(m), m.answer === 'playing' ? ['win'] : []));
   }
   return out;
 }

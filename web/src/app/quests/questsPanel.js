@@ -4,34 +4,12 @@
 import { dom, clear } from '../ui/dom.js';
 import { openModalPanel } from '../ui/dialogs/modalPanel.js';
 import { onePanel, panelHandle } from '../ui/dialogs/onePanel.js';
-import { progressBar } from '../ui/progressBar.js';
 import { padNavigate, watchPadNav } from '../input/gamepad.js';
-import { thousands } from '../../../engine/src/game/matches/arenaEvents.js';
-import { RerollArming, progressText, questItems, questsOn, rerollTitle, resetText } from '../character/questRules.js';
+import { RerollArming, questItems, questsOn, resetText } from '../character/questRules.js';
 import { RESET_REFRESH_MS, questTexts as T, rerollTiming } from '../character/questsTable.js';
-import {
-  ladder, pastTitles, rankLong, rankShort, rankSummary, seasonName, seasonText, shownTitle, titleRows,
-  titleWithSeason,
-} from '../character/seasonTexts.js';
-import { rankRewards } from '../client/records/seasonRecords.js';
-
-const AUTO = '\u0001auto';
-const NONE = '\u0001none';
-
-// The words of a failed request: a refusal says why itself.
-const failure = (error) => (error?.name === 'Refused' ? error.message : T.unavailable(error?.message ?? String(error)));
-
-// A rank's rewards as labelled chips; `previews` may draw them ({look, skin,
-// mage} (reward) → an element or nothing).
-function rewardChips(state, rank, previews) {
-  const { looks, skins, mages } = rankRewards(state, rank);
-  const chip = (kind, text, title, reward) => dom('span.q-reward', { class: `q-reward-${kind}`, title }, previews?.[kind]?.(reward) ?? null, text);
-  return [
-    ...looks.map((l) => chip('look', `Look: ${l.name}`, `Look: ${l.name}`, l)),
-    ...skins.map((s) => chip('skin', `Spell skin: ${s.name}`, `Spell skin: ${s.name} (your flying spells, as everyone sees them)`, s)),
-    ...mages.map((m) => chip('mage', `Mage: ${m.name}`, `Mage: ${m.name} (pick it for any character in the Sanctum, Appearance)`, m)),
-  ];
-}
+import { seasonText } from '../character/seasonTexts.js';
+import { failure, focusLeavesQuestion, questsKey, questsPad, stepTab, titleRequest } from './questsPanelRules.js';
+import { boardBody, questsBody, ranksBody } from './questsPanelView.js';
 
 // Asking while one is open does nothing.
 const one = onePanel(questsPanel, { again: 'refuse' });
@@ -84,14 +62,6 @@ function questsPanel(release, client, options) {
     status.textContent = state ? seasonText(state, clock(), options.locale) : T.loading;
   }
 
-  function seasonBox() {
-    const sum = rankSummary(state);
-    const shown = shownTitle(state);
-    return dom('div.q-season', null,
-      dom('p', null, dom('b', null, sum.now), shown ? ` · shown: "${shown}"` : ''),
-      sum.next || state.ranks ? dom('div.q-season-bar', null, progressBar(sum.progress, { label: sum.next }), dom('span.q-next', null, sum.next)) : null);
-  }
-
   function disarm() {
     arming.cancel();
     if (dropTimer) timers.clearTimeout(dropTimer);
@@ -126,27 +96,19 @@ function questsPanel(release, client, options) {
     }
   }
 
-  function confirmation(item) {
-    const cancel = dom('button.q-cancel', { type: 'button', onclick: () => { disarm(); draw(); } }, T.cancel);
-    const ok = dom('button.q-confirm-yes', { type: 'button', onclick: () => confirm() }, T.confirm);
-    return dom('div.q-confirm', { role: 'group' },
-      dom('span', null, T.rerollAsk(item.label), item.free ? T.freeMode : T.usesFree), ' ', cancel, ' ', ok);
-  }
-
-  function questRow(item) {
-    const armed = arming.armed;
-    const row = dom('div.q-row', { class: item.done ? 'done' : undefined, 'data-weekly': item.weekly ? '1' : '0', 'data-index': String(item.index) },
-      dom('b', null, item.label), ` +${thousands(item.points)}`, item.className ? ` · ${item.className}` : '',
-      item.done
-        ? dom('span.q-done', null, ` ${T.done}${item.manual ? T.byAdmin : ''}${T.pointsAdded}`)
-        : dom('span.q-progress', null, ' ', progressBar(item.progress, { label: progressText(item.value, item.target) }), ` ${progressText(item.value, item.target)}`),
-      item.canReroll
-        ? dom('button.q-reroll', { type: 'button', title: rerollTitle(item), disabled: busy, onclick: () => arm(item) }, T.reroll)
-        : null);
-    const out = [row];
-    if (armed && !item.weekly && armed.index === item.index) out.push(confirmation(item));
-    return out;
-  }
+  // What the quests tab's rows call.
+  const act = {
+    arm: (item) => arm(item),
+    disarm: () => { disarm(); draw(); },
+    confirm: () => confirm(),
+    get busy() { return busy; },
+    get armed() { return arming.armed; },
+    resetLine(weekly) {
+      const span = dom('span.q-reset', { 'data-weekly': weekly ? '1' : '0' }, resetText(state, weekly, clock(), { locale: options.locale }));
+      resetLines.push({ span, weekly });
+      return span;
+    },
+  };
 
   function drawQuests() {
     resetLines = [];
@@ -155,33 +117,16 @@ function questsPanel(release, client, options) {
       body.append(dom('p.q-off', null, T.off));
       return;
     }
-    const items = questItems(state);
     const armed = arming.armed;
-    if (armed && !items.some((i) => !i.weekly && i.index === armed.index && i.canReroll)) disarm();
-    const dailies = items.filter((i) => !i.weekly);
-    const weeklies = items.filter((i) => i.weekly);
-    const line = (weekly) => {
-      const span = dom('span.q-reset', { 'data-weekly': weekly ? '1' : '0' }, resetText(state, weekly, clock(), { locale: options.locale }));
-      resetLines.push({ span, weekly });
-      return span;
-    };
-    const rerolls = Number(state.rerolls) || 0;
-    body.append(seasonBox(),
-      dom('h3', null, T.today, ' ', line(false), rerolls > 0 ? T.freeRerolls(rerolls) : ''),
-      dailies.length ? dom('div.q-list', null, dailies.flatMap(questRow)) : dom('p.q-empty', null, T.noDailies));
-    if (weeklies.length) body.append(dom('h3', null, T.thisWeek, ' ', line(true)), dom('div.q-list', null, weeklies.flatMap(questRow)));
-    body.append(dom('p.q-footer', null, T.footer));
+    if (armed && !questItems(state).some((i) => !i.weekly && i.index === armed.index && i.canReroll)) disarm();
+    body.append(...questsBody(state, act));
   }
 
   async function chooseTitle(value) {
     busy = true;
     try {
-      const row = titleRows(state).find((r) => r.kind === 'title' && `${r.season}\u0000${r.title}` === value);
-      let next;
-      if (value === AUTO) next = await client.questTitle();
-      else if (value === NONE) next = await client.questTitle('');
-      else if (row) next = await client.questTitle(row.title, row.season);
-      if (next) take(next);
+      const request = titleRequest(state, value);
+      if (request) take(await client.questTitle(...request));
     } catch (error) {
       showNote(failure(error));
       draw();
@@ -191,29 +136,7 @@ function questsPanel(release, client, options) {
   }
 
   function drawRanks() {
-    if (!state) return;
-    const rows = titleRows(state);
-    const auto = rows.find((r) => r.kind === 'auto');
-    const none = rows.find((r) => r.kind === 'none');
-    const select = dom('select.q-titles', { 'aria-label': T.titleListName, onchange: () => chooseTitle(select.value) },
-      dom('option', { value: AUTO, selected: auto.on }, auto.label),
-      dom('option', { value: NONE, selected: none.on }, T.noTitle),
-      rows.filter((r) => r.kind === 'title').map((r) => dom('option', { value: `${r.season}\u0000${r.title}`, selected: r.on },
-        `${r.label} (${r.rank ? `rank ${r.rank}` : 'an older title'})`)));
-    const mine = Number(state.rank) || 0;
-    body.append(seasonBox(),
-      dom('label.q-title-list', null, T.titleList, ' ', select),
-      dom('p.q-titles-note', null, T.titlesNote),
-      dom('ol.q-ladder', null, ladder(state).map((l) => dom('li.q-rank', { class: l.rank <= mine ? 'reached' : undefined },
-        dom('span.q-rank-no', { title: rankLong(l.rank, l.season) }, rankShort(l.rank)), ' ',
-        dom('span.q-rank-title', null, l.titleWithSeason), ' ',
-        dom('span.q-rank-points', null, `${thousands(l.points)} points`), l.unlocked ? ' · unlocked' : '',
-        ' ', ...rewardChips(state, l.rank, options.previews)))));
-    const past = pastTitles(state);
-    if (past.length) {
-      body.append(dom('h3', null, T.pastSeasons), dom('ul.q-past', null, past.map((p) => dom('li', null,
-        p.titleWithSeason, p.rank ? ` rank ${p.rank}` : '', p.shown ? ' · shown' : ''))));
-    }
+    if (state) body.append(...ranksBody(state, options.previews, chooseTitle));
   }
 
   let boardAsk = 0;
@@ -231,17 +154,7 @@ function questsPanel(release, client, options) {
     }
     if (ask !== boardAsk || tab !== 'board' || !panel.open) return;
     clear(body);
-    const running = board.seasonNo > 0;
-    body.append(dom('p.q-board-head', null, running ? T.boardHead(seasonName(board.seasonNo, board.season), board.total) : T.noSeason));
-    if (!board.rows?.length) {
-      body.append(dom('p.q-empty', null, T.boardEmpty));
-      return;
-    }
-    body.append(dom('table.q-board', null,
-      dom('thead', null, dom('tr', null, T.boardColumns.map((c) => dom('th', { scope: 'col' }, c)))),
-      dom('tbody', null, board.rows.map((r) => dom('tr', { class: r.flags & 1 ? 'me' : undefined },
-        dom('td', null, String(r.place)), dom('td', null, r.name), dom('td', null, r.rank ? rankShort(r.rank) : '-'),
-        dom('td', null, titleWithSeason(r.title, board.seasonNo) || '-'), dom('td', null, thousands(r.points)))))));
+    body.append(...boardBody(board));
   }
 
   function draw() {
@@ -280,92 +193,50 @@ function questsPanel(release, client, options) {
     draw();
   }
 
-  const step = (by) => {
-    const at = T.tabs.findIndex(([id]) => id === tab);
-    choose(T.tabs[(at + by + T.tabs.length) % T.tabs.length][0]);
+  const step = (by) => choose(stepTab(tab, by));
+
+  function swapFocus() {
+    const cancel = body.querySelector('.q-confirm .q-cancel');
+    const yes = body.querySelector('.q-confirm .q-confirm-yes');
+    (document.activeElement === cancel ? yes : cancel)?.focus();
+  }
+
+  const does = {
+    close: () => close(),
+    disarm: () => act.disarm(),
+    swap: () => swapFocus(),
+    next: () => step(1),
+    previous: () => step(-1),
+    navigate: (edges) => padNavigate(panel.box, edges),
+    click: () => document.activeElement.click(),
   };
 
   // Keys inside the panel: they never reach the page beneath.
   panel.box.addEventListener('keydown', (e) => {
-    const inList = e.target.closest?.('select');
-    const armed = arming.armed;
-    const key = e.key;
-    if (key === 'q' || key === 'Q') {
-      e.preventDefault();
-      close();
-      return;
-    }
-    if (armed) {
-      if (key === 'Escape' || key === 'ArrowUp' || key === 'ArrowDown') {
-        e.preventDefault();
-        disarm();
-        draw();
-        return;
-      }
-      if (key === 'ArrowLeft' || key === 'ArrowRight') {
-        e.preventDefault();
-        const cancel = body.querySelector('.q-confirm .q-cancel');
-        const yes = body.querySelector('.q-confirm .q-confirm-yes');
-        (document.activeElement === cancel ? yes : cancel)?.focus();
-        return;
-      }
-      if (key === 'Enter' || key === ' ' || key === 'Tab') return;
-      disarm();
-      draw();
-    }
-    if (key === 'Escape') {
-      e.preventDefault();
-      close();
-    } else if ((key === 'ArrowLeft' || key === 'ArrowRight') && !inList) {
-      e.preventDefault();
-      step(key === 'ArrowRight' ? 1 : -1);
-    }
+    const what = questsKey(e.key, { armed: arming.armed, inList: e.target.closest?.('select') });
+    if (!what) return;
+    if (what.prevent) e.preventDefault();
+    does[what.act]();
   });
   panel.box.addEventListener('pointerdown', (e) => {
     lastPress = clock();
-    if (arming.armed && !e.target.closest('.q-confirm, .q-reroll')) {
-      disarm();
-      draw();
-    }
+    if (arming.armed && !e.target.closest('.q-confirm, .q-reroll')) act.disarm();
   });
   panel.box.addEventListener('focusout', (e) => {
-    if (!arming.armed || !e.target.closest?.('.q-confirm')) return;
-    if (e.relatedTarget && e.relatedTarget.closest?.('.q-confirm')) return;
-    if (clock() - lastPress <= rerollTiming.focusGraceMs) return;
-    disarm();
-    draw();
+    const leaves = focusLeavesQuestion({
+      armed: arming.armed,
+      fromQuestion: e.target.closest?.('.q-confirm'),
+      toQuestion: e.relatedTarget?.closest?.('.q-confirm'),
+      sincePress: clock() - lastPress,
+    });
+    if (leaves) act.disarm();
   });
 
   // A pad's menu moves act as the keys do.
   const stopPad = watchPadNav((edges) => {
     if (!panel.open) return;
-    if (edges.back) {
-      if (arming.armed) {
-        disarm();
-        draw();
-      } else {
-        close();
-      }
-    } else if (edges.nextTab || edges.prevTab) {
-      step(edges.nextTab ? 1 : -1);
-    } else if (!arming.armed) {
-      padNavigate(panel.box, edges);
-    } else if (edges.up || edges.down) {
-      disarm();
-      draw();
-    } else if (edges.left || edges.right) {
-      const cancel = body.querySelector('.q-confirm .q-cancel');
-      const yes = body.querySelector('.q-confirm .q-confirm-yes');
-      (document.activeElement === cancel ? yes : cancel)?.focus();
-    } else if (edges.press) {
-      const focused = document.activeElement;
-      if (focused?.matches?.('.q-confirm button')) {
-        focused.click();
-      } else {
-        disarm();
-        draw();
-      }
-    }
+    const what = questsPad(edges, { armed: arming.armed, onQuestion: document.activeElement?.matches?.('.q-confirm button') });
+    if (what) does[what](edges);
   });
 
   const unsubscribe = client.onQuests?.((next) => take(next));
