@@ -2,14 +2,17 @@
 // buffer places every body it can; a body it cannot place (interpolation off,
 // a word without time, no track yet) eases toward its last report instead.
 // The buffer takes the server's remote-motion settings when the arena starts,
-// when the client configuration answers and every two minutes.
+// when the client configuration answers and every two minutes; an ask that
+// got no answer (a slow server or a busy machine let it time out) is made
+// again after five seconds, not left for two minutes without the settings.
 
-import { loadClientConfig, remoteMotionSettings } from '../services/clientConfig.js';
+import { askClientConfig, remoteMotionSettings } from '../services/clientConfig.js';
 import { BODY_SNAP_DISTANCE, GOBLIN_SNAP_DISTANCE } from '../../../engine/src/rules/remoteMotion.js';
 
 const EASE_RATE = 14;
 const MAX_STEP_S = 0.1;
 export const CLIENT_CONFIG_EVERY_MS = 120000;
+export const CLIENT_CONFIG_RETRY_MS = 5000;
 
 // Moves `shown` (mutated, or made when missing) toward the report `to`: a
 // jump when there is nothing shown yet or the gap is beyond `snap`, else the
@@ -25,7 +28,7 @@ export function easeToward(shown, to, dt, snap = BODY_SNAP_DISTANCE) {
 
 // `now`: the page time the frames run on. The refresh every two minutes is
 // driven by the frames, so nothing of it outlives the controller.
-export function initRemotePlayers(c, now, load = loadClientConfig) {
+export function initRemotePlayers(c, now, load = askClientConfig) {
   c.shown ??= new Map();
   c.configLoad = load;
   c.configAt = now;
@@ -39,16 +42,19 @@ export const remotePlayersMethods = {
   },
 
   refreshClientConfig() {
-    this.configLoad().then(() => {
+    this.configLoad().then((answered) => {
+      this.configAnswered = answered !== false;
       if (!this.running) return;
       this.clientConfigAnswered?.();
       this.configureMotion();
     });
   },
 
-  // Every two minutes of frames, the client configuration again.
+  // Every two minutes of frames, the client configuration again; five
+  // seconds after an ask that got no answer.
   clientConfigTick(now) {
-    if (!(now - this.configAt >= CLIENT_CONFIG_EVERY_MS)) return;
+    const every = this.configAnswered === false ? CLIENT_CONFIG_RETRY_MS : CLIENT_CONFIG_EVERY_MS;
+    if (!(now - this.configAt >= every)) return;
     this.configAt = now;
     this.refreshClientConfig();
   },
