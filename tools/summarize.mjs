@@ -19,7 +19,7 @@ function line({ passed, failed, skipped }) {
 }
 
 // tools/test's lanes in their order; a file of another name comes after them.
-const LANES = ['ctest.xml', 'unit.tap', 'browser.tap', 'app.tap'];
+const LANES = ['ctest.xml', 'unit.tap', 'browser.tap', 'browser-arena.tap', 'app.tap'];
 const rank = (file) => (LANES.includes(file) ? LANES.indexOf(file) : LANES.length);
 
 for (const file of readdirSync(dir).sort((a, b) => rank(a) - rank(b) || a.localeCompare(b))) {

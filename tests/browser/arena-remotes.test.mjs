@@ -32,26 +32,29 @@ function recordPlates() {
 
 const playing = (t) => arena.playing(t, { init: recordPlates, firstMove: false });
 
-const shownOther = (page) => page.evaluate((id) => {
-  const s = window.vqGame.shown.get(id);
-  return s ? { x: s.x, y: s.y } : undefined;
-}, OTHER_ID);
-
-// Samples the other body's shown place on every frame until it has stood
-// near `end` for a few frames.
-function followUntil(page, end) {
-  return page.evaluate(({ id, end }) => new Promise((resolve) => {
+// Samples the other body's shown place on every frame from before it joins,
+// so no part of its walk is missed however late the test gets its turn.
+// `followed(page, end)` resolves with the samples once it has stood near
+// `end` for a few frames, however many frames a busy machine takes to draw.
+function follow(page, id) {
+  return page.evaluate((id) => {
     const seen = [];
-    let near = 0;
+    window.otherSeen = seen;
     const step = () => {
       const s = window.vqGame.shown.get(id);
       if (s) seen.push({ x: s.x, y: s.y });
-      near = s && Math.hypot(s.x - end.x, s.y - end.y) < 0.5 ? near + 1 : 0;
-      if (near >= 5) resolve(seen);
-      else requestAnimationFrame(step);
+      requestAnimationFrame(step);
     };
     requestAnimationFrame(step);
-  }), { id: OTHER_ID, end });
+  }, id);
+}
+
+async function followed(page, end) {
+  await page.waitForFunction((end) => {
+    const last = window.otherSeen.slice(-5);
+    return last.length === 5 && last.every((p) => Math.hypot(p.x - end.x, p.y - end.y) < 0.5);
+  }, end, { timeout: 0 });
+  return page.evaluate(() => window.otherSeen.slice());
 }
 
 const cases = [
@@ -64,15 +67,13 @@ for (const [name, interp] of cases) {
     const page = await playing(t);
     await page.waitForFunction((on) => window.vqGame.remoteMotion.enabled === on, interp, WAIT);
     const session = arena.game.session;
+    await follow(page, OTHER_ID);
     joinArena(session, { name: OTHER_NAME });
     const walk = walkPath(session);
     t.after(() => walk.stop());
-    await page.waitForFunction((id) => window.vqGame.shown.has(id), OTHER_ID, WAIT);
-    const first = await shownOther(page);
-    assert.ok(offPath(OTHER_PATH, first) < 2, `first drawn on the path: ${JSON.stringify(first)}`);
-    const end = OTHER_PATH.at(-1);
-    const seen = await followUntil(page, end);
+    const seen = await followed(page, OTHER_PATH.at(-1));
     await walk.done;
+    assert.ok(offPath(OTHER_PATH, seen[0]) < 2, `first drawn on the path: ${JSON.stringify(seen[0])}`);
     const worst = Math.max(...seen.map((p) => offPath(OTHER_PATH, p)));
     // Moves come 8 units apart: drawn between two of them, the body cuts a
     // corner by at most 3 units and runs on past the last by at most 4.

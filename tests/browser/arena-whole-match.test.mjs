@@ -191,6 +191,9 @@ test('a whole match: enter, walk, cast, be hit, die, rise in Elysium, results, b
   assert.equal(await page.evaluate(() => document.body.classList.contains('playing')), false);
 
   assert.deepEqual(problems, []);
-  assert.deepEqual(suite.game.requests.filter((r) => r.url.startsWith('/api/client-error')).map((r) => r.body), []);
+  // The renderer's one report after 30 s in the arena is no error; a match
+  // played on a busy machine lasts long enough to send it.
+  const reports = suite.game.requests.filter((r) => r.url.startsWith('/api/client-error')).map((r) => r.body);
+  assert.deepEqual(reports.filter((body) => JSON.parse(body).source !== 'renderer-report'), []);
   assert.deepEqual(suite.game.faults, []);
 });

@@ -87,7 +87,13 @@ export async function startOrigin(env = {}) {
   child.stderr.on('data', (d) => { err += d; });
   const port = await new Promise((resolve, reject) => {
     let out = '';
-    const timer = setTimeout(() => reject(new Error(`mw-test-origin did not start: ${err}`)), 15000);
+    // A guard, not a wait: on a busy machine the start alone has taken over
+    // 15 s. One that gives up ends the origin, which would hold the suite's
+    // process open until its time-out.
+    const timer = setTimeout(() => {
+      child.kill('SIGKILL');
+      reject(new Error(`mw-test-origin did not start within 60 s: ${err}`));
+    }, 60000);
     child.stdout.on('data', (d) => {
       out += d;
       const m = out.match(/listening on http:\/\/127\.0\.0\.1:(\d+)/);

@@ -452,9 +452,13 @@ export class RemoteMotion {
         || (mode !== before && !smoothChange)
         || (mode !== 'interp' && newest.t !== track.lastT);
       if (restart) {
-        err.x = rx + vel.x * u - bx;
-        err.y = ry + vel.y * u - by;
-        err.z = rz + vel.z * u - bz;
+        // The shown body is carried on at its speed no longer than it may run
+        // past a report: over the whole gap of a late frame (a busy page) it
+        // would be put where no report and no drawn frame ever had it.
+        const lead = Math.min(u, EXTRAP_MS);
+        err.x = rx + vel.x * lead - bx;
+        err.y = ry + vel.y * lead - by;
+        err.z = rz + vel.z * lead - bz;
       } else {
         const f = Math.exp(-u / ERROR_TAU);
         err.x *= f;

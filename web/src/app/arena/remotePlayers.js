@@ -2,15 +2,18 @@
 // buffer places every body it can; a body it cannot place (interpolation off,
 // a word without time, no track yet) eases toward its last report instead.
 // The buffer takes the server's remote-motion settings when the arena starts,
-// when the client configuration answers and every two minutes.
+// when the client configuration answers and every two minutes; an ask that
+// got no answer (a slow server or a busy machine let it time out) is made
+// again after five seconds, not left for two minutes without the settings.
 
-import { loadClientConfig, remoteMotionSettings } from '../services/clientConfig.js';
+import { askClientConfig, remoteMotionSettings } from '../services/clientConfig.js';
 import { BODY_SNAP_DISTANCE, GOBLIN_SNAP_DISTANCE } from '../../../engine/src/rules/remoteMotion.js';
 import { takePorts } from '../ui/ports.js';
 
 const EASE_RATE = 14;
 const MAX_STEP_S = 0.1;
 export const CLIENT_CONFIG_EVERY_MS = 120000;
+export const CLIENT_CONFIG_RETRY_MS = 5000;
 
 // Moves `shown` (mutated, or made when missing) toward the report `to`: a
 // jump when there is nothing shown yet or the gap is beyond `snap`, else the
@@ -43,8 +46,10 @@ export class RemotePlayers {
   #shown = new Map();
   #load;
   #configAt;
+  // Whether the last ask was answered (until one is, the first counts as answered).
+  #answered = true;
 
-  constructor(ports, { now, load = loadClientConfig }) {
+  constructor(ports, { now, load = askClientConfig }) {
     this.#p = takePorts('The remote players', ports, RemotePlayers.PORTS);
     this.#load = load;
     this.#configAt = now;
@@ -57,16 +62,19 @@ export class RemotePlayers {
   }
 
   #refreshClientConfig() {
-    this.#load().then(() => {
+    this.#load().then((answered) => {
+      this.#answered = answered !== false;
       if (!this.#p.running()) return;
       this.#p.clientConfigAnswered();
       this.#configureMotion();
     });
   }
 
-  // Every two minutes of frames, the client configuration again.
+  // Every two minutes of frames, the client configuration again; five
+  // seconds after an ask that got no answer.
   clientConfigTick(now) {
-    if (!(now - this.#configAt >= CLIENT_CONFIG_EVERY_MS)) return;
+    const every = this.#answered ? CLIENT_CONFIG_EVERY_MS : CLIENT_CONFIG_RETRY_MS;
+    if (!(now - this.#configAt >= every)) return;
     this.#configAt = now;
     this.#refreshClientConfig();
   }

@@ -30,18 +30,23 @@ export function adoptClientConfig(record) {
   return true;
 }
 
-// Loads the configuration; resolves with the policy in force.
-export async function loadClientConfig(fetchFn = globalThis.fetch) {
+// Asks for the configuration; resolves with whether an answer was adopted.
+export async function askClientConfig(fetchFn = globalThis.fetch) {
   const abort = typeof AbortController === 'function' ? new AbortController() : undefined;
   const timer = setTimeout(() => abort?.abort(), TIMEOUT_MS);
   try {
     const answer = await fetchFn(PATH, { cache: 'no-store', signal: abort?.signal, credentials: 'same-origin' });
-    if (answer?.ok) adoptClientConfig(await answer.json());
+    return answer?.ok ? adoptClientConfig(await answer.json()) : false;
   } catch {
-    // the values held so far stay
+    return false; // the values held so far stay
   } finally {
     clearTimeout(timer);
   }
+}
+
+// Loads the configuration; resolves with the policy in force.
+export async function loadClientConfig(fetchFn = globalThis.fetch) {
+  await askClientConfig(fetchFn);
   return held.policy;
 }
 

@@ -229,6 +229,28 @@ describe('past the newest snapshot', () => {
       near(p.x, 200 * k, 1e-6, `x at play-out time ${i}`);
     }
   });
+  test('a frame drawn late, as the body stops, shows it no further than its short run past the last report', () => {
+    // The page draws nothing for 200 ms (a busy machine) while the play-out
+    // passes the last report: the next frame must not carry the body on at
+    // its old speed for all of the missed time.
+    const m = enabled();
+    const last = 1980;
+    const speed = 0.12;
+    const drawn = [];
+    run(m, {
+      from: OFFSET, to: OFFSET + last + 900,
+      snapAt: (t) => (t >= 0 && t <= last && t % 66 === 0 ? { x: speed * t, y: 0 } : undefined),
+      onFrame: (now) => {
+        const i = now - m.offset - m.delay;
+        if (i > last - 40 && i < last + 160) return;
+        drawn.push(m.sample(1, now).x);
+      },
+    });
+    const runOn = speed * 33;
+    const furthest = Math.max(...drawn);
+    assert.ok(furthest <= speed * last + runOn + 1e-6, `at most ${runOn.toFixed(2)} past the last report: ${(furthest - speed * last).toFixed(2)}`);
+    near(drawn.at(-1), speed * last, 0.01, 'home at the last report');
+  });
 });
 
 describe('the clock', () => {

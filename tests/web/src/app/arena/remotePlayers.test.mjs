@@ -1,6 +1,6 @@
 import { test, describe, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { CLIENT_CONFIG_EVERY_MS, RemotePlayers, easeToward } from '../../../../../web/src/app/arena/remotePlayers.js';
+import { CLIENT_CONFIG_EVERY_MS, CLIENT_CONFIG_RETRY_MS, RemotePlayers, easeToward } from '../../../../../web/src/app/arena/remotePlayers.js';
 import { adoptClientConfig, loadClientConfig, remoteMotionSettings } from '../../../../../web/src/app/services/clientConfig.js';
 import { RemoteMotion } from '../../../../../web/engine/src/rules/remoteMotion.js';
 
@@ -115,6 +115,34 @@ describe('the remote-motion settings', () => {
     c.clientConfigTick(1000 + 2 * CLIENT_CONFIG_EVERY_MS);
     await settled();
     assert.equal(client.motion.enabled, true, 'an answer after the controller stopped configures nothing');
+  });
+  test('an ask that got no answer is made again after 5 s of frames, then every 120 s once answered', async () => {
+    const client = fakeClient();
+    // The first ask times out (no answer adopted), the second is answered.
+    const answers = [false, true];
+    let loads = 0;
+    let answered;
+    const load = () => {
+      const record = answers[loads++];
+      answered = Promise.resolve().then(() => record && adoptClientConfig({ gpuDefault: 'off', remoteInterp: true }));
+      return answered;
+    };
+    const settled = async () => {
+      await answered;
+      await Promise.resolve();
+    };
+    const c = controllerWith(client, load, 1000);
+    await settled();
+    assert.equal(client.motion.enabled, false, 'nothing heard yet');
+    c.clientConfigTick(1000 + CLIENT_CONFIG_RETRY_MS - 1);
+    assert.equal(loads, 1);
+    c.clientConfigTick(1000 + CLIENT_CONFIG_RETRY_MS);
+    assert.equal(loads, 2, 'asked again after five seconds');
+    await settled();
+    assert.equal(client.motion.enabled, true);
+    c.clientConfigTick(1000 + 2 * CLIENT_CONFIG_RETRY_MS);
+    c.clientConfigTick(1000 + CLIENT_CONFIG_RETRY_MS + CLIENT_CONFIG_EVERY_MS - 1);
+    assert.equal(loads, 2, 'answered: not again before two minutes');
   });
 });
 
