@@ -39,7 +39,7 @@ import { modeOnMap, teamSizeText } from '../client/records/rotation.js';
 import { RotationFlag, RotationPhase } from '../client/records/rotationTable.js';
 import { arenaExpMultiplier, expEventLine } from './hud/expEvent.js';
 import { adminBanner } from './combat/hitFeedback.js';
-import { inputMethods, readLookProjection } from './input/input.js';
+import { ArenaInput } from './input/input.js';
 import { OwnMovement, poseOf } from './input/ownMovement.js';
 import { initRemotePlayers, remotePlayersMethods } from './remotePlayers.js';
 import { frameBillboardsMethods, initFrameBillboards } from './view/frameBillboards.js';
@@ -154,7 +154,6 @@ export class ArenaController {
   running = true;
   pitch = 0;
   crouching = false;
-  keys = new Set();
   touchKeys = new Set();
   shown = new Map();
   gpu = undefined;
@@ -200,8 +199,8 @@ export class ArenaController {
     this.body = { x: spawn?.x ?? 0, y: spawn?.y ?? 0, z: spawn?.z ?? 0, vz: 0, grounded: true };
     this.movement = partMade('movement', new OwnMovement({
       client, arena, book: o.book ?? null, character: o.character ?? null, team: o.team ?? null, sounds: o.sounds ?? null, pose: poseOf(this),
-      input: () => this.input(), held: (action) => this.held(action), lookKeys: (at, dt) => this.lookKeys(at, dt),
-      lookBy: (radians) => this.lookBy(radians), toast: (text) => this.toast(text), clock, launchRunes: () => this.launchRunes,
+      input: () => this.controls.input(), held: (action) => this.controls.held(action), lookKeys: (at, dt) => this.controls.lookKeys(at, dt),
+      lookBy: (radians) => this.controls.lookBy(radians), toast: (text) => this.toast(text), clock, launchRunes: () => this.launchRunes,
       running: () => this.running,
     }));
     this.cleanups.push(() => this.movement.dispose());
@@ -236,7 +235,6 @@ export class ArenaController {
     this.mood.snap(client.arenaLight());
     this.renderer.transposed = true;
     this.renderer.resolutionScale = 1;
-    this.perspective = readLookProjection();
 
     // 6. Body art, its packs warmed, and strict sprites: missing art is not
     // replaced by the original art.
@@ -297,7 +295,22 @@ export class ArenaController {
     this.#buildRoot();
 
     // 13. The input, the client's events and the arena's music.
-    this.bindInput();
+    this.controls = partMade('controls', new ArenaInput({
+      client, sounds: o.sounds ?? null, view: this.view, root: this.root, pose: poseOf(this), selected: () => this.selected,
+      select: (index) => { this.selected = index; }, slotCount: () => this.slotCount, barKeys: () => this.barKeys ?? this.spellKeys,
+      touchKeys: () => this.touchKeys, panelOpen: () => this.admin.panelOpen(), menuOpen: () => this.menuOpen, running: () => this.running,
+      resultsShown: () => this.resultsShown, boardShown: () => this.boardShown, boardHeight: () => this.boardHeight,
+      showScoreboard: (on) => this.showScoreboard(on), scrollScoreboard: (by) => this.scrollScoreboard(by),
+      nextMatchInfo: () => this.nextMatchInfo(), nextRoster: () => this.nextRoster(), warfrontKey: (code) => this.warfrontHud?.key(code),
+      refreshHud: (force) => this.refreshHud(force), toast: (text) => this.toast(text), logLine: (text, how) => this.logLine(text, how),
+      openChat: () => this.openChat(), cycleChatTab: (back) => this.cycleChatTab(back), cast: (tapped) => this.cast(tapped),
+      fireUltimate: () => this.fireUltimate(), use: () => this.use(), bias: () => this.bias(), toggleTorch: () => this.toggleTorch(),
+      minimapKey: (shift) => this.minimap?.key(shift), toggleSheet: () => this.sheet.toggleSheet(), askLeave: () => this.askLeave(),
+      closeMenu: () => this.closeMenu(), closeOverlays: () => this.closeOverlays(), toggleOptions: () => this.toggleOptions(),
+      openConfig: () => this.configButton?.click(),
+    }));
+    this.cleanups.push(() => this.controls.dispose());
+    this.controls.bindInput();
     this.bindClient();
     initHud(this);
     initServerEvents(this, { readSlots: readiedSlots });
@@ -309,7 +322,7 @@ export class ArenaController {
     }));
     this.cleanups.push(() => this.sheet.close());
     this.admin = partMade('admin', new ArenaAdmin({
-      client, title: listing?.title ?? listing?.name ?? '', clearHeld: () => this.#clearHeld(), clearKeys: () => this.keys.clear(),
+      client, title: listing?.title ?? listing?.name ?? '', clearHeld: () => this.#clearHeld(), clearKeys: () => this.controls.clearKeys(),
       hideScoreboard: () => this.showScoreboard(false), statusLines: (now) => this.arenaFxLines(now),
     }));
     this.cleanups.push(() => this.admin.dispose());
@@ -326,7 +339,7 @@ export class ArenaController {
     this.panels = partMade('panels', new ArenaPanels({
       root: this.root, topBar: this.topBar, gear: this.gear,
       column: [this.matchHud?.root, this.matchBanner, this.escortHud?.root, this.warfrontHud?.root, this.notices?.el],
-      chatPanel: () => this.chatPanel, helpPanel: () => this.helpPanel, minimap: () => this.minimap?.root,
+      chatPanel: () => this.chatPanel, helpPanel: () => this.controls.helpPanel(), minimap: () => this.minimap?.root,
       hudPieces: () => ({ sites: this.hud?.sitesEl, bottom: this.hud?.bottom, toasts: this.hud?.toasts }),
       touchTop: () => this.touch?.top, rosterEl: () => this.rosterEl,
     }));
@@ -343,6 +356,7 @@ export class ArenaController {
     Object.defineProperties(globalThis.window.vqGame, Object.getOwnPropertyDescriptors(this.artReadiness.artDebugEntries()));
     Object.defineProperties(globalThis.window.vqGame, Object.getOwnPropertyDescriptors(this.billboardDebugEntries()));
     Object.defineProperties(globalThis.window.vqGame, Object.getOwnPropertyDescriptors(this.objectivesDebugEntries()));
+    Object.defineProperties(globalThis.window.vqGame, Object.getOwnPropertyDescriptors(this.controls.inputDebugEntries()));
   }
 
   // ---- The page ----
@@ -408,7 +422,7 @@ export class ArenaController {
   }
 
   #clearHeld() {
-    this.keys.clear();
+    this.controls.clearKeys();
     this.touchKeys.clear();
     this.releaseTouch?.();
   }
@@ -630,8 +644,8 @@ export class ArenaController {
 
     // 2. Panels.
     this.placePanels(time);
-    this.recovery?.poll(time);
-    this.syncResume();
+    this.controls.pollRecovery(time);
+    this.controls.syncResume();
 
     // 3. Time: whatever passed, at most a tenth of a second is simulated.
     const delta = time - this.lastFrame;
@@ -651,7 +665,7 @@ export class ArenaController {
     // 7. Input and movement: held touch keys, the pad, the autocast tick,
     // the outbox, then the body.
     this.applyTouchKeys?.();
-    this.pollPad(this.dt);
+    this.controls.pollPad(this.dt);
     this.autocastTick?.(time);
     this.movement.flush(time);
     this.movement.move(this.dt, time);
@@ -667,7 +681,7 @@ export class ArenaController {
     this.renderer.setMood(moodWithFlicker(mood));
 
     // 10. The camera; a lowered look limit takes effect at once.
-    this.lookBy(0);
+    this.controls.lookBy(0);
     const eye = this.viewOverride ?? this.body;
     const cam = { x: eye.x, y: eye.y, z: eye.z + (this.crouching ? CROUCH_EYE_HEIGHT : EYE_HEIGHT), yaw: this.yaw, pitch: this.pitch };
     this.camera = cam;
@@ -858,7 +872,6 @@ export class ArenaController {
       get players() { return [...client.players.values()]; },
       get corrections() { return c.movement.motion().corrections; },
       get effects() { return client.effects; },
-      get held() { return [...c.keys]; },
       get rules() { return client.rules; },
       get epic() { return client.epic; },
       get matchInfo() { return client.match; },
@@ -921,11 +934,8 @@ export class ArenaController {
       get crouching() { return c.crouching; },
       get gait() { return { ...c.movement.motion().gait }; },
       get forward() { return c.movement.motion().gait.forward ?? 0; },
-      get input() { return c.input(); },
       get predicted() { return c.movement.motion().pendingLaunch; },
-      get bindings() { return c.binds; },
       get touch() { return [...c.touchKeys]; },
-      get keys() { return [...c.keys]; },
       get doorNear() { return arena.doors?.nearest(c.body.x, c.body.y); },
       get castTries() { return c.castTries; },
       get castSounds() { return c.castSoundsPlayed; },
@@ -936,14 +946,13 @@ export class ArenaController {
       get barKeys() { return [...c.syncBar()]; },
       get carried() { return c.carried; },
       cast() { return c.cast(false); },
-      select(slot) { c.selectSlot(slot); },
+      select(slot) { c.controls.selectSlot(slot); },
       fireUltimate() { c.fireUltimate(); },
     };
   }
 }
 
 assembleController(ArenaController.prototype, {
-  input: inputMethods,
   remotePlayers: remotePlayersMethods,
   frameBillboards: frameBillboardsMethods,
   hud: hudMethods,

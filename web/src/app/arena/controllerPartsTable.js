@@ -10,7 +10,6 @@
 
 export const CONTROLLER_PARTS = Object.freeze({
   controller: ['closeMenu', 'closeOverlays', 'fit', 'leave', 'openMenu', 'toggleOptions'],
-  input: ['bindInput', 'held', 'input', 'lookBy', 'lookKeys', 'pollPad', 'requestLock', 'selectSlot', 'syncResume', 'toggleLookProjection'],
   remotePlayers: ['clientConfigTick', 'placeRemotes'],
   frameBillboards: ['billboardDebugEntries', 'billboards', 'bodyAt'],
   hud: [
@@ -46,4 +45,8 @@ export const PART_OPERATIONS = Object.freeze({
   panels: ['placeCorner', 'placeTopCol', 'playerListEl'],
   artReadiness: ['artDebugEntries', 'dispose', 'startArtWarmer', 'warmPresentBodies'],
   stripWorkers: ['dropFailedWorkers', 'pool', 'poolSprites', 'poolThreads', 'startPoolFrame', 'startWorkers', 'stopWorkers'],
+  controls: [
+    'alwaysRun', 'bindInput', 'clearKeys', 'dispose', 'held', 'helpPanel', 'input', 'inputDebugEntries', 'lookBy', 'lookKeys', 'lookProjection',
+    'pollPad', 'pollRecovery', 'requestLock', 'selectSlot', 'syncResume', 'toggleLookProjection',
+  ],
 });

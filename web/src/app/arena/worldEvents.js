@@ -74,7 +74,7 @@ export const worldEventMethods = {
   silenceSong(songId) {
     const slot = this.syncBar?.().indexOf(songId) ?? -1;
     if (slot < 0) return;
-    this.selectSlot?.(slot);
+    this.controls.selectSlot(slot);
     this.cast?.(false);
   },
 

@@ -12,7 +12,6 @@ const app = fileURLToPath(new URL('../../../../../web/src/app/', import.meta.url
 
 // Where each part's methods live (the files whose calls are the part's own).
 const PART_MODULES = {
-  input: [['arena/input/input.js', 'inputMethods']],
   remotePlayers: [['arena/remotePlayers.js', 'remotePlayersMethods']],
   frameBillboards: [['arena/view/frameBillboards.js', 'frameBillboardsMethods']],
   hud: [['arena/hud/refresh.js', 'hudMethods'], ['arena/hud/chat/lines.js', 'linesMethods']],

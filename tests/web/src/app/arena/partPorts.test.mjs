@@ -8,6 +8,7 @@ import { ArenaPanels } from '../../../../../web/src/app/arena/hud/panelPlacement
 import { OwnMovement } from '../../../../../web/src/app/arena/input/ownMovement.js';
 import { StripWorkers } from '../../../../../web/src/app/arena/view/stripWorkers.js';
 import { ArtReadiness } from '../../../../../web/src/app/arena/view/artReadiness.js';
+import { ArenaInput } from '../../../../../web/src/app/arena/input/input.js';
 import { fakeMoveLink } from './input/fakeInput.mjs';
 
 // The parts of the arena made as objects of their own, each with a full set
@@ -21,6 +22,7 @@ const PARTS = [
   ['stripWorkers', StripWorkers, () => ({ arena: {}, renderer: {}, hdArt: () => undefined })],
   ['artReadiness', ArtReadiness, () => ({ arena: {}, client: {}, character: {}, book: {}, bodyDetail: null, running: () => true, artRetries: () => ({}), presented: () => 0 }),
     { sources: { icons: { load: () => undefined } }, onNetwork: () => () => {} }],
+  ['controls', ArenaInput, () => ({ client: {}, view: null, root: document.createElement('div'), pose: { yaw: 0, pitch: 0 } })],
 ];
 
 const stand = (Part, given) => ({ ...Object.fromEntries(Part.PORTS.map((name) => [name, () => {}])), ...given() });

@@ -660,7 +660,7 @@ export const castingMethods = {
         toast = castTexts.runningFlyToast;
         log = castTexts.runningFlyLog;
       } else {
-        toast = this.autoRun ? castTexts.runningAlwaysToast : castTexts.runningToast;
+        toast = this.controls.alwaysRun() ? castTexts.runningAlwaysToast : castTexts.runningToast;
       }
     } else if (code === Refusal.Tired) {
       toast = castTexts.tiredToast;
@@ -718,7 +718,7 @@ export const castingMethods = {
     const affordable = this.castsAsGod() || (spell ? this.affords(this.costs(spell)) : false);
     const due = this.autocast.due({
       enabled: this.autocastEnabled,
-      held: Boolean(this.held?.('cast')),
+      held: this.controls.held('cast'),
       dead: Boolean(client.vitals?.dead),
       chatOpen: this.castChatOpen(),
       menuOpen: this.castMenusOpen(),
@@ -855,7 +855,7 @@ export const castingMethods = {
     if (this.runningNow()) {
       if (!warn) return '';
       if (this.movement.motion().flying) return castBlockTexts.flying;
-      return this.autoRun ? castBlockTexts.runningAlways : castBlockTexts.running;
+      return this.controls.alwaysRun() ? castBlockTexts.runningAlways : castBlockTexts.running;
     }
     if (this.crouching) return warn ? castBlockTexts.crouching : '';
     if (this.poolBlocks()) return castBlockTexts.pool;

@@ -228,14 +228,14 @@ export function initHud(c) {
   const { client } = c.o;
   const icons = new IconKit({ sprites: c.o.arena?.sprites, images: c.o.arena?.images, palette: (table) => c.o.arena?.textures?.paletteOf(table) });
   c.hud = new VitalsHud((i) => {
-    c.selectSlot?.(i);
+    c.controls.selectSlot(i);
     c.refreshHud(performance.now(), true);
   }, (i) => Boolean(c.openSlotMenu?.(i)), { icons: (image, step) => icons.frame(image, step) });
   c.chatBox = new ChatBox(c.o.character?.name ?? '', () => bindText('chatTab'));
   const panel = buildChatPanel(c, c.chatBox);
   c.root.append(c.hud.root, c.hud.sitesEl, panel);
   c.chatFrame = new ChatFrame(panel, c.chatBox.head, {
-    onStart: () => c.keys?.clear?.(),
+    onStart: () => c.controls.clearKeys(),
     onChange: () => c.minimap?.layout?.(),
   });
   c.renderChatTo();

@@ -286,7 +286,7 @@ export const matchMethods = {
     if (!this.running) return;
     const { client, sounds } = this.o;
     if (document.pointerLockElement) document.exitPointerLock?.();
-    this.keys?.clear();
+    this.controls.clearKeys();
     this.touchKeys?.clear();
     this.releaseTouch?.();
     this.resultsShownFor = result;

@@ -169,7 +169,7 @@ export const rendererChoiceMethods = {
   // names canvas unless the GPU view drew the last frame.
   columnViewRecord(spellWalls) {
     return {
-      ...this.columnView, sky: this.o.arena.sky ?? null, tint: null, post: null, graphics: null, spellWalls, perspective: this.perspective,
+      ...this.columnView, sky: this.o.arena.sky ?? null, tint: null, post: null, graphics: null, spellWalls, perspective: this.controls.lookProjection(),
       names: { canvas: this.gpuDrew ? null : this.names ?? null, scale: this.nameScale, sizeWidth: 0, shadow: this.viewColours?.nameShadow ?? '#000' },
     };
   },

@@ -7,14 +7,13 @@
 import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installMemoryStorage } from '../../memoryStorage.mjs';
-import { inputMethods } from '../../../../../../web/src/app/arena/input/input.js';
 import { castingMethods, initCasting, poolSites, CooldownClock } from '../../../../../../web/src/app/arena/combat/casting.js';
 import { ArenaSheet } from '../../../../../../web/src/app/arena/sheet/characterSheet.js';
 import { installFakeDom } from '../../fakeDom.mjs';
 import { poolStateSentence } from '../../../../../../web/src/app/arena/hud/poolMeter.js';
 import { readiedSlots } from '../../../../../../web/src/app/arena/controller.js';
 import { setCastWarnings } from '../../../../../../web/src/app/display/displayPrefs.js';
-import { movementOf, startingInput } from '../input/fakeInput.mjs';
+import { controlsOf, movementOf, startingInput } from '../input/fakeInput.mjs';
 import { defaultSpellCosts } from '../../../../../../web/src/app/client/arena/arenaStart.js';
 import { SpellBook } from '../../../../../../web/engine/src/game/spells/spellBook.js';
 import { EffectKind } from '../../../../../../web/engine/src/game/spells/spellBookTable.js';
@@ -112,7 +111,7 @@ function fakeFx() {
 }
 
 function controller({ pos = START, yaw = EAST, client = fakeClient(), arena = buildArena(), character = {}, team = 1, keys } = {}) {
-  const c = Object.create({ ...inputMethods, ...castingMethods });
+  const c = Object.create(castingMethods);
   const played = [];
   Object.assign(c, {
     o: {
@@ -140,6 +139,7 @@ function controller({ pos = START, yaw = EAST, client = fakeClient(), arena = bu
   c.sheet = new ArenaSheet({
     client, slot: 2, character: c.o.character, book, spellKeys: () => c.spellKeys, assign: (k) => c.assign(k), toast: (text, tone) => c.toast(text, tone),
   });
+  controlsOf(c);
   movementOf(c);
   initCasting(c);
   return c;
@@ -310,7 +310,7 @@ test('running: silent with cast warnings off; with them on one toast per 2.5 s i
   for (const k of cases) {
     const c = controller();
     c.movement.gait = { forward: 400 };
-    c.autoRun = Boolean(k.autoRun);
+    c.controls.autoRun = Boolean(k.autoRun);
     c.movement.flyingNow = Boolean(k.flying);
     select(c, 10);
     c.cast(false);
@@ -442,7 +442,7 @@ test('holding the cast button repeats a projectile every delay + 40 ms and stops
   const c = controller();
   c.view = view;
   select(c, 10);
-  c.press('cast', 'Mouse0');
+  c.controls.press('cast', 'Mouse0');
   const at = [];
   const count = () => sentOf(c, 'castProjectile').length;
   for (let i = 0; i < 120; i++) {
@@ -465,7 +465,7 @@ test('holding the cast button repeats a projectile every delay + 40 ms and stops
   const d = controller({ client: fakeClient({ vitals: { mana: 150, fatigue: 10000 } }) });
   d.view = view;
   select(d, 10);
-  d.press('cast', 'Mouse0');
+  d.controls.press('cast', 'Mouse0');
   d.castFailed({ spellId: 10, reason: 2, waitMs: 0 });
   assert.equal(d.autocast.active, true);
   assert.deepEqual(d.toasts, []);
@@ -728,7 +728,7 @@ test('the cast-block line, in its order', () => {
     const client = fakeClient({ biasPace: { siteCastRule: true }, ...k.client });
     const c = controller({ client, arena: buildArena(cells ? { cells } : undefined), pos: { ...(k.pos ?? START), z: 0 } });
     if (k.gait) c.movement.gait = { forward: k.gait };
-    c.autoRun = Boolean(k.autoRun);
+    c.controls.autoRun = Boolean(k.autoRun);
     c.movement.flyingNow = Boolean(k.flying);
     c.crouching = Boolean(k.crouch);
     c.selected = 0;

@@ -9,7 +9,7 @@ import { freshPageEachTest } from '../../memoryStorage.mjs';
 import { SocialState } from '../../../../../../web/src/app/client/socialState.js';
 import { initMatch, matchMethods, showExitWrapUp } from '../../../../../../web/src/app/arena/match/matchWiring.js';
 import { rosterSetting, saveTeamLook } from '../../../../../../web/src/app/display/hudSettings.js';
-import { inputMethods } from '../../../../../../web/src/app/arena/input/input.js';
+import { controlsOf } from '../input/fakeInput.mjs';
 import { linesMethods } from '../../../../../../web/src/app/arena/hud/chat/lines.js';
 import { VitalsHud } from '../../../../../../web/src/app/arena/hud/vitals/vitalsHud.js';
 import { serverEventMethods } from '../../../../../../web/src/app/arena/serverEvents.js';
@@ -43,8 +43,8 @@ function client() {
 }
 
 function controller({ mwResults, sounds, hud } = {}) {
-  const c = Object.assign(Object.create({ ...linesMethods, ...inputMethods, ...matchMethods }), {
-    running: true, compact: false, matchHudAt: 0, boardAt: 0, cleanups: [], keys: new Set(), touchKeys: new Set(), hud, toasts: [],
+  const c = Object.assign(Object.create({ ...linesMethods, ...matchMethods }), {
+    running: true, compact: false, matchHudAt: 0, boardAt: 0, cleanups: [], touchKeys: new Set(), hud, toasts: [],
     toast(text) { this.toasts.push(text); },
     banners: { shown: [], show(item) { this.shown.push(item.text); } },
     left: 0,
@@ -64,6 +64,7 @@ function controller({ mwResults, sounds, hud } = {}) {
     },
   };
   c.played = played;
+  controlsOf(c);
   initMatch(c);
   return c;
 }
@@ -537,7 +538,7 @@ test('the match-info key: full, compact, minimal and round again; the Shrines pa
   assert.equal(box.querySelector('.mh-score'), null, 'the panel already shows the shrines: no shrine pips');
   const seen = [];
   for (let i = 0; i < 3; i++) {
-    c.press('matchInfo', 'KeyI');
+    c.controls.press('matchInfo', 'KeyI');
     seen.push([c.toasts.at(-1), sitesForm(c), document.body.classList.contains('mi-minimal')]);
   }
   assert.deepEqual(seen, [
@@ -554,7 +555,7 @@ test('the player-list key: auto, full, compact, dead only, hidden; hidden takes 
   c.matchStatus();
   const forms = [];
   for (let i = 0; i < 5; i++) {
-    c.press('roster', 'KeyP');
+    c.controls.press('roster', 'KeyP');
     forms.push([c.toasts.at(-1), list(c).classList.contains('hidden'), sitesForm(c)]);
   }
   assert.deepEqual(forms, [

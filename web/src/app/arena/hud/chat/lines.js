@@ -202,7 +202,7 @@ export const linesMethods = {
   openChat() {
     this.toggleChatFolded(false);
     if (document.pointerLockElement) document.exitPointerLock?.();
-    this.keys?.clear?.();
+    this.controls.clearKeys();
     this.renderChatTo();
     this.chatInput.focus();
     this.typing = true;
@@ -218,7 +218,7 @@ export const linesMethods = {
     input.value = '';
     input.blur();
     this.typing = false;
-    if (!this.o.client.touchControls && this.chatLockedOnce && !document.pointerLockElement) this.requestLock?.();
+    if (!this.o.client.touchControls && this.chatLockedOnce && !document.pointerLockElement) this.controls.requestLock();
     if (!raw) return;
     if (this.hudCommand?.(raw)) return;
     if (this.admin.adminCommand(raw)) return;
