@@ -39,7 +39,7 @@ import { modeOnMap, teamSizeText } from '../client/records/rotation.js';
 import { RotationFlag, RotationPhase } from '../client/records/rotationTable.js';
 import { arenaExpMultiplier, expEventLine } from './hud/expEvent.js';
 import { adminBanner } from './combat/hitFeedback.js';
-import { inputMethods, readLookProjection } from './input/input.js';
+import { ArenaInput } from './input/input.js';
 import { OwnMovement, poseOf } from './input/ownMovement.js';
 import { RemotePlayers } from './remotePlayers.js';
 import { frameBillboardsMethods, initFrameBillboards } from './view/frameBillboards.js';
@@ -153,7 +153,6 @@ export class ArenaController {
   running = true;
   pitch = 0;
   crouching = false;
-  keys = new Set();
   touchKeys = new Set();
   parallel = undefined;
   frames = 0;
@@ -196,16 +195,16 @@ export class ArenaController {
     this.hud = partMade('hud', new ArenaHud({
       client, book: o.book ?? null, listing: listing ?? null, character: o.character ?? null, team: o.team ?? null, arena,
       running: () => this.running, body: () => this.body, aimTarget: () => this.aimTarget, matchExpGap: () => this.matchExpGap,
-      feed: () => this.feed, clearKeys: () => this.keys.clear(), layoutMinimap: () => this.minimap?.layout(),
+      feed: () => this.feed, clearKeys: () => this.controls.clearKeys(), layoutMinimap: () => this.minimap?.layout(),
       runningNow: () => this.casting.runningNow(), castFreeForAll: () => this.casting.castFreeForAll(), feedCasting: () => this.casting.feedCasting(),
-      openSlotMenu: (i) => this.casting.openSlotMenu(i), selectSlot: (i) => this.selectSlot(i), requestLock: () => this.requestLock(),
+      openSlotMenu: (i) => this.casting.openSlotMenu(i), selectSlot: (i) => this.controls.selectSlot(i), requestLock: () => this.controls.requestLock(),
       hudCommand: (text) => this.hudCommand(text), adminCommand: (text) => this.admin.adminCommand(text),
       gpuCommand: (text) => this.rendererChoice.gpuCommand(text), ownShrineFallen: () => this.ownShrineFallen(),
     }));
     this.movement = partMade('movement', new OwnMovement({
       client, arena, book: o.book ?? null, character: o.character ?? null, team: o.team ?? null, sounds: o.sounds ?? null, pose: poseOf(this),
-      input: () => this.input(), held: (action) => this.held(action), lookKeys: (at, dt) => this.lookKeys(at, dt),
-      lookBy: (radians) => this.lookBy(radians), toast: (text) => this.hud.toast(text), clock, launchRunes: () => this.launchRunes,
+      input: () => this.controls.input(), held: (action) => this.controls.held(action), lookKeys: (at, dt) => this.controls.lookKeys(at, dt),
+      lookBy: (radians) => this.controls.lookBy(radians), toast: (text) => this.hud.toast(text), clock, launchRunes: () => this.launchRunes,
       running: () => this.running,
     }));
     this.cleanups.push(() => this.movement.dispose());
@@ -240,7 +239,6 @@ export class ArenaController {
     this.mood.snap(client.arenaLight());
     this.renderer.transposed = true;
     this.renderer.resolutionScale = 1;
-    this.perspective = readLookProjection();
 
     // 6. Body art, its packs warmed, and strict sprites: missing art is not
     // replaced by the original art.
@@ -267,7 +265,7 @@ export class ArenaController {
     this.rendererChoice = partMade('rendererChoice', new RendererChoice({
       client, arena, view: this.view, names: this.names, renderer: this.renderer, stripWorkers: this.stripWorkers, autoScale: this.autoScale,
       running: () => this.running, fit: () => this.fit(), columnView: () => this.columnView, nameScale: () => this.nameScale,
-      perspective: () => this.perspective, nameShadow: () => this.viewColours?.nameShadow, presented: () => this.#framePresented(),
+      perspective: () => this.controls.lookProjection(), nameShadow: () => this.viewColours?.nameShadow, presented: () => this.#framePresented(),
       spellKeys: () => this.spellKeys, logLine: (text, opts) => this.hud.logLine(text, opts), logParts: (parts, opts) => this.hud.logParts(parts, opts),
       toast: (text, tone) => this.hud.toast(text, tone), openMenu: () => this.openMenu(), toggleOptions: () => this.toggleOptions(),
       menuOpen: () => this.menuOpen, configOpen: () => this.configOpen, root: () => this.root, addConfigRows: (rows) => this.configRows.push(...rows),
@@ -296,9 +294,9 @@ export class ArenaController {
     // The casting state and the pool sites.
     this.casting = partMade('casting', new ArenaCasting({
       client, arena, book: o.book ?? null, character: o.character ?? null, team: o.team ?? null, slot: o.slot, sounds: o.sounds ?? null,
-      pose: poseOf(this), autoRun: () => this.autoRun, shownAt: (id) => this.remotePlayers.shownAt(id), movement: this.movement, renderer: this.renderer,
+      pose: poseOf(this), autoRun: () => this.controls.alwaysRun(), shownAt: (id) => this.remotePlayers.shownAt(id), movement: this.movement, renderer: this.renderer,
       view: this.view, clock, spellKeys: () => this.spellKeys, setSpellKeys: (keys) => { this.spellKeys = keys; },
-      selected: () => this.selected, setSelected: (index) => { this.selected = index; }, held: (action) => this.held(action),
+      selected: () => this.selected, setSelected: (index) => { this.selected = index; }, held: (action) => this.controls.held(action),
       panelOpen: () => this.admin.panelOpen(), menuOpen: () => this.menuOpen, trigger: (id, now) => this.tips.trigger(id, now),
       toast: (text, tone) => this.hud.toast(text, tone), logLine: (text, cls, category) => this.hud.logLine(text, cls, category),
       refreshHud: () => this.hud.refreshHud(performance.now(), true), spellBar: (slots, selected, recovery, delay) => this.hud.spellBar(slots, selected, recovery, delay),
@@ -318,7 +316,22 @@ export class ArenaController {
     this.#buildRoot();
 
     // 13. The input, the client's events and the arena's music.
-    this.bindInput();
+    this.controls = partMade('controls', new ArenaInput({
+      client, sounds: o.sounds ?? null, view: this.view, root: this.root, pose: poseOf(this), selected: () => this.selected,
+      select: (index) => { this.selected = index; }, slotCount: () => this.casting.castSlotCount(), barKeys: () => this.casting.syncBar(),
+      touchKeys: () => this.touchKeys, panelOpen: () => this.admin.panelOpen(), menuOpen: () => this.menuOpen, running: () => this.running,
+      resultsShown: () => this.resultsShown, boardShown: () => this.match.scoreboardShown(), boardHeight: () => this.boardHeight,
+      showScoreboard: (on) => this.match.showScoreboard(on), scrollScoreboard: (by) => this.match.scrollScoreboard(by),
+      nextMatchInfo: () => this.match.nextMatchInfo(), nextRoster: () => this.match.nextRoster(), warfrontKey: (code) => this.warfrontHud?.key(code),
+      refreshHud: () => this.hud.refreshHud(performance.now(), true), toast: (text) => this.hud.toast(text), logLine: (text, how) => this.hud.logLine(text, how),
+      openChat: () => this.hud.openChat(), cycleChatTab: (back) => this.hud.cycleChatTab(back), cast: (tapped) => this.casting.cast(tapped),
+      fireUltimate: () => this.casting.fireUltimate(), use: () => this.casting.use(), bias: () => this.casting.bias(), toggleTorch: () => this.casting.toggleTorch(),
+      minimapKey: (shift) => this.minimap?.key(shift), toggleSheet: () => this.sheet.toggleSheet(), askLeave: () => this.askLeave(),
+      closeMenu: () => this.closeMenu(), closeOverlays: () => this.closeOverlays(), toggleOptions: () => this.toggleOptions(),
+      openConfig: () => this.configButton?.click(),
+    }));
+    this.cleanups.push(() => this.controls.dispose());
+    this.controls.bindInput();
     this.bindClient();
     this.hud.start(this.root);
     this.cleanups.push(() => this.hud.dispose());
@@ -340,7 +353,7 @@ export class ArenaController {
     }));
     this.cleanups.push(() => this.sheet.close());
     this.admin = partMade('admin', new ArenaAdmin({
-      client, title: listing?.title ?? listing?.name ?? '', clearHeld: () => this.#clearHeld(), clearKeys: () => this.keys.clear(),
+      client, title: listing?.title ?? listing?.name ?? '', clearHeld: () => this.#clearHeld(), clearKeys: () => this.controls.clearKeys(),
       hideScoreboard: () => this.match.showScoreboard(false), statusLines: (now) => this.match.arenaFxLines(now),
     }));
     this.cleanups.push(() => this.admin.dispose());
@@ -357,7 +370,7 @@ export class ArenaController {
     this.panels = partMade('panels', new ArenaPanels({
       root: this.root, topBar: this.topBar, gear: this.gear,
       column: [...this.match.topColumn(), this.escortHud?.root, this.warfrontHud?.root, this.notices?.el],
-      chatPanel: () => this.hud.chatPanel(), helpPanel: () => this.helpPanel, minimap: () => this.minimap?.root,
+      chatPanel: () => this.hud.chatPanel(), helpPanel: () => this.controls.helpPanel(), minimap: () => this.minimap?.root,
       hudPieces: () => this.hud.pieces(),
       touchTop: () => this.touch?.top, rosterEl: () => this.match.rosterEl(),
     }));
@@ -375,6 +388,7 @@ export class ArenaController {
     Object.defineProperties(globalThis.window.vqGame, Object.getOwnPropertyDescriptors(this.billboardDebugEntries()));
     Object.defineProperties(globalThis.window.vqGame, Object.getOwnPropertyDescriptors(this.objectivesDebugEntries()));
     Object.defineProperties(globalThis.window.vqGame, Object.getOwnPropertyDescriptors(this.casting.castingDebugEntries()));
+    Object.defineProperties(globalThis.window.vqGame, Object.getOwnPropertyDescriptors(this.controls.inputDebugEntries()));
   }
 
   // ---- The page ----
@@ -440,7 +454,7 @@ export class ArenaController {
   }
 
   #clearHeld() {
-    this.keys.clear();
+    this.controls.clearKeys();
     this.touchKeys.clear();
     this.releaseTouch?.();
   }
@@ -668,8 +682,8 @@ export class ArenaController {
 
     // 2. Panels.
     this.placePanels(time);
-    this.recovery?.poll(time);
-    this.syncResume();
+    this.controls.pollRecovery(time);
+    this.controls.syncResume();
 
     // 3. Time: whatever passed, at most a tenth of a second is simulated.
     const delta = time - this.lastFrame;
@@ -689,7 +703,7 @@ export class ArenaController {
     // 7. Input and movement: held touch keys, the pad, the autocast tick,
     // the outbox, then the body.
     this.applyTouchKeys?.();
-    this.pollPad(this.dt);
+    this.controls.pollPad(this.dt);
     this.casting.autocastTick(time);
     this.movement.flush(time);
     this.movement.move(this.dt, time);
@@ -705,7 +719,7 @@ export class ArenaController {
     this.renderer.setMood(moodWithFlicker(mood));
 
     // 10. The camera; a lowered look limit takes effect at once.
-    this.lookBy(0);
+    this.controls.lookBy(0);
     const eye = this.viewOverride ?? this.body;
     const cam = { x: eye.x, y: eye.y, z: eye.z + (this.crouching ? CROUCH_EYE_HEIGHT : EYE_HEIGHT), yaw: this.yaw, pitch: this.pitch };
     this.camera = cam;
@@ -896,7 +910,6 @@ export class ArenaController {
       get players() { return [...client.players.values()]; },
       get corrections() { return c.movement.motion().corrections; },
       get effects() { return client.effects; },
-      get held() { return [...c.keys]; },
       get rules() { return client.rules; },
       get epic() { return client.epic; },
       get matchInfo() { return client.match; },
@@ -959,19 +972,15 @@ export class ArenaController {
       get crouching() { return c.crouching; },
       get gait() { return { ...c.movement.motion().gait }; },
       get forward() { return c.movement.motion().gait.forward ?? 0; },
-      get input() { return c.input(); },
       get predicted() { return c.movement.motion().pendingLaunch; },
-      get bindings() { return c.binds; },
       get touch() { return [...c.touchKeys]; },
-      get keys() { return [...c.keys]; },
       get doorNear() { return arena.doors?.nearest(c.body.x, c.body.y); },
-      select(slot) { c.selectSlot(slot); },
+      select(slot) { c.controls.selectSlot(slot); },
     };
   }
 }
 
 assembleController(ArenaController.prototype, {
-  input: inputMethods,
   frameBillboards: frameBillboardsMethods,
   effectDrawers: effectDrawerMethods,
   serverEvents: serverEventMethods,

@@ -10,7 +10,6 @@
 
 export const CONTROLLER_PARTS = Object.freeze({
   controller: ['closeMenu', 'closeOverlays', 'fit', 'leave', 'openMenu', 'toggleOptions'],
-  input: ['bindInput', 'held', 'input', 'lookBy', 'lookKeys', 'pollPad', 'requestLock', 'selectSlot', 'syncResume', 'toggleLookProjection'],
   frameBillboards: ['billboardDebugEntries', 'billboards', 'bodyAt'],
   effectDrawers: ['drawerCtx', 'fxBolt', 'fxEffect', 'fxImpact', 'fxStatus', 'fxTargeted', 'fxUltimate', 'stepEffects'],
   serverEvents: ['eventsFrame', 'monsterOf', 'plainName'],
@@ -48,5 +47,9 @@ export const PART_OPERATIONS = Object.freeze({
     'hudNow', 'hurt', 'line', 'logLine', 'logParts', 'openChat', 'orderOf', 'pieces', 'poolMeter', 'refreshHud', 'renderChatTo',
     'sendChat', 'sinkToasts', 'sites', 'sitesForm', 'sitesShowing', 'spellBar', 'spellBarWild', 'start', 'toast', 'toggleChatFolded',
     'toggleChatGrown', 'turnChatTo', 'who',
+  ],
+  controls: [
+    'alwaysRun', 'bindInput', 'clearKeys', 'dispose', 'held', 'helpPanel', 'input', 'inputDebugEntries', 'lookBy', 'lookKeys', 'lookProjection',
+    'pollPad', 'pollRecovery', 'requestLock', 'selectSlot', 'syncResume', 'toggleLookProjection',
   ],
 });

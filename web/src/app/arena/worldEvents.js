@@ -74,7 +74,7 @@ export const worldEventMethods = {
   silenceSong(songId) {
     const slot = this.casting.syncBar().indexOf(songId);
     if (slot < 0) return;
-    this.selectSlot?.(slot);
+    this.controls.selectSlot(slot);
     this.casting.cast(false);
   },
 

@@ -44,12 +44,6 @@ export async function askClientConfig(fetchFn = globalThis.fetch) {
   }
 }
 
-// Loads the configuration; resolves with the policy in force.
-export async function loadClientConfig(fetchFn = globalThis.fetch) {
-  await askClientConfig(fetchFn);
-  return held.policy;
-}
-
 export const gpuPolicy = () => held.policy;
 
 // {enabled, minDelayMs, maxDelayMs} for `RemoteMotion.configure`.

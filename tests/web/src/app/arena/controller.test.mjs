@@ -370,10 +370,10 @@ describe('ending', () => {
 
   test('suspend lets go of every held key and the loop goes on', () => {
     const { controller } = start();
-    controller.keys.add('KeyW');
+    controller.controls.keys.add('KeyW');
     controller.touchKeys.add('forward');
     controller.suspend();
-    assert.equal(controller.keys.size + controller.touchKeys.size, 0);
+    assert.equal(controller.controls.keys.size + controller.touchKeys.size, 0);
     page.runFrame(1016);
     assert.equal(controller.presented, 1);
     assert.equal(page.frames.size, 1);
@@ -711,12 +711,12 @@ describe('the art audit of the world textures', () => {
 describe('the gear menu', () => {
   test('opens with its first button focused, closes on Escape back to the gear, and Leave arena leaves', () => {
     const { controller, client, seen } = start();
-    controller.keys.add('KeyW');
+    controller.controls.keys.add('KeyW');
     page.document.pointerLockElement = page.document.getElementById('view');
     controller.gear.click();
     assert.equal(controller.menu.hidden, false);
     assert.equal(controller.gear.getAttribute('aria-expanded'), 'true');
-    assert.equal(controller.keys.size, 0, 'held keys are let go');
+    assert.equal(controller.controls.keys.size, 0, 'held keys are let go');
     assert.equal(page.document.pointerLockElement, null, 'the pointer is released');
     const leave = controller.menu.querySelector('button.arena-leave');
     assert.equal(page.document.activeElement, leave);

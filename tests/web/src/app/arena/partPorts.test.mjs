@@ -13,6 +13,7 @@ import { RemotePlayers } from '../../../../../web/src/app/arena/remotePlayers.js
 import { ArenaCasting } from '../../../../../web/src/app/arena/combat/casting.js';
 import { ArenaHud } from '../../../../../web/src/app/arena/hud/refresh.js';
 import { ArenaMatch } from '../../../../../web/src/app/arena/match/matchWiring.js';
+import { ArenaInput } from '../../../../../web/src/app/arena/input/input.js';
 import { fakeMoveLink } from './input/fakeInput.mjs';
 
 // The parts of the arena made as objects of their own, each with a full set
@@ -31,6 +32,7 @@ const PARTS = [
   ['casting', ArenaCasting, () => ({ arena: {}, spellKeys: () => [] })],
   ['hud', ArenaHud, () => ({})],
   ['match', ArenaMatch, () => ({ client: { news: { on: () => () => {} }, bindResults: () => () => {} }, root: document.createElement('div'), configRows: [] })],
+  ['controls', ArenaInput, () => ({ client: {}, view: null, root: document.createElement('div'), pose: { yaw: 0, pitch: 0 } })],
 ];
 
 const stand = (Part, given) => ({ ...Object.fromEntries(Part.PORTS.map((name) => [name, () => {}])), ...given() });

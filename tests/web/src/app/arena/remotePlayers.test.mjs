@@ -1,7 +1,7 @@
 import { test, describe, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { CLIENT_CONFIG_EVERY_MS, CLIENT_CONFIG_RETRY_MS, RemotePlayers, easeToward } from '../../../../../web/src/app/arena/remotePlayers.js';
-import { adoptClientConfig, loadClientConfig, remoteMotionSettings } from '../../../../../web/src/app/services/clientConfig.js';
+import { adoptClientConfig, askClientConfig, gpuPolicy, remoteMotionSettings } from '../../../../../web/src/app/services/clientConfig.js';
 import { RemoteMotion } from '../../../../../web/engine/src/rules/remoteMotion.js';
 
 const OFF = { gpuDefault: 'everyone', remoteInterp: false };
@@ -165,7 +165,7 @@ describe('the client configuration', () => {
         if (answer.fail) throw new TypeError('network');
         return new Response(answer.body ?? JSON.stringify(answer.json), { status: answer.status });
       };
-      assert.equal(await loadClientConfig(fetchFn), policy);
+      assert.equal(await askClientConfig(fetchFn).then(gpuPolicy), policy);
       assert.deepEqual(remoteMotionSettings(), settings);
       assert.equal(asked[0].url, '/api/client-config');
       assert.equal(asked[0].init.cache, 'no-store');

@@ -2,7 +2,7 @@ import { describe, test, mock } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { memoryStorageEachTest } from '../memoryStorage.mjs';
-import { adoptClientConfig, loadClientConfig, remoteMotionSettings } from '../../../../../web/src/app/services/clientConfig.js';
+import { adoptClientConfig, askClientConfig, gpuPolicy, remoteMotionSettings } from '../../../../../web/src/app/services/clientConfig.js';
 import {
   classifyRenderer, decideRenderer, graphicsPreset, maskedRenderer, measureWebGl2, withHostWord, menuTitle, onGraphicsPreset, onRenderChoice, parsePostFx,
   postFxSettings, probeWebGl2, readGraphicsPreset, readRenderChoice, saveGraphicsPreset, saveRenderChoice, takeHwAccelHint,
@@ -123,7 +123,7 @@ describe('loading the client configuration', () => {
         signal = init.signal;
         return new Promise((resolve, reject) => signal.addEventListener('abort', () => reject(new Error('aborted'))));
       };
-      const loading = loadClientConfig(fetchFn);
+      const loading = askClientConfig(fetchFn).then(gpuPolicy);
       mock.timers.tick(3999);
       assert.equal(signal.aborted, false);
       mock.timers.tick(1);
@@ -140,11 +140,11 @@ describe('loading the client configuration', () => {
     const before = [postFxSettings(), remoteMotionSettings()];
     for (const body of [{ postFx: { aa: 'msaa' }, remoteInterp: false }, { gpuDefault: 'some', postFx: { soft: 90 } }]) {
       const fetchFn = async () => new Response(JSON.stringify(body), { status: 200 });
-      assert.equal(await loadClientConfig(fetchFn), 'everyone');
+      assert.equal(await askClientConfig(fetchFn).then(gpuPolicy), 'everyone');
       assert.deepEqual([postFxSettings(), remoteMotionSettings()], before);
     }
     const fetchFn = async () => new Response(JSON.stringify({ gpuDefault: 'off', postFx: { bloom: 9 } }), { status: 200 });
-    assert.equal(await loadClientConfig(fetchFn), 'off');
+    assert.equal(await askClientConfig(fetchFn).then(gpuPolicy), 'off');
     assert.deepEqual(postFxSettings(), { on: true, aa: 'fxaa', bloom: 3, soft: 24 });
   });
 });

@@ -1,17 +1,38 @@
-// The arena controller's hands: keyboard, mouse with its pointer lock and
-// wheel, the gamepad, the held touch keys, the look limit, the help panel and
-// the resume button. `inputMethods` are installed on the `ArenaController`
-// and read and write its state (`keys`, `touchKeys`, `binds`, `pad`, `yaw`,
-// `pitch`, …); `bindInput` puts up every listener, each removed on stop.
+// The arena's hands: keyboard, mouse with its pointer lock and wheel, the
+// gamepad, the look limit, the help panel and the resume button. A part of
+// its own, `ArenaInput` (the controller's `controls`), with its own state:
+// the held codes, the bindings and the mouse and look settings as they
+// change, the key look, the pad's reading, always-run, the pointer lock's
+// story (once held, a refusal from the resume button). `bindInput` puts up
+// every listener and `dispose` takes them down.
 //
-// What a press does beyond moving the body belongs to the other parts of the
-// controller, called outright through the methods its written interface
-// lists (controllerPartsTable.js), and the admin panels' `panelOpen`
-// through the `admin` part: `cast`, `fireUltimate`, `use`, `bias`,
-// `toggleTorch` (casting), `minimap.key`, `showScoreboard`,
-// `scrollScoreboard`, `boardShown`, `openChat`, `cycleChatTab`,
-// `nextMatchInfo`, `nextRoster`, `closeOverlays`, `refreshHud`, `toast` and
-// `logLine`; the character sheet's `toggleSheet` through the `sheet` part.
+// It reaches the rest of the arena only through its ports:
+//
+//   client, sounds        the match's client (confusion, fear, the frozen
+//                         start, the look limit's rules) and the arena's
+//                         sounds (unlocked on a press; muted), or null
+//   view, root            the arena's canvas (or null) and its page root
+//   pose                  the own view, which the controller owns: {yaw, pitch}
+//   selected(), select(i) the spell bar's selected slot, which casting reads
+//   slotCount(), barKeys() the readied slot count (or nothing yet) and the bar
+//   touchKeys()           the codes the touch controls hold
+//   panelOpen(), menuOpen(), running(), resultsShown()   what takes the input
+//   boardShown(), boardHeight(), showScoreboard(on), scrollScoreboard(px)
+//                         the match's scoreboard
+//   nextMatchInfo(), nextRoster()   the match's info and list layouts
+//   warfrontKey(code)     the Warfront spawn picker's key, true when it took it
+//   refreshHud() (drawn again at once), toast(text), logLine(text, how), openChat(),
+//   cycleChatTab(back)    the HUD
+//   cast(tapped), fireUltimate(), use(), bias(), toggleTorch()   casting
+//   minimapKey(shift)     the minimap's key
+//   toggleSheet()         the character sheet
+//   askLeave(), closeMenu(), closeOverlays(), toggleOptions(), openConfig()
+//                         the controller's menu, the overlays and the Config panel
+//
+// Besides what the arena's movement reads (`input`, `held`, `lookKeys`,
+// `lookBy`), it offers `selectSlot`, `toggleLookProjection` and its state
+// (`lookProjection`, `alwaysRun`, `helpPanel`), `clearKeys`, `requestLock`
+// and, each frame, `pollPad`, `pollRecovery` and `syncResume`.
 
 import { dom } from '../../ui/dom.js';
 import { IS_DESKTOP, keyboardLockedCodes, leaveFullscreenHint } from '../../services/desktopBridge.js';
@@ -22,6 +43,7 @@ import { UltimateEffect } from '../../../../engine/src/game/spells/ultimatesTabl
 import { clampPitch } from '../../../../engine/src/render/column/columnRenderer.js';
 import { InputRecovery } from './inputRecovery.js';
 import { KeyLook } from './keyLook.js';
+import { takePorts } from '../../ui/ports.js';
 import {
   actionForCode, actionHeld, bindingText, keyBindings, keyLabel, lookRate, lookStep, onKeyBindings, onKeyLook, onPitchLock,
   pitchLocked, setPitchLock, slotKeyLabels,
@@ -168,54 +190,75 @@ function storeLookProjection(retail) {
 
 const clock = () => globalThis.performance.now();
 
-// ---- The controller's input ----
+// ---- The arena's input ----
 
-export const inputMethods = {
+export class ArenaInput {
+  static PORTS = Object.freeze([
+    'client', 'sounds', 'view', 'root', 'pose', 'selected', 'select', 'slotCount', 'barKeys', 'touchKeys', 'panelOpen', 'menuOpen',
+    'running', 'resultsShown', 'boardShown', 'boardHeight', 'showScoreboard', 'scrollScoreboard', 'nextMatchInfo', 'nextRoster',
+    'warfrontKey', 'refreshHud', 'toast', 'logLine', 'openChat', 'cycleChatTab', 'cast', 'fireUltimate', 'use', 'bias', 'toggleTorch',
+    'minimapKey', 'toggleSheet', 'askLeave', 'closeMenu', 'closeOverlays', 'toggleOptions', 'openConfig',
+  ]);
+
+  #p;
+  #offs = [];
+  #perspective = readLookProjection();
+  #helpPanel = undefined;
+  #helpFadeTimer = undefined;
+  #resumeButton = undefined;
+  #recovery = undefined;
+  keys = new Set();
+  binds = keyBindings();
+  padBinds = padBinds();
+  mouse = mouseSettings();
+  keyLook = new KeyLook();
+  lookSettings = { rate: lookRate(), step: lookStep() };
+  pitchLock = pitchLocked();
+  autoRun = false;
+  pad = undefined;
+  padPrev = undefined;
+  padSeen = false;
+  padBoard = false;
+  padGated = false;
+  everLocked = false;
+  resumeFailed = false;
+  lockFromButton = false;
+
+  constructor(ports) {
+    this.#p = takePorts('ArenaInput', ports, ArenaInput.PORTS);
+  }
+
   // The key look's turn this frame, in degrees, from the look keys held.
   lookKeys(now, dt) {
-    return this.keyLook?.frame({ lookUp: this.held('lookUp'), lookDown: this.held('lookDown') }, now, this.lookSettings.rate, this.lookSettings.step, dt);
-  },
+    return this.keyLook.frame({ lookUp: this.held('lookUp'), lookDown: this.held('lookDown') }, now, this.lookSettings.rate, this.lookSettings.step, dt);
+  }
 
-  // Every listener of the arena's input, and the recovery watcher.
+  // Every listener of the arena's input, the recovery watcher, the help
+  // panel and the resume button; `dispose` undoes them.
   bindInput() {
-    const c = this;
-    const canvas = this.view;
-    this.binds = keyBindings();
-    this.padBinds = padBinds();
-    this.mouse = mouseSettings();
-    this.keyLook = new KeyLook();
-    this.lookSettings = { rate: lookRate(), step: lookStep() };
-    this.pitchLock = pitchLocked();
-    this.autoRun = false;
-    this.pad = undefined;
-    this.padPrev = undefined;
-    this.padSeen = false;
-    this.padBoard = false;
-    this.padGated = false;
-    this.everLocked = false;
-    this.resumeFailed = false;
-    this.selected ??= 0;
-
-    const offs = [
+    const p = this.#p;
+    const canvas = p.view;
+    const offs = this.#offs;
+    offs.push(
       onKeyBindings((binds) => {
-        c.binds = binds;
-        c.keys.clear();
-        c.renderHelp();
-        c.hud.refreshHud(true);
+        this.binds = binds;
+        this.keys.clear();
+        this.renderHelp();
+        p.refreshHud();
       }),
       onPadBinds((binds) => {
-        c.padBinds = binds;
+        this.padBinds = binds;
       }),
       onMouseSettings((settings) => {
-        c.mouse = settings;
+        this.mouse = settings;
       }),
       onKeyLook((settings) => {
-        c.lookSettings = settings;
+        this.lookSettings = settings;
       }),
       onPitchLock((on) => {
-        c.pitchLock = on;
+        this.pitchLock = on;
       }),
-    ];
+    );
     const on = (target, type, fn, options) => {
       target?.addEventListener(type, fn, options);
       offs.push(() => target?.removeEventListener(type, fn, options));
@@ -224,94 +267,99 @@ export const inputMethods = {
 
     // Mouse.
     on(canvas, 'mousedown', (event) => {
-      c.o.sounds?.unlock?.();
-      if (c.admin.panelOpen()) return;
+      p.sounds?.unlock?.();
+      if (p.panelOpen()) return;
       if (!locked()) {
-        if (!document.body.classList.contains('touch-play')) c.requestLock();
+        if (!document.body.classList.contains('touch-play')) this.requestLock();
         return;
       }
       if (event.button < 0 || event.button >= MOUSE_BUTTONS) return;
       event.preventDefault();
       const code = `Mouse${event.button}`;
-      c.press(actionForCode(c.binds, code), code, event.shiftKey);
+      this.press(actionForCode(this.binds, code), code, event.shiftKey);
     });
     on(window, 'mouseup', (event) => {
       if (!(event.button >= 0 && event.button < MOUSE_BUTTONS)) return;
       const code = `Mouse${event.button}`;
-      const action = actionForCode(c.binds, code);
+      const action = actionForCode(this.binds, code);
       if ((event.button === 3 || event.button === 4) && locked() && action) event.preventDefault();
-      c.letGo(code);
+      this.letGo(code);
     });
     on(window, 'contextmenu', (event) => {
-      if (actionForCode(c.binds, 'Mouse2') && (locked() || event.target === canvas)) event.preventDefault();
+      if (actionForCode(this.binds, 'Mouse2') && (locked() || event.target === canvas)) event.preventDefault();
     });
     on(document, 'pointerlockchange', () => {
       if (locked()) {
-        c.everLocked = true;
-        c.resumeFailed = false;
+        this.everLocked = true;
+        this.resumeFailed = false;
         return;
       }
-      for (const code of [...c.keys]) if (code.startsWith('Mouse')) c.letGo(code);
+      for (const code of [...this.keys]) if (code.startsWith('Mouse')) this.letGo(code);
     });
     on(document, 'pointerlockerror', () => {
-      if (c.lockFromButton) c.resumeFailed = true;
+      if (this.lockFromButton) this.resumeFailed = true;
     });
     on(window, 'mousemove', (event) => {
       if (!locked()) return;
-      const turn = mouseLook(event.movementX || 0, event.movementY || 0, c.mouse, c.pitchLock);
-      c.yaw += isConfused(c.o.client) ? -turn.yaw : turn.yaw;
-      if (turn.pitch) c.lookBy(turn.pitch);
+      const turn = mouseLook(event.movementX || 0, event.movementY || 0, this.mouse, this.pitchLock);
+      p.pose.yaw += isConfused(p.client) ? -turn.yaw : turn.yaw;
+      if (turn.pitch) this.lookBy(turn.pitch);
     });
     on(window, 'wheel', (event) => {
-      if (c.match.scoreboardShown()) {
-        c.match.scrollScoreboard(event.deltaY * (event.deltaMode === 1 ? WHEEL_LINE_PX : 1));
+      if (p.boardShown()) {
+        p.scrollScoreboard(event.deltaY * (event.deltaMode === 1 ? WHEEL_LINE_PX : 1));
         return;
       }
       if (!locked() || !event.deltaY) return;
-      c.stepSlot(event.deltaY > 0 ? 1 : -1);
-      c.hud.refreshHud(true);
+      this.stepSlot(event.deltaY > 0 ? 1 : -1);
+      p.refreshHud();
     }, { passive: true });
 
     // Keyboard.
     on(window, 'keydown', (event) => {
       if (event.code !== 'F1') return;
       event.preventDefault();
-      if (c.admin.panelOpen()) return;
+      if (p.panelOpen()) return;
       event.stopPropagation();
-      if (!event.repeat) c.toggleOptions();
+      if (!event.repeat) p.toggleOptions();
     }, true);
-    on(window, 'keydown', (event) => c.keyDown(event));
-    on(window, 'keyup', (event) => c.letGo(event.code));
+    on(window, 'keydown', (event) => this.keyDown(event));
+    on(window, 'keyup', (event) => this.letGo(event.code));
 
     // The pad.
     on(window, 'gamepadconnected', (event) => {
-      const line = padConnectedText(event.gamepad?.id, c.padBinds);
-      c.hud.logLine(line, { category: 'system' });
+      p.logLine(padConnectedText(event.gamepad?.id, this.padBinds), { category: 'system' });
     });
 
-    this.recovery = new InputRecovery({
+    this.#recovery = new InputRecovery({
       win: window,
       doc: document,
       canvas,
-      held: () => c.keys,
-      releaseAll: (reason) => c.releaseAll(reason),
-      releaseKey: (code) => c.letGo(code),
+      held: () => this.keys,
+      releaseAll: (reason) => this.releaseAll(reason),
+      releaseKey: (code) => this.letGo(code),
       now: clock,
     });
-    offs.push(() => c.recovery.dispose());
+    offs.push(() => this.#recovery.dispose());
 
-    buildHelp(this);
-    buildResume(this);
+    this.#buildHelp();
+    this.#buildResume();
     offs.push(() => setArenaLookLimit(undefined));
-    this.cleanups.push(() => {
-      for (const off of offs.splice(0)) off();
-    });
-  },
+  }
+
+  dispose() {
+    for (const off of this.#offs.splice(0)) off();
+  }
+
+  // The recovery watcher's look at what is held, once a frame.
+  pollRecovery(now) {
+    this.#recovery?.poll(now);
+  }
 
   // Asks for the pointer lock. A refusal only counts (as "click again")
   // when the resume button asked.
   requestLock(fromButton = false) {
-    const canvas = this.view;
+    const canvas = this.#p.view;
     if (!canvas?.requestPointerLock) return;
     this.lockFromButton = fromButton;
     const refused = () => {
@@ -322,15 +370,16 @@ export const inputMethods = {
     } catch {
       refused();
     }
-  },
+  }
 
   keyDown(event) {
-    this.o.sounds?.unlock?.();
+    const p = this.#p;
+    p.sounds?.unlock?.();
     const target = event.target;
     if (isEditable(target)) return;
     if (['Enter', 'NumpadEnter', 'Space'].includes(event.code) && target?.closest?.('.arena-menu, .hud-dock, .chat-head')) return;
     if (document.querySelector('.controls-panel.listening')) return;
-    if (!event.repeat && this.warfrontHud?.key(event.code)) {
+    if (!event.repeat && p.warfrontKey(event.code)) {
       event.preventDefault();
       return;
     }
@@ -346,10 +395,10 @@ export const inputMethods = {
       this.press('scoreboard', code, event.shiftKey);
       return;
     }
-    if (this.match.scoreboardShown() && Object.hasOwn(BOARD_SCROLL, code)) {
-      const page = Math.max(BOARD_PAGE.min, (this.boardHeight ?? 0) - BOARD_PAGE.less);
+    if (p.boardShown() && Object.hasOwn(BOARD_SCROLL, code)) {
+      const page = Math.max(BOARD_PAGE.min, (p.boardHeight() ?? 0) - BOARD_PAGE.less);
       const by = BOARD_SCROLL[code] ?? (code === 'PageUp' ? -page : page);
-      this.match.scrollScoreboard(by);
+      p.scrollScoreboard(by);
       return;
     }
     if (action === 'chatTab' || action === 'roster' || action === 'matchInfo') {
@@ -362,71 +411,90 @@ export const inputMethods = {
     }
     this.press(action, code, event.shiftKey);
     this.fixedKey(code);
-  },
+  }
 
   // What a fixed key does once its press went through.
   fixedKey(code) {
+    const p = this.#p;
     switch (code) {
       case 'KeyR':
         this.autoRun = !this.autoRun;
-        this.hud.toast(this.autoRun ? inputTexts.alwaysRun : inputTexts.walk);
+        p.toast(this.autoRun ? inputTexts.alwaysRun : inputTexts.walk);
         break;
       case 'KeyK':
-        this.sheet.toggleSheet();
+        p.toggleSheet();
         break;
       case 'KeyH':
-        this.setHelpShown(this.helpPanel?.classList.contains('faded') ?? false);
+        this.setHelpShown(this.#helpPanel?.classList.contains('faded') ?? false);
         break;
       case 'KeyL':
-        this.askLeave();
+        p.askLeave();
         break;
       case 'KeyM':
-        this.hud.toast(this.o.sounds?.settings?.muted ? inputTexts.soundOff : inputTexts.soundOn);
+        p.toast(p.sounds?.settings?.muted ? inputTexts.soundOff : inputTexts.soundOn);
         break;
       case 'KeyV':
         this.toggleLookProjection();
         break;
       case 'Escape':
-        this.closeMenu();
-        this.closeOverlays();
+        p.closeMenu();
+        p.closeOverlays();
         break;
       default:
         break;
     }
-  },
+  }
 
   toggleLookProjection() {
     const retail = !readLookProjection();
     storeLookProjection(retail);
-    this.perspective = retail;
-    this.hud.toast(retail ? inputTexts.lookRetail : inputTexts.lookShift);
-  },
+    this.#perspective = retail;
+    this.#p.toast(retail ? inputTexts.lookRetail : inputTexts.lookShift);
+  }
+
+  // Whether the look is in true perspective (the retail projection) rather
+  // than the horizon shift.
+  lookProjection() {
+    return this.#perspective;
+  }
+
+  // Whether always-run is on (R, or the pad's button).
+  alwaysRun() {
+    return this.autoRun;
+  }
+
+  // Nothing of the keyboard or the mouse stays held (a panel or the chat
+  // takes the input).
+  clearKeys() {
+    this.keys.clear();
+  }
 
   // A newly pressed action (or a code bound to none).
   press(action, code, shift) {
+    const p = this.#p;
     switch (action) {
       case 'chat':
         this.keys.clear();
         if (document.pointerLockElement) document.exitPointerLock?.();
-        this.hud.openChat();
+        p.openChat();
         return;
       case 'scoreboard':
         if (code?.startsWith('Mouse')) this.keys.add(code);
-        this.match.showScoreboard(true);
+        p.showScoreboard(true);
         return;
       case 'chatTab': {
-        const tab = this.hud.cycleChatTab(shift);
-        if (tab) this.hud.toast(inputTexts.chatTab(tab));
+        const tab = p.cycleChatTab(shift);
+        if (tab) p.toast(inputTexts.chatTab(tab));
         return;
       }
       case 'matchInfo': {
-        const mode = this.match.nextMatchInfo();
-        if (mode) this.hud.toast(inputTexts.matchInfo(mode));
+        const mode = p.nextMatchInfo();
+        if (mode) p.toast(inputTexts.matchInfo(mode));
         return;
       }
       case 'roster': {
-        const mode = this.match.nextRoster();
-        if (mode) this.hud.toast(inputTexts.roster(mode));
+        const mode = p.nextRoster();
+        if (mode) p.toast(inputTexts.roster(mode));
         return;
       }
       default:
@@ -440,71 +508,71 @@ export const inputMethods = {
     }
     switch (action) {
       case 'cast':
-        this.casting.cast(false);
+        p.cast(false);
         break;
       case 'ultimate':
-        this.casting.fireUltimate();
+        p.fireUltimate();
         break;
       case 'use':
-        this.casting.use();
+        p.use();
         break;
       case 'bias':
-        this.casting.bias();
+        p.bias();
         break;
       case 'minimap':
-        this.minimap?.key(shift);
+        p.minimapKey(shift);
         break;
       case 'torch':
-        this.casting.toggleTorch();
+        p.toggleTorch();
         break;
       case 'lookCenter':
         this.lookCenter();
         break;
       case 'lookUp':
       case 'lookDown':
-        if (!this.admin.panelOpen()) this.keyLook.press(action, clock(), this.lookSettings.step);
+        if (!p.panelOpen()) this.keyLook.press(action, clock(), this.lookSettings.step);
         break;
       case 'pitchLock': {
         const lockedNow = setPitchLock(!this.pitchLock);
         this.pitchLock = lockedNow;
-        this.hud.toast(lockedNow ? inputTexts.pitchLocked : inputTexts.pitchUnlocked);
+        p.toast(lockedNow ? inputTexts.pitchLocked : inputTexts.pitchUnlocked);
         break;
       }
       default:
         break;
     }
-  },
+  }
 
   // A code let go: the scoreboard hides with its key, a look glide ends.
   letGo(code) {
     this.keys.delete(code);
     const action = actionForCode(this.binds, code);
-    if (action === 'scoreboard') this.match.showScoreboard(false);
+    if (action === 'scoreboard') this.#p.showScoreboard(false);
     if (action) this.lookRelease(action);
-  },
+  }
 
   slotCountNow() {
-    return this.casting.castSlotCount();
-  },
+    return this.#p.slotCount() ?? BASE_SLOT_COUNT;
+  }
 
   selectSlot(index) {
     if (index >= this.slotCountNow()) return;
-    this.selected = index;
-    this.hud.refreshHud(true);
-  },
+    this.#p.select(index);
+    this.#p.refreshHud();
+  }
 
   held(action) {
-    if (this.admin.panelOpen()) return false;
+    if (this.#p.panelOpen()) return false;
     if (actionHeld(this.binds, action, this.keys)) return true;
     const touch = TOUCH_CODES[action];
-    if (touch && this.touchKeys.has(touch)) return true;
+    if (touch && this.#p.touchKeys().has(touch)) return true;
     const flag = PAD_HELD[action];
     return Boolean(flag && this.pad?.[flag]);
-  },
+  }
 
   // The movement input of this frame.
   input() {
-    const client = this.o.client;
+    const client = this.#p.client;
     if (frozenAtStart(client)) return { forward: false, back: false, left: false, right: false, fast: false, crouch: false };
     if (fearOf(client)) return { forward: true, back: false, left: false, right: false, fast: true, crouch: false };
     const left = this.held('strafeLeft');
@@ -518,60 +586,62 @@ export const inputMethods = {
       fast: this.held('run') !== Boolean(this.autoRun),
       crouch: this.held('crouch'),
     };
-  },
+  }
 
   // The look limit in degrees: the arena's, as far as the steep look allows.
   lookDegrees() {
-    setArenaLookLimit(this.o.client.rules?.lookPitchDeg);
+    setArenaLookLimit(this.#p.client.rules?.lookPitchDeg);
     return effectiveLookLimit(arenaLookLimit(), this.mouse?.steepLook);
-  },
+  }
 
   lookBy(radians) {
-    this.pitch = clampPitch(this.pitch, radians, this.lookDegrees());
-  },
+    const pose = this.#p.pose;
+    pose.pitch = clampPitch(pose.pitch, radians, this.lookDegrees());
+  }
 
   lookCenter() {
-    this.keyLook.center(clock(), this.pitch / DEG);
-  },
+    this.keyLook.center(clock(), this.#p.pose.pitch / DEG);
+  }
 
   lookRelease(action) {
     if (LOOK_ACTIONS.includes(action)) this.keyLook.release(action, clock(), this.lookSettings.rate);
-  },
+  }
 
   // Everything held is let go (the recovery's reason is logged).
   releaseAll(reason) {
-    const had = this.keys.size > 0 || this.keyLook?.busy;
+    const had = this.keys.size > 0 || this.keyLook.busy;
     this.keys.clear();
-    this.match.showScoreboard(false);
+    this.#p.showScoreboard(false);
     for (const action of LOOK_ACTIONS) this.lookRelease(action);
     if (had && reason) console.info(inputTexts.released(reason));
-  },
+  }
 
   // The next slot in the direction that holds a spell; one step when none.
   stepSlot(direction) {
     const n = this.slotCountNow();
     if (n <= 0) return;
-    const bar = this.casting.syncBar();
-    const from = Math.min(this.selected ?? 0, n - 1);
+    const bar = this.#p.barKeys() ?? [];
+    const from = Math.min(this.#p.selected() ?? 0, n - 1);
     for (let i = 1; i <= n; i++) {
       const at = (((from + direction * i) % n) + n) % n;
       if (bar[at]) {
-        this.selected = at;
+        this.#p.select(at);
         return;
       }
     }
-    this.selected = (((from + direction) % n) + n) % n;
-  },
+    this.#p.select((((from + direction) % n) + n) % n);
+  }
 
   // One gamepad reading per frame.
   pollPad(dt) {
+    const p = this.#p;
     const read = readGamepad();
     if (!read) {
       this.pad = undefined;
       this.padPrev = undefined;
       return;
     }
-    const gated = this.admin.panelOpen() || Boolean(document.querySelector('.controls-panel'));
+    const gated = p.panelOpen() || Boolean(document.querySelector('.controls-panel'));
     this.padGated = gated;
     const frame = padFrame(
       read.state, gated ? read.state : this.padPrev, dt, this.mouse.sensitivity, padInvertY(this.mouse.invertY), this.padBinds,
@@ -582,7 +652,7 @@ export const inputMethods = {
       this.pad = undefined;
       if (this.padBoard) {
         this.padBoard = false;
-        this.match.showScoreboard(false);
+        p.showScoreboard(false);
       }
       return;
     }
@@ -591,62 +661,85 @@ export const inputMethods = {
     this.pad = frame;
     if (this.padBoard) {
       const v = read.state.axes[PAD_BOARD.axis] ?? 0;
-      if (Math.abs(v) > PAD_BOARD.beyond) this.match.scrollScoreboard(v * PAD_BOARD.pxPerS * dt);
-    } else if (!this.resultsShown) {
-      this.yaw += isConfused(this.o.client) ? -frame.yaw : frame.yaw;
+      if (Math.abs(v) > PAD_BOARD.beyond) p.scrollScoreboard(v * PAD_BOARD.pxPerS * dt);
+    } else if (!p.resultsShown()) {
+      p.pose.yaw += isConfused(p.client) ? -frame.yaw : frame.yaw;
       if (frame.pitch) this.lookBy(frame.pitch);
     }
     this.padActs(frame);
-  },
+  }
 
   padActs(frame) {
-    if (frame.cast) this.casting.cast(false);
-    if (frame.ultimate) this.casting.fireUltimate();
+    const p = this.#p;
+    if (frame.cast) p.cast(false);
+    if (frame.ultimate) p.fireUltimate();
     if (frame.lookCenter) this.lookCenter();
-    if (frame.use) this.casting.use();
-    if (frame.bias) this.casting.bias();
+    if (frame.use) p.use();
+    if (frame.bias) p.bias();
     if (frame.nextSlot || frame.prevSlot) {
       this.stepSlot(frame.nextSlot ? 1 : -1);
-      this.hud.refreshHud(true);
+      p.refreshHud();
     }
     if (frame.slot !== undefined) this.selectSlot(frame.slot);
     if (frame.autoRun) {
       this.autoRun = !this.autoRun;
-      this.hud.toast(this.autoRun ? inputTexts.alwaysRun : inputTexts.padWalk);
+      p.toast(this.autoRun ? inputTexts.alwaysRun : inputTexts.padWalk);
     }
-    if (frame.torch) this.casting.toggleTorch();
-    if (frame.minimap) this.minimap?.key(false);
+    if (frame.torch) p.toggleTorch();
+    if (frame.minimap) p.minimapKey(false);
     if (frame.view) this.toggleLookProjection();
-    if (frame.menu) this.configButton?.click();
+    if (frame.menu) p.openConfig();
     if (frame.scoreboard !== this.padBoard) {
       this.padBoard = frame.scoreboard;
-      this.match.showScoreboard(frame.scoreboard);
+      p.showScoreboard(frame.scoreboard);
     }
-  },
+  }
 
   // ---- The help panel ----
 
+  helpPanel() {
+    return this.#helpPanel;
+  }
+
   renderHelp() {
-    const panel = this.helpPanel;
+    const panel = this.#helpPanel;
     if (!panel) return;
     const runs = helpParts(this.binds, this.slotCountNow()).map((p) => (p.key !== undefined ? dom('kbd.help-key', null, p.key) : p.text));
     panel.replaceChildren(dom('p.help-keys', null, runs), dom('p.help-note', null, helpTexts.note));
-  },
+  }
 
   // Shows or fades the help panel and remembers the choice.
   setHelpShown(shown) {
-    clearTimeout(this.helpFadeTimer);
-    this.helpPanel?.classList.toggle('faded', !shown);
+    clearTimeout(this.#helpFadeTimer);
+    this.#helpPanel?.classList.toggle('faded', !shown);
     prefs.set(HELP_ITEM, shown ? '1' : '0');
-  },
+  }
+
+  #buildHelp() {
+    const panel = dom('div.arena-help', { role: 'note' });
+    this.#helpPanel = panel;
+    this.#p.root?.appendChild(panel);
+    this.renderHelp();
+    const stored = prefs.get(HELP_ITEM);
+    const touch = document.body.classList.contains('touch-play');
+    if (stored === '0' || touch) panel.classList.add('faded');
+    else if (stored === '') {
+      this.#helpFadeTimer = setTimeout(() => panel.classList.add('faded'), HELP_FADE_MS);
+    }
+    this.#offs.push(() => {
+      clearTimeout(this.#helpFadeTimer);
+      panel.remove();
+    });
+  }
 
   // ---- The resume button ----
 
   syncResume() {
-    const button = this.resumeButton;
+    const p = this.#p;
+    const button = this.#resumeButton;
     if (!button) return;
-    const canvas = this.view;
-    let show = this.running && !this.admin.panelOpen() && !this.menuOpen && this.everLocked && Boolean(canvas);
+    const canvas = p.view;
+    let show = p.running() && !p.panelOpen() && !p.menuOpen() && this.everLocked && Boolean(canvas);
     show &&= document.pointerLockElement !== canvas && !document.body.classList.contains('touch-play');
     show &&= !isEditable(document.activeElement);
     if (show) {
@@ -663,36 +756,30 @@ export const inputMethods = {
       }
     }
     if (button.hidden === show) button.hidden = !show;
-  },
-};
-
-function buildHelp(c) {
-  const panel = dom('div.arena-help', { role: 'note' });
-  c.helpPanel = panel;
-  c.root?.appendChild(panel);
-  c.renderHelp();
-  const stored = prefs.get(HELP_ITEM);
-  const touch = document.body.classList.contains('touch-play');
-  if (stored === '0' || touch) panel.classList.add('faded');
-  else if (stored === '') {
-    c.helpFadeTimer = setTimeout(() => panel.classList.add('faded'), HELP_FADE_MS);
   }
-  c.cleanups.push(() => {
-    clearTimeout(c.helpFadeTimer);
-    panel.remove();
-  });
-}
 
-function buildResume(c) {
-  const button = dom('button.resume-lock', { type: 'button', hidden: true });
-  button.addEventListener('mousedown', (event) => {
-    event.preventDefault();
-    event.stopPropagation();
-    c.o.sounds?.unlock?.();
-    c.requestLock(true);
-  });
-  button.addEventListener('click', (event) => event.stopPropagation());
-  c.resumeButton = button;
-  c.root?.appendChild(button);
-  c.cleanups.push(() => button.remove());
+  #buildResume() {
+    const button = dom('button.resume-lock', { type: 'button', hidden: true });
+    button.addEventListener('mousedown', (event) => {
+      event.preventDefault();
+      event.stopPropagation();
+      this.#p.sounds?.unlock?.();
+      this.requestLock(true);
+    });
+    button.addEventListener('click', (event) => event.stopPropagation());
+    this.#resumeButton = button;
+    this.#p.root?.appendChild(button);
+    this.#offs.push(() => button.remove());
+  }
+
+  // The debug view's entries of the input.
+  inputDebugEntries() {
+    const input = this;
+    return {
+      get held() { return [...input.keys]; },
+      get keys() { return [...input.keys]; },
+      get bindings() { return input.binds; },
+      get input() { return input.input(); },
+    };
+  }
 }

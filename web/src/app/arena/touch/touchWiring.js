@@ -36,14 +36,14 @@ export function initTouch(c) {
     board: (open) => c.match.showScoreboard(open),
     menu: () => [
       { label: sheetTexts.label, run: () => c.sheet.toggleSheet() },
-      { label: T.lookProjection(readLookProjection()), run: () => c.toggleLookProjection?.() },
+      { label: T.lookProjection(readLookProjection()), run: () => c.controls.toggleLookProjection() },
       { label: matchInfoLabel(), run: () => cycleMatchInfo() },
       { label: T.hide, run: () => setTouchSetting('off') },
     ],
     touched: () => c.o.sounds?.unlock?.(),
     look: (yaw, pitch) => {
       c.yaw += isConfused(c.o.client) ? -yaw : yaw;
-      if (pitch) c.lookBy?.(pitch);
+      if (pitch) c.controls.lookBy(pitch);
     },
     assist: () => Boolean(c.o.client?.rules?.aimAssist) && aimsAtEnemy(c),
     sensitivity: () => mouseSettings().sensitivity,

@@ -7,14 +7,13 @@
 import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installMemoryStorage } from '../../memoryStorage.mjs';
-import { inputMethods } from '../../../../../../web/src/app/arena/input/input.js';
 import { ArenaCasting, poolSites, CooldownClock } from '../../../../../../web/src/app/arena/combat/casting.js';
 import { ArenaSheet } from '../../../../../../web/src/app/arena/sheet/characterSheet.js';
 import { installFakeDom } from '../../fakeDom.mjs';
 import { poolStateSentence } from '../../../../../../web/src/app/arena/hud/poolMeter.js';
 import { readiedSlots } from '../../../../../../web/src/app/arena/controller.js';
 import { setCastWarnings } from '../../../../../../web/src/app/display/displayPrefs.js';
-import { movementOf, startingInput } from '../input/fakeInput.mjs';
+import { controlsOf, movementOf, startingInput } from '../input/fakeInput.mjs';
 import { poseOf } from '../../../../../../web/src/app/arena/input/ownMovement.js';
 import { defaultSpellCosts } from '../../../../../../web/src/app/client/arena/arenaStart.js';
 import { SpellBook } from '../../../../../../web/engine/src/game/spells/spellBook.js';
@@ -114,7 +113,7 @@ function fakeFx() {
 }
 
 function controller({ pos = START, yaw = EAST, client = fakeClient(), arena = buildArena(), character = {}, team = 1, keys, view = null } = {}) {
-  const c = Object.create(inputMethods);
+  const c = {};
   const played = [];
   Object.assign(c, {
     o: {
@@ -146,13 +145,14 @@ function controller({ pos = START, yaw = EAST, client = fakeClient(), arena = bu
   c.sheet = new ArenaSheet({
     client, slot: 2, character: c.o.character, book, spellKeys: () => c.spellKeys, assign: (k) => c.casting.assign(k), toast: (text, tone) => c.toast(text, tone),
   });
+  controlsOf(c);
   movementOf(c);
   // The casting part with the ports the controller gives it, each reading
   // the stand-in controller when called, so that a test may change it.
   c.casting = new ArenaCasting({
-    client, arena, book, team, character: c.o.character, slot: 2, sounds: c.o.sounds, pose: poseOf(c), autoRun: () => c.autoRun, shownAt: (id) => c.shown?.get(id), movement: c.movement,
+    client, arena, book, team, character: c.o.character, slot: 2, sounds: c.o.sounds, pose: poseOf(c), autoRun: () => c.controls.alwaysRun(), shownAt: (id) => c.shown?.get(id), movement: c.movement,
     renderer: null, view, clock: () => clockNow, spellKeys: () => c.spellKeys, setSpellKeys: (k) => { c.spellKeys = k; },
-    selected: () => c.selected, setSelected: (index) => { c.selected = index; }, held: (action) => c.held(action),
+    selected: () => c.selected, setSelected: (index) => { c.selected = index; }, held: (action) => c.controls.held(action),
     panelOpen: () => c.admin.panelOpen(), menuOpen: () => false, trigger: (id, now) => c.tips.trigger(id, now),
     toast: (text, tone) => c.toast(text, tone), logLine: (text, cls, category) => c.logLine(text, cls, category), refreshHud: () => {},
     spellBar: (...args) => c.hud?.spellBar(...args), castBlock: (text) => c.hud?.castBlock(text), refreshSheet: () => c.sheet.refreshSheet(),
@@ -326,7 +326,7 @@ test('running: silent with cast warnings off; with them on one toast per 2.5 s i
   for (const k of cases) {
     const c = controller();
     c.movement.gait = { forward: 400 };
-    c.autoRun = Boolean(k.autoRun);
+    c.controls.autoRun = Boolean(k.autoRun);
     c.movement.flyingNow = Boolean(k.flying);
     select(c, 10);
     c.casting.cast(false);
@@ -457,7 +457,7 @@ test('holding the cast button repeats a projectile every delay + 40 ms and stops
   globalThis.document = { pointerLockElement: view, activeElement: null, querySelector: () => null };
   const c = controller({ view });
   select(c, 10);
-  c.press('cast', 'Mouse0');
+  c.controls.press('cast', 'Mouse0');
   const at = [];
   const count = () => sentOf(c, 'castProjectile').length;
   for (let i = 0; i < 120; i++) {
@@ -480,7 +480,7 @@ test('holding the cast button repeats a projectile every delay + 40 ms and stops
   const d = controller({ client: fakeClient({ vitals: { mana: 150, fatigue: 10000 } }) });
   d.view = view;
   select(d, 10);
-  d.press('cast', 'Mouse0');
+  d.controls.press('cast', 'Mouse0');
   d.casting.castFailed({ spellId: 10, reason: 2, waitMs: 0 });
   assert.equal(d.casting.autocast.active, true);
   assert.deepEqual(d.toasts, []);
@@ -743,7 +743,7 @@ test('the cast-block line, in its order', () => {
     const client = fakeClient({ biasPace: { siteCastRule: true }, ...k.client });
     const c = controller({ client, arena: buildArena(cells ? { cells } : undefined), pos: { ...(k.pos ?? START), z: 0 } });
     if (k.gait) c.movement.gait = { forward: k.gait };
-    c.autoRun = Boolean(k.autoRun);
+    c.controls.autoRun = Boolean(k.autoRun);
     c.movement.flyingNow = Boolean(k.flying);
     c.crouching = Boolean(k.crouch);
     c.selected = 0;

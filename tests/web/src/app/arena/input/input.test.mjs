@@ -6,10 +6,10 @@ import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installMemoryStorage } from '../../memoryStorage.mjs';
 import { installFakeDom } from '../../fakeDom.mjs';
-import { inputMethods, helpParts, padConnectedText } from '../../../../../../web/src/app/arena/input/input.js';
+import { helpParts, padConnectedText } from '../../../../../../web/src/app/arena/input/input.js';
 import { layoutDefaultKeys } from '../../../../../../web/src/app/input/keyBindings.js';
 import { defaultPadBinds } from '../../../../../../web/src/app/input/gamepadTable.js';
-import { startingInput } from './fakeInput.mjs';
+import { controlsOf, startingInput } from './fakeInput.mjs';
 import { partRecorders } from '../fakeParts.mjs';
 import { KEY_LOOK } from '../../../../../../web/src/app/arena/input/keyLook.js';
 import { setArenaLookLimit } from '../../../../../../web/src/app/input/mouseLook.js';
@@ -30,19 +30,18 @@ function fakeClient(state = {}) {
   };
 }
 
-function controller(changes = {}) {
-  const c = Object.create(inputMethods);
-  Object.assign(c, partRecorders(['controller', 'hud', 'match', 'casting', 'sheet']), {
+// A stand-in controller with its input (`controls`); `autoRun` and `mouse`
+// of `changes` are the input's own, the rest the controller's.
+function controller({ autoRun = false, mouse, ...changes } = {}) {
+  const c = Object.assign(partRecorders(['controller', 'hud', 'match', 'casting', 'sheet']), {
     o: { client: fakeClient(changes.state) },
     ...startingInput(),
-    padBinds: structuredClone(defaultPadBinds),
-    padSeen: false,
-    padBoard: false,
     selected: 0,
     spellKeys: new Array(14).fill(0),
     admin: { open: false, panelOpen() { return this.open; } },
     toasts: [],
   }, changes);
+  controlsOf(c, { padBinds: structuredClone(defaultPadBinds), autoRun, ...(mouse ? { mouse } : {}) });
   // The slot count and the spell bar as casting answers them.
   Object.assign(c.casting, { castSlotCount: () => c.slotCount ?? BASE_SLOT_COUNT, syncBar: () => c.spellKeys });
   c.hud.toast = (text) => c.toasts.push(text);
@@ -71,8 +70,8 @@ test('the movement input: always-run, confusion, fear and the frozen start', () 
   const none = { forward: false, back: false, left: false, right: false, fast: false, crouch: false };
   for (const c of cases) {
     const ctl = controller({ state: c.state, autoRun: Boolean(c.autoRun) });
-    for (const code of c.held) ctl.keys.add(code);
-    assert.deepEqual(ctl.input(), { ...none, ...c.expect }, c.name);
+    for (const code of c.held) ctl.controls.keys.add(code);
+    assert.deepEqual(ctl.controls.input(), { ...none, ...c.expect }, c.name);
   }
 });
 
@@ -88,25 +87,25 @@ test('a fear without a finite heading to flee along leaves the keys their own mo
   ];
   for (const [heading, expect] of cases) {
     const ctl = controller({ state: { feared: heading } });
-    for (const code of ['KeyS', 'KeyA']) ctl.keys.add(code);
-    assert.deepEqual(ctl.input(), { ...none, ...expect }, String(heading));
+    for (const code of ['KeyS', 'KeyA']) ctl.controls.keys.add(code);
+    assert.deepEqual(ctl.controls.input(), { ...none, ...expect }, String(heading));
   }
 });
 
 test('held: keys, touch keys and the pad; nothing while an admin panel is open', () => {
   const ctl = controller();
-  assert.equal(ctl.held('jump'), false);
+  assert.equal(ctl.controls.held('jump'), false);
   ctl.touchKeys.add('Space');
-  assert.equal(ctl.held('jump'), true);
+  assert.equal(ctl.controls.held('jump'), true);
   ctl.touchKeys.add('TouchCast');
-  assert.equal(ctl.held('cast'), true);
-  ctl.pad = { left: true, castHeld: false };
-  assert.equal(ctl.held('strafeLeft'), true);
-  assert.equal(ctl.held('strafeRight'), false);
-  ctl.keys.add('ArrowUp');
-  assert.equal(ctl.held('forward'), true);
+  assert.equal(ctl.controls.held('cast'), true);
+  ctl.controls.pad = { left: true, castHeld: false };
+  assert.equal(ctl.controls.held('strafeLeft'), true);
+  assert.equal(ctl.controls.held('strafeRight'), false);
+  ctl.controls.keys.add('ArrowUp');
+  assert.equal(ctl.controls.held('forward'), true);
   ctl.admin.open = true;
-  assert.equal(ctl.held('forward'), false);
+  assert.equal(ctl.controls.held('forward'), false);
 });
 
 test('stepping through the slots skips empty ones and wraps', () => {
@@ -124,7 +123,7 @@ test('stepping through the slots skips empty ones and wraps', () => {
     const spellKeys = new Array(14).fill(0);
     for (const [i, id] of Object.entries(c.keys)) spellKeys[i] = id;
     const ctl = controller({ spellKeys, selected: c.from, slotCount: c.slotCount });
-    ctl.stepSlot(c.dir);
+    ctl.controls.stepSlot(c.dir);
     assert.equal(ctl.selected, c.to, c.note ?? JSON.stringify(c));
   }
 });
@@ -141,46 +140,46 @@ test('the look limit: the arena gives 50 degrees, the steep look unlocks it', ()
   for (const c of cases) {
     const ctl = controller({ mouse: { sensitivity: 1, steepLook: c.steep } });
     ctl.o.client.rules = { lookPitchDeg: c.limit };
-    ctl.lookBy(Math.PI);
+    ctl.controls.lookBy(Math.PI);
     assert.equal(deg(ctl.pitch), c.max, c.note ?? JSON.stringify(c));
-    ctl.lookBy(-2 * Math.PI);
+    ctl.controls.lookBy(-2 * Math.PI);
     assert.equal(deg(ctl.pitch), -c.max);
   }
   // A lowered limit takes effect on the next lookBy(0).
   const ctl = controller({ mouse: { sensitivity: 1, steepLook: true } });
   ctl.o.client.rules = { lookPitchDeg: 60 };
-  ctl.lookBy(1);
+  ctl.controls.lookBy(1);
   ctl.o.client.rules = { lookPitchDeg: 20 };
-  ctl.lookBy(0);
+  ctl.controls.lookBy(0);
   assert.equal(deg(ctl.pitch), 20);
 });
 
 test('a press of a slot key selects it when the slot is usable; pitch lock and look keys', () => {
   const ctl = controller({ slotCount: 12 });
-  ctl.press('slot3', 'Digit4', false);
+  ctl.controls.press('slot3', 'Digit4', false);
   assert.equal(ctl.selected, 3);
-  ctl.press('slot12', 'BracketLeft', false);
+  ctl.controls.press('slot12', 'BracketLeft', false);
   assert.equal(ctl.selected, 3, 'slot 13 needs the memory stat');
-  assert.deepEqual([...ctl.keys], ['Digit4', 'BracketLeft']);
-  ctl.pitchLock = false;
-  ctl.press('pitchLock', 'KeyY', false);
-  assert.equal(ctl.pitchLock, true);
+  assert.deepEqual([...ctl.controls.keys], ['Digit4', 'BracketLeft']);
+  ctl.controls.pitchLock = false;
+  ctl.controls.press('pitchLock', 'KeyY', false);
+  assert.equal(ctl.controls.pitchLock, true);
   assert.deepEqual(ctl.toasts, ['Mouse up/down locked']);
-  ctl.press(undefined, 'KeyL', false);
-  assert.equal(ctl.keys.has('KeyL'), true, 'a code bound to nothing is held all the same');
+  ctl.controls.press(undefined, 'KeyL', false);
+  assert.equal(ctl.controls.keys.has('KeyL'), true, 'a code bound to nothing is held all the same');
 });
 
 test('letting go of everything ends a look glide where it stood', () => {
   const ctl = controller();
-  ctl.keys.add('KeyX');
-  ctl.press('lookUp', 'KeyS', false);
-  assert.equal(ctl.keyLook.busy, true);
-  ctl.releaseAll('blur');
-  assert.deepEqual([...ctl.keys], []);
+  ctl.controls.keys.add('KeyX');
+  ctl.controls.press('lookUp', 'KeyS', false);
+  assert.equal(ctl.controls.keyLook.busy, true);
+  ctl.controls.releaseAll('blur');
+  assert.deepEqual([...ctl.controls.keys], []);
   // The press was stamped on the page's clock: the frame comes a whole glide
   // after it, however long the process had run before the test.
-  ctl.keyLook.frame({}, globalThis.performance.now() + KEY_LOOK.glideMs, 60, 3, 0.016);
-  assert.equal(ctl.keyLook.busy, false);
+  ctl.controls.keyLook.frame({}, globalThis.performance.now() + KEY_LOOK.glideMs, 60, 3, 0.016);
+  assert.equal(ctl.controls.keyLook.busy, false);
 });
 
 test('the help text names the bound keys and the fixed ones', () => {
@@ -224,36 +223,36 @@ test('the pad: nothing until it is once active, gated by the controls panel, new
   const toggles = [];
   ctl.casting.use = () => toggles.push('use');
 
-  ctl.pollPad(0.1);
+  ctl.controls.pollPad(0.1);
   assert.equal(ctl.yaw, 0, 'a drifting stick inside its dead zone moves nothing');
-  assert.equal(ctl.padSeen, false);
-  assert.equal(ctl.held('forward'), false);
+  assert.equal(ctl.controls.padSeen, false);
+  assert.equal(ctl.controls.held('forward'), false);
 
   pad.axes = [0, -1, 1, 0];
   pad.buttons = buttons([2]);
-  ctl.pollPad(0.1);
-  assert.equal(ctl.padSeen, true);
+  ctl.controls.pollPad(0.1);
+  assert.equal(ctl.controls.padSeen, true);
   assert.ok(Math.abs(ctl.yaw - 0.3) < 1e-12, 'full right turns 3 radians a second');
-  assert.equal(ctl.held('forward'), true);
-  assert.equal(ctl.held('run'), true, 'the stick at its edge runs');
-  ctl.pollPad(0.1);
+  assert.equal(ctl.controls.held('forward'), true);
+  assert.equal(ctl.controls.held('run'), true, 'the stick at its edge runs');
+  ctl.controls.pollPad(0.1);
   assert.deepEqual(toggles, ['use'], 'a button still down is not pressed again');
 
   const panel = page.document.createElement('div');
   panel.className = 'controls-panel';
   page.document.body.appendChild(panel);
   pad.buttons = buttons();
-  ctl.pollPad(0.1);
+  ctl.controls.pollPad(0.1);
   pad.buttons = buttons([2]);
-  ctl.pollPad(0.1);
-  assert.equal(ctl.pad, undefined);
-  assert.equal(ctl.held('forward'), false);
+  ctl.controls.pollPad(0.1);
+  assert.equal(ctl.controls.pad, undefined);
+  assert.equal(ctl.controls.held('forward'), false);
   panel.remove();
-  ctl.pollPad(0.1);
+  ctl.controls.pollPad(0.1);
   assert.deepEqual(toggles, ['use'], 'a press made while gated does not act afterwards');
 
   globalThis.navigator = { getGamepads: () => [] };
-  ctl.pollPad(0.1);
-  assert.equal(ctl.pad, undefined);
-  assert.equal(ctl.padPrev, undefined);
+  ctl.controls.pollPad(0.1);
+  assert.equal(ctl.controls.pad, undefined);
+  assert.equal(ctl.controls.padPrev, undefined);
 });

@@ -5,8 +5,7 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installMemoryStorage } from '../../memoryStorage.mjs';
-import { inputMethods } from '../../../../../../web/src/app/arena/input/input.js';
-import { fakeMoveLink, movementOf, startingInput } from './fakeInput.mjs';
+import { controlsOf, fakeMoveLink, movementOf, startingInput } from './fakeInput.mjs';
 import { SpellBook } from '../../../../../../web/engine/src/game/spells/spellBook.js';
 import { EffectKind } from '../../../../../../web/engine/src/game/spells/spellBookTable.js';
 import { UltimateEffect } from '../../../../../../web/engine/src/game/spells/ultimatesTable.js';
@@ -54,8 +53,7 @@ function fakeClient(changes = {}) {
 }
 
 function controller({ at = START, yaw = 0, client = fakeClient(), arena = buildArena() } = {}) {
-  const c = Object.create(inputMethods);
-  Object.assign(c, {
+  const c = {
     o: { client, arena, book, character: {}, spawn: { ...at }, team: 1 },
     running: true,
     admin: { panelOpen: () => false },
@@ -64,7 +62,8 @@ function controller({ at = START, yaw = 0, client = fakeClient(), arena = buildA
     toast(text) {
       this.toasts.push(text);
     },
-  });
+  };
+  controlsOf(c);
   // The spell objects' rune launcher, which the arena's effect drawers keep.
   c.launchRunes = new LaunchRunes(book);
   movementOf(c, () => c.now);
@@ -89,7 +88,7 @@ beforeEach(() => {
 
 test('holding W for a second sends about 15 reports with a rising position; after the stop nothing more', () => {
   const c = controller();
-  c.keys.add('KeyW');
+  c.controls.keys.add('KeyW');
   frames(c, 60);
   const sent = c.link.sent;
   assert.ok(sent.length >= 14 && sent.length <= 16, `${sent.length} reports`);
@@ -98,7 +97,7 @@ test('holding W for a second sends about 15 reports with a rising position; afte
   assert.ok(sent.every((m) => m.y === START.y && m.direction === yawToDirection(0) && Number.isInteger(m.x)));
   assert.ok(sent.slice(1).every((m, i) => m.status === 0 && m.x - sent[i].x < 20));
 
-  c.keys.delete('KeyW');
+  c.controls.keys.delete('KeyW');
   frames(c, 60);
   const stopped = c.link.sent.length;
   assert.equal(c.link.sent.at(-1).speed, 0, 'the body came to rest and said so');
@@ -128,7 +127,7 @@ test('what a report carries and when it is made', () => {
   for (const k of cases) {
     const c = controller();
     frames(c, 1);
-    for (const code of k.hold) c.keys.add(code);
+    for (const code of k.hold) c.controls.keys.add(code);
     frames(c, 40);
     assert.ok(k.expect(c.link.sent), `${k.name}: ${JSON.stringify(c.link.sent)}`);
   }
@@ -176,16 +175,16 @@ test('a correction drops the waiting move, places the body and is not answered',
   frames(c, 60);
   assert.equal(c.link.sent.length, sent, 'the waiting move never went, and nothing went back');
   assert.deepEqual([c.body.x, c.body.y, c.body.z, c.movement.corrections], [600, 420, 0, 1]);
-  c.keys.add('KeyW');
+  c.controls.keys.add('KeyW');
   frames(c, 5);
   assert.ok(c.link.sent.at(-1).x > 600, 'walking on from the corrected place');
 });
 
 test('a correction while walking stops the body: the next report says so from the corrected place', () => {
   const c = controller();
-  c.keys.add('KeyW');
+  c.controls.keys.add('KeyW');
   frames(c, 20);
-  c.keys.clear();
+  c.controls.keys.clear();
   c.movement.yanked(600, 420, 0);
   frames(c, 60);
   const after = c.link.sent.slice(-1);
@@ -195,7 +194,7 @@ test('a correction while walking stops the body: the next report says so from th
 
 test('resuming in place: the waiting move goes, a forced report is captured; nothing once stopped', () => {
   const c = controller({ at: { x: 430.6, y: 416.2, z: 0 }, yaw: Math.PI });
-  c.keys.add('KeyC');
+  c.controls.keys.add('KeyC');
   c.link.waiting = 5000;
   frames(c, 1);
   frames(c, 6);
@@ -238,7 +237,7 @@ test('walking onto a launching rune throws the body before the server does', () 
   c.launchRunes = launcher();
   c.o.client.spellObjects.set(77, rune(77));
   c.o.client.spellObjects.set(78, { id: 78, kind: 1, x: 520, y: 416 });
-  c.keys.add('KeyW');
+  c.controls.keys.add('KeyW');
   let thrown;
   frames(c, 90, (k) => {
     if (!thrown && k.launchRunes.taken.size) thrown = { sent: k.link.sent.length, at: k.link.sent.at(-1) };
@@ -265,7 +264,7 @@ test('an own rune laid underfoot does not throw its caster; one that appears els
   frames(c, 1);
   assert.equal(c.launchRunes.isUnarmed(90), false, 'a rune gone is forgotten');
   c.o.client.spellObjects.set(91, rune(91, { ownerId: 11, x: 520 }));
-  c.keys.add('KeyW');
+  c.controls.keys.add('KeyW');
   frames(c, 90);
   assert.deepEqual([...c.launchRunes.taken], [91], 'an own rune laid away from the body is armed');
 });
@@ -310,7 +309,7 @@ test('confusion turns the view the other way for each turn key', () => {
   const turned = (key, confused) => {
     const client = fakeClient({ ultEffect: (kind) => (confused && kind === UltimateEffect.Confused ? { remainingMs: 5000 } : undefined) });
     const c = controller({ client });
-    c.keys.add(key);
+    c.controls.keys.add(key);
     frames(c, 12);
     return c.yaw;
   };
@@ -329,20 +328,20 @@ test('walking into the ladder takes it; jump climbs; use lets go', () => {
   // At the wall (the walker keeps the body a step short of it when it walks
   // there at 60 frames a second).
   const c = controller({ at: { x: 416, y: 92, z: 0 }, yaw: NORTH });
-  c.keys.add('KeyW');
+  c.controls.keys.add('KeyW');
   frames(c, 2);
   assert.equal(c.body.ladder, ladder);
   assert.deepEqual(c.toasts, ['On Ladder: Space climbs, C climbs down, E (or Forward away from it) lets go']);
-  c.keys.clear();
-  c.keys.add('Space');
+  c.controls.keys.clear();
+  c.controls.keys.add('Space');
   frames(c, 30);
   assert.ok(c.body.z > 30, `climbed to ${c.body.z}`);
   assert.ok(c.link.sent.at(-1).z > 30, 'the climb is reported');
-  c.keys.clear();
+  c.controls.keys.clear();
   c.movement.ladderUse = true;
   frames(c, 1);
   assert.equal(c.body.ladder, undefined);
-  c.keys.add('KeyW');
+  c.controls.keys.add('KeyW');
   frames(c, 30);
   assert.equal(c.body.ladder, undefined, 'not taken again within a second of letting go');
 });
@@ -351,7 +350,7 @@ test('levitating: each fresh push forward uses up the levitate effect', () => {
   const c = controller();
   c.o.client.effects = [{ spellId: 32 }];
   frames(c, 2);
-  c.keys.add('KeyW');
+  c.controls.keys.add('KeyW');
   frames(c, 2);
   assert.deepEqual(c.o.client.used, [{ kind: EffectKind.Levitate, ids: [32], predicted: false }]);
   assert.deepEqual(c.movement.spent, [32]);

@@ -9,7 +9,7 @@ import { freshPageEachTest } from '../../memoryStorage.mjs';
 import { SocialState } from '../../../../../../web/src/app/client/socialState.js';
 import { showExitWrapUp } from '../../../../../../web/src/app/arena/match/matchWiring.js';
 import { rosterSetting, saveTeamLook } from '../../../../../../web/src/app/display/hudSettings.js';
-import { inputMethods } from '../../../../../../web/src/app/arena/input/input.js';
+import { controlsOf } from '../input/fakeInput.mjs';
 import { hudOver } from '../fakeParts.mjs';
 import { serverEventMethods } from '../../../../../../web/src/app/arena/serverEvents.js';
 import { SoundId } from '../../../../../../web/src/app/audio/soundRulesTable.js';
@@ -43,7 +43,7 @@ function client() {
 }
 
 function controller({ mwResults, sounds, started = false } = {}) {
-  const c = Object.assign(Object.create({ ...inputMethods }), {
+  const c = Object.assign(Object.create({}), {
     running: true, compact: false, cleanups: [], keys: new Set(), touchKeys: new Set(), toasts: [],
     toast(text) { this.toasts.push(text); },
     banners: { shown: [], show(item) { this.shown.push(item.text); } },
@@ -70,6 +70,7 @@ function controller({ mwResults, sounds, started = false } = {}) {
   if (started) c.hud.start(c.root);
   c.match = matchOver(c);
   c.cleanups.push(() => c.match.dispose());
+  controlsOf(c);
   return c;
 }
 
@@ -544,7 +545,7 @@ test('the match-info key: full, compact, minimal and round again; the Shrines pa
   assert.equal(box.querySelector('.mh-score'), null, 'the panel already shows the shrines: no shrine pips');
   const seen = [];
   for (let i = 0; i < 3; i++) {
-    c.press('matchInfo', 'KeyI');
+    c.controls.press('matchInfo', 'KeyI');
     seen.push([c.toasts.at(-1), sitesForm(c), document.body.classList.contains('mi-minimal')]);
   }
   assert.deepEqual(seen, [
@@ -561,7 +562,7 @@ test('the player-list key: auto, full, compact, dead only, hidden; hidden takes 
   c.match.matchStatus();
   const forms = [];
   for (let i = 0; i < 5; i++) {
-    c.press('roster', 'KeyP');
+    c.controls.press('roster', 'KeyP');
     forms.push([c.toasts.at(-1), list(c).classList.contains('hidden'), sitesForm(c)]);
   }
   assert.deepEqual(forms, [

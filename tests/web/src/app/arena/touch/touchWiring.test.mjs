@@ -84,7 +84,7 @@ test('the touch menu holds its four entries, each naming what it does now', asyn
   const c = arena();
   const calls = [];
   c.sheet = { toggleSheet: () => calls.push('sheet') };
-  c.toggleLookProjection = () => calls.push('look');
+  c.controls = { toggleLookProjection: () => calls.push('look') };
   const open = () => {
     c.touch.root.querySelector('.tc-menu').click();
     return [...c.touch.menuPanel.querySelectorAll('button')].filter((b) => b.getAttribute('role') === 'menuitem');
@@ -126,7 +126,7 @@ test('a look drag turns at half speed only over a living enemy under aim assist,
     [true, 2, true, false, -0.1625],
   ];
   for (const [aimAssist, aimTarget, confused, ffa, yaw] of cases) {
-    const c = Object.assign(arena(), { yaw: 0, aimTarget, casting: { castFreeForAll: () => ffa }, lookBy: () => {} });
+    const c = Object.assign(arena(), { yaw: 0, aimTarget, casting: { castFreeForAll: () => ffa }, controls: { lookBy: () => {} } });
     c.o = {
       team: 1,
       client: { rules: { aimAssist }, players, ultEffect: (effect) => confused && effect === UltimateEffect.Confused },
