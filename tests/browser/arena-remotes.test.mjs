@@ -78,7 +78,9 @@ for (const [name, interp] of cases) {
     // Moves come 8 units apart: drawn between two of them, the body cuts a
     // corner by at most 3 units and runs on past the last by at most 4.
     assert.ok(worst < (interp ? 5 : 12), `drawn along the path (${worst.toFixed(2)} off at most)`);
-    assert.ok(seen.some((p) => Math.abs(p.y - 380) < 1 && p.x > 150 && p.x < 200), 'it went along the first leg');
+    // Drawn somewhere inside the first leg, not only at its ends: the leg
+    // takes 1.4 s, so a slow page drawing a frame a second still shows it.
+    assert.ok(seen.some((p) => Math.abs(p.y - 380) < 1 && p.x > 104 && p.x < 252), 'it went along the first leg');
     const stats = await page.evaluate(() => window.vqGame.remoteMotion.stats());
     assert.equal(stats.bodies, interp ? 1 : 0);
     assert.equal(stats.synced, interp);

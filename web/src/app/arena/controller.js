@@ -154,6 +154,8 @@ export class ArenaController {
   pitch = 0;
   crouching = false;
   touchKeys = new Set();
+  // The spell bar's selected slot: the input moves it, casting casts from it.
+  selected = 0;
   parallel = undefined;
   frames = 0;
   fps = 0;
