@@ -864,15 +864,18 @@ describe('input and own movement in the loop', () => {
     controller.stop('');
   });
 
-  test('a slot picked with its number key is shown selected on the spell bar at once, not at the next refresh', (t) => {
+  test('a slot picked with its number key is shown selected on the spell bar at once, not at the next refresh', () => {
     const { controller } = start();
-    t.after(() => controller.stop(''));
-    page.runFrame(1016);
-    const selected = () => [...controller.root.querySelectorAll('.spellbar .selected')].map((el) => el.getAttribute('data-slot'));
-    assert.deepEqual(selected(), ['0']);
-    globalThis.dispatchEvent(key('keydown', 'Digit4'));
-    assert.equal(globalThis.vqGame.selected, 3);
-    assert.deepEqual(selected(), ['3'], 'drawn with the key, before any frame');
+    try {
+      page.runFrame(1016);
+      const selected = () => [...controller.root.querySelectorAll('.spellbar .selected')].map((el) => el.getAttribute('data-slot'));
+      assert.deepEqual(selected(), ['0']);
+      globalThis.dispatchEvent(key('keydown', 'Digit4'));
+      assert.equal(globalThis.vqGame.selected, 3);
+      assert.deepEqual(selected(), ['3'], 'drawn with the key, before any frame');
+    } finally {
+      controller.stop('');
+    }
   });
 
   test("the client's correction places the body unanswered; its resume hook gives the rounded place; nothing once stopped", () => {
