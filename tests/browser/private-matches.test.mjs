@@ -71,7 +71,9 @@ test('the tavern asks for the private state once; hosting a public match sends t
   assert.deepEqual([host.mode, host.bots, host.arenaId, host.ext?.teamSize], [194, 31, 9, 6]);
   await page.waitForSelector('.pm-modal .pm-title');
   assert.equal(await page.textContent('.pm-modal .pm-title .pm-tag'), 'Public');
-  assert.match(await page.textContent('.pm-modal .pm-line'), /^Capture the flag · bots on · levels up to 15 · 6 a team · no Druid bots · made by you · \d+:\d\d:\d\d left$/);
+  // The server's hour is counted from its whole second, so by the time the
+  // line is read it may already show 59:59.
+  assert.match(await page.textContent('.pm-modal .pm-line'), /^Capture the flag · bots on · levels up to 15 · 6 a team · no Druid bots · made by you · (1:00:00|59:\d\d) left$/);
   assert.equal(await statusOf(page), 'Your public match is listed.');
   assert.equal(await page.isVisible('.pm-modal button.pm-end'), true);
 });
