@@ -24,7 +24,11 @@ import { fileURLToPath } from 'node:url';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
 const SUITES = ['tests/app/screen-tour.test.mjs', 'tests/app/whole-match.test.mjs'];
-const ROUND_MS = 15 * 60_000;
+// A suite's own limit, and the round's beside it: at a load of several times
+// the processors the screen tour alone takes ten minutes, and a round cut
+// short counts no death it would have met.
+const SUITE_MS = 20 * 60_000;
+const ROUND_MS = SUITE_MS + 60_000;
 
 function option(name, fallback) {
   const at = process.argv.indexOf(`--${name}`);
@@ -114,7 +118,7 @@ function endStragglers() {
 // One suite in the round's folder with cores allowed; its output.
 function runSuite(folder, suite) {
   return new Promise((resolve) => {
-    const child = spawn('bash', ['-c', 'ulimit -c unlimited && exec "$0" --test --test-timeout=600000 --test-reporter=spec "$1"', process.execPath, join(root, suite)],
+    const child = spawn('bash', ['-c', `ulimit -c unlimited && exec "$0" --test --test-timeout=${SUITE_MS} --test-reporter=spec "$1"`, process.execPath, join(root, suite)],
       { cwd: folder, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
     running.add(child);
     let text = '';
