@@ -363,7 +363,7 @@ export class ArenaController {
       hideScoreboard: () => this.match.showScoreboard(false), statusLines: (now) => this.match.arenaFxLines(now),
     }));
     this.cleanups.push(() => this.admin.dispose());
-    initConfigPanel(this);
+    initConfigPanel(this, { openMenu: () => this.openMenu() });
     initDisplayHooks(this);
     initTouch(this);
     this.tips = partMade('tips', new ArenaTips({
