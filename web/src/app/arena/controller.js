@@ -302,7 +302,8 @@ export class ArenaController {
       panelOpen: () => this.admin.panelOpen(), menuOpen: () => this.menuOpen, trigger: (id, now) => this.tips.trigger(id, now),
       toast: (text, tone) => this.hud.toast(text, tone), logLine: (text, cls, category) => this.hud.logLine(text, cls, category),
       refreshHud: () => this.hud.refreshHud(performance.now(), true), spellBar: (slots, selected, recovery, delay) => this.hud.spellBar(slots, selected, recovery, delay),
-      castBlock: (text) => this.hud.castBlock(text), refreshSheet: () => this.sheet.refreshSheet(), fx: () => this.effectDrawers.spellFx(), spellObjects: () => this.effectDrawers.spellObjects(),
+      castBlock: (text) => this.hud.castBlock(text), refreshSheet: () => this.sheet.refreshSheet(),
+      fx: () => this.effectDrawers.spellFx(), spellObjects: () => this.effectDrawers.spellObjects(),
     }));
     this.cleanups.push(() => this.casting.dispose());
     // The spell-effect drawers the server's spell events feed.
