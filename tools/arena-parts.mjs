@@ -80,9 +80,13 @@ for (const [file, code] of source) {
   const own = partOfFile.get(file);
   const ports = portsOfFile.get(file) ?? new Set();
   const lineOf = (i) => code.slice(0, i).split('\n').length;
+  // A class of the file calling a method it defines itself calls its own,
+  // whatever part offers a method of that name.
+  const defined = new Set([...code.matchAll(/^ {2}(?:async )?(\w+)\(.*\) \{$/gm)].map((d) => d[1]));
   for (const m of code.matchAll(/\b(this|c)\.(\w+)(\?\.)?\(/g)) {
     const part = partOfName.get(m[2]);
     if (!part || part === own) continue;
+    if (m[1] === 'this' && defined.has(m[2])) continue;
     if (m[3]) guarded.push(`${file}:${lineOf(m.index)} ${m[2]} of ${part}`);
     const to = roomOf(fileOfName.get(m[2]) ?? 'arena/controller.js');
     if (rank.get(to) < rank.get(roomOf(file))) up.push(`${file}:${lineOf(m.index)} ${m[2]} of ${part} (${to})`);

@@ -115,7 +115,7 @@ const state = {
   blink: true,
 };
 
-const map = new Minimap({ state: () => state, touch: () => false, grid, gridId: 7 });
+const map = new Minimap({ state: () => state, touch: () => false, toast: () => {}, grid, gridId: 7 });
 document.body.append(map.root);
 map.place(0);
 map.frame(0);

@@ -54,6 +54,17 @@ test('a window blur while W is held stops the body, and says why', async (t) => 
   await page.keyboard.up('KeyW');
 });
 
+test('N turns the minimap off and on again, and says so', async (t) => {
+  const page = await playing(t);
+  await page.waitForSelector('.minimap:not(.hidden)', WAIT);
+  await page.keyboard.press('KeyN');
+  await page.waitForSelector('.vq-toast:text-is("Minimap off")', WAIT);
+  await page.waitForSelector('.minimap.hidden', { state: 'attached', ...WAIT });
+  await page.keyboard.press('KeyN');
+  await page.waitForSelector('.vq-toast:text-is("Minimap: Medium")', WAIT);
+  await page.waitForSelector('.minimap:not(.hidden)', WAIT);
+});
+
 test('H fades the help panel and the choice is remembered; L leaves', async (t) => {
   const page = await playing(t);
   await page.waitForSelector('.arena-help:not(.faded)');

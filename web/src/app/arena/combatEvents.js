@@ -26,10 +26,10 @@ export const combatEventMethods = {
     if (!ev || !this.running) return;
     const now = CLOCK();
     switch (ev.type) {
-      case 'projectile': return this.fx?.projectile?.(ev, now);
-      case 'impact': return this.fxImpact(ev, now);
+      case 'projectile': return this.effectDrawers.fxProjectile(ev, now);
+      case 'impact': return this.effectDrawers.fxImpact(ev, now);
       case 'targeted': return this.onTargeted(ev, now);
-      case 'bolt': return this.fxBolt(ev, now);
+      case 'bolt': return this.effectDrawers.fxBolt(ev, now);
       case 'effect': return this.onEffect(ev, now);
       case 'dispell': return this.onDispell(ev);
       case 'hurt': return this.onHurt(ev, now);
@@ -47,7 +47,7 @@ export const combatEventMethods = {
   },
 
   onTargeted(ev, now) {
-    this.fxTargeted(ev, now);
+    this.effectDrawers.fxTargeted(ev, now);
     const me = this.o.client.arenaPlayerId;
     if (ev.resisted) {
       if (ev.targetId === me) this.hud.logParts(['You resist ', this.hud.who(ev.casterId), `'s ${this.spellName(ev.spellId) ?? 'spell'}.`], 'warn', 'combat');
@@ -73,8 +73,8 @@ export const combatEventMethods = {
       if (!lasting || age <= 1500) return true;
       return Boolean(client.effects?.some?.((e) => e.spellId === ev.spellId) || p.flying);
     };
-    this.fxEffect(ev, now, keep);
-    if (spell && /ley aegis/i.test(spell.name ?? '')) this.controlFx?.aegis?.(ev.playerId, Number(spellProp(spell, 'duration')) || 8000, now);
+    this.effectDrawers.fxEffect(ev, now, keep);
+    if (spell && /ley aegis/i.test(spell.name ?? '')) this.effectDrawers.aegis(ev.playerId, Number(spellProp(spell, 'duration')) || 8000, now);
     if (ev.playerId === client.arenaPlayerId) this.hud.effectLanded(ev.spellId);
   },
 

@@ -45,7 +45,7 @@ import { RemotePlayers } from './remotePlayers.js';
 import { frameBillboardsMethods, initFrameBillboards } from './view/frameBillboards.js';
 import { ArenaHud } from './hud/refresh.js';
 import { ArenaCasting } from './combat/casting.js';
-import { effectDrawerMethods, initEffectDrawers } from './view/effectDrawers.js';
+import { EffectDrawers } from './view/effectDrawers.js';
 import { initServerEvents, serverEventMethods } from './serverEvents.js';
 import { ArtReadiness } from './view/artReadiness.js';
 import { StripWorkers } from './view/stripWorkers.js';
@@ -206,7 +206,7 @@ export class ArenaController {
     this.movement = partMade('movement', new OwnMovement({
       client, arena, book: o.book ?? null, character: o.character ?? null, team: o.team ?? null, sounds: o.sounds ?? null, pose: poseOf(this),
       input: () => this.controls.input(), held: (action) => this.controls.held(action), lookKeys: (at, dt) => this.controls.lookKeys(at, dt),
-      lookBy: (radians) => this.controls.lookBy(radians), toast: (text) => this.hud.toast(text), clock, launchRunes: () => this.launchRunes,
+      lookBy: (radians) => this.controls.lookBy(radians), toast: (text) => this.hud.toast(text), clock, launchRunes: () => this.effectDrawers.runeLauncher(),
       running: () => this.running,
     }));
     this.cleanups.push(() => this.movement.dispose());
@@ -302,11 +302,16 @@ export class ArenaController {
       panelOpen: () => this.admin.panelOpen(), menuOpen: () => this.menuOpen, trigger: (id, now) => this.tips.trigger(id, now),
       toast: (text, tone) => this.hud.toast(text, tone), logLine: (text, cls, category) => this.hud.logLine(text, cls, category),
       refreshHud: () => this.hud.refreshHud(performance.now(), true), spellBar: (slots, selected, recovery, delay) => this.hud.spellBar(slots, selected, recovery, delay),
-      castBlock: (text) => this.hud.castBlock(text), refreshSheet: () => this.sheet.refreshSheet(), fx: () => this.fx, spellObjects: () => this.objects,
+      castBlock: (text) => this.hud.castBlock(text), refreshSheet: () => this.sheet.refreshSheet(),
+      fx: () => this.effectDrawers.spellFx(), spellObjects: () => this.effectDrawers.spellObjects(),
     }));
     this.cleanups.push(() => this.casting.dispose());
     // The spell-effect drawers the server's spell events feed.
-    initEffectDrawers(this);
+    this.effectDrawers = partMade('effectDrawers', new EffectDrawers({
+      client, arena, book: o.book ?? null, sounds: o.sounds ?? null, character: o.character ?? null, team: () => o.team, pose: poseOf(this),
+      shownAt: (id) => this.remotePlayers.shownAt(id),
+    }));
+    this.cleanups.push(() => this.effectDrawers.dispose());
 
     // 11. The rotation notice and the experience-event watcher.
     this.#rotationPhase = client.rotationOf?.(listing?.id)?.phase;
@@ -359,7 +364,7 @@ export class ArenaController {
       hideScoreboard: () => this.match.showScoreboard(false), statusLines: (now) => this.match.arenaFxLines(now),
     }));
     this.cleanups.push(() => this.admin.dispose());
-    initConfigPanel(this);
+    initConfigPanel(this, { openMenu: () => this.openMenu() });
     initDisplayHooks(this);
     initTouch(this);
     this.tips = partMade('tips', new ArenaTips({
@@ -727,8 +732,7 @@ export class ArenaController {
     this.camera = cam;
     // This frame's spell walls, then the column view's record: the strip
     // pool reads it as it starts the frame.
-    this.objects?.expire?.(time);
-    const spellWalls = this.objects?.faces?.(time) ?? [];
+    const spellWalls = this.effectDrawers.spellWalls(time);
     this.renderer.setView(this.rendererChoice.columnViewRecord(spellWalls));
 
     // 11. Sound.
@@ -738,7 +742,7 @@ export class ArenaController {
     const pooled = this.stripWorkers.startPoolFrame(cam, time);
 
     // 12-15. This frame's billboards and the drawing.
-    this.stepEffects(this.dt, time);
+    this.effectDrawers.stepEffects(this.dt, time);
     const billboards = this.billboards(time, this.dt);
     if (pooled) this.stripWorkers.poolSprites(billboards);
     const gpuDrew = !pooled && this.rendererChoice.drawGpu(cam, billboards, time, spellWalls);
@@ -984,7 +988,6 @@ export class ArenaController {
 
 assembleController(ArenaController.prototype, {
   frameBillboards: frameBillboardsMethods,
-  effectDrawers: effectDrawerMethods,
   serverEvents: serverEventMethods,
   objectives: objectivesMethods,
 });

@@ -11,7 +11,6 @@
 export const CONTROLLER_PARTS = Object.freeze({
   controller: ['closeMenu', 'closeOverlays', 'fit', 'leave', 'openMenu', 'toggleOptions'],
   frameBillboards: ['billboardDebugEntries', 'billboards', 'bodyAt'],
-  effectDrawers: ['drawerCtx', 'fxBolt', 'fxEffect', 'fxImpact', 'fxStatus', 'fxTargeted', 'fxUltimate', 'stepEffects'],
   serverEvents: ['eventsFrame', 'monsterOf', 'plainName'],
   objectives: ['escortBar', 'objectiveAmbients', 'objectiveInfo', 'objectivesDebugEntries', 'objectivesFrame', 'ownShrineFallen', 'waystoneBillboards'],
 });
@@ -39,6 +38,10 @@ export const PART_OPERATIONS = Object.freeze({
   match: [
     'arenaFxLines', 'dispose', 'hideResults', 'matchAlert', 'matchFrame', 'matchMode', 'nextMatchInfo', 'nextRoster', 'renderDeadOnly', 'renderRoster',
     'rosterEl', 'rosterRows', 'scoreboardEl', 'scoreboardShown', 'scrollScoreboard', 'showScoreboard', 'topColumn',
+  ],
+  effectDrawers: [
+    'aegis', 'applySpellObjects', 'bardSong', 'bodyBillboards', 'dispose', 'drawsMark', 'fxBolt', 'fxEffect', 'fxImpact', 'fxProjectile', 'fxStatus',
+    'fxTargeted', 'fxUltimate', 'runeGone', 'runeLauncher', 'runePlaced', 'spellBillboards', 'spellFx', 'spellObjects', 'spellWalls', 'stepEffects',
   ],
   stripWorkers: ['dropFailedWorkers', 'pool', 'poolSprites', 'poolThreads', 'startPoolFrame', 'startWorkers', 'stopWorkers'],
   hud: [

@@ -141,11 +141,11 @@ export const serverEventMethods = {
     const now = CLOCK();
     const { client } = this.o;
     const me = client.arenaPlayerId;
-    this.objects?.apply?.(list, now);
+    this.effectDrawers.applySpellObjects(list, now);
     for (const o of list ?? []) {
       if (o.kind === SpellObjectKind.Sign) {
-        if (o.state === SpellObjectState.Placed) this.launchRunes?.placed?.(o, o.owner === me ? this.body : undefined, o.owner === me ? this.casting.lastCastAt() : undefined);
-        else if (!(o.state === SpellObjectState.Triggered && o.by === me)) this.launchRunes?.gone?.(o.id);
+        if (o.state === SpellObjectState.Placed) this.effectDrawers.runePlaced(o, o.owner === me ? this.body : undefined, o.owner === me ? this.casting.lastCastAt() : undefined);
+        else if (!(o.state === SpellObjectState.Triggered && o.by === me)) this.effectDrawers.runeGone(o.id);
       }
       const line = spellObjectLine(o, {
         me, spellName: (id) => this.spellName(id) ?? `#${id}`,
@@ -158,7 +158,7 @@ export const serverEventMethods = {
   onSpellStatus(st) {
     const now = CLOCK();
     const { client } = this.o;
-    this.fxStatus(st, now);
+    this.effectDrawers.fxStatus(st, now);
     const body = st.body ?? st.bodyId;
     const line = statusLine({ ...st, body, source: st.source ?? st.sourceId }, {
       me: client.arenaPlayerId, statusOf: (kind) => statusKinds[kind], isPlayer: (id) => client.players?.has?.(id) ?? true,
@@ -240,7 +240,6 @@ export function initServerEvents(c, { readSlots } = {}) {
   c.readSlots = readSlots;
   c.killMemory = new KillMemory();
   c.deaths = new Map();
-  c.myImpacts = [];
   c.ultFiredBy = new Map();
   c.ultWindups = new Map();
   c.shieldSoundAt = new Map();

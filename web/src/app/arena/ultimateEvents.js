@@ -27,7 +27,7 @@ export const ultimateEventMethods = {
     if (!u) return;
     const now = CLOCK();
     const ev = { ...raw, caster: raw.casterId ?? raw.caster };
-    this.fxUltimate(raw, now);
+    this.effectDrawers.fxUltimate(raw, now);
     const me = client.arenaPlayerId;
     const side = ultSide(ev, me, this.o.team);
     const warfront = this.warfrontOn();

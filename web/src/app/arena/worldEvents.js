@@ -52,7 +52,7 @@ export const worldEventMethods = {
   },
 
   onBardSong(song) {
-    this.bardFx?.song?.(song, CLOCK(), this.drawerCtx());
+    this.effectDrawers.bardSong(song, CLOCK());
     if (song?.kind === 0) this.refreshSongBars();
   },
 

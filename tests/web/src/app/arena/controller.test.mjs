@@ -479,9 +479,9 @@ describe('spell art of casters and songs', () => {
   }
 
   const flightSkin = (controller, client, casterId, spellId = 10) => {
-    controller.fx.flights.clear();
+    controller.effectDrawers.fx.flights.clear();
     client.news.tell('combat', { type: 'projectile', casterId, spellId, x: 420, y: 416, z: 0, direction: 0, pitch: 0, group: 1 });
-    const [flight] = controller.fx.billboards(clock.t);
+    const [flight] = controller.effectDrawers.fx.billboards(clock.t);
     assert.ok(flight, `a flight of caster ${casterId}`);
     return flight.skin ?? null;
   };
@@ -535,9 +535,9 @@ describe('spell art of casters and songs', () => {
     try {
       for (const [id, at] of [[3, 500], [20, 400], [21, 420], [22, 440]]) controller.remotePlayers.shownBodies().set(id, { x: at, y: 300, z: 0 });
       const rooted = (sourceId) => {
-        controller.druidFx.overlays.length = 0;
+        controller.effectDrawers.druidFx.overlays.length = 0;
         client.news.tell('spellStatus', { kind: 2, flags: 0, bodyId: 3, sourceId, remainingMs: 3000 });
-        return controller.druidFx.overlays.filter((o) => o.body === 3).map((o) => o.key);
+        return controller.effectDrawers.druidFx.overlays.filter((o) => o.body === 3).map((o) => o.key);
       };
       assert.deepEqual(rooted(20), ['snaring-roots-rooted-body'], 'a Druid');
       assert.deepEqual(rooted(21), ['snaring-roots-rooted-body'], "a Druid's wolf");
@@ -563,7 +563,7 @@ describe('spell art of casters and songs', () => {
       client.news.tell('spellObjects', [{
         id: 1, kind: 1, state: 0, spellId: BRIAR_WALL, ownerId: 20, team: 1, ...wall, direction: 0, height: 64, startHeight: 64, ageMs: 5000, lifeMs: 20000,
       }]);
-      assert.equal(controller.objects.walls.size, 1, 'the wall stands');
+      assert.equal(controller.effectDrawers.objects.walls.size, 1, 'the wall stands');
       const scratched = () => controller.billboards(clock.t, 0.016).filter((b) => b.ult?.key === 'briar-wall-touch').length;
       Object.assign(controller.body, { x: wall.x + 400, y: wall.y, z: 0 });
       assert.equal(scratched(), 0, 'far from the wall');

@@ -14,6 +14,7 @@ import { ArenaCasting } from '../../../../../web/src/app/arena/combat/casting.js
 import { ArenaHud } from '../../../../../web/src/app/arena/hud/refresh.js';
 import { ArenaMatch } from '../../../../../web/src/app/arena/match/matchWiring.js';
 import { ArenaInput } from '../../../../../web/src/app/arena/input/input.js';
+import { EffectDrawers } from '../../../../../web/src/app/arena/view/effectDrawers.js';
 import { fakeMoveLink } from './input/fakeInput.mjs';
 
 // The parts of the arena made as objects of their own, each with a full set
@@ -33,6 +34,7 @@ const PARTS = [
   ['hud', ArenaHud, () => ({})],
   ['match', ArenaMatch, () => ({ client: { news: { on: () => () => {} }, bindResults: () => () => {} }, root: document.createElement('div'), configRows: [] })],
   ['controls', ArenaInput, () => ({ client: {}, view: null, root: document.createElement('div'), pose: { yaw: 0, pitch: 0 } })],
+  ['effectDrawers', EffectDrawers, () => ({ client: {}, arena: {}, book: null, sounds: null, character: null, pose: { body: null, crouching: false } })],
 ];
 
 const stand = (Part, given) => ({ ...Object.fromEntries(Part.PORTS.map((name) => [name, () => {}])), ...given() });

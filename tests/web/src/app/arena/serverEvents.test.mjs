@@ -17,7 +17,7 @@ import { SpellBook } from '../../../../../web/engine/src/game/spells/spellBook.j
 import { EffectKind } from '../../../../../web/engine/src/game/spells/spellBookTable.js';
 import { SpellObjectKind, SpellObjectState } from '../../../../../web/engine/src/spells/spellObjectsTable.js';
 import { spellFile } from '../../../engine/src/spellFileFixture.mjs';
-import { withHudOps } from './fakeParts.mjs';
+import { partRecorders, withHudOps } from './fakeParts.mjs';
 
 let page;
 beforeEach(() => {
@@ -42,6 +42,7 @@ function host({ killBanners = false } = {}) {
     },
     body: { x: 0, y: 0, z: 0 },
     remotePlayers: shownBodies(new Map([[2, { x: 100, y: 0, z: 0 }]])),
+    effectDrawers: partRecorders(['effectDrawers']).effectDrawers,
     running: true,
     feedback: { killBanners },
     killMemory: new KillMemory(),
@@ -375,7 +376,6 @@ test("an enemy's threatening ultimate calls out when its caster is in sight, and
       o: { ...h.o, arena: buildArena(), sounds: { play: () => undefined } },
       camera: { ...cell(1, 3), z: 40 },
       remotePlayers: shownBodies(new Map([[7, casterAt]])),
-      fxUltimate: () => {},
       warfrontOn: () => false,
       logWorded: () => {},
       ultFiredBy: new Map(),

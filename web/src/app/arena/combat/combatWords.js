@@ -9,6 +9,7 @@ import { orderNames } from '../../../../engine/src/game/matches/ordersTable.js';
 import { poolChangeKind } from '../hud/poolMeter.js';
 import { StatusFlag } from '../hud/vitals/effectsTable.js';
 import { SpellObjectKind, SpellObjectState } from '../../../../engine/src/spells/spellObjectsTable.js';
+import { takePorts } from '../../ui/ports.js';
 import {
   A_WAYSTONE, CharacterReason, ECHO_RAISER, EscortEvent, HealFlag, KillCause, LogKind, SHRINE_RAISER, TOASTED_CAUSES,
   calledTexts, characterTexts, escortTexts, healTexts, killTexts as k, objectTexts,
@@ -38,21 +39,24 @@ export function partsText(parts, nameOf) {
 // (a player raised the victim since its last told kill). Gives {parts, cls,
 // banner (a kill-banner line), ownKill, toastIf} where `toastIf` is the
 // toast the controller shows when kill banners are off and the feed did not
-// show the line, and `toast` one it always shows.
+// show the line, and `toast` one it always shows. A `ctx` short of one of
+// the four lookups fails at once, naming it.
+const KILL_LOOKUPS = Object.freeze(['monsterOf', 'orderOf', 'spellName', 'isUltimate']);
+
 export function killLine(ev, ctx) {
-  const { me } = ctx;
+  const { me } = takePorts('The kill line', ctx, KILL_LOOKUPS);
   const victim = ev.victimId ?? 0;
   const killer = ev.killerId ?? 0;
   const cause = ev.cause ?? KillCause.None;
   const ownDeath = victim === me;
   const realKiller = killer !== 0 && killer !== victim;
   const ownKill = realKiller && killer === me;
-  const killerMonster = killer ? ctx.monsterOf?.(killer) : undefined;
-  const victimMonster = victim ? ctx.monsterOf?.(victim) : undefined;
+  const killerMonster = killer ? ctx.monsterOf(killer) : undefined;
+  const victimMonster = victim ? ctx.monsterOf(victim) : undefined;
   const again = ctx.again ? k.again : '';
-  const spell = ev.spellId ? ctx.spellName?.(ev.spellId) : undefined;
+  const spell = ev.spellId ? ctx.spellName(ev.spellId) : undefined;
   const withSpell = spell ? k.with(spell) : '';
-  const ultimate = Boolean(ev.spellId && ctx.isUltimate?.(ev.spellId));
+  const ultimate = Boolean(ev.spellId && ctx.isUltimate(ev.spellId));
   const out = {
     cls: ownDeath ? 'hurt' : ownKill ? 'hit' : 'kill',
     banner: (ownDeath || ownKill) && realKiller,
@@ -118,8 +122,8 @@ export function killLine(ev, ctx) {
 
 function isTeamKillOf(killer, victim, ctx) {
   if (!killer || killer === victim) return false;
-  const a = ctx.orderOf?.(killer) ?? 0;
-  return a !== 0 && a === (ctx.orderOf?.(victim) ?? 0) && !ctx.freeForAll;
+  const a = ctx.orderOf(killer) ?? 0;
+  return a !== 0 && a === (ctx.orderOf(victim) ?? 0) && !ctx.freeForAll;
 }
 
 // The line logged when a player raised another (neither being the own

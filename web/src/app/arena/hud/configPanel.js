@@ -3,14 +3,17 @@
 // hand in through `configRows`, the HUD look and option rows). F1 and the
 // pad's menu button press its button, which opens the gear menu first when
 // needed. The shell hands in the page's Config menu (`menus`), the one the
-// top bar opens.
+// top bar opens. Its port: `openMenu()`, the gear menu's, which the Config
+// button opens first when it is shut.
+import { takePorts } from '../../ui/ports.js';
 import { hudOptionRows, matchOptionRows } from './infoBox.js';
 import { chatResetRow } from './chat/chatFrame.js';
 import { expNumbersRow, reduceDarkRow, rosterRow, teamRows } from '../../display/hudSettings.js';
 import { checkboxRow } from '../../display/optionRows.js';
 import { keyBindings, keyLabel } from '../../input/keyBindings.js';
 
-export function initConfigPanel(c) {
+export function initConfigPanel(c, ports) {
+  const { openMenu } = takePorts('The Config panel', ports, ['openMenu']);
   // The panel reads and writes the audio engine's settings; without an
   // engine there is no panel.
   if (!c.o?.sounds?.settings || !c.menu) return;
@@ -27,7 +30,7 @@ export function initConfigPanel(c) {
   const menu = c.o.menus.configMenu(c.o.sounds, 'button.arena-config', [...(c.configRows ?? []), ...hud]);
   menu.configButton.setAttribute('role', 'menuitem');
   menu.configButton.addEventListener('click', () => {
-    if (!c.menuOpen) c.openMenu();
+    if (!c.menuOpen) openMenu();
     c.menu.classList.toggle('cfg-open', !menu.configPanel.hidden);
   });
   c.menuItems.prepend(menu);

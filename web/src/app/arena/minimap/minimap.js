@@ -5,6 +5,7 @@
 // map turning on the spot redraws the arrow over a kept base drawing.
 
 import { dom } from '../../ui/dom.js';
+import { takePorts } from '../../ui/ports.js';
 import { readPcx, pcxToRgba } from '../../../../engine/src/art/pcx.js';
 import { iniInt, parseIni } from '../../../../engine/src/data/ini.js';
 import { CaseInsensitiveFiles } from '../../../../engine/src/files/gameFileStore.js';
@@ -155,8 +156,11 @@ export class Minimap {
 
   // host: src, gridId, grid, state () → the state record, touch () →
   // whether touch controls show, toast (text), art (the HUD art loader).
+  // The three functions are its ports: a map made without one fails here.
+  static PORTS = Object.freeze(['state', 'touch', 'toast']);
+
   constructor(host) {
-    this.host = host;
+    this.host = takePorts('The minimap', host, Minimap.PORTS);
     this.canvas = dom('canvas.mm-canvas');
     this.label = dom('div.mm-label.hidden', null, T.elysium);
     this.root = dom('div.minimap.hidden', { 'aria-hidden': 'true' }, this.canvas, this.label);
@@ -242,7 +246,7 @@ export class Minimap {
   layout(now = 0) {
     this.#layoutAt = now;
     this.#relayout = false;
-    if (phoneScreen(this.host.touch?.())) {
+    if (phoneScreen(this.host.touch())) {
       this.#uncut();
       this.#hide();
       return undefined;
@@ -287,14 +291,14 @@ export class Minimap {
     const s = minimapSettings();
     const next = cycle ? { size: SIZES[(SIZES.indexOf(s.size) + 1) % SIZES.length], on: true } : { on: !s.on };
     const saved = saveMinimapSettings(next);
-    const phone = phoneScreen(this.host.touch?.());
+    const phone = phoneScreen(this.host.touch());
     if (saved.on && saved.size === 'xl' && !phone) this.layout(this.#layoutAt);
     let text;
     if (!saved.on) text = T.off;
     else if (phone) text = T.phone;
     else if (saved.size === 'xl' && this.#smaller) text = T.smaller(SIZE_LABELS.xl);
     else text = T.size(SIZE_LABELS[saved.size]);
-    this.host.toast?.(text);
+    this.host.toast(text);
     return text;
   }
 

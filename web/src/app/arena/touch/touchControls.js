@@ -4,13 +4,17 @@
 // frame) and drags into turns through the `look` hook.
 //
 // Hooks: cast, use, ultimate, bias, chat, board (open), menu () → [{label,
-// run}], touched, look (yaw, pitch), assist (), sensitivity ().
+// run}], touched, look (yaw, pitch), assist (), sensitivity (): its ports,
+// every one handed in when the controls are made.
 import { dom } from '../../ui/dom.js';
+import { takePorts } from '../../ui/ports.js';
 import { renderUltimateIcon } from '../../ui/ultimateIcons.js';
 import { BOARD_TAP, ULT_ICON_MONO, ULT_ICON_PX, touchButtons, touchTexts as T } from '../../input/touchTable.js';
 import { knobOffset, lookTurn, mergeTouchCodes, stickDirections } from './touchRules.js';
 
 export class TouchControls {
+  static PORTS = Object.freeze(['cast', 'use', 'ultimate', 'bias', 'chat', 'board', 'menu', 'touched', 'look', 'assist', 'sensitivity']);
+
   #hooks;
   held = new Set();
   added = new Set();
@@ -20,8 +24,8 @@ export class TouchControls {
   visible = false;
   #ultLook;
 
-  constructor(hooks = {}) {
-    this.#hooks = hooks;
+  constructor(hooks) {
+    this.#hooks = takePorts('The touch controls', hooks, TouchControls.PORTS);
     this.knob = dom('div.tc-knob');
     this.stick = dom('div.tc-stick', { hidden: true }, this.knob);
     this.moveZone = dom('div.tc-zone.tc-move', null, this.stick);
@@ -40,7 +44,7 @@ export class TouchControls {
     }
     this.#wireStick();
     this.#wireLook();
-    this.#listen(this.root, 'pointerdown', () => this.#hooks.touched?.());
+    this.#listen(this.root, 'pointerdown', () => this.#hooks.touched());
     this.#listen(this.root, 'contextmenu', (e) => e.preventDefault());
     for (const type of ['gesturestart', 'gesturechange', 'dblclick']) {
       this.#listen(document, type, (e) => {
@@ -134,7 +138,7 @@ export class TouchControls {
   #setBoard(open) {
     this.boardOn = open;
     this.buttons['tc-board'].classList.toggle('on', open);
-    this.#hooks.board?.(open);
+    this.#hooks.board(open);
   }
 
   #openMenu() {
@@ -142,7 +146,7 @@ export class TouchControls {
       this.closeMenu();
       return;
     }
-    const entries = this.#hooks.menu?.() ?? [];
+    const entries = this.#hooks.menu();
     this.menuPanel.replaceChildren(
       ...entries.map((entry) => dom('button', {
         type: 'button', role: 'menuitem',
@@ -160,12 +164,13 @@ export class TouchControls {
   #button(spec) {
     const b = dom(`button.tc-btn.${spec.cls}`, { type: 'button', title: spec.title, 'aria-label': spec.aria ?? spec.title }, spec.label);
     if (spec.kind === 'click' || spec.kind === 'menu' || spec.kind === 'board') {
-      const run = spec.kind === 'click' ? () => this.#hooks[spec.hook]?.() : spec.kind === 'menu' ? () => this.#openMenu() : () => this.#setBoard(!this.boardOn);
+      const run = spec.kind === 'click' ? () => this.#hooks[spec.hook]() : spec.kind === 'menu' ? () => this.#openMenu() : () => this.#setBoard(!this.boardOn);
       this.#listen(b, 'click', run);
       return b;
     }
     let on = false;
-    const press = () => this.#hooks[spec.hook]?.();
+    // Jump and crouch only hold their codes.
+    const press = spec.hook ? () => this.#hooks[spec.hook]() : () => {};
     this.#listen(b, 'pointerdown', (e) => {
       e.preventDefault();
       e.stopPropagation();
@@ -251,9 +256,9 @@ export class TouchControls {
     });
     this.#listen(this.lookZone, 'pointermove', (e) => {
       if (e.pointerId !== owner) return;
-      const turn = lookTurn(e.clientX - last.x, e.clientY - last.y, this.#hooks.sensitivity?.() ?? 1, Boolean(this.#hooks.assist?.()));
+      const turn = lookTurn(e.clientX - last.x, e.clientY - last.y, this.#hooks.sensitivity(), Boolean(this.#hooks.assist()));
       last = { x: e.clientX, y: e.clientY };
-      if (turn.yaw || turn.pitch) this.#hooks.look?.(turn.yaw, turn.pitch);
+      if (turn.yaw || turn.pitch) this.#hooks.look(turn.yaw, turn.pitch);
     });
     const end = (e) => {
       if (!e || e.pointerId === owner) owner = null;

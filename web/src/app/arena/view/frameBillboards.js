@@ -16,7 +16,6 @@ import { healerSeesNeed } from '../../../../engine/src/rules/aim.js';
 import { bodyFrameSet, bodyPose } from '../../../../engine/src/game/bodies.js';
 import { monsterLabel } from '../../../../engine/src/game/matches/monsters.js';
 import { orderNames } from '../../../../engine/src/game/matches/ordersTable.js';
-import { ControlKind } from '../../../../engine/src/spells/ultimateFxTable.js';
 import { poolIndexOf, poolSites } from '../combat/casting.js';
 import { titleWithSeason } from '../../character/seasonTexts.js';
 import { guildNamesMode } from '../../display/guildNames.js';
@@ -292,7 +291,7 @@ export const frameBillboardsMethods = {
 
     // 7. Effects on and around bodies, when the arena runs them; then the
     // masks not asked for this frame go.
-    this.effectBillboards(now, placed, out, env.mask);
+    for (const b of this.effectDrawers.bodyBillboards(now, placed, env.mask)) out.push(b);
     this.markMasks?.endFrame?.();
 
     // 8. Pool labels near the eye.
@@ -308,12 +307,7 @@ export const frameBillboardsMethods = {
     // waystones.
     for (const b of this.shrineTracker?.billboards?.(now, (id) => this.bodyAt(id)) ?? []) out.push(b);
     const blending = Boolean(arena.translucency);
-    if (this.fx) {
-      this.fx.blending = blending;
-      for (const b of this.fx.billboards?.(now) ?? []) out.push(b);
-    }
-    const signs = this.objects?.billboards?.(now, blending);
-    if (signs) for (const b of signs) out.push(b);
+    for (const b of this.effectDrawers.spellBillboards(now, blending)) out.push(b);
     this.cradleBillboards(now, clientNow, out);
     for (const b of this.waystoneBillboards?.(now) ?? []) out.push(b);
     return out;
@@ -350,7 +344,7 @@ export const frameBillboardsMethods = {
       },
       mask: masks ? (kind, x, y, z, radius, eye) => drawnMask(masks.get(arena, { kind, x, y, z, radius }, eye, now)) : () => undefined,
       covers: inMarkMask,
-      drawsMark: (ultimate, key) => Boolean(this.ultFx?.drawsMark?.(ultimate, key)),
+      drawsMark: (ultimate, key) => this.effectDrawers.drawsMark(ultimate, key),
     };
   },
 
@@ -414,24 +408,6 @@ export const frameBillboardsMethods = {
     for (const fx of this.cradleLook.effects(now)) {
       out.push({ x: fx.x, y: fx.y, z: fx.z, facing: 0, imagenum: 0, step: fx.frame, height: 0, noTarget: true, fxOnly: true, escort: fx });
     }
-  },
-
-  // The control, Druid, Bard and ultimate effects, each asked for its own
-  // draw list with the bodies where they are drawn this frame.
-  effectBillboards(now, placed, out, mask) {
-    const { client } = this.o;
-    if (!this.controlFx && !this.druidFx && !this.bardFx && !this.ultFx) return;
-    const ctx = { ...this.drawerCtx(placed), mask };
-    const { me, posOf, bodies } = ctx;
-    const held = (id) => HARD_CONTROLS.some((kind) => client.status?.(id, kind));
-    const skip = (kind, id) => kind === ControlKind.Root && Boolean(this.druidFx?.drawsRoot?.(id, now));
-    const lists = [
-      this.controlFx?.billboards?.(now, posOf, me, held, skip),
-      this.druidFx?.billboards?.(now, ctx),
-      this.bardFx?.billboards?.(now, ctx),
-      this.ultFx?.billboards?.(now, posOf, bodies, me, mask),
-    ];
-    for (const list of lists) if (list) for (const b of list) out.push(b);
   },
 
   // What every body of the frame shares.

@@ -63,6 +63,12 @@ test('the kill feed: the first rule that matches gives the line, its class and b
   assert.equal(killLine({ victimId: ME, killerId: 0, cause: 1 }, ctx()).banner, false, 'a fall has no real killer');
 });
 
+test('a kill line asked without one of its lookups fails, naming it', () => {
+  for (const name of ['monsterOf', 'orderOf', 'spellName', 'isUltimate']) {
+    assert.throws(() => killLine({ victimId: 2, killerId: 3 }, ctx({ [name]: undefined })), new RegExp(` made without ${name}$`), name);
+  }
+});
+
 test('a kill after a raise by a player says " again"; after a rise at the shrine it does not', () => {
   const memory = new KillMemory();
   const line = (ev) => {

@@ -121,6 +121,14 @@ test('the minimap key turns it on and off and cycles sizes, with its toasts', ()
   assert.equal(map.rect, undefined);
 });
 
+test('a minimap made without one of its ports fails as it is made, naming the port', () => {
+  for (const port of Minimap.PORTS) {
+    const host = { state: () => ({}), touch: () => false, toast: () => {} };
+    delete host[port];
+    assert.throws(() => new Minimap(host), new RegExp(` made without ${port}$`), port);
+  }
+});
+
 test('the layout keeps clear of a chat box and cuts the player list it must', () => {
   const chat = page.document.createElement('div');
   chat.className = 'game-chat';
@@ -129,7 +137,7 @@ test('the layout keeps clear of a chat box and cuts the player list it must', ()
   players.id = 'hud-players';
   players.rect = { left: 1100, top: 100, right: 1270, bottom: 600, width: 170, height: 500 };
   page.document.body.append(chat, players);
-  const map = new Minimap({ state: () => ({}), touch: () => false });
+  const map = new Minimap({ state: () => ({}), touch: () => false, toast: () => {} });
   page.document.body.append(map.root);
   map.place(0);
   assert.deepEqual(map.rect, { left: 1034, top: 456, width: 234, height: 156 });
@@ -166,7 +174,7 @@ test('the scene holds team-mates, shrines, pools, orbs at home and on the ground
 
 test('turning on the spot on a north-up map redraws only the arrow', () => {
   let s = state();
-  const map = new Minimap({ state: () => s, touch: () => false, grid: buildArena().grid, gridId: 7 });
+  const map = new Minimap({ state: () => s, touch: () => false, toast: () => {}, grid: buildArena().grid, gridId: 7 });
   page.document.body.append(map.root);
   map.place(0);
   const counts = () => { const { draws, arrows, frames, current } = map.drawStats; return { draws, arrows, frames, current }; };
@@ -217,7 +225,7 @@ test('the option rows follow the settings and read "Extra large (fit)" while sho
   saveMinimapSettings({ on: true, size: 'xl' });
   assert.equal(select.value, 'xl');
   assert.equal(rotate.disabled, false);
-  const map = new Minimap({ state: () => ({}), touch: () => false });
+  const map = new Minimap({ state: () => ({}), touch: () => false, toast: () => {} });
   page.document.body.append(map.root);
   page.resize(400, 400);
   map.place(0);

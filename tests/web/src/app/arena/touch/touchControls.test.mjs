@@ -11,12 +11,15 @@ import { UltMeter } from '../../../../../../web/src/app/arena/combat/ultimateMet
 import { UltimateState } from '../../../../../../web/engine/src/game/spells/ultimatesTable.js';
 import { withHudOps } from '../fakeParts.mjs';
 
+// Every hook of the controls, each a stand-in.
+const hooks = () => ({ ...Object.fromEntries(TouchControls.PORTS.map((name) => [name, () => {}])), menu: () => [], sensitivity: () => 1 });
+
 let page;
 let controls;
 beforeEach(() => {
   installMemoryStorage();
   page = installFakeDom();
-  controls = new TouchControls({});
+  controls = new TouchControls(hooks());
   document.body.append(controls.root);
 });
 afterEach(() => {
@@ -25,6 +28,14 @@ afterEach(() => {
 });
 
 const ult = () => controls.buttons['tc-ult'];
+
+test('touch controls made without one of their hooks fail as they are made, naming it', () => {
+  for (const name of TouchControls.PORTS) {
+    const given = hooks();
+    delete given[name];
+    assert.throws(() => new TouchControls(given), new RegExp(` made without ${name}$`), name);
+  }
+});
 
 test('the charge shows as a clamped, rounded percentage; no ultimate hides the button', () => {
   for (const [fraction, percent] of [[0.456, '46'], [1.7, '100'], [-2, '0'], [Number.NaN, '0']]) {

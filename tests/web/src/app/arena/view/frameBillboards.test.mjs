@@ -4,7 +4,7 @@ import { installMemoryStorage } from '../../memoryStorage.mjs';
 import {
   bodyArt, bodyState, frameBillboardsMethods, initFrameBillboards, readViewColours, statusMark, titleLine,
 } from '../../../../../../web/src/app/arena/view/frameBillboards.js';
-import { effectDrawerMethods } from '../../../../../../web/src/app/arena/view/effectDrawers.js';
+import { EffectDrawers } from '../../../../../../web/src/app/arena/view/effectDrawers.js';
 import { setGuildNamesMode } from '../../../../../../web/src/app/display/guildNames.js';
 import { makeLineup } from '../../../../../../web/src/app/arena/view/debugLineups.js';
 import { RemotePlayers } from '../../../../../../web/src/app/arena/remotePlayers.js';
@@ -55,9 +55,12 @@ function fakeClient(changes = {}) {
 }
 
 function controllerWith({ client = fakeClient(), team = 1, character = { class: 0 }, arena = buildArena(), body = { x: 100, y: 100, z: 0 } } = {}) {
-  const c = Object.create({ ...frameBillboardsMethods, ...effectDrawerMethods });
+  const c = Object.create(frameBillboardsMethods);
   Object.assign(c, { o: { client, arena, team, character }, running: true, cleanups: [], body });
   c.remotePlayers = new RemotePlayers({ client, running: () => c.running, clientConfigAnswered: () => {} }, { now: NOW, load: async () => 'off' });
+  c.effectDrawers = new EffectDrawers({
+    client, arena, book: null, sounds: null, character, team: () => team, pose: c, shownAt: (id) => c.remotePlayers.shownAt(id),
+  });
   initFrameBillboards(c);
   return c;
 }
@@ -255,13 +258,13 @@ test('the effects get the bodies where they are drawn; roots the Druid effects d
   client.statuses.set(5, [ControlKind.Stun]);
   const c = controllerWith({ client });
   const calls = {};
-  c.controlFx = {
+  c.effectDrawers.controlFx = {
     billboards(now, posOf, me, held, skip) {
       calls.control = { me, at: posOf(5), own: posOf(11), held: held(5), free: held(11), skipRoot: skip(ControlKind.Root, 5), skipStun: skip(ControlKind.Stun, 5) };
       return [{ x: 1, y: 2, z: 3, control: true }];
     },
   };
-  c.druidFx = {
+  c.effectDrawers.druidFx = {
     drawsRoot: (id) => id === 5,
     billboards(now, ctx) {
       calls.druid = ctx.bodies.map((b) => [b.id, b.x, b.y, b.team]);
@@ -283,8 +286,8 @@ test('spell effects are told whether the arena blends, and come after the bodies
   const client = fakeClient();
   client.players.set(5, remote(5));
   const c = controllerWith({ client, arena });
-  c.fx = { blending: false, billboards() { return [{ x: 0, y: 0, z: 0, spell: this.blending }]; } };
-  c.objects = { billboards: (now, blending) => [{ x: 0, y: 0, z: 0, sign: blending }] };
+  c.effectDrawers.fx = { blending: false, billboards() { return [{ x: 0, y: 0, z: 0, spell: this.blending }]; } };
+  c.effectDrawers.objects.billboards = (now, blending) => [{ x: 0, y: 0, z: 0, sign: blending }];
   const list = c.billboards(NOW, 0.016);
   const kinds = list.map((b) => (b.bodyId !== undefined ? 'body' : b.spell !== undefined ? `spell ${b.spell}` : b.sign !== undefined ? `sign ${b.sign}` : 'other'));
   assert.deepEqual(kinds.filter((k) => k !== 'other'), ['body', 'spell true', 'sign true']);
@@ -419,7 +422,7 @@ describe('marks, lineups, the Cradle and the order of the list', () => {
       },
       endFrame() { calls.push(['end']); },
     };
-    c.controlFx = { billboards: () => [{ x: 0, y: 0, z: 0, control: true }] };
+    c.effectDrawers.controlFx = { billboards: () => [{ x: 0, y: 0, z: 0, control: true }] };
     const list = c.billboards(NOW, 0.016);
     const flames = list.filter((b) => b.fx?.spell === 2);
     assert.ok(flames.length > 0 && flames.length < 14, 'the half the mask leaves out is not drawn');
@@ -469,7 +472,7 @@ describe('marks, lineups, the Cradle and the order of the list', () => {
     client.escort = { on: true, attackers: 1, defenders: 2, phase: 1, x: 1000, y: 1000, z: 0, direction: 1024, velocity: 55, at: WALL - 200, reached: 0 };
     const arena = buildArena();
     const c = controllerWith({ client, arena });
-    c.fx = { billboards: () => [{ x: 0, y: 0, z: 0, spell: true }] };
+    c.effectDrawers.fx = { billboards: () => [{ x: 0, y: 0, z: 0, spell: true }] };
     c.waystoneBillboards = () => [{ x: 0, y: 0, z: 0, waystone: { set: 'owned-idle' } }];
     const list = c.billboards(NOW, 0.016);
     const cradle = list.find((b) => b.escort);
