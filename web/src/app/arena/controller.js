@@ -42,7 +42,7 @@ import { adminBanner } from './combat/hitFeedback.js';
 import { ArenaInput } from './input/input.js';
 import { OwnMovement, poseOf } from './input/ownMovement.js';
 import { RemotePlayers } from './remotePlayers.js';
-import { frameBillboardsMethods, initFrameBillboards } from './view/frameBillboards.js';
+import { FrameBillboards } from './view/frameBillboards.js';
 import { ArenaHud } from './hud/refresh.js';
 import { ArenaCasting } from './combat/casting.js';
 import { effectDrawerMethods, initEffectDrawers } from './view/effectDrawers.js';
@@ -164,7 +164,6 @@ export class ArenaController {
   dt = 0;
   hudAt = 0;
   helpAt = -Infinity;
-  coloursAt = 0;
   aimTarget = undefined;
   viewOverride = undefined;
   cleanups = [];
@@ -267,7 +266,7 @@ export class ArenaController {
     this.rendererChoice = partMade('rendererChoice', new RendererChoice({
       client, arena, view: this.view, names: this.names, renderer: this.renderer, stripWorkers: this.stripWorkers, autoScale: this.autoScale,
       running: () => this.running, fit: () => this.fit(), columnView: () => this.columnView, nameScale: () => this.nameScale,
-      perspective: () => this.controls.lookProjection(), nameShadow: () => this.viewColours?.nameShadow, presented: () => this.#framePresented(),
+      perspective: () => this.controls.lookProjection(), nameShadow: () => this.frameBillboards.nameShadow(), presented: () => this.#framePresented(),
       spellKeys: () => this.spellKeys, logLine: (text, opts) => this.hud.logLine(text, opts), logParts: (parts, opts) => this.hud.logParts(parts, opts),
       toast: (text, tone) => this.hud.toast(text, tone), openMenu: () => this.openMenu(), toggleOptions: () => this.toggleOptions(),
       menuOpen: () => this.menuOpen, configOpen: () => this.configOpen, root: () => this.root, addConfigRows: (rows) => this.configRows.push(...rows),
@@ -292,7 +291,14 @@ export class ArenaController {
     this.remotePlayers = partMade('remotePlayers', new RemotePlayers({
       client, running: () => this.running, clientConfigAnswered: () => this.rendererChoice.clientConfigAnswered(),
     }, { now }));
-    initFrameBillboards(this);
+    this.frameBillboards = partMade('frameBillboards', new FrameBillboards({
+      client, arena, book: o.book ?? null, character: o.character ?? null, team: o.team ?? null, pose: poseOf(this), eye: () => this.viewOverride ?? this.body,
+      clientConfigTick: (now) => this.remotePlayers.clientConfigTick(now), placeRemotes: (now, dt) => this.remotePlayers.placeRemotes(now, dt),
+      shownAt: (id) => this.remotePlayers.shownAt(id), monsterOf: (...a) => this.monsterOf(...a), drawerCtx: (placed) => this.drawerCtx(placed),
+      fx: () => this.fx, spellObjects: () => this.objects, controlFx: () => this.controlFx, druidFx: () => this.druidFx, bardFx: () => this.bardFx,
+      ultFx: () => this.ultFx, orbBillboards: (now, positionOf) => this.shrineTracker.billboards(now, positionOf), waystoneBillboards: (now) => this.waystoneBillboards(now),
+    }));
+    this.cleanups.push(() => this.frameBillboards.dispose());
     // The casting state and the pool sites.
     this.casting = partMade('casting', new ArenaCasting({
       client, arena, book: o.book ?? null, character: o.character ?? null, team: o.team ?? null, slot: o.slot, sounds: o.sounds ?? null,
@@ -387,7 +393,7 @@ export class ArenaController {
     this.#rafId = requestAnimationFrame((t) => this.frame(t));
     globalThis.window.vqGame = this.#debugView();
     Object.defineProperties(globalThis.window.vqGame, Object.getOwnPropertyDescriptors(this.artReadiness.artDebugEntries()));
-    Object.defineProperties(globalThis.window.vqGame, Object.getOwnPropertyDescriptors(this.billboardDebugEntries()));
+    Object.defineProperties(globalThis.window.vqGame, Object.getOwnPropertyDescriptors(this.frameBillboards.billboardDebugEntries()));
     Object.defineProperties(globalThis.window.vqGame, Object.getOwnPropertyDescriptors(this.objectivesDebugEntries()));
     Object.defineProperties(globalThis.window.vqGame, Object.getOwnPropertyDescriptors(this.casting.castingDebugEntries()));
     Object.defineProperties(globalThis.window.vqGame, Object.getOwnPropertyDescriptors(this.controls.inputDebugEntries()));
@@ -739,7 +745,7 @@ export class ArenaController {
 
     // 12-15. This frame's billboards and the drawing.
     this.stepEffects(this.dt, time);
-    const billboards = this.billboards(time, this.dt);
+    const billboards = this.frameBillboards.billboards(time, this.dt);
     if (pooled) this.stripWorkers.poolSprites(billboards);
     const gpuDrew = !pooled && this.rendererChoice.drawGpu(cam, billboards, time, spellWalls);
     if (!pooled && !gpuDrew && this.renderer.ready) {
@@ -983,7 +989,6 @@ export class ArenaController {
 }
 
 assembleController(ArenaController.prototype, {
-  frameBillboards: frameBillboardsMethods,
   effectDrawers: effectDrawerMethods,
   serverEvents: serverEventMethods,
   objectives: objectivesMethods,

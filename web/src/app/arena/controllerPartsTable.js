@@ -10,7 +10,6 @@
 
 export const CONTROLLER_PARTS = Object.freeze({
   controller: ['closeMenu', 'closeOverlays', 'fit', 'leave', 'openMenu', 'toggleOptions'],
-  frameBillboards: ['billboardDebugEntries', 'billboards', 'bodyAt'],
   effectDrawers: ['drawerCtx', 'fxBolt', 'fxEffect', 'fxImpact', 'fxStatus', 'fxTargeted', 'fxUltimate', 'stepEffects'],
   serverEvents: ['eventsFrame', 'monsterOf', 'plainName'],
   objectives: ['escortBar', 'objectiveAmbients', 'objectiveInfo', 'objectivesDebugEntries', 'objectivesFrame', 'ownShrineFallen', 'waystoneBillboards'],
@@ -40,6 +39,7 @@ export const PART_OPERATIONS = Object.freeze({
     'arenaFxLines', 'dispose', 'hideResults', 'matchAlert', 'matchFrame', 'matchMode', 'nextMatchInfo', 'nextRoster', 'renderDeadOnly', 'renderRoster',
     'rosterEl', 'rosterRows', 'scoreboardEl', 'scoreboardShown', 'scrollScoreboard', 'showScoreboard', 'topColumn',
   ],
+  frameBillboards: ['billboardDebugEntries', 'billboards', 'bodyAt', 'cradleAt', 'dispose', 'nameShadow'],
   stripWorkers: ['dropFailedWorkers', 'pool', 'poolSprites', 'poolThreads', 'startPoolFrame', 'startWorkers', 'stopWorkers'],
   hud: [
     'append', 'castBlock', 'chatAllowed', 'chatAllowedTargets', 'chatFreeForAll', 'chatHeadButton', 'chatPanel', 'chatSettings',

@@ -12,7 +12,6 @@ const app = fileURLToPath(new URL('../../../../../web/src/app/', import.meta.url
 
 // Where each part's methods live (the files whose calls are the part's own).
 const PART_MODULES = {
-  frameBillboards: [['arena/view/frameBillboards.js', 'frameBillboardsMethods']],
   effectDrawers: [['arena/view/effectDrawers.js', 'effectDrawerMethods']],
   serverEvents: [
     ['arena/serverEvents.js', 'serverEventMethods'], ['arena/combatEvents.js', 'combatEventMethods'],

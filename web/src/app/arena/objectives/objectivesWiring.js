@@ -25,7 +25,6 @@ import { MAX_IMAGE_SIDE, minimapTexts } from '../minimap/minimapTable.js';
 import { ownShrineBias } from '../tips/tipFacts.js';
 import { biasEstimate } from './bias.js';
 import { EscortHud } from './escortHud.js';
-import { MarkMasks } from './markMasks.js';
 import { ShrineTracker } from './shrineTracker.js';
 import { WarfrontHud, ringStone } from './warfrontHud.js';
 import { WaystoneAnimator, waystoneArtBillboards, waystoneSubstitutes } from './waystones.js';
@@ -236,7 +235,7 @@ export const objectivesMethods = {
       shrineCells: this.shrineTracker?.shrineCells, poolCells,
       elysium: !client.vitals?.dead && inElysiumAt(arena?.grid, this.body.x, this.body.y),
       bountyId: client.arenaEvents?.bountyId || undefined, goblinId: client.arenaEvents?.goblin?.id,
-      cradle: escort?.on && this.cradleAt ? { x: this.cradleAt.x, y: this.cradleAt.y, team: escort.attackers } : undefined,
+      cradle: escort?.on && this.frameBillboards.cradleAt() ? { x: this.frameBillboards.cradleAt().x, y: this.frameBillboards.cradleAt().y, team: escort.attackers } : undefined,
       stones: epic?.on ? epic.stones : undefined, blink: Math.floor(now / 300) % 2 === 0,
     };
   },
@@ -321,7 +320,6 @@ export const objectivesMethods = {
 export function initObjectives(c) {
   const { client, arena } = c.o;
   const who = (id, cap) => c.hud.who(id, cap);
-  c.markMasks = new MarkMasks();
   c.waystoneAnimator = new WaystoneAnimator();
   c.shrineTracker = new ShrineTracker({
     client,
@@ -334,7 +332,7 @@ export function initObjectives(c) {
     sounds: { play: (id, options) => c.o.sounds?.play?.(id, options) },
     who: (id, cap) => c.plainName?.(id, cap) ?? client.players?.get?.(id)?.name ?? '',
     nameOf: (id) => (id === client.arenaPlayerId ? c.o.character?.name : client.players?.get?.(id)?.name) ?? '',
-    posOf: (id) => c.bodyAt?.(id),
+    posOf: (id) => c.frameBillboards.bodyAt(id),
     preload: (images) => arena?.sprites?.preload?.(images),
   });
   c.escortHud = new EscortHud();
