@@ -12,7 +12,6 @@ export const CONTROLLER_PARTS = Object.freeze({
   controller: ['closeMenu', 'closeOverlays', 'fit', 'leave', 'openMenu', 'toggleOptions'],
   effectDrawers: ['drawerCtx', 'fxBolt', 'fxEffect', 'fxImpact', 'fxStatus', 'fxTargeted', 'fxUltimate', 'stepEffects'],
   serverEvents: ['eventsFrame', 'monsterOf', 'plainName'],
-  objectives: ['escortBar', 'objectiveAmbients', 'objectiveInfo', 'objectivesDebugEntries', 'objectivesFrame', 'ownShrineFallen', 'waystoneBillboards'],
 });
 
 // The parts made as objects of their own: for each, the operations it
@@ -40,6 +39,10 @@ export const PART_OPERATIONS = Object.freeze({
     'rosterEl', 'rosterRows', 'scoreboardEl', 'scoreboardShown', 'scrollScoreboard', 'showScoreboard', 'topColumn',
   ],
   frameBillboards: ['billboardDebugEntries', 'billboards', 'bodyAt', 'cradleAt', 'dispose', 'nameShadow'],
+  objectives: [
+    'dispose', 'escortBar', 'layoutMinimap', 'minimapEl', 'minimapKey', 'objectiveAmbients', 'objectiveInfo', 'objectivesDebugEntries', 'objectivesFrame',
+    'orbBillboards', 'ownShrineFallen', 'shrineChanged', 'topColumn', 'warfrontKey', 'waystoneBillboards',
+  ],
   stripWorkers: ['dropFailedWorkers', 'pool', 'poolSprites', 'poolThreads', 'startPoolFrame', 'startWorkers', 'stopWorkers'],
   hud: [
     'append', 'castBlock', 'chatAllowed', 'chatAllowedTargets', 'chatFreeForAll', 'chatHeadButton', 'chatPanel', 'chatSettings',

@@ -17,7 +17,6 @@ const PART_MODULES = {
     ['arena/serverEvents.js', 'serverEventMethods'], ['arena/combatEvents.js', 'combatEventMethods'],
     ['arena/ultimateEvents.js', 'ultimateEventMethods'], ['arena/worldEvents.js', 'worldEventMethods'],
   ],
-  objectives: [['arena/objectives/objectivesWiring.js', 'objectivesMethods']],
 };
 
 function arenaFiles(dir = join(app, 'arena'), out = []) {
