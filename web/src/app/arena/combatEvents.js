@@ -229,7 +229,7 @@ export const combatEventMethods = {
     const item = ev.type === 'shrine'
       ? shrineBanner({ team: ev.team, amount: ev.amount, before: (ev.bias ?? 0) - (ev.amount ?? 0) }, own)
       : orbBanner({ event: ev.event, team: ev.team, by: this.hud.orderOf(ev.playerId) }, own);
-    this.shrineTracker?.shrineChanged?.(ev, now);
+    this.objectives.shrineChanged(ev, now);
     if (item) this.banners.show(item);
     this.hud.refreshHud(now, true);
   },

@@ -42,7 +42,7 @@ import { adminBanner } from './combat/hitFeedback.js';
 import { ArenaInput } from './input/input.js';
 import { OwnMovement, poseOf } from './input/ownMovement.js';
 import { RemotePlayers } from './remotePlayers.js';
-import { frameBillboardsMethods, initFrameBillboards } from './view/frameBillboards.js';
+import { FrameBillboards } from './view/frameBillboards.js';
 import { ArenaHud } from './hud/refresh.js';
 import { ArenaCasting } from './combat/casting.js';
 import { EffectDrawers } from './view/effectDrawers.js';
@@ -56,7 +56,7 @@ import { ArenaPanels } from './hud/panelPlacement.js';
 import { initConfigPanel } from './hud/configPanel.js';
 import { initDisplayHooks } from './displayHooks.js';
 import { initTouch } from './touch/touchWiring.js';
-import { initObjectives, objectivesMethods } from './objectives/objectivesWiring.js';
+import { ArenaObjectives } from './objectives/objectivesWiring.js';
 import { ArenaAdmin } from '../admin/arenaAdmin.js';
 import { ArenaTips } from './tips/tipsWiring.js';
 import { ArenaSheet } from './sheet/characterSheet.js';
@@ -164,7 +164,6 @@ export class ArenaController {
   dt = 0;
   hudAt = 0;
   helpAt = -Infinity;
-  coloursAt = 0;
   aimTarget = undefined;
   viewOverride = undefined;
   cleanups = [];
@@ -197,11 +196,11 @@ export class ArenaController {
     this.hud = partMade('hud', new ArenaHud({
       client, book: o.book ?? null, listing: listing ?? null, character: o.character ?? null, team: o.team ?? null, arena,
       running: () => this.running, body: () => this.body, aimTarget: () => this.aimTarget, matchExpGap: () => this.matchExpGap,
-      feed: () => this.feed, clearKeys: () => this.controls.clearKeys(), layoutMinimap: () => this.minimap?.layout(),
+      feed: () => this.feed, clearKeys: () => this.controls.clearKeys(), layoutMinimap: () => this.objectives.layoutMinimap(),
       runningNow: () => this.casting.runningNow(), castFreeForAll: () => this.casting.castFreeForAll(), feedCasting: () => this.casting.feedCasting(),
       openSlotMenu: (i) => this.casting.openSlotMenu(i), selectSlot: (i) => this.controls.selectSlot(i), requestLock: () => this.controls.requestLock(),
       hudCommand: (text) => this.hudCommand(text), adminCommand: (text) => this.admin.adminCommand(text),
-      gpuCommand: (text) => this.rendererChoice.gpuCommand(text), ownShrineFallen: () => this.ownShrineFallen(),
+      gpuCommand: (text) => this.rendererChoice.gpuCommand(text), ownShrineFallen: () => this.objectives.ownShrineFallen(),
     }));
     this.movement = partMade('movement', new OwnMovement({
       client, arena, book: o.book ?? null, character: o.character ?? null, team: o.team ?? null, sounds: o.sounds ?? null, pose: poseOf(this),
@@ -267,7 +266,7 @@ export class ArenaController {
     this.rendererChoice = partMade('rendererChoice', new RendererChoice({
       client, arena, view: this.view, names: this.names, renderer: this.renderer, stripWorkers: this.stripWorkers, autoScale: this.autoScale,
       running: () => this.running, fit: () => this.fit(), columnView: () => this.columnView, nameScale: () => this.nameScale,
-      perspective: () => this.controls.lookProjection(), nameShadow: () => this.viewColours?.nameShadow, presented: () => this.#framePresented(),
+      perspective: () => this.controls.lookProjection(), nameShadow: () => this.frameBillboards.nameShadow(), presented: () => this.#framePresented(),
       spellKeys: () => this.spellKeys, logLine: (text, opts) => this.hud.logLine(text, opts), logParts: (parts, opts) => this.hud.logParts(parts, opts),
       toast: (text, tone) => this.hud.toast(text, tone), openMenu: () => this.openMenu(), toggleOptions: () => this.toggleOptions(),
       menuOpen: () => this.menuOpen, configOpen: () => this.configOpen, root: () => this.root, addConfigRows: (rows) => this.configRows.push(...rows),
@@ -292,7 +291,15 @@ export class ArenaController {
     this.remotePlayers = partMade('remotePlayers', new RemotePlayers({
       client, running: () => this.running, clientConfigAnswered: () => this.rendererChoice.clientConfigAnswered(),
     }, { now }));
-    initFrameBillboards(this);
+    this.frameBillboards = partMade('frameBillboards', new FrameBillboards({
+      client, arena, book: o.book ?? null, character: o.character ?? null, team: o.team ?? null, pose: poseOf(this), eye: () => this.viewOverride ?? this.body,
+      clientConfigTick: (now) => this.remotePlayers.clientConfigTick(now), placeRemotes: (now, dt) => this.remotePlayers.placeRemotes(now, dt),
+      shownAt: (id) => this.remotePlayers.shownAt(id), monsterOf: (...a) => this.monsterOf(...a),
+      bodyBillboards: (now, placed, mask) => this.effectDrawers.bodyBillboards(now, placed, mask),
+      spellBillboards: (now, blending) => this.effectDrawers.spellBillboards(now, blending), drawsMark: (ultimate, key) => this.effectDrawers.drawsMark(ultimate, key),
+      orbBillboards: (now, positionOf) => this.objectives.orbBillboards(now, positionOf), waystoneBillboards: (now) => this.objectives.waystoneBillboards(now),
+    }));
+    this.cleanups.push(() => this.frameBillboards.dispose());
     // The casting state and the pool sites.
     this.casting = partMade('casting', new ArenaCasting({
       client, arena, book: o.book ?? null, character: o.character ?? null, team: o.team ?? null, slot: o.slot, sounds: o.sounds ?? null,
@@ -329,11 +336,11 @@ export class ArenaController {
       touchKeys: () => this.touchKeys, panelOpen: () => this.admin.panelOpen(), menuOpen: () => this.menuOpen, running: () => this.running,
       resultsShown: () => this.resultsShown, boardShown: () => this.match.scoreboardShown(), boardHeight: () => this.boardHeight,
       showScoreboard: (on) => this.match.showScoreboard(on), scrollScoreboard: (by) => this.match.scrollScoreboard(by),
-      nextMatchInfo: () => this.match.nextMatchInfo(), nextRoster: () => this.match.nextRoster(), warfrontKey: (code) => this.warfrontHud?.key(code),
+      nextMatchInfo: () => this.match.nextMatchInfo(), nextRoster: () => this.match.nextRoster(), warfrontKey: (code) => this.objectives.warfrontKey(code),
       refreshHud: () => this.hud.refreshHud(performance.now(), true), toast: (text) => this.hud.toast(text), logLine: (text, how) => this.hud.logLine(text, how),
       openChat: () => this.hud.openChat(), cycleChatTab: (back) => this.hud.cycleChatTab(back), cast: (tapped) => this.casting.cast(tapped),
       fireUltimate: () => this.casting.fireUltimate(), use: () => this.casting.use(), bias: () => this.casting.bias(), toggleTorch: () => this.casting.toggleTorch(),
-      minimapKey: (shift) => this.minimap?.key(shift), toggleSheet: () => this.sheet.toggleSheet(), askLeave: () => this.askLeave(),
+      minimapKey: (shift) => this.objectives.minimapKey(shift), toggleSheet: () => this.sheet.toggleSheet(), askLeave: () => this.askLeave(),
       closeMenu: () => this.closeMenu(), closeOverlays: () => this.closeOverlays(), toggleOptions: () => this.toggleOptions(),
       openConfig: () => this.configButton?.click(),
     }));
@@ -350,10 +357,18 @@ export class ArenaController {
       chatFreeForAll: () => this.hud.chatFreeForAll(), sitesForm: (form) => this.hud.sitesForm(form), sitesShowing: () => this.hud.sitesShowing(),
       plainName: (id) => this.plainName(id), banner: (item, now) => this.banners.show(item, now), noticeLines: (lines) => this.notices.lines(lines),
       ultOf: (id) => this.ultFiredBy.get(id), showHudAtMatchEnd: () => this.showHudAtMatchEnd(),
-      objectiveInfo: (mode, view) => this.objectiveInfo(mode, view), escortBar: () => this.escortBar(),
+      objectiveInfo: (mode, view) => this.objectives.objectiveInfo(mode, view), escortBar: () => this.objectives.escortBar(),
     }));
     this.cleanups.push(() => this.match.dispose());
-    initObjectives(this);
+    this.objectives = partMade('objectives', new ArenaObjectives({
+      client, arena, character: o.character ?? null, sounds: o.sounds ?? null, src: o.src ?? null, team: () => o.team, pose: poseOf(this),
+      camera: () => this.camera, renderer: this.renderer, bodyDetail: this.bodyDetail, shownAt: (id) => this.remotePlayers.shownAt(id),
+      bodyAt: (id) => this.frameBillboards.bodyAt(id), cradleAt: () => this.frameBillboards.cradleAt(), plainName: (...a) => this.plainName(...a),
+      who: (id, cap) => this.hud.who(id, cap), logParts: (parts, cls, category) => this.hud.logParts(parts, cls, category),
+      toast: (text, tone) => this.hud.toast(text, tone), poolMeter: (view) => this.hud.poolMeter(view), sites: (view, orbs) => this.hud.sites(view, orbs),
+      root: this.root, addConfigRows: (rows) => this.configRows.push(...rows), ambient: this.ambient,
+    }));
+    this.cleanups.push(() => this.objectives.dispose());
     this.sheet = partMade('sheet', new ArenaSheet({
       client, slot: o.slot, character: o.character ?? null, book: o.book ?? null, spellKeys: () => this.spellKeys,
       assign: (keys) => this.casting.assign(keys), toast: (text, tone) => this.hud.toast(text, tone),
@@ -369,15 +384,15 @@ export class ArenaController {
     initTouch(this);
     this.tips = partMade('tips', new ArenaTips({
       client, team: o.team, character: o.character, body: () => this.body, shownAt: (id) => this.remotePlayers.shownAt(id),
-      lastCastAt: () => this.casting.lastCastAt(), touchActive: () => this.touch?.active, ownShrineFallen: () => this.ownShrineFallen(),
+      lastCastAt: () => this.casting.lastCastAt(), touchActive: () => this.touch?.active, ownShrineFallen: () => this.objectives.ownShrineFallen(),
       root: this.root, logLine: (text, cls, category) => this.hud.logLine(text, cls, category),
     }));
     this.cleanups.push(() => this.tips.dispose());
     initPrivatePill(this);
     this.panels = partMade('panels', new ArenaPanels({
       root: this.root, topBar: this.topBar, gear: this.gear,
-      column: [...this.match.topColumn(), this.escortHud?.root, this.warfrontHud?.root, this.notices?.el],
-      chatPanel: () => this.hud.chatPanel(), helpPanel: () => this.controls.helpPanel(), minimap: () => this.minimap?.root,
+      column: [...this.match.topColumn(), ...this.objectives.topColumn(), this.notices?.el],
+      chatPanel: () => this.hud.chatPanel(), helpPanel: () => this.controls.helpPanel(), minimap: () => this.objectives.minimapEl(),
       hudPieces: () => this.hud.pieces(),
       touchTop: () => this.touch?.top, rosterEl: () => this.match.rosterEl(),
     }));
@@ -392,8 +407,8 @@ export class ArenaController {
     this.#rafId = requestAnimationFrame((t) => this.frame(t));
     globalThis.window.vqGame = this.#debugView();
     Object.defineProperties(globalThis.window.vqGame, Object.getOwnPropertyDescriptors(this.artReadiness.artDebugEntries()));
-    Object.defineProperties(globalThis.window.vqGame, Object.getOwnPropertyDescriptors(this.billboardDebugEntries()));
-    Object.defineProperties(globalThis.window.vqGame, Object.getOwnPropertyDescriptors(this.objectivesDebugEntries()));
+    Object.defineProperties(globalThis.window.vqGame, Object.getOwnPropertyDescriptors(this.frameBillboards.billboardDebugEntries()));
+    Object.defineProperties(globalThis.window.vqGame, Object.getOwnPropertyDescriptors(this.objectives.objectivesDebugEntries()));
     Object.defineProperties(globalThis.window.vqGame, Object.getOwnPropertyDescriptors(this.casting.castingDebugEntries()));
     Object.defineProperties(globalThis.window.vqGame, Object.getOwnPropertyDescriptors(this.controls.inputDebugEntries()));
   }
@@ -737,13 +752,13 @@ export class ArenaController {
 
     // 11. Sound.
     this.o.sounds?.setListener(cam.x, cam.y, cam.yaw);
-    this.o.sounds?.ambient(this.objectiveAmbients?.() ?? this.ambient);
+    this.o.sounds?.ambient(this.objectives.objectiveAmbients());
     this.stripWorkers.dropFailedWorkers();
     const pooled = this.stripWorkers.startPoolFrame(cam, time);
 
     // 12-15. This frame's billboards and the drawing.
     this.effectDrawers.stepEffects(this.dt, time);
-    const billboards = this.billboards(time, this.dt);
+    const billboards = this.frameBillboards.billboards(time, this.dt);
     if (pooled) this.stripWorkers.poolSprites(billboards);
     const gpuDrew = !pooled && this.rendererChoice.drawGpu(cam, billboards, time, spellWalls);
     if (!pooled && !gpuDrew && this.renderer.ready) {
@@ -771,7 +786,7 @@ export class ArenaController {
     this.hud.refreshHud(time);
     this.eventsFrame(time);
     this.match.matchFrame(time);
-    this.objectivesFrame(time);
+    this.objectives.objectivesFrame(time);
     this.tips.tipTick(time);
 
     this.frameMs = clock() - started;
@@ -987,7 +1002,5 @@ export class ArenaController {
 }
 
 assembleController(ArenaController.prototype, {
-  frameBillboards: frameBillboardsMethods,
   serverEvents: serverEventMethods,
-  objectives: objectivesMethods,
 });

@@ -10,9 +10,7 @@
 
 export const CONTROLLER_PARTS = Object.freeze({
   controller: ['closeMenu', 'closeOverlays', 'fit', 'leave', 'openMenu', 'toggleOptions'],
-  frameBillboards: ['billboardDebugEntries', 'billboards', 'bodyAt'],
   serverEvents: ['eventsFrame', 'monsterOf', 'plainName'],
-  objectives: ['escortBar', 'objectiveAmbients', 'objectiveInfo', 'objectivesDebugEntries', 'objectivesFrame', 'ownShrineFallen', 'waystoneBillboards'],
 });
 
 // The parts made as objects of their own: for each, the operations it
@@ -42,6 +40,11 @@ export const PART_OPERATIONS = Object.freeze({
   effectDrawers: [
     'aegis', 'applySpellObjects', 'bardSong', 'bodyBillboards', 'dispose', 'drawsMark', 'fxBolt', 'fxEffect', 'fxImpact', 'fxProjectile', 'fxStatus',
     'fxTargeted', 'fxUltimate', 'runeGone', 'runeLauncher', 'runePlaced', 'spellBillboards', 'spellFx', 'spellObjects', 'spellWalls', 'stepEffects',
+  ],
+  frameBillboards: ['billboardDebugEntries', 'billboards', 'bodyAt', 'cradleAt', 'dispose', 'nameShadow'],
+  objectives: [
+    'dispose', 'escortBar', 'layoutMinimap', 'minimapEl', 'minimapKey', 'objectiveAmbients', 'objectiveInfo', 'objectivesDebugEntries', 'objectivesFrame',
+    'orbBillboards', 'ownShrineFallen', 'shrineChanged', 'topColumn', 'warfrontKey', 'waystoneBillboards',
   ],
   stripWorkers: ['dropFailedWorkers', 'pool', 'poolSprites', 'poolThreads', 'startPoolFrame', 'startWorkers', 'stopWorkers'],
   hud: [

@@ -564,7 +564,7 @@ describe('spell art of casters and songs', () => {
         id: 1, kind: 1, state: 0, spellId: BRIAR_WALL, ownerId: 20, team: 1, ...wall, direction: 0, height: 64, startHeight: 64, ageMs: 5000, lifeMs: 20000,
       }]);
       assert.equal(controller.effectDrawers.objects.walls.size, 1, 'the wall stands');
-      const scratched = () => controller.billboards(clock.t, 0.016).filter((b) => b.ult?.key === 'briar-wall-touch').length;
+      const scratched = () => controller.frameBillboards.billboards(clock.t, 0.016).filter((b) => b.ult?.key === 'briar-wall-touch').length;
       Object.assign(controller.body, { x: wall.x + 400, y: wall.y, z: 0 });
       assert.equal(scratched(), 0, 'far from the wall');
       clock.t += 2000;

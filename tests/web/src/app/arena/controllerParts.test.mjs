@@ -12,12 +12,10 @@ const app = fileURLToPath(new URL('../../../../../web/src/app/', import.meta.url
 
 // Where each part's methods live (the files whose calls are the part's own).
 const PART_MODULES = {
-  frameBillboards: [['arena/view/frameBillboards.js', 'frameBillboardsMethods']],
   serverEvents: [
     ['arena/serverEvents.js', 'serverEventMethods'], ['arena/combatEvents.js', 'combatEventMethods'],
     ['arena/ultimateEvents.js', 'ultimateEventMethods'], ['arena/worldEvents.js', 'worldEventMethods'],
   ],
-  objectives: [['arena/objectives/objectivesWiring.js', 'objectivesMethods']],
 };
 
 function arenaFiles(dir = join(app, 'arena'), out = []) {

@@ -15,6 +15,8 @@ import { ArenaHud } from '../../../../../web/src/app/arena/hud/refresh.js';
 import { ArenaMatch } from '../../../../../web/src/app/arena/match/matchWiring.js';
 import { ArenaInput } from '../../../../../web/src/app/arena/input/input.js';
 import { EffectDrawers } from '../../../../../web/src/app/arena/view/effectDrawers.js';
+import { FrameBillboards } from '../../../../../web/src/app/arena/view/frameBillboards.js';
+import { ArenaObjectives } from '../../../../../web/src/app/arena/objectives/objectivesWiring.js';
 import { fakeMoveLink } from './input/fakeInput.mjs';
 
 // The parts of the arena made as objects of their own, each with a full set
@@ -35,6 +37,8 @@ const PARTS = [
   ['match', ArenaMatch, () => ({ client: { news: { on: () => () => {} }, bindResults: () => () => {} }, root: document.createElement('div'), configRows: [] })],
   ['controls', ArenaInput, () => ({ client: {}, view: null, root: document.createElement('div'), pose: { yaw: 0, pitch: 0 } })],
   ['effectDrawers', EffectDrawers, () => ({ client: {}, arena: {}, book: null, sounds: null, character: null, pose: { body: null, crouching: false } })],
+  ['frameBillboards', FrameBillboards, () => ({ client: {}, arena: {}, pose: {} })],
+  ['objectives', ArenaObjectives, () => ({ client: {}, arena: {}, pose: {}, root: document.createElement('div') })],
 ];
 
 const stand = (Part, given) => ({ ...Object.fromEntries(Part.PORTS.map((name) => [name, () => {}])), ...given() });
@@ -53,7 +57,7 @@ test('each part is made with its full set of ports and holds to its operations',
   for (const [name, Part, given, options] of PARTS) {
     const part = new Part(stand(Part, given), options);
     assert.ok(partMade(name, part), name);
-    if (name === 'artReadiness' || name === 'casting' || name === 'match') part.dispose();
+    if (['artReadiness', 'casting', 'match', 'frameBillboards', 'objectives'].includes(name)) part.dispose();
   }
 }));
 

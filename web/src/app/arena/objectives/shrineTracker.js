@@ -57,9 +57,9 @@ export class ShrineTracker {
 
   // The nearest live shrine within `range` with its gap, or undefined.
   nearShrine(range = this.#range()) {
-    const body = this.host.body?.();
+    const body = this.host.body();
     if (!body || !this.host.world?.grid) return undefined;
-    const probe = { x: body.x, y: body.y, z: body.z, eye: this.host.eye?.() ?? 0 };
+    const probe = { x: body.x, y: body.y, z: body.z, eye: this.host.eye() ?? 0 };
     let best;
     for (const s of this.#client.shrines ?? []) {
       if (s.id === SHRINE_NONE) continue;
@@ -130,8 +130,8 @@ export class ShrineTracker {
     const actorTeam = own ? myTeam : client.players?.get?.(ev.playerId)?.team ?? 0;
     const lines = shrineEventLines(outcome, ev.team, actorTeam);
     const order = fullName(ev.team);
-    if (own && (outcome === 'destroyed' || outcome === 'full')) this.host.sounds?.play?.(TRACKER.biasSound);
-    if (outcome === 'destroyed') this.host.sounds?.play?.(TRACKER.shrineSound);
+    if (own && (outcome === 'destroyed' || outcome === 'full')) this.host.sounds.play(TRACKER.biasSound);
+    if (outcome === 'destroyed') this.host.sounds.play(TRACKER.shrineSound);
     if (own) {
       if (outcome === 'destroyed' || outcome === 'full' || now - this.lastOwnLine >= TRACKER.ownLineGapMs) {
         this.lastOwnLine = now;
@@ -187,7 +187,7 @@ export class ShrineTracker {
   orbsView(now) {
     const orbs = this.orbs(now).filter((o) => o.state !== OrbState.None);
     if (!orbs.length) return undefined;
-    const nameOf = (id) => this.host.nameOf?.(id) ?? '';
+    const nameOf = (id) => this.host.nameOf(id) ?? '';
     return {
       orbs: orbs.map((o) => ({ team: o.team, state: o.state, captures: o.captures ?? 0, words: orbStateWords(o, nameOf) })),
       carrying: this.carrying(this.#client.arenaPlayerId),
@@ -200,7 +200,7 @@ export class ShrineTracker {
     const out = [];
     const mine = this.carrying(this.#client.arenaPlayerId);
     if (mine > 0) out.push(T.carrying(fullName(mine)));
-    const nameOf = (id) => this.host.nameOf?.(id) ?? '';
+    const nameOf = (id) => this.host.nameOf(id) ?? '';
     for (const o of orbs) if (o.state !== OrbState.Home && o.state !== OrbState.None) out.push(T.orbLine(fullName(o.team), orbStateWords(o, nameOf)));
     return out;
   }
@@ -217,10 +217,10 @@ export class ShrineTracker {
       this.host.log(own ? [text.mine] : this.#named(text.theirs, ev.playerId), kind);
     }
     if (ev.event === OrbEvent.PickedUp || ev.event === OrbEvent.Returned || ev.event === OrbEvent.ReturnedAlone || ev.event === OrbEvent.Captured) {
-      const at = this.host.posOf?.(ev.playerId);
-      if (at) this.host.sounds?.play?.(ORB.sound, { x: at.x, y: at.y, range: ORB.range });
+      const at = this.host.posOf(ev.playerId);
+      if (at) this.host.sounds.play(ORB.sound, { x: at.x, y: at.y, range: ORB.range });
     }
-    const name = () => this.host.who?.(ev.playerId, true) ?? '';
+    const name = () => this.host.who(ev.playerId, true) ?? '';
     const actorTeam = own ? myTeam : client.players?.get?.(ev.playerId)?.team ?? 0;
     if (ev.event === OrbEvent.PickedUp) {
       if (own) this.host.toast(T.pickedMine(order), 'good');
@@ -234,16 +234,16 @@ export class ShrineTracker {
       else if (ev.team === myTeam) this.host.toast(T.capturedYours, 'bad');
       else this.host.toast(T.captured(fullName(actorTeam), order), actorTeam === myTeam ? 'good' : undefined);
       const shrine = (client.shrines ?? []).find((s) => s.team === ev.team && s.id !== SHRINE_NONE);
-      if (shrine && shrine.bias <= 0) this.host.sounds?.play?.(TRACKER.shrineSound);
+      if (shrine && shrine.bias <= 0) this.host.sounds.play(TRACKER.shrineSound);
     }
   }
 
   // The orbs' billboards: on the ground, or over a carrier in view.
-  billboards(now, positionOf = (id) => this.host.posOf?.(id)) {
+  billboards(now, positionOf = (id) => this.host.posOf(id)) {
     if (!this.#ctf()) return [];
     if (!this.orbArt) {
       this.orbArt = true;
-      this.host.preload?.([ORB.image]);
+      this.host.preload([ORB.image]);
     }
     const out = [];
     for (const o of this.orbs()) {

@@ -23,7 +23,8 @@ import { nameplateText } from '../../display/guildRules.js';
 import { eventMarkBillboards, ringSprite, ultMarkBillboards } from './groundMarks.js';
 import { bodyLineupBillboards, makeLineup, objectLineupBillboards } from './debugLineups.js';
 import { cradlePosition } from '../objectives/escortHud.js';
-import { inMarkMask } from '../objectives/markMasks.js';
+import { MarkMasks, inMarkMask } from '../objectives/markMasks.js';
+import { takePorts } from '../../ui/ports.js';
 import {
   allyBarsSetting, isAlly, onTeamColours, orderEmblem, showsAllyBars, teamMarkLetter, teamMarksSetting,
 } from '../../display/hudSettings.js';
@@ -211,48 +212,87 @@ function drawnMask(mask) {
   return drawn;
 }
 
-export function initFrameBillboards(c) {
-  const { arena } = c.o;
-  const sprites = arena.sprites;
-  sprites?.setShrineArt?.(keystoneShrine);
-  sprites?.setWaystoneArt?.(waystoneArt);
-  sprites?.setEscortArt?.(cradleArt);
-  keystoneShrine.load?.()?.catch?.(() => {});
-  c.shrineLooks = new ShrineTracker();
-  c.cradleLook = new CradleTracker();
-  c.walks = new WalkTracker();
-  c.looks ??= lookArtLibrary();
-  c.lineups = { bodies: undefined, objects: undefined };
-  c.cleanups.push(() => {
-    if (c.cradleBlocks) arena.obstacles = undefined;
-  });
-  c.coloursAt = -Infinity;
-  c.viewColours = readViewColours(pageProperty);
-  // A change of team colours or of the colour scheme is read at once.
-  const again = () => {
-    c.coloursAt = -Infinity;
-  };
-  c.cleanups.push(onTeamColours(again));
-  const scheme = globalThis.matchMedia?.('(prefers-color-scheme: dark)');
-  if (scheme?.addEventListener) {
-    scheme.addEventListener('change', again);
-    c.cleanups.push(() => scheme.removeEventListener('change', again));
-  }
-}
+// A part of its own, `FrameBillboards`, made by the controller with its
+// ports:
+//
+//   client, arena, book, character, team   the game client, the arena, the spell book, the player's character and order
+//   pose                                    the own body, its facing and crouch (read only)
+//   eye()                                   where the view stands: the free camera, else the own body
+//   clientConfigTick(now), placeRemotes(now, dt), shownAt(id)   the remote players
+//   monsterOf(id)                           the monster a body is, or nothing
+//   drawerCtx(placed), fx(), spellObjects(), controlFx(), druidFx(), bardFx(), ultFx()   the spell-effect drawers
+//   orbBillboards(now, positionOf), waystoneBillboards(now)   the objectives' billboards
+//
+// The objectives sit below the view: what they need of the frame (where a
+// body stands, where the Cradle is) they get through `bodyAt` and `cradleAt`,
+// which the controller hands them. `looks` and `markMasks` replace the
+// page's look library and the marks' masks (tests).
+export class FrameBillboards {
+  static PORTS = Object.freeze([
+    'client', 'arena', 'book', 'character', 'team', 'pose', 'eye', 'clientConfigTick', 'placeRemotes', 'shownAt', 'monsterOf',
+    'bodyBillboards', 'spellBillboards', 'drawsMark', 'orbBillboards', 'waystoneBillboards',
+  ]);
 
-export const frameBillboardsMethods = {
+  #p;
+  #looks;
+  #markMasks;
+  #shrineLooks = new ShrineTracker();
+  #cradleLook = new CradleTracker();
+  #walks = new WalkTracker();
+  #lineups = { bodies: undefined, objects: undefined };
+  #cradleAt;
+  #cradleBlocks = false;
+  #coloursAt = -Infinity;
+  #viewColours;
+  #ringSprites = new Map();
+  #poolSites;
+  #offs = [];
+
+  constructor(ports, { looks = lookArtLibrary(), markMasks = new MarkMasks() } = {}) {
+    this.#p = takePorts('The frame billboards', ports, FrameBillboards.PORTS);
+    this.#looks = looks;
+    this.#markMasks = markMasks;
+    const sprites = this.#p.arena.sprites;
+    sprites?.setShrineArt?.(keystoneShrine);
+    sprites?.setWaystoneArt?.(waystoneArt);
+    sprites?.setEscortArt?.(cradleArt);
+    keystoneShrine.load?.()?.catch?.(() => {});
+    this.#viewColours = readViewColours(pageProperty);
+    // A change of team colours or of the colour scheme is read at once.
+    const again = () => {
+      this.#coloursAt = -Infinity;
+    };
+    this.#offs.push(onTeamColours(again));
+    const scheme = globalThis.matchMedia?.('(prefers-color-scheme: dark)');
+    if (scheme?.addEventListener) {
+      scheme.addEventListener('change', again);
+      this.#offs.push(() => scheme.removeEventListener('change', again));
+    }
+  }
+
+  // The Cradle stands in the way of bodies no longer; the colour watchers go.
+  dispose() {
+    if (this.#cradleBlocks) this.#p.arena.obstacles = undefined;
+    for (const off of this.#offs.splice(0)) off();
+  }
+
   // The view colours, read again at most every 2 s.
   colours(now) {
-    if (now - this.coloursAt >= BILLBOARD_TIMES.coloursMs) {
-      this.coloursAt = now;
-      this.viewColours = readViewColours(pageProperty);
+    if (now - this.#coloursAt >= BILLBOARD_TIMES.coloursMs) {
+      this.#coloursAt = now;
+      this.#viewColours = readViewColours(pageProperty);
     }
-    return this.viewColours;
-  },
+    return this.#viewColours;
+  }
+
+  // The shadow behind the names drawn on the view, as last read.
+  nameShadow() {
+    return this.#viewColours?.nameShadow;
+  }
 
   // This frame's billboards. `now` is the animation frame's page time.
   billboards(now, dt) {
-    const { arena, client } = this.o;
+    const { arena, client } = this.#p;
     const colours = this.colours(now);
     const out = [];
 
@@ -262,42 +302,42 @@ export const frameBillboardsMethods = {
       states = new Map();
       for (const s of client.shrines) {
         if (s.id === SHRINE_NONE) continue;
-        const keystone = this.shrineLooks.update(s.id, s.team, s.bias, now);
+        const keystone = this.#shrineLooks.update(s.id, s.team, s.bias, now);
         states.set(s.id, { team: s.team, bias: s.bias, keystone });
       }
     }
     if (arena.grid && arena.olist) for (const b of propBillboards(arena, now, states)) out.push(b);
 
     // 2-3. The play-out buffer's frame, then every placed body.
-    this.remotePlayers.clientConfigTick(now);
+    this.#p.clientConfigTick(now);
     const motionNow = client.motionNow?.() ?? now;
     client.motion.frame(motionNow);
-    const placed = this.remotePlayers.placeRemotes(motionNow, dt);
-    const ctx = this.bodyContext(colours);
+    const placed = this.#p.placeRemotes(motionNow, dt);
+    const ctx = this.#bodyContext(colours);
     for (const p of placed) {
-      const b = this.bodyBillboard(p, now, ctx);
+      const b = this.#bodyBillboard(p, now, ctx);
       if (b) out.push(b);
     }
 
     // 4. The debug lineups.
-    this.lineupBillboards(now, out);
+    this.#lineupBillboards(now, out);
 
     // 5-6. Meteors, monster pulses and ultimates on the ground, on the
     // client's clock their times come in.
     const clientNow = ctx.clientNow;
-    const env = this.markEnv(clientNow);
+    const env = this.#markEnv(clientNow);
     eventMarkBillboards(client.eventMarks, clientNow, env, out);
     ultMarkBillboards(client.ultMarks?.values?.(), clientNow, env, out);
 
     // 7. Effects on and around bodies, when the arena runs them; then the
     // masks not asked for this frame go.
-    for (const b of this.effectDrawers.bodyBillboards(now, placed, env.mask)) out.push(b);
-    this.markMasks?.endFrame?.();
+    for (const b of this.#p.bodyBillboards(now, placed, env.mask)) out.push(b);
+    this.#markMasks?.endFrame?.();
 
     // 8. Pool labels near the eye.
-    const eye = this.viewOverride ?? this.body;
-    this.poolSites ??= poolSites(arena);
-    const sites = this.poolSites.sites;
+    const eye = this.#p.eye();
+    this.#poolSites ??= poolSites(arena);
+    const sites = this.#poolSites.sites;
     if (eye && sites?.size) {
       const cell = arena.grid.fields(Math.floor(eye.x / CELL), Math.floor(eye.y / CELL));
       for (const b of poolLabels(sites, client.pools, eye, poolIndexOf(cell?.[8] ?? 0), colours)) out.push(b);
@@ -305,33 +345,42 @@ export const frameBillboardsMethods = {
 
     // 9. The orbs, spell effects, spell objects, the Cradle and the
     // waystones.
-    for (const b of this.shrineTracker?.billboards?.(now, (id) => this.bodyAt(id)) ?? []) out.push(b);
+    for (const b of this.#p.orbBillboards(now, (id) => this.#bodyAt(id))) out.push(b);
     const blending = Boolean(arena.translucency);
-    for (const b of this.effectDrawers.spellBillboards(now, blending)) out.push(b);
-    this.cradleBillboards(now, clientNow, out);
-    for (const b of this.waystoneBillboards?.(now) ?? []) out.push(b);
+    for (const b of this.#p.spellBillboards(now, blending)) out.push(b);
+    this.#cradleBillboards(now, clientNow, out);
+    for (const b of this.#p.waystoneBillboards(now)) out.push(b);
     return out;
-  },
+  }
 
   // Where a body stands this frame (the own body included), with its height.
   bodyAt(id) {
-    const me = this.o.client.arenaPlayerId;
-    const at = id === me ? this.body : this.remotePlayers.shownAt(id);
+    return this.#bodyAt(id);
+  }
+
+  #bodyAt(id) {
+    const { client, pose } = this.#p;
+    const me = client.arenaPlayerId;
+    const at = id === me ? pose.body : this.#p.shownAt(id);
     if (!at) return undefined;
-    const height = id === me ? (this.crouching ? BODY.crouchHeight : BODY.height) : BODY.height;
+    const height = id === me ? (pose.crouching ? BODY.crouchHeight : BODY.height) : BODY.height;
     return { x: at.x, y: at.y, z: at.z, height };
-  },
+  }
+
+  // Where the Escort's Cradle stood in the last frame, or nothing.
+  cradleAt() {
+    return this.#cradleAt;
+  }
 
   // What the ground marks need of the arena: the monsters, the spell-skin
   // art, the ring sprites, the marks' masks (when the masks are kept) and
   // which marks the ultimate effects draw themselves.
-  markEnv(now) {
-    const { arena, client, book } = this.o;
+  #markEnv(now) {
+    const { arena, book } = this.#p;
     const skins = arena.sprites?.skinArtSet;
-    this.ringSprites ??= new Map();
-    const masks = this.markMasks;
+    const masks = this.#markMasks;
     return {
-      monsterOf: (id) => this.monsterOf?.(id) ?? client.monsterOf?.(id),
+      monsterOf: (id) => this.#p.monsterOf(id),
       skinReady: (art, part) => {
         if (!skins) return false;
         if (skins.ready?.(art, part) === true) return true;
@@ -339,80 +388,81 @@ export const frameBillboardsMethods = {
         return false;
       },
       sprite: (spellId) => {
-        if (!this.ringSprites.has(spellId)) this.ringSprites.set(spellId, ringSprite(book, spellId));
-        return this.ringSprites.get(spellId);
+        if (!this.#ringSprites.has(spellId)) this.#ringSprites.set(spellId, ringSprite(book, spellId));
+        return this.#ringSprites.get(spellId);
       },
       mask: masks ? (kind, x, y, z, radius, eye) => drawnMask(masks.get(arena, { kind, x, y, z, radius }, eye, now)) : () => undefined,
       covers: inMarkMask,
-      drawsMark: (ultimate, key) => this.effectDrawers.drawsMark(ultimate, key),
+      drawsMark: (ultimate, key) => this.#p.drawsMark(ultimate, key),
     };
-  },
+  }
 
   // The lineups set from the debug view, stood on the floor.
-  lineupBillboards(now, out) {
-    const { bodies, objects } = this.lineups ?? {};
+  #lineupBillboards(now, out) {
+    const { bodies, objects } = this.#lineups;
     if (!bodies && !objects) return;
-    const grid = this.o.arena.grid;
+    const grid = this.#p.arena.grid;
     const floorAt = (x, y, z) => {
       const h = grid?.surfaceAt?.(x, y, {})?.floorH;
       return Number.isFinite(h) ? h : z;
     };
     for (const b of bodyLineupBillboards(bodies, now, floorAt)) out.push(b);
     for (const b of objectLineupBillboards(objects, now, floorAt)) out.push(b);
-  },
+  }
 
   // A lineup from the debug view in front of the eye; nothing (or an empty
   // list) clears it. Gives how many stand in it.
   setLineup(kind, items) {
-    const eye = this.viewOverride ?? this.body;
-    const spots = eye ? makeLineup(items, eye, this.yaw ?? 0) : undefined;
-    this.lineups[kind === 'objects' ? 'objects' : 'bodies'] = spots;
+    const eye = this.#p.eye();
+    const spots = eye ? makeLineup(items, eye, this.#p.pose.yaw ?? 0) : undefined;
+    this.#lineups[kind === 'objects' ? 'objects' : 'bodies'] = spots;
     return spots?.length ?? 0;
-  },
+  }
 
   // The debug view's entries of the frame's billboards.
   billboardDebugEntries() {
-    const c = this;
+    const part = this;
+    const client = this.#p.client;
     return {
       // A row of bodies ({class, model, art, mage, tone, team, pose, label})
       // in front of the eye; nothing clears it.
-      bodyLineup(items) { return c.setLineup('bodies', items); },
+      bodyLineup(items) { return part.setLineup('bodies', items); },
       // A row of Cradle and Keystone looks ({kind, state, team}).
-      objectLineup(items) { return c.setLineup('objects', items); },
-      get cradleAt() { return c.cradleAt ? { ...c.cradleAt } : undefined; },
-      get orbs() { return c.o.client.orbs; },
+      objectLineup(items) { return part.setLineup('objects', items); },
+      get cradleAt() { return part.#cradleAt ? { ...part.#cradleAt } : undefined; },
+      get orbs() { return client.orbs; },
     };
-  },
+  }
 
   // The Escort's Cradle where it is now (extrapolated along its heading),
   // with its state and floor effects; while an escort runs it also stands
   // in the way of bodies.
-  cradleBillboards(now, clientNow, out) {
-    const { arena, client } = this.o;
+  #cradleBillboards(now, clientNow, out) {
+    const { arena, client } = this.#p;
     const escort = client.escort;
     if (!escort?.on) {
-      if (this.cradleBlocks) {
+      if (this.#cradleBlocks) {
         arena.obstacles = undefined;
-        this.cradleBlocks = false;
-        this.cradleLook.reset();
+        this.#cradleBlocks = false;
+        this.#cradleLook.reset();
       }
-      this.cradleAt = undefined;
+      this.#cradleAt = undefined;
       return;
     }
     const at = cradlePosition(escort, clientNow);
-    this.cradleAt = at;
+    this.#cradleAt = at;
     arena.obstacles = [{ x: at.x, y: at.y, z: at.z, r: CRADLE_OBSTACLE.r, h: CRADLE_OBSTACLE.h }];
-    this.cradleBlocks = true;
-    const state = this.cradleLook.update(escort, at, now);
+    this.#cradleBlocks = true;
+    const state = this.#cradleLook.update(escort, at, now);
     out.push({ x: at.x, y: at.y, z: at.z, facing: escort.direction ?? 0, imagenum: 0, step: state.frame, height: 0, noTarget: true, escort: state });
-    for (const fx of this.cradleLook.effects(now)) {
+    for (const fx of this.#cradleLook.effects(now)) {
       out.push({ x: fx.x, y: fx.y, z: fx.z, facing: 0, imagenum: 0, step: fx.frame, height: 0, noTarget: true, fxOnly: true, escort: fx });
     }
-  },
+  }
 
   // What every body of the frame shares.
-  bodyContext(colours) {
-    const { client, character, team } = this.o;
+  #bodyContext(colours) {
+    const { client, character, team } = this.#p;
     const ffa = !isOrder(team);
     return {
       colours,
@@ -425,18 +475,18 @@ export const frameBillboardsMethods = {
       clientNow: client.now?.() ?? Date.now(),
       wallNow: Date.now(),
     };
-  },
+  }
 
   // One remote player's or monster's billboard at its shown position.
-  bodyBillboard(p, now, ctx) {
-    const { arena, client } = this.o;
-    const at = this.remotePlayers.shownAt(p.id);
+  #bodyBillboard(p, now, ctx) {
+    const { arena, client } = this.#p;
+    const at = this.#p.shownAt(p.id);
     if (!at) return undefined;
     const monster = client.monsterOf?.(p.id);
     const goblin = client.arenaEvents?.goblin?.id === p.id ? client.arenaEvents.goblin : undefined;
     const tintFamily = p.npc && !monster ? NPC_TINTS[p.art] : undefined;
     const sinceDeath = p.dead && p.deadSince ? ctx.wallNow - p.deadSince : Infinity;
-    const walking = this.walks.walking({ id: p.id, seenAt: p.seenAt, speed: p.speed }, ctx.clientNow);
+    const walking = this.#walks.walking({ id: p.id, seenAt: p.seenAt, speed: p.speed }, ctx.clientNow);
     const state = bodyState(p, { now, sinceDeath, walking, floats: monster?.floats });
     const imagenum = bodyFrameSet(p.class, p.model, state.pose);
     let z = at.z;
@@ -445,7 +495,8 @@ export const frameBillboardsMethods = {
       x: at.x, y: at.y, z, facing: p.direction ?? 0, imagenum, step: state.step, dying: state.dying, height: state.height,
       fallbackColor: BODY.fallbackColor, bodyId: p.id,
     };
-    const art = bodyArt(p, { monster, tinted: Boolean(tintFamily), looks: this.looks });
+    const looks = this.#looks;
+    const art = bodyArt(p, { monster, tinted: Boolean(tintFamily), looks });
     if (art) {
       b.art = art;
       const scale = lookSizeFactor(art);
@@ -454,7 +505,7 @@ export const frameBillboardsMethods = {
     const order = ctx.ffa || tintFamily || monster || !isOrder(p.team) ? 0 : p.team;
     b.body = { mage: p.mage, tone: p.tone, team: order };
     // Tints stand in while the art is missing.
-    const artReady = art ? Boolean(this.looks?.loaded?.(art) || arena.sprites?.lookRgba?.(art, imagenum, b.facing, b.step, b.dying)) : false;
+    const artReady = art ? Boolean(looks?.loaded?.(art) || arena.sprites?.lookRgba?.(art, imagenum, b.facing, b.step, b.dying)) : false;
     if (!artReady) {
       if (goblin) b.tint = GOBLIN_TINT;
       else if (tintFamily) {
@@ -495,5 +546,5 @@ export const frameBillboardsMethods = {
       emblem: orderEmblem,
     });
     return b;
-  },
-};
+  }
+}

@@ -13,9 +13,8 @@ import { controlsOf } from '../input/fakeInput.mjs';
 import { hudOver } from '../fakeParts.mjs';
 import { serverEventMethods } from '../../../../../../web/src/app/arena/serverEvents.js';
 import { SoundId } from '../../../../../../web/src/app/audio/soundRulesTable.js';
-import { objectivesMethods } from '../../../../../../web/src/app/arena/objectives/objectivesWiring.js';
+import { objectivesOver } from '../objectives/fakeObjectives.mjs';
 import { matchOver } from './fakeMatch.mjs';
-import { EscortHud } from '../../../../../../web/src/app/arena/objectives/escortHud.js';
 
 freshPageEachTest();
 
@@ -505,11 +504,15 @@ test('the minimal pill of a running escort: the escort bar\'s state and clock wi
 });
 
 test('the escort bar\'s match line: "Match n" with no head while playing, the headline and clock once over', () => {
-  const c = Object.assign(controller(), objectivesMethods);
+  const c = controller();
   const s = c.o.client;
-  c.escortHud = new EscortHud();
+  const objectives = objectivesOver({ client: s, team: () => c.o.team });
+  c.cleanups.push(() => objectives.dispose());
+  c.objectiveInfo = (mode, view) => objectives.objectiveInfo(mode, view);
+  const [bar] = objectives.topColumn();
+  const info = { match: bar.querySelector('.obj-match'), head: bar.querySelector('.obj-head') };
   s.escort = { on: true, progressPm: 200 };
-  const line = () => [c.escortHud.info.match.textContent, c.escortHud.info.head.classList.contains('hidden') ? '' : c.escortHud.info.head.textContent];
+  const line = () => [info.match.textContent, info.head.classList.contains('hidden') ? '' : info.head.textContent];
   s.track(stats());
   c.match.matchStatus(1000);
   assert.deepEqual(line(), ['Match 3', '']);
@@ -519,7 +522,7 @@ test('the escort bar\'s match line: "Match n" with no head while playing, the he
   s.track(stats({ state: 1, winner: 1, nextMatch: 30 }));
   c.match.matchStatus(3000);
   assert.deepEqual(line(), ['Match 3', 'Match over - Cinder Vow wins · next match in 30 s']);
-  assert.equal(c.escortHud.info.head.dataset.team, '1');
+  assert.equal(info.head.dataset.team, '1');
 });
 
 // ---- The match-info and player-list keys ----

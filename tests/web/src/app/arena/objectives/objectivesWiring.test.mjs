@@ -6,7 +6,9 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { arenaCells, buildArena } from '../../../../engine/src/fixtures/arena.js';
 import { poolSites } from '../../../../../../web/src/app/arena/combat/casting.js';
-import { customMapOf, objectivesMethods, poolAt, sitesView } from '../../../../../../web/src/app/arena/objectives/objectivesWiring.js';
+import { customMapOf, poolAt, poolMeterView, sitesView } from '../../../../../../web/src/app/arena/objectives/objectivesWiring.js';
+import { installFakeDom } from '../../fakeDom.mjs';
+import { objectivesOver } from './fakeObjectives.mjs';
 
 // Pool 0 lies on cells (9,5) and (10,5); cell (3,2) of room A holds pool 1,
 // which the world does not declare: an inert pool.
@@ -31,12 +33,7 @@ test('the pool at the body: under it, inert, beside it, or none', () => {
 });
 
 function feed({ body = at(9, 5), vitals = {}, character = { class: 2 }, rules = {}, pools = [{ id: 0, team: 2, bias: 40, power: 10 }], biasPace, shrine } = {}) {
-  const c = {
-    o: { arena, character, team: 1, client: { vitals, rules, pools, biasPace } },
-    body,
-    shrineTracker: { shrineMeter: () => shrine },
-  };
-  return objectivesMethods.poolMeterView.call(c, 0);
+  return poolMeterView({ client: { vitals, rules, pools, biasPace }, arena, character, team: 1, body, sites, shrine });
 }
 
 test('the feed gives the pool under the body, biasing while the vitals say so', () => {
@@ -90,7 +87,6 @@ test('grid ids name custom maps and their test copies', () => {
 });
 
 test('a painted spawn map that fails to load warns once and the plan stands in', async () => {
-  const { installFakeDom } = await import('../../fakeDom.mjs');
   const page = installFakeDom();
   const warned = [];
   const warn = console.warn;
@@ -102,16 +98,18 @@ test('a painted spawn map that fails to load warns once and the plan stands in',
     return new Response('missing', { status: 404 });
   };
   try {
-    const c = { o: { arena: { gridId: 107 } }, bodyDetail: { tier: 2 } };
-    assert.equal(objectivesMethods.spawnMap.call(c), undefined);
+    const c = objectivesOver({ arena: { gridId: 107 }, bodyDetail: { tier: 2 } });
+    assert.equal(c.spawnMap(), undefined);
     await new Promise((resolve) => setImmediate(resolve));
     for (let i = 0; i < 200 && !warned.length; i++) await new Promise((resolve) => setImmediate(resolve));
-    assert.equal(objectivesMethods.spawnMap.call(c), undefined);
+    assert.equal(c.spawnMap(), undefined);
+    c.dispose();
     await new Promise((resolve) => setImmediate(resolve));
     assert.deepEqual(warned, ['[warfront] the painted spawn map sundered-marches did not load: the minimap stands in']);
     assert.ok(asked.every((u) => u.includes('/art/spawnmaps.json')), asked.join());
-    const plain = { o: { arena: { gridId: 7 } } };
-    assert.equal(objectivesMethods.spawnMap.call(plain), undefined);
+    const plain = objectivesOver({ arena: { gridId: 7 } });
+    assert.equal(plain.spawnMap(), undefined);
+    plain.dispose();
   } finally {
     console.warn = warn;
     globalThis.fetch = fetchBefore;
@@ -120,7 +118,6 @@ test('a painted spawn map that fails to load warns once and the plan stands in',
 });
 
 test('the rise picker\'s stand-in plan is the arena\'s plan in the picker\'s own floor and edge colours, loaded once', async () => {
-  const { installFakeDom } = await import('../../fakeDom.mjs');
   const page = installFakeDom();
   const painted = [];
   const make = document.createElement.bind(document);
@@ -131,14 +128,15 @@ test('the rise picker\'s stand-in plan is the arena\'s plan in the picker\'s own
   };
   try {
     // Two open cells side by side; the minimap's own art for the grid is missing.
-    const grid = { width: 2, height: 1, isVoid: () => false, isOpen: () => true };
+    const grid = { width: 2, height: 1, isVoid: () => false, isOpen: () => true, fields: () => [0, 0, 0, 0, 0, 0, 0, 0, 0] };
     let asked = 0;
-    const c = { minimap: { host: { grid, gridId: 7, art: { image: async () => { asked += 1; return undefined; } } } } };
-    assert.equal(objectivesMethods.pickerPlan.call(c), undefined);
-    for (let i = 0; i < 50 && !c.pickerPlanState.plan; i++) await new Promise((resolve) => setImmediate(resolve));
-    const plan = objectivesMethods.pickerPlan.call(c);
+    const c = objectivesOver({ arena: { grid, gridId: 7 } }, { art: { image: async () => { asked += 1; return undefined; } } });
+    assert.equal(c.pickerPlan(), undefined);
+    for (let i = 0; i < 50 && !c.pickerPlan(); i++) await new Promise((resolve) => setImmediate(resolve));
+    const plan = c.pickerPlan();
     assert.equal(plan.from, 'grid');
-    assert.equal(objectivesMethods.pickerPlan.call(c), plan);
+    assert.equal(c.pickerPlan(), plan);
+    c.dispose();
     assert.equal(asked, 1, 'loaded once');
     const colours = new Set();
     for (let p = 0; p < painted[0].length; p += 4) colours.add(painted[0].slice(p, p + 3).join(','));
@@ -148,15 +146,17 @@ test('the rise picker\'s stand-in plan is the arena\'s plan in the picker\'s own
   }
 });
 
-// The debug entries over the Warfront state: a controller stand-in with two
+// The debug entries over the Warfront state: the objectives with two
 // waystones, the body in the first one's ring.
 function epicDebug(epic, body = { x: 1000, y: 1000, z: 0 }) {
-  const c = { o: { client: { epic, now: () => 5000 }, arena: {} }, body };
-  Object.assign(c, {
-    waystoneBillboards: objectivesMethods.waystoneBillboards,
-    waystoneStandIns: objectivesMethods.waystoneStandIns,
-  });
-  return objectivesMethods.objectivesDebugEntries.call(c);
+  const page = installFakeDom();
+  try {
+    const objectives = objectivesOver({ client: { epic, now: () => 5000 } }, {}, body);
+    objectives.dispose();
+    return objectives.objectivesDebugEntries();
+  } finally {
+    page.remove();
+  }
 }
 
 const STONES = [

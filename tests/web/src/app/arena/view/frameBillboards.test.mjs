@@ -2,12 +2,13 @@ import { test, describe, beforeEach, afterEach, mock } from 'node:test';
 import assert from 'node:assert/strict';
 import { installMemoryStorage } from '../../memoryStorage.mjs';
 import {
-  bodyArt, bodyState, frameBillboardsMethods, initFrameBillboards, readViewColours, statusMark, titleLine,
+  FrameBillboards, bodyArt, bodyState, readViewColours, statusMark, titleLine,
 } from '../../../../../../web/src/app/arena/view/frameBillboards.js';
 import { EffectDrawers } from '../../../../../../web/src/app/arena/view/effectDrawers.js';
 import { setGuildNamesMode } from '../../../../../../web/src/app/display/guildNames.js';
 import { makeLineup } from '../../../../../../web/src/app/arena/view/debugLineups.js';
 import { RemotePlayers } from '../../../../../../web/src/app/arena/remotePlayers.js';
+import { poseOf } from '../../../../../../web/src/app/arena/input/ownMovement.js';
 import { applyTeamColours, saveTeamLook } from '../../../../../../web/src/app/display/hudSettings.js';
 import { RemoteMotion } from '../../../../../../web/engine/src/rules/remoteMotion.js';
 import { bodyFrameSet } from '../../../../../../web/engine/src/game/bodies.js';
@@ -54,14 +55,28 @@ function fakeClient(changes = {}) {
   };
 }
 
-function controllerWith({ client = fakeClient(), team = 1, character = { class: 0 }, arena = buildArena(), body = { x: 100, y: 100, z: 0 } } = {}) {
-  const c = Object.create(frameBillboardsMethods);
-  Object.assign(c, { o: { client, arena, team, character }, running: true, cleanups: [], body });
+// A stand-in controller with the frame's billboards made on it, beside the
+// effect drawers they ask for the effects; the objectives' billboards
+// (`orbBillboards`, `waystoneBillboards`) are the stand-in's fields, set by a
+// test.
+function controllerWith({
+  client = fakeClient(), team = 1, character = { class: 0 }, arena = buildArena(), body = { x: 100, y: 100, z: 0 }, book = null, ...options
+} = {}) {
+  const c = { o: { client, arena, team, character }, running: true, body, yaw: 0, crouching: false };
+  c.orbBillboards = () => [];
+  c.waystoneBillboards = () => [];
   c.remotePlayers = new RemotePlayers({ client, running: () => c.running, clientConfigAnswered: () => {} }, { now: NOW, load: async () => 'off' });
   c.effectDrawers = new EffectDrawers({
     client, arena, book: null, sounds: null, character, team: () => team, pose: c, shownAt: (id) => c.remotePlayers.shownAt(id),
   });
-  initFrameBillboards(c);
+  c.frameBillboards = new FrameBillboards({
+    client, arena, book, character, team, pose: poseOf(c), eye: () => c.body,
+    clientConfigTick: (now) => c.remotePlayers.clientConfigTick(now), placeRemotes: (now, dt) => c.remotePlayers.placeRemotes(now, dt),
+    shownAt: (id) => c.remotePlayers.shownAt(id), monsterOf: (id) => client.monsterOf(id),
+    bodyBillboards: (now, placed, mask) => c.effectDrawers.bodyBillboards(now, placed, mask),
+    spellBillboards: (now, blending) => c.effectDrawers.spellBillboards(now, blending), drawsMark: (ultimate, key) => c.effectDrawers.drawsMark(ultimate, key),
+    orbBillboards: (now, positionOf) => c.orbBillboards(now, positionOf), waystoneBillboards: (now) => c.waystoneBillboards(now),
+  }, options);
   return c;
 }
 
@@ -71,7 +86,7 @@ const remote = (id, changes = {}) => ({
 });
 
 function bodiesOf(c, now = NOW) {
-  return c.billboards(now, 0.016).filter((b) => b.bodyId !== undefined);
+  return c.frameBillboards.billboards(now, 0.016).filter((b) => b.bodyId !== undefined);
 }
 
 describe('dying and ghosts', () => {
@@ -222,7 +237,7 @@ describe('pool labels', () => {
   for (const [name, eye, expected] of cases) {
     test(name, () => {
       const c = controllerWith({ body: { ...eye, z: 0 } });
-      const labels = c.billboards(NOW, 0.016).filter((b) => b.labelOnly);
+      const labels = c.frameBillboards.billboards(NOW, 0.016).filter((b) => b.labelOnly);
       assert.deepEqual(labels.map((b) => b.nameplate)[0], expected);
       if (expected) assert.deepEqual([labels[0].x, labels[0].y, labels[0].z], [608, 352, 40]);
     });
@@ -231,7 +246,7 @@ describe('pool labels', () => {
   test("a biased pool is labelled in its order's colour", () => {
     const client = fakeClient({ pools: [{ id: 0, team: 2, bias: 40, power: 1 }] });
     const c = controllerWith({ client, body: { x: 100, y: 352, z: 0 } });
-    const [label] = c.billboards(NOW, 0.016).filter((b) => b.labelOnly);
+    const [label] = c.frameBillboards.billboards(NOW, 0.016).filter((b) => b.labelOnly);
     assert.deepEqual(label.nameplate, { text: '◆ Moon Veil pool 40%', color: '#fff' });
   });
 });
@@ -239,7 +254,7 @@ describe('pool labels', () => {
 test("the shrine pedestal carries its Keystone look from the client's shrine state", () => {
   const client = fakeClient({ shrines: [{ id: 1, team: 2, bias: 0, power: 3 }, { id: 255, team: 0, bias: 0 }] });
   const c = controllerWith({ client });
-  const shrine = c.billboards(NOW, 0.016).find((b) => b.keystone);
+  const shrine = c.frameBillboards.billboards(NOW, 0.016).find((b) => b.keystone);
   assert.deepEqual(shrine.keystone, { state: 'broken', frame: shrine.keystone.frame, team: 2 });
   assert.equal(shrine.colorTable, 4, 'no bias: the neutral table');
 });
@@ -271,7 +286,7 @@ test('the effects get the bodies where they are drawn; roots the Druid effects d
       return [{ x: 4, y: 5, z: 6, druid: true }];
     },
   };
-  const list = c.billboards(NOW, 0.016);
+  const list = c.frameBillboards.billboards(NOW, 0.016);
   assert.deepEqual(calls.control, {
     me: 11, at: { x: 300, y: 320, z: 0 }, own: { x: 100, y: 100, z: 0 }, held: true, free: false, skipRoot: true, skipStun: false,
   });
@@ -288,7 +303,7 @@ test('spell effects are told whether the arena blends, and come after the bodies
   const c = controllerWith({ client, arena });
   c.effectDrawers.fx = { blending: false, billboards() { return [{ x: 0, y: 0, z: 0, spell: this.blending }]; } };
   c.effectDrawers.objects.billboards = (now, blending) => [{ x: 0, y: 0, z: 0, sign: blending }];
-  const list = c.billboards(NOW, 0.016);
+  const list = c.frameBillboards.billboards(NOW, 0.016);
   const kinds = list.map((b) => (b.bodyId !== undefined ? 'body' : b.spell !== undefined ? `spell ${b.spell}` : b.sign !== undefined ? `sign ${b.sign}` : 'other'));
   assert.deepEqual(kinds.filter((k) => k !== 'other'), ['body', 'spell true', 'sign true']);
 });
@@ -303,14 +318,14 @@ test('the view colours are read at most every 2 s, and at once after a team-colo
     delete globalThis.getComputedStyle;
   });
   const c = controllerWith();
-  assert.equal(c.colours(NOW).team1, '#111');
+  assert.equal(c.frameBillboards.colours(NOW).team1, '#111');
   props['--vq-view-team-sable'] = '#222';
-  assert.equal(c.colours(NOW + 1999).team1, '#111', 'not again within 2 s');
-  assert.equal(c.colours(NOW + 2000).team1, '#222');
+  assert.equal(c.frameBillboards.colours(NOW + 1999).team1, '#111', 'not again within 2 s');
+  assert.equal(c.frameBillboards.colours(NOW + 2000).team1, '#222');
   props['--vq-view-team-sable'] = '#333';
   applyTeamColours({ ffa: false, team: 1 }, { mode: 'allies' });
-  assert.equal(c.colours(NOW + 2100).team1, '#333', 'a team-colour change is read at once');
-  for (const cleanup of c.cleanups) cleanup();
+  assert.equal(c.frameBillboards.colours(NOW + 2100).team1, '#333', 'a team-colour change is read at once');
+  c.frameBillboards.dispose();
   applyTeamColours(undefined, { mode: 'normal' });
 });
 
@@ -397,8 +412,7 @@ describe('the art a body wears', () => {
     const client = fakeClient();
     client.players.set(5, remote(5, { class: 5 }));
     client.players.set(6, remote(6, { npc: true, art: 'spirit-wolf' }));
-    const c = controllerWith({ client });
-    c.looks = looks(['druid']);
+    const c = controllerWith({ client, looks: looks(['druid']) });
     const [druid, wolf] = bodiesOf(c);
     assert.deepEqual([druid.art, druid.drawScale], ['druid', 0.84]);
     assert.equal(wolf.art, undefined);
@@ -410,20 +424,19 @@ describe('marks, lineups, the Cradle and the order of the list', () => {
   test('meteor marks come after the bodies and before the effects, masked through the mark masks', () => {
     const client = fakeClient({ eventMarks: [{ kind: 1, x: 500, y: 500, z: 0, radius: 100, at: WALL + 3000, targetId: 11 }], ultMarks: new Map() });
     client.players.set(5, remote(5));
-    const c = controllerWith({ client });
-    c.o.book = { get: (id) => (id === 2 ? { rec: { imagenum: 9 } } : undefined) };
     const covered = new Uint8Array(24 * 24);
     for (let j = 0; j < 24; j++) for (let i = 12; i < 24; i++) covered[j * 24 + i] = 1;
     const calls = [];
-    c.markMasks = {
+    const markMasks = {
       get(arena, m, eye) {
         calls.push(['get', m.kind, eye]);
         return { x0: m.x - m.radius, y0: m.y - m.radius, cell: (2 * m.radius) / 24, covered };
       },
       endFrame() { calls.push(['end']); },
     };
+    const c = controllerWith({ client, book: { get: (id) => (id === 2 ? { rec: { imagenum: 9 } } : undefined) }, markMasks });
     c.effectDrawers.controlFx = { billboards: () => [{ x: 0, y: 0, z: 0, control: true }] };
-    const list = c.billboards(NOW, 0.016);
+    const list = c.frameBillboards.billboards(NOW, 0.016);
     const flames = list.filter((b) => b.fx?.spell === 2);
     assert.ok(flames.length > 0 && flames.length < 14, 'the half the mask leaves out is not drawn');
     assert.ok(flames.every((b) => b.x >= 500));
@@ -436,12 +449,11 @@ describe('marks, lineups, the Cradle and the order of the list', () => {
     const client = fakeClient({ eventMarks: [{ kind: 1, x: 500, y: 500, z: 0, radius: 100, at: WALL + 3000, targetId: 0 }], ultMarks: new Map() });
     const arena = buildArena();
     arena.sprites = { skinArtSet: { ready: () => true } };
-    const c = controllerWith({ client, arena });
     const covered = new Uint8Array(24 * 24).fill(1);
     const mask = { x0: 400, y0: 400, cell: 200 / 24, covered };
-    c.markMasks = { get: () => mask, endFrame() {} };
-    const decals = c.billboards(NOW, 0.016).filter((b) => b.decal);
-    const again = c.billboards(NOW + 16, 0.016).filter((b) => b.decal);
+    const c = controllerWith({ client, arena, markMasks: { get: () => mask, endFrame() {} } });
+    const decals = c.frameBillboards.billboards(NOW, 0.016).filter((b) => b.decal);
+    const again = c.frameBillboards.billboards(NOW + 16, 0.016).filter((b) => b.decal);
     assert.equal(decals.length, 1);
     assert.deepEqual([decals[0].decal.mask.n, decals[0].decal.mask.bits, decals[0].decal.mask.x0], [24, covered, 400]);
     assert.equal(again[0].decal.mask, decals[0].decal.mask, 'one record per mask');
@@ -449,10 +461,9 @@ describe('marks, lineups, the Cradle and the order of the list', () => {
 
   test('the debug lineups stand in a row in front of the eye until cleared', () => {
     const c = controllerWith({ body: { x: 1000, y: 1000, z: 0 } });
-    c.yaw = 0;
-    assert.equal(c.setLineup('bodies', [{ model: 0, label: 'a' }, { model: 1, art: 'wild-turkey', pose: 'crouch' }]), 2);
-    assert.equal(c.setLineup('objects', [{ kind: 'cradle', state: 'moving', team: 2 }, { kind: 'keystone', state: 'broken', team: 1 }]), 2);
-    const list = c.billboards(NOW, 0.016);
+    assert.equal(c.frameBillboards.setLineup('bodies', [{ model: 0, label: 'a' }, { model: 1, art: 'wild-turkey', pose: 'crouch' }]), 2);
+    assert.equal(c.frameBillboards.setLineup('objects', [{ kind: 'cradle', state: 'moving', team: 2 }, { kind: 'keystone', state: 'broken', team: 1 }]), 2);
+    const list = c.frameBillboards.billboards(NOW, 0.016);
     const bodies = list.filter((b) => b.body && b.bodyId === undefined && b.nameplate?.minor);
     assert.equal(bodies.length, 2);
     assert.ok(bodies.every((b) => Math.abs(b.x - 1192) < 1e-9), 'one row, 192 ahead along the facing (+x)');
@@ -462,9 +473,9 @@ describe('marks, lineups, the Cradle and the order of the list', () => {
     const keystone = list.filter((b) => b.keystone).at(-1);
     assert.deepEqual([cradle.escort.state, cradle.escort.team], ['moving', 2]);
     assert.deepEqual([keystone.keystone.state, keystone.keystone.team], ['broken', 1]);
-    c.setLineup('bodies', undefined);
-    c.setLineup('objects', []);
-    assert.equal(c.billboards(NOW, 0.016).filter((b) => b.escort || (b.body && b.bodyId === undefined)).length, 0);
+    c.frameBillboards.setLineup('bodies', undefined);
+    c.frameBillboards.setLineup('objects', []);
+    assert.equal(c.frameBillboards.billboards(NOW, 0.016).filter((b) => b.escort || (b.body && b.bodyId === undefined)).length, 0);
   });
 
   test('the Cradle stands where it has rolled since its report, blocks bodies while the escort runs, then is gone', () => {
@@ -474,7 +485,7 @@ describe('marks, lineups, the Cradle and the order of the list', () => {
     const c = controllerWith({ client, arena });
     c.effectDrawers.fx = { billboards: () => [{ x: 0, y: 0, z: 0, spell: true }] };
     c.waystoneBillboards = () => [{ x: 0, y: 0, z: 0, waystone: { set: 'owned-idle' } }];
-    const list = c.billboards(NOW, 0.016);
+    const list = c.frameBillboards.billboards(NOW, 0.016);
     const cradle = list.find((b) => b.escort);
     // Heading a quarter turn: along -x at 55 units a second for 0.2 s.
     assert.ok(Math.abs(cradle.x - (1000 - 11)) < 1e-9 && Math.abs(cradle.y - 1000) < 1e-9);
@@ -484,7 +495,7 @@ describe('marks, lineups, the Cradle and the order of the list', () => {
     assert.deepEqual(kinds, ['spell', 'cradle', 'waystone']);
 
     client.escort = undefined;
-    assert.equal(c.billboards(NOW + 16, 0.016).some((b) => b.escort), false);
+    assert.equal(c.frameBillboards.billboards(NOW + 16, 0.016).some((b) => b.escort), false);
     assert.equal(arena.obstacles, undefined);
   });
 
@@ -492,8 +503,8 @@ describe('marks, lineups, the Cradle and the order of the list', () => {
     const client = fakeClient();
     client.players.set(5, remote(5, { x: 300, y: 320 }));
     const c = controllerWith({ client });
-    c.shrineTracker = { billboards: (now, posOf) => [{ x: 0, y: 0, z: 0, orbAt: [posOf(5), posOf(11), posOf(99)] }] };
-    const orb = c.billboards(NOW, 0.016).find((b) => b.orbAt);
+    c.orbBillboards = (now, posOf) => [{ x: 0, y: 0, z: 0, orbAt: [posOf(5), posOf(11), posOf(99)] }];
+    const orb = c.frameBillboards.billboards(NOW, 0.016).find((b) => b.orbAt);
     assert.deepEqual(orb.orbAt, [{ x: 300, y: 320, z: 0, height: 64 }, { x: 100, y: 100, z: 0, height: 64 }, undefined]);
   });
 });
