@@ -14,23 +14,29 @@ import assert from 'node:assert/strict';
 import { fileURLToPath } from 'node:url';
 import { startApp } from './harness.mjs';
 import { xScreen } from './xScreen.mjs';
+import { startWayland, waylandScreen } from './wayland.mjs';
 import { startTourWorld } from '../support/screenTour.mjs';
 import { privateMap, privateMatchHandlers, privateMatchState } from '../fake-server/privateMatch.mjs';
 
 const OPEN_CMD = `${process.execPath} ${fileURLToPath(new URL('../browser/openByFetch.mjs', import.meta.url))}`;
 
 let world;
+// The app played and its display's hands: the X display's unless a test
+// plays on the Wayland lane.
 let app;
 let screen;
 let home;
-let pm;
+const startLane = async (desktop, screenOf) => {
+  app = await startApp({ game: world.game, env: { MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: OPEN_CMD }, desktop });
+  screen = screenOf(app);
+  home = await app.driver.getCurrentUrl();
+  return app;
+};
 before(async () => {
   world = await startTourWorld();
-  pm = privateMatchState({ maps: [privateMap(9, 'Keep', ['conquest', 'ctf'])] });
+  const pm = privateMatchState({ maps: [privateMap(9, 'Keep', ['conquest', 'ctf'])] });
   world.game.handle('privateAction', privateMatchHandlers(pm).privateAction);
-  app = await startApp({ game: world.game, env: { MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: OPEN_CMD } });
-  screen = xScreen(app);
-  home = await app.driver.getCurrentUrl();
+  await startLane(undefined, xScreen);
 });
 after(async () => {
   await app?.stop();
@@ -77,29 +83,45 @@ async function signedIn(ui) {
   await shown(painted ? '.mw-sanctum[data-place="study"]' : '.mw-sanctum-plain[data-place="study"]');
 }
 
-test('the painted Grimoire: a socket clicked, then a spell, readies it there; Save sends the keys; Esc, then "Enter the Tavern"', async () => {
+// The painted Grimoire from the Sanctum and back, then the tavern; the
+// spell readied on the empty socket `socket`.
+async function playGrimoire(socket) {
+  const at = `[data-control="socket-${socket}"]`;
   await signedIn('classic');
   await clickOn('.mw-sanctum [data-action="grimoire"], .mw-sanctum [data-control="grimoire"]');
-  await shown('.mw-grimoire-spells [data-control="socket-5"]');
-  assert.equal(await app.run(() => document.querySelector('[data-control="socket-5"]').title), 'Empty - key 5');
+  await shown(`.mw-grimoire-spells ${at}`);
+  assert.equal(await app.run((sel) => document.querySelector(sel).title, at), `Empty - key ${socket}`);
   const spell = await app.run(() => {
     const rows = [...document.querySelectorAll('.mw-gr-row')];
     return rows.at(-1).dataset.control;
   });
   const name = await textOf(`.mw-gr-row[data-control="${spell}"]`);
-  await clickOn('[data-control="socket-5"]');
+  await clickOn(at);
   await clickOn(`.mw-gr-row[data-control="${spell}"]`);
-  await app.until('the spell on key 5', (n) => document.querySelector('[data-control="socket-5"]')?.title.startsWith(`${n} on key 5`), { args: [name] });
+  await app.until('the spell on its key', (sel, n, key) => document.querySelector(sel)?.title.startsWith(`${n} on key ${key}`), { args: [at, name, socket] });
   assert.equal(await textOf('.mw-gr-status'), 'Changes not saved yet.');
   await clickOn('.mw-grimoire [data-control="save"]');
   const saved = await session().next((m) => m.type === 'saveCharacter', { seen: true });
-  assert.equal(saved.spellKeys[4].spell ?? saved.spellKeys[4], Number(spell.slice('spell-'.length)));
+  assert.equal(saved.spellKeys[socket - 1].spell ?? saved.spellKeys[socket - 1], Number(spell.slice('spell-'.length)));
   await app.until('saved', () => document.querySelector('.mw-gr-status')?.textContent === 'Saved.');
   await screen.press('Escape');
   await shown('.mw-sanctum[data-place="study"]');
   await clickOn('.mw-sanctum [data-control="enter"]');
   await shown('.mw-tavern[data-place="tavern"] [role="listbox"] [role="option"]');
   await app.assertClean();
+}
+
+test('the painted Grimoire: a socket clicked, then a spell, readies it there; Save sends the keys; Esc, then "Enter the Tavern"', () => playGrimoire(5));
+
+test('the same on Wayland, through the seat\'s pointer and keyboard', async (t) => {
+  const onX = { app, screen, home };
+  t.after(async () => {
+    if (app !== onX.app) await app.stop();
+    ({ app, screen, home } = onX);
+  });
+  await startLane(startWayland, waylandScreen);
+  // Another socket: the save on the X display readied the fifth.
+  await playGrimoire(6);
 });
 
 test('the painted tavern: its Create tab hosts a private match; an order picked and Enter go into the arena on it', async () => {
@@ -190,7 +212,7 @@ test('the quests panel: Reroll, then yes on its question, rerolls the daily', as
   await app.assertClean();
 });
 
-test('the Controls panel: a key box clicked takes the key pressed next, kept for the next start', async () => {
+test('the Controls panel: a key box clicked takes the key pressed next; in the arena that key picks the spell', async () => {
   await signedIn('modern');
   await clickOn('.topbar .audio-menu > button');
   await shown('.topbar .audio-panel .controls-btn');
@@ -206,5 +228,17 @@ test('the Controls panel: a key box clicked takes the key pressed next, kept for
   await app.until('J bound', (sel) => document.querySelector(sel)?.textContent === 'J', { args: [box] });
   const kept = JSON.parse(await app.run(() => localStorage.getItem('vq.keys')));
   assert.deepEqual(kept?.slot1, ['Digit2', 'KeyJ']);
+  await clickOn('.controls-panel .wn-close');
+  await gone('.controls-panel');
+  await screen.press('Escape');
+  await gone('.topbar .audio-panel');
+
+  await clickOn('.mw-card[data-slot="2"] button.mw-card-play');
+  await clickOn('.panel.arena[data-arena="5"]');
+  await clickOn('button.enter-arena');
+  await app.until('the arena drawn', () => window.vqGame?.presented > 0 && document.body.classList.contains('playing') && !document.querySelector('.arena-loading'));
+  await app.until('the first spell picked', () => document.querySelector('.spellbar > div:nth-child(1)')?.classList.contains('selected'));
+  await screen.press('j');
+  await app.until('the second spell picked by J', () => document.querySelector('.spellbar > div:nth-child(2)')?.classList.contains('selected'));
   await app.assertClean();
 });
