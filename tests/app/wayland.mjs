@@ -219,6 +219,13 @@ export function waylandScreen(app) {
       await hands.send(`keydown ${key}`);
       await hands.send(`keyup ${key}`);
     },
+    // Text typed key by key (letters and digits: each its own keysym name).
+    async type(text) {
+      for (const key of text) {
+        await hands.send(`keydown ${key}`);
+        await hands.send(`keyup ${key}`);
+      }
+    },
   };
 }
 

@@ -67,6 +67,8 @@ export function xScreen(app) {
     keyDown: (key) => xdotool('keydown', key),
     keyUp: (key) => xdotool('keyup', key),
     press: (key) => xdotool('key', key),
+    // Text typed key by key into what has the focus.
+    type: (text) => xdotool('type', '--delay', '30', text),
   };
   return screen;
 }

@@ -13,14 +13,12 @@
 // A place in the arena is held when the socket goes (heldPlaces.mjs;
 // `holdMs`, `clock`), and the match goes on where it was once resumed.
 import { startFakeServer } from './server.mjs';
-import { accountRoutes, audioRoutes, characterSlots, ticketSignIn } from './scripts.mjs';
+import { accountRoutes, audioRoutes, characterSlots, everySound, everyTrack, ticketSignIn } from './scripts.mjs';
 import { ARENA_PLAYER_ID, arenaSite } from './arena.mjs';
 import { mwArtRoutes } from './art.mjs';
 import { onlinePlayer, tavernArena, tavernHandlers, tavernState } from './tavern.mjs';
 import { FOE_ID, FOE_NAME, FOE_ORDER, scriptedArena, scriptedMatch } from './scriptedMatch.mjs';
 import { placeHolder } from './heldPlaces.mjs';
-import { soundProvenance } from '../../web/src/app/audio/soundProvenance.js';
-import { musicCredits } from '../../web/src/app/audio/musicCredits.js';
 
 export const ACCOUNT = 'alice';
 export const DISCORD_NAME = 'Alice';
@@ -39,8 +37,8 @@ export const MIRA = Object.freeze({ name: CHARACTER, class: 2, level: 7, lists: 
 export async function startScriptedMatchServer({
   discord = false, art = false, admin = false, soundSeconds = 0.05, musicSeconds = 0.05, moreArenas = [], holdMs, clock,
 } = {}) {
-  const sounds = Object.fromEntries(soundProvenance.map(({ file }) => [file, { seconds: soundSeconds }]));
-  const music = Object.fromEntries(musicCredits.flatMap(({ key, also = [] }) => [key, ...also]).map((key) => [key, { seconds: musicSeconds }]));
+  const sounds = everySound(soundSeconds);
+  const music = everyTrack(musicSeconds);
   const state = { session: { enabled: discord, smoke: false }, wsDown: false, desktopAccount: ACCOUNT, desktopName: DISCORD_NAME };
   const site = arenaSite({ arena: scriptedArena() });
   const game = await startFakeServer({

@@ -1,6 +1,8 @@
 // Scripted answers of the fake game server, shared by the client tests.
 import { createHash } from 'node:crypto';
 import { wavTone } from '../web/engine/src/fixtures/wav.js';
+import { musicCredits } from '../../web/src/app/audio/musicCredits.js';
+import { soundProvenance } from '../../web/src/app/audio/soundProvenance.js';
 
 // Answers an authenticate (or tokenResume) with the sign-in batch; `tips`
 // (the account's tips record: {flags, gapSec, quietSec, seen ids}) follows
@@ -147,6 +149,17 @@ export function ticketSignIn(state, { username = 'alice', playerId = 7, anyPassw
     }
     session.send(...out);
   };
+}
+
+// Every track and every sound the page may play, each a tone of `seconds`:
+// the `music` and `sounds` of audioRoutes for a server whose page goes
+// anywhere (a recording the page asks for and misses is reported to the
+// server as a fault).
+export function everyTrack(seconds) {
+  return Object.fromEntries(musicCredits.flatMap(({ key, also = [] }) => [key, ...also]).map((key) => [key, { seconds }]));
+}
+export function everySound(seconds) {
+  return Object.fromEntries(soundProvenance.map(({ file }) => [file, { seconds }]));
 }
 
 // The sound side of a game server: the derived sound table (`table`, a list

@@ -16,7 +16,7 @@ import { toSignInForm, toTavern, signIn } from '../browser/gamePage.mjs';
 import { enterArena } from '../browser/arenaPage.mjs';
 import { startFakeServer } from '../fake-server/server.mjs';
 import { mwArtRoutes } from '../fake-server/art.mjs';
-import { accountRoutes, audioRoutes, characterStore, ticketSignIn } from '../fake-server/scripts.mjs';
+import { accountRoutes, audioRoutes, characterStore, everySound, everyTrack, ticketSignIn } from '../fake-server/scripts.mjs';
 import { arenaSite, ARENA_PLAYER_ID } from '../fake-server/arena.mjs';
 import { matchArenaHandlers, matchEnd, matchPlayer, matchStats, stayWrapup } from '../fake-server/match.mjs';
 import { vitals, progress } from '../fake-server/hud.mjs';
@@ -79,11 +79,12 @@ export async function startTourWorld() {
   pages.calendar = { json: calendarAnswer() };
   const game = await startFakeServer({
     routes: {
-      ...accountRoutes(state), ...audioRoutes({ music: { Menu: {}, Chat: {}, Play: {} } }), ...artRoutesWithKitScreens(art),
+      ...accountRoutes(state), ...audioRoutes({ music: everyTrack(0.05), sounds: everySound(0.05) }), ...artRoutesWithKitScreens(art),
       ...site.routes, ...hallRoutes(pages),
     },
   });
-  const characters = characterStore({ 2: MIRA });
+  // Her own copy: saving changes her.
+  const characters = characterStore({ 2: { ...MIRA } });
   const spellbook = spellbookServer(characters);
   const tavern = tavernHandlers(tavernState({
     arenas: [tavernArena(5, 'Ring of Stones', 7, { players: 1 })],
@@ -122,6 +123,10 @@ export async function startTourWorld() {
   return {
     game,
     url: game.url,
+    // The tournaments' world (its state may be changed) and the progress
+    // answers (what the server received).
+    tourneys,
+    progress: progressAnswers,
     // The screen art under these prefixes answers 404 until changed.
     holdArt: (prefixes) => { art.hidden = prefixes; },
     // While down, the page gets no ticket for a new socket.

@@ -3,6 +3,7 @@
 import { dom } from '../ui/dom.js';
 import { StageBar } from '../ui/stage.js';
 import { wheelPages } from '../ui/scrolling.js';
+import { dropTarget } from '../ui/dropTarget.js';
 import { ultimateIconElement } from '../ui/ultimateIcons.js';
 import { WalkingFigure, figureView } from '../character/looks/figures.js';
 import { toneSwatch } from '../character/looks/toneButtons.js';
@@ -113,15 +114,7 @@ function drawSockets(g, sockets) {
       e.preventDefault();
       g.act(`empty-${i + 1}`);
     });
-    p.el.addEventListener('dragover', (e) => {
-      if (s.disabled) return;
-      e.preventDefault();
-      e.dataTransfer.dropEffect = 'copy';
-    });
-    p.el.addEventListener('drop', (e) => {
-      e.preventDefault();
-      g.act(`drop-${i + 1}`, e.dataTransfer.getData('text/plain'));
-    });
+    dropTarget(p.el, { open: () => !s.disabled, drop: (text) => g.act(`drop-${i + 1}`, text) });
   });
 }
 

@@ -2,6 +2,7 @@
 // chooser, the Spirit Companion's form and the known spells by list.
 // Shared by the spellbook, the arena's character sheet and the tavern.
 import { dom } from '../../ui/dom.js';
+import { dropTarget } from '../../ui/dropTarget.js';
 import { keyBindings, slotKeyLabels } from '../../input/keyBindings.js';
 import { ultimateCards } from './ultimateChooser.js';
 import { classById } from '../../../../engine/src/game/classes/classes.js';
@@ -84,11 +85,11 @@ export function readiedTab(options) {
       title,
     }, pick, clear);
     el.addEventListener('click', () => options.onSelect?.(i));
-    el.addEventListener('dragover', (e) => e.preventDefault());
-    el.addEventListener('drop', (e) => {
-      e.preventDefault();
-      const spell = droppedSpell(e.dataTransfer?.getData('text/plain'), known);
-      if (spell !== undefined) options.onReady?.(i, spell);
+    dropTarget(el, {
+      drop: (text) => {
+        const spell = droppedSpell(text, known);
+        if (spell !== undefined) options.onReady?.(i, spell);
+      },
     });
     slotEls.push(el);
   }
