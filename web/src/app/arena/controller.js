@@ -46,7 +46,7 @@ import { frameBillboardsMethods, initFrameBillboards } from './view/frameBillboa
 import { ArenaHud } from './hud/refresh.js';
 import { ArenaCasting } from './combat/casting.js';
 import { effectDrawerMethods, initEffectDrawers } from './view/effectDrawers.js';
-import { initServerEvents, serverEventMethods } from './serverEvents.js';
+import { ServerEvents } from './serverEvents.js';
 import { ArtReadiness } from './view/artReadiness.js';
 import { StripWorkers } from './view/stripWorkers.js';
 import { RendererChoice } from './view/rendererSwitch.js';
@@ -193,11 +193,12 @@ export class ArenaController {
     // 1. The own body where the server put it.
     this.body = { x: spawn?.x ?? 0, y: spawn?.y ?? 0, z: spawn?.z ?? 0, vz: 0, grounded: true };
     // The HUD first: every part may log a line or show a toast; until it is
-    // started in the page, it drops them.
+    // started in the page, it drops them. Its first lines come before the
+    // server's events (and their feed) are made.
     this.hud = partMade('hud', new ArenaHud({
       client, book: o.book ?? null, listing: listing ?? null, character: o.character ?? null, team: o.team ?? null, arena,
-      running: () => this.running, body: () => this.body, aimTarget: () => this.aimTarget, matchExpGap: () => this.matchExpGap,
-      feed: () => this.feed, clearKeys: () => this.controls.clearKeys(), layoutMinimap: () => this.minimap?.layout(),
+      running: () => this.running, body: () => this.body, aimTarget: () => this.aimTarget, matchExpGap: () => this.serverEvents?.matchExpGap(),
+      feed: () => this.serverEvents?.feed(), clearKeys: () => this.controls.clearKeys(), layoutMinimap: () => this.minimap?.layout(),
       runningNow: () => this.casting.runningNow(), castFreeForAll: () => this.casting.castFreeForAll(), feedCasting: () => this.casting.feedCasting(),
       openSlotMenu: (i) => this.casting.openSlotMenu(i), selectSlot: (i) => this.controls.selectSlot(i), requestLock: () => this.controls.requestLock(),
       hudCommand: (text) => this.hudCommand(text), adminCommand: (text) => this.admin.adminCommand(text),
@@ -337,14 +338,35 @@ export class ArenaController {
     this.bindClient();
     this.hud.start(this.root);
     this.cleanups.push(() => this.hud.dispose());
-    initServerEvents(this, { readSlots: readiedSlots });
+    // The server's events, once the HUD is in the page: they draw on its layer.
+    this.serverEvents = partMade('serverEvents', new ServerEvents({
+      client, book: o.book ?? null, sounds: o.sounds ?? null, arena, listing: listing ?? null, team: o.team ?? null, character: o.character ?? null,
+      slot: o.slot, root: this.root, topBar: this.topBar, running: () => this.running, leaving: () => this.leaving, compact: () => this.compact,
+      body: () => this.body, camera: () => this.camera, takeSpellKeys: (keys) => { this.spellKeys = readiedSlots(keys); },
+      pieces: () => this.hud.pieces(), feedbackWith: (feedback) => this.hud.feedbackWith(feedback), sinkToasts: (sink) => this.hud.sinkToasts(sink),
+      logLine: (text, cls, category) => this.hud.logLine(text, cls, category), logParts: (parts, cls, category, source) => this.hud.logParts(parts, cls, category, source),
+      toast: (text, tone) => this.hud.toast(text, tone), who: (id, cap, text) => this.hud.who(id, cap, text), orderOf: (id) => this.hud.orderOf(id),
+      chatFreeForAll: () => this.hud.chatFreeForAll(), hudNow: () => this.hud.hudNow(), refreshHud: (now, force) => this.hud.refreshHud(now, force),
+      effectLanded: (id) => this.hud.effectLanded(id), healNote: (text, cls, ms) => this.hud.healNote(text, cls, ms),
+      spellBarWild: (wild, flash) => this.hud.spellBarWild(wild, flash), chatPanel: () => this.hud.chatPanel(),
+      shownAt: (id) => this.remotePlayers.shownAt(id), forgetShown: (id) => this.remotePlayers.forget(id), lastCastAt: () => this.casting.lastCastAt(),
+      poolUnder: () => this.casting.poolUnder(), syncBar: () => this.casting.syncBar(), cast: (tapped) => this.casting.cast(tapped),
+      selectSlot: (index) => this.controls.selectSlot(index), refreshSheet: () => this.sheet.refreshSheet(), trigger: (id, now) => this.tips.trigger(id, now),
+      matchAlert: (text) => this.match.matchAlert(text), playerListEl: () => this.panels.playerListEl(),
+      shrineChanged: (...a) => this.shrineTracker.shrineChanged(...a), touchUltState: (...a) => this.touch.ultState(...a),
+      fxProjectile: (...a) => this.fx.projectile(...a), fxImpact: (...a) => this.fxImpact(...a), fxTargeted: (...a) => this.fxTargeted(...a),
+      fxBolt: (...a) => this.fxBolt(...a), fxEffect: (...a) => this.fxEffect(...a), fxStatus: (...a) => this.fxStatus(...a),
+      fxUltimate: (...a) => this.fxUltimate(...a), aegis: (...a) => this.controlFx.aegis(...a), bardSong: (song, now) => this.bardFx.song(song, now, this.drawerCtx()),
+      spellObjects: (...a) => this.objects.apply(...a), runePlaced: (...a) => this.launchRunes.placed(...a), runeGone: (id) => this.launchRunes.gone(id),
+    }));
+    this.cleanups.push(() => this.serverEvents.dispose());
     this.match = partMade('match', new ArenaMatch({
       client, listing: listing ?? null, character: o.character ?? null, arena, sounds: o.sounds ?? null, mwResults: o.mwResults ?? (() => false),
       team: () => o.team, root: this.root, configRows: this.configRows, running: () => this.running, compact: () => this.compact,
       leave: () => this.leave(), clearHeld: () => this.#clearHeld(), toast: (text, tone) => this.hud.toast(text, tone),
       chatFreeForAll: () => this.hud.chatFreeForAll(), sitesForm: (form) => this.hud.sitesForm(form), sitesShowing: () => this.hud.sitesShowing(),
-      plainName: (id) => this.plainName(id), banner: (item, now) => this.banners.show(item, now), noticeLines: (lines) => this.notices.lines(lines),
-      ultOf: (id) => this.ultFiredBy.get(id), showHudAtMatchEnd: () => this.showHudAtMatchEnd(),
+      plainName: (id) => this.serverEvents.plainName(id), banner: (item, now) => this.serverEvents.showBanner(item, now),
+      noticeLines: (lines) => this.serverEvents.noticeLines(lines), ultOf: (id) => this.serverEvents.ultimateFiredBy(id), showHudAtMatchEnd: () => this.showHudAtMatchEnd(),
       objectiveInfo: (mode, view) => this.objectiveInfo(mode, view), escortBar: () => this.escortBar(),
     }));
     this.cleanups.push(() => this.match.dispose());
@@ -371,7 +393,7 @@ export class ArenaController {
     initPrivatePill(this);
     this.panels = partMade('panels', new ArenaPanels({
       root: this.root, topBar: this.topBar, gear: this.gear,
-      column: [...this.match.topColumn(), this.escortHud?.root, this.warfrontHud?.root, this.notices?.el],
+      column: [...this.match.topColumn(), this.escortHud?.root, this.warfrontHud?.root, this.serverEvents.noticesElement()],
       chatPanel: () => this.hud.chatPanel(), helpPanel: () => this.controls.helpPanel(), minimap: () => this.minimap?.root,
       hudPieces: () => this.hud.pieces(),
       touchTop: () => this.touch?.top, rosterEl: () => this.match.rosterEl(),
@@ -569,7 +591,7 @@ export class ArenaController {
   // shown even while event banners are off.
   announce(text) {
     if (!this.running) return;
-    this.banners.show(adminBanner(text), Date.now());
+    this.serverEvents.showBanner(adminBanner(text), Date.now());
   }
 
   stop(reason) {
@@ -600,7 +622,7 @@ export class ArenaController {
 
   // A banner when banners show, else a toast, through the HUD's pieces.
   #notice(text, tone) {
-    if (this.banners && prefs.get('hud.banners') !== '0') this.banners.show({ text, team: 0, mine: false }, Date.now());
+    if (this.serverEvents && prefs.get('hud.banners') !== '0') this.serverEvents.showBanner({ text, team: 0, mine: false }, Date.now());
     else this.hud.toast(text, tone);
   }
 
@@ -765,7 +787,7 @@ export class ArenaController {
 
     // 18. The HUD.
     this.hud.refreshHud(time);
-    this.eventsFrame(time);
+    this.serverEvents.eventsFrame(time);
     this.match.matchFrame(time);
     this.objectivesFrame(time);
     this.tips.tipTick(time);
@@ -985,6 +1007,5 @@ export class ArenaController {
 assembleController(ArenaController.prototype, {
   frameBillboards: frameBillboardsMethods,
   effectDrawers: effectDrawerMethods,
-  serverEvents: serverEventMethods,
   objectives: objectivesMethods,
 });

@@ -12,7 +12,6 @@ export const CONTROLLER_PARTS = Object.freeze({
   controller: ['closeMenu', 'closeOverlays', 'fit', 'leave', 'openMenu', 'toggleOptions'],
   frameBillboards: ['billboardDebugEntries', 'billboards', 'bodyAt'],
   effectDrawers: ['drawerCtx', 'fxBolt', 'fxEffect', 'fxImpact', 'fxStatus', 'fxTargeted', 'fxUltimate', 'stepEffects'],
-  serverEvents: ['eventsFrame', 'monsterOf', 'plainName'],
   objectives: ['escortBar', 'objectiveAmbients', 'objectiveInfo', 'objectivesDebugEntries', 'objectivesFrame', 'ownShrineFallen', 'waystoneBillboards'],
 });
 
@@ -39,6 +38,9 @@ export const PART_OPERATIONS = Object.freeze({
   match: [
     'arenaFxLines', 'dispose', 'hideResults', 'matchAlert', 'matchFrame', 'matchMode', 'nextMatchInfo', 'nextRoster', 'renderDeadOnly', 'renderRoster',
     'rosterEl', 'rosterRows', 'scoreboardEl', 'scoreboardShown', 'scrollScoreboard', 'showScoreboard', 'topColumn',
+  ],
+  serverEvents: [
+    'dispose', 'eventsFrame', 'feed', 'matchExpGap', 'monsterOf', 'noticeLines', 'noticesElement', 'plainName', 'showBanner', 'ultimateFiredBy',
   ],
   stripWorkers: ['dropFailedWorkers', 'pool', 'poolSprites', 'poolThreads', 'startPoolFrame', 'startWorkers', 'stopWorkers'],
   hud: [

@@ -14,10 +14,6 @@ const app = fileURLToPath(new URL('../../../../../web/src/app/', import.meta.url
 const PART_MODULES = {
   frameBillboards: [['arena/view/frameBillboards.js', 'frameBillboardsMethods']],
   effectDrawers: [['arena/view/effectDrawers.js', 'effectDrawerMethods']],
-  serverEvents: [
-    ['arena/serverEvents.js', 'serverEventMethods'], ['arena/combatEvents.js', 'combatEventMethods'],
-    ['arena/ultimateEvents.js', 'ultimateEventMethods'], ['arena/worldEvents.js', 'worldEventMethods'],
-  ],
   objectives: [['arena/objectives/objectivesWiring.js', 'objectivesMethods']],
 };
 

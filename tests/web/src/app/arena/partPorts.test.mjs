@@ -14,7 +14,10 @@ import { ArenaCasting } from '../../../../../web/src/app/arena/combat/casting.js
 import { ArenaHud } from '../../../../../web/src/app/arena/hud/refresh.js';
 import { ArenaMatch } from '../../../../../web/src/app/arena/match/matchWiring.js';
 import { ArenaInput } from '../../../../../web/src/app/arena/input/input.js';
+import { ServerEvents } from '../../../../../web/src/app/arena/serverEvents.js';
+import { ClientState } from '../../../../../web/src/app/client/clientState.js';
 import { fakeMoveLink } from './input/fakeInput.mjs';
+import { vitalsPieces } from './fakeParts.mjs';
 
 // The parts of the arena made as objects of their own, each with a full set
 // of ports (every one a stand-in; a row gives real values, made once the
@@ -33,6 +36,13 @@ const PARTS = [
   ['hud', ArenaHud, () => ({})],
   ['match', ArenaMatch, () => ({ client: { news: { on: () => () => {} }, bindResults: () => () => {} }, root: document.createElement('div'), configRows: [] })],
   ['controls', ArenaInput, () => ({ client: {}, view: null, root: document.createElement('div'), pose: { yaw: 0, pitch: 0 } })],
+  ['serverEvents', ServerEvents, () => {
+    const pieces = vitalsPieces();
+    return {
+      client: new ClientState(), book: null, sounds: null, arena: {}, listing: null, team: 1, character: null, slot: 0, root: document.createElement('div'),
+      topBar: document.createElement('div'), pieces: () => pieces,
+    };
+  }, { loadIcons: () => {} }],
 ];
 
 const stand = (Part, given) => ({ ...Object.fromEntries(Part.PORTS.map((name) => [name, () => {}])), ...given() });
@@ -51,7 +61,7 @@ test('each part is made with its full set of ports and holds to its operations',
   for (const [name, Part, given, options] of PARTS) {
     const part = new Part(stand(Part, given), options);
     assert.ok(partMade(name, part), name);
-    if (name === 'artReadiness' || name === 'casting' || name === 'match') part.dispose();
+    if (name === 'artReadiness' || name === 'casting' || name === 'match' || name === 'serverEvents') part.dispose();
   }
 }));
 

@@ -47,8 +47,8 @@ export function killLine(ev, ctx) {
   const ownDeath = victim === me;
   const realKiller = killer !== 0 && killer !== victim;
   const ownKill = realKiller && killer === me;
-  const killerMonster = killer ? ctx.monsterOf?.(killer) : undefined;
-  const victimMonster = victim ? ctx.monsterOf?.(victim) : undefined;
+  const killerMonster = killer ? ctx.monsterOf(killer) : undefined;
+  const victimMonster = victim ? ctx.monsterOf(victim) : undefined;
   const again = ctx.again ? k.again : '';
   const spell = ev.spellId ? ctx.spellName?.(ev.spellId) : undefined;
   const withSpell = spell ? k.with(spell) : '';

@@ -332,7 +332,7 @@ export function initObjectives(c) {
     log: (parts, kind, team) => c.hud.logParts(parts.map((p) => (typeof p === 'string' ? p : who(p.who, p.cap))), team !== undefined ? `${kind} t${team}` : kind, 'objectives'),
     toast: (text, tone) => c.hud.toast(text, tone),
     sounds: { play: (id, options) => c.o.sounds?.play?.(id, options) },
-    who: (id, cap) => c.plainName?.(id, cap) ?? client.players?.get?.(id)?.name ?? '',
+    who: (id, cap) => c.serverEvents.plainName(id, cap) ?? client.players?.get?.(id)?.name ?? '',
     nameOf: (id) => (id === client.arenaPlayerId ? c.o.character?.name : client.players?.get?.(id)?.name) ?? '',
     posOf: (id) => c.bodyAt?.(id),
     preload: (images) => arena?.sprites?.preload?.(images),

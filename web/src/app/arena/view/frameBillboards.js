@@ -332,12 +332,12 @@ export const frameBillboardsMethods = {
   // art, the ring sprites, the marks' masks (when the masks are kept) and
   // which marks the ultimate effects draw themselves.
   markEnv(now) {
-    const { arena, client, book } = this.o;
+    const { arena, book } = this.o;
     const skins = arena.sprites?.skinArtSet;
     this.ringSprites ??= new Map();
     const masks = this.markMasks;
     return {
-      monsterOf: (id) => this.monsterOf?.(id) ?? client.monsterOf?.(id),
+      monsterOf: (id) => this.serverEvents.monsterOf(id),
       skinReady: (art, part) => {
         if (!skins) return false;
         if (skins.ready?.(art, part) === true) return true;
