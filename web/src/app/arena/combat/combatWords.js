@@ -118,8 +118,8 @@ export function killLine(ev, ctx) {
 
 function isTeamKillOf(killer, victim, ctx) {
   if (!killer || killer === victim) return false;
-  const a = ctx.orderOf?.(killer) ?? 0;
-  return a !== 0 && a === (ctx.orderOf?.(victim) ?? 0) && !ctx.freeForAll;
+  const a = ctx.orderOf(killer) ?? 0;
+  return a !== 0 && a === (ctx.orderOf(victim) ?? 0) && !ctx.freeForAll;
 }
 
 // The line logged when a player raised another (neither being the own
