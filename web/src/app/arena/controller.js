@@ -46,7 +46,7 @@ import { FrameBillboards } from './view/frameBillboards.js';
 import { ArenaHud } from './hud/refresh.js';
 import { ArenaCasting } from './combat/casting.js';
 import { EffectDrawers } from './view/effectDrawers.js';
-import { initServerEvents, serverEventMethods } from './serverEvents.js';
+import { ServerEvents } from './serverEvents.js';
 import { ArtReadiness } from './view/artReadiness.js';
 import { StripWorkers } from './view/stripWorkers.js';
 import { RendererChoice } from './view/rendererSwitch.js';
@@ -192,11 +192,12 @@ export class ArenaController {
     // 1. The own body where the server put it.
     this.body = { x: spawn?.x ?? 0, y: spawn?.y ?? 0, z: spawn?.z ?? 0, vz: 0, grounded: true };
     // The HUD first: every part may log a line or show a toast; until it is
-    // started in the page, it drops them.
+    // started in the page, it drops them. Its first lines come before the
+    // server's events (and their feed) are made.
     this.hud = partMade('hud', new ArenaHud({
       client, book: o.book ?? null, listing: listing ?? null, character: o.character ?? null, team: o.team ?? null, arena,
-      running: () => this.running, body: () => this.body, aimTarget: () => this.aimTarget, matchExpGap: () => this.matchExpGap,
-      feed: () => this.feed, clearKeys: () => this.controls.clearKeys(), layoutMinimap: () => this.objectives.layoutMinimap(),
+      running: () => this.running, body: () => this.body, aimTarget: () => this.aimTarget, matchExpGap: () => this.serverEvents?.matchExpGap(),
+      feed: () => this.serverEvents?.feed(), clearKeys: () => this.controls.clearKeys(), layoutMinimap: () => this.objectives.layoutMinimap(),
       runningNow: () => this.casting.runningNow(), castFreeForAll: () => this.casting.castFreeForAll(), feedCasting: () => this.casting.feedCasting(),
       openSlotMenu: (i) => this.casting.openSlotMenu(i), selectSlot: (i) => this.controls.selectSlot(i), requestLock: () => this.controls.requestLock(),
       hudCommand: (text) => this.hudCommand(text), adminCommand: (text) => this.admin.adminCommand(text),
@@ -294,7 +295,7 @@ export class ArenaController {
     this.frameBillboards = partMade('frameBillboards', new FrameBillboards({
       client, arena, book: o.book ?? null, character: o.character ?? null, team: o.team ?? null, pose: poseOf(this), eye: () => this.viewOverride ?? this.body,
       clientConfigTick: (now) => this.remotePlayers.clientConfigTick(now), placeRemotes: (now, dt) => this.remotePlayers.placeRemotes(now, dt),
-      shownAt: (id) => this.remotePlayers.shownAt(id), monsterOf: (...a) => this.monsterOf(...a),
+      shownAt: (id) => this.remotePlayers.shownAt(id), monsterOf: (id) => this.serverEvents.monsterOf(id),
       bodyBillboards: (now, placed, mask) => this.effectDrawers.bodyBillboards(now, placed, mask),
       spellBillboards: (now, blending) => this.effectDrawers.spellBillboards(now, blending), drawsMark: (ultimate, key) => this.effectDrawers.drawsMark(ultimate, key),
       orbBillboards: (now, positionOf) => this.objectives.orbBillboards(now, positionOf), waystoneBillboards: (now) => this.objectives.waystoneBillboards(now),
@@ -349,21 +350,44 @@ export class ArenaController {
     this.bindClient();
     this.hud.start(this.root);
     this.cleanups.push(() => this.hud.dispose());
-    initServerEvents(this, { readSlots: readiedSlots });
+    // The server's events, once the HUD is in the page: they draw on its layer.
+    this.serverEvents = partMade('serverEvents', new ServerEvents({
+      client, book: o.book ?? null, sounds: o.sounds ?? null, arena, listing: listing ?? null, team: o.team ?? null, character: o.character ?? null,
+      slot: o.slot, root: this.root, topBar: this.topBar, running: () => this.running, leaving: () => this.leaving, compact: () => this.compact,
+      body: () => this.body, camera: () => this.camera, takeSpellKeys: (keys) => { this.spellKeys = readiedSlots(keys); },
+      pieces: () => this.hud.pieces(), feedbackWith: (feedback) => this.hud.feedbackWith(feedback), sinkToasts: (sink) => this.hud.sinkToasts(sink),
+      logLine: (text, cls, category) => this.hud.logLine(text, cls, category), logParts: (parts, cls, category, source) => this.hud.logParts(parts, cls, category, source),
+      toast: (text, tone) => this.hud.toast(text, tone), who: (id, cap, text) => this.hud.who(id, cap, text), orderOf: (id) => this.hud.orderOf(id),
+      chatFreeForAll: () => this.hud.chatFreeForAll(), hudNow: () => this.hud.hudNow(), refreshHud: (now, force) => this.hud.refreshHud(now, force),
+      effectLanded: (id) => this.hud.effectLanded(id), healNote: (text, cls, ms) => this.hud.healNote(text, cls, ms),
+      spellBarWild: (wild, flash) => this.hud.spellBarWild(wild, flash), chatPanel: () => this.hud.chatPanel(),
+      shownAt: (id) => this.remotePlayers.shownAt(id), forgetShown: (id) => this.remotePlayers.forget(id), lastCastAt: () => this.casting.lastCastAt(),
+      poolUnder: () => this.casting.poolUnder(), syncBar: () => this.casting.syncBar(), cast: (tapped) => this.casting.cast(tapped),
+      selectSlot: (index) => this.controls.selectSlot(index), refreshSheet: () => this.sheet.refreshSheet(), trigger: (id, now) => this.tips.trigger(id, now),
+      matchAlert: (text) => this.match.matchAlert(text), playerListEl: () => this.panels.playerListEl(),
+      shrineChanged: (ev, now) => this.objectives.shrineChanged(ev, now), touchUltState: (...a) => this.touch.ultState(...a),
+      fxProjectile: (ev, now) => this.effectDrawers.fxProjectile(ev, now), fxImpact: (ev, now) => this.effectDrawers.fxImpact(ev, now),
+      fxTargeted: (ev, now) => this.effectDrawers.fxTargeted(ev, now), fxBolt: (ev, now) => this.effectDrawers.fxBolt(ev, now),
+      fxEffect: (ev, now, keep) => this.effectDrawers.fxEffect(ev, now, keep), fxStatus: (st, now) => this.effectDrawers.fxStatus(st, now),
+      fxUltimate: (ev, now) => this.effectDrawers.fxUltimate(ev, now), aegis: (id, ms, now) => this.effectDrawers.aegis(id, ms, now),
+      bardSong: (song, now) => this.effectDrawers.bardSong(song, now), spellObjects: (list, now) => this.effectDrawers.applySpellObjects(list, now),
+      runePlaced: (object, body, castAt) => this.effectDrawers.runePlaced(object, body, castAt), runeGone: (id) => this.effectDrawers.runeGone(id),
+    }));
+    this.cleanups.push(() => this.serverEvents.dispose());
     this.match = partMade('match', new ArenaMatch({
       client, listing: listing ?? null, character: o.character ?? null, arena, sounds: o.sounds ?? null, mwResults: o.mwResults ?? (() => false),
       team: () => o.team, root: this.root, configRows: this.configRows, running: () => this.running, compact: () => this.compact,
       leave: () => this.leave(), clearHeld: () => this.#clearHeld(), toast: (text, tone) => this.hud.toast(text, tone),
       chatFreeForAll: () => this.hud.chatFreeForAll(), sitesForm: (form) => this.hud.sitesForm(form), sitesShowing: () => this.hud.sitesShowing(),
-      plainName: (id) => this.plainName(id), banner: (item, now) => this.banners.show(item, now), noticeLines: (lines) => this.notices.lines(lines),
-      ultOf: (id) => this.ultFiredBy.get(id), showHudAtMatchEnd: () => this.showHudAtMatchEnd(),
+      plainName: (id) => this.serverEvents.plainName(id), banner: (item, now) => this.serverEvents.showBanner(item, now),
+      noticeLines: (lines) => this.serverEvents.noticeLines(lines), ultOf: (id) => this.serverEvents.ultimateFiredBy(id), showHudAtMatchEnd: () => this.showHudAtMatchEnd(),
       objectiveInfo: (mode, view) => this.objectives.objectiveInfo(mode, view), escortBar: () => this.objectives.escortBar(),
     }));
     this.cleanups.push(() => this.match.dispose());
     this.objectives = partMade('objectives', new ArenaObjectives({
       client, arena, character: o.character ?? null, sounds: o.sounds ?? null, src: o.src ?? null, team: () => o.team, pose: poseOf(this),
       camera: () => this.camera, renderer: this.renderer, bodyDetail: this.bodyDetail, shownAt: (id) => this.remotePlayers.shownAt(id),
-      bodyAt: (id) => this.frameBillboards.bodyAt(id), cradleAt: () => this.frameBillboards.cradleAt(), plainName: (...a) => this.plainName(...a),
+      bodyAt: (id) => this.frameBillboards.bodyAt(id), cradleAt: () => this.frameBillboards.cradleAt(), plainName: (id, cap) => this.serverEvents.plainName(id, cap),
       who: (id, cap) => this.hud.who(id, cap), logParts: (parts, cls, category) => this.hud.logParts(parts, cls, category),
       toast: (text, tone) => this.hud.toast(text, tone), poolMeter: (view) => this.hud.poolMeter(view), sites: (view, orbs) => this.hud.sites(view, orbs),
       root: this.root, addConfigRows: (rows) => this.configRows.push(...rows), ambient: this.ambient,
@@ -391,7 +415,7 @@ export class ArenaController {
     initPrivatePill(this);
     this.panels = partMade('panels', new ArenaPanels({
       root: this.root, topBar: this.topBar, gear: this.gear,
-      column: [...this.match.topColumn(), ...this.objectives.topColumn(), this.notices?.el],
+      column: [...this.match.topColumn(), ...this.objectives.topColumn(), this.serverEvents.noticesElement()],
       chatPanel: () => this.hud.chatPanel(), helpPanel: () => this.controls.helpPanel(), minimap: () => this.objectives.minimapEl(),
       hudPieces: () => this.hud.pieces(),
       touchTop: () => this.touch?.top, rosterEl: () => this.match.rosterEl(),
@@ -589,7 +613,7 @@ export class ArenaController {
   // shown even while event banners are off.
   announce(text) {
     if (!this.running) return;
-    this.banners.show(adminBanner(text), Date.now());
+    this.serverEvents.showBanner(adminBanner(text), Date.now());
   }
 
   stop(reason) {
@@ -620,7 +644,7 @@ export class ArenaController {
 
   // A banner when banners show, else a toast, through the HUD's pieces.
   #notice(text, tone) {
-    if (this.banners && prefs.get('hud.banners') !== '0') this.banners.show({ text, team: 0, mine: false }, Date.now());
+    if (this.serverEvents && prefs.get('hud.banners') !== '0') this.serverEvents.showBanner({ text, team: 0, mine: false }, Date.now());
     else this.hud.toast(text, tone);
   }
 
@@ -784,7 +808,7 @@ export class ArenaController {
 
     // 18. The HUD.
     this.hud.refreshHud(time);
-    this.eventsFrame(time);
+    this.serverEvents.eventsFrame(time);
     this.match.matchFrame(time);
     this.objectives.objectivesFrame(time);
     this.tips.tipTick(time);
@@ -1002,5 +1026,4 @@ export class ArenaController {
 }
 
 assembleController(ArenaController.prototype, {
-  serverEvents: serverEventMethods,
 });

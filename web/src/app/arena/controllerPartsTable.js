@@ -10,7 +10,6 @@
 
 export const CONTROLLER_PARTS = Object.freeze({
   controller: ['closeMenu', 'closeOverlays', 'fit', 'leave', 'openMenu', 'toggleOptions'],
-  serverEvents: ['eventsFrame', 'monsterOf', 'plainName'],
 });
 
 // The parts made as objects of their own: for each, the operations it
@@ -45,6 +44,9 @@ export const PART_OPERATIONS = Object.freeze({
   objectives: [
     'dispose', 'escortBar', 'layoutMinimap', 'minimapEl', 'minimapKey', 'objectiveAmbients', 'objectiveInfo', 'objectivesDebugEntries', 'objectivesFrame',
     'orbBillboards', 'ownShrineFallen', 'shrineChanged', 'topColumn', 'warfrontKey', 'waystoneBillboards',
+  ],
+  serverEvents: [
+    'dispose', 'eventsFrame', 'feed', 'matchExpGap', 'monsterOf', 'noticeLines', 'noticesElement', 'plainName', 'showBanner', 'ultimateFiredBy',
   ],
   stripWorkers: ['dropFailedWorkers', 'pool', 'poolSprites', 'poolThreads', 'startPoolFrame', 'startWorkers', 'stopWorkers'],
   hud: [

@@ -49,7 +49,7 @@ export function initPrivatePill(c) {
   refresh();
   const off = client.onPrivate((info, m) => {
     if (!c.running || !((m?.flags ?? 0) & PrivateNews.Warning) || !m.note) return;
-    if (!c.banners.show({ text: m.note, team: 0, mine: false }, Date.now())) c.hud.toast(m.note, 'warn');
+    if (!c.serverEvents.showBanner({ text: m.note, team: 0, mine: false }, Date.now())) c.hud.toast(m.note, 'warn');
   });
   c.cleanups.push(() => {
     clearInterval(timer);

@@ -595,7 +595,7 @@ describe('spell art of casters and songs', () => {
     try {
       await loadSpellIcons();
       client.news.tell('bardSong', { kind: 0, bardId: 11, songId: 531, stacks: 3, flags: 1 });
-      const [first, second] = controller.songBars.map((bar) => bar.el);
+      const [first, second] = controller.hud.pieces().bottom.querySelectorAll('.song-bar');
       assert.equal(first.querySelector('img.sg-pips-art').src, '/art/spellicon-crescendo-pips-3-128.png');
       assert.equal(second.querySelector('img.sg-pips-art').src, '/art/spellicon-crescendo-pips-2-128.png');
       const key = second.querySelector('img.sg-key');
@@ -634,7 +634,7 @@ describe('quest toasts', () => {
       const { controller } = start({ client });
       try {
         told(record);
-        const card = controller.questToasts.root.querySelector('.quest-toast');
+        const card = controller.root.querySelector('.quest-toast');
         assert.equal(card.getAttribute('data-kind'), kind);
         const texts = [...card.querySelector('.ft-text').children].map((el) => el.textContent);
         assert.deepEqual(texts, lines);
@@ -792,7 +792,7 @@ describe('notices', () => {
     const { controller } = start({ client });
     const shown = [];
     const logged = [];
-    controller.banners = { show: (item) => shown.push(item.text), dispose() {} };
+    controller.serverEvents.showBanner = (item) => shown.push(item.text);
     controller.hud.logLine = (text, how) => logged.push([text, how]);
     return { controller, client, shown, logged };
   }
@@ -824,7 +824,7 @@ describe('notices', () => {
   test('announce shows an administrator banner while running', () => {
     const { controller } = withBanners();
     const items = [];
-    controller.banners = { show: (item) => items.push(item), dispose() {} };
+    controller.serverEvents.showBanner = (item) => items.push(item);
     controller.announce('Restart in 5 minutes');
     controller.stop('');
     controller.announce('too late');

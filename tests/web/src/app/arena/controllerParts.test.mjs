@@ -11,12 +11,7 @@ import { CONTROLLER_PARTS } from '../../../../../web/src/app/arena/controllerPar
 const app = fileURLToPath(new URL('../../../../../web/src/app/', import.meta.url));
 
 // Where each part's methods live (the files whose calls are the part's own).
-const PART_MODULES = {
-  serverEvents: [
-    ['arena/serverEvents.js', 'serverEventMethods'], ['arena/combatEvents.js', 'combatEventMethods'],
-    ['arena/ultimateEvents.js', 'ultimateEventMethods'], ['arena/worldEvents.js', 'worldEventMethods'],
-  ],
-};
+const PART_MODULES = {};
 
 function arenaFiles(dir = join(app, 'arena'), out = []) {
   for (const name of readdirSync(dir)) {

@@ -1,6 +1,7 @@
 import { CONTROLLER_PARTS, PART_OPERATIONS } from '../../../../../web/src/app/arena/controllerPartsTable.js';
 import { ArenaHud } from '../../../../../web/src/app/arena/hud/refresh.js';
 import { ArenaCasting } from '../../../../../web/src/app/arena/combat/casting.js';
+import { VitalsHud } from '../../../../../web/src/app/arena/hud/vitals/vitalsHud.js';
 
 // Stand-ins for what the named parts of the arena controller offer the
 // others: each method records its name and arguments in `calls` and answers
@@ -69,4 +70,10 @@ export function withHudOps(methods) {
     },
   });
   return proto;
+}
+
+// The pieces of a fresh vitals layer, as the HUD's `pieces` answers them
+// once started: what the server's events draw on and lay out.
+export function vitalsPieces(layer = new VitalsHud()) {
+  return { sites: layer.sitesEl, bottom: layer.bottom, toasts: layer.toasts, vignette: layer.vignette, hitMarker: layer.hitMarkerEl, hitText: layer.hitTextEl };
 }

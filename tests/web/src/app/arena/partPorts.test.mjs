@@ -17,7 +17,10 @@ import { ArenaInput } from '../../../../../web/src/app/arena/input/input.js';
 import { EffectDrawers } from '../../../../../web/src/app/arena/view/effectDrawers.js';
 import { FrameBillboards } from '../../../../../web/src/app/arena/view/frameBillboards.js';
 import { ArenaObjectives } from '../../../../../web/src/app/arena/objectives/objectivesWiring.js';
+import { ServerEvents } from '../../../../../web/src/app/arena/serverEvents.js';
+import { ClientState } from '../../../../../web/src/app/client/clientState.js';
 import { fakeMoveLink } from './input/fakeInput.mjs';
+import { vitalsPieces } from './fakeParts.mjs';
 
 // The parts of the arena made as objects of their own, each with a full set
 // of ports (every one a stand-in; a row gives real values, made once the
@@ -39,6 +42,13 @@ const PARTS = [
   ['effectDrawers', EffectDrawers, () => ({ client: {}, arena: {}, book: null, sounds: null, character: null, pose: { body: null, crouching: false } })],
   ['frameBillboards', FrameBillboards, () => ({ client: {}, arena: {}, pose: {} })],
   ['objectives', ArenaObjectives, () => ({ client: {}, arena: {}, pose: {}, root: document.createElement('div') })],
+  ['serverEvents', ServerEvents, () => {
+    const pieces = vitalsPieces();
+    return {
+      client: new ClientState(), book: null, sounds: null, arena: {}, listing: null, team: 1, character: null, slot: 0, root: document.createElement('div'),
+      topBar: document.createElement('div'), pieces: () => pieces,
+    };
+  }, { loadIcons: () => {} }],
 ];
 
 const stand = (Part, given) => ({ ...Object.fromEntries(Part.PORTS.map((name) => [name, () => {}])), ...given() });
@@ -57,7 +67,7 @@ test('each part is made with its full set of ports and holds to its operations',
   for (const [name, Part, given, options] of PARTS) {
     const part = new Part(stand(Part, given), options);
     assert.ok(partMade(name, part), name);
-    if (['artReadiness', 'casting', 'match', 'frameBillboards', 'objectives'].includes(name)) part.dispose();
+    if (['artReadiness', 'casting', 'match', 'frameBillboards', 'objectives', 'serverEvents'].includes(name)) part.dispose();
   }
 }));
 

@@ -11,7 +11,7 @@ import { showExitWrapUp } from '../../../../../../web/src/app/arena/match/matchW
 import { rosterSetting, saveTeamLook } from '../../../../../../web/src/app/display/hudSettings.js';
 import { controlsOf } from '../input/fakeInput.mjs';
 import { hudOver } from '../fakeParts.mjs';
-import { serverEventMethods } from '../../../../../../web/src/app/arena/serverEvents.js';
+import { WorldEvents } from '../../../../../../web/src/app/arena/worldEvents.js';
 import { SoundId } from '../../../../../../web/src/app/audio/soundRulesTable.js';
 import { objectivesOver } from '../objectives/fakeObjectives.mjs';
 import { matchOver } from './fakeMatch.mjs';
@@ -602,15 +602,17 @@ test('"Allies & enemies" colours the page by the order played, as everyone\'s en
 test('an own Warfront setback becomes the match info\'s alert; another order\'s news does not', () => {
   const c = controller();
   const s = c.o.client;
-  Object.assign(c, { onEpic: serverEventMethods.onEpic, epicToasts: [], toast: () => {}, logLine: () => {} });
+  const world = new WorldEvents({
+    ...Object.fromEntries(WorldEvents.PORTS.map((name) => [name, () => {}])), client: s, team: c.o.team, matchAlert: (text) => c.match.matchAlert(text),
+  });
   localStorage.setItem('vq.hud.matchInfo', 'minimal');
   s.track(stats());
   const view = { stones: [{ id: 'ford', name: 'The Ford' }] };
   const alert = () => c.root.querySelector('.match-hud .mh-alert')?.textContent;
-  c.onEpic(view, 3, 2, 0);
+  world.onEpic(view, 3, 2, 0);
   c.match.matchStatus(1000);
   assert.equal(alert(), undefined, 'another order lost it');
-  c.onEpic(view, 3, 1, 0);
+  world.onEpic(view, 3, 1, 0);
   c.match.matchStatus(1100);
   assert.equal(alert(), "We've lost a waystone: The Ford");
   s.tick(3500);

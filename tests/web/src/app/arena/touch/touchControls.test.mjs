@@ -6,10 +6,9 @@ import assert from 'node:assert/strict';
 import { installMemoryStorage } from '../../memoryStorage.mjs';
 import { installFakeDom } from '../../fakeDom.mjs';
 import { TouchControls } from '../../../../../../web/src/app/arena/touch/touchControls.js';
-import { serverEventMethods } from '../../../../../../web/src/app/arena/serverEvents.js';
+import { UltimateEvents } from '../../../../../../web/src/app/arena/ultimateEvents.js';
 import { UltMeter } from '../../../../../../web/src/app/arena/combat/ultimateMeter.js';
 import { UltimateState } from '../../../../../../web/engine/src/game/spells/ultimatesTable.js';
-import { withHudOps } from '../fakeParts.mjs';
 
 // Every hook of the controls, each a stand-in.
 const hooks = () => ({ ...Object.fromEntries(TouchControls.PORTS.map((name) => [name, () => {}])), menu: () => [], sensitivity: () => 1 });
@@ -70,12 +69,9 @@ test('with an ultimate\'s number the button shows its icon before the word, rebu
 
 test('the arena\'s ultimate meter feeds the button: charge, icon, and ready only when no team wait holds it', () => {
   const client = { ultimate: { id: 2, charge: 250, flags: 0 }, vitals: { dead: false }, now: () => 50_000 };
-  const arena = Object.assign(Object.create(withHudOps(serverEventMethods)), {
-    o: { client, sounds: { play() {} } },
-    touch: controls,
-    ultMeter: new UltMeter(),
-    toast() {},
-    ultEffectSounds() {},
+  const arena = new UltimateEvents({
+    ...Object.fromEntries(UltimateEvents.PORTS.map((name) => [name, () => {}])), client, team: 1, arena: null, sounds: { play() {} },
+    touchUltState: (...state) => controls.ultState(...state), ultMeter: new UltMeter(), ultCallout: null,
   });
   arena.updateUltMeter(0);
   assert.equal(ult().hidden, false);
