@@ -482,7 +482,7 @@ export class FrameBillboards {
     const { arena, client } = this.#p;
     const at = this.#p.shownAt(p.id);
     if (!at) return undefined;
-    const monster = client.monsterOf?.(p.id);
+    const monster = this.#p.monsterOf(p.id);
     const goblin = client.arenaEvents?.goblin?.id === p.id ? client.arenaEvents.goblin : undefined;
     const tintFamily = p.npc && !monster ? NPC_TINTS[p.art] : undefined;
     const sinceDeath = p.dead && p.deadSince ? ctx.wallNow - p.deadSince : Infinity;
