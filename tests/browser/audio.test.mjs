@@ -91,10 +91,12 @@ test('a listed sound plays from its recording; a sound with no replacement is re
   assert.equal(after.from, 'override');
   assert.match(after.fetched[0], /^\/art\/sounds\/Heal\.[0-9a-f]{12}\.ogg$/);
 
-  const reported = page.waitForRequest((r) => r.url().endsWith('/api/client-error'));
+  // The answer, not the request: the server has the report once it answered.
+  const reported = page.waitForResponse((r) => r.url().endsWith('/api/client-error'));
   await audio(page, () => window.vqApp.audio.play(500));
-  const request = await reported;
-  assert.equal(JSON.parse(request.postData()).message, ODDITY_REPORT);
+  const response = await reported;
+  assert.equal(response.status(), 204);
+  assert.equal(JSON.parse(response.request().postData()).message, ODDITY_REPORT);
   await audio(page, () => {
     window.vqApp.audio.play(500);
     window.vqApp.audio.play(20);
