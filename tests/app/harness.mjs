@@ -215,6 +215,20 @@ export function pageRunner(driver) {
   return (fn, ...args) => driver.executeScript(`return (${fn}).apply(null, arguments);`, ...args);
 }
 
+// One look at the page while waiting on it, in one trip through the driver:
+// `expr` (a script expression, which may read `arguments`: `args`) awaited
+// in the page, and the page's uncaught errors so far (see `watchErrors`).
+// While the value is not there yet and nothing went wrong, the answer comes
+// after the page's next frame, so that the next look sees a new frame.
+// Resolves to { value, errors }.
+export function lookAtPage(driver, expr, args = []) {
+  return driver.executeScript(`return Promise.resolve(${expr}).then((value) => {
+    const errors = (window.__appTestErrors ?? []).map((e) => JSON.stringify(String(e)));
+    if (value || errors.length) return { value, errors };
+    return new Promise((resolve) => { requestAnimationFrame(() => resolve({ value, errors })); });
+  });`, ...args).then(({ value, errors }) => ({ value, errors: errors.map((text) => JSON.parse(text)) }));
+}
+
 // Waits until `fn()` resolves to a truthy value, which it resolves to,
 // looking again every 100 ms; fails after `timeout` ms.
 export async function until(what, fn, timeout = WAIT_MS) {
@@ -263,15 +277,13 @@ export async function startApp({ env = {}, game, desktop } = {}) {
     // resolves to; fails on a problem or after `timeout` ms.
     async until(what, fn, { args = [], timeout = WAIT_MS } = {}) {
       const deadline = Date.now() + timeout;
-      let last;
       for (;;) {
-        const problems = [...await app.problems(), ...await app.pageErrors()];
-        if (problems.length) assert.fail(`${what}: ${problems.join('\n')}`);
-        last = await app.run(fn, ...args);
-        if (last) return last;
-        if (Date.now() > deadline) assert.fail(`${what}: not reached in ${timeout} ms (last ${JSON.stringify(last)})`);
-        // The next poll after the page's next frame.
-        await app.run(() => new Promise((resolve) => { requestAnimationFrame(() => resolve()); }));
+        const outside = await app.problems();
+        if (outside.length) assert.fail(`${what}: ${outside.join('\n')}`);
+        const { value, errors } = await lookAtPage(driver, `(${fn}).apply(null, arguments)`, args);
+        if (errors.length) assert.fail(`${what}: ${errors.join('\n')}`);
+        if (value) return value;
+        if (Date.now() > deadline) assert.fail(`${what}: not reached in ${timeout} ms (last ${JSON.stringify(value)})`);
       }
     },
     // The page's uncaught errors and rejections since `watchErrors`.

@@ -3,7 +3,7 @@
 // evaluate, waitForFunction, waitForSelector, click, fill, the keyboard,
 // screenshot and the window's size. Every wait polls the page with a
 // deadline, as the harness does.
-import { Key } from './harness.mjs';
+import { Key, lookAtPage } from './harness.mjs';
 
 const TIMEOUT = 30000;
 
@@ -39,18 +39,30 @@ function selectorState(selector, state) {
 
 export function tourPage(app) {
   const { driver } = app;
-  const script = (fn, arg) => (typeof fn === 'string'
-    ? driver.executeScript(`return (${fn});`)
-    : driver.executeScript(`return (${fn}).apply(null, arguments);`, ...(arg === undefined ? [] : [arg])));
-  const poll = async (what, check, timeout = TIMEOUT) => {
+  // A function (with its one argument) or an expression, as the page runs
+  // it: [the expression, its arguments].
+  const inPage = (fn, arg) => (typeof fn === 'string'
+    ? [`(${fn})`, []]
+    : [`(${fn}).apply(null, arguments)`, arg === undefined ? [] : [arg]]);
+  const script = (fn, arg) => {
+    const [expr, args] = inPage(fn, arg);
+    return driver.executeScript(`return ${expr};`, ...args);
+  };
+  // Looks until `look()` gives a truthy value; a look that gives none
+  // answers after the page's next frame.
+  const until = async (what, look, timeout = TIMEOUT) => {
     const deadline = Date.now() + timeout;
     for (;;) {
-      const value = await check();
+      const value = await look();
       if (value) return value;
       if (Date.now() > deadline) throw new Error(`${what}: not reached in ${timeout} ms`);
-      await script(() => new Promise((resolve) => { requestAnimationFrame(() => resolve()); }));
     }
   };
+  const nextFrame = () => script(() => new Promise((resolve) => { requestAnimationFrame(() => resolve()); }));
+  // `check()` made here, then a frame of the page waited for.
+  const poll = (what, check, timeout) => until(what, async () => (await check()) || nextFrame().then(() => null), timeout);
+  // `expr` made in the page, in one trip through the driver a look.
+  const pollPage = (what, expr, args, timeout) => until(what, async () => (await lookAtPage(driver, expr, args)).value, timeout);
   const keys = async (...names) => {
     let actions = driver.actions({ async: true });
     for (const [kind, name] of names) actions = kind === 'down' ? actions.keyDown(webdriverKey(name)) : actions.keyUp(webdriverKey(name));
@@ -60,9 +72,9 @@ export function tourPage(app) {
     goto: (url) => driver.get(url),
     reload: () => driver.navigate().refresh(),
     evaluate: script,
-    waitForFunction: (fn, arg, { timeout } = {}) => poll('the page', () => script(fn, arg), timeout),
-    waitForSelector: (selector, { state = 'visible', timeout } = {}) => poll(`${selector} ${state}`,
-      () => driver.executeScript(`return (${selectorState}).apply(null, arguments);`, selector, state), timeout),
+    waitForFunction: (fn, arg, { timeout } = {}) => pollPage('the page', ...inPage(fn, arg), timeout),
+    waitForSelector: (selector, { state = 'visible', timeout } = {}) => pollPage(`${selector} ${state}`,
+      `(${selectorState}).apply(null, arguments)`, [selector, state], timeout),
     // Waits for the element to show, then clicks it as the pointer would;
     // a click that lands on something over it is tried again until the
     // deadline, as the element may still be moving into place.
