@@ -1,11 +1,16 @@
 // The screen tour in the real app: one app for a set of walks of one style
 // and window size, against the tour's fake game server, the walks one after
 // another with the page's storage emptied between them (as a fresh browser
-// context gives in Chromium).
+// context gives in Chromium). The same walks and checks as the Chromium tour
+// (tests/browser/screen-tour.test.mjs). Every stop must open, and every
+// finding fails unless tests/support/openFindings.txt lists it for both
+// engines or for webkit; a listed line no longer found fails too.
+import assert from 'node:assert/strict';
 import { fileURLToPath } from 'node:url';
 import { startApp } from './harness.mjs';
 import { tourPage } from './tourPage.mjs';
-import { checkWalk } from '../support/screenTour.mjs';
+import { checkWalk, startTourWorld, tourWalks, touchWalks } from '../support/screenTour.mjs';
+import { formatFindings, judgeFindings } from '../support/screenChecks.mjs';
 
 const OPEN_CMD = `${process.execPath} ${fileURLToPath(new URL('../browser/openByFetch.mjs', import.meta.url))}`;
 
@@ -29,4 +34,29 @@ export async function walkApp(world, walks, { walk = (w, run) => run(), seen, sh
   } finally {
     await app.stop();
   }
+}
+
+// The tour of one style (`style` as the page names it, `tag` as the findings
+// do) as the test `t`: the desktop walks in one app, the touch walks in
+// another, each walk a subtest; then the findings judged for the style.
+export async function tourStyle(t, style, tag) {
+  const world = await startTourWorld();
+  t.after(() => world.stop());
+  const findings = [];
+  let stops = 0;
+  for (const walks of [tourWalks({ style }), touchWalks({ style })]) {
+    await walkApp(world, walks, {
+      walk: (walk, run) => t.test(walk.name, run),
+      seen: (walk, seen) => {
+        stops += seen.stops;
+        findings.push(...seen.findings);
+      },
+    });
+  }
+  assert.ok(stops > 0);
+  assert.equal(formatFindings(findings.filter((f) => f.rule === 'screen-opens')), '', 'every stop of the tour opens');
+  const { unlisted, stale } = judgeFindings(findings, { engine: 'webkit', styles: [tag] });
+  t.diagnostic(`${stops} stops, ${findings.length} findings of the checks, ${unlisted.length} not listed as open`);
+  assert.equal(formatFindings(unlisted), '', 'a finding of the checks, neither mended nor listed in tests/support/openFindings.txt');
+  assert.equal(stale.map((l) => l.key).join('\n'), '', 'listed in tests/support/openFindings.txt but no longer found');
 }
