@@ -27,8 +27,22 @@ export const PRODUCT = 'Menhirwarden';
 export const WAIT_MS = 60000;
 const START_MS = 60000;
 
-// The line the host writes for every script dialog it declines.
-const DIALOG_LINE = /^\[mw-desktop\] script dialog declined.*$/m;
+// The lines of the host's in `log` (the driver's and the app's output) that
+// begin with `start`. Other processes write to the same output, some a line
+// in more than one write (the accessibility bus's daemon writes its
+// "dbus-daemon[pid]: " apart from the rest), so a line of the host's may
+// begin after another's start on the same line.
+export function logLines(log, start) {
+  const found = [];
+  for (const line of log.split('\n')) {
+    const at = line.indexOf(start);
+    if (at >= 0) found.push(line.slice(at));
+  }
+  return found;
+}
+
+// The start of the line the host writes for every script dialog it declines.
+const DIALOG_LINE = '[mw-desktop] script dialog declined';
 
 // The arena's one statistics line about its renderer, which it posts to
 // the client-error address half a minute into a page's first arena: not a
@@ -262,8 +276,7 @@ export async function startApp({ env = {}, game, desktop } = {}) {
     // client-error reports and frame faults.
     async problems() {
       const found = [];
-      const dialog = parts.log().match(DIALOG_LINE);
-      if (dialog) found.push(dialog[0]);
+      found.push(...logLines(parts.log(), DIALOG_LINE));
       if (game) {
         for (const r of game.requests.filter((q) => q.url.startsWith('/api/client-error') && !isRendererReport(q.body))) found.push(`client error: ${r.body}`);
         for (const f of game.faults) found.push(`frame fault: ${f}`);

@@ -10,7 +10,7 @@ import { execFileSync } from 'node:child_process';
 import { chmodSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { appCapabilities, eventually, PRODUCT, startApp, startDriver } from './harness.mjs';
+import { appCapabilities, eventually, logLines, PRODUCT, startApp, startDriver } from './harness.mjs';
 import { startFakeServer } from '../fake-server/server.mjs';
 import { accountRoutes } from '../fake-server/scripts.mjs';
 import { DISCORD_NAME, startScriptedMatchServer } from '../fake-server/scriptedMatchServer.mjs';
@@ -46,7 +46,7 @@ test('alert, confirm and prompt are declined and logged; no dialog window opens'
   // The host writes its lines before it answers the page, but they reach us
   // through the driver's output pipe, which a busy machine may leave unread
   // for a while after the driver's answer has come in.
-  const lines = () => app.parts.log().split('\n').filter((l) => l.startsWith('[mw-desktop] script dialog'));
+  const lines = () => logLines(app.parts.log(), '[mw-desktop] script dialog');
   await eventually('the three script dialog lines', () => lines().length >= 3);
   assert.deepEqual(lines(), [
     '[mw-desktop] script dialog declined (alert): Hello <b>there</b>',
