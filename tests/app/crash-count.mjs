@@ -15,9 +15,10 @@
 // folder, which the app's processes inherit from the round). A death is
 // counted from its core, from the kernel's line about a fault in the web
 // process, or from the driver's word that the page crashed. Prints one line
-// per round and a table at the end; it is not a test: nothing fails.
+// per round and a table at the end (each suite's whole output stays in its
+// folder as output.txt); it is not a test: nothing fails.
 import { spawn, execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, readdirSync, readlinkSync, renameSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readlinkSync, renameSync, rmSync, writeFileSync } from 'node:fs';
 import { cpus, loadavg } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -159,6 +160,9 @@ async function playRound(round) {
     const before = kernelLines().length;
     const started = Date.now();
     const { code, text } = await runSuite(folder, suite);
+    // Kept whole beside the round: a failure's own words (which check, which
+    // stop) are more than the lines printed here.
+    writeFileSync(join(folder, 'output.txt'), text);
     if (code === 0) passed += 1;
     else failed += 1;
     const kernel = kernelLines().slice(before)
