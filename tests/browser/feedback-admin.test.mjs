@@ -218,6 +218,9 @@ test('the mod panel: three quick buttons, no lighting, effects or match; its las
   await page.click('.ap-tab[data-tab="other"]');
   await page.fill('.ap-name', 'Griefer');
   await page.fill('.ap-lines', '50');
+  // The panel's clock stands at the send, so the lines below come the times
+  // they say after it however long a busy machine takes between the steps.
+  await page.evaluate(() => { window.clock = Date.now(); window.sentAt = window.clock; });
   await page.click('[data-command="delchat"]');
   await page.fill('.ap-announce', 'List of winners');
   await page.click('[data-command="announce"]');
@@ -225,9 +228,9 @@ test('the mod panel: three quick buttons, no lighting, effects or match; its las
   assert.deepEqual(await page.evaluate(() => window.sent), ['/delchat Griefer 50']);
   assert.equal(await page.evaluate(() => localStorage.getItem('vq.modTab')), 'other');
   // A server line more than 8 seconds after the last send is not a reply.
-  await page.evaluate(() => { window.clock = Date.now() + 8001; window.panel.serverLine('Someone else\'s news'); });
+  await page.evaluate(() => { window.clock = window.sentAt + 8001; window.panel.serverLine('Someone else\'s news'); });
   assert.equal(await page.textContent('.ap-feedback > div:last-child'), 'Announce: that word starts a sub-command; reword it.');
-  await page.evaluate(() => { window.clock = Date.now() + 7000; window.panel.serverLine('Deleted 50 lines.'); });
+  await page.evaluate(() => { window.clock = window.sentAt + 7000; window.panel.serverLine('Deleted 50 lines.'); });
   assert.equal(await page.textContent('.ap-feedback > div:last-child'), 'Deleted 50 lines.');
   await page.evaluate(() => { window.panel.close(); window.panel.open(); });
   assert.equal(await page.isVisible('.ap-page[data-tab="other"]'), true, 'the last tab is shown again');

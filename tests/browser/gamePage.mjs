@@ -7,7 +7,6 @@
 // character's tavern.
 import { after } from 'node:test';
 import assert from 'node:assert/strict';
-import { fileURLToPath } from 'node:url';
 import { answerDialog, gameSuite as hostedSuite, refuseNativeDialogs } from './harness.mjs';
 import { startFakeServer } from '../fake-server/server.mjs';
 import { startScriptedMatchServer } from '../fake-server/scriptedMatchServer.mjs';
@@ -18,9 +17,11 @@ const WAIT = { timeout: 30000 };
 
 // The settings of an mw-test-origin whose own sign-in opens its page with a
 // fetch, as a system browser would, and writes no file of what it opened.
+// curl follows the redirects to the host's listener as openByFetch.mjs does,
+// without starting a whole Node.js for every sign-in.
 export const OPEN_BY_FETCH = Object.freeze({
   MW_DESKTOP_OPEN_FILE: '',
-  MW_DESKTOP_OPEN_CMD: `${process.execPath} ${fileURLToPath(new URL('./openByFetch.mjs', import.meta.url))}`,
+  MW_DESKTOP_OPEN_CMD: 'curl --silent --location --output /dev/null',
 });
 
 // A fresh page in a fresh context. Page errors and dialogs of the browser's
@@ -77,12 +78,16 @@ function answerDialogs(page, answers) {
   page.askedAtLeast = (n) => (page.asked.length >= n ? Promise.resolve() : new Promise((resolve) => waiting.push({ n, resolve })));
 }
 
-// Opens the app, lets the host sign in (its page is opened by the fetching
-// "browser"), and waits for the password form.
+// Lets the host sign in (its page is opened by the fetching "browser"),
+// then opens the app and waits for the password form. The host keeps the
+// sign-in for every page, so it is asked before the page's first load, as
+// the page's own fetch would ask it (without an Origin field, as a
+// same-origin request may come): the page boots once, signed in.
 export async function toSignInForm(page, url) {
+  const signIn = new URL('__desktop/sign-in', url);
+  signIn.hostname = '127.0.0.1';
+  assert.ok((await fetch(signIn, { method: 'POST' })).ok, 'the host signed in');
   await page.goto(url);
-  assert.ok(await page.evaluate(async () => (await fetch('/__desktop/sign-in', { method: 'POST' })).ok), 'the host signed in');
-  await page.reload();
   await page.waitForSelector('form.login-form input[name="username"]', WAIT);
 }
 

@@ -4,9 +4,8 @@
 // the online list and tavern lines, and the arena previews.
 import { test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { fileURLToPath } from 'node:url';
 import { answerDialog, launchBrowser, startOrigin } from './harness.mjs';
-import { countNews, openPage, pressDuringNews } from './gamePage.mjs';
+import { OPEN_BY_FETCH, countNews, openPage, pressDuringNews } from './gamePage.mjs';
 import { toTavern } from './arenaPage.mjs';
 import { startFakeServer } from '../fake-server/server.mjs';
 import { mwArtRoutes } from '../fake-server/art.mjs';
@@ -21,7 +20,6 @@ import {
 } from '../fake-server/privateMatch.mjs';
 import { pngBytes } from '../web/engine/src/fixtures/png.js';
 
-const opener = fileURLToPath(new URL('./openByFetch.mjs', import.meta.url));
 const READY = '.mw-tavern[data-place="tavern"] [role="listbox"] [role="option"]';
 const IPAD = 'Mozilla/5.0 (iPad; CPU OS 17_0 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.0 Mobile/15E148 Safari/604.1';
 
@@ -53,7 +51,7 @@ before(async () => {
     },
   });
   browser = await launchBrowser();
-  origin = await startOrigin({ MW_DESKTOP_SERVER: game.url, MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` });
+  origin = await startOrigin({ MW_DESKTOP_SERVER: game.url, ...OPEN_BY_FETCH });
 });
 after(async () => {
   await browser?.close();
