@@ -170,6 +170,27 @@ describe('construction', () => {
   });
 });
 
+describe('the arena feed', () => {
+  test('the lines written while the arena opens show in the feed with the first frame, and stay in the chat box', () => {
+    globalThis.localStorage.setItem('vq.hud.arenaFeed', 'all');
+    const { controller } = start();
+    const feed = controller.root.querySelector('.arena-feed');
+    try {
+      page.runFrame(1016);
+      assert.ok(!feed.classList.contains('hidden'), 'the feed found a place');
+      const shown = [...feed.children].map((row) => row.textContent);
+      assert.equal(shown.length, 2);
+      assert.match(shown[0], /^Entered Ring of Stones \(Conquest\) as Cinder Vow\. H: keys, \w: minimap\.$/);
+      assert.match(shown[1], /^Conquest - /);
+      const chat = controller.hud.chatPanel().textContent;
+      for (const line of shown) assert.ok(chat.includes(line), `the chat box keeps "${line}"`);
+    } finally {
+      controller.stop('');
+    }
+    assert.equal(feed.parentNode, null, 'the feed leaves with the arena');
+  });
+});
+
 describe('the frame step', () => {
   test('a 10-second gap after the page was hidden steps once with dt 0.1 and the sampler skips it; onFirstFrame once', () => {
     const { controller, seen } = start();
