@@ -316,20 +316,19 @@ export class ServerEvents {
     ];
     for (const [name, fn] of heard) this.#offs.push(client.news.on(name, alive(fn)));
     this.#offs.push(bindMechanics(p, p.running, world));
-    const listeners = [
-      client.onFeatEarned?.((feat) => {
+    this.#offs.push(
+      client.onFeatEarned((feat) => {
         if (!p.running()) return;
         this.#featToasts.feat(feat);
         if (!((feat?.flags ?? 0) & 1)) sounds?.playFeat?.('feat');
       }),
-      client.onQuestDone?.((quest) => {
+      client.onQuestDone((quest) => {
         if (!p.running()) return;
         this.#questToasts.done(quest);
         sounds?.playFeat?.('feat');
       }),
-      client.onCharacterUpdate?.((u) => p.running() && this.#onCharacterUpdate(u)),
-    ];
-    for (const off of listeners) if (off) this.#offs.push(off);
+      client.onCharacterUpdate((u) => p.running() && this.#onCharacterUpdate(u)),
+    );
   }
 
   // Every subscription off, every piece gone.

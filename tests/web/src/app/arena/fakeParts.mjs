@@ -24,6 +24,13 @@ export function partRecorders(parts, calls = []) {
   return methods;
 }
 
+// The objectives of a fake controller `c`: its own when a test gave it
+// some, else stand-ins for their operations (answering nothing), kept on `c`.
+export function objectivesOf(c) {
+  c.objectives ??= partRecorders(['objectives']).objectives;
+  return c.objectives;
+}
+
 // The arena's own HUD over a fake controller `c` (made once `c.o` is
 // there), with the ports the controller would give it; where the fake
 // controller records toasts and log lines itself (`toast`, `logLine`,
