@@ -97,7 +97,13 @@ HandlerResponse desktop_open(Handler& handler, const HandlerRequest& request) {
     if (!target) return error_json(400, target.message());
     const Opener& opener = handler.opener();
     Status opened = opener ? opener(*target) : open_url(*target);
-    if (!opened) return error_json(500, opened.message());
+    if (!opened) {
+        // The page says it where the player asked; the cause stays here too.
+        std::string line = "[mw-desktop] a link was not opened: " + opened.message() + "\n";
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fflush(stderr);
+        return error_json(500, opened.message());
+    }
     return json_response(200, ok_body());
 }
 

@@ -147,3 +147,28 @@ test('a link with target _blank is handed to the host to open outside', async ()
   assert.equal(context.pages().length, pages, 'no window opened in the web view');
   await context.close();
 });
+
+test('a link the host could not open is said on screen with the host\'s cause, and the dialog closes', async () => {
+  const cause = 'Could not open the browser: xdg-open could not open the link (exit status 3)';
+  const { context, page } = await openPage({
+    '**/__desktop/open': (route) => route.fulfill({ status: 500, contentType: 'application/json', body: JSON.stringify({ error: cause }) }),
+  });
+  await page.waitForFunction(() => document.documentElement.classList.contains('desktop-app'));
+  await page.evaluate(() => {
+    const a = document.createElement('a');
+    a.href = 'https://elsewhere.example/guide';
+    a.textContent = 'Guide';
+    a.id = 'outside';
+    document.body.appendChild(a);
+  });
+  await page.evaluate(() => document.getElementById('outside').click());
+  const dialog = page.locator('[role="alertdialog"]');
+  await dialog.waitFor();
+  const said = await dialog.innerText();
+  assert.match(said, /The link could not be opened/);
+  assert.ok(said.includes('https://elsewhere.example/guide'), said);
+  assert.ok(said.includes(cause), said);
+  await page.keyboard.press('Enter');
+  await dialog.waitFor({ state: 'detached' });
+  await context.close();
+});

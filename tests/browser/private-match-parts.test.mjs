@@ -175,3 +175,25 @@ test('classic notices: chips for folded ones; on the title screen at most four, 
     rows: [['a', false], ['b', true], ['c', false], ['d', false]], pwned: undefined,
   });
 });
+
+test('a server that never answers the dialog is said so after its limit, and Try again asks again', async (t) => {
+  const page = await kit(t);
+  await page.evaluate(() => {
+    window.asked = 0;
+    const answer = window.client.privateState;
+    // The first ask is never answered; the next one is.
+    window.client.privateState = () => (++window.asked === 1 ? new Promise(() => {}) : answer());
+    window.mods.dialog.createMatchDialog(window.client, { answerMs: 50 });
+  });
+  await page.waitForSelector('.pm-modal button.pm-ask-again');
+  assert.equal(await page.textContent('.pm-modal .pm-unanswered'), 'No answer from the server.');
+  assert.equal(await page.$$eval('.pm-modal .pm-loading:not(.pm-unanswered)', (els) => els.length), 0, 'no "Loading…" left');
+  assert.equal(await page.textContent('.pm-modal .pm-status'), 'No answer from the server.');
+  await page.click('.pm-modal button.pm-ask-again');
+  await page.waitForSelector('.pm-modal .pm-form');
+  assert.equal(await page.evaluate(() => window.asked), 2);
+  assert.equal(await page.textContent('.pm-modal .pm-status'), '', 'the word that no answer came is taken back');
+  assert.equal(await page.$$eval('.pm-modal .pm-unanswered', (els) => els.length), 0);
+  await page.click('.pm-modal button.pm-close');
+  await page.waitForSelector('.pm-modal', { state: 'detached' });
+});

@@ -277,11 +277,14 @@ TEST_F(DesktopApiTest, OpenAllowsWebLinksAndGamePaths) {
     }
 }
 
-TEST_F(DesktopApiTest, OpenerFailureIs500WithItsText) {
+TEST_F(DesktopApiTest, OpenerFailureIs500WithItsTextAndLogsItsCause) {
     on_open([](const std::string&) -> Status { return error("Could not open the browser: no display"); });
+    testing::internal::CaptureStderr();
     HandlerResponse r = call("POST", "open", R"({"url":"https://elsewhere.example/"})");
+    const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(r.status, 500);
     EXPECT_EQ(r.body, R"({"error":"Could not open the browser: no display"})");
+    EXPECT_EQ(log, "[mw-desktop] a link was not opened: Could not open the browser: no display\n");
 }
 
 TEST_F(DesktopApiTest, WsUrlFromTheServersTicket) {

@@ -47,6 +47,8 @@ import { ArenaHud } from './hud/refresh.js';
 import { ArenaCasting } from './combat/casting.js';
 import { EffectDrawers } from './view/effectDrawers.js';
 import { ServerEvents } from './serverEvents.js';
+import { ArenaFeed } from './combat/feed.js';
+import { feedSettings } from '../display/arenaHudSettings.js';
 import { ArtReadiness } from './view/artReadiness.js';
 import { StripWorkers } from './view/stripWorkers.js';
 import { RendererChoice } from './view/rendererSwitch.js';
@@ -191,13 +193,17 @@ export class ArenaController {
 
     // 1. The own body where the server put it.
     this.body = { x: spawn?.x ?? 0, y: spawn?.y ?? 0, z: spawn?.z ?? 0, vz: 0, grounded: true };
-    // The HUD first: every part may log a line or show a toast; until it is
-    // started in the page, it drops them. Its first lines come before the
-    // server's events (and their feed) are made.
+    // The arena feed before the HUD: the HUD's first lines (the entry line,
+    // the lines heard before the arena) are written before the server's
+    // events are made, and the feed keeps them for its first frame.
+    const arenaFeed = new ArenaFeed(feedSettings.read());
+    this.cleanups.push(() => arenaFeed.dispose());
+    // The HUD next: every part may log a line or show a toast; until it is
+    // started in the page, it drops them.
     this.hud = partMade('hud', new ArenaHud({
       client, book: o.book ?? null, listing: listing ?? null, character: o.character ?? null, team: o.team ?? null, arena,
-      running: () => this.running, body: () => this.body, aimTarget: () => this.aimTarget, matchExpGap: () => this.serverEvents?.matchExpGap(),
-      feed: () => this.serverEvents?.feed(), clearKeys: () => this.controls.clearKeys(), layoutMinimap: () => this.objectives.layoutMinimap(),
+      running: () => this.running, body: () => this.body, aimTarget: () => this.aimTarget, matchExpGap: () => this.serverEvents.matchExpGap(),
+      feed: () => arenaFeed.queue, clearKeys: () => this.controls.clearKeys(), layoutMinimap: () => this.objectives.layoutMinimap(),
       runningNow: () => this.casting.runningNow(), castFreeForAll: () => this.casting.castFreeForAll(), feedCasting: () => this.casting.feedCasting(),
       openSlotMenu: (i) => this.casting.openSlotMenu(i), selectSlot: (i) => this.controls.selectSlot(i), requestLock: () => this.controls.requestLock(),
       hudCommand: (text) => this.hudCommand(text), adminCommand: (text) => this.admin.adminCommand(text),
@@ -372,6 +378,7 @@ export class ArenaController {
       fxUltimate: (ev, now) => this.effectDrawers.fxUltimate(ev, now), aegis: (id, ms, now) => this.effectDrawers.aegis(id, ms, now),
       bardSong: (song, now) => this.effectDrawers.bardSong(song, now), spellObjects: (list, now) => this.effectDrawers.applySpellObjects(list, now),
       runePlaced: (object, body, castAt) => this.effectDrawers.runePlaced(object, body, castAt), runeGone: (id) => this.effectDrawers.runeGone(id),
+      arenaFeed,
     }));
     this.cleanups.push(() => this.serverEvents.dispose());
     this.match = partMade('match', new ArenaMatch({

@@ -46,7 +46,7 @@ export const PART_OPERATIONS = Object.freeze({
     'orbBillboards', 'ownShrineFallen', 'shrineChanged', 'topColumn', 'warfrontKey', 'waystoneBillboards',
   ],
   serverEvents: [
-    'dispose', 'eventsFrame', 'feed', 'matchExpGap', 'monsterOf', 'noticeLines', 'noticesElement', 'plainName', 'showBanner', 'ultimateFiredBy',
+    'dispose', 'eventsFrame', 'matchExpGap', 'monsterOf', 'noticeLines', 'noticesElement', 'plainName', 'showBanner', 'ultimateFiredBy',
   ],
   stripWorkers: ['dropFailedWorkers', 'pool', 'poolSprites', 'poolThreads', 'startPoolFrame', 'startWorkers', 'stopWorkers'],
   hud: [

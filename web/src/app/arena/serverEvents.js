@@ -26,6 +26,7 @@
 //   trigger(id, now)               the tips'
 //   matchAlert(text)               the match information's alert
 //   playerListEl()                 the panels' player list, which the feed keeps clear of
+//   arenaFeed                      the arena feed, made before the HUD so its first lines reach it
 //   shrineChanged(event, now)      the objectives' shrine tracker
 //   touchUltState(...)             the touch controls' ultimate button
 //   fxProjectile, fxImpact, fxTargeted, fxBolt, fxEffect, fxStatus, fxUltimate, aegis, bardSong(song, now),
@@ -33,8 +34,8 @@
 //
 // It offers the frame's share (`eventsFrame`), the names and monsters of
 // bodies (`plainName`, `monsterOf`), the event banners (`showBanner`), the
-// compact notices (`noticeLines`, `noticesElement`), the arena feed's queue
-// (`feed`), the match experience's level-gap mark (`matchExpGap`), who fired
+// compact notices (`noticeLines`, `noticesElement`), the match experience's
+// level-gap mark (`matchExpGap`), who fired
 // which ultimate (`ultimateFiredBy`), and `dispose`, which takes every
 // subscription and piece off again.
 
@@ -57,7 +58,6 @@ import {
 } from './combat/hitFeedback.js';
 import { MatchCountdown } from './combat/countdown.js';
 import { HudNotices } from './combat/notices.js';
-import { ArenaFeed } from './combat/feed.js';
 import { noticeTimes } from './combat/noticesTable.js';
 import { UltCallout, UltMeter } from './combat/ultimateMeter.js';
 import { feedSettings, feedbackSettings } from '../display/arenaHudSettings.js';
@@ -188,7 +188,7 @@ export class ServerEvents {
     'hudNow', 'refreshHud', 'effectLanded', 'healNote', 'spellBarWild', 'chatPanel', 'shownAt', 'forgetShown', 'lastCastAt', 'poolUnder',
     'syncBar', 'cast', 'selectSlot', 'refreshSheet', 'trigger', 'matchAlert', 'playerListEl', 'shrineChanged', 'touchUltState',
     'fxProjectile', 'fxImpact', 'fxTargeted', 'fxBolt', 'fxEffect', 'fxStatus', 'fxUltimate', 'aegis', 'bardSong', 'spellObjects',
-    'runePlaced', 'runeGone',
+    'runePlaced', 'runeGone', 'arenaFeed',
   ]);
 
   #p;
@@ -200,7 +200,6 @@ export class ServerEvents {
   #featToasts;
   #questToasts;
   #notices = new HudNotices();
-  #arenaFeed = new ArenaFeed(feedSettings.read());
   #ultMeter = new UltMeter();
   #ultCallout = new UltCallout();
   #songBars;
@@ -228,7 +227,7 @@ export class ServerEvents {
     this.#featToasts = new FeatToasts(undefined, undefined, settingTiming(client));
     this.#questToasts = new QuestToasts(this.#featToasts.root);
     p.root.append(
-      this.#killBanner.root, this.#banners.root, this.#featToasts.root, this.#questToasts.root, this.#notices.el, this.#arenaFeed.el,
+      this.#killBanner.root, this.#banners.root, this.#featToasts.root, this.#questToasts.root, this.#notices.el, p.arenaFeed.el,
       this.#ultCallout.el,
     );
     this.#songBars = [new SongBar((id) => this.#world.silenceSong(id)), new SongBar((id) => this.#world.silenceSong(id), true)];
@@ -259,7 +258,7 @@ export class ServerEvents {
       client, team: p.team, arena: p.arena, sounds, running: p.running, body: p.body, shownAt: p.shownAt, logLine: p.logLine, toast: p.toast,
       refreshHud: p.refreshHud, spellBarWild: p.spellBarWild, chatPanel: p.chatPanel, spellName: words.spellName, matchAlert: p.matchAlert,
       bardSong: p.bardSong, syncBar: p.syncBar, cast: p.cast, selectSlot: p.selectSlot, refreshSheet: p.refreshSheet,
-      playerListEl: p.playerListEl, topBar: p.topBar, countdown: this.#countdown, songBars: this.#songBars, arenaFeed: this.#arenaFeed,
+      playerListEl: p.playerListEl, topBar: p.topBar, countdown: this.#countdown, songBars: this.#songBars, arenaFeed: p.arenaFeed,
     });
     this.#world.refreshSongBars();
     // The bars take their pictures once the icon list is here.
@@ -295,7 +294,7 @@ export class ServerEvents {
         if (!record.hitText) this.#layer.clearHitText();
       }),
       feedSettings.onChange((settings) => {
-        this.#arenaFeed.configure(settings);
+        p.arenaFeed.configure(settings);
         world.feedMoved();
       }),
     );
@@ -317,20 +316,19 @@ export class ServerEvents {
     ];
     for (const [name, fn] of heard) this.#offs.push(client.news.on(name, alive(fn)));
     this.#offs.push(bindMechanics(p, p.running, world));
-    const listeners = [
-      client.onFeatEarned?.((feat) => {
+    this.#offs.push(
+      client.onFeatEarned((feat) => {
         if (!p.running()) return;
         this.#featToasts.feat(feat);
         if (!((feat?.flags ?? 0) & 1)) sounds?.playFeat?.('feat');
       }),
-      client.onQuestDone?.((quest) => {
+      client.onQuestDone((quest) => {
         if (!p.running()) return;
         this.#questToasts.done(quest);
         sounds?.playFeat?.('feat');
       }),
-      client.onCharacterUpdate?.((u) => p.running() && this.#onCharacterUpdate(u)),
-    ];
-    for (const off of listeners) if (off) this.#offs.push(off);
+      client.onCharacterUpdate((u) => p.running() && this.#onCharacterUpdate(u)),
+    );
   }
 
   // Every subscription off, every piece gone.
@@ -345,7 +343,6 @@ export class ServerEvents {
     this.#featToasts.dispose();
     this.#questToasts.dispose();
     this.#notices.dispose();
-    this.#arenaFeed.dispose();
     this.#ultCallout.dispose();
     this.#ultMeter.el.remove();
     for (const bar of this.#songBars) bar.el.remove();
@@ -378,11 +375,6 @@ export class ServerEvents {
 
   noticesElement() {
     return this.#notices.el;
-  }
-
-  // The arena feed's queue, which the log offers its lines to.
-  feed() {
-    return this.#arenaFeed.queue;
   }
 
   // The level gap of the last reduced experience while it is marked.

@@ -133,7 +133,7 @@ function desktopOpener(open) {
     before() {},
     cancel() {},
     async open(url) {
-      return (await open(url)) === false ? texts.notOpened(url) : undefined;
+      return (await open(url)) ? texts.notOpened(url) : undefined;
     },
   };
 }

@@ -113,7 +113,7 @@ export async function openGrimoire(place, character, slot, tab, options = {}) {
       const id = row?.id ?? lookRegistry.byWire?.(row?.wire)?.id;
       return lookFigure(place.gameFiles, current()?.class, id, { big, label: row?.name ?? '' });
     },
-    onChanged: (listener) => client.onCharacterUpdate?.((update) => {
+    onChanged: (listener) => client.onCharacterUpdate((update) => {
       if (update.slot === slot && (!update.character || update.character.name === current()?.name)) listener(update);
     }),
   });

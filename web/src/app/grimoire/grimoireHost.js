@@ -152,7 +152,7 @@ export function grimoireHost(place, book, character, slot, options = {}) {
     get unlockedMages() { return client.unlockedMages ?? []; },
     quests: () => client.questState(),
     reroll: (index) => client.questReroll(index),
-    onQuests: (listener) => client.onQuests?.(listener),
+    onQuests: (listener) => client.onQuests(listener),
     feats: () => client.feats({ slot }),
     figureName: options.figureName,
     openSkin: options.openSkin,

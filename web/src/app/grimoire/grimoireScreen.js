@@ -24,6 +24,7 @@ export const skipGrimoireLayer = (layer) => layer?.kind === 'bar' || SKIPPED_FIL
 const isField = (el) => Boolean(el?.closest?.('input, textarea, select'));
 
 // host: see grimoireHost; extras: tabs, overlay, lookFigure (row, big),
+// readyMages () → the mages whose figures are ready (or its promise),
 // onChanged (listener) → unsubscribe, storage, join, account.
 export async function GrimoireScreen(host, tab, extras = {}) {
   const model = new GrimoireEditor(host, tab, extras);
@@ -168,7 +169,7 @@ export async function GrimoireScreen(host, tab, extras = {}) {
   Promise.all([
     runeTable().catch(() => undefined),
     mageFigures().catch(() => undefined),
-    Promise.resolve(typeof extras.readyMages === 'function' ? extras.readyMages() : host.readyMages).catch(() => []),
+    Promise.resolve(extras.readyMages()).catch(() => []),
   ]).then(([table, found, ready]) => {
     if (closed) return;
     layer.runes = Array.isArray(table) ? table : [];
@@ -177,14 +178,14 @@ export async function GrimoireScreen(host, tab, extras = {}) {
     if (Array.isArray(ready)) model.setReady(ready);
     drawWhenFree();
   });
-  const offChanged = extras.onChanged?.((update) => {
-    if (model.outsideChange(update)) drawWhenFree();
-  });
-  if (typeof offChanged === 'function') offs.push(offChanged);
-  const offQuests = host.onQuests?.((state) => {
-    if (model.questsChanged(state)) drawWhenFree();
-  });
-  if (typeof offQuests === 'function') offs.push(offQuests);
+  offs.push(
+    extras.onChanged((update) => {
+      if (model.outsideChange(update)) drawWhenFree();
+    }),
+    host.onQuests((state) => {
+      if (model.questsChanged(state)) drawWhenFree();
+    }),
+  );
 
   return {
     el,

@@ -32,6 +32,8 @@ export function personHost(client, name, back) {
       return answer;
     },
     back: () => back?.(),
+    // Another's Feats follow none of the player's own quests.
+    onQuests: () => () => {},
   };
 }
 
@@ -110,6 +112,9 @@ export function tavernGrimoire(place, { readied, parent = () => document.body, o
         overlay: true,
         join: join ? join(close) : undefined,
         account: cards ? () => client.accountCard(name) : undefined,
+        // Nor the player's own mages and character.
+        readyMages: () => undefined,
+        onChanged: () => () => {},
       });
     } catch (error) {
       // A fault, not missing art: say what it was.

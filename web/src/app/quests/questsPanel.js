@@ -239,7 +239,7 @@ function questsPanel(release, client, options) {
     if (what) does[what](edges);
   });
 
-  const unsubscribe = client.onQuests?.((next) => take(next));
+  const unsubscribe = client.onQuests((next) => take(next));
   const refresh = timers.setInterval(() => {
     if (tab !== 'quests' || !state) return;
     for (const { span, weekly } of resetLines) span.textContent = resetText(state, weekly, clock(), { locale: options.locale });

@@ -43,8 +43,8 @@ export async function desktopSocketUrl() {
   return (await callDesktop('ws-url', { method: 'POST' })).url;
 }
 
-// Answers whether the host opened the link; callers that need not tell the
-// player may ignore it.
+// Answers nothing when the host opened the link, else why not (the host's
+// words, logged here too): the caller says it where the player asked.
 export async function openExternal(url) {
   try {
     await callDesktop('open', {
@@ -52,10 +52,11 @@ export async function openExternal(url) {
       headers: { 'Content-Type': 'application/json' },
       body: JSON.stringify({ url: String(url) }),
     });
-    return true;
-  } catch {
-    // a link that cannot be opened is not worth an error on screen
-    return false;
+    return undefined;
+  } catch (error) {
+    const why = error?.message || String(error);
+    console.warn(`[links] ${url} was not opened: ${why}`);
+    return why;
   }
 }
 
@@ -129,9 +130,14 @@ export function linkAction(href, target, pageOrigin) {
 }
 
 let linksInstalled = false;
-export function installLinkInterception(signIn) {
+// `notOpened(url, why)` tells the player a link the host could not open.
+export function installLinkInterception(signIn, notOpened) {
   if (!IS_DESKTOP || linksInstalled) return;
   linksInstalled = true;
+  const openOutside = async (url) => {
+    const why = await openExternal(url);
+    if (why) notOpened(url, why);
+  };
   document.documentElement.classList.add('desktop-app');
   document.addEventListener(
     'click',
@@ -142,15 +148,15 @@ export function installLinkInterception(signIn) {
       const action = linkAction(href, link.getAttribute('target'), location.origin);
       if (!action) return;
       event.preventDefault();
-      if (action === 'signIn') signIn?.();
-      else openExternal(href);
+      if (action === 'signIn') signIn();
+      else openOutside(href);
     },
     true,
   );
   const nativeOpen = window.open.bind(window);
   window.open = (url, ...rest) => {
     if (url === undefined || url === null || url === '') return nativeOpen(url, ...rest);
-    openExternal(String(url));
+    openOutside(String(url));
     return null;
   };
   document.addEventListener(

@@ -81,9 +81,9 @@ export const progressActions = {
 export function followSeasonLine(client, screen) {
   const show = (state) => screen.setSeasonLine?.(titleAndRank(state));
   if (client.quests) show(client.quests);
-  const stop = client.onQuests?.(show);
+  const stop = client.onQuests(show);
   // The quests' news fills the line in as well; a failed ask says why on the console.
-  client.questState?.().catch((error) => console.warn(`the quest state was not read: ${error?.message ?? error}`));
+  client.questState().catch((error) => console.warn(`the quest state was not read: ${error?.message ?? error}`));
   return stop;
 }
 

@@ -42,6 +42,9 @@ import { hdArt, spellArt } from '../display/displayPrefs.js';
 import { Places } from './places.js';
 import { SignIn } from './signIn.js';
 
+// The title of the dialog that says a link the host could not open.
+const LINK_NOT_OPENED = 'The link could not be opened';
+
 const AWAY_TOO_LONG = 'You were away too long: your place in the arena was given up.';
 const noop = () => {};
 
@@ -547,7 +550,9 @@ export function bootShell(options) {
   signIn = new SignIn(signInPort());
   installPerf();
   if (IS_DESKTOP) {
-    installLinkInterception(() => signIn.desktopDiscordSignIn());
+    installLinkInterception(() => signIn.desktopDiscordSignIn(), (url, why) => {
+      openDialog({ kind: 'error', title: LINK_NOT_OPENED, text: [url, why], cancel: null });
+    });
     watchDesktopUpdates(inMatch);
   }
   app = document.getElementById('app');

@@ -10,7 +10,7 @@ import { clockView, needsTavernRebuild, timeLeft } from './privateMatch.js';
 import { PrivateMatchDialogState } from './privateMatchDialogState.js';
 import { dialogBody, joinedBody } from './privateMatchDialogView.js';
 import { PrivateNews } from '../client/records/lobbyRecords.js';
-import { CLOCK_MS, INVITE_CARD_MS, privateTexts as T } from '../client/records/privateMatchTable.js';
+import { CLOCK_MS, INVITE_CARD_MS, STATE_ANSWER_MS, privateTexts as T } from '../client/records/privateMatchTable.js';
 
 let current;
 // Public or Private: the player's choice lasts for the page.
@@ -25,11 +25,12 @@ export function closeCreateMatchDialog() {
 }
 
 // options: ui ("modern" or "classic"), level (the host's), onEnter (arena
-// id), onClose ({entering}), timers.
+// id), onClose ({entering}), timers, answerMs (how long the server's state
+// may take, STATE_ANSWER_MS unless a test says otherwise).
 export function createMatchDialog(client, options = {}) {
   if (current) return undefined;
   const timers = options.timers ?? globalThis;
-  const now = () => client.now?.() ?? Date.now();
+  const now = () => client.now();
   const clocks = [];
 
   const status = dom('p.pm-status', { role: 'status' });
@@ -74,6 +75,11 @@ export function createMatchDialog(client, options = {}) {
       render();
       setStatus('');
     },
+    unanswered: () => unanswered,
+    askAgain() {
+      setStatus('');
+      askState();
+    },
   };
 
   function render(how) {
@@ -88,8 +94,8 @@ export function createMatchDialog(client, options = {}) {
     if (state.closedChanged(hostKind === 'public')) render({ keepDirty: true });
   }, CLOCK_MS);
 
-  const offPrivate = client.onPrivate?.((info) => {
-    if (state.takes(info)) render();
+  const offPrivate = client.onPrivate((info) => {
+    if (state.takes(info)) answered();
   });
 
   function enter(arenaId) {
@@ -107,22 +113,53 @@ export function createMatchDialog(client, options = {}) {
   function finish() {
     state.closing = true;
     timers.clearInterval(tick);
-    offPrivate?.();
+    timers.clearTimeout(answerLimit);
+    offPrivate();
     if (current === handle) current = undefined;
     options.onClose?.(closeInfo);
   }
 
-  const handle = { close: () => close(), get open() { return !state.closing; } };
-  current = handle;
-  render();
-  if (client.privateState) {
+  // The server's state, asked for as the dialog opens and again at the
+  // player's word: a server that does not answer within the limit is said
+  // so, with a way to ask again, not left on "Loading…". A late answer (or
+  // the server's news) is still taken.
+  let unanswered = false;
+  let answerLimit;
+  function askState() {
+    unanswered = false;
+    render();
+    let asking = true;
+    const noAnswer = () => {
+      if (!asking || state.closing) return;
+      asking = false;
+      timers.clearTimeout(limit);
+      unanswered = true;
+      render();
+      setStatus(T.noState, true);
+    };
+    const limit = timers.setTimeout(noAnswer, options.answerMs ?? STATE_ANSWER_MS);
+    answerLimit = limit;
     client.privateState().then((info) => {
+      asking = false;
+      timers.clearTimeout(limit);
       if (state.closing) return;
-      if (state.takes(info ?? client.privateInfo)) render();
-    }, () => {
-      if (!state.closing) setStatus(T.noState, true);
+      if (state.takes(info ?? client.privateInfo)) answered();
+    }, (error) => {
+      console.warn(`the private-match state was not read: ${error?.message ?? error}`);
+      noAnswer();
     });
   }
+
+  // A state came: drawn, and the word that none had come taken back.
+  function answered() {
+    if (unanswered) setStatus('');
+    unanswered = false;
+    render();
+  }
+
+  const handle = { close: () => close(), get open() { return !state.closing; } };
+  current = handle;
+  askState();
   return handle;
 }
 

@@ -163,7 +163,10 @@ function joinForm(state) {
 // The dialog's body for the state as it stands.
 export function dialogBody(state, act) {
   let view;
-  if (!state.info) view = [dom('p.pm-loading', null, T.loading)];
+  if (!state.info && act.unanswered()) {
+    view = [dom('p.pm-loading.pm-unanswered', null, T.noState),
+      dom('div.pm-actions', null, dom('button.primary.pm-ask-again', { type: 'button', onclick: () => act.askAgain() }, T.askAgain))];
+  } else if (!state.info) view = [dom('p.pm-loading', null, T.loading)];
   else if (state.info.mine) view = mineView(state, act, state.info.mine);
   else view = noMatchView(state, act);
   return [...view, dom('hr.pm-rule'), joinForm(state)];

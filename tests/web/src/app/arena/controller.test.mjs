@@ -15,7 +15,8 @@ import { StatusKind } from '../../../../../web/src/app/arena/hud/vitals/effectsT
 import { RemoteMotion } from '../../../../../web/engine/src/rules/remoteMotion.js';
 import { arenaSource } from '../../../engine/src/fixtures/gameFiles.js';
 import { FakeGl } from './fakeGl.mjs';
-import { ClientNews } from '../../../../../web/src/app/client/news.js';
+import { ClientNews, addRegistrations } from '../../../../../web/src/app/client/news.js';
+import { pageTipsAccount } from '../../../../../web/src/app/display/tipsAccount.js';
 import { CLIENT_NEWS } from '../../../../../web/src/app/client/newsTable.js';
 import { ARENA_GRID_ID, buildArena } from '../../../engine/src/fixtures/arena.js';
 import { SpellBook } from '../../../../../web/engine/src/game/spells/spellBook.js';
@@ -35,7 +36,10 @@ function fakeClient(changes = {}) {
     return () => set.delete(fn);
   };
   const news = new ClientNews();
-  return {
+  // The client's `on…` registrations over its news, as the real client has them.
+  const registrations = {};
+  addRegistrations(registrations);
+  return Object.assign(Object.create(registrations), {
     news,
     bindResults: (show) => news.on('matchEnd', (result) => show(result, true)),
     arenaId: 3,
@@ -72,7 +76,7 @@ function fakeClient(changes = {}) {
       if (this.leaveThrows) throw new Error('socket gone');
     },
     ...changes,
-  };
+  });
 }
 
 function fakeSounds() {
@@ -167,6 +171,27 @@ describe('construction', () => {
     assert.equal(controller.names.width, 320);
     assert.equal(controller.names.height, 200);
     controller.stop('');
+  });
+});
+
+describe('the arena feed', () => {
+  test('the lines written while the arena opens show in the feed with the first frame, and stay in the chat box', () => {
+    globalThis.localStorage.setItem('vq.hud.arenaFeed', 'all');
+    const { controller } = start();
+    const feed = controller.root.querySelector('.arena-feed');
+    try {
+      page.runFrame(1016);
+      assert.ok(!feed.classList.contains('hidden'), 'the feed found a place');
+      const shown = [...feed.children].map((row) => row.textContent);
+      assert.equal(shown.length, 2);
+      assert.match(shown[0], /^Entered Ring of Stones \(Conquest\) as Cinder Vow\. H: keys, \w: minimap\.$/);
+      assert.match(shown[1], /^Conquest - /);
+      const chat = controller.hud.chatPanel().textContent;
+      for (const line of shown) assert.ok(chat.includes(line), `the chat box keeps "${line}"`);
+    } finally {
+      controller.stop('');
+    }
+    assert.equal(feed.parentNode, null, 'the feed leaves with the arena');
   });
 });
 
@@ -331,6 +356,9 @@ describe('ending', () => {
     assert.deepEqual(order, ['a', 'b', 'c']);
     assert.equal(controller.running, false);
     assert.deepEqual(seen.left, ['Disconnected.']);
+    // The tips are heard by the page's tips account, which the arena binds
+    // to the client for the page's life, not for its own.
+    pageTipsAccount().unbindClient();
     for (const name of Object.keys(CLIENT_NEWS)) assert.equal(client.news.heard(name), false, `nothing hears ${name}`);
     assert.equal(client.listenerCount(), 0);
     const doc = page.document;
@@ -347,6 +375,9 @@ describe('ending', () => {
     controller.handOff();
     assert.equal(controller.running, false);
     assert.deepEqual(seen.left, []);
+    // The tips are heard by the page's tips account, which the arena binds
+    // to the client for the page's life, not for its own.
+    pageTipsAccount().unbindClient();
     for (const name of Object.keys(CLIENT_NEWS)) assert.equal(client.news.heard(name), false, `nothing hears ${name}`);
     assert.equal(client.left, 0, 'the match is not left');
   });
@@ -629,11 +660,9 @@ describe('quest toasts', () => {
   ];
   for (const { name, record, kind, lines } of cases) {
     test(`${name}: the toast shows its heading, the quest, the points and the rewards`, () => {
-      let told;
-      const client = fakeClient({ onQuestDone: (fn) => { told = fn; return () => { told = undefined; }; } });
-      const { controller } = start({ client });
+      const { controller, client } = start();
       try {
-        told(record);
+        client.news.tell('questDone', record);
         const card = controller.root.querySelector('.quest-toast');
         assert.equal(card.getAttribute('data-kind'), kind);
         const texts = [...card.querySelector('.ft-text').children].map((el) => el.textContent);

@@ -2,6 +2,7 @@ import { CONTROLLER_PARTS, PART_OPERATIONS } from '../../../../../web/src/app/ar
 import { ArenaHud } from '../../../../../web/src/app/arena/hud/refresh.js';
 import { ArenaCasting } from '../../../../../web/src/app/arena/combat/casting.js';
 import { VitalsHud } from '../../../../../web/src/app/arena/hud/vitals/vitalsHud.js';
+import { FeedQueue } from '../../../../../web/src/app/arena/combat/feed.js';
 
 // Stand-ins for what the named parts of the arena controller offer the
 // others: each method records its name and arguments in `calls` and answers
@@ -23,6 +24,13 @@ export function partRecorders(parts, calls = []) {
   return methods;
 }
 
+// The objectives of a fake controller `c`: its own when a test gave it
+// some, else stand-ins for their operations (answering nothing), kept on `c`.
+export function objectivesOf(c) {
+  c.objectives ??= partRecorders(['objectives']).objectives;
+  return c.objectives;
+}
+
 // The arena's own HUD over a fake controller `c` (made once `c.o` is
 // there), with the ports the controller would give it; where the fake
 // controller records toasts and log lines itself (`toast`, `logLine`,
@@ -39,11 +47,13 @@ export function castingRules(c) {
 
 export function hudOver(c, ports = {}) {
   const o = c.o;
+  // The arena feed as the controller makes it, with the stored settings.
+  const feed = new FeedQueue();
   const hud = new ArenaHud({
     ...Object.fromEntries(ArenaHud.PORTS.map((name) => [name, () => {}])),
     client: o.client, book: o.book ?? null, listing: o.listing ?? null, character: o.character ?? null, team: o.team ?? null,
     arena: o.arena ?? null, running: () => c.running, body: () => c.body, aimTarget: () => c.aimTarget, matchExpGap: () => 0,
-    feed: () => c.feed, clearKeys: () => c.keys?.clear(), runningNow: () => false, ownShrineFallen: () => false,
+    feed: () => feed, clearKeys: () => c.keys?.clear(), runningNow: () => false, ownShrineFallen: () => false,
     castFreeForAll: () => castingRules(c).castFreeForAll(), matchMode: () => c.matchMode(),
     ...ports,
   });

@@ -18,6 +18,7 @@ import { EffectDrawers } from '../../../../../web/src/app/arena/view/effectDrawe
 import { FrameBillboards } from '../../../../../web/src/app/arena/view/frameBillboards.js';
 import { ArenaObjectives } from '../../../../../web/src/app/arena/objectives/objectivesWiring.js';
 import { ServerEvents } from '../../../../../web/src/app/arena/serverEvents.js';
+import { ArenaFeed } from '../../../../../web/src/app/arena/combat/feed.js';
 import { ClientState } from '../../../../../web/src/app/client/clientState.js';
 import { fakeMoveLink } from './input/fakeInput.mjs';
 import { vitalsPieces } from './fakeParts.mjs';
@@ -46,7 +47,7 @@ const PARTS = [
     const pieces = vitalsPieces();
     return {
       client: new ClientState(), book: null, sounds: null, arena: {}, listing: null, team: 1, character: null, slot: 0, root: document.createElement('div'),
-      topBar: document.createElement('div'), pieces: () => pieces,
+      topBar: document.createElement('div'), pieces: () => pieces, arenaFeed: new ArenaFeed(),
     };
   }, { loadIcons: () => {} }],
 ];

@@ -17,6 +17,7 @@ import { SpellBook } from '../../../../../web/engine/src/game/spells/spellBook.j
 import { EffectKind } from '../../../../../web/engine/src/game/spells/spellBookTable.js';
 import { SpellObjectKind, SpellObjectState } from '../../../../../web/engine/src/spells/spellObjectsTable.js';
 import { spellFile } from '../../../engine/src/spellFileFixture.mjs';
+import { ArenaFeed } from '../../../../../web/src/app/arena/combat/feed.js';
 
 let page;
 beforeEach(() => {
@@ -77,7 +78,7 @@ function serverEventsOf(ports, given = {}) {
   const pieces = vitalsPieces();
   return new ServerEvents(stand(ServerEvents, {
     ...ports, listing: null, arena: {}, slot: 0, root: document.createElement('div'), topBar: document.createElement('div'), pieces: () => pieces,
-    leaving: () => false, ...given,
+    leaving: () => false, arenaFeed: new ArenaFeed(), ...given,
   }), { loadIcons: () => {} });
 }
 

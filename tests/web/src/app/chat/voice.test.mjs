@@ -95,8 +95,8 @@ test('the desktop edition opens no window beforehand and sends the link to the s
   const opened = [];
   const win = { open: () => assert.fail('no window in the desktop edition') };
   for (const [hostAnswer, want] of [
-    [true, [['opened in Discord. Not in the server yet? Join it first.', false]]],
-    [false, [['The Discord link could not be opened here: https://discord.com/channels/1/2', true]]],
+    [undefined, [['opened in Discord. Not in the server yet? Join it first.', false]]],
+    ['Could not open the browser: no display', [['The Discord link could not be opened here: https://discord.com/channels/1/2', true]]],
   ]) {
     const { client, answer } = voiceClient({ ok: true, url: 'https://discord.com/channels/1/2' });
     const notes = [];

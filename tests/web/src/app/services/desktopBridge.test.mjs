@@ -64,17 +64,21 @@ test('an unreadable 2xx body counts as an empty object', async () => {
   assert.deepEqual(await callDesktop('info'), {});
 });
 
-test('openExternal posts the link as JSON text, swallows failures and tells whether the host opened it', async () => {
+test('openExternal posts the link as JSON text; a failure answers and logs its cause', async (t) => {
+  const warned = t.mock.method(console, 'warn', () => {});
   fakeFetch({ status: 200, body: '{}' });
-  assert.equal(await openExternal('https://example.org/ok'), true);
-  const calls = fakeFetch({ status: 400, body: '{"error":"refused"}' });
-  assert.equal(await openExternal('https://example.org/x'), false);
+  assert.equal(await openExternal('https://example.org/ok'), undefined);
+  assert.equal(warned.mock.callCount(), 0);
+  const calls = fakeFetch({ status: 500, body: '{"error":"Could not open the browser: no display"}' });
+  assert.equal(await openExternal('https://example.org/x'), 'Could not open the browser: no display');
   assert.equal(calls[0].url, '/__desktop/open');
   assert.equal(calls[0].options.headers['Content-Type'], 'application/json');
   assert.equal(typeof calls[0].options.body, 'string');
   assert.deepEqual(JSON.parse(calls[0].options.body), { url: 'https://example.org/x' });
+  assert.deepEqual(warned.mock.calls.map((c) => c.arguments[0]), ['[links] https://example.org/x was not opened: Could not open the browser: no display']);
   fakeFetch({ status: 'network' });
-  assert.equal(await openExternal('https://example.org/y'), false);
+  assert.ok(await openExternal('https://example.org/y'), 'a host that does not answer is a cause too');
+  assert.equal(warned.mock.callCount(), 2);
 });
 
 test('postDesktop tells whether the host said yes', async () => {

@@ -23,8 +23,13 @@ export class FeedQueue {
   #id = 0;
   #timer;
   #mode = DEFAULT_FEED_MODE;
-  #room = 1;
   #placeable = false;
+  // Until the feed is first placed (the arena's first frame) it keeps what
+  // it is offered, as many as its largest size shows, so the lines written
+  // while the arena opens show with the first frame; the chat box keeps them
+  // too, as the feed may find no room.
+  #placedYet = false;
+  #room = Math.max(...Object.values(feedSizes).map((s) => s.lines));
 
   constructor({
     now = () => performance.now(), later = (fn, ms) => setTimeout(fn, ms), cancel = (t) => clearTimeout(t),
@@ -39,11 +44,12 @@ export class FeedQueue {
 
   // Whether the line shows in the feed.
   offer(category, text, element, source = undefined, feedback = this.feedback()) {
-    if (!this.showing || !feedCategories(this.#mode).includes(category)) return false;
+    const waiting = !this.#placedYet && this.#mode !== 'off';
+    if (!(this.showing || waiting) || !feedCategories(this.#mode).includes(category)) return false;
     if (source === FeedSource.HitText && feedback?.hitText) return false;
     if (source === FeedSource.KillBanner && feedback?.killBanners) return false;
     this.#add(String(text ?? ''), category, element);
-    return true;
+    return !waiting;
   }
 
   #add(text, cat, element) {
@@ -96,6 +102,7 @@ export class FeedQueue {
   }
 
   setPlaceable(on) {
+    this.#placedYet = true;
     this.#placeable = Boolean(on);
     if (!on) this.clear();
   }

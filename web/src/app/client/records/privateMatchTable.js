@@ -40,6 +40,9 @@ export const INVITE_FIELD_MAX = 120;
 export const INVITE_MAX = 11;
 export const INVITE_CARD_MS = 30_000;
 export const CLOCK_MS = 1000;
+// How long the "Create match" dialog waits for the server's private state
+// before it says there was no answer and offers to ask again.
+export const STATE_ANSWER_MS = 10_000;
 export const PLAYER_MADE_CLOCK_MS = 10 * 60_000;
 export const CLOCK_SOON_MS = 5 * 60_000;
 
@@ -54,6 +57,7 @@ export const privateTexts = Object.freeze({
   refused: 'Refused.',
   noAnswer: 'No answer from the server; please try again in a moment.',
   noState: 'No answer from the server.',
+  askAgain: 'Try again',
 
   publicLimitsMine: (note, active, max) => `${note} ${active} of ${max} public matches running now.`.trim(),
   publicLimits: (note, active, max) => `${note} ${active} of ${max} running now.`.trim(),

@@ -81,8 +81,8 @@ export async function paintedTavern(model, { measure = labelMeasurer(), coarse =
   status.setAttribute('role', 'status');
   const spend = stage.put(dom('button.mw-tv-spend', { type: 'button', hidden: true }), SPEND_BUTTON, 45);
   spend.addEventListener('click', () => {
-    const s = spendButton(model.spend?.());
-    if (s) model.openSpend?.(s.where);
+    const s = spendButton(model.spend());
+    if (s) model.openSpend(s.where);
   });
 
   // --- The list and the bots toggle.
@@ -91,7 +91,7 @@ export async function paintedTavern(model, { measure = labelMeasurer(), coarse =
   const page = {
     select(id) {
       if (!state.choose()) return;
-      model.select?.(id);
+      model.select(id);
       update();
     },
     enter: () => enter(),
@@ -102,33 +102,33 @@ export async function paintedTavern(model, { measure = labelMeasurer(), coarse =
   const list = tavernList(place, lay, page);
   const bots = stage.put(dom('button.mw-tv-bots', { type: 'button', title: T.botsTitle }), botsToggleRect(lay.geometry, lay.joinRight), 45);
   bots.addEventListener('click', () => {
-    model.setBotFill?.(!model.botFill?.());
+    model.setBotFill(!model.botFill());
     drawBots();
   });
   const drawBots = () => {
-    const on = model.botFill?.() !== false;
+    const on = model.botFill() !== false;
     bots.textContent = T.bots(on);
     bots.setAttribute('aria-pressed', on ? 'true' : 'false');
   };
 
   async function enter() {
     const entry = list.selectedEntry();
-    const t = entry && teamRow(entry.row, model.team?.(), false);
+    const t = entry && teamRow(entry.row, model.team(), false);
     const begun = state.begin(entry);
     if (begun === 'blocked') drawStatus();
     if (begun !== 'join') return;
     update();
     try {
-      await model.join?.(entry.row.id, t.team);
+      await model.join(entry.row.id, t.team);
     } catch (error) {
       if (gone) return;
-      state.failed(model.failureText?.(error) ?? error?.message ?? String(error));
+      state.failed(model.failureText(error) ?? error?.message ?? String(error));
       update();
     }
   }
 
   function drawStatus() {
-    const line = state.status(model.spend?.());
+    const line = state.status(model.spend());
     status.textContent = line.text;
     status.hidden = !line.text;
     status.classList.toggle('error', line.error);
@@ -147,7 +147,7 @@ export async function paintedTavern(model, { measure = labelMeasurer(), coarse =
   // --- Keys.
   const chat = model.chat;
   disposers.push(stageKeys(stage, {
-    back: () => { if (!document.querySelector(PAINTED_DIALOG)) model.back?.(); },
+    back: () => { if (!document.querySelector(PAINTED_DIALOG)) model.back(); },
     keys: (e) => {
       const field = chat?.input;
       const does = tavernKey(
@@ -157,7 +157,7 @@ export async function paintedTavern(model, { measure = labelMeasurer(), coarse =
       if (!does) return false;
       e.preventDefault();
       if (does === 'chat') field.focus();
-      else if (does === 'quests') model.tab?.('quests');
+      else if (does === 'quests') model.tab('quests');
       else model.guild();
       return true;
     },

@@ -200,14 +200,14 @@ export function tavernList({ stage, art, layout, root, model }, { geometry, join
     item.el.classList.toggle('mw-blocked', Boolean(row.blocked));
     if (row.blocked) item.el.setAttribute('aria-disabled', 'true');
     else item.el.removeAttribute('aria-disabled');
-    const on = row.id === model.selected?.();
+    const on = row.id === model.selected();
     item.el.classList.toggle('selected', on);
     item.el.setAttribute('aria-selected', on ? 'true' : 'false');
     item.join.classList.toggle('off', page.entering());
   }
 
   function draw() {
-    rows = model.arenas?.() ?? [];
+    rows = model.arenas() ?? [];
     const ids = rows.map((r) => r.row.id).join(',');
     if (ids !== shownIds) {
       shownIds = ids;
@@ -233,7 +233,7 @@ export function tavernList({ stage, art, layout, root, model }, { geometry, join
     list,
     draw,
     hidePreview: () => preview.hide(),
-    selectedEntry: () => rows.find((r) => r.row.id === model.selected?.()),
-    selectedIndex: () => rows.findIndex((r) => r.row.id === model.selected?.()),
+    selectedEntry: () => rows.find((r) => r.row.id === model.selected()),
+    selectedIndex: () => rows.findIndex((r) => r.row.id === model.selected()),
   };
 }

@@ -23,7 +23,7 @@ export function tavernTeam({ stage, art, layout, model }, page) {
   const orderPlates = [1, 2, 3].map((order, i) => {
     const p = new Plate(art, stage.canvas, {
       spec: blank('order'), at: plateAt(i), className: `mw-tv-order ${TEAM_CLASS[order]}`,
-      onClick: () => { model.setTeam?.(order); page.update(); },
+      onClick: () => { model.setTeam(order); page.update(); },
     });
     p.el.dataset.team = String(order);
     const c = crest(order);
@@ -35,7 +35,7 @@ export function tavernTeam({ stage, art, layout, model }, page) {
     return p;
   });
   const autoPlate = new Plate(art, stage.canvas, {
-    spec: blank('auto'), at: plateAt(3), className: 'mw-tv-auto', onClick: () => { model.setTeam?.('auto'); page.update(); },
+    spec: blank('auto'), at: plateAt(3), className: 'mw-tv-auto', onClick: () => { model.setTeam('auto'); page.update(); },
   });
   const enterSpec = control(layout, 'enter');
   const enterPlate = new Plate(art, stage.canvas, {
@@ -43,7 +43,7 @@ export function tavernTeam({ stage, art, layout, model }, page) {
     label: T.enter, className: 'mw-tv-enter', onClick: () => page.enter(),
   });
   return () => {
-    const t = teamRow(page.selectedEntry()?.row, model.team?.(), page.entering());
+    const t = teamRow(page.selectedEntry()?.row, model.team(), page.entering());
     t.plates.forEach((p, i) => {
       const plate = orderPlates[i];
       plate.label = p.label;
@@ -96,7 +96,7 @@ export function tavernSides({ stage, art, layout, model }) {
   const backSpec = control(layout, 'back');
   const back = new Plate(art, stage.canvas, {
     spec: backSpec ?? blank('back'), kind: backSpec ? 'art' : 'blank', at: backSpec ? undefined : [560, 444, 64, 26],
-    label: backSpec ? '' : T.back, title: T.backTitle, className: 'mw-tv-back', onClick: () => model.back?.(),
+    label: backSpec ? '' : T.back, title: T.backTitle, className: 'mw-tv-back', onClick: () => model.back(),
   });
   back.el.setAttribute('aria-label', T.back);
   const backRect = back.at;
@@ -109,7 +109,7 @@ export function tavernSides({ stage, art, layout, model }) {
     [onlineArea[0], backRect[1] - 26, onlineArea[2], 22], 45);
   sync.addEventListener('click', () => model.levelSync());
   return () => {
-    const label = model.levelLabel?.() ?? {};
+    const label = model.levelLabel() ?? {};
     const words = levelSyncWords(label.text);
     sync.firstChild.textContent = words.words;
     sync.lastChild.textContent = words.level;
@@ -140,7 +140,7 @@ export function tavernEventLine({ stage, model }) {
   return () => {
     god?.render?.();
     const godShown = god && (!god.el.hidden || !god.chip.hidden);
-    const line = godShown ? '' : model.eventLine?.() ?? '';
+    const line = godShown ? '' : model.eventLine() ?? '';
     bonus.textContent = line;
     bonus.hidden = !line;
   };

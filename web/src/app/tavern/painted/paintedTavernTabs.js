@@ -51,11 +51,11 @@ export function tavernTabs({ stage, art, layout, root, model }, measure, gone) {
     tabPlates = tabs.map((tab, i) => {
       const p = new Plate(art, tabRow, {
         spec: blank(`tab-${tab.id}`), at: rects[i], label: tab.label, title: tab.title, className: `mw-tv-tab mw-tv-tab-${tab.id}`,
-        selected: tab.id === 'matches', onClick: () => (tab.id === 'matches' ? undefined : model.tab?.(tab.id)),
+        selected: tab.id === 'matches', onClick: () => (tab.id === 'matches' ? undefined : model.tab(tab.id)),
       });
       p.el.dataset.tab = tab.id;
       p.labelEl.style.fontSize = `${tabSize}px`;
-      model.markTab?.(tab.id, p.el);
+      model.markTab(tab.id, p.el);
       return { tab, plate: p };
     });
     root.style.setProperty('--mw-tv-tab-size', `${tabSize}px`);
@@ -65,7 +65,7 @@ export function tavernTabs({ stage, art, layout, root, model }, measure, gone) {
     layTabs();
     const tourney = tabPlates.find((t) => t.tab.id === 'tourney');
     if (tourney) {
-      const needs = Boolean(model.tourneyNeedsYou?.());
+      const needs = Boolean(model.tourneyNeedsYou());
       tourney.plate.el.classList.toggle('needs', needs);
       tourney.plate.title = needs ? T.needsYou : tourney.tab.title;
     }

@@ -76,6 +76,30 @@ test('what each mode and source shows', () => {
   assert.deepEqual(room.rows.map((r) => r.text), ['b', 'c']);
 });
 
+test('before its first place the feed keeps what it is offered for it (the chat box keeps it too); placed nowhere, it lets it go', () => {
+  const waiting = () => {
+    const queue = new FeedQueue({ feedback: () => ({}) });
+    queue.configure({ mode: 'kills' });
+    assert.equal(queue.offer('kills', 'Oren killed Tam.'), false, 'not shown yet: the chat box keeps it');
+    assert.equal(queue.offer('combat', 'You hit Oren for 4.'), false);
+    return queue;
+  };
+  const placed = waiting();
+  placed.setRoom(4);
+  placed.setPlaceable(true);
+  assert.deepEqual(placed.rows.map((r) => r.text), ['Oren killed Tam.']);
+  assert.equal(placed.offer('kills', 'Mira killed Oren.'), true);
+  placed.dispose();
+  const nowhere = waiting();
+  nowhere.setPlaceable(false);
+  assert.deepEqual(nowhere.rows, []);
+  assert.equal(nowhere.offer('kills', 'Mira killed Oren.'), false, 'placed nowhere, it keeps nothing more');
+  const off = new FeedQueue({ feedback: () => ({}) });
+  off.configure({ mode: 'off' });
+  assert.equal(off.offer('kills', 'Oren killed Tam.'), false);
+  assert.deepEqual(off.rows, []);
+});
+
 test('with mode kills and the chat setting "0", a combat line stays in the chat and a kill line leaves it', () => {
   feedSettings.save({ mode: 'kills', keepInChat: false });
   assert.equal(local.storage.getItem('vq.hud.arenaFeedChat'), '0');

@@ -4,6 +4,7 @@
 import { layoutDefaultKeys } from '../../../../../../web/src/app/input/keyBindings.js';
 import { ArenaInput } from '../../../../../../web/src/app/arena/input/input.js';
 import { OwnMovement, poseOf } from '../../../../../../web/src/app/arena/input/ownMovement.js';
+import { objectivesOf } from '../fakeParts.mjs';
 
 // A move link, open with nothing waiting until a test says otherwise; each
 // move is kept as it was when sent.
@@ -58,7 +59,7 @@ export function controlsOf(c, state = {}) {
     selected: () => c.selected, select: (index) => { c.selected = index; }, slotCount: () => c.casting?.castSlotCount() ?? c.slotCount,
     barKeys: () => c.casting?.syncBar() ?? c.barKeys ?? c.spellKeys, touchKeys: () => c.touchKeys, panelOpen: () => c.admin.panelOpen(), menuOpen: () => c.menuOpen,
     running: () => c.running, resultsShown: () => c.resultsShown, boardShown: () => c.match?.scoreboardShown() ?? c.boardShown, boardHeight: () => c.boardHeight,
-    warfrontKey: (code) => c.warfrontHud?.key(code), minimapKey: (shift) => c.minimap?.key(shift), toggleSheet: () => c.sheet.toggleSheet(),
+    warfrontKey: (code) => objectivesOf(c).warfrontKey(code), minimapKey: (shift) => objectivesOf(c).minimapKey(shift), toggleSheet: () => c.sheet.toggleSheet(),
     openConfig: () => c.configButton?.click(),
   });
   Object.assign(c.controls, STARTING_CONTROLS(), state);

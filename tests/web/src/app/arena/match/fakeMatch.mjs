@@ -2,6 +2,7 @@
 // `c` holds when it is called (its options `o`, root, toasts, banners, keys
 // and the display hooks), so a test may swap a piece after the part is made.
 import { ArenaMatch } from '../../../../../../web/src/app/arena/match/matchWiring.js';
+import { objectivesOf } from '../fakeParts.mjs';
 
 export function matchOver(c) {
   const { o } = c;
@@ -16,6 +17,6 @@ export function matchOver(c) {
     toast: (text, tone) => c.toast?.(text, tone), chatFreeForAll: () => c.hud.chatFreeForAll(), sitesForm: (form) => c.hud?.sitesForm(form),
     sitesShowing: () => Boolean(c.hud?.sitesShowing()), plainName: () => undefined, banner: (item, now) => c.banners?.show(item, now),
     noticeLines: () => {}, ultOf: (id) => c.ultFiredBy?.get(id), showHudAtMatchEnd: () => c.showHudAtMatchEnd?.(),
-    objectiveInfo: (mode, view) => c.objectiveInfo?.(mode, view), escortBar: () => c.escortBar,
+    objectiveInfo: (mode, view) => objectivesOf(c).objectiveInfo(mode, view), escortBar: () => c.escortBar,
   });
 }

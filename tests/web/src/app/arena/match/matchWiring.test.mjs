@@ -508,7 +508,7 @@ test('the escort bar\'s match line: "Match n" with no head while playing, the he
   const s = c.o.client;
   const objectives = objectivesOver({ client: s, team: () => c.o.team });
   c.cleanups.push(() => objectives.dispose());
-  c.objectiveInfo = (mode, view) => objectives.objectiveInfo(mode, view);
+  c.objectives = objectives;
   const [bar] = objectives.topColumn();
   const info = { match: bar.querySelector('.obj-match'), head: bar.querySelector('.obj-head') };
   s.escort = { on: true, progressPm: 200 };

@@ -185,9 +185,7 @@ export class ChatLines {
   }
 
   append(el, category, time = Date.now(), source = undefined) {
-    let shown = false;
-    const feed = this.#p.feed();
-    if (feed?.offer) shown = Boolean(feed.offer(category, el.textContent, el.cloneNode(true), source));
+    const shown = this.#p.feed().offer(category, el.textContent, el.cloneNode(true), source);
     if (!(shown && prefs.get(FEED_CHAT_KEY) === '0')) this.#box?.add(category, el, time);
     return shown;
   }
