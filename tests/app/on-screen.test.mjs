@@ -8,6 +8,6 @@ import { xScreen } from './xScreen.mjs';
 const { server, app, stop } = await startScriptedApp();
 after(stop);
 
-test('the window shows what the page draws: turning with the pointer free, taken and let go, the clock, the results\' countdown, the tavern', async () => {
+test('the window shows what the page draws: the HUD\'s pieces shown and hidden by keys and a click, turning with the pointer free, taken and let go, the clock, the results\' countdown, the tavern', async () => {
   await playMatch({ server, app, screen: xScreen(app) });
 });

@@ -6,12 +6,15 @@
 // Each watch reads a part of the screen until it differs from the picture
 // before, and fails once the page has gone on for a while (frames drawn, a
 // clock's text changed) with the screen still showing the old picture: the
-// view while turning, with the pointer free, taken (by keys and by the
-// mouse's relative motion) and let go; the status box's clock; the results'
-// countdown; the tavern after the click on "Back to the tavern".
+// other mage's name plate; the HUD's pieces shown and hidden by the
+// player's keys and clicks (hudOnScreen.mjs); the view while turning, with
+// the pointer free, taken (by keys and by the mouse's relative motion) and
+// let go; the status box's clock; the results' countdown; the tavern after
+// the click on "Back to the tavern".
 import assert from 'node:assert/strict';
 import { WAIT_MS } from './harness.mjs';
 import { enterArena, signInWithDiscord, toTavern } from './appPage.mjs';
+import { playHud } from './hudOnScreen.mjs';
 
 // From the sign-in card through the match and back to the tavern, against
 // the scripted match's fake server.
@@ -202,6 +205,7 @@ export async function playMatch({ server, app, screen }) {
   await enterArena(app);
   await watchPage();
   await plateOnScreen();
+  await playHud({ app, screen });
 
   await turning('the view turning, the pointer free');
 

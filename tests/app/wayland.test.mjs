@@ -2,8 +2,8 @@
 // of its own, the app natively on Wayland, input through the seat's virtual
 // pointer and keyboard and the picture read back by grim (tests/app/wayland.mjs).
 // The same player's path as on the X display: the sign-in through the
-// browser, the Sanctum, the tavern, the arena with the pointer taken by a
-// click and turned by relative motion, held keys walking, Escape letting
+// browser, the Sanctum, the tavern, the arena's HUD pieces shown and hidden
+// by keys and a click, the arena with the pointer taken by a click and turned by relative motion, held keys walking, Escape letting
 // go, and the results' "Back to the tavern"; the stopped page's "Try again"
 // after a page that keeps crashing; and the self-update's "Restart now",
 // which starts the new version on Wayland again.
@@ -18,7 +18,7 @@ import {
   HEIGHT, startWayland, waylandScreen, WIDTH, windows,
 } from './wayland.mjs';
 
-test('the match on Wayland: the window shows what the page draws, through the seat\'s pointer and keyboard', async (t) => {
+test('the match on Wayland: the window shows what the page draws, the HUD\'s pieces shown and hidden among it, through the seat\'s pointer and keyboard', async (t) => {
   const { server, app, stop } = await startScriptedApp({}, startWayland);
   t.after(stop);
   const desktop = app.parts.desktop;

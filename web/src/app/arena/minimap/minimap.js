@@ -191,8 +191,12 @@ export class Minimap {
     return this.#palette;
   }
 
+  // Hidden, the canvas may lose its picture (WebKit lets a canvas's layer go
+  // with its element's box and shows a blank one until it is drawn again),
+  // so the first frame shown again draws everything.
   #hide() {
     this.rect = undefined;
+    this.#last = undefined;
     this.root.classList.add('hidden');
   }
 

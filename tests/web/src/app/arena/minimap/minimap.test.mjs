@@ -204,6 +204,24 @@ test('turning on the spot on a north-up map redraws only the arrow', () => {
   assert.deepEqual([map.drawStats.draws, map.drawStats.arrows], [4, 3], 'a turning map draws everything');
 });
 
+test('a minimap turned off and on again draws everything on its first frame shown', () => {
+  const map = new Minimap({ state: () => state(), touch: () => false, toast: () => {}, grid: buildArena().grid, gridId: 7 });
+  page.document.body.append(map.root);
+  map.place(0);
+  map.frame(0);
+  map.frame(16);
+  assert.equal(map.drawStats.draws, 1);
+  map.key(false);
+  map.place(32);
+  map.frame(32);
+  assert.ok(map.root.classList.contains('hidden'));
+  map.key(false);
+  map.place(48);
+  map.frame(48);
+  assert.ok(!map.root.classList.contains('hidden'));
+  assert.deepEqual([map.drawStats.draws, map.drawStats.current], [2, true], 'the scene did not change, yet it is drawn again');
+});
+
 test('the plan drawn from the grid paints open cells with edges toward closed ones', () => {
   const grid = buildArena().grid;
   const plan = gridPlan(grid, [1, 2, 3], [9, 9, 9]);
