@@ -85,20 +85,21 @@ function findCores(folder) {
 
 // The suites running now, each the head of its own process group, so that
 // ending one also ends the drivers, apps and displays it started.
-const running = new Set();
+const running = new Map();
 function endGroup(child) {
   try {
     process.kill(-child.pid, 'SIGTERM');
   } catch {
     // the group has already ended
   }
-  endStragglers();
+  endStragglers(running.get(child));
 }
 
 // The app harness starts its drivers in groups of their own, so a suite
-// ended from outside leaves them; every process of a round works in the
-// round's folder, which tells them apart from anybody else's.
-function endStragglers() {
+// ended from outside, or cut by its own time limit, leaves them drawing
+// beside the later rounds; every process of a suite works in the suite's
+// folder, which tells them apart from its neighbours' and anybody else's.
+function endStragglers(folder) {
   for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
     let cwd = '';
     try {
@@ -106,7 +107,7 @@ function endStragglers() {
     } catch {
       continue;
     }
-    if (cwd.startsWith(out) && Number(pid) !== process.pid) {
+    if ((cwd === folder || cwd.startsWith(`${folder}/`)) && Number(pid) !== process.pid) {
       try {
         process.kill(Number(pid), 'SIGTERM');
       } catch {
@@ -121,7 +122,7 @@ function runSuite(folder, suite) {
   return new Promise((resolve) => {
     const child = spawn('bash', ['-c', `ulimit -c unlimited && exec "$0" --test --test-timeout=${SUITE_MS} --test-reporter=spec "$1"`, process.execPath, join(root, suite)],
       { cwd: folder, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
-    running.add(child);
+    running.set(child, folder);
     let text = '';
     child.stdout.on('data', (d) => { text += d; });
     child.stderr.on('data', (d) => { text += d; });
@@ -129,6 +130,7 @@ function runSuite(folder, suite) {
     child.on('exit', (code) => {
       running.delete(child);
       clearTimeout(timer);
+      endStragglers(folder);
       resolve({ code, text });
     });
   });
@@ -139,7 +141,7 @@ const busy = startLoad(load);
 for (const signal of ['SIGINT', 'SIGTERM']) {
   process.on(signal, () => {
     for (const child of busy) child.kill('SIGKILL');
-    for (const child of running) endGroup(child);
+    for (const child of running.keys()) endGroup(child);
     process.exit(130);
   });
 }
