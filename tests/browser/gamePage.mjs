@@ -80,14 +80,22 @@ function answerDialogs(page, answers) {
 
 // Lets the host sign in (its page is opened by the fetching "browser"),
 // then opens the app and waits for the password form. The host keeps the
-// sign-in for every page, so it is asked before the page's first load, as
-// the page's own fetch would ask it (without an Origin field, as a
-// same-origin request may come): the page boots once, signed in.
+// sign-in for every page, so a host over HTTP is asked before the page's
+// first load, as the page's own fetch would ask it (without an Origin
+// field, as a same-origin request may come): the page boots once, signed
+// in. The real app's scheme is its page's alone: there the page asks and
+// loads again.
 export async function toSignInForm(page, url) {
-  const signIn = new URL('__desktop/sign-in', url);
-  signIn.hostname = '127.0.0.1';
-  assert.ok((await fetch(signIn, { method: 'POST' })).ok, 'the host signed in');
-  await page.goto(url);
+  if (/^https?:$/.test(new URL(url).protocol)) {
+    const signIn = new URL('__desktop/sign-in', url);
+    signIn.hostname = '127.0.0.1';
+    assert.ok((await fetch(signIn, { method: 'POST' })).ok, 'the host signed in');
+    await page.goto(url);
+  } else {
+    await page.goto(url);
+    assert.ok(await page.evaluate(async () => (await fetch('/__desktop/sign-in', { method: 'POST' })).ok), 'the host signed in');
+    await page.reload();
+  }
   await page.waitForSelector('form.login-form input[name="username"]', WAIT);
 }
 
