@@ -72,14 +72,38 @@ export function offPath(path, p) {
   return best;
 }
 
+// How far a point lies outside the convex hull of the path's points (0
+// inside): a body eased or smoothed from one place on the path to another
+// cuts corners, but never leaves the hull.
+export function outsideHull(path, p) {
+  const pts = [...path].sort((a, b) => a.x - b.x || a.y - b.y);
+  const cross = (o, a, b) => (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+  const half = (list) => {
+    const out = [];
+    for (const q of list) {
+      while (out.length >= 2 && cross(out[out.length - 2], out[out.length - 1], q) <= 0) out.pop();
+      out.push(q);
+    }
+    return out.slice(0, -1);
+  };
+  const hull = [...half(pts), ...half([...pts].reverse())];
+  if (hull.length < 3) return path.length > 1 ? offPath(path, p) : Math.hypot(p.x - path[0].x, p.y - path[0].y);
+  const inside = hull.every((a, i) => cross(a, hull[(i + 1) % hull.length], p) >= 0);
+  return inside ? 0 : offPath([...hull, hull[0]], p);
+}
+
 const pathLength = (path) => path.slice(1).reduce((sum, b, i) => sum + Math.hypot(b.x - path[i].x, b.y - path[i].y), 0);
 
 // Walks the player along `path` at `speed` units a second, one `moveState`
 // every `everyMs` on the server's clock, each stamped with the time word
 // (valid bit, 13 bits of milliseconds); at the end one report with speed 0.
-// `done` resolves after that report; `stop` ends the walk early.
-export function walkPath(session, { id = OTHER_ID, path = OTHER_PATH, speed = 120, everyMs = 66, z = 0, clock = () => performance.now() } = {}) {
+// `done` resolves after that report; `stop` ends the walk early. The
+// server's clock reads 1000 ms at `zero` (by default when the walk starts):
+// a walk that follows another passes the first's `zero` to go on on its
+// clock.
+export function walkPath(session, { id = OTHER_ID, path = OTHER_PATH, speed = 120, everyMs = 66, z = 0, clock = () => performance.now(), zero } = {}) {
   const started = clock();
+  const offset = zero === undefined ? 0 : started - zero;
   const total = pathLength(path);
   const sent = [];
   let timer;
@@ -92,7 +116,7 @@ export function walkPath(session, { id = OTHER_ID, path = OTHER_PATH, speed = 12
   // place, as a real server's moves arrive bunched after a stall: they stay
   // `everyMs` apart on the walk whenever they arrive.
   const report = (ms, moving) => {
-    const serverMs = Math.round(ms) + 1000;
+    const serverMs = Math.round(offset + ms) + 1000;
     const p = pointAlong(path, Math.min(total, (ms / 1000) * speed));
     const move = {
       type: 'moveState', id, x: Math.round(p.x), y: Math.round(p.y), z, direction: 0, status: 0, speed: moving ? 2 : 0,
@@ -117,6 +141,7 @@ export function walkPath(session, { id = OTHER_ID, path = OTHER_PATH, speed = 12
   return {
     sent,
     done,
+    zero: started - offset,
     stop() {
       clearTimeout(timer);
       finish(sent);
