@@ -10,6 +10,8 @@ import { tavernArena, tavernHandlers, tavernState } from '../fake-server/tavern.
 
 const WAIT = { timeout: 30000 };
 
+const SHARED_MACHINE_POOL = "if (localStorage.getItem('vq.view.threads') === null) localStorage.setItem('vq.view.threads', '2');";
+
 export { toTavern };
 
 export async function enterArena(page, arenaId = 5) {
@@ -82,6 +84,18 @@ export function arenaSuite({
     suite.handle({ ...answers, ...handlers({ tavern: answers }, ...args) });
   };
   beforeEach(() => suite.serve());
+
+  // Every page of the suite draws through a pool of two strip workers unless
+  // the test stores its own count. The page would start one per processor
+  // but one, sized for a whole idle machine; beside the other lanes' browsers
+  // and apps that pool spent about three times the processor per frame of a
+  // pool of two, for no test's sake (the pool's own tests size theirs).
+  const openPage = suite.openPage;
+  suite.openPage = async (t, options) => {
+    const page = await openPage(t, options);
+    await page.addInitScript(SHARED_MACHINE_POOL);
+    return page;
+  };
 
   // A fresh page in the arena; with `firstMove` it also waits for the first
   // frame's report of the body where the server put it.
