@@ -185,16 +185,22 @@ test('auto on a software WebGL2 hints once in the app\'s own words, clear of the
   const page = await suite.openPage(t, { ui: 'classic', viewport: { width: 1280, height: 800 } });
   await toTavern(page, suite.origin.url);
   await enterArena(page);
-  const toast = page.locator('.vq-toast.warn', { hasText: 'graphics' });
-  await toast.waitFor(WAIT);
-  const text = await toast.innerText();
+  // The hint and the help are read in the frame the hint appears: a toast
+  // leaves after a while, and on a busy machine the trips to the page
+  // could outlast it.
+  const seen = await (await page.waitForFunction(() => {
+    const toast = [...document.querySelectorAll('.vq-toast.warn')].find((el) => el.textContent.includes('graphics'));
+    if (!toast) return null;
+    const boxes = [document.querySelector('.arena-help'), toast].map((el) => {
+      const r = el.getBoundingClientRect();
+      return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, shown: getComputedStyle(el).visibility === 'visible' && Number(getComputedStyle(el).opacity) > 0 };
+    });
+    return { text: toast.innerText, boxes };
+  }, null, WAIT)).jsonValue();
+  const { text, boxes } = seen;
   assert.equal(text, 'The game is drawn without the graphics chip here; an up-to-date graphics driver makes play smoother.');
   assert.doesNotMatch(text, /browser/);
   assert.match(await page.locator('#chat-lines').innerText(), /The game is drawn without the graphics chip here/);
-  const boxes = await page.evaluate(() => [document.querySelector('.arena-help'), document.querySelector('.vq-toast.warn')].map((el) => {
-    const r = el.getBoundingClientRect();
-    return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, shown: getComputedStyle(el).visibility === 'visible' && Number(getComputedStyle(el).opacity) > 0 };
-  }));
   const [help, hint] = boxes;
   assert.ok(help.shown, 'the keys help shows at the start');
   const overlap = help.left < hint.right && hint.left < help.right && help.top < hint.bottom && hint.top < help.bottom;
