@@ -94,3 +94,7 @@ add_executable(mw-wl-input ${CMAKE_SOURCE_DIR}/tests/app/wayland/mw_wl_input.c $
 target_include_directories(mw-wl-input PRIVATE ${MW_WL_GLUE})
 target_link_libraries(mw-wl-input PRIVATE PkgConfig::WAYLAND_INPUT)
 set_target_properties(mw-wl-input PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+# The app tests' reader of an X display's pixels.
+add_executable(mw-x-grab ${CMAKE_SOURCE_DIR}/tests/app/x11/mw_x_grab.c)
+target_link_libraries(mw-x-grab PRIVATE PkgConfig::XTEST)
+set_target_properties(mw-x-grab PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -47,9 +47,12 @@ const session = () => world.game.session;
 const shown = (css) => app.until(`${css} shown`, (sel) => [...document.querySelectorAll(sel)].some((e) => e.getClientRects().length > 0), { args: [css] });
 const gone = (css) => app.until(`${css} gone`, (sel) => ![...document.querySelectorAll(sel)].some((e) => e.getClientRects().length > 0), { args: [css] });
 const textOf = (css) => app.run((sel) => document.querySelector(sel)?.textContent ?? null, css);
-// A click on the first shown element matching `css`, scrolled into sight
-// first as the player would with the wheel (a menu or a list that scrolls).
+// A click on the first shown element matching `css`, once there is one (a
+// click makes the next screen, which a loaded machine may draw late),
+// scrolled into sight first as the player would with the wheel (a menu or a
+// list that scrolls).
 async function clickOn(css) {
+  await shown(css);
   await app.run((sel) => [...document.querySelectorAll(sel)].find((e) => e.getClientRects().length > 0)?.scrollIntoView({ block: 'nearest' }), css);
   await screen.click(await screen.box(css));
 }

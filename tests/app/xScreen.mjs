@@ -1,10 +1,13 @@
 // The app's window as a player meets it on the app suite's X display: input
 // through the X server (xdotool) and the picture read back from it
-// (ImageMagick's import), in the page's own coordinates.
+// (build/mw-x-grab, one XGetImage a look), in the page's own coordinates.
 import { execFile } from 'node:child_process';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 
 const run = promisify(execFile);
+const GRAB = join(fileURLToPath(new URL('../..', import.meta.url)), 'build', 'mw-x-grab');
 
 // The box of the first shown element matching `css`, in the page's own
 // pixels from its top left corner.
@@ -47,8 +50,7 @@ export function xScreen(app) {
     },
     // The pixels of `box` as the X server holds them, 8-bit RGB.
     async grab({ x, y, width, height }) {
-      const { stdout } = await run('import', ['-display', app.parts.display, '-window', 'root', '-crop', `${width}x${height}+${x}+${y}`, '+repage', '-depth', '8', 'rgb:-'],
-        { encoding: 'buffer', maxBuffer: 64 << 20 });
+      const { stdout } = await run(GRAB, [x, y, width, height].map(String), { env, encoding: 'buffer', maxBuffer: 64 << 20 });
       return stdout;
     },
     // A click of the first button at the middle of `box`.
