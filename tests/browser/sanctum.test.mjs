@@ -189,7 +189,12 @@ test('the painted delete question: the name in another case with blanks confirms
   const sent = store.received.filter((m) => m.type === 'deleteOwnCharacter').at(-1);
   assert.deepEqual([sent.slot, sent.confirm, sent.name], [2, 1, 'mIRA'], 'sent trimmed');
   assert.equal(store.characters[2], undefined);
-  assert.deepEqual(await page.$$eval('.mw-alcove-name', (els) => els.map((e) => e.textContent)), ['Empty', 'Empty', 'Empty', 'Empty']);
+  // The alcoves are drawn again from the new list, which may come after the
+  // answer's status line.
+  const names = () => page.$$eval('.mw-alcove-name', (els) => els.map((e) => e.textContent));
+  await page.waitForFunction(() => [...document.querySelectorAll('.mw-alcove-name')].every((e) => e.textContent === 'Empty'), null, { timeout: 30000 })
+    .catch(async (e) => { throw new Error(`${e.message}; the alcoves read ${JSON.stringify(await names())}`); });
+  assert.deepEqual(await names(), ['Empty', 'Empty', 'Empty', 'Empty']);
 });
 
 test('a plain card: level, health, spell points, experience and record; markup in a name stays text; the card plays', async (t) => {
