@@ -24,7 +24,10 @@ const TELLING = 40;
 // words and edges are not its background). Gone: this share show the view.
 const DRAWN = { background: 0.5, canvas: 0.8 };
 const GONE = 0.9;
-// A settled picture stayed the same over this many frames.
+// A settled picture stayed the same over this many readings. A reading
+// takes a few trips to the page and a grab: on a starved machine the arena
+// may present FRAMES frames over fewer than this many, so a screen is not
+// called unsettled before it has been read this often.
 const STILL = 3;
 
 // A point's colour in an 8-bit RGB picture `width` wide.
@@ -71,16 +74,17 @@ export async function playHud({ app, screen }) {
   const percent = (v) => `${Math.round(v * 100)}%`;
 
   // Reads `box` until `looks(picture)` gives true; fails with what it last
-  // gave instead once the arena presented FRAMES frames meanwhile.
-  async function screenShows(what, box, looks) {
+  // gave instead once the arena presented FRAMES frames meanwhile and the
+  // box was read at least `reads` times.
+  async function screenShows(what, box, looks, { reads = 1 } = {}) {
     const from = await presented();
-    for (;;) {
+    for (let read = 1; ; read += 1) {
       const problems = [...await app.problems(), ...await app.pageErrors()];
       if (problems.length) assert.fail(`${what}: ${problems.join('\n')}`);
       const now = await presented();
       const answer = looks(await screen.grab(box));
       if (answer === true) return;
-      if (now >= from + FRAMES) assert.fail(`${what}: after ${now - from} frames the screen shows ${answer} (${box.width}×${box.height} at ${box.x},${box.y})`);
+      if (now >= from + FRAMES && read >= reads) assert.fail(`${what}: after ${now - from} frames and ${read} readings the screen shows ${answer} (${box.width}×${box.height} at ${box.x},${box.y})`);
       await nextFrame();
     }
   }
@@ -102,8 +106,8 @@ export async function playHud({ app, screen }) {
       const kept = alike(now, last);
       last = now;
       still = kept >= 0.95 ? still + 1 : 0;
-      return still >= STILL || `${percent(kept)} of it as a frame before`;
-    });
+      return still >= STILL || `${percent(kept)} of it as a reading before`;
+    }, { reads: STILL });
     return last;
   }
 
