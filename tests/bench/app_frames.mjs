@@ -376,11 +376,14 @@ try {
   }
 
   const a = auto[app.name];
-  const appAuto = median([...a.standing.intervals, ...a.walking.intervals]);
-  const appScale = Math.min(a.standing.scale, a.walking.scale);
-  const met = 1000 / appAuto >= FPS_GOAL && appScale >= SCALE_GOAL;
+  // Standing and walking each: pooled, a fast stand hides a slow walk.
+  const postures = ['standing', 'walking'].map((posture) => ({
+    posture, fps: 1000 / median(a[posture].intervals), scale: a[posture].scale,
+  }));
+  const met = postures.every((p) => p.fps >= FPS_GOAL && p.scale >= SCALE_GOAL);
+  const held = postures.map((p) => `${p.posture} ${p.fps.toFixed(1)} fps at ${Math.round(p.scale * 100)}%`).join(', ');
   console.log(`load after: ${load()}`);
-  console.log(`goal: app at least ${FPS_GOAL} fps with the auto scale at ${SCALE_GOAL * 100}% or more - ${met ? 'met' : 'not met'} (${(1000 / appAuto).toFixed(1)} fps at ${Math.round(appScale * 100)}%)`);
+  console.log(`goal: app at least ${FPS_GOAL} fps with the auto scale at ${SCALE_GOAL * 100}% or more, standing and walking - ${met ? 'met' : 'not met'} (${held})`);
   const ratio = (kind) => median(fixed.get(app.name)[kind]) / median(fixed.get(chromium.name)[kind]);
   const all = (name) => [...fixed.get(name).standing, ...fixed.get(name).walking];
   const overall = median(all(app.name)) / median(all(chromium.name));

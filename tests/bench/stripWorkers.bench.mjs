@@ -10,7 +10,8 @@
 //
 // The first line says what is compared, with the processor count and the
 // load. Goals, as ratios in one run: the pool's frames per second at least
-// 3.5 times the single thread's (not judged below four processors); and the
+// 5 times the single thread's (not judged below four processors; read it at
+// the median of five runs); and the
 // steep view, the same path looking 60° up or down, costing at most 1.3
 // times the flat view's frame time on the single thread. Also printed: how
 // long a pooled frame takes from its start to the canvas. The ratios are
@@ -24,7 +25,7 @@ const processors = availableParallelism();
 const load = () => loadavg().map((v) => v.toFixed(2)).join(' ');
 console.log(`strip workers against one thread, dressed scene at 1280 x 800, in Chromium; processors: ${processors}, load ${load()}`);
 
-const GOAL = 3.5;
+const GOAL = 5;
 const STEEP_GOAL = 1.3;
 const STEEP_PITCH = (60 * Math.PI) / 180;
 const ROUNDS = 5;
