@@ -48,6 +48,9 @@ test('a selected arena starts loading; entering shows map, textures and joining,
   await page.click('button.enter-arena');
   await page.waitForSelector('.arena-loading .al-title');
   assert.equal(await page.textContent('.arena-loading .al-title'), TITLE);
+  // The map is held: the panel names it before the map comes (a starved
+  // page may show the panel some time before it gets that far).
+  await page.waitForFunction(() => window.loadingSeen.some((s) => s.stage === 'map'), null, { timeout: 60000 });
   release();
   await page.waitForFunction(() => window.vqGame?.presented > 0);
   await page.waitForSelector('.arena-loading', { state: 'detached' });
@@ -86,8 +89,9 @@ test('cancelling while a file is held back ends the entry with its words and sen
   t.after(release);
   await page.click('.panel.arena[data-arena="5"]');
   await page.click('button.enter-arena');
-  // The way back shows once nothing has moved for ten seconds.
-  await page.locator('.arena-loading .al-back').waitFor({ state: 'visible', timeout: 20000 });
+  // The way back shows once nothing has moved for ten seconds; on a loaded
+  // machine the art still arriving moves the entry on for a while first.
+  await page.locator('.arena-loading .al-back').waitFor({ state: 'visible', timeout: 60000 });
   assert.equal(await page.textContent('.arena-loading .al-slow-text'), 'Still loading…');
   await page.click('.arena-loading .al-back');
   await page.waitForFunction((title) => document.querySelector('.join-error')?.textContent === `Not entered: loading ${title} was cancelled.`, TITLE);

@@ -82,9 +82,12 @@ test('the match phase counts down and shows NOW!', async (t) => {
 
 test('a charged ultimate reads "READY - Q" on the meter', async (t) => {
   const page = await playing(t);
+  // The toast goes after a few seconds: on a starved machine it may be gone
+  // by the time the meter has been read.
+  await recordToasts(page);
   arena.game.session.send(ultimateState({ ultimate: 2, flags: 1, charge: 1000 }));
   await page.waitForSelector('.ult-meter.ready .ult-label:text-is("READY - Q")', WAIT);
-  await page.waitForSelector('.vq-toast:text-is("Cataclysm is ready (Q)")', WAIT);
+  await page.waitForFunction(() => window.toastSeen.some((s) => s.split('|')[0].split(' ').includes('vq-toast') && s.endsWith('|Cataclysm is ready (Q)')), null, WAIT);
 });
 
 // Keeps every toast text the page shows, however briefly.
