@@ -245,6 +245,27 @@ test('news that arrives while a row is held waits: the click selects the row, th
   assert.match(await cell.textContent(), /9/);
 });
 
+test('the list at rest is not made again by its redraw of every second: only the running match\'s clock is drawn anew', async (t) => {
+  const page = await atTavern(t, { style: 'classic' });
+  // Each redraw writes Ring of Stones' clock into its row; three new clocks
+  // are three redraws. The other rows show nothing that changed.
+  const made = await page.evaluate(() => new Promise((resolve) => {
+    const list = document.querySelector('.mw-tavern [role="listbox"]');
+    const ring = list.querySelector('[role="option"][data-arena="5"]');
+    const others = new Set();
+    let clocks = 0;
+    new MutationObserver((records) => {
+      for (const r of records) {
+        const row = r.target.closest?.('[role="option"]') ?? r.target;
+        if (row === ring) clocks += r.addedNodes.length > 0 && /\d:\d\d/.test(ring.querySelector('.mw-tv-time')?.textContent) ? 1 : 0;
+        else others.add(row.dataset?.arena ?? 'the list');
+      }
+      if (clocks >= 3) resolve([...others]);
+    }).observe(list, { childList: true, subtree: true });
+  }));
+  assert.deepEqual(made, []);
+});
+
 test('"/" focuses the chat field and a "q" typed there stays text; Esc goes back to the Sanctum', async (t) => {
   const page = await atTavern(t);
   await page.getByText('hello all').waitFor();

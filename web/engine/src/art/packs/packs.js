@@ -334,7 +334,10 @@ export function withBody(answer, stream) {
 // A fetch whose requests abort on a network change ("network changed (…)"),
 // on the caller's signal ("request cancelled") or when nothing arrives for
 // longer than `stallMs` ("stalled: nothing for {seconds}s"). Each arriving
-// chunk of the body counts as progress, and so do the headers.
+// chunk of the body counts as progress, and so do the headers. The clock runs
+// only while the request waits on the network (for the headers, or for a
+// chunk asked for): a body that its reader leaves for a while, or never
+// reads, is no stall, and keeps no timer going for the rest of the page.
 export function stallWatchFetch(fetchFn = platformFetch, stallMs = STALL_LIMIT_MS) {
   const every = Math.max(10, Math.min(1000, stallMs / 4));
   const stalled = `stalled: nothing for ${Math.round(stallMs / 1000)}s`;
@@ -350,26 +353,31 @@ export function stallWatchFetch(fetchFn = platformFetch, stallMs = STALL_LIMIT_M
     const onOuter = () => stop('request cancelled');
     net.addEventListener('abort', onNetwork, { once: true });
     outer?.addEventListener('abort', onOuter, { once: true });
-    let last = Date.now();
     const progress = () => {
-      last = Date.now();
-      lastProgress = last;
+      lastProgress = Date.now();
     };
-    const timer = setInterval(() => {
-      if (Date.now() - last > stallMs) stop(stalled);
-    }, every);
+    const waitOn = async (promise) => {
+      const since = Date.now();
+      const timer = setInterval(() => {
+        if (Date.now() - since > stallMs) stop(stalled);
+      }, every);
+      try {
+        return await withAbort(promise, controller.signal);
+      } finally {
+        clearInterval(timer);
+      }
+    };
     let ended = false;
     const end = () => {
       if (ended) return;
       ended = true;
-      clearInterval(timer);
       net.removeEventListener('abort', onNetwork);
       outer?.removeEventListener('abort', onOuter);
     };
     const failure = (error) => (controller.signal.aborted ? controller.signal.reason : error);
     let answer;
     try {
-      answer = await withAbort(fetchFn(url, { ...init, signal: controller.signal }), controller.signal);
+      answer = await waitOn(fetchFn(url, { ...init, signal: controller.signal }));
     } catch (error) {
       end();
       throw failure(error);
@@ -380,10 +388,11 @@ export function stallWatchFetch(fetchFn = platformFetch, stallMs = STALL_LIMIT_M
       return answer;
     }
     const reader = answer.body.getReader();
+    // Pulled only when read: nothing is asked of the network ahead of the reader.
     const stream = new ReadableStream({
       async pull(out) {
         try {
-          const { done, value } = await withAbort(reader.read(), controller.signal);
+          const { done, value } = await waitOn(reader.read());
           if (done) {
             end();
             out.close();
@@ -403,7 +412,7 @@ export function stallWatchFetch(fetchFn = platformFetch, stallMs = STALL_LIMIT_M
         end();
         return reader.cancel(reason);
       },
-    });
+    }, { highWaterMark: 0 });
     return withBody(answer, stream);
   };
 }

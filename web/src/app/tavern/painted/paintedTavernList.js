@@ -174,12 +174,33 @@ export function tavernList({ stage, art, layout, root, model }, { geometry, join
     el.addEventListener('focus', () => { if (el.matches(':focus-visible')) preview.show(row.id); });
     el.addEventListener('blur', hideOwn);
     holds.watch(el, row.id);
-    const item = { el, join, cells: null };
+    const item = { el, join, drawn: '' };
     fillRow(item, entry);
     return item;
   }
 
   function fillRow(item, { row }) {
+    // The list is redrawn every second: cells are made again only when what
+    // they show has changed, or a list at rest would be laid out and
+    // painted anew every second.
+    const drawn = JSON.stringify([row.name, row.playerMade, row.guard, row.mapNo, row.mode, row.players, row.max, row.level, row.time]);
+    if (drawn !== item.drawn) {
+      item.drawn = drawn;
+      drawCells(item, row);
+    }
+    item.el.title = T.rowTitle(row.blocked, row.detail || row.name);
+    item.el.classList.toggle('mw-god-arena', row.god);
+    item.el.classList.toggle('mw-player-made', Boolean(row.playerMade));
+    item.el.classList.toggle('mw-blocked', Boolean(row.blocked));
+    if (row.blocked) item.el.setAttribute('aria-disabled', 'true');
+    else item.el.removeAttribute('aria-disabled');
+    const on = row.id === model.selected();
+    item.el.classList.toggle('selected', on);
+    item.el.setAttribute('aria-selected', on ? 'true' : 'false');
+    item.join.classList.toggle('off', page.entering());
+  }
+
+  function drawCells(item, row) {
     const cell = (id, text, title) => {
       const span = id === 'name' ? nameCell(row) : dom(`span.mw-tv-cell.mw-tv-${id}`, { title }, text);
       Object.assign(span.style, { position: 'absolute', left: `${relative(headX[id])}px`, top: '0', whiteSpace: 'nowrap', overflow: 'hidden' });
@@ -194,16 +215,6 @@ export function tavernList({ stage, art, layout, root, model }, { geometry, join
       if (w) c.style.maxWidth = `${w}px`;
     });
     item.el.replaceChildren(...cells, item.join);
-    item.el.title = T.rowTitle(row.blocked, row.detail || row.name);
-    item.el.classList.toggle('mw-god-arena', row.god);
-    item.el.classList.toggle('mw-player-made', Boolean(row.playerMade));
-    item.el.classList.toggle('mw-blocked', Boolean(row.blocked));
-    if (row.blocked) item.el.setAttribute('aria-disabled', 'true');
-    else item.el.removeAttribute('aria-disabled');
-    const on = row.id === model.selected();
-    item.el.classList.toggle('selected', on);
-    item.el.setAttribute('aria-selected', on ? 'true' : 'false');
-    item.join.classList.toggle('off', page.entering());
   }
 
   function draw() {

@@ -269,6 +269,33 @@ test("a body that sends nothing for longer than the stall limit fails, and each 
   assert.equal(failure?.message, "stalled: nothing for 15s");
 });
 
+test("a body its reader leaves alone is no stall: read a minute later it comes whole, and no timer ran meanwhile", async (t) => {
+  t.mock.timers.enable({ apis: ["setInterval", "setTimeout", "Date"], now: 1_000_000 });
+  // The page's timers that stay set: a watch left running on an unread
+  // answer would fire for as long as the page lives.
+  const live = new Set();
+  const { setInterval: set, clearInterval: clear } = globalThis;
+  t.mock.method(globalThis, "setInterval", (...args) => {
+    const id = set(...args);
+    live.add(id);
+    return id;
+  });
+  t.mock.method(globalThis, "clearInterval", (id) => {
+    live.delete(id);
+    clear(id);
+  });
+  const { fetch, feed } = fedFetch();
+  const answer = await stallWatchFetch(fetch)("/art/a.gz");
+  assert.equal(live.size, 0, "nothing is being waited for once the headers are in");
+  feed.chunk(4);
+  t.mock.timers.tick(60_000);
+  await flush();
+  feed.chunk(6);
+  feed.close();
+  assert.equal((await answer.arrayBuffer()).byteLength, 10);
+  assert.equal(live.size, 0);
+});
+
 test("a body that arrives whole is passed on unchanged", async () => {
   const bytes = new Uint8Array([1, 2, 3, 4]);
   const answer = await stallWatchFetch(siteFetch({ "/art/a": bytes }))("/art/a");
