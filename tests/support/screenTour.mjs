@@ -185,26 +185,11 @@ export const settled = (page) => page.evaluate(async () => {
   });
   const ending = document.getAnimations().filter((a) => a.playState === 'running' && Number.isFinite(a.effect?.getComputedTiming().endTime));
   await Promise.all(ending.map((a) => a.finished.catch(() => {})));
-  // The art under the words is drawn: a plate's picture, a frame's slices
-  // and a panel's backdrop are images that arrive after their elements,
-  // later still on a starved processor, and a text read before them is read
-  // on whatever lies beneath.
-  const images = [];
-  const urls = new Set();
-  for (const el of document.querySelectorAll('*')) {
-    if (el instanceof HTMLImageElement && el.getAttribute('src') && !el.hidden) images.push(el);
-    const style = getComputedStyle(el);
-    if (style.display === 'none') continue;
-    for (const value of [style.backgroundImage, style.borderImageSource]) {
-      for (const [, url] of value.matchAll(/url\("?([^")]+)"?\)/g)) urls.add(url);
-    }
-  }
-  for (const url of urls) {
-    const image = new Image();
-    image.src = url;
-    images.push(image);
-  }
-  await Promise.all(images.map((image) => image.decode().catch(() => {})));
+  // The pictures under the words are drawn: a plate's picture arrives after
+  // its element, later still on a starved processor, and a text read before
+  // it is read on whatever lies beneath.
+  const pictures = [...document.images].filter((img) => img.getAttribute('src') && !img.hidden);
+  await Promise.all(pictures.map((img) => img.decode().catch(() => {})));
   await new Promise((r) => { requestAnimationFrame(() => requestAnimationFrame(r)); });
 });
 
