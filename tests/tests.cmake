@@ -29,13 +29,13 @@ set_tests_properties(e2e.window PROPERTIES TIMEOUT 180)
 # The leave question in real windows: GTK and the engine on a virtual display.
 add_executable(leave_question_test ${CMAKE_SOURCE_DIR}/tests/e2e/leave_question_test.cpp)
 target_link_libraries(leave_question_test PRIVATE mwhost GTest::gtest GTest::gtest_main)
-add_test(NAME e2e.leave_question COMMAND xvfb-run -a -s "-screen 0 1700x1000x24" $<TARGET_FILE:leave_question_test>)
+add_test(NAME e2e.leave_question COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/with-xvfb.sh 1700x1000 $<TARGET_FILE:leave_question_test>)
 set_tests_properties(e2e.leave_question PROPERTIES TIMEOUT 180)
 
 # The engine's own try-close, which lets a busy page go without asking it.
 add_executable(try_close_timeout_test ${CMAKE_SOURCE_DIR}/tests/e2e/try_close_timeout_test.cpp)
 target_link_libraries(try_close_timeout_test PRIVATE mwhost GTest::gtest GTest::gtest_main)
-add_test(NAME e2e.try_close_timeout COMMAND xvfb-run -a -s "-screen 0 1700x1000x24" $<TARGET_FILE:try_close_timeout_test>)
+add_test(NAME e2e.try_close_timeout COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/with-xvfb.sh 1700x1000 $<TARGET_FILE:try_close_timeout_test>)
 set_tests_properties(e2e.try_close_timeout PROPERTIES TIMEOUT 180)
 
 # The engine's fault behind keeping the page composited: a window painted
@@ -45,7 +45,7 @@ set_tests_properties(e2e.try_close_timeout PROPERTIES TIMEOUT 180)
 pkg_check_modules(XTEST REQUIRED IMPORTED_TARGET x11 xtst)
 add_executable(pointer_lock_paint ${CMAKE_SOURCE_DIR}/tests/e2e/pointer_lock_paint.cpp)
 target_link_libraries(pointer_lock_paint PRIVATE PkgConfig::GTK PkgConfig::WEBKIT PkgConfig::XTEST)
-add_test(NAME e2e.pointer_lock_paint COMMAND xvfb-run -a -s "-screen 0 1400x900x24" $<TARGET_FILE:pointer_lock_paint>)
+add_test(NAME e2e.pointer_lock_paint COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/with-xvfb.sh 1400x900 $<TARGET_FILE:pointer_lock_paint>)
 set_tests_properties(e2e.pointer_lock_paint PROPERTIES TIMEOUT 300)
 
 # The host's router over HTTP on 127.0.0.1, for the browser tests.

@@ -24,7 +24,7 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
-const SUITES = ['tests/app/screen-tour-painted.test.mjs', 'tests/app/screen-tour-plain.test.mjs', 'tests/app/whole-match.test.mjs'];
+const SUITES = ['tests/app/screen-tour-painted.test.mjs', 'tests/app/screen-tour-painted-arena.test.mjs', 'tests/app/screen-tour-plain.test.mjs', 'tests/app/screen-tour-plain-arena.test.mjs', 'tests/app/whole-match.test.mjs'];
 // A suite's own limit, and the round's beside it: at a load of several times
 // the processors the screen tour alone takes ten minutes, and a round cut
 // short counts no death it would have met.

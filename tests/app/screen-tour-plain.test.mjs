@@ -1,6 +1,7 @@
-// Every plain screen as a player sees it, in the real app (WebKitGTK); the
-// painted ones are screen-tour-painted.test.mjs (tests/app/tourLane.mjs).
+// Every plain menu screen as a player sees it, in the real app (WebKitGTK);
+// the arena's are screen-tour-plain-arena.test.mjs and the painted ones
+// screen-tour-painted*.test.mjs (tests/app/tourLane.mjs).
 import { test } from 'node:test';
 import { tourStyle } from './tourLane.mjs';
 
-test('the plain screens at 1280 × 800 and the touch screens at 800 × 480', (t) => tourStyle(t, 'modern', 'plain'));
+test('the plain sign-in, Sanctum and tavern at 1280 × 800', (t) => tourStyle(t, 'modern', 'plain', 'menus'));

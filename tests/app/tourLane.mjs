@@ -10,7 +10,7 @@ import { fileURLToPath } from 'node:url';
 import { startApp } from './harness.mjs';
 import { tourPage } from './tourPage.mjs';
 import { checkWalk, startTourWorld, tourWalks, touchWalks } from '../support/screenTour.mjs';
-import { formatFindings, judgeFindings } from '../support/screenChecks.mjs';
+import { formatFindings, judgeFindings, readOpenFindings } from '../support/screenChecks.mjs';
 
 const OPEN_CMD = `${process.execPath} ${fileURLToPath(new URL('../browser/openByFetch.mjs', import.meta.url))}`;
 
@@ -36,26 +36,41 @@ export async function walkApp(world, walks, { walk = (w, run) => run(), seen, sh
   }
 }
 
+// A style's tour is walked in two files, each within a file's time limit on
+// two processors: the menus (sign-in, Sanctum, tavern), and the arena with
+// the loading screen and the touch arena. Each is a list of sets of walks,
+// one app per set.
+const IN_ARENA = /^(arena|loading) /;
+const PARTS = {
+  menus: (style) => [tourWalks({ style }).filter((w) => !IN_ARENA.test(w.name))],
+  arena: (style) => [tourWalks({ style }).filter((w) => IN_ARENA.test(w.name)), touchWalks({ style })],
+};
+
 // The tour of one style (`style` as the page names it, `tag` as the findings
-// do) as the test `t`: the desktop walks in one app, the touch walks in
-// another, each walk a subtest; then the findings judged for the style.
-export async function tourStyle(t, style, tag) {
+// do) and one part of it (`menus` or `arena`) as the test `t`: each set of
+// walks in its own app, each walk a subtest; then the findings judged for
+// the screens and sizes walked.
+export async function tourStyle(t, style, tag, part) {
   const world = await startTourWorld();
   t.after(() => world.stop());
   const findings = [];
+  const walked = new Set();
   let stops = 0;
-  for (const walks of [tourWalks({ style }), touchWalks({ style })]) {
+  for (const walks of PARTS[part](style)) {
     await walkApp(world, walks, {
       walk: (walk, run) => t.test(walk.name, run),
       seen: (walk, seen) => {
         stops += seen.stops;
         findings.push(...seen.findings);
+        for (const s of walk.stops) walked.add(`${tag} ${walk.viewport.width}x${walk.viewport.height} | ${s.name}`);
       },
     });
   }
   assert.ok(stops > 0);
   assert.equal(formatFindings(findings.filter((f) => f.rule === 'screen-opens')), '', 'every stop of the tour opens');
-  const { unlisted, stale } = judgeFindings(findings, { engine: 'webkit', styles: [tag] });
+  // A line of the other part's screens is that file's to judge.
+  const open = readOpenFindings().filter((l) => walked.has(l.key.split(' | ').slice(0, 2).join(' | ')));
+  const { unlisted, stale } = judgeFindings(findings, { engine: 'webkit', styles: [tag], open });
   t.diagnostic(`${stops} stops, ${findings.length} findings of the checks, ${unlisted.length} not listed as open`);
   assert.equal(formatFindings(unlisted), '', 'a finding of the checks, neither mended nor listed in tests/support/openFindings.txt');
   assert.equal(stale.map((l) => l.key).join('\n'), '', 'listed in tests/support/openFindings.txt but no longer found');

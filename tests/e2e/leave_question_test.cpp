@@ -1,5 +1,5 @@
 // The question the host asks when a page would keep the player (its
-// beforeunload), in real windows on a virtual display (run under xvfb-run):
+// beforeunload), in real windows on a virtual display (run under tests/e2e/with-xvfb.sh):
 // closing a window asks "Leave the arena?", also while its page is busy;
 // "Stay" and Escape keep the window and its page, "Leave" closes it; a second close meanwhile brings up no
 // second question; a window destroyed while its question is up takes the
@@ -230,7 +230,7 @@ mw::Status open_page_window(App& a, const char* label) {
 
 TEST(LeaveQuestion, StayEscapeAndLeaveInRealWindows) {
     std::unique_ptr<App> app = app_with_page();
-    ASSERT_TRUE(app) << "needs a display: run under xvfb-run";
+    ASSERT_TRUE(app) << "needs a display: run under tests/e2e/with-xvfb.sh";
     Scene scene;
     app->set_setup([&](App& a) -> mw::Status {
         for (const char* label : {"kept", "doomed"}) {
@@ -302,7 +302,7 @@ gboolean ended_tick(gpointer data) {
 
 TEST(LeaveQuestion, APageEndedWhileItAsksLetsItsWindowGo) {
     std::unique_ptr<App> app = app_with_page();
-    ASSERT_TRUE(app) << "needs a display: run under xvfb-run";
+    ASSERT_TRUE(app) << "needs a display: run under tests/e2e/with-xvfb.sh";
     EndedScene scene;
     app->set_setup([&](App& a) -> mw::Status {
         if (auto st = open_page_window(a, "ended"); !st) return st;

@@ -5,7 +5,7 @@
 // letting the pointer go does not bring the updates back; a composited view
 // goes on. Seen with Debian's WebKitGTK 4.1 (2.50) on Mesa's llvmpipe.
 //
-// Run under xvfb-run. For each way of painting, a bare window animates a
+// Run under tests/e2e/with-xvfb.sh. For each way of painting, a bare window animates a
 // canvas (a new colour every frame, with putImageData), and the picture is
 // read from the X server while the page counts its frames: with the pointer
 // free, after a click through the X server has taken it, and after Escape has
@@ -202,7 +202,7 @@ void report(const char* how, const Seen& s) {
 
 int main(int argc, char** argv) {
     if (!gtk_init_check(&argc, &argv)) {
-        std::fprintf(stderr, "needs a display: run under xvfb-run\n");
+        std::fprintf(stderr, "needs a display: run under tests/e2e/with-xvfb.sh\n");
         return 2;
     }
     int event = 0, error = 0, major = 0, minor = 0;

@@ -104,7 +104,7 @@ Scene close_busy_page() {
 // Not compared with an idle page here: on a loaded machine an idle page may
 // miss the 50 ms as well, which is the fault itself.
 TEST(WebKitTryClose, ABusyPageIsClosedWithoutBeingAsked) {
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display: run under xvfb-run";
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display: run under tests/e2e/with-xvfb.sh";
     Scene busy = close_busy_page();
     ASSERT_FALSE(busy.timed_out) << "step " << busy.step << " not done in time";
     EXPECT_TRUE(busy.closed) << "the engine waited for the page: drop the host's wait (on_view_close)";

@@ -6,7 +6,7 @@ set -euo pipefail
 exe=$(realpath "$1")
 if [ -z "${MW_E2E_UNDER_XVFB:-}" ]; then
   export MW_E2E_UNDER_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$exe"
+  exec "$(dirname "$0")/with-xvfb.sh" 1600x1000 "$0" "$exe"
 fi
 
 work=$(mktemp -d)

@@ -185,6 +185,11 @@ export const settled = (page) => page.evaluate(async () => {
   });
   const ending = document.getAnimations().filter((a) => a.playState === 'running' && Number.isFinite(a.effect?.getComputedTiming().endTime));
   await Promise.all(ending.map((a) => a.finished.catch(() => {})));
+  // The pictures under the words are drawn: a plate's picture arrives after
+  // its element, later still on a starved processor, and a text read before
+  // it is read on whatever lies beneath.
+  const pictures = [...document.images].filter((img) => img.getAttribute('src') && !img.hidden);
+  await Promise.all(pictures.map((img) => img.decode().catch(() => {})));
   await new Promise((r) => { requestAnimationFrame(() => requestAnimationFrame(r)); });
 });
 
