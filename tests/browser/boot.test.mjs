@@ -83,3 +83,22 @@ test('the requests the sign-in card waits on start with the page, before its scr
   assert.deepEqual(Object.fromEntries(asked), Object.fromEntries(FIRST.map((path) => [path, 1])));
   await context.close();
 });
+
+// Each test's page is a fresh context, and Chromium starts more than the
+// page for every context unless told not to: the address bar's hidden
+// popups drew in renderers of their own for as long as the page stayed open,
+// and the spare renderer was thrown away unused. A browser that starts one
+// anew, under a new name, shows here rather than only as a slower run.
+test('a page in a fresh context is the only page of the browser, in the only renderer', async () => {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.goto(origin.url);
+  await page.waitForSelector('form.login-form input[name="username"]');
+  const cdp = await browser.newBrowserCDPSession();
+  const { targetInfos } = await cdp.send('Target.getTargets', {});
+  assert.deepEqual(targetInfos.filter((target) => target.type !== 'worker').map((target) => `${target.type} ${target.url}`), [`page ${origin.url}`]);
+  const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
+  assert.equal(processInfo.filter((p) => p.type === 'renderer').length, 1);
+  await cdp.detach();
+  await context.close();
+});
