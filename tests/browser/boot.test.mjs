@@ -14,6 +14,27 @@ after(async () => {
   await origin?.stop();
 });
 
+// Each test's page is a fresh context, and Chromium starts more than the
+// page for every context unless told not to: the address bar's hidden
+// popups drew in renderers of their own for as long as the page stayed open,
+// and the spare renderer was thrown away unused. A browser that starts one
+// anew, under a new name, shows here rather than only as a slower run.
+// First in the file: a renderer of an earlier test's context may still be
+// on its way out.
+test('a page in a fresh context is the only page of the browser, in the only renderer', async () => {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.goto(origin.url);
+  await page.waitForSelector('form.login-form input[name="username"]');
+  const cdp = await browser.newBrowserCDPSession();
+  const { targetInfos } = await cdp.send('Target.getTargets', {});
+  assert.deepEqual(targetInfos.filter((target) => target.type !== 'worker').map((target) => `${target.type} ${target.url}`), [`page ${origin.url}`]);
+  const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
+  assert.equal(processInfo.filter((p) => p.type === 'renderer').length, 1);
+  await cdp.detach();
+  await context.close();
+});
+
 test('the index page is served with its security policy and boots as the desktop edition', async () => {
   const context = await browser.newContext();
   const page = await context.newPage();

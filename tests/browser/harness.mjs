@@ -19,15 +19,20 @@ export function chromiumPath() {
 }
 
 // The features Playwright turns off for its own reasons, given whole because
-// a later --disable-features replaces an earlier one, and the address bar's
-// popup: Chromium keeps its hidden web page drawing in a headless browser,
-// about a third of a processor per browser for nothing our pages show.
+// a later --disable-features replaces an earlier one, and what a headless
+// browser starts for nothing our pages show:
+// - the address bar's popups, plain and AIM: Chromium keeps their hidden web
+//   pages drawing, each in a renderer of its own for every context, about
+//   three quarters of a processor for as long as a test's page is open;
+// - the spare renderer, started ahead for the next page: every test's page
+//   is in a fresh context, whose profile the spare never matches, so each
+//   was started and thrown away.
 const OFF_FEATURES = [
   'AvoidUnnecessaryBeforeUnloadCheckSync', 'DestroyProfileOnBrowserClose', 'HttpsUpgrades',
   'HttpsFirstBalancedModeAutoEnable', 'LensOverlay', 'MediaRouter', 'PaintHolding',
   'SuppressFullscreenFromUnfocusedView', 'ThirdPartyStoragePartitioning', 'AvoidCorsURLLoaderRestartOnRedirect',
   'OptimizationHints', 'NetworkTimeServiceQuerying', 'AimEnabled', 'PreconnectToSearch',
-  'WebUIOmniboxPopup',
+  'WebUIOmniboxPopup', 'WebUIOmniboxAimPopup', 'SpareRendererForSitePerProcess',
 ];
 
 export async function launchBrowser() {
