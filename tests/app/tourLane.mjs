@@ -7,7 +7,7 @@
 // engines or for webkit; a listed line no longer found fails too.
 import assert from 'node:assert/strict';
 import { fileURLToPath } from 'node:url';
-import { startApp } from './harness.mjs';
+import { logLines, startApp } from './harness.mjs';
 import { tourPage } from './tourPage.mjs';
 import { checkWalk, startTourWorld, tourWalks, touchWalks } from '../support/screenTour.mjs';
 import { formatFindings, judgeFindings, readOpenFindings } from '../support/screenChecks.mjs';
@@ -17,8 +17,10 @@ const OPEN_CMD = `${process.execPath} ${fileURLToPath(new URL('../browser/openBy
 // Runs `walks` in one app. `walk(walk, run)` runs each walk's `run()` (for
 // example as a subtest); `seen(walk, { findings, stops })` is told of each;
 // `shot(walk, stop, page)` is called at each stop before its checks.
+// Gives the host's lines, which say why a page ended.
 export async function walkApp(world, walks, { walk = (w, run) => run(), seen, shot } = {}) {
   const app = await startApp({ game: world.game, env: { MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: OPEN_CMD } });
+  let hostLines = [];
   try {
     const page = tourPage(app);
     const url = await app.driver.getCurrentUrl();
@@ -32,8 +34,10 @@ export async function walkApp(world, walks, { walk = (w, run) => run(), seen, sh
       });
     }
   } finally {
+    hostLines = logLines(app.parts.log(), '[mw-desktop] ');
     await app.stop();
   }
+  return hostLines;
 }
 
 // A style's tour is walked in two files, each within a file's time limit on
@@ -56,18 +60,20 @@ export async function tourStyle(t, style, tag, part) {
   const findings = [];
   const walked = new Set();
   let stops = 0;
+  const hostLines = [];
   for (const walks of PARTS[part](style)) {
-    await walkApp(world, walks, {
+    hostLines.push(...await walkApp(world, walks, {
       walk: (walk, run) => t.test(walk.name, run),
       seen: (walk, seen) => {
         stops += seen.stops;
         findings.push(...seen.findings);
         for (const s of walk.stops) walked.add(`${tag} ${walk.viewport.width}x${walk.viewport.height} | ${s.name}`);
       },
-    });
+    }));
   }
   assert.ok(stops > 0);
-  assert.equal(formatFindings(findings.filter((f) => f.rule === 'screen-opens')), '', 'every stop of the tour opens');
+  assert.equal(formatFindings(findings.filter((f) => f.rule === 'screen-opens')), '',
+    `every stop of the tour opens (the host's lines: ${hostLines.join(' / ') || 'none'})`);
   // A line of the other part's screens is that file's to judge.
   const open = readOpenFindings().filter((l) => walked.has(l.key.split(' | ').slice(0, 2).join(' | ')));
   const { unlisted, stale } = judgeFindings(findings, { engine: 'webkit', styles: [tag], open });

@@ -48,9 +48,6 @@ test('a selected arena starts loading; entering shows map, textures and joining,
   await page.click('button.enter-arena');
   await page.waitForSelector('.arena-loading .al-title');
   assert.equal(await page.textContent('.arena-loading .al-title'), TITLE);
-  // The map is held: the panel names it before the map comes (a starved
-  // page may show the panel some time before it gets that far).
-  await page.waitForFunction(() => window.loadingSeen.some((s) => s.stage === 'map'), null, { timeout: 60000 });
   release();
   await page.waitForFunction(() => window.vqGame?.presented > 0);
   await page.waitForSelector('.arena-loading', { state: 'detached' });

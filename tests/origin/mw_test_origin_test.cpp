@@ -342,10 +342,13 @@ TEST_F(TestOrigin, AnEndlessRequestLineIsRefusedAtItsLimit) {
 TEST_F(TestOrigin, ABodyIsHeldOnceOnItsWayToTheGameServer) {
     constexpr std::size_t kBody = 100 * 1000 * 1000;
     const std::uint64_t resident_kib = status_field("VmRSS");
-    RawConnection c(port_);
     std::string request = "PUT /api/upload HTTP/1.1\r\nHost: mwapp.localhost\r\nContent-Type: application/octet-stream\r\n"
                           "Content-Length: " + std::to_string(kBody) + "\r\n\r\n";
     request.append(kBody, 'u');
+    // Connected once the request is made: the origin wants a request's head
+    // within two seconds of taking the connection, and filling a hundred
+    // megabytes on a starved processor took longer.
+    RawConnection c(port_);
     ASSERT_TRUE(c.send(request));
     request.clear();
     request.shrink_to_fit();
