@@ -75,16 +75,19 @@ export async function playHud({ app, screen }) {
 
   // Reads `box` until `looks(picture)` gives true; fails with what it last
   // gave instead once the arena presented FRAMES frames meanwhile and the
-  // box was read at least `reads` times.
+  // box was read `reads` times since: a check that needs several readings
+  // in a row has them after a starved page ran through its frames.
   async function screenShows(what, box, looks, { reads = 1 } = {}) {
     const from = await presented();
+    let past = 0;
     for (let read = 1; ; read += 1) {
       const problems = [...await app.problems(), ...await app.pageErrors()];
       if (problems.length) assert.fail(`${what}: ${problems.join('\n')}`);
       const now = await presented();
       const answer = looks(await screen.grab(box));
       if (answer === true) return;
-      if (now >= from + FRAMES && read >= reads) assert.fail(`${what}: after ${now - from} frames and ${read} readings the screen shows ${answer} (${box.width}×${box.height} at ${box.x},${box.y})`);
+      if (now >= from + FRAMES) past += 1;
+      if (past >= reads) assert.fail(`${what}: after ${now - from} frames and ${read} readings the screen shows ${answer} (${box.width}×${box.height} at ${box.x},${box.y})`);
       await nextFrame();
     }
   }
