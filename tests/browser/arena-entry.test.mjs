@@ -40,9 +40,12 @@ const enterAndWait = (page, arenaId = 5) => enterArena(page, arenaId);
 
 test('a selected arena starts loading; entering shows map, textures and joining, then the arena draws', async (t) => {
   const page = await openPage(t);
-  await toTavern(page);
+  // Held from the start: the tavern fetches the selected arena's world ahead
+  // of the entry, and on a loaded machine it may do so before the tavern has
+  // been reached.
   const release = site.hold(GRID);
   t.after(release);
+  await toTavern(page);
   await page.click('.panel.arena[data-arena="5"]');
   await site.asked(GRID);
   await page.click('button.enter-arena');
