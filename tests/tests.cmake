@@ -1,6 +1,14 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# Every program defined from here on is a test's own (the test programs, their
+# support, the test origin and the display helpers): compiled without debug
+# information. Their sources are mostly the test framework's and the JSON
+# library's templates, whose debug information cost about two fifths of the
+# test programs' compile time; a failing check names its file and line
+# without it. The host's library they link keeps the build type's flags.
+add_compile_options(-g0)
+
 # One test program per tests/src/<component>_test.cpp; each test is its own
 # CTest test. Shared fixture code lives in tests/src/support/.
 file(GLOB MW_TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/src/support/*.cpp)
