@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { eventually, logLines, WAIT_MS } from './harness.mjs';
+import { eventually, logLines, PAGE_END_LINE, WAIT_MS } from './harness.mjs';
 import { processTable } from '../support/processes.mjs';
 import { startOnSignInCard } from './appPage.mjs';
 
@@ -61,7 +61,7 @@ export async function crashPage(app) {
 export const CRASH_LINE = "[mw-desktop] the page's web process crashed; reloading the start page";
 const STOPPED_LINE = "[mw-desktop] the page's web process crashed; 3 reloads in 60 s already, showing the stopped page";
 
-export const hostLines = (app) => logLines(app.parts.log(), "[mw-desktop] the page's web process");
+export const hostLines = (app) => logLines(app.parts.log(), PAGE_END_LINE);
 
 // The stopped page's background and its "Try again" button.
 const STOPPED_BACKGROUND = [0x12, 0x19, 0x23];

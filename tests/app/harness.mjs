@@ -43,6 +43,8 @@ export function logLines(log, start) {
 
 // The start of the line the host writes for every script dialog it declines.
 const DIALOG_LINE = '[mw-desktop] script dialog declined';
+// The start of the lines the host writes when the page's web process ended.
+export const PAGE_END_LINE = "[mw-desktop] the page's web process";
 
 // The arena's one statistics line about its renderer, which it posts to
 // the client-error address half a minute into a page's first arena: not a
@@ -269,6 +271,14 @@ export async function startApp({ env = {}, game, desktop } = {}) {
     throw new Error(`the app did not start under the driver: ${error.message}\n${log}`);
   }
   await driver.manage().setTimeouts({ script: WAIT_MS });
+  // A driver call that failed says so with the host's lines on how the
+  // page's web process ended, if it did: a crashed page otherwise shows
+  // only as a script result the driver could not read.
+  const withPageEnds = (error, what = undefined) => {
+    const lines = [what === undefined ? error.message : `${what}: ${error.message}`, ...logLines(parts.log(), PAGE_END_LINE)];
+    error.message = lines.join('\n');
+    return error;
+  };
   const app = {
     driver,
     parts,
@@ -285,7 +295,7 @@ export async function startApp({ env = {}, game, desktop } = {}) {
     },
     // Runs `fn` in the page with `args`; its value, awaited in the page.
     // (through the driver of the moment: `restart` makes another).
-    run: (fn, ...args) => pageRunner(driver)(fn, ...args),
+    run: (fn, ...args) => pageRunner(driver)(fn, ...args).catch((error) => { throw withPageEnds(error); }),
     // Polls `fn` in the page until it gives a truthy value, which it
     // resolves to; fails on a problem or after `timeout` ms.
     async until(what, fn, { args = [], timeout = WAIT_MS } = {}) {
@@ -293,7 +303,9 @@ export async function startApp({ env = {}, game, desktop } = {}) {
       for (;;) {
         const outside = await app.problems();
         if (outside.length) assert.fail(`${what}: ${outside.join('\n')}`);
-        const { value, errors } = await lookAtPage(driver, `(${fn}).apply(null, arguments)`, args);
+        const { value, errors } = await lookAtPage(driver, `(${fn}).apply(null, arguments)`, args).catch((error) => {
+          throw withPageEnds(error, what);
+        });
         if (errors.length) assert.fail(`${what}: ${errors.join('\n')}`);
         if (value) return value;
         if (Date.now() > deadline) assert.fail(`${what}: not reached in ${timeout} ms (last ${JSON.stringify(value)})`);
