@@ -271,9 +271,10 @@ export async function startApp({ env = {}, game, desktop } = {}) {
     throw new Error(`the app did not start under the driver: ${error.message}\n${log}`);
   }
   await driver.manage().setTimeouts({ script: WAIT_MS });
-  // A driver call that failed says so with the host's lines on how the
-  // page's web process ended, if it did: a crashed page otherwise shows
-  // only as a script result the driver could not read.
+  // A driver call that failed, or a wait that ran out, says so with the
+  // host's lines on how the page's web process ended, if it did: a page that
+  // crashed otherwise shows only as a script result the driver could not
+  // read, or as a wait for what the reloaded page never shows.
   const withPageEnds = (error, what = undefined) => {
     const lines = [what === undefined ? error.message : `${what}: ${error.message}`, ...logLines(parts.log(), PAGE_END_LINE)];
     error.message = lines.join('\n');
@@ -308,7 +309,7 @@ export async function startApp({ env = {}, game, desktop } = {}) {
         });
         if (errors.length) assert.fail(`${what}: ${errors.join('\n')}`);
         if (value) return value;
-        if (Date.now() > deadline) assert.fail(`${what}: not reached in ${timeout} ms (last ${JSON.stringify(value)})`);
+        if (Date.now() > deadline) throw withPageEnds(new assert.AssertionError({ message: `not reached in ${timeout} ms (last ${JSON.stringify(value)})` }), what);
       }
     },
     // The page's uncaught errors and rejections since `watchErrors`.
