@@ -44,13 +44,37 @@ export const AUTO_FLOOR = 0.3;
 // lasts for the page's life.
 const pagePinned = new Map();
 
-// What a frame costs the governors while the strip pool draws. The page's
-// animation frames (`delta`) keep coming while the pool, two frames in
-// flight, hands the player one every `poolMs`: the player sees the slower of
-// the two. Its cost is that interval, not one frame's page share plus its
-// slowest lane, which overlap; `pageMs` is the page's own work.
-export function poolFrameCosts(delta, pageMs, poolMs) {
-  return { interval: Math.max(delta, poolMs), cost: Math.max(pageMs, poolMs) };
+// The player's frame interval: the time between two of the page's animation
+// frames at which a new picture had reached the canvas since the one before.
+// With the strip pool's two frames in flight, pictures land between animation
+// frames and the time from one frame's end to the next jitters around the
+// display's interval though the player sees one picture at each; counted at
+// the animation frames, the interval is what the player sees.
+export class ShownFrames {
+  #count = undefined;
+  #at = undefined;
+
+  // `now` this animation frame's time, `presented` the pictures presented so
+  // far: the interval since the last animation frame that found a new one,
+  // or undefined when none came since the last animation frame (or this is
+  // the first).
+  frame(now, presented) {
+    if (presented === this.#count) return undefined;
+    const interval = this.#at === undefined ? undefined : now - this.#at;
+    this.#count = presented;
+    this.#at = now;
+    return interval;
+  }
+}
+
+// What the strip pool's drawing costs a frame, for the governors. With two
+// frames in flight the page's step and its part of a pool frame (the strips
+// taken in, the frame finished) run one after the other on the page's
+// thread while the lanes draw the next: a frame costs the longer of the
+// page's work and the slowest lane, not their sum, and not the interval at
+// which pictures come, which waits for the display when there is room.
+export function poolFrameCost(stepMs, pool) {
+  return Math.max(stepMs + pool.landMs, pool.slowestMs);
 }
 
 export class AutoScale {
@@ -179,8 +203,12 @@ export class AutoScale {
       return this.#change(this.scale * factor, "down", false, now, { before: M, late });
     }
 
+    // Late frames that stepping down could not quicken: a probe upwards finds
+    // out whether a larger picture costs them anything. With room in the
+    // drawing it takes the step that room allows, else a small one.
     const probe = helps && (pinned || this.atFloor);
-    const room = probe || (isGpu ? !late && misses < 0.05 : C < 0.7 * CPU_GOAL_MS);
+    const costRoom = isGpu ? !late && misses < 0.05 : C < 0.7 * CPU_GOAL_MS;
+    const room = probe || costRoom;
     if (!room) {
       this.#roomSince = undefined;
       return false;
@@ -189,7 +217,7 @@ export class AutoScale {
     if (now - this.#roomSince < UP_WAIT_MS || now - this.#lastChange < UP_WAIT_MS) return false;
     if (this.isHeld(now) || this.scale >= 1) return false;
     let factor;
-    if (probe) factor = PROBE_STEP;
+    if (probe && !costRoom) factor = PROBE_STEP;
     else if (isGpu) factor = gpu !== undefined ? Math.sqrt((0.8 * GOAL_MS) / Math.max(gpu, 0.1)) : UP_MAX;
     else factor = ((0.85 * CPU_GOAL_MS) / Math.max(C, 0.1)) ** (2 / 3);
     factor = clamp(factor, 1, UP_MAX);

@@ -204,11 +204,10 @@ export class StripWorkerPool {
   frameId = 0;
   failed = false;
   lastMs = 0;
-  // The interval at which the pool hands frames to the player: with two
-  // frames in flight, from one frame's end to the next; with the pool ahead
-  // of the page (nothing started before the frame ended), what the pipeline
-  // takes a frame, its page share or its slowest lane, whichever is longer.
-  intervalMs = 0;
+  // Of the last frame: the page's work on it once handed over (the strips
+  // taken in, the frame finished), and its slowest lane.
+  landMs = 0;
+  slowestMs = 0;
   sent = null;
   moving = [];
   costs = new ColumnCosts();
@@ -220,7 +219,6 @@ export class StripWorkerPool {
   // together by the page; the strips of the next wait in their buffers
   // until it is done.
   #frames = [];
-  #lastEnd = -Infinity;
 
   // `renderer` the page's column renderer, `arena` the page's arena,
   // `gridId`, `count` workers; `options.createWorker` (name) → a Worker,
@@ -518,8 +516,8 @@ export class StripWorkerPool {
       const ended = clock();
       const pageShare = frame.pageMs + (ended - finishing);
       this.lastMs = pageShare + frame.slowest;
-      this.intervalMs = frame.started < this.#lastEnd ? ended - this.#lastEnd : Math.max(pageShare, frame.slowest);
-      this.#lastEnd = ended;
+      this.landMs = pageShare - frame.handOffMs;
+      this.slowestMs = frame.slowest;
       frame.done?.();
     }
     const next = this.#frames[0];

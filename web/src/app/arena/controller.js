@@ -15,7 +15,7 @@ import { ColumnRenderer, fovForAspect } from '../../../engine/src/render/column/
 import {
   SCALE_MODES, SETTLE_MODES, autoFloor, readScaleMode, readSettleMode, saveBodyDetail, saveScaleMode, saveSettleMode, viewSize,
 } from '../../../engine/src/render/viewScale.js';
-import { AutoScale, poolFrameCosts } from '../../../engine/src/render/autoScale.js';
+import { AutoScale, ShownFrames, poolFrameCost } from '../../../engine/src/render/autoScale.js';
 import { BodyDetail } from '../../../engine/src/render/bodyDetail.js';
 import { FrameSampler } from '../../../engine/src/render/frameSampler.js';
 import { MoodController, moodWithFlicker } from '../../../engine/src/world/mood.js';
@@ -178,6 +178,7 @@ export class ArenaController {
   #placeDue = true;
   #heapAt = -Infinity;
   #fakeCost = undefined;
+  #shown = new ShownFrames();
   #fakeHeap = undefined;
   #startedAt;
   #rotationPhase;
@@ -746,7 +747,7 @@ export class ArenaController {
     if (this.frameSampler.due(time)) this.#sendFrameStats(time);
 
     // 4-5. What the frame cost, for the governors.
-    const { interval, cost } = this.#governorCosts(delta, time);
+    const { interval, cost } = this.#governorCosts(time);
     this.bodyDetail.frame(interval, cost, this.#scaleSpent(), time);
     if (time - this.#heapAt >= CONTROLLER_TIMES.heapMs) this.#checkHeap(time);
 
@@ -834,10 +835,13 @@ export class ArenaController {
     if (this.running) this.#rafId = requestAnimationFrame((t) => this.frame(t));
   }
 
-  #governorCosts(delta, time) {
+  #governorCosts(time) {
     const fake = this.#fakeCost;
     const pool = this.stripWorkers.pool();
-    if (!fake) return pool?.ready ? poolFrameCosts(delta, this.frameMs, pool.intervalMs) : { interval: delta, cost: this.frameMs };
+    // The governors see a frame each time a new picture reached the canvas,
+    // at the interval the player saw it; the previous step's cost.
+    const shown = this.#shown.frame(time, this.presented);
+    if (!fake) return { interval: shown, cost: pool?.ready ? poolFrameCost(this.frameMs, pool) : this.frameMs };
     const cycle = fake.slowForMs + fake.quickForMs;
     const at = cycle > 0 ? (time - fake.since) % cycle : 0;
     if (at < fake.slowForMs) {

@@ -2,7 +2,7 @@ import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 
 import { memoryStorageEachTest } from "../../../src/app/memoryStorage.mjs";
-import { AutoScale, poolFrameCosts } from "../../../../../web/engine/src/render/autoScale.js";
+import { AutoScale, ShownFrames, poolFrameCost } from "../../../../../web/engine/src/render/autoScale.js";
 
 const local = memoryStorageEachTest();
 const GOAL = 1000 / 55;
@@ -179,34 +179,99 @@ describe("AutoScale", () => {
   });
 });
 
+describe("the player's frames", () => {
+  test("an interval is counted between the animation frames that found a new picture", () => {
+    const shown = new ShownFrames();
+    const seen = [[0, 0], [16, 1], [33, 2], [50, 2], [66, 2], [83, 3], [100, 5], [116, 5]].map(([t, n]) => shown.frame(t, n));
+    assert.deepEqual(seen, [undefined, 16, 17, undefined, undefined, 50, 17, undefined]);
+  });
+
+  test("the pool's frame costs the longer of the page's work and the slowest lane", () => {
+    assert.equal(poolFrameCost(3, { landMs: 2, slowestMs: 9 }), 9);
+    assert.equal(poolFrameCost(7, { landMs: 4, slowestMs: 9 }), 11);
+  });
+});
+
 describe("AutoScale fed by the strip pool", () => {
-  // The page's animation frames come every 16.7 ms while the pool, two
-  // frames in flight, delivers one every `poolMs(scale)`; the page's own work
-  // is 5 ms a frame.
-  function pooled(auto, until, poolMs) {
-    const display = 1000 / 60;
+  // Replays the arena's frames: the page's animation frames come every
+  // `display(scale)` ms; the pool, two frames in flight, lands a picture
+  // every `display` or every frame's work, whichever is longer, and the
+  // player sees it at the next animation frame. A change of scale drops the
+  // frames in flight. `lands(k)` is where in its period the k-th picture
+  // lands. The feed is the controller's: the interval between animation
+  // frames that found a new picture, and the pool frame's cost.
+  function replay(auto, until, { display, work, lands = () => 0 }) {
+    const shown = new ShownFrames();
     const changes = [];
-    for (let now = 0; now < until; now += display) {
-      const { interval, cost } = poolFrameCosts(display, 5, poolMs(auto.scale));
+    let presented = 0;
+    let next = 0;
+    for (let now = 0; now < until; now += display(auto.scale)) {
+      const w = work(auto.scale);
+      const period = Math.max(display(auto.scale), Math.max(w.step + w.landMs, w.slowestMs));
+      while (next + lands(presented) * period < now) {
+        presented += 1;
+        next += period;
+      }
+      const interval = shown.frame(now, presented);
       const from = auto.scale;
-      if (auto.update(interval, interval, cost, now)) changes.push({ at: now, from, to: auto.scale });
+      if (auto.update(interval, w.slowestMs, poolFrameCost(w.step, w), now)) {
+        changes.push({ at: now, from, to: auto.scale });
+        next = now + 2 * period;
+      }
     }
     return changes;
   }
 
-  test("a pool that delivers a frame every 8 ms has room to step up, though a frame alone takes longer", () => {
-    const auto = software(0.7);
-    const changes = pooled(auto, 14000, () => 8);
-    assert.ok(changes.length > 0, "stepped");
-    assert.equal(changes[0].from, 0.7);
-    assert.ok(changes[0].to > 0.77 && changes[0].at > 11000, JSON.stringify(changes[0]));
+  // What the bench found in the browser, walking: a picture at every
+  // animation frame, each frame 29 ms from start to canvas at full scale
+  // with two in flight, lanes under 10 ms; the governor started at 0.6, the
+  // new player's scale, and never left it.
+  test("frames on time with room in the lanes step up to full scale within half a minute", () => {
+    const auto = software(0.6);
+    const changes = replay(auto, 30000, {
+      display: () => 1000 / 60,
+      work: (s) => ({ step: 2.5, landMs: 1.5, slowestMs: 9 * s * s }),
+    });
+    assert.equal(auto.scale, 1, JSON.stringify(changes));
+    assert.deepEqual(changes.filter((c) => c.to < c.from), [], "never down");
   });
 
-  test("a pool that delivers every 30 ms while the page's frames come every 16.7 steps down", () => {
+  // Walking at full scale the pool has two frames in flight: the pictures
+  // land just after one animation frame and just before the next in turn,
+  // 5 and 28 ms apart, yet one reaches each animation frame. Timed from one
+  // picture's end to the next, half the frames looked late (the median of
+  // the pairs is the longer), and the scale stepped down while the player
+  // had 60 frames a second.
+  test("pictures that land unevenly between animation frames, one at each, are on time", () => {
     const auto = software(1);
-    const changes = pooled(auto, 8000, (scale) => 30 * scale ** 2);
-    assert.ok(changes.length > 0, "stepped");
-    assert.ok(changes[0].at >= 6000 && changes[0].to < 1, JSON.stringify(changes[0]));
-    assert.ok(Math.abs(changes[0].to - (GOAL / 30) ** (2 / 3)) < 1e-9);
+    const changes = replay(auto, 30000, {
+      display: () => 1000 / 60,
+      work: () => ({ step: 2.5, landMs: 4, slowestMs: 12 }),
+      lands: (k) => (k % 2 ? 0.9 : 0.1),
+    });
+    assert.deepEqual(changes, []);
+    assert.equal(auto.scale, 1);
+  });
+
+  // What the bench found in the app: the engine's compositing holds the
+  // animation frames at 20-22 ms whatever the scale; the page's step is 7 ms.
+  test("late frames that a smaller picture does not quicken end at full scale", () => {
+    const auto = software(0.6);
+    const changes = replay(auto, 30000, {
+      display: (s) => 20 + 2 * s * s,
+      work: (s) => ({ step: 7, landMs: 1, slowestMs: 10 * s * s }),
+    });
+    assert.equal(auto.scale, 1, JSON.stringify(changes));
+  });
+
+  test("late frames held by the lanes step down until the pictures come on time, and stay there", () => {
+    const auto = software(1);
+    const changes = replay(auto, 30000, {
+      display: () => 1000 / 60,
+      work: (s) => ({ step: 2.5, landMs: 1.5, slowestMs: 30 * s * s }),
+    });
+    assert.ok(changes.length > 0 && changes[0].to < 1, JSON.stringify(changes));
+    assert.ok(30 * auto.scale ** 2 <= GOAL, `${auto.scale}: ${JSON.stringify(changes)}`);
+    assert.deepEqual(changes.filter((c) => c.at > 20000), [], "settled");
   });
 });

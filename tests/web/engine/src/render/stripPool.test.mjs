@@ -342,35 +342,27 @@ describe("StripWorkerPool with scripted workers", () => {
     pool.dispose();
   });
 
-  test("the interval the pool delivers: end to end with two frames in flight, else its longer stage", (t) => {
+  test("with two frames in flight, a frame's cost is its slowest lane and the page's work once handed over, not the waits between", (t) => {
     let now = 1000;
     t.mock.method(performance, "now", () => now);
     const { pool, workers } = scriptedPool(2);
     const ended = [];
     const end = (name) => () => ended.push([name, now]);
-    // Each lane draws a strip in 12 ms, so a frame alone is the page's share
-    // plus 12 ms; the second frame starts while the first is in flight.
     assert.ok(pool.draw(cam, [], 0, end("a")));
     const a = workers.map((w) => w.lastFrame());
     now += 4;
     assert.ok(pool.draw(cam, [], 4, end("b")));
     const b = workers.map((w) => w.lastFrame());
     now += 10;
-    a.forEach((frame, i) => workers[i].strip(frame, 12));
+    a.forEach((frame, i) => workers[i].strip(frame, [12, 5][i]));
     assert.deepEqual(ended, [["a", 1014]]);
-    now += 8;
-    b.forEach((frame, i) => workers[i].strip(frame, 12));
-    assert.deepEqual(ended.at(-1), ["b", 1022]);
-    assert.equal(pool.lastMs, 12, "one frame's page share and slowest lane");
-    assert.equal(pool.intervalMs, 8, "what the player got: a frame 8 ms after the one before");
-    // Later the pool is ahead of the page: a frame starts after the last
-    // ended, and delivers in its slowest lane.
+    assert.equal(pool.slowestMs, 12);
+    // The second frame lands 30 ms later, its lanes having drawn in 7 and 9.
     now += 30;
-    assert.ok(pool.draw(cam, [], 60, end("c")));
-    now += 7;
-    workers.forEach((w) => w.strip(w.lastFrame(), [5, 7][workers.indexOf(w)]));
-    assert.deepEqual(ended.at(-1), ["c", 1059]);
-    assert.equal(pool.intervalMs, 7);
+    b.forEach((frame, i) => workers[i].strip(frame, [7, 9][i]));
+    assert.deepEqual(ended.at(-1), ["b", 1044]);
+    assert.equal(pool.slowestMs, 9);
+    assert.equal(pool.lastMs, 9);
     pool.dispose();
   });
 
