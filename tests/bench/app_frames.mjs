@@ -139,7 +139,10 @@ function installBench() {
             return;
           }
           if (walking) bench.keys(false);
-          resolve({ intervals, phases, scale: game.renderScale.auto, mode: game.renderScale.mode, buffer: game.renderBuffer, workers: game.workers, pos: game.pos });
+          resolve({
+            intervals, phases, scale: game.renderScale.auto, mode: game.renderScale.mode, governor: game.autoScaleState,
+            buffer: game.renderBuffer, workers: game.workers, pos: game.pos,
+          });
         };
         raf(tick);
       });
@@ -343,6 +346,9 @@ try {
     console.log(line(`auto scale, ${s.name}, walking`, walking.intervals, tail(walking)));
     console.log(phaseLine(`  phases, ${s.name}, standing`, standing.phases));
     console.log(phaseLine(`  phases, ${s.name}, walking`, walking.phases));
+    // Where the governor stood: a ceiling, a renderer pinned (stepping down
+    // proved useless), a trial under way or a settled scale held.
+    console.log(`  governor, ${s.name}, after walking: ${JSON.stringify(walking.governor)}`);
   }
 
   // The same fixed scale, interleaved.
