@@ -56,9 +56,13 @@ export class ShownFrames {
 
   // `now` this animation frame's time, `presented` the pictures presented so
   // far: the interval since the last animation frame that found a new one,
-  // or undefined when none came since the last animation frame (or this is
-  // the first).
+  // or undefined when none came since the last animation frame, or no
+  // animation frame found one before.
   frame(now, presented) {
+    if (this.#count === undefined) {
+      this.#count = presented;
+      return undefined;
+    }
     if (presented === this.#count) return undefined;
     const interval = this.#at === undefined ? undefined : now - this.#at;
     this.#count = presented;

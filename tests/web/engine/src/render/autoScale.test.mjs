@@ -183,7 +183,7 @@ describe("the player's frames", () => {
   test("an interval is counted between the animation frames that found a new picture", () => {
     const shown = new ShownFrames();
     const seen = [[0, 0], [16, 1], [33, 2], [50, 2], [66, 2], [83, 3], [100, 5], [116, 5]].map(([t, n]) => shown.frame(t, n));
-    assert.deepEqual(seen, [undefined, 16, 17, undefined, undefined, 50, 17, undefined]);
+    assert.deepEqual(seen, [undefined, undefined, 17, undefined, undefined, 50, 17, undefined]);
   });
 
   test("the pool's frame costs the longer of the page's work and the slowest lane", () => {

@@ -308,6 +308,24 @@ describe('the frame step', () => {
     }
   });
 
+  test('the scale governor is fed, at each new picture, the time since the animation frame that found the one before', (t) => {
+    const { controller } = start();
+    try {
+      const fed = [];
+      const update = controller.autoScale.update.bind(controller.autoScale);
+      t.mock.method(controller.autoScale, 'update', (frameMs, ...rest) => {
+        fed.push(frameMs);
+        return update(frameMs, ...rest);
+      });
+      // The view draws only at every other animation frame.
+      t.mock.getter(controller.renderer, 'ready', () => (controller.lastFrame - 1000) % 32 === 0);
+      for (let time = 1000; time <= 1160; time += 16) page.runFrame(time);
+      assert.deepEqual(fed.filter((ms) => ms !== undefined), [32, 32, 32, 32]);
+    } finally {
+      controller.stop('');
+    }
+  });
+
   test('a slow fake frame cost lowers the drawing size, and the one renderer report goes out after 30 seconds', () => {
     const { controller } = start();
     const before = controller.autoScale.scale;
