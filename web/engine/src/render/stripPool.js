@@ -6,11 +6,13 @@
 // it affects; ordering within a worker is message order.
 //
 // Buffers travel by transfer, never shared (the page is not cross-origin
-// isolated): between "frame" and "strip" a lane's buffers belong to its
+// isolated): between "frame" and "strip" a lane's buffer belongs to its
 // worker, then to the pool until the page has taken the strip, after which
-// the lane reuses them while they are big enough.
+// the lane reuses it while it is big enough. A strip is one buffer
+// (stripLayout.js).
 
 import { FIELDS } from "../world/gridMap.js";
+import { stripBytes, stripViews } from "./stripLayout.js";
 
 const MAX_FORCED = 16;
 const MIN_AUTO = 2;
@@ -20,7 +22,6 @@ const SMALL_MEMORY_MAX = 2;
 const SMALL_MEMORY_GB = 3;
 const THREADS_KEY = "vq.view.threads";
 const THIN_RECORD = 9;
-const TRANS_PER_COLUMN = 8;
 const BASE_SHARE = 0.25;
 const MIN_STRIP_MS = 0.5;
 const LEARN = 0.5;
@@ -338,11 +339,10 @@ export class StripWorkerPool {
     this.lanes.forEach((lane, i) => {
       const [x0, x1] = strips[i];
       const n = x1 - x0;
-      const at = lane.spare.findIndex((b) => b.cols.byteLength >= n * H * 4 && b.colDepth.byteLength >= n * 8 && b.trans.byteLength >= n * 8 * TRANS_PER_COLUMN);
-      const b = at >= 0 ? lane.spare.splice(at, 1)[0] : {
-        cols: new ArrayBuffer(n * H * 4), depth: new ArrayBuffer(n * H * 4), colDepth: new ArrayBuffer(n * 8), trans: new ArrayBuffer(n * 8 * TRANS_PER_COLUMN),
-      };
-      const message = { ...base, x0, x1, cols: b.cols, depth: b.depth, colDepth: b.colDepth, trans: b.trans };
+      const bytes = stripBytes(n, H);
+      const at = lane.spare.findIndex((b) => b.byteLength >= bytes);
+      const strip = at >= 0 ? lane.spare.splice(at, 1)[0] : new ArrayBuffer(bytes);
+      const message = { ...base, x0, x1, strip };
       if (lane.primed) {
         if (changes.cells) message.cells = changes.cells;
         if (changes.light) message.light = changes.light;
@@ -352,7 +352,7 @@ export class StripWorkerPool {
       }
       lane.primed = true;
       try {
-        lane.worker.postMessage(message, [b.cols, b.depth, b.colDepth, b.trans]);
+        lane.worker.postMessage(message, [strip]);
       } catch (error) {
         this.#fail(error?.message ?? String(error));
       }
@@ -446,32 +446,31 @@ export class StripWorkerPool {
   // while the other lanes still draw; the frame is finished once the last
   // one is in. A strip of the next frame waits until then.
   #strip(lane, data) {
-    const { id, x0, x1 } = data;
-    const buffers = { cols: data.cols, depth: data.depth, colDepth: data.colDepth, trans: data.trans };
+    const { id, x0, x1, strip } = data;
     const frame = this.#frames.find((f) => f.id === id);
     if (!frame) {
-      this.#spare(lane, buffers);
+      this.#spare(lane, strip);
       return;
     }
     const ms = Number(data.ms) || 0;
     this.costs.learn(x0, x1, ms, frame.W);
     frame.slowest = Math.max(frame.slowest, ms);
     if (!frame.begun) {
-      frame.parked.push({ lane, data, buffers });
+      frame.parked.push({ lane, data });
       return;
     }
-    this.#accept(frame, lane, data, buffers);
+    this.#accept(frame, lane, data);
     if (frame.landed === frame.awaited) this.#end();
   }
 
-  // Up to IN_FLIGHT sets of buffers wait with each lane for its next strips,
-  // the latest kept: sets too small since the view grew give way to new ones.
-  #spare(lane, buffers) {
-    lane.spare.push(buffers);
+  // Up to IN_FLIGHT buffers wait with each lane for its next strips, the
+  // latest kept: buffers too small since the view grew give way to new ones.
+  #spare(lane, strip) {
+    lane.spare.push(strip);
     if (lane.spare.length > IN_FLIGHT) lane.spare.shift();
   }
 
-  #accept(frame, lane, data, buffers) {
+  #accept(frame, lane, data) {
     const landed = clock();
     const { x0, x1 } = data;
     const r = this.#renderer;
@@ -483,21 +482,15 @@ export class StripWorkerPool {
     const H = frame.H;
     const n = x1 - x0;
     if (!frame.dropped) {
-      r.acceptStrip(
-        x0, x1,
-        new Uint32Array(data.cols, 0, n * H),
-        new Float32Array(data.depth, 0, n * H),
-        new Float64Array(data.colDepth, 0, n),
-        data.steps, data.walls,
-        new Float64Array(data.trans, 0, n * TRANS_PER_COLUMN),
-      );
+      const v = stripViews(data.strip, n, H);
+      r.acceptStrip(x0, x1, v.cols, v.depth, v.colDepth, data.steps, data.walls, v.trans);
       // The billboards go into each strip as it lands, while the later ones
       // are still drawn, so that little is left for the page once the last
       // is in. A frame still without its billboards is finished whole.
       frame.byStrips ??= frame.billboards !== undefined && r.beginStrips(frame.billboards);
       if (frame.byStrips) r.finishStrip(x0, x1);
     }
-    this.#spare(lane, buffers);
+    this.#spare(lane, data.strip);
     frame.landed += 1;
     frame.pageMs = (frame.pageMs ?? frame.handOffMs ?? 0) + (clock() - landed);
   }
@@ -526,7 +519,7 @@ export class StripWorkerPool {
     const r = this.#renderer;
     const { width, height } = r.prepare(next.cam, next.at, false) ? r.size : {};
     if (width !== next.W || height !== next.H) next.dropped = true;
-    for (const { lane, data, buffers } of next.parked.splice(0)) this.#accept(next, lane, data, buffers);
+    for (const { lane, data } of next.parked.splice(0)) this.#accept(next, lane, data);
     if (next.landed === next.awaited) this.#end();
   }
 

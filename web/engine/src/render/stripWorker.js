@@ -7,9 +7,9 @@ import { ColumnRenderer } from "./column/columnRenderer.js";
 import { FIELDS } from "../world/gridMap.js";
 import { moodSpots } from "../rules/aim.js";
 import { HdTexturePack } from "../art/packs/hdTexturePack.js";
+import { stripViews } from "./stripLayout.js";
 
 const THIN_RECORD = 9;
-const TRANS_PER_COLUMN = 8;
 
 function clock() {
   return globalThis.performance?.now() ?? Date.now();
@@ -172,19 +172,11 @@ export function stripWorkerHost({ load, post }) {
     const ms = clock() - started;
     const n = m.x1 - m.x0;
     const H = r.size.height;
-    r.stripOut(
-      m.x0, m.x1,
-      new Uint32Array(m.cols, 0, n * H),
-      new Float32Array(m.depth, 0, n * H),
-      new Float64Array(m.colDepth, 0, n),
-      new Float64Array(m.trans, 0, n * TRANS_PER_COLUMN),
-    );
+    const v = stripViews(m.strip, n, H);
+    r.stripOut(m.x0, m.x1, v.cols, v.depth, v.colDepth, v.trans);
     post(
-      {
-        type: "strip", id: m.id, x0: m.x0, x1: m.x1, cols: m.cols, depth: m.depth, colDepth: m.colDepth, trans: m.trans,
-        ms, steps: r.stats.cellSteps, walls: r.stats.walls,
-      },
-      [m.cols, m.depth, m.colDepth, m.trans],
+      { type: "strip", id: m.id, x0: m.x0, x1: m.x1, strip: m.strip, ms, steps: r.stats.cellSteps, walls: r.stats.walls },
+      [m.strip],
     );
   }
 

@@ -3,6 +3,7 @@ import assert from "node:assert/strict";
 
 import { ColumnCosts, StripWorkerPool, mergeLightRects, stripBounds, workerCount } from "../../../../../web/engine/src/render/stripPool.js";
 import { stripWorkerHost } from "../../../../../web/engine/src/render/stripWorker.js";
+import { TRANS_PER_COLUMN, stripBytes, stripViews } from "../../../../../web/engine/src/render/stripLayout.js";
 import { FIELDS } from "../../../../../web/engine/src/world/gridMap.js";
 import { GLASS_TABLE, renderArena } from "../fixtures/renderArena.js";
 import { BodyPack } from "../../../../../web/engine/src/art/packs/bodyPacks.js";
@@ -74,14 +75,16 @@ class ScriptedWorker {
   onmessage = null;
   onerror = null;
   received = [];
+  transfers = [];
   terminated = false;
 
   constructor(name) {
     this.name = name;
   }
 
-  postMessage(message) {
+  postMessage(message, transfer = []) {
     this.received.push(message);
+    this.transfers.push(transfer);
   }
 
   terminate() {
@@ -97,7 +100,7 @@ class ScriptedWorker {
   }
 
   strip(frame, ms = 1, id = frame.id) {
-    this.answer({ type: "strip", id, x0: frame.x0, x1: frame.x1, cols: frame.cols, depth: frame.depth, colDepth: frame.colDepth, trans: frame.trans, ms, steps: 0, walls: 0 });
+    this.answer({ type: "strip", id, x0: frame.x0, x1: frame.x1, strip: frame.strip, ms, steps: 0, walls: 0 });
   }
 }
 
@@ -379,7 +382,34 @@ describe("StripWorkerPool with scripted workers", () => {
     assert.equal(completed, 1);
     assert.equal(pool.inFlight, null);
     assert.ok(pool.draw(cam, [], 16, () => completed++));
-    assert.equal(workers[1].lastFrame().cols, f1.cols, "the lane's returned buffer is reused");
+    assert.equal(workers[1].lastFrame().strip, f1.strip, "the lane's returned buffer is reused");
+    pool.dispose();
+  });
+
+  test("a strip travels as one buffer each way, and what the worker wrote in it is what the page takes", () => {
+    const { pool, workers, r } = scriptedPool(2);
+    let completed = 0;
+    assert.ok(pool.draw(cam, [], 0, () => completed++));
+    const frames = workers.map((w) => w.lastFrame());
+    frames.forEach((f, i) => {
+      assert.deepEqual(workers[i].transfers.at(-1), [f.strip], "only the strip's buffer is handed over");
+      const n = f.x1 - f.x0;
+      assert.ok(f.strip.byteLength >= stripBytes(n, H));
+      // Each column a colour and a distance of its own, as a worker would draw.
+      const v = stripViews(f.strip, n, H);
+      for (let c = 0; c < n; c++) {
+        v.cols.fill(0xff000000 + f.x0 + c, c * H, (c + 1) * H);
+        v.depth.fill(100 + f.x0 + c, c * H, (c + 1) * H);
+        v.colDepth[c] = 100 + f.x0 + c;
+        v.trans[TRANS_PER_COLUMN * c] = Infinity;
+      }
+      workers[i].strip(f);
+    });
+    assert.equal(completed, 1);
+    const image = pixels(r);
+    for (const x of [0, frames[0].x1 - 1, frames[1].x0, W - 1]) {
+      assert.equal(image[(H >> 1) * W + x], 0xff000000 + x, `column ${x}`);
+    }
     pool.dispose();
   });
 
@@ -410,7 +440,7 @@ describe("StripWorkerPool with scripted workers", () => {
     assert.equal(pool.busy, true);
     assert.equal(pool.draw(cam, [], 32, () => ended.push("c")), false, "two in flight at most");
     assert.deepEqual([b[0].cam.yaw, b[0].now], [1.2, 16]);
-    assert.notEqual(b[0].cols, a[0].cols, "each frame in flight has its own buffers");
+    assert.notEqual(b[0].strip, a[0].strip, "each frame in flight has its own buffers");
     // Both lanes finish the second frame's strips first, then one of the first's.
     for (const w of workers) w.strip(b[workers.indexOf(w)], 3);
     workers[1].strip(a[1], 2);
@@ -432,7 +462,7 @@ describe("StripWorkerPool with scripted workers", () => {
       const sent = [];
       for (let i = 0; i < 8; i++) {
         assert.ok(pool.draw({ ...cam, yaw: 0.1 * i }, [], 16 * i, () => ended++));
-        sent.push(workers[0].lastFrame().cols);
+        sent.push(workers[0].lastFrame().strip);
         if (pool.busy) {
           for (const w of workers) w.strip(w.received.filter((m) => m.type === "frame").at(-2));
         }
@@ -444,7 +474,7 @@ describe("StripWorkerPool with scripted workers", () => {
     r.bufferSize = { width: 2 * W, height: H };
     const grown = run();
     assert.equal(grown.size, 2, "the new sets are kept, not made anew each frame");
-    for (const b of grown) assert.ok(b.byteLength >= W * H * 4);
+    for (const b of grown) assert.ok(b.byteLength >= W * H * 8);
     assert.equal(ended, 16);
     pool.dispose();
   });
