@@ -448,6 +448,11 @@ export class StripWorkerPool {
   #strip(lane, data) {
     const { id, x0, x1, strip } = data;
     const frame = this.#frames.find((f) => f.id === id);
+    if (frame && !(strip instanceof ArrayBuffer && strip.byteLength >= stripBytes(x1 - x0, frame.H))) {
+      this.#frames = [];
+      this.#fail(`strip ${x0}..${x1} of frame ${id} came back without its pixels`);
+      return;
+    }
     if (!frame) {
       this.#spare(lane, strip);
       return;
@@ -466,6 +471,7 @@ export class StripWorkerPool {
   // Up to IN_FLIGHT buffers wait with each lane for its next strips, the
   // latest kept: buffers too small since the view grew give way to new ones.
   #spare(lane, strip) {
+    if (!(strip instanceof ArrayBuffer)) return;
     lane.spare.push(strip);
     if (lane.spare.length > IN_FLIGHT) lane.spare.shift();
   }

@@ -530,6 +530,30 @@ describe("StripWorkerPool with scripted workers", () => {
     }
   });
 
+  test("a strip that comes back without its pixels, or with too few, fails the pool and says so; the frame never lands", () => {
+    const warned = [];
+    const warn = console.warn;
+    console.warn = (line) => warned.push(line);
+    try {
+      for (const strip of [undefined, new ArrayBuffer(16)]) {
+        warned.length = 0;
+        const { pool, workers } = scriptedPool(2);
+        let completed = 0;
+        assert.ok(pool.draw(cam, [], 0, () => completed++));
+        const [f0, f1] = workers.map((w) => w.lastFrame());
+        workers[0].strip(f0);
+        workers[1].answer({ type: "strip", id: f1.id, x0: f1.x0, x1: f1.x1, strip, ms: 1, steps: 0, walls: 0 });
+        assert.equal(pool.failed, true);
+        assert.equal(pool.inFlight, null);
+        assert.equal(completed, 0);
+        assert.deepEqual(warned, [`render worker: strip ${f1.x0}..${f1.x1} of frame ${f1.id} came back without its pixels`]);
+        pool.dispose();
+      }
+    } finally {
+      console.warn = warn;
+    }
+  });
+
   test("disposing turns off dirty tracking and drains the list", async () => {
     const world = await renderArena();
     const { pool } = scriptedPool(1, world);

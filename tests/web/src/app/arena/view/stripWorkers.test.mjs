@@ -27,10 +27,10 @@ class ReadyWorker {
     return this.received.filter((m) => m.type === 'frame');
   }
 
-  // Answers its oldest frame not yet answered with the strip, buffers and all.
+  // Answers its oldest frame not yet answered with the strip and its buffer.
   answerStrip() {
     const f = this.frames()[this.answered++];
-    this.onmessage({ data: { type: 'strip', id: f.id, x0: f.x0, x1: f.x1, cols: f.cols, depth: f.depth, colDepth: f.colDepth, trans: f.trans, ms: 1, steps: 0, walls: 0 } });
+    this.onmessage({ data: { type: 'strip', id: f.id, x0: f.x0, x1: f.x1, strip: f.strip, ms: 1, steps: 0, walls: 0 } });
   }
 }
 
