@@ -2,10 +2,8 @@
 // processes under the driver, a crash made by SIGSEGV, the host's lines about
 // it, and the screen read until it shows what it should.
 import assert from 'node:assert/strict';
-import { readFileSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { eventually, logLines, PAGE_END_LINE, WAIT_MS } from './harness.mjs';
+import { readFileSync } from 'node:fs';
+import { eventually, keepPicture, logLines, PAGE_END_LINE, WAIT_MS } from './harness.mjs';
 import { processTable } from '../support/processes.mjs';
 import { startOnSignInCard } from './appPage.mjs';
 
@@ -95,9 +93,7 @@ export async function untilScreen(screen, box, what, check) {
     const pixels = await screen.grab(box);
     if (check(pixels)) return pixels;
     if (Date.now() > deadline) {
-      const file = join(tmpdir(), `mw-web-process-${process.pid}-${what.replace(/\W+/g, '-')}.ppm`);
-      writeFileSync(file, Buffer.concat([Buffer.from(`P6 ${box.width} ${box.height} 255\n`), pixels]));
-      assert.fail(`${what}: not on the screen (the screen was ${file})`);
+      assert.fail(`${what}: not on the screen (the screen was ${keepPicture(what, box, pixels)})`);
     }
     await new Promise((resolve) => { setTimeout(resolve, 50); });
   }

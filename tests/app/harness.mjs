@@ -9,7 +9,7 @@
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
-import { chownSync, mkdtempSync, mkdirSync, rmSync } from 'node:fs';
+import { chownSync, mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -39,6 +39,14 @@ export function logLines(log, start) {
     if (at >= 0) found.push(line.slice(at));
   }
   return found;
+}
+
+// Leaves an 8-bit RGB picture of `box` (a grab of the screen) in the
+// temporary folder for a failure to name: gives the file.
+export function keepPicture(what, box, pixels) {
+  const file = join(tmpdir(), `mw-screen-${process.pid}-${what.replace(/\W+/g, '-')}.ppm`);
+  writeFileSync(file, Buffer.concat([Buffer.from(`P6 ${box.width} ${box.height} 255\n`), pixels]));
+  return file;
 }
 
 // The start of the line the host writes for every script dialog it declines.

@@ -9,6 +9,7 @@
 // the points where that differs from the view tell anything, and there must
 // be enough of them.
 import assert from 'node:assert/strict';
+import { keepPicture } from './harness.mjs';
 
 // How many frames the arena may present before a screen that still does not
 // show what the page shows is a fault (the window follows the page a little
@@ -76,18 +77,28 @@ export async function playHud({ app, screen }) {
   // Reads `box` until `looks(picture)` gives true; fails with what it last
   // gave instead once the arena presented FRAMES frames meanwhile and the
   // box was read `reads` times since: a check that needs several readings
-  // in a row has them after a starved page ran through its frames.
-  async function screenShows(what, box, looks, { reads = 1 } = {}) {
+  // in a row has them after a starved page ran through its frames. A failure
+  // leaves the last reading, the picture it was held `against` (if any) and
+  // the whole page in the temporary folder, and says what the view's
+  // governors stood at.
+  async function screenShows(what, box, looks, { reads = 1, against } = {}) {
     const from = await presented();
     let past = 0;
     for (let read = 1; ; read += 1) {
       const problems = [...await app.problems(), ...await app.pageErrors()];
       if (problems.length) assert.fail(`${what}: ${problems.join('\n')}`);
       const now = await presented();
-      const answer = looks(await screen.grab(box));
+      const picture = await screen.grab(box);
+      const answer = looks(picture);
       if (answer === true) return;
       if (now >= from + FRAMES) past += 1;
-      if (past >= reads) assert.fail(`${what}: after ${now - from} frames and ${read} readings the screen shows ${answer} (${box.width}×${box.height} at ${box.x},${box.y})`);
+      if (past >= reads) {
+        const page = await screen.page();
+        const kept = [keepPicture(`${what} read`, box, picture), keepPicture(`${what} page`, page, await screen.grab(page))];
+        if (against) kept.push(keepPicture(`${what} against`, box, against));
+        const view = await app.run(() => JSON.stringify({ scale: window.vqGame.renderScale, auto: window.vqGame.autoScaleState, bodies: window.vqGame.bodyDetail }));
+        assert.fail(`${what}: after ${now - from} frames and ${read} readings the screen shows ${answer} (${box.width}×${box.height} at ${box.x},${box.y}; the view ${view}; the pictures ${kept.join(', ')})`);
+      }
       await nextFrame();
     }
   }
@@ -167,7 +178,7 @@ export async function playHud({ app, screen }) {
     await screenShows(`${what} gone`, box, (picture) => {
       const s = share(picture, (p) => rgbAt(view, box.width, p));
       return s >= GONE || `${percent(s)} of ${telling.length} points showing the view again`;
-    });
+    }, { against: view });
   }
 
   const shownIn = (want, sel) => [...document.querySelectorAll(sel)].some((e) => e.getClientRects().length > 0) === want;

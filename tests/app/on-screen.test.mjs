@@ -9,9 +9,5 @@ const { server, app, stop } = await startScriptedApp();
 after(stop);
 
 test('the window shows what the page draws: the HUD\'s pieces shown and hidden by keys and a click, turning with the pointer free, taken and let go, the clock, the results\' countdown, the tavern', async () => {
-  // The HUD's pieces are read against the view they cover, so the view's
-  // render scale holds still: the automatic scale tries a larger picture now
-  // and then where the drawing leaves room, which changes the whole view.
-  await app.run(() => localStorage.setItem('vq.view.scale', '75'));
   await playMatch({ server, app, screen: xScreen(app) });
 });
