@@ -189,6 +189,14 @@ const SCREENS = [
   ['tavern, plain', 'modern', async (side, page) => {
     await side.tree.gamePage.toTavern(page, side.origin.url, { ready: '[data-place="tavern"] .panel.arena' });
   }],
+  ['Quests panel, no pad', 'classic', async (side, page) => {
+    await sanctum('classic', false)(side, page);
+    side.art.hidden = ['/mw-art/grimoire'];
+    await page.click(`[data-alcove="2"].mw-alcove-hit, ${STUDY} [data-slot="2"]`);
+    await page.click('[data-control="enter"]');
+    await page.click('.mw-tavern .mw-tv-tab[data-tab="quests"]');
+    await page.waitForSelector('.quests-panel');
+  }],
   ['hall', 'classic', async (side, page) => {
     await sanctum('classic', false)(side, page);
     await page.click('.mw-sanctum [data-control="hall"]');

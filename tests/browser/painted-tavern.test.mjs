@@ -266,6 +266,40 @@ test('the list at rest is not made again by its redraw of every second: only the
   assert.deepEqual(made, []);
 });
 
+test('the whole tavern at rest writes nothing into its page each second but the running match\'s clock', async (t) => {
+  const page = await atTavern(t, { style: 'classic' });
+  await page.mouse.move(1, 1);
+  // Every change to the screen's elements, texts and attributes over three
+  // redraws (three new clocks of Ring of Stones), but that clock's own: its
+  // cell and its row's tooltip, which tells the time left too. A text or
+  // attribute written again with the same value is a change as well, which
+  // the engine lays out and paints anew.
+  const written = await page.evaluate(() => new Promise((resolve) => {
+    const root = document.querySelector('.mw-tavern');
+    const ring = () => root.querySelector('[role="option"][data-arena="5"]');
+    const clock = () => ring()?.querySelector('.mw-tv-time');
+    const clockOwn = (r) => clock()?.contains(r.target) || (r.target === ring() && r.attributeName === 'title');
+    const what = (node) => {
+      const el = node.nodeType === 1 ? node : node.parentElement;
+      return `${el.tagName.toLowerCase()}.${[...el.classList].join('.')}`;
+    };
+    const seen = new Set();
+    let shown = clock()?.textContent;
+    let clocks = 0;
+    new MutationObserver((records) => {
+      for (const r of records) {
+        if (!clockOwn(r)) seen.add(`${r.type}${r.attributeName ? ` ${r.attributeName}` : ''} on ${what(r.target)}`);
+      }
+      if (clock()?.textContent !== shown && /\d:\d\d/.test(clock()?.textContent)) {
+        shown = clock().textContent;
+        clocks += 1;
+      }
+      if (clocks >= 3) resolve([...seen]);
+    }).observe(root, { childList: true, subtree: true, attributes: true, characterData: true });
+  }));
+  assert.deepEqual(written, []);
+});
+
 test('"/" focuses the chat field and a "q" typed there stays text; Esc goes back to the Sanctum', async (t) => {
   const page = await atTavern(t);
   await page.getByText('hello all').waitFor();

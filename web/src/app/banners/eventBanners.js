@@ -3,7 +3,7 @@
 // per event), the season banner, and the plain tavern's experience-event
 // banner.
 
-import { dom } from '../ui/dom.js';
+import { dom, setAttr, setHidden, setText } from '../ui/dom.js';
 import { heldRedraws } from '../ui/heldRedraws.js';
 import { prefs } from '../services/prefs.js';
 import { durationText, partsAt, clock12 } from '../client/records/eventTimes.js';
@@ -44,16 +44,17 @@ export function GodEventBanner(client, extraClass, { timers = globalThis } = {})
     const line = godEventLine(event, at);
     key = godEventKey(event, at);
     const isFolded = folded(key);
-    el.hidden = !line || isFolded;
-    chip.hidden = !line || !isFolded;
+    // Drawn every second: only what has changed is written.
+    setHidden(el, !line || isFolded);
+    setHidden(chip, !line || !isFolded);
     if (!line) return;
     const about = godEventAbout(event, at);
-    text.textContent = line;
-    el.title = about;
-    el.setAttribute('aria-label', `${line}. ${about}`);
+    setText(text, line);
+    setAttr(el, 'title', about);
+    setAttr(el, 'aria-label', `${line}. ${about}`);
     el.classList.toggle('closing', event.phase === GOD_PHASE.Closing);
     el.classList.toggle('upcoming', event.phase !== GOD_PHASE.Running && event.phase !== GOD_PHASE.Closing);
-    chip.title = T.chipTitle(line);
+    setAttr(chip, 'title', T.chipTitle(line));
   };
   fold.addEventListener('click', () => setFolded(key));
   chip.addEventListener('click', () => setFolded(undefined));
@@ -101,12 +102,12 @@ export function SeasonBanner(client, extraClass, { timers = globalThis, timeZone
   const el = dom('div.panel.season-banner', { class: extraClass, hidden: true }, name, ' ', text, ' ', left);
   const render = () => {
     const season = client.season;
-    el.hidden = !season?.id;
+    setHidden(el, !season?.id);
     if (el.hidden) return;
-    name.textContent = season.name;
-    text.textContent = season.banner ?? '';
-    left.textContent = seasonLeftText(season.endsAt, now());
-    el.title = T.seasonTitle(season.name, seasonEndText(season.endsAt, timeZone));
+    setText(name, season.name);
+    setText(text, season.banner ?? '');
+    setText(left, seasonLeftText(season.endsAt, now()));
+    setAttr(el, 'title', T.seasonTitle(season.name, seasonEndText(season.endsAt, timeZone)));
   };
   render();
   return {

@@ -440,33 +440,45 @@ function copyReading(pad) {
 // Reads every connected pad once an animation frame and calls back with the
 // menu moves of each pad that has any (edges, position in the list). A
 // pad's first reading only sets its baseline, so a button already held when
-// the watch starts does nothing. Gives the function that stops the watch.
-export function watchPadNav(callback, source = globalThis.navigator, frames = globalThis) {
-  if (typeof source?.getGamepads !== 'function' || typeof frames?.requestAnimationFrame !== 'function') return () => {};
+// the watch starts does nothing. The frames run only while a pad is
+// connected: without one the watch waits for the page's "gamepadconnected",
+// so a panel open with no pad draws no frame. `page` gives the animation
+// frames and that event. Gives the function that stops the watch.
+export function watchPadNav(callback, source = globalThis.navigator, page = globalThis) {
+  if (typeof source?.getGamepads !== 'function' || typeof page?.requestAnimationFrame !== 'function') return () => {};
   let previous = [];
   let frame = 0;
   let stopped = false;
-  const tick = () => {
-    if (stopped) return;
-    frame = frames.requestAnimationFrame(tick);
-    let pads;
+  const read = () => {
     try {
-      pads = [...(source.getGamepads() ?? [])];
+      return [...(source.getGamepads() ?? [])].map((pad) => (pad && pad.connected !== false ? copyReading(pad) : undefined));
     } catch {
-      pads = [];
+      return [];
     }
-    const readings = pads.map((pad) => (pad && pad.connected !== false ? copyReading(pad) : undefined));
+  };
+  const tick = () => {
+    frame = 0;
+    if (stopped) return;
+    const readings = read();
     readings.forEach((reading, i) => {
       if (!reading || !previous[i]) return;
       const edges = padNavEdges(reading, previous[i]);
       if (padNavAny(edges) && !stopped) callback(edges, i);
     });
     previous = readings;
+    // The last pad gone: no more frames until one connects.
+    if (!stopped && readings.some(Boolean)) frame = page.requestAnimationFrame(tick);
   };
-  frame = frames.requestAnimationFrame(tick);
+  const connected = () => {
+    if (!stopped && !frame) frame = page.requestAnimationFrame(tick);
+  };
+  page.addEventListener('gamepadconnected', connected);
+  if (read().some(Boolean)) connected();
   return () => {
     stopped = true;
-    frames.cancelAnimationFrame?.(frame);
+    page.removeEventListener('gamepadconnected', connected);
+    if (frame) page.cancelAnimationFrame(frame);
+    frame = 0;
   };
 }
 

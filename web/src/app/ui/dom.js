@@ -96,3 +96,30 @@ export function syncChildren(parent, nodes) {
   while (parent.childNodes.length > fresh.length) parent.lastChild.remove();
   return parent;
 }
+
+// Writes that leave an element alone when it already shows what is asked:
+// a text or attribute written again with the same value still replaces the
+// text node or records a change, and the engine lays out and paints that
+// area anew. Screens redrawn on a timer draw through these, so a screen at
+// rest changes nothing in its page.
+export function setText(el, text) {
+  const value = text === undefined || text === null ? '' : String(text);
+  if (el.textContent !== value) el.textContent = value;
+  return el;
+}
+
+// `value` null or undefined removes the attribute; true sets it empty.
+export function setAttr(el, name, value) {
+  if (value === undefined || value === null || value === false) {
+    if (el.hasAttribute(name)) el.removeAttribute(name);
+    return el;
+  }
+  const text = value === true ? '' : String(value);
+  if (el.getAttribute(name) !== text) el.setAttribute(name, text);
+  return el;
+}
+
+export function setHidden(el, hidden) {
+  if (el.hidden !== Boolean(hidden)) el.hidden = Boolean(hidden);
+  return el;
+}

@@ -1,7 +1,7 @@
 // The painted interface kit: a fixed 640 × 480 canvas scaled to the window,
 // with images, invisible hit buttons and text placed on it in canvas pixels.
 // Resizing changes one transform and a few sizes, never the children.
-import { dom } from './dom.js';
+import { dom, setAttr, setHidden, setText } from './dom.js';
 import { screenArt, preloadImages } from '../services/screenArt.js';
 import {
   CANVAS_W, CANVAS_H, INK, LIGHT, usableLayout, pointOf, rectOf, textAt, textPlacement, zIndexOf, stageFit, sliceInsets,
@@ -382,8 +382,8 @@ export class Plate {
 
   set label(text) {
     this.labelText = text === undefined || text === null ? '' : String(text);
-    this.labelEl.textContent = this.labelText;
-    this.labelEl.hidden = this.labelText === '';
+    setText(this.labelEl, this.labelText);
+    setHidden(this.labelEl, this.labelText === '');
     this.updateTitle();
   }
 
@@ -392,8 +392,8 @@ export class Plate {
   }
 
   set sub(text) {
-    this.subEl.textContent = text ? String(text) : '';
-    this.subEl.hidden = !text;
+    setText(this.subEl, text ? String(text) : '');
+    setHidden(this.subEl, !text);
   }
 
   set title(text) {
@@ -404,8 +404,7 @@ export class Plate {
   updateTitle() {
     if (this.labelText === undefined) return;
     const title = this.titleText || (this.kind === 'art' ? this.spec?.label : '') || this.labelText;
-    if (title) this.el.title = title;
-    else this.el.removeAttribute('title');
+    setAttr(this.el, 'title', title || null);
   }
 
   set selected(on) {
@@ -420,8 +419,8 @@ export class Plate {
     const role = this.el.getAttribute('role');
     const attr = role === 'radio' || role === 'checkbox' || role === 'switch' || role === 'menuitemradio' ? 'aria-checked'
       : role === 'tab' || role === 'option' ? 'aria-selected' : role ? '' : 'aria-pressed';
-    if (attr !== 'aria-pressed') this.el.removeAttribute('aria-pressed');
-    if (attr) this.el.setAttribute(attr, state);
+    if (attr !== 'aria-pressed') setAttr(this.el, 'aria-pressed', null);
+    if (attr) setAttr(this.el, attr, state);
   }
 
   get selected() {
@@ -430,7 +429,7 @@ export class Plate {
 
   set disabled(on) {
     this.flags.disabled = Boolean(on);
-    this.el.disabled = this.flags.disabled;
+    if (this.el.disabled !== this.flags.disabled) this.el.disabled = this.flags.disabled;
     this.draw();
   }
 
@@ -460,25 +459,31 @@ export class Plate {
   draw() {
     const state = pickState(this.flags, (s) => Boolean(this.imageFor(s)));
     const image = this.imageFor(state) || this.imageFor('rest');
-    this.el.dataset.state = state;
+    setAttr(this.el, 'data-state', state);
     this.el.classList.toggle('selected', this.isSelected);
     this.el.classList.toggle('no-art', !image);
     this.markSelected();
-    this.frame?.remove();
-    this.frame = null;
+    // A sliced frame is made again only for another picture.
+    const framed = this.options.slice && image ? image.url : null;
+    if (this.frame && this.frameUrl !== framed) {
+      this.frame.remove();
+      this.frame = null;
+    }
     if (!image) {
-      this.img.hidden = true;
-      this.img.removeAttribute('src');
+      setHidden(this.img, true);
+      setAttr(this.img, 'src', null);
       return;
     }
     if (this.options.slice) {
-      this.img.hidden = true;
+      setHidden(this.img, true);
+      if (this.frame) return;
       this.frame = slicedFrame(dom('div.mw-plate-frame'), image.url, image.rect || this.hitRect, this.options.slice);
+      this.frameUrl = image.url;
       Object.assign(this.frame.style, { position: 'absolute', left: '0', top: '0', width: '100%', height: '100%', pointerEvents: 'none' });
       this.el.insertBefore(this.frame, this.el.firstChild);
       return;
     }
-    this.img.hidden = false;
+    setHidden(this.img, false);
     if (this.img.getAttribute('src') !== image.url) this.img.src = image.url;
     const r = rectOf(image.rect);
     const sx = this.hitRect[2] ? this.at[2] / this.hitRect[2] : 1;

@@ -35,12 +35,14 @@ test('a move comes only on the reading where it comes on', () => {
   for (const c of cases) assert.deepEqual(on(padNavEdges(c.now, c.before)), c.expect, c.name);
 });
 
-// A list of pads the test changes, and animation frames run by hand.
+// A list of pads the test changes, and a page whose animation frames run by
+// hand and which says when a pad connects.
 function fakePads() {
   const pads = [];
   let refuse = false;
   const frames = new Map();
   let next = 1;
+  const events = new EventTarget();
   return {
     pads,
     refuse: (v) => { refuse = v; },
@@ -58,7 +60,10 @@ function fakePads() {
       cancelAnimationFrame(id) {
         frames.delete(id);
       },
+      addEventListener: (type, fn) => events.addEventListener(type, fn),
+      removeEventListener: (type, fn) => events.removeEventListener(type, fn),
     },
+    connect: () => events.dispatchEvent(new Event('gamepadconnected')),
     run() {
       const due = [...frames.values()];
       frames.clear();
@@ -94,6 +99,34 @@ test('the watch compares each pad with its own previous reading and stops', () =
   assert.equal(heard.length, 2, 'a refused query reads as no pads');
   stop();
   assert.equal(f.pending(), 0, 'stopping cancels the next frame');
+});
+
+test('with no pad connected the watch asks for no frame: a pad that connects starts the frames, the last one gone stops them', () => {
+  const f = fakePads();
+  const heard = [];
+  const stop = watchPadNav((edges, index) => heard.push([index, on(edges)]), f.source, f.frames);
+  assert.equal(f.pending(), 0, 'a panel open with no pad draws nothing');
+  f.pads.push({ ...reading([0, 0], { [B.A]: 1 }), connected: true });
+  f.connect();
+  f.connect();
+  assert.equal(f.pending(), 1, 'one frame for the pad, however often it is told');
+  f.run();
+  assert.deepEqual(heard, [], 'the button that woke the pad sets its baseline');
+  f.pads[0] = { ...reading([0, 0], { [B.Down]: 1 }), connected: true };
+  f.run();
+  assert.deepEqual(heard, [[0, ['down']]]);
+  f.pads[0] = null;
+  f.run();
+  assert.equal(f.pending(), 0, 'no frames once the last pad is gone');
+  f.pads[0] = { ...reading([0, 0], { [B.Up]: 1 }), connected: true };
+  f.connect();
+  f.run();
+  f.pads[0] = { ...reading([0, 0], { [B.Up]: 1, [B.B]: 1 }), connected: true };
+  f.run();
+  assert.deepEqual(heard, [[0, ['down']], [0, ['back']]], 'a pad back again starts from a new baseline');
+  stop();
+  f.connect();
+  assert.equal(f.pending(), 0, 'a stopped watch hears no more connections');
 });
 
 test('without the Gamepad interface the watch does nothing', () => {

@@ -3,7 +3,7 @@
 // when the art cannot be had, so the caller builds the plain page. The
 // list, the tab row and the parts around them draw themselves
 // (paintedTavernList.js, paintedTavernTabs.js, paintedTavernParts.js).
-import { dom } from '../../ui/dom.js';
+import { dom, setAttr, setHidden, setText } from '../../ui/dom.js';
 import { openPaintedScreen, artImage, stageTitle } from '../../ui/stage.js';
 import { LIGHT, numberedControls, panel as artPanel, rectOf } from '../../ui/layout.js';
 import { stageKeys } from '../../ui/stageKeys.js';
@@ -107,8 +107,8 @@ export async function paintedTavern(model, { measure = labelMeasurer(), coarse =
   });
   const drawBots = () => {
     const on = model.botFill() !== false;
-    bots.textContent = T.bots(on);
-    bots.setAttribute('aria-pressed', on ? 'true' : 'false');
+    setText(bots, T.bots(on));
+    setAttr(bots, 'aria-pressed', on ? 'true' : 'false');
   };
 
   async function enter() {
@@ -129,13 +129,13 @@ export async function paintedTavern(model, { measure = labelMeasurer(), coarse =
 
   function drawStatus() {
     const line = state.status(model.spend());
-    status.textContent = line.text;
-    status.hidden = !line.text;
+    setText(status, line.text);
+    setHidden(status, !line.text);
     status.classList.toggle('error', line.error);
-    spend.hidden = !line.spend;
+    setHidden(spend, !line.spend);
     if (line.button) {
-      spend.textContent = line.button.text;
-      spend.title = line.button.title;
+      setText(spend, line.button.text);
+      setAttr(spend, 'title', line.button.title);
     }
   }
 

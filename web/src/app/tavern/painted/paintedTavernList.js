@@ -1,7 +1,7 @@
 // The painted tavern's list of arenas: its rows, their previews beside the
 // list and the touch hold that shows one. It draws the model's rows; a
 // choice goes to the page's `select` and `enter`.
-import { dom } from '../../ui/dom.js';
+import { dom, setAttr, setText } from '../../ui/dom.js';
 import { artImage } from '../../ui/stage.js';
 import { control } from '../../ui/layout.js';
 import { previewPlace } from './paintedTavernRules.js';
@@ -181,22 +181,22 @@ export function tavernList({ stage, art, layout, root, model }, { geometry, join
 
   function fillRow(item, { row }) {
     // The list is redrawn every second: cells are made again only when what
-    // they show has changed, or a list at rest would be laid out and
-    // painted anew every second.
-    const drawn = JSON.stringify([row.name, row.playerMade, row.guard, row.mapNo, row.mode, row.players, row.max, row.level, row.time]);
+    // they show has changed, and a match's clock, which changes every
+    // second, writes only its own cell; a list at rest changes nothing.
+    const drawn = JSON.stringify([row.name, row.playerMade, row.guard, row.mapNo, row.mode, row.players, row.max, row.level]);
     if (drawn !== item.drawn) {
       item.drawn = drawn;
       drawCells(item, row);
     }
-    item.el.title = T.rowTitle(row.blocked, row.detail || row.name);
+    setText(item.time, row.time);
+    setAttr(item.el, 'title', T.rowTitle(row.blocked, row.detail || row.name));
     item.el.classList.toggle('mw-god-arena', row.god);
     item.el.classList.toggle('mw-player-made', Boolean(row.playerMade));
     item.el.classList.toggle('mw-blocked', Boolean(row.blocked));
-    if (row.blocked) item.el.setAttribute('aria-disabled', 'true');
-    else item.el.removeAttribute('aria-disabled');
+    setAttr(item.el, 'aria-disabled', row.blocked ? 'true' : null);
     const on = row.id === model.selected();
     item.el.classList.toggle('selected', on);
-    item.el.setAttribute('aria-selected', on ? 'true' : 'false');
+    setAttr(item.el, 'aria-selected', on ? 'true' : 'false');
     item.join.classList.toggle('off', page.entering());
   }
 
@@ -207,8 +207,9 @@ export function tavernList({ stage, art, layout, root, model }, { geometry, join
       return span;
     };
     const widths = { name: headX.mode - headX.name - 4, mode: headX.players - headX.mode - 4, players: headX.time - headX.players - 4 };
+    item.time = cell('time', row.time);
     const cells = [
-      cell('name'), cell('mode', row.mode), cell('players', T.players(row.players, row.max, row.level?.text), row.level?.title), cell('time', row.time),
+      cell('name'), cell('mode', row.mode), cell('players', T.players(row.players, row.max, row.level?.text), row.level?.title), item.time,
     ];
     cells.forEach((c, i) => {
       const w = widths[HEAD_IDS[i]];

@@ -2,7 +2,7 @@
 // plate, the online column, chat, back, voice, plaque and level sync, the
 // event line and the staff's notices. Each draws the model; a choice goes
 // to the model or to the page's `enter`.
-import { dom } from '../../ui/dom.js';
+import { dom, setAttr, setHidden, setText } from '../../ui/dom.js';
 import { Plate, artImage } from '../../ui/stage.js';
 import { LIGHT, control, panel as artPanel, rectOf, textAt } from '../../ui/layout.js';
 import { levelSyncWords, teamRow } from './paintedTavernRules.js';
@@ -111,9 +111,9 @@ export function tavernSides({ stage, art, layout, model }) {
   return () => {
     const label = model.levelLabel() ?? {};
     const words = levelSyncWords(label.text);
-    sync.firstChild.textContent = words.words;
-    sync.lastChild.textContent = words.level;
-    sync.title = label.title ?? '';
+    setText(sync.firstChild, words.words);
+    setText(sync.lastChild, words.level);
+    setAttr(sync, 'title', label.title ?? '');
     sync.classList.toggle('synced', Boolean(label.synced));
   };
 }
@@ -141,7 +141,7 @@ export function tavernEventLine({ stage, model }) {
     god?.render?.();
     const godShown = god && (!god.el.hidden || !god.chip.hidden);
     const line = godShown ? '' : model.eventLine() ?? '';
-    bonus.textContent = line;
-    bonus.hidden = !line;
+    setText(bonus, line);
+    setHidden(bonus, !line);
   };
 }
