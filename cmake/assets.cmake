@@ -20,19 +20,25 @@ set(MW_UPDATER_PUBKEY "${_mw_config_pubkey}" CACHE STRING
 # for a test may set another one without touching the configuration file.
 set(MW_APP_VERSION "${_mw_config_version}" CACHE STRING "the version the program reports")
 
-# The generator, built for and run on the build machine.
-set(MW_EMBED_SOURCES
+# The generator, built for and run on the build machine. Its table and
+# record builders are compiled once, as objects that the generator and the
+# tests that exercise them both link.
+add_library(mw_embed_builder OBJECT
   ${CMAKE_SOURCE_DIR}/tools/embed-assets/table_builder.cpp
   ${CMAKE_SOURCE_DIR}/tools/embed-assets/app_record.cpp)
+target_include_directories(mw_embed_builder
+  PUBLIC ${CMAKE_SOURCE_DIR}/tools/embed-assets
+  PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_compile_options(mw_embed_builder PRIVATE -Wall -Wextra)
+target_link_libraries(mw_embed_builder PUBLIC
+  PkgConfig::BROTLI PkgConfig::SODIUM nlohmann_json::nlohmann_json Threads::Threads)
 add_executable(embed-assets
   ${CMAKE_SOURCE_DIR}/tools/embed-assets/main.cpp
-  ${MW_EMBED_SOURCES}
   ${CMAKE_SOURCE_DIR}/src/assets.cpp
   ${CMAKE_SOURCE_DIR}/src/semver.cpp)
-target_include_directories(embed-assets PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tools/embed-assets)
+target_include_directories(embed-assets PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(embed-assets PRIVATE -Wall -Wextra)
-target_link_libraries(embed-assets PRIVATE
-  PkgConfig::BROTLI PkgConfig::SODIUM nlohmann_json::nlohmann_json Threads::Threads)
+target_link_libraries(embed-assets PRIVATE mw_embed_builder)
 
 set(MW_ASSET_SOURCE ${MW_GENERATED_DIR}/embedded_assets.cpp)
 set(MW_ASSET_BLOB ${MW_GENERATED_DIR}/embedded_assets.bin)
@@ -64,11 +70,6 @@ target_sources(mwhost PRIVATE ${MW_ASSET_SOURCE} ${MW_APP_RECORD})
 # The front end is built first so that its stamp is current when the table's
 # rule looks at it (and its rule never runs twice at once).
 add_dependencies(mwhost web_dist)
-
-# The generator's table and record builders, for the tests that exercise them.
-add_library(mw_embed_builder STATIC EXCLUDE_FROM_ALL ${MW_EMBED_SOURCES})
-target_include_directories(mw_embed_builder PUBLIC ${CMAKE_SOURCE_DIR}/tools/embed-assets)
-target_link_libraries(mw_embed_builder PUBLIC mwhost)
 
 function(mw_link_embed_builder_into_tests)
   foreach(test_target assets_test app_context_test embed_assets_test)

@@ -28,11 +28,14 @@ desktop_exec() {
     esac
 }
 
-# Whether a process of this user runs the program file $1.
+# Whether a process of this user runs the program file $1. One find reads
+# every process's program link (another user's cannot be read and does not
+# count); a command a process, as before, cost seconds of processor a look
+# on a machine running a few thousand processes, and the install looks four
+# times a second while it waits. $1 is matched literally: the pattern
+# characters in it are escaped.
 running_copy() {
-    for exe in /proc/[0-9]*/exe; do
-        target=$(readlink "$exe" 2>/dev/null) || continue
-        [ "$target" = "$1" ] || [ "$target" = "$1 (deleted)" ] && return 0
-    done
-    return 1
+    pattern=$(printf '%s' "$1" | sed 's/[][*?\\]/\\&/g')
+    [ -n "$(find /proc/[0-9]*/exe -maxdepth 0 \( -lname "$pattern" -o -lname "$pattern (deleted)" \) \
+        -print -quit 2>/dev/null)" ]
 }
