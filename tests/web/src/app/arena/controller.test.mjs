@@ -308,14 +308,16 @@ describe('the frame step', () => {
     }
   });
 
-  test('the scale governor is fed, at each new picture, the time since the animation frame that found the one before', (t) => {
+  test('the governors are fed, at each new picture, the time since the animation frame that found the one before', (t) => {
     const { controller } = start();
     try {
+      // Read where both governors take it: the body detail is fed every
+      // frame, whatever the render scale's mode or state.
       const fed = [];
-      const update = controller.autoScale.update.bind(controller.autoScale);
-      t.mock.method(controller.autoScale, 'update', (frameMs, ...rest) => {
+      const frame = controller.bodyDetail.frame.bind(controller.bodyDetail);
+      t.mock.method(controller.bodyDetail, 'frame', (frameMs, ...rest) => {
         fed.push(frameMs);
-        return update(frameMs, ...rest);
+        return frame(frameMs, ...rest);
       });
       // The view draws only at every other animation frame.
       t.mock.getter(controller.renderer, 'ready', () => (controller.lastFrame - 1000) % 32 === 0);
