@@ -184,6 +184,22 @@ export async function playHud({ app, screen }) {
   const shownIn = (want, sel) => [...document.querySelectorAll(sel)].some((e) => e.getClientRects().length > 0) === want;
   const press = (key) => () => screen.press(key);
 
+  // On a first match the key help fades by itself a while after the arena
+  // opens. Were that to happen while a piece below is read, the view under
+  // the piece would change between its readings (the help lies under the
+  // scoreboard). The player's own choice (H) stops that timer: the help is
+  // chosen, then put away, before any piece is read.
+  const helpFaded = (want) => document.querySelector('.arena-help').classList.contains('faded') === want;
+  const helpChosen = () => (localStorage.getItem('vq.hud.help') ?? '') !== '';
+  if (!await app.run(helpChosen)) {
+    await screen.press('h');
+    await app.until('the key help chosen by the player', helpChosen);
+  }
+  if (await app.run(helpFaded, false)) {
+    await screen.press('h');
+    await app.until('the key help put away', helpFaded, { args: [true] });
+  }
+
   // The chat box grown by its button and shrunk by it again, read where the
   // grown box stands above the small one.
   const small = await screen.box('.chat-box');
