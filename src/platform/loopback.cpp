@@ -888,21 +888,46 @@ struct LoopbackServer::Impl {
         }
     }
 
+    // A connection past its deadline that is waiting for its client's bytes
+    // may have them already: the loop can be kept from running (a busy
+    // machine, more ready connections than one wake takes in, a slow
+    // on_done) while they come. What came is read, as its wake would have
+    // read it, before the deadline is judged. Gives whether the connection is
+    // still over its deadline `now`.
+    bool read_what_came(std::uint64_t id, Clock::time_point now) {
+        auto it = connections.find(id);
+        if (it == connections.end()) return false;
+        Connection& c = it->second;
+        const bool reading = c.phase == Phase::Idle || c.phase == Phase::Head || c.phase == Phase::Body;
+        char byte = 0;
+        if (!reading || ::recv(c.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0) return true;
+        try {
+            on_event(id, EPOLLIN);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "[mw-desktop] loopback: connection failed: %s\n", e.what());
+            return true;
+        }
+        it = connections.find(id);
+        return it != connections.end() && it->second.phase != Phase::Routing && it->second.deadline <= now;
+    }
+
     // Closes the connections whose time is up; gives how long the loop may
     // wait for the next one's (-1: no deadline).
     int expire() {
-        const auto now = Clock::now();
+        auto now = Clock::now();
         std::vector<std::uint64_t> over;
+        for (const auto& [id, c] : connections) {
+            if (c.phase != Phase::Routing && c.deadline <= now) over.push_back(id);
+        }
+        for (std::uint64_t id : over) {
+            if (read_what_came(id, now)) close_connection(id);
+        }
+        // What was read may have set new deadlines.
+        now = Clock::now();
         auto next = Clock::time_point::max();
         for (const auto& [id, c] : connections) {
-            if (c.phase == Phase::Routing) continue;
-            if (c.deadline <= now) {
-                over.push_back(id);
-            } else {
-                next = std::min(next, c.deadline);
-            }
+            if (c.phase != Phase::Routing) next = std::min(next, c.deadline);
         }
-        for (std::uint64_t id : over) close_connection(id);
         if (listener_paused && listener != -1) {
             if (listener_rests_until <= now) {
                 watch_listener(true);
@@ -913,7 +938,7 @@ struct LoopbackServer::Impl {
         if (next == Clock::time_point::max()) return -1;
         // Rounded up, so that a wait never ends just short of its end and spins.
         const auto ms = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
-        return static_cast<int>(std::min<long long>(ms, 1 << 30));
+        return static_cast<int>(std::clamp<long long>(ms, 0, 1 << 30));
     }
 
     void run() {

@@ -556,6 +556,83 @@ TEST(LoopbackServer, SilentAndUnfinishedConnectionsHoldNoWorker) {
     for (auto& c : waiting) EXPECT_EQ(c->read_until_closed(0ms), std::make_pair(std::string(), false));
 }
 
+// A busy machine can keep the server's loop from running past a client's
+// deadline while the client's request is already here. Here the loop is
+// held on purpose, by an answer whose on_done waits, while hundreds of
+// accepted connections (more than one wake of the loop takes in) and
+// kept-alive ones send their requests; the deadlines pass meanwhile. Each
+// request came in time, and each is answered.
+TEST(LoopbackServer, RequestsThatCameWhileTheLoopWasHeldUpAreAnsweredPastTheirDeadlines) {
+    constexpr int kFresh = 300;
+    constexpr int kKept = 60;
+    LoopbackOptions options = kept_alive();
+    // Far longer than setting the connections up takes, even on a busy
+    // machine (checked below).
+    options.head_deadline = 1s;
+    options.keep_alive_idle = 1s;
+    std::mutex m;
+    std::condition_variable changed;
+    bool holding = false;
+    bool release = false;
+    auto server = serve(options, [&](const LoopbackRequest& r) {
+        auto answer = echo(r);
+        if (r.target == "/hold") {
+            answer->on_done = [&] {
+                std::unique_lock<std::mutex> lock(m);
+                holding = true;
+                changed.notify_all();
+                changed.wait(lock, [&] { return release; });
+            };
+        }
+        return answer;
+    });
+    ASSERT_TRUE(server);
+    // Kept-alive connections, each answered once: idle, waiting for their next request.
+    std::vector<std::unique_ptr<RawConnection>> kept;
+    for (int i = 0; i < kKept; ++i) {
+        kept.push_back(std::make_unique<RawConnection>(server->port()));
+        ASSERT_TRUE(kept.back()->send("GET /first HTTP/1.1\r\nHost: t\r\n\r\n"));
+    }
+    // New connections that have sent nothing yet; the held answer's
+    // connection comes after them, so by its answer they are all accepted.
+    std::vector<std::unique_ptr<RawConnection>> fresh;
+    for (int i = 0; i < kFresh; ++i) fresh.push_back(std::make_unique<RawConnection>(server->port()));
+    for (auto& c : kept) ASSERT_TRUE(c->read_answer());
+    RawConnection hold(server->port());
+    ASSERT_TRUE(hold.send("GET /hold HTTP/1.1\r\nHost: t\r\n\r\n"));
+    {
+        std::unique_lock<std::mutex> lock(m);
+        changed.wait(lock, [&] { return holding; });
+    }
+    // None has been closed yet: their deadlines are still ahead.
+    for (auto* group : {&fresh, &kept}) {
+        for (auto& c : *group) ASSERT_EQ(c->read_until_closed(0ms), std::make_pair(std::string(), false)) << "setting up outlasted the deadlines";
+    }
+    for (auto& c : fresh) ASSERT_TRUE(c->send("GET /fresh HTTP/1.1\r\nHost: t\r\n\r\n"));
+    for (auto& c : kept) ASSERT_TRUE(c->send("GET /again HTTP/1.1\r\nHost: t\r\n\r\n"));
+    // Every deadline passes while the loop is still held: the server keeps
+    // no clock the test could move, so this is real time going by.
+    std::this_thread::sleep_for(std::max(options.head_deadline, options.keep_alive_idle) + 100ms);
+    {
+        std::lock_guard<std::mutex> lock(m);
+        release = true;
+    }
+    changed.notify_all();
+    for (auto& c : fresh) {
+        auto answer = c->read_answer();
+        ASSERT_TRUE(answer) << "a request that came while the loop was held went unanswered";
+        EXPECT_EQ(answer->body, "GET /fresh ");
+    }
+    for (auto& c : kept) {
+        auto answer = c->read_answer();
+        ASSERT_TRUE(answer) << "a kept-alive connection's request that came while the loop was held went unanswered";
+        EXPECT_EQ(answer->body, "GET /again ");
+    }
+    // An idle connection whose client sent nothing still ends at its deadline.
+    EXPECT_EQ(hold.read_answer()->body, "GET /hold ");
+    EXPECT_EQ(hold.read_until_closed(), std::make_pair(std::string(), true));
+}
+
 TEST(LoopbackServer, StopEndsIdleAndUnfinishedConnectionsAtOnceAndFreesThePort) {
     LoopbackOptions options = kept_alive();
     // Far longer than the test may take: stop must not wait for any of it.
