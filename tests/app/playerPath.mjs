@@ -12,7 +12,7 @@
 // let go; the status box's clock; the results' countdown; the tavern after
 // the click on "Back to the tavern".
 import assert from 'node:assert/strict';
-import { WAIT_MS } from './harness.mjs';
+import { WAIT_MS, keepPicture } from './harness.mjs';
 import { enterArena, signInWithDiscord, toTavern } from './appPage.mjs';
 import { playHud } from './hudOnScreen.mjs';
 
@@ -159,12 +159,28 @@ export async function playMatch({ server, app, screen }) {
     return shown.length / samples.length;
   }
 
-  // The foe's plate reaches the screen as the page drew it.
+  // The foe's plate reaches the screen as the page drew it. The window
+  // follows the page a little late, and a starved one later still: the
+  // plate is read again until the screen shows it, and it is a fault once
+  // the arena presented FRAMES frames and the screen was read a few times
+  // since the first reading.
   async function plateOnScreen() {
-    const { box: [x, y, width, height], samples } = await app.until('the foe\'s plate drawn', drawnNames);
-    const at = await screen.page();
-    const share = shownShare(await screen.grab({ x: at.x + x, y: at.y + y, width, height }), width, samples);
-    assert.ok(share >= 0.8, `the foe's plate: ${Math.round(share * 100)}% of ${samples.length} of its pixels on the screen in their colours`);
+    const presented = () => app.run(() => window.vqGame.presented);
+    const from = await presented();
+    for (let read = 1; ; read += 1) {
+      const { box: [x, y, width, height], samples } = await app.until('the foe\'s plate drawn', drawnNames);
+      const at = await screen.page();
+      const box = { x: at.x + x, y: at.y + y, width, height };
+      const picture = await screen.grab(box);
+      const share = shownShare(picture, width, samples);
+      if (share >= 0.8) return;
+      const frames = await presented() - from;
+      if (frames >= FRAMES && read >= 3) {
+        const kept = [keepPicture('the foe\'s plate read', box, picture), keepPicture('the foe\'s plate page', at, await screen.grab(at))];
+        assert.fail(`the foe's plate: ${Math.round(share * 100)}% of ${samples.length} of its pixels on the screen in their colours, after ${frames} frames and ${read} readings (the pictures ${kept.join(', ')})`);
+      }
+      await app.run(() => new Promise((resolve) => { requestAnimationFrame(() => resolve()); }));
+    }
   }
 
   // Holds the turn key while the view is watched.

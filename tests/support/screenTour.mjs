@@ -33,7 +33,10 @@ import { checkScreen } from './screenChecks.mjs';
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 
-const WAIT = { timeout: 10000 };
+// A step's longest wait for the page: it ends as soon as the page gets
+// there, and a starved app on a busy machine may take this long to enter an
+// arena.
+const WAIT = { timeout: 30000 };
 const TITLE_ART = '/mw-art/title-signin';
 const SANCTUM_ART = '/mw-art/sanctum';
 const TAVERN_ART = '/mw-art/tavern';
@@ -505,7 +508,10 @@ export function tourWalks({ style = 'classic' } = {}) {
     startStyle: 'modern',
     start: async ({ page, url }) => {
       await toTavern(page, url);
-      await page.evaluate((ui) => localStorage.setItem('vq.ui', ui), style);
+      // The key help kept shown, as in the HUD walk: its first-visit fade
+      // would otherwise catch the arena start stop half faded on a busy
+      // machine.
+      await page.evaluate((ui) => { localStorage.setItem('vq.ui', ui); localStorage.setItem('vq.hud.help', '1'); }, style);
     },
     art: [TITLE_ART, SANCTUM_ART, TAVERN_ART],
     stops: [
