@@ -9,6 +9,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { scriptedMatchSuite } from './gamePage.mjs';
+import { soundOff } from './harness.mjs';
 import { FOE_ID, FOE_NAME, HIT_DEALT, HIT_TAKEN, MATCH_SECONDS, MAX_HP } from '../fake-server/scriptedMatch.mjs';
 import { enterArena, toTavern } from './arenaPage.mjs';
 
@@ -67,6 +68,7 @@ test('a whole match: enter, walk, cast, be hit, die, rise in Elysium, results, b
   const problems = [];
   page.on('pageerror', (e) => problems.push(e.message));
   await page.addInitScript(() => localStorage.setItem('vq.ui', 'modern'));
+  await soundOff(page);
   await page.addInitScript(recordPlates);
   let results = '';
   t.after(() => {

@@ -43,8 +43,8 @@ const suite = gameSuite(async () => {
   return game;
 }, OPEN_BY_FETCH);
 
-// A fresh page with no interface chosen.
-const openPage = (t) => openTestPage(suite.browser, t, { ui: null });
+// A fresh page with no interface chosen and the sound on.
+const openPage = (t) => openTestPage(suite.browser, t, { ui: null, sound: true });
 
 const audio = (page, fn, arg) => page.evaluate(fn, arg);
 

@@ -7,7 +7,7 @@
 // character's tavern.
 import { after } from 'node:test';
 import assert from 'node:assert/strict';
-import { answerDialog, gameSuite as hostedSuite, refuseNativeDialogs } from './harness.mjs';
+import { answerDialog, gameSuite as hostedSuite, refuseNativeDialogs, soundOff } from './harness.mjs';
 import { startFakeServer } from '../fake-server/server.mjs';
 import { startScriptedMatchServer } from '../fake-server/scriptedMatchServer.mjs';
 import { acceptSignIn, accountRoutes, audioRoutes, characterSlots, characterStore, ticketSignIn } from '../fake-server/scripts.mjs';
@@ -33,9 +33,10 @@ export const OPEN_BY_FETCH = Object.freeze({
 // fake clock installed), answers (the page's own dialogs are answered from
 // this list, true presses the primary button, none left cancels; every
 // question is kept in `page.asked` and `page.askedAtLeast(n)` waits for n
-// of them, each answered and gone).
+// of them, each answered and gone), sound (the player's sound is stored off
+// unless true).
 export async function openPage(browser, t, {
-  ui = 'modern', init, initArg, viewport, context: contextOptions = {}, permissions = [], origin, clock = false, answers,
+  ui = 'modern', init, initArg, viewport, context: contextOptions = {}, permissions = [], origin, clock = false, answers, sound = false,
 } = {}) {
   const context = await browser.newContext({ ...(viewport ? { viewport } : {}), ...contextOptions });
   t.after(() => context.close());
@@ -53,6 +54,7 @@ export async function openPage(browser, t, {
     if (m.type() === 'warning') page.warnings.push(m.text());
   });
   if (ui) await page.addInitScript((choice) => localStorage.setItem('vq.ui', choice), ui);
+  if (!sound) await soundOff(page);
   if (init) await page.addInitScript(init, initArg);
   if (clock) await page.clock.install();
   return page;

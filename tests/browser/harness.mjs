@@ -46,6 +46,15 @@ export async function launchBrowser() {
   });
 }
 
+// The player's sound stored off (the master volume at zero) in a fresh
+// context's page that has no audio settings of its own: such a page starts
+// no audio context, whose threads would otherwise run for the whole test.
+export function soundOff(page) {
+  return page.addInitScript(() => {
+    if (localStorage.getItem('vq.audio') === null) localStorage.setItem('vq.audio', JSON.stringify({ master: 0 }));
+  });
+}
+
 // Any dialog of the browser's own fails the test: the desktop web view
 // would raise a window of its own for it, outside the game. It is dismissed.
 export function refuseNativeDialogs(page, t) {

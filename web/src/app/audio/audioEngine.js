@@ -208,7 +208,15 @@ export class AudioEngine {
     this.timers.setTimeout(() => this.#refreshHint(), HINT_FIRST_CHECK_MS);
   }
 
+  // Starts (or resumes) the context after a gesture. With the sound off
+  // (muted, or the master volume at zero) none runs: a running context keeps
+  // the browser's audio threads busy even when silent, so such a page starts
+  // it once the sound comes back on.
   unlock() {
+    if (this.#silent()) {
+      this.#refreshHint();
+      return;
+    }
     if (!this.ctx) {
       let ctx;
       try {
@@ -252,9 +260,14 @@ export class AudioEngine {
   }
 
   set(changes) {
+    const wasSilent = this.#silent();
     this.settings = audioSettingsFrom({ ...this.settings, ...changes });
     storeAudioSettings(this.storage(), this.settings);
     this.#applyVolumes();
+    if (this.#silent() && !wasSilent) this.#suspend();
+    // Turned on by a key or a click, the context may start at once;
+    // otherwise the hint asks for the next gesture.
+    if (wasSilent && !this.#silent()) this.unlock();
     this.#music.sync();
     this.#refreshHint();
     for (const listener of [...this.#listeners]) {
@@ -276,6 +289,22 @@ export class AudioEngine {
     return () => this.#listeners.delete(listener);
   }
 
+  #suspend() {
+    if (this.ctx?.state !== 'running') return;
+    let suspended;
+    try {
+      suspended = this.ctx.suspend();
+    } catch (error) {
+      suspended = Promise.reject(error);
+    }
+    // A context that cannot pause only goes on silent.
+    Promise.resolve(suspended).catch((error) => this.log(`sound: the muted audio context goes on running (${error?.message ?? error})`));
+  }
+
+  #silent() {
+    return this.settings.muted || this.settings.master <= 0;
+  }
+
   #running() {
     return this.ctx?.state === 'running';
   }
@@ -291,7 +320,7 @@ export class AudioEngine {
 
   #refreshHint() {
     if (!this.#hint) return;
-    this.#hint.hidden = !(!this.#running() && !this.settings.muted);
+    this.#hint.hidden = this.#running() || this.#silent();
   }
 
   #report(text, seen, name) {

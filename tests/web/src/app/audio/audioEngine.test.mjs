@@ -685,6 +685,58 @@ test('the M key toggles mute outside text fields; muting hides the hint and stop
   assert.equal(engine.overridePlaying, undefined, 'no music at volume 0');
 });
 
+// The sound off, muted or at master volume zero, and on again.
+const SOUND_OFF = [
+  { name: 'muted', off: { muted: true }, on: { muted: false } },
+  { name: 'the master volume at zero', off: { master: 0 }, on: { master: 0.5 } },
+];
+
+for (const { name, off, on } of SOUND_OFF) {
+  test(`${name}: a gesture starts no context, turning the sound off pauses a running one, on starts it again`, async () => {
+    const resumeMode = { current: 'runs' };
+    const { engine, ctx, contexts } = await setup({ storage: memoryStorage(JSON.stringify(off)), unlock: false });
+    Object.defineProperty(ctx, 'resumeMode', { get: () => resumeMode.current });
+    const doc = fakeDocument();
+    engine.install(doc);
+    const hint = doc.body.children[0];
+    engine.music({ name: 'Chat', gain: 0.375, override: true });
+    doc.dispatch('pointerdown');
+    await settle();
+    assert.equal(contexts(), 0, 'a gesture with the sound off makes no context');
+    assert.equal(engine.state(), 'none');
+    assert.equal(hint.hidden, true, 'no sound to enable: no hint');
+
+    engine.set(on); // as from the M key or the settings: a gesture
+    await settle();
+    assert.equal(contexts(), 1);
+    assert.equal(engine.state(), 'running');
+    assert.equal(engine.overridePlaying?.key, 'Chat');
+
+    engine.set(off);
+    await settle();
+    assert.equal(ctx.suspendCalls, 1);
+    assert.equal(engine.state(), 'suspended', 'the context pauses');
+    assert.equal(engine.overridePlaying, undefined);
+    assert.equal(hint.hidden, true);
+    doc.dispatch('keydown', { code: 'KeyA', target: {} });
+    await settle();
+    assert.equal(engine.state(), 'suspended', 'a gesture with the sound off resumes nothing');
+
+    resumeMode.current = 'refused'; // turned on without a gesture
+    engine.set(on);
+    await settle();
+    assert.equal(engine.state(), 'suspended');
+    assert.equal(hint.hidden, false, 'the hint asks for a click');
+    resumeMode.current = 'runs';
+    doc.dispatch('pointerdown');
+    await settle();
+    assert.equal(contexts(), 1, 'one context for the page');
+    assert.equal(engine.state(), 'running');
+    assert.equal(hint.hidden, true);
+    assert.equal(engine.overridePlaying?.key, 'Chat');
+  });
+}
+
 test('the music player and the sound buffers refuse to be made without a port they use', async () => {
   const { MusicPlayer } = await import('../../../../../web/src/app/audio/musicPlayer.js');
   const { SoundBuffers } = await import('../../../../../web/src/app/audio/soundBuffers.js');

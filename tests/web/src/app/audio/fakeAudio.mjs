@@ -129,6 +129,11 @@ export class FakeAudioContext {
     return Promise.resolve().then(() => this.setState('running'));
   }
 
+  suspend() {
+    this.suspendCalls = (this.suspendCalls ?? 0) + 1;
+    return Promise.resolve().then(() => this.setState('suspended'));
+  }
+
   createGain() {
     const node = new FakeNode(this, 'gain');
     node.gain = new FakeParam(1);
