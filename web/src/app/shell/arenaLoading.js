@@ -139,7 +139,7 @@ export class ArenaLoadingPanel {
     const failed = dom('div.al-failed', { role: 'alert', hidden: true },
       failedText,
       dom('button.al-try-again', { type: 'button', onclick: () => this.#tryAgain() }, loadingTexts.tryAgain),
-      dom('button.al-back', { type: 'button', onclick: () => this.cancel() }, loadingTexts.back));
+      dom('button.al-failed-back', { type: 'button', onclick: () => this.cancel() }, loadingTexts.back));
     const panel = dom('div.al-panel', { role: 'status', 'aria-live': 'polite' },
       dom('h2.al-title', null, this.#o.title), line, bar, art, slow, failed);
     this.el = dom('div.arena-loading', null, panel);
