@@ -1,7 +1,8 @@
 // Entering an arena: the place switch to `arena`. Before the server is asked
 // to let the player in, the entry loads the arena's world, the spell book and
 // the sound lists under a loading panel that can be cancelled until the join
-// begins; then it hands the page to a new `ArenaController`, follows a
+// begins, and beside them the arena's own code, which the menus never load;
+// then it hands the page to a new `ArenaController`, follows a
 // rotating arena from map to map, and brings the player back to the tavern
 // (or the sign-in) when the match is left.
 //
