@@ -116,6 +116,50 @@ test('a refused game file shows its failure text in the tavern', async (t) => {
   assert.equal(await page.isEnabled('button.enter-arena'), true, 'the player may try again');
 });
 
+// The arena's code comes in chunks of its own, fetched when an entry starts;
+// the controller's chunk here answers as a host in trouble would.
+const ARENA_CHUNK = /\/assets\/controller-[\w-]+\.js$/;
+const CODE_FAILED = 'The arena could not be opened: part of the game did not load. Check the connection, then try again.';
+
+test('the arena\'s code failing to load stays on the loading panel, logged; "Back to the tavern" ends the entry and "Try again" enters', async (t) => {
+  const page = await openPage(t);
+  const refused = [];
+  await page.route(ARENA_CHUNK, (route) => {
+    refused.push(route.request().url());
+    return route.fulfill({ status: 503, contentType: 'text/plain', body: 'service unavailable' });
+  });
+  await toTavern(page);
+  const failed = page.locator('.arena-loading .al-failed');
+  const enterToFailure = async () => {
+    await page.click('.panel.arena[data-arena="5"]');
+    await page.click('button.enter-arena');
+    await failed.waitFor({ state: 'visible' });
+    assert.equal(await failed.locator('.al-failed-text').textContent(), CODE_FAILED);
+    assert.equal(await page.evaluate(() => window.loadingSeen.at(-1).error), CODE_FAILED, 'the painted stage hears it too');
+    assert.equal(await page.locator('.arena-loading .al-slow').isHidden(), true);
+    assert.equal(await page.evaluate(() => window.vqApp.place), 'tavern');
+    assert.equal(suite.game.session.of('enterWorld').filter((m) => m.worldId === 5).length, 0, 'no join was asked for');
+  };
+
+  await enterToFailure();
+  assert.ok(refused.length >= 1);
+  const logged = page.logs.filter((line) => line.startsWith("the arena's code did not load: "));
+  assert.equal(logged.length, 1, page.logs.join('\n'));
+  await failed.locator('button.al-failed-back').click();
+  await page.waitForFunction((title) => document.querySelector('.join-error')?.textContent === `Not entered: loading ${title} was cancelled.`, TITLE);
+  await page.waitForSelector('.arena-loading', { state: 'detached' });
+  assert.equal(await page.evaluate(() => window.vqApp.place), 'tavern');
+
+  // Entered again while the host still fails, then tried again once it answers.
+  await enterToFailure();
+  await page.unroute(ARENA_CHUNK);
+  await failed.locator('button.al-try-again').click();
+  await page.waitForFunction(() => window.vqGame?.presented > 0 && document.body.classList.contains('playing'));
+  await page.waitForSelector('.arena-loading', { state: 'detached' });
+  assert.equal(await page.evaluate(() => window.vqApp.place), 'arena');
+  assert.equal(suite.game.session.of('enterWorld').filter((m) => m.worldId === 5).length, 1);
+});
+
 test('"Leave arena" in the gear menu sends exitWorld and returns to the tavern', async (t) => {
   const page = await openPage(t);
   await toTavern(page);

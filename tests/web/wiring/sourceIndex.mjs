@@ -504,8 +504,9 @@ export function readAllowList(text) {
 }
 
 // The modules one module imports, statically, with import() or by starting
-// a worker on it, each with the line of its import:
-// [{ target (relative to web/), line }].
+// a worker on it, each with the line of its import and whether it loads
+// later than the module (import(), a worker):
+// [{ target (relative to web/), line, later }].
 export function importsOf({ file, code }) {
   const ast = parseAst(code);
   const starts = lineStarts(code);
@@ -517,7 +518,7 @@ export function importsOf({ file, code }) {
       : node.type === 'NewExpression' ? moduleUrl(node) : undefined;
     if (named !== undefined) {
       const target = resolveImport(file, named.split('?')[0]);
-      if (target) out.push({ target, line: lineOf(starts, node.start) });
+      if (target) out.push({ target, line: lineOf(starts, node.start), later: node.type === 'ImportExpression' || node.type === 'NewExpression' });
     }
     for (const [, child] of children(node)) visit(child);
   };

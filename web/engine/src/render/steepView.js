@@ -16,6 +16,10 @@ const TINY = 1e-12;
 export const DEFAULT_BUDGET = 0.8;
 const MAX_WIDTHS = 3;
 
+// The steepest pitch, in degrees, the steep view draws. The menus' look
+// settings read it from here, apart from the column renderer's code.
+export const STEEP_LOOK_MAX = 65;
+
 const ORDINARY = (30 * Math.PI) / 180;
 const FULL = (45 * Math.PI) / 180;
 

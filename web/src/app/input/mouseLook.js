@@ -1,7 +1,7 @@
 // Mouse look: sensitivity, inverted vertical look and the steep look, read
 // from storage whenever asked, and the arena's look limit while a match runs.
 import { prefs } from '../services/prefs.js';
-import { STEEP_LOOK_MAX } from '../../../engine/src/render/column/columnRenderer.js';
+import { STEEP_LOOK_MAX } from '../../../engine/src/render/steepView.js';
 
 const LOOK_SCALE = 0.0025;
 const ORIGINAL_LIMIT = 30;

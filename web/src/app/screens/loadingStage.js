@@ -43,7 +43,7 @@ export async function LoadingStage(options = {}) {
   }
 
   const stallMs = options.stallMs ?? 10000;
-  const state = { fraction: -1, changedAt: performance.now(), stage: undefined, stalled: undefined };
+  const state = { fraction: -1, changedAt: performance.now(), stage: undefined, stalled: undefined, error: undefined };
   let closed = false;
   let timer = null;
 
@@ -60,12 +60,16 @@ export async function LoadingStage(options = {}) {
     }
     state.stage = snapshot.stage;
     state.stalled = snapshot.stalled;
+    // A failure the entry waits on stays on the line, with its way back
+    // and its retry, until one is pressed.
+    state.error = snapshot.error;
     bar.set(view.fraction, view.line);
-    line.textContent = view.line;
+    line.textContent = snapshot.error ?? view.line;
+    check();
   };
   const onEvent = (e) => apply(e.detail);
   const check = () => {
-    const stalled = isStalled({ ...state, now: performance.now(), stallMs });
+    const stalled = Boolean(state.error) || isStalled({ ...state, now: performance.now(), stallMs });
     back.hidden = !(stalled && options.onCancel);
     retry.hidden = !(stalled && options.onRetry);
   };

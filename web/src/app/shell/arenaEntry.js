@@ -1,7 +1,8 @@
 // Entering an arena: the place switch to `arena`. Before the server is asked
 // to let the player in, the entry loads the arena's world, the spell book and
 // the sound lists under a loading panel that can be cancelled until the join
-// begins; then it hands the page to a new `ArenaController`, follows a
+// begins, and beside them the arena's own code, which the menus never load;
+// then it hands the page to a new `ArenaController`, follows a
 // rotating arena from map to map, and brings the player back to the tavern
 // (or the sign-in) when the match is left.
 //
@@ -20,9 +21,6 @@ import { openLoadingStage } from '../screens/loadingStage.js';
 import { ConnectionClosed, Refused } from '../client/gameClient.js';
 import { gameFileMessage, gameFileMessageIfKnown, onGameFileRetry } from '../../../engine/src/files/fetching.js';
 import { modeById } from '../../../engine/src/game/matches/matchModes.js';
-import { ArenaController } from '../arena/controller.js';
-import { showExitWrapUp } from '../arena/match/matchWiring.js';
-import { showResultsDialog } from '../arena/match/resultsDialog.js';
 import { archMagusEnterQuestion, archMagusListing } from '../banners/archMagus.js';
 import { isFreeForAllListing, modeOnMap, teamSizeText } from '../client/records/rotation.js';
 import { RotationFlag, RotationPhase } from '../client/records/rotationTable.js';
@@ -41,6 +39,16 @@ import { artAuditMode } from '../../../engine/src/art/spriteBank.js';
 import { FEATS_KEPT, LOADING_TIMES, OPENING_FLAGS, entryTexts, rotationHandOffTexts as handOffTexts } from './arenaEntryTable.js';
 
 const messageOf = (error) => error?.message ?? String(error);
+
+// The arena's own code (the controller with every part it assembles, and the
+// match's closing dialogs), which no menu needs: it comes in chunks of its
+// own, fetched when an entry starts, beside the arena's world.
+export async function loadArenaCode() {
+  const [{ ArenaController }, { showExitWrapUp }, { showResultsDialog }] = await Promise.all([
+    import('../arena/controller.js'), import('../arena/match/matchWiring.js'), import('../arena/match/resultsDialog.js'),
+  ]);
+  return { ArenaController, showExitWrapUp, showResultsDialog };
+}
 
 // Whether the arena opens afresh: not a rotation, and its tavern summary is
 // missing, flagged to open, or shows nobody on any team.
@@ -68,11 +76,33 @@ export function createArenaEntry(shell, {
   // The arena's art fetched during the entry (none while the art audit
   // draws the original art).
   prefetchArt = (gridId) => (artAuditMode().lenient ? undefined : new ArenaArtPrefetch(gridId, { allowPlaceholder: placeholdersAllowed() })),
+  arenaCode = loadArenaCode,
 } = {}) {
   const prefetchArenaWorld = worldPrefetcher({ loadArenaWorld: worlds.loadArenaWorld });
 
+  // The arena's code from the load started with the entry. A load that fails
+  // (the network, the host) stays on the loading panel, which says so and
+  // offers "Try again" (a fresh load) and "Back to the tavern" (the entry's
+  // cancel); its cause goes to the log.
+  async function arenaCodeFor(first, panel, cancelled) {
+    let load = first;
+    for (;;) {
+      try {
+        return await Promise.race([cancelled, load]);
+      } catch (error) {
+        if (error instanceof Refused) throw error;
+        console.error(entryTexts.codeLog(messageOf(error)));
+        await Promise.race([cancelled, panel.failed(entryTexts.codeFailed)]);
+        load = arenaCode();
+      }
+    }
+  }
+
   async function enterArena(listing, team, { resume = false } = {}) {
     perfMark('arenaStart');
+    // Read once the world is in; a failure before then waits for that read.
+    const code = arenaCode();
+    code.catch(() => {});
     const client = shell.client();
     const character = shell.character();
     const rotation = listing.rotation ? client.rotationOf(listing.id) : undefined;
@@ -139,13 +169,14 @@ export function createArenaEntry(shell, {
       // The art never stops an entry: what is missing is drawn plain.
       await entryArtWait(art, { resume, cancelled });
       panel.art(artSummary(art));
+      const arena = await arenaCodeFor(code, panel, cancelled);
 
       panel.stage(opensAfresh(listing, client.arenaSummaries?.get(listing.id)) ? 'opening' : 'joining', 0);
       panel.joining = true;
       const spawn = resume ? await client.resumeInto() : await client.joinArena(listing.id, team, character.name);
       if (!spawn) throw new Refused(entryTexts.placeGone(title));
       panel.stage('joining', 0.4);
-      const controller = startArena({ listing, team: spawn.team ?? team, spawn, world, book, panel, rotationId });
+      const controller = startArena({ arena, listing, team: spawn.team ?? team, spawn, world, book, panel, rotationId });
       panel.stage('joining', 0.8);
       setTimeout(() => panel.close(), LOADING_TIMES.closeAfterStartMs);
       return controller;
@@ -164,7 +195,7 @@ export function createArenaEntry(shell, {
     }
   }
 
-  function startArena({ listing, team, spawn, world, book, panel, rotationId }) {
+  function startArena({ arena: { ArenaController, showExitWrapUp, showResultsDialog }, listing, team, spawn, world, book, panel, rotationId }) {
     const client = shell.client();
     shell.beginArena();
     hideHomeScreenTip();

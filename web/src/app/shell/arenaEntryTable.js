@@ -26,6 +26,7 @@ export const loadingTexts = Object.freeze({
   slow: 'Still loading…',
   retry: 'Retry',
   back: 'Back to the tavern',
+  tryAgain: 'Try again',
   artReady: 'Arena art ready',
   artFailed: 'Some arena art could not load - the original is drawn there',
   artLoading: 'Loading arena art…',
@@ -39,6 +40,8 @@ export const entryTexts = Object.freeze({
   couldNot: (message) => `Could not enter: ${message}`,
   nextMapFailed: (message) => `Could not enter the next map: ${message}`,
   filesLog: (message) => `arena files: ${message}`,
+  codeFailed: 'The arena could not be opened: part of the game did not load. Check the connection, then try again.',
+  codeLog: (message) => `the arena's code did not load: ${message}`,
 });
 
 // A summary flag bit that makes an arena open afresh on entry.

@@ -1,9 +1,10 @@
 // The arena-loading progress (`ArenaLoadingModel`) and its plain panel
 // (`ArenaLoadingPanel`). The model runs through four stages, each owning a
 // share of the bar, and never moves backwards; the panel draws it, offers
-// "Retry" and "Back to the tavern" when loading stalls, and tells the page
-// every change through the "vq-loading" event, which the painted loading
-// stage follows.
+// "Retry" and "Back to the tavern" when loading stalls, says a failure the
+// entry cannot get past alone with "Try again" and "Back to the tavern", and
+// tells the page every change through the "vq-loading" event, which the
+// painted loading stage follows.
 
 import { dom } from '../ui/dom.js';
 import { LOADING_STAGES, LOADING_TIMES, loadingTexts } from './arenaEntryTable.js';
@@ -118,6 +119,8 @@ export class ArenaLoadingPanel {
   #joining = false;
   #shownRetry = false;
   #parts;
+  // The failure shown: its text and what "Try again" resolves.
+  #failure;
 
   constructor({ title, onCancel, onRetry, artIdleMs, stallMs = LOADING_TIMES.stallMs, now } = {}) {
     this.#o = { title: String(title ?? ''), onCancel, onRetry, artIdleMs, stallMs };
@@ -132,10 +135,15 @@ export class ArenaLoadingPanel {
       dom('span.al-slow-text', null, loadingTexts.slow),
       onRetry ? dom('button.al-retry', { type: 'button', onclick: () => this.retry() }, loadingTexts.retry) : null,
       onCancel ? dom('button.al-back', { type: 'button', onclick: () => this.cancel() }, loadingTexts.back) : null);
+    const failedText = dom('p.al-failed-text');
+    const failed = dom('div.al-failed', { role: 'alert', hidden: true },
+      failedText,
+      dom('button.al-try-again', { type: 'button', onclick: () => this.#tryAgain() }, loadingTexts.tryAgain),
+      dom('button.al-failed-back', { type: 'button', onclick: () => this.cancel() }, loadingTexts.back));
     const panel = dom('div.al-panel', { role: 'status', 'aria-live': 'polite' },
-      dom('h2.al-title', null, this.#o.title), line, bar, art, slow);
+      dom('h2.al-title', null, this.#o.title), line, bar, art, slow, failed);
     this.el = dom('div.arena-loading', null, panel);
-    this.#parts = { line, fill, bar, art, slow };
+    this.#parts = { line, fill, bar, art, slow, failed, failedText };
     document.body.appendChild(this.el);
     this.#render();
     this.#timer = setInterval(() => this.#checkStall(), LOADING_TIMES.stallCheckMs);
@@ -158,7 +166,27 @@ export class ArenaLoadingPanel {
   }
 
   snapshot() {
-    return this.model.snapshot();
+    return this.#failure ? { ...this.model.snapshot(), error: this.#failure.text } : this.model.snapshot();
+  }
+
+  // Shows `text` as a failure until "Try again" (resolves) or "Back to the
+  // tavern" (the panel's cancel) is pressed.
+  failed(text) {
+    if (this.#closed) return new Promise(() => {});
+    this.#failure?.resolve();
+    return new Promise((resolve) => {
+      this.#failure = { text: String(text), resolve };
+      this.#render();
+    });
+  }
+
+  #tryAgain() {
+    const failure = this.#failure;
+    if (!failure || this.#closed) return;
+    this.#failure = undefined;
+    this.model.retrying();
+    this.#render();
+    failure.resolve();
   }
 
   stage(stage, fraction) {
@@ -184,7 +212,8 @@ export class ArenaLoadingPanel {
   get retry() {
     if (!this.#o.onRetry) return undefined;
     return () => {
-      if (!this.#closed && !this.#joining) this.#o.onRetry();
+      if (this.#failure) this.#tryAgain();
+      else if (!this.#closed && !this.#joining) this.#o.onRetry();
     };
   }
 
@@ -209,16 +238,18 @@ export class ArenaLoadingPanel {
     const pct = Math.round(m.progress * 100);
     const label = m.label;
     this.#shownRetry = m.isRetrying;
-    const { line, fill, bar, art, slow } = this.#parts;
+    const { line, fill, bar, art, slow, failed, failedText } = this.#parts;
     line.textContent = `${m.finished ? loadingTexts.ready : label} ${pct}%`;
     fill.style.width = `${pct}%`;
     bar.setAttribute('aria-valuenow', String(pct));
     bar.setAttribute('aria-valuetext', `${label} ${pct}%`);
-    slow.hidden = !m.stalled;
+    slow.hidden = !m.stalled || Boolean(this.#failure);
+    failed.hidden = !this.#failure;
+    failedText.textContent = this.#failure?.text ?? '';
     const artText = artLine(m.artSummary);
     art.hidden = artText === undefined;
     art.textContent = artText ?? '';
-    dispatchEvent(new CustomEvent('vq-loading', { detail: { ...m.snapshot(), ...extra } }));
+    dispatchEvent(new CustomEvent('vq-loading', { detail: { ...this.snapshot(), ...extra } }));
   }
 
   // Closes the panel once: finished, it shows 100% and fades out; otherwise

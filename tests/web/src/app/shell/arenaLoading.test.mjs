@@ -208,6 +208,38 @@ describe('ArenaLoadingPanel', () => {
     assert.equal(part('.al-line').textContent, 'Loading textures… 40%');
   });
 
+  test('a failure stays shown over a stall until "Try again" resolves it or "Back to the tavern" cancels; the retry action tries again', async () => {
+    const { p, calls, part } = panel();
+    p.stage('textures', 1);
+    let tried = 0;
+    const failure = p.failed('Part of the game did not load.').then(() => { tried += 1; });
+    assert.equal(part('.al-failed').hidden, false);
+    assert.equal(part('.al-failed-text').textContent, 'Part of the game did not load.');
+    assert.equal(heard.at(-1).error, 'Part of the game did not load.');
+    assert.equal(p.snapshot().error, 'Part of the game did not load.');
+    clock.t = 10001;
+    mock.timers.tick(500);
+    assert.equal(part('.al-slow').hidden, true, 'the failure, not the stall, is shown');
+    part('.al-failed-back').click();
+    assert.equal(calls.cancel, 1);
+    part('.al-try-again').click();
+    await failure;
+    assert.equal(tried, 1);
+    assert.equal(part('.al-failed').hidden, true);
+    assert.equal(heard.at(-1).error, undefined);
+    assert.match(part('.al-line').textContent, /trying again/);
+    part('.al-try-again').click();
+    assert.equal(calls.retry, 0, 'nothing to try again once it went');
+
+    // The painted stage's "Retry" is the panel's retry: during a failure it tries again.
+    const again = p.failed('Still not loaded.');
+    p.retry();
+    await again;
+    assert.equal(calls.retry, 0);
+    p.retry();
+    assert.equal(calls.retry, 1, 'then the art\'s retry again');
+  });
+
   test('closing finished shows 100% and fades out; closing failed goes at once; either tells closed once', () => {
     const done = panel();
     done.p.stage('joining', 0.8);

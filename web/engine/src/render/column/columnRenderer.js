@@ -39,7 +39,6 @@ import { drawNameplates } from "../nameplates.js";
 import { requireView } from "../drawer.js";
 import { DEFAULT_BUDGET, SteepView, steepnessOf } from "../steepView.js";
 
-export const STEEP_LOOK_MAX = 65;
 const ORDINARY_LOOK = 30;
 const LEVELS = 33;
 const TOP_LEVEL = 32;

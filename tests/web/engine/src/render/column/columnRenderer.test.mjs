@@ -3,12 +3,12 @@ import assert from "node:assert/strict";
 
 import {
   ColumnRenderer,
-  STEEP_LOOK_MAX,
   clampPitch,
   fovForAspect,
   lookLimit,
   pickTarget,
 } from "../../../../../../web/engine/src/render/column/columnRenderer.js";
+import { STEEP_LOOK_MAX } from "../../../../../../web/engine/src/render/steepView.js";
 import { TextureBank } from "../../../../../../web/engine/src/art/textureBank.js";
 import { moodColorTable, moodSkyPixel } from "../../../../../../web/engine/src/world/mood.js";
 import { RENDER_LAYOUT, RENDER_LIGHT, TEX, renderArena, renderSky, renderStore } from "../../fixtures/renderArena.js";
