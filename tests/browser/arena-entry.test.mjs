@@ -90,7 +90,11 @@ test('cancelling while a file is held back ends the entry with its words and sen
   await page.click('.panel.arena[data-arena="5"]');
   await page.click('button.enter-arena');
   // The way back shows once nothing has moved for ten seconds; on a loaded
-  // machine the art still arriving moves the entry on for a while first.
+  // machine the art still arriving moves the entry on for a while first:
+  // the art is waited for in its own right, so that a slow machine reads as
+  // such rather than as a way back that never showed.
+  await page.waitForFunction(() => window.loadingSeen.some((s) => s.art?.done || s.art?.failed), null, { timeout: 120000 })
+    .catch(() => assert.fail('the arena\'s art still arriving after two minutes'));
   await page.locator('.arena-loading .al-back').waitFor({ state: 'visible', timeout: 60000 });
   assert.equal(await page.textContent('.arena-loading .al-slow-text'), 'Still loading…');
   await page.click('.arena-loading .al-back');
