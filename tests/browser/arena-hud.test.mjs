@@ -125,3 +125,66 @@ test('the HUD reads over the bright view, and its lists and menus hold their rol
   const findings = (await checkScreen(page, 'arena HUD')).filter((f) => HUD_PIECES.test(f.element));
   assert.equal(formatFindings(findings), '');
 });
+
+// Every write to the page over `frames` arena frames, by kind: `repeated`
+// those that leave it as it was (a text or attribute set to the value it
+// had, a child replaced by an equal one), `changed` the others. A repeated
+// write is still a change to the engine, which lays out and paints that area
+// anew.
+function pageWrites(page, frames) {
+  return page.evaluate((count) => new Promise((resolve) => {
+    const what = (node) => {
+      const el = node.nodeType === 1 ? node : node.parentElement;
+      return `${el.tagName.toLowerCase()}${[...el.classList].map((c) => `.${c}`).join('')}`;
+    };
+    const repeated = new Set();
+    const changed = new Set();
+    const judge = (records) => {
+      records.forEach((r, i) => {
+        if (r.type === 'childList') {
+          const same = r.removedNodes.length > 0 && [...r.addedNodes].some((n, k) => r.removedNodes[k]?.isEqualNode(n));
+          (same ? repeated : changed).add(`children ${same ? 'replaced by equal ones' : 'changed'} in ${what(r.target)}`);
+          return;
+        }
+        // A record's value after it: the next record's old value on the
+        // same target and attribute, else what the target holds now.
+        const later = records.slice(i + 1).find((o) => o.target === r.target && o.type === r.type && o.attributeName === r.attributeName);
+        const now = r.type === 'attributes' ? r.target.getAttribute(r.attributeName) : r.target.nodeValue;
+        const same = (later ? later.oldValue : now) === r.oldValue;
+        const where = r.type === 'attributes' ? `attribute ${r.attributeName} on ${what(r.target)}` : `text in ${what(r.target)}`;
+        (same ? repeated : changed).add(`${same ? 'set again' : 'changed'}: ${where}`);
+      });
+    };
+    const observer = new MutationObserver(judge);
+    observer.observe(document.body, { childList: true, subtree: true, attributes: true, characterData: true, attributeOldValue: true, characterDataOldValue: true });
+    const until = window.vqGame.presented + count;
+    const step = () => {
+      if (window.vqGame.presented < until) {
+        requestAnimationFrame(step);
+        return;
+      }
+      judge(observer.takeRecords());
+      observer.disconnect();
+      resolve({ repeated: [...repeated].sort(), changed: [...changed].sort() });
+    };
+    requestAnimationFrame(step);
+  }), frames);
+}
+
+test('the HUD writes into its page only what changed: nothing it already shows, at rest or walking', async (t) => {
+  const page = await playing(t);
+  await page.mouse.move(1, 1);
+  await page.waitForSelector('.player-list .pl-row', WAIT);
+  const atRest = await pageWrites(page, 60);
+  assert.deepEqual(atRest.repeated, [], 'at rest');
+
+  const place = async () => /x -?\d+ y -?\d+ z -?\d+/.exec(await page.textContent('#hud-top-text'))?.[0];
+  const from = await place();
+  await page.keyboard.down('KeyW');
+  const walking = await pageWrites(page, 60);
+  await page.keyboard.up('KeyW');
+  assert.deepEqual(walking.repeated, [], 'walking');
+  // The walk did show: the top bar's place line was written anew.
+  assert.notEqual(await place(), from);
+  assert.ok(walking.changed.includes('children changed in div.hud-top-text'), walking.changed.join('\n'));
+});

@@ -66,6 +66,10 @@ class FakeNode extends Listening {
     return this.childNodes[0] ?? null;
   }
 
+  get lastChild() {
+    return this.childNodes.at(-1) ?? null;
+  }
+
   get children() {
     return this.childNodes.filter((n) => n instanceof FakeElement);
   }
@@ -284,7 +288,19 @@ class FakeElement extends FakeNode {
     this.localName = tag.toLowerCase();
     this.classList = new FakeClassList(this);
     this.style = fakeStyle();
-    this.dataset = {};
+    // `data-*` attributes, as in a page: `dataset.fooBar` is `data-foo-bar`.
+    const attributes = this.#attributes;
+    const dataName = (key) => `data-${String(key).replace(/[A-Z]/g, (c) => `-${c.toLowerCase()}`)}`;
+    this.dataset = new Proxy({}, {
+      get: (_, key) => (typeof key === 'string' && attributes.has(dataName(key)) ? attributes.get(dataName(key)) : undefined),
+      set: (_, key, value) => (attributes.set(dataName(key), String(value)), true),
+      deleteProperty: (_, key) => (attributes.delete(dataName(key)), true),
+      has: (_, key) => attributes.has(dataName(key)),
+      ownKeys: () => [...attributes.keys()].filter((n) => n.startsWith('data-'))
+        .map((n) => n.slice(5).replace(/-([a-z])/g, (_, c) => c.toUpperCase())),
+      getOwnPropertyDescriptor: (_, key) => (attributes.has(dataName(key))
+        ? { value: attributes.get(dataName(key)), enumerable: true, configurable: true, writable: true } : undefined),
+    });
     if (this.localName === 'canvas') {
       this.width = 300;
       this.height = 150;
@@ -296,6 +312,14 @@ class FakeElement extends FakeNode {
 
   get className() {
     return this.classList.value;
+  }
+
+  get title() {
+    return this.#attributes.get('title') ?? '';
+  }
+
+  set title(text) {
+    this.#attributes.set('title', String(text));
   }
 
   set className(text) {
@@ -347,7 +371,6 @@ class FakeElement extends FakeNode {
     copy.hidden = this.hidden;
     copy.className = this.className;
     for (const [name, value] of this.#attributes) copy.setAttribute(name, value);
-    Object.assign(copy.dataset, this.dataset);
     if (deep) for (const child of this.childNodes) copy.appendChild(child.cloneNode(true));
     return copy;
   }

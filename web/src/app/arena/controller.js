@@ -10,7 +10,7 @@
 // `stop`, the only way a controller ends, runs them in the order added, so
 // nothing of a match outlives it.
 
-import { dom } from '../ui/dom.js';
+import { dom, syncChildren } from '../ui/dom.js';
 import { ColumnRenderer, fovForAspect } from '../../../engine/src/render/column/columnRenderer.js';
 import {
   SCALE_MODES, SETTLE_MODES, autoFloor, readScaleMode, readSettleMode, saveBodyDetail, saveScaleMode, saveSettleMode, viewSize,
@@ -949,7 +949,9 @@ export class ArenaController {
     const { title, who, lines } = this.topBarLines(this.o.client.now?.() ?? Date.now());
     const parts = [dom('b', null, title), who];
     for (const line of lines) parts.push(dom('br'), line);
-    this.topBar.replaceChildren(...parts);
+    // Redrawn every frame: only a line that changed (the place, the clock,
+    // the rate) is put in anew.
+    syncChildren(this.topBar, parts);
   }
 
   // ---- The debug view ----

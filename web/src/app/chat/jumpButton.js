@@ -2,7 +2,7 @@
 // at its end at its end; on a list scrolled back they are counted on the
 // button instead, which brings the list to its end when pressed.
 
-import { dom } from '../ui/dom.js';
+import { dom, setAttr, setHidden, setText } from '../ui/dom.js';
 
 const LABEL = 'New messages ↓';
 const END_SLACK_PX = 4;
@@ -16,9 +16,9 @@ export function jumpButton(list) {
   const badge = dom('span.jump-count');
   const el = dom('button.chat-jump', { type: 'button', hidden: true }, LABEL, ' ', badge);
   const show = () => {
-    badge.textContent = count ? String(count) : '';
-    el.hidden = count === 0;
-    el.setAttribute('aria-label', count ? `${LABEL} (${count})` : LABEL);
+    setText(badge, count ? String(count) : '');
+    setHidden(el, count === 0);
+    setAttr(el, 'aria-label', count ? `${LABEL} (${count})` : LABEL);
   };
   const toEnd = () => {
     list.scrollTop = list.scrollHeight;

@@ -123,3 +123,10 @@ export function setHidden(el, hidden) {
   if (el.hidden !== Boolean(hidden)) el.hidden = Boolean(hidden);
   return el;
 }
+
+// Adds or removes one class: `classList.add` and `remove` write the class
+// attribute even when it already holds what they ask.
+export function setClass(el, name, on) {
+  if (el.classList.contains(name) !== Boolean(on)) el.classList.toggle(name, Boolean(on));
+  return el;
+}

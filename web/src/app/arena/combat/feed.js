@@ -4,7 +4,7 @@
 // `feedPlacement` finds it a place among the other HUD boxes (plain data in
 // and out, so the tests can try layouts).
 
-import { dom } from '../../ui/dom.js';
+import { dom, setClass } from '../../ui/dom.js';
 import { feedSettings, feedbackSettings } from '../../display/arenaHudSettings.js';
 import { DEFAULT_FEED_MODE, DEFAULT_FEED_SIZE, feedModes, feedSizes } from '../../display/arenaHudSettingsTable.js';
 import { placeInHudPixels } from '../../display/hudScale.js';
@@ -147,15 +147,15 @@ export class ArenaFeed {
   // A place from `feedPlacement`, or nothing to hide.
   place(spot) {
     if (!spot) {
-      this.el.classList.add('hidden');
+      setClass(this.el, 'hidden', true);
       this.queue.setPlaceable(false);
       return;
     }
     placeInHudPixels(this.el, spot);
-    this.el.classList.toggle('af-left', spot.side === 'left');
+    setClass(this.el, 'af-left', spot.side === 'left');
     this.queue.setRoom(spot.lines);
     this.queue.setPlaceable(true);
-    this.el.classList.remove('hidden');
+    setClass(this.el, 'hidden', false);
   }
 
   #draw(rows, now) {

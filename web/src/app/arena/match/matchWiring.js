@@ -20,7 +20,7 @@
 //
 // Every handler comes off again in `dispose`, when the controller stops.
 
-import { dom } from '../../ui/dom.js';
+import { dom, setAttr, setText } from '../../ui/dom.js';
 import { prefs } from '../../services/prefs.js';
 import { eventHudLines } from '../../../../engine/src/game/matches/arenaEvents.js';
 import { MatchMode, modeById } from '../../../../engine/src/game/matches/matchModes.js';
@@ -277,8 +277,8 @@ export class ArenaMatch {
     // The match banner: the status line in the conquering order's colour.
     const line = matchBannerLine(match, mode, wall);
     const order = match ? conqueringOrder(match.state) : 0;
-    if (this.#banner.textContent !== line) this.#banner.textContent = line;
-    this.#banner.className = `match-banner${line ? '' : ' hidden'}${order ? ` t${order}` : ''}`;
+    setText(this.#banner, line);
+    setAttr(this.#banner, 'class', `match-banner${line ? '' : ' hidden'}${order ? ` t${order}` : ''}`);
     if (this.#resultsShownFor) {
       const next = this.#resultsEl.querySelector('.res-next');
       const text = rotation?.view.between && !rotation.view.closed ? rotation.view.line : nextMatchText(this.#resultsShownFor, wall);

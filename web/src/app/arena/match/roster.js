@@ -8,7 +8,7 @@
 //   chatFreeForAll()    the HUD's word on whether everyone is an enemy
 //   root                the arena's root, which the list joins
 
-import { dom } from '../../ui/dom.js';
+import { dom, setClass, syncChildren } from '../../ui/dom.js';
 import { classById } from '../../../../engine/src/game/classes/classes.js';
 import { orderNames } from '../../../../engine/src/game/matches/ordersTable.js';
 import { RuleFlag } from '../../../../engine/src/game/matches/matchModesTable.js';
@@ -79,9 +79,9 @@ export class PlayerList {
     const list = this.el;
     const rows = this.rosterRows();
     const form = rosterForm(rosterSetting.read(), rows.length);
-    list.classList.toggle('hidden', form === 'hidden');
-    list.classList.toggle('compact', form === 'compact');
-    list.classList.toggle('dead-only', form === 'dead');
+    setClass(list, 'hidden', form === 'hidden');
+    setClass(list, 'compact', form === 'compact');
+    setClass(list, 'dead-only', form === 'dead');
     if (form === 'hidden') return;
     const { client } = this.#p;
     const team = this.#p.team();
@@ -96,9 +96,10 @@ export class PlayerList {
     if (form === 'dead') body = this.renderDeadOnly(rows);
     else if (form === 'compact') body = compactBody(rows, team ?? 0, ffa);
     else body = fullBody(rows, team ?? 0, ffa);
-    // Every line of the list, the counts included, is one of its items.
+    // Every line of the list, the counts included, is one of its items. A
+    // line that shows what it showed stays: only changed lines are put in.
     for (const line of [head, ...body]) line.setAttribute('role', 'listitem');
-    list.replaceChildren(head, ...body);
+    syncChildren(list, [head, ...body]);
   }
 
   // The dead-only list's lines.

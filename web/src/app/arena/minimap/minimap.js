@@ -4,7 +4,7 @@
 // panels, and redraws only when what it shows has changed; on a north-up
 // map turning on the spot redraws the arrow over a kept base drawing.
 
-import { dom } from '../../ui/dom.js';
+import { dom, setClass } from '../../ui/dom.js';
 import { takePorts } from '../../ui/ports.js';
 import { readPcx, pcxToRgba } from '../../../../engine/src/art/pcx.js';
 import { iniInt, parseIni } from '../../../../engine/src/data/ini.js';
@@ -197,7 +197,7 @@ export class Minimap {
   #hide() {
     this.rect = undefined;
     this.#last = undefined;
-    this.root.classList.add('hidden');
+    setClass(this.root, 'hidden', true);
   }
 
   place(now) {
@@ -280,7 +280,7 @@ export class Minimap {
     s.width = `${b.width}px`;
     s.height = `${b.height}px`;
     this.rect = { left: b.left, top: b.top, width: b.width, height: b.height };
-    this.root.classList.remove('hidden');
+    setClass(this.root, 'hidden', false);
     return fit;
   }
 

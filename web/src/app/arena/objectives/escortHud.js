@@ -5,8 +5,8 @@
 // and its position extrapolated from the last report, which the frame's
 // obstacle, the billboards and the minimap share.
 
-import { dom } from '../../ui/dom.js';
-import { applyInfo, countdown, infoParts, objectiveClock, setText as set, showClock } from './objectiveHud.js';
+import { dom, setAttr, setClass, setText as set } from '../../ui/dom.js';
+import { applyInfo, countdown, infoParts, objectiveClock, showClock } from './objectiveHud.js';
 import { ESCORT, EscortPhase, escortTexts as T, shortOrder } from './objectivesTable.js';
 import { fullName } from '../../../../engine/src/game/matches/ordersTable.js';
 
@@ -99,7 +99,7 @@ export class EscortHud {
     this.#shown = on;
     this.root.classList.toggle('hidden', !on);
     globalThis.document?.body?.classList.toggle('eh-on', on);
-    if (!on) this.edge.classList.add('hidden');
+    if (!on) setClass(this.edge, 'hidden', true);
   }
 
   // {view (the escort record), myTeam, now (its clock), cam {x, y, yaw}, fov}.
@@ -110,7 +110,7 @@ export class EscortHud {
     }
     this.#show(true);
     const attacking = view.attackers === myTeam;
-    this.root.dataset.team = String(view.attackers ?? 0);
+    setAttr(this.root, 'data-team', view.attackers ?? 0);
     this.root.classList.toggle('mine', attacking);
 
     let role = T.theyAttack(fullName(view.attackers));
@@ -119,12 +119,12 @@ export class EscortHud {
     const state = T.stateLine(role, cradleStateText(view));
     const stateClass = view.setupS > 0 ? 'halted' : PHASE_CLASSES.get(view.phase) ?? 'halted';
     set(this.state, state);
-    this.state.className = `eh-state ${stateClass}`;
+    setAttr(this.state, 'class', `eh-state ${stateClass}`);
     this.lastState = state;
 
     const near = view.attackersNear > 0 || view.defendersNear > 0 ? T.near(view.attackersNear, view.defendersNear) : '';
     set(this.near, near);
-    this.near.title = T.nearTitle(fullName(view.attackers), fullName(view.defenders));
+    setAttr(this.near, 'title', T.nearTitle(fullName(view.attackers), fullName(view.defenders)));
 
     const clock = escortClock(view, now);
     showClock(this, clock);
@@ -151,8 +151,8 @@ export class EscortHud {
     const edge = cam && Number.isFinite(view.x) ? escortEdge(cradlePosition(view, now), cam, fov) : undefined;
     this.edge.classList.toggle('hidden', !edge);
     if (edge) {
-      this.edge.className = `escort-edge ${edge.side}`;
-      this.edge.dataset.team = String(view.attackers ?? 0);
+      setAttr(this.edge, 'class', `escort-edge ${edge.side}`);
+      setAttr(this.edge, 'data-team', view.attackers ?? 0);
       set(this.arrow, edge.arrow);
       set(this.edgeText, edge.text);
     }

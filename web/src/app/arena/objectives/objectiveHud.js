@@ -1,7 +1,7 @@
 // What the Escort and Warfront HUDs share: the clock counting down from the
 // last report and the match-info line above it.
 
-import { dom } from '../../ui/dom.js';
+import { dom, setAttr, setClass, setText } from '../../ui/dom.js';
 
 // "<minutes>:<seconds>" of seconds rounded up, never below 0.
 export function objectiveClock(seconds) {
@@ -33,18 +33,12 @@ export function infoParts() {
 }
 
 export function applyInfo(root, parts, mode, info = {}) {
-  root.classList.toggle('oc', mode === 'compact');
-  root.classList.toggle('mi-off', mode === 'hidden');
-  const match = String(info.match ?? '');
-  if (parts.match.textContent !== match) parts.match.textContent = match;
+  setClass(root, 'oc', mode === 'compact');
+  setClass(root, 'mi-off', mode === 'hidden');
+  setText(parts.match, info.match ?? '');
   const head = String(info.head ?? '');
-  if (parts.head.textContent !== head) parts.head.textContent = head;
-  parts.head.classList.toggle('hidden', !head);
-  parts.head.dataset.team = String(info.team ?? 0);
-  parts.head.classList.toggle('urgent', Boolean(info.urgent));
-}
-
-// Sets an element's text only when it changed.
-export function setText(el, text) {
-  if (el.textContent !== text) el.textContent = text;
+  setText(parts.head, head);
+  setClass(parts.head, 'hidden', !head);
+  setAttr(parts.head, 'data-team', info.team ?? 0);
+  setClass(parts.head, 'urgent', Boolean(info.urgent));
 }

@@ -3,12 +3,12 @@
 // in, and the rise picker (options, keys 1-9, the automatic choice and its
 // map) while the player is dead or in Elysium.
 
-import { dom } from '../../ui/dom.js';
+import { dom, setAttr, setClass, setText as set } from '../../ui/dom.js';
 import { waystoneArt, waystoneGlyph, waystoneGlyphUrl } from '../../../../engine/src/art/packs/objectivePacks.js';
 import {
   BaseState, StoneState, autoChoice, resolveSpawnChoice, spawnOptions, stoneLetter, stoneStatus,
 } from '../../../../engine/src/rules/warfront.js';
-import { applyInfo, countdown, infoParts, setText as set, showClock } from './objectiveHud.js';
+import { applyInfo, countdown, infoParts, showClock } from './objectiveHud.js';
 import {
   BASE_STATE_WORDS, ORDER_COLOUR_PROPS, OTHER_COLOUR, WARFRONT as W, shortOrder, warfrontTexts as T,
 } from './objectivesTable.js';
@@ -163,7 +163,7 @@ export class WarfrontHud {
     this.#last = u;
     if (!epic?.on) {
       this.#show(false);
-      this.ring.classList.add('hidden');
+      setClass(this.ring, 'hidden', true);
       this.#setOpen(false);
       return;
     }
@@ -181,9 +181,9 @@ export class WarfrontHud {
       set(s.num, out ? T.fallen : String(score));
       const width = `${Math.min(100, Math.max(0, (score / Math.max(1, limit)) * 100))}%`;
       if (s.fill.style.width !== width) s.fill.style.width = width;
-      s.el.title = T.scoreTitle(shortOrder(n), score, limit, out);
+      setAttr(s.el, 'title', T.scoreTitle(shortOrder(n), score, limit, out));
       const crest = this.crests.get(n);
-      crest.dataset.state = BASE_STATE_WORDS[epic.bases?.[n]] ?? 'standing';
+      setAttr(crest, 'data-state', BASE_STATE_WORDS[epic.bases?.[n]] ?? 'standing');
       crest.classList.toggle('ng', Boolean(epic.noGround & (1 << n)));
     }
 
@@ -205,19 +205,19 @@ export class WarfrontHud {
       if (!el) return;
       const contested = s.state === StoneState.Contested;
       const enemies = s.owner ? s.presence & PRESENCE & ~(1 << s.owner) : 0;
-      el.dataset.team = String(s.owner ?? 0);
-      el.dataset.fill = String(s.owner || (s.meter > 0 ? s.capturer : 0) || 0);
+      setAttr(el, 'data-team', s.owner ?? 0);
+      setAttr(el, 'data-fill', s.owner || (s.meter > 0 ? s.capturer : 0) || 0);
       el.classList.toggle('contested', contested);
       el.classList.toggle('attacked', Boolean(s.owner) && Boolean(enemies) && !contested);
       el.classList.toggle('spawnable', Boolean(spawnable) && options[i + 1] === '');
       el.style.setProperty('--m', String(Math.round(s.meter ?? 0)));
-      el.title = T.stoneTitle(s.name, stoneStatus(s, my));
+      setAttr(el, 'title', T.stoneTitle(s.name, stoneStatus(s, my)));
     });
 
     const inRing = !u.dead && !u.inElysium ? ringStone(stones, u.me) : undefined;
     this.ring.classList.toggle('hidden', !inRing);
     if (inRing) {
-      this.ring.dataset.team = String(inRing.owner || inRing.capturer || 0);
+      setAttr(this.ring, 'data-team', inRing.owner || inRing.capturer || 0);
       this.ring.classList.toggle('contested', inRing.state === StoneState.Contested);
       this.arc?.setAttribute('stroke-dasharray', `${Math.round(inRing.meter ?? 0)} 100`);
       set(this.ringText, T.ringText(inRing.name, stoneStatus(inRing, my)));

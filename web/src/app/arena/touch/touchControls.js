@@ -6,7 +6,7 @@
 // Hooks: cast, use, ultimate, bias, chat, board (open), menu () → [{label,
 // run}], touched, look (yaw, pitch), assist (), sensitivity (): its ports,
 // every one handed in when the controls are made.
-import { dom } from '../../ui/dom.js';
+import { dom, setHidden } from '../../ui/dom.js';
 import { takePorts } from '../../ui/ports.js';
 import { renderUltimateIcon } from '../../ui/ultimateIcons.js';
 import { BOARD_TAP, ULT_ICON_MONO, ULT_ICON_PX, touchButtons, touchTexts as T } from '../../input/touchTable.js';
@@ -101,7 +101,7 @@ export class TouchControls {
   // alone. Called every frame, so the content is rebuilt only on a change.
   ultState(visible, fraction, ready, text = T.ult, icon = 0) {
     const b = this.buttons['tc-ult'];
-    b.hidden = !visible;
+    setHidden(b, !visible);
     if (!visible) return;
     b.style.setProperty('--ult', String(Math.round(Math.min(1, Math.max(0, Number(fraction) || 0)) * 100)));
     b.classList.toggle('ready', Boolean(ready));

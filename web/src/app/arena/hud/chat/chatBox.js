@@ -5,7 +5,7 @@
 // themselves are kept by the shared `ChatLog`; rows shown here are copies
 // of the stored elements, never markup.
 
-import { dom, clear } from '../../../ui/dom.js';
+import { dom, clear, setAttr, setText } from '../../../ui/dom.js';
 import {
   ChatLog, chatCategories, customTabName, fullTime, loadChatSettings, nextTab, onChatSettings, repeatMark,
   saveChatSettings, shortTime,
@@ -167,12 +167,10 @@ export class ChatBox {
       const b = this.#buttons[i];
       const on = tab.id === this.#log.active;
       const n = on ? 0 : this.#log.unread(tab.id);
-      b.setAttribute('aria-selected', on ? 'true' : 'false');
-      b.tabIndex = on ? 0 : -1;
-      const text = unreadText(n);
-      const span = b.unread;
-      if (span.textContent !== text) span.textContent = text;
-      b.setAttribute('aria-label', t.unreadLabel(tab.name, n));
+      setAttr(b, 'aria-selected', on ? 'true' : 'false');
+      setAttr(b, 'tabindex', on ? 0 : -1);
+      setText(b.unread, unreadText(n));
+      setAttr(b, 'aria-label', t.unreadLabel(tab.name, n));
     });
   }
 

@@ -3,7 +3,7 @@
 // Growth of the content never unsticks the view: only the player's own
 // scrolling (a wheel, a drag, keys) does.
 
-import { dom } from '../../../ui/dom.js';
+import { dom, setHidden, setText } from '../../../ui/dom.js';
 import { STICK, UNREAD_MAX, chatBoxTexts as t } from './chatBoxTable.js';
 
 const SCROLL_KEYS = new Set(['PageUp', 'PageDown', 'ArrowUp', 'ArrowDown', 'Home', 'End', ' ', 'Spacebar']);
@@ -33,8 +33,8 @@ export function stickToEnd(el, buttonClass = 'chat-jump', { now = () => performa
   let frame = 0;
   const update = () => {
     const show = !model.atEnd && model.unseen > 0;
-    button.hidden = !show;
-    if (show) button.textContent = jumpText(model.unseen);
+    setHidden(button, !show);
+    if (show) setText(button, jumpText(model.unseen));
   };
   const bottom = () => {
     el.scrollTop = el.scrollHeight;
