@@ -44,7 +44,17 @@ mkdir -p "$work/data"
 XDG_DATA_HOME="$work/data" MW_DESKTOP_UPDATES=0 MW_DESKTOP_PREFETCH=0 MW_DESKTOP_SERVER=http://127.0.0.1:9 \
   "$exe" 2>"$work/stderr" >/dev/null &
 pid=$!
-wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Menhirwarden$' | head -n 1) || fail "no window titled Menhirwarden"
+# xdotool's search walks every window on the display; one that goes away
+# meanwhile (start-up makes and drops a few) ends it with an X error, so it
+# is asked again until the window shows, the app ends or a minute passes.
+wid=
+for _ in $(seq 1 600); do
+  wid=$(xdotool search --onlyvisible --name '^Menhirwarden$' 2>/dev/null | head -n 1) || true
+  [ -n "$wid" ] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+[ -n "$wid" ] || fail "no window titled Menhirwarden"
 # The window is found as soon as it exists; give it a moment to take its size.
 for _ in $(seq 1 50); do
   geometry=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')
