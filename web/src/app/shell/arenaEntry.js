@@ -100,7 +100,11 @@ export function createArenaEntry(shell, {
 
   async function enterArena(listing, team, { resume = false } = {}) {
     perfMark('arenaStart');
-    // Read once the world is in; a failure before then waits for that read.
+    // Read once the world is in (arenaCodeFor), which logs a failure and
+    // shows it on the panel. Until then the failure waits for that read:
+    // this handler only keeps the page from calling it unhandled meanwhile.
+    // An entry that ends before the read (cancelled, or failed on its world)
+    // needs no arena code, and the next entry loads it afresh.
     const code = arenaCode();
     code.catch(() => {});
     const client = shell.client();
