@@ -334,10 +334,12 @@ export function withBody(answer, stream) {
 // A fetch whose requests abort on a network change ("network changed (…)"),
 // on the caller's signal ("request cancelled") or when nothing arrives for
 // longer than `stallMs` ("stalled: nothing for {seconds}s"). Each arriving
-// chunk of the body counts as progress, and so do the headers. The clock runs
-// only while the request waits on the network (for the headers, or for a
-// chunk asked for): a body that its reader leaves for a while, or never
-// reads, is no stall, and keeps no timer going for the rest of the page.
+// chunk of the body counts as progress, and so do the headers. The watch
+// runs only while the request waits on the network (for the headers, or for
+// a chunk asked for): a body that its reader leaves for a while, or never
+// reads (an answer refused for its status), is no stall, and leaves neither a
+// timer nor a listener on the page's signals. A cancel or a network change
+// while nothing is waited for fails the next read.
 export function stallWatchFetch(fetchFn = platformFetch, stallMs = STALL_LIMIT_MS) {
   const every = Math.max(10, Math.min(1000, stallMs / 4));
   const stalled = `stalled: nothing for ${Math.round(stallMs / 1000)}s`;
@@ -351,12 +353,14 @@ export function stallWatchFetch(fetchFn = platformFetch, stallMs = STALL_LIMIT_M
     const net = networkSignal();
     const onNetwork = () => stop(net.reason?.message ?? 'network changed');
     const onOuter = () => stop('request cancelled');
-    net.addEventListener('abort', onNetwork, { once: true });
-    outer?.addEventListener('abort', onOuter, { once: true });
     const progress = () => {
       lastProgress = Date.now();
     };
     const waitOn = async (promise) => {
+      if (net.aborted) onNetwork();
+      if (outer?.aborted) onOuter();
+      net.addEventListener('abort', onNetwork, { once: true });
+      outer?.addEventListener('abort', onOuter, { once: true });
       const since = Date.now();
       const timer = setInterval(() => {
         if (Date.now() - since > stallMs) stop(stalled);
@@ -365,28 +369,19 @@ export function stallWatchFetch(fetchFn = platformFetch, stallMs = STALL_LIMIT_M
         return await withAbort(promise, controller.signal);
       } finally {
         clearInterval(timer);
+        net.removeEventListener('abort', onNetwork);
+        outer?.removeEventListener('abort', onOuter);
       }
-    };
-    let ended = false;
-    const end = () => {
-      if (ended) return;
-      ended = true;
-      net.removeEventListener('abort', onNetwork);
-      outer?.removeEventListener('abort', onOuter);
     };
     const failure = (error) => (controller.signal.aborted ? controller.signal.reason : error);
     let answer;
     try {
       answer = await waitOn(fetchFn(url, { ...init, signal: controller.signal }));
     } catch (error) {
-      end();
       throw failure(error);
     }
     progress();
-    if (!answer.body) {
-      end();
-      return answer;
-    }
+    if (!answer.body) return answer;
     const reader = answer.body.getReader();
     // Pulled only when read: nothing is asked of the network ahead of the reader.
     const stream = new ReadableStream({
@@ -394,14 +389,12 @@ export function stallWatchFetch(fetchFn = platformFetch, stallMs = STALL_LIMIT_M
         try {
           const { done, value } = await waitOn(reader.read());
           if (done) {
-            end();
             out.close();
             return;
           }
           progress();
           out.enqueue(value);
         } catch (error) {
-          end();
           const reason = failure(error);
           // The stream is given up either way: a cancel that fails changes nothing.
           reader.cancel(reason).catch(() => {});
@@ -409,7 +402,6 @@ export function stallWatchFetch(fetchFn = platformFetch, stallMs = STALL_LIMIT_M
         }
       },
       cancel(reason) {
-        end();
         return reader.cancel(reason);
       },
     }, { highWaterMark: 0 });

@@ -7,8 +7,9 @@ import {
   readPackList, readLenientList, readSingleEntry, readCharacterList, loadArtPack, fetchListedPack, stallWatchFetch,
   retryOnceFetch, lastArtProgress, onNetworkChange, networkChanged, RetryScheduler, PackToggle, gunzipLimited,
   gunzipByTrailer, readHeader8, readHeader12, readHeader16, refusePlaceholder, placeholdersAllowed, gridKey, gridArtKeys,
-  keptRead,
+  keptRead, networkSignal,
 } from "../../../../../../web/engine/src/art/packs/packs.js";
+import { getEventListeners } from "node:events";
 import { lenientManifests, singleManifests, MIB } from "../../../../../../web/engine/src/art/artManifestsTable.js";
 import { gzip, sha256, manifestEntry, siteFetch, header8Pack, header12Pack, header16Pack } from "../../fixtures/artPacks.js";
 
@@ -329,6 +330,31 @@ test("the caller's cancel and a network change abort a request in flight", async
   assert.equal((await done).byteLength, 3);
   stop();
   stopBroken();
+});
+
+test("answers refused unread leave no listener on the page's network signal or the caller's; a cancel between reads fails the next", async () => {
+  const listening = (signal) => getEventListeners(signal, "abort").length;
+  const caller = new AbortController();
+  const watched = stallWatchFetch(siteFetch({}));
+  const before = listening(networkSignal());
+  // A manifest answered 404 is refused without its body being read, as an
+  // art part retried all session long would be.
+  for (let i = 0; i < 12; i++) {
+    await assert.rejects(readSingleEntry(caller.signal, watched, singleManifests.shrine), { message: `${singleManifests.shrine.unavailable} (404)` });
+  }
+  assert.equal(listening(networkSignal()), before, "the page's network signal");
+  assert.equal(listening(caller.signal), 0, "the caller's signal");
+
+  const { fetch, feed } = fedFetch();
+  const answer = await stallWatchFetch(fetch)("/art/a", { signal: caller.signal });
+  assert.equal(listening(caller.signal), 0, "nothing is waited for once the headers are in");
+  caller.abort();
+  feed.chunk(2);
+  await assert.rejects(answer.arrayBuffer(), { message: "request cancelled" });
+
+  const left = await stallWatchFetch(fedFetch().fetch)("/art/b");
+  networkChanged("offline");
+  await assert.rejects(left.arrayBuffer(), { message: "network changed (offline)" });
 });
 
 test("a network change aborts an art download, and the scheduler retries every failed part at once", async (t) => {
