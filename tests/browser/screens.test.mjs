@@ -239,6 +239,13 @@ test('the loading stage offers the way back only after a stall during map or tex
   assert.deepEqual(await links(), [false, false]);
   await page.click('.mw-loading-back');
   assert.equal(await page.evaluate(() => window.backs), 1);
+  // A failure the entry waits on offers both at once, the retry as a fresh
+  // try rather than as a slow load.
+  const retryText = () => page.textContent('.mw-loading-retry');
+  assert.equal(await retryText(), 'Still loading… Retry');
+  await send(page, { stage: 'textures', progress: 0.3, error: 'The arena could not be opened.' });
+  assert.deepEqual(await links(), [false, false]);
+  assert.deepEqual([await page.textContent('.mw-loading-line'), await retryText()], ['The arena could not be opened.', 'Try again']);
   // During joining the way back never shows, however long it takes.
   await send(page, { stage: 'joining', progress: 0.9 });
   await page.clock.runFor(600);
