@@ -120,10 +120,34 @@ test('a refused game file shows its failure text in the tavern', async (t) => {
   assert.equal(await page.isEnabled('button.enter-arena'), true, 'the player may try again');
 });
 
-// The arena's code comes in chunks of its own, fetched when an entry starts;
-// the controller's chunk here answers as a host in trouble would.
+// The arena's code comes in chunks of its own, fetched when the player
+// chooses an arena in the tavern, or else when an entry starts.
 const ARENA_CHUNK = /\/assets\/controller-[\w-]+\.js$/;
 const CODE_FAILED = 'The arena could not be opened: part of the game did not load. Check the connection, then try again.';
+
+test('the Sanctum and the tavern fetch none of the arena\'s code; the player choosing an arena does, and the entry uses that load', async (t) => {
+  const page = await openPage(t);
+  const fetched = [];
+  page.on('request', (request) => {
+    if (ARENA_CHUNK.test(request.url())) fetched.push(request.url());
+  });
+  await toTavern(page);
+  // The tavern loads the world of the arena it opens with selected: by then
+  // a load of the code started with it would have been asked for.
+  await site.asked(GRID);
+  await page.evaluate(() => document.readyState);
+  assert.deepEqual(fetched, [], 'the menus and the tavern\'s own selection fetch no arena code');
+
+  const chosen = page.waitForRequest(ARENA_CHUNK);
+  await page.click('.panel.arena[data-arena="6"]');
+  await chosen;
+  await page.click('.panel.arena[data-arena="5"]');
+  await page.click('button.enter-arena');
+  await page.waitForFunction(() => window.vqGame?.presented > 0 && document.body.classList.contains('playing'));
+  assert.equal(await page.evaluate(() => window.vqApp.place), 'arena');
+  assert.equal(fetched.length, 1, fetched.join('\n'));
+  assert.equal(await page.evaluate(() => window.loadingSeen.some((s) => s.error)), false, 'no failure shown');
+});
 
 test('the arena\'s code failing to load stays on the loading panel, logged; "Back to the tavern" ends the entry and "Try again" enters', async (t) => {
   const page = await openPage(t);
@@ -134,8 +158,12 @@ test('the arena\'s code failing to load stays on the loading panel, logged; "Bac
   });
   await toTavern(page);
   const failed = page.locator('.arena-loading .al-failed');
+  // The choice's own load is refused first; the entry meets the failure on
+  // its load and says so once.
   const enterToFailure = async () => {
+    const early = page.waitForRequest(ARENA_CHUNK);
     await page.click('.panel.arena[data-arena="5"]');
+    await early;
     await page.click('button.enter-arena');
     await failed.waitFor({ state: 'visible' });
     assert.equal(await failed.locator('.al-failed-text').textContent(), CODE_FAILED);

@@ -2,7 +2,7 @@
 // screen art, plain without it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { kitSuite, EVIL } from './kitPage.mjs';
+import { kitSuite, EVIL, loadStyles } from './kitPage.mjs';
 import { checkScreen } from '../support/screenChecks.mjs';
 
 const suite = kitSuite();
@@ -229,6 +229,7 @@ test('the loading stage offers the way back only after a stall during map or tex
   // runFor moves the stage's time and its checks.
   await page.clock.install();
   await page.clock.pauseAt(Date.now() + 60_000);
+  await loadStyles(page, ['tokens', 'main', 'arena/arena']);
   await openStage(page, { title: 'Moonfall', stallMs: 1200, retry: true, initial: { stage: 'map', progress: 0.01 } });
   const links = () => page.evaluate(() => [document.querySelector('.mw-loading-back').hidden, document.querySelector('.mw-loading-retry').hidden]);
   assert.deepEqual(await links(), [true, true]);
@@ -237,8 +238,26 @@ test('the loading stage offers the way back only after a stall during map or tex
   assert.deepEqual(await links(), [true, true]);
   await page.clock.runFor(500);
   assert.deepEqual(await links(), [false, false]);
+  // Both read whole, inside the window.
+  const fit = await page.evaluate(() => ['.mw-loading-retry', '.mw-loading-back'].map((sel) => {
+    const el = document.querySelector(sel);
+    const box = el.getBoundingClientRect();
+    return {
+      sel,
+      inside: box.top >= 0 && box.left >= 0 && box.bottom <= innerHeight && box.right <= innerWidth,
+      whole: el.scrollWidth <= el.clientWidth && el.scrollHeight <= el.clientHeight,
+    };
+  }));
+  assert.deepEqual(fit, [{ sel: '.mw-loading-retry', inside: true, whole: true }, { sel: '.mw-loading-back', inside: true, whole: true }]);
   await page.click('.mw-loading-back');
   assert.equal(await page.evaluate(() => window.backs), 1);
+  // A failure the entry waits on offers both at once, the retry as a fresh
+  // try rather than as a slow load.
+  const retryText = () => page.textContent('.mw-loading-retry');
+  assert.equal(await retryText(), 'Still loading… Retry');
+  await send(page, { stage: 'textures', progress: 0.3, error: 'The arena could not be opened.' });
+  assert.deepEqual(await links(), [false, false]);
+  assert.deepEqual([await page.textContent('.mw-loading-line'), await retryText()], ['The arena could not be opened.', 'Try again']);
   // During joining the way back never shows, however long it takes.
   await send(page, { stage: 'joining', progress: 0.9 });
   await page.clock.runFor(600);

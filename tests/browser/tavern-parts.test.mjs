@@ -82,7 +82,7 @@ test('a pending enter is taken by the rebuilt tavern: it selects the arena and e
       current = tavernPage({
         client: window.client, character, slot: 2, message: '', listings: window.listings(),
         enter: (listing, team) => { window.entered.push([listing.id, team]); return new Promise((r) => { release = r; }); },
-        back() {}, logOut() {}, rebuild: build, openers: window.mods.openers.openers,
+        back() {}, logOut() {}, prefetch() {}, arenaChosen() {}, rebuild: build, openers: window.mods.openers.openers,
       });
       document.getElementById('app').replaceChildren(current.el);
       current.start();

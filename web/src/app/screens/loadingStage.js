@@ -34,7 +34,8 @@ export async function LoadingStage(options = {}) {
     return b;
   };
   const back = link('Back to the tavern', 'mw-loading-back', options.onCancel);
-  const retry = link('Still loading… Retry', 'mw-loading-retry', options.onRetry);
+  const RETRY_TEXT = { stalled: 'Still loading… Retry', failed: 'Try again' };
+  const retry = link(RETRY_TEXT.stalled, 'mw-loading-retry', options.onRetry);
   if (options.onRetry) {
     stage.put(retry, [170, 460, 140, 16], 45);
     stage.put(back, [330, 460, 140, 16], 45);
@@ -72,6 +73,9 @@ export async function LoadingStage(options = {}) {
     const stalled = Boolean(state.error) || isStalled({ ...state, now: performance.now(), stallMs });
     back.hidden = !(stalled && options.onCancel);
     retry.hidden = !(stalled && options.onRetry);
+    // After a failure nothing is still loading: the press loads again.
+    const text = state.error ? RETRY_TEXT.failed : RETRY_TEXT.stalled;
+    if (retry.textContent !== text) retry.textContent = text;
   };
   const handle = {
     stage,

@@ -26,7 +26,7 @@ import { isFreeForAllListing, modeOnMap, teamSizeText } from '../client/records/
 import { RotationFlag, RotationPhase } from '../client/records/rotationTable.js';
 import { ArenaLoadingPanel } from './arenaLoading.js';
 import {
-  arenaLoadsInFlight, arenaWorldCache, assembleArenaWorld, currentGridOf, networkAllowsPrefetch, spellBookLoader, worldPrefetcher,
+  arenaLoadsInFlight, arenaWorldCache, assembleArenaWorld, currentGridOf, networkAllowsPrefetch, sharedLoad, spellBookLoader, worldPrefetcher,
 } from './arenaWorld.js';
 import { resultsHost } from './resultsHost.js';
 import { configMenu, updatesRow } from '../settings/configMenu.js';
@@ -42,7 +42,8 @@ const messageOf = (error) => error?.message ?? String(error);
 
 // The arena's own code (the controller with every part it assembles, and the
 // match's closing dialogs), which no menu needs: it comes in chunks of its
-// own, fetched when an entry starts, beside the arena's world.
+// own, fetched when the player chooses an arena in the tavern, or else when
+// an entry starts, beside the arena's world.
 export async function loadArenaCode() {
   const [{ ArenaController }, { showExitWrapUp }, { showResultsDialog }] = await Promise.all([
     import('../arena/controller.js'), import('../arena/match/matchWiring.js'), import('../arena/match/resultsDialog.js'),
@@ -79,6 +80,9 @@ export function createArenaEntry(shell, {
   arenaCode = loadArenaCode,
 } = {}) {
   const prefetchArenaWorld = worldPrefetcher({ loadArenaWorld: worlds.loadArenaWorld });
+  // The tavern's early load and every entry share one load of the arena's
+  // code; after a failure the next of them loads it afresh.
+  const loadCode = sharedLoad(arenaCode);
 
   // The arena's code from the load started with the entry. A load that fails
   // (the network, the host) stays on the loading panel, which says so and
@@ -93,7 +97,7 @@ export function createArenaEntry(shell, {
         if (error instanceof Refused) throw error;
         console.error(entryTexts.codeLog(messageOf(error)));
         await Promise.race([cancelled, panel.failed(entryTexts.codeFailed)]);
-        load = arenaCode();
+        load = loadCode();
       }
     }
   }
@@ -104,8 +108,9 @@ export function createArenaEntry(shell, {
     // shows it on the panel. Until then the failure waits for that read:
     // this handler only keeps the page from calling it unhandled meanwhile.
     // An entry that ends before the read (cancelled, or failed on its world)
-    // needs no arena code, and the next entry loads it afresh.
-    const code = arenaCode();
+    // needs no arena code, and the next entry loads it afresh. A load the
+    // tavern started when the arena was chosen is this one.
+    const code = loadCode();
     code.catch(() => {});
     const client = shell.client();
     const character = shell.character();
@@ -311,9 +316,19 @@ export function createArenaEntry(shell, {
     });
   }
 
+  // The player chose an arena in the tavern: beside its world, the arena's
+  // code starts loading, so that the entry usually finds it in. Only a head
+  // start, on the terms of the world's early load: a failure here is
+  // forgotten, and the entry loads the code again and shows its own failure.
+  function preloadArenaCode() {
+    if (!networkAllowsPrefetch()) return;
+    loadCode().catch(() => {});
+  }
+
   return {
     enterArena,
     prefetchArenaWorld,
+    preloadArenaCode,
     loadArenaWorld: worlds.loadArenaWorld,
     loadSpellBook: () => books.loadSpellBook(),
     // Why the last load gave no book (nothing once one has loaded).

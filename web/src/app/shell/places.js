@@ -200,6 +200,7 @@ export class Places {
       sounds: this.shell.audio,
       enter: (listing, arenaTeam) => this.enterArena(listing, arenaTeam),
       prefetch: (listing) => this.prefetchArenaWorld(listing),
+      arenaChosen: (listing) => this.arenaChosen(listing),
       rebuild: () => this.shell.ignoreConnectionClosed(this.showLobby(message)),
       back: () => {
         if (c.conn.open) c.conn.send({ type: 'enterWorld', worldId: 0, team: 0, name: '' });
@@ -284,6 +285,18 @@ export class Places {
   prefetchArenaWorld(listing) {
     const rotation = this.shell.client()?.rotationOf(listing.id);
     this.shell.arenaEntry().then((entry) => entry.prefetchArenaWorld(listing, rotation));
+  }
+
+  // The player's own choice of an arena in the tavern: its world and the
+  // arena's code start loading in the background. The tavern's own selection
+  // when it opens loads only the world: the menus alone never fetch the
+  // arena's code.
+  arenaChosen(listing) {
+    const rotation = this.shell.client()?.rotationOf(listing.id);
+    this.shell.arenaEntry().then((entry) => {
+      entry.prefetchArenaWorld(listing, rotation);
+      entry.preloadArenaCode();
+    });
   }
 
   // The character's spell book, loaded once per character by the arena entry.

@@ -53,13 +53,14 @@ export function studyNote(character, newSpells = 0) {
 
 // options: client, character, slot, message, listings (the client's arena
 // list), enter (listing, team) (the shell's enterArena), back (), logOut (),
-// sounds (the audio engine), prefetch (listing) (early loading of a selected
-// arena's world, when there is one), rebuild () (the shell's way of building
+// sounds (the audio engine), prefetch (listing) (early loading of the arena
+// selected when the tavern opens), arenaChosen (listing) (the player chose an
+// arena: early loading of what its entry needs), rebuild () (the shell's way of building
 // the tavern again), parts (what later screens add: pills, banners, top-bar
 // parts, badges), openers (the shell's record of what the tavern opens of
 // other screens), timers (setInterval/clearInterval).
 export function tavernPage(options) {
-  const { client, character, slot, listings, enter, back, logOut, sounds, prefetch, rebuild, parts = {}, openers, timers = globalThis } = options;
+  const { client, character, slot, listings, enter, back, logOut, sounds, prefetch, arenaChosen, rebuild, parts = {}, openers, timers = globalThis } = options;
   const disposers = [];
   const later = (fn) => disposers.push(fn);
   const coarse = coarsePointer();
@@ -185,7 +186,7 @@ export function tavernPage(options) {
     rememberArena(listing.id);
     joinError.textContent = '';
     drawJoin();
-    prefetch?.(listing);
+    arenaChosen(listing);
   }
 
   async function enterSelected() {
@@ -299,7 +300,7 @@ export function tavernPage(options) {
         select(pendingListing);
         enterSelected();
       } else if (selected) {
-        prefetch?.(selected);
+        prefetch(selected);
       }
     },
     dispose() {

@@ -47,7 +47,7 @@ test('the timer\'s and the news\' redraws wait under a held card and are drawn o
   const client = standIn();
   const timers = handTimers();
   const tavern = tavernPage({
-    client, character: { name: 'Mira', class: 0, level: 7 }, slot: 2, listings: [{ ...LISTING }], enter: async () => {}, back() {}, logOut() {},
+    client, character: { name: 'Mira', class: 0, level: 7 }, slot: 2, listings: [{ ...LISTING }], enter: async () => {}, back() {}, logOut() {}, prefetch() {}, arenaChosen() {},
     openers: { modeTag: (mode, { into }) => into }, timers,
   });
   document.body.append(tavern.el);

@@ -33,7 +33,7 @@ const press = (el) => (el ? () => el.click() : undefined);
 
 export async function paintedTavernPage(options) {
   const {
-    client, character, slot, listings, enter, back, prefetch, rebuild, parts = {}, settings, spellBook, spellBookError, openers, timers = globalThis,
+    client, character, slot, listings, enter, back, prefetch, arenaChosen, rebuild, parts = {}, settings, spellBook, spellBookError, openers, timers = globalThis,
   } = options;
   const disposers = [];
   const later = (fn) => disposers.push(fn);
@@ -112,7 +112,7 @@ export async function paintedTavernPage(options) {
       if (!listing) return;
       selected = id;
       rememberArena(id);
-      prefetch?.(listing);
+      arenaChosen(listing);
     },
     setTeam: (choice) => chooseTeam(choice),
     join: (id, team) => enter(listingOf(id), team),
@@ -223,7 +223,7 @@ export async function paintedTavernPage(options) {
         screen.update();
         screen.enterSelected();
       } else if (selected !== undefined) {
-        prefetch?.(listingOf(selected));
+        prefetch(listingOf(selected));
       }
     },
     dispose() {
