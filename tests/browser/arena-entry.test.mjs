@@ -8,6 +8,7 @@ import assert from 'node:assert/strict';
 import { SECOND_GRID, gameFileUrl, rotationState } from '../fake-server/arena.mjs';
 import { arenaSummary, summaryTeam, tavernArena, tavernState } from '../fake-server/tavern.mjs';
 import { answerLeave, arenaSuite, enterArena, toTavern as toTavernAt } from './arenaPage.mjs';
+import { LOADING_TIMES } from '../../web/src/app/shell/arenaEntryTable.js';
 
 const TITLE = 'Ring of Stones (Conquest)';
 const GRID = gameFileUrl(7, 'Grid.dat');
@@ -22,8 +23,9 @@ const suite = arenaSuite({
 const { site, state } = suite;
 
 // A fresh page that records every loading snapshot; page errors fail the test.
-function openPage(t) {
+function openPage(t, options = {}) {
   return suite.openPage(t, {
+    ...options,
     init: () => {
       window.loadingSeen = [];
       addEventListener('vq-loading', (e) => {
@@ -83,7 +85,7 @@ test('a selected arena starts loading; entering shows map, textures and joining,
 });
 
 test('cancelling while a file is held back ends the entry with its words and sends no enterWorld', async (t) => {
-  const page = await openPage(t);
+  const page = await openPage(t, { clock: true });
   await toTavern(page);
   const release = site.hold(GRID);
   t.after(release);
@@ -95,6 +97,9 @@ test('cancelling while a file is held back ends the entry with its words and sen
   // such rather than as a way back that never showed.
   await page.waitForFunction(() => window.loadingSeen.some((s) => s.art?.done || s.art?.failed), null, { timeout: 120000 })
     .catch(() => assert.fail('the arena\'s art still arriving after two minutes'));
+  // Nothing moves while the file is held: the page's clock is moved on past
+  // the ten seconds, and the next stall check shows the way back.
+  await page.clock.fastForward(LOADING_TIMES.stallMs + LOADING_TIMES.stallCheckMs);
   await page.locator('.arena-loading .al-back').waitFor({ state: 'visible', timeout: 60000 });
   assert.equal(await page.textContent('.arena-loading .al-slow-text'), 'Still loading…');
   await page.click('.arena-loading .al-back');

@@ -4,7 +4,7 @@
 // context is lost, with the log lines and the renderer reports to the server.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { arenaSuite, enterArena, framesPass, toTavern } from './arenaPage.mjs';
+import { arenaSuite, enterArena, framesPass, presentedPass, toTavern } from './arenaPage.mjs';
 
 const CODES = ['auto', 'chosen', 'software', 'no-webgl2', 'failed', 'lost', 'server', 'url'];
 const suite = arenaSuite({ routes: { 'GET /api/client-config': { json: { gpuDefault: 'everyone' } } } });
@@ -40,6 +40,8 @@ test('the choice "gpu" draws with the GPU, forced; ?gl=0 keeps the CPU', async (
   assert.equal(r.decision.why, 'GPU: chosen in the settings (on a software WebGL2: slow)');
   assert.equal(r.usable, true);
   assert.deepEqual((await reports(1)).at(-1), ['gpu', 'chosen']);
+  // Its software GL would go on drawing beside the next page's entry.
+  await page.close();
 
   const cpu = await playing(t, { choice: 'gpu', query: '?gl=0' });
   const d = await cpu.evaluate(() => window.vqGame.renderDecision);
@@ -83,12 +85,16 @@ test('switching the stored choice in the arena logs the renderer and stops the G
 
 test('the frame statistics sent while the GPU draws name it, its preset\'s scale, its buffer and its GL string, with no workers', async (t) => {
   // The Low preset draws at its own fixed 75 %, so the buffer holds still.
-  const page = await suite.openPage(t, { init: "localStorage.setItem('mw.render', 'gpu'); localStorage.setItem('mw.graphics', 'low')" });
+  const page = await suite.openPage(t, { clock: true, init: "localStorage.setItem('mw.render', 'gpu'); localStorage.setItem('mw.graphics', 'low')" });
   await toTavern(page, suite.origin.url);
   await enterArena(page);
   await page.waitForFunction(() => document.querySelector('canvas#glview.view-gl.on'), null, WAIT);
-  // The first summary is due 30 s into the match.
-  const [stats] = await suite.game.session.atLeast('frameStats', 1, { timeoutMs: 120000 });
+  // The first summary is due 30 s into the match: once the GPU has drawn
+  // frames enough for it, the page's clock is moved on to it. The frame that
+  // spans the jump is not counted in the summary.
+  await presentedPass(page, 40);
+  await page.clock.fastForward(30000);
+  const [stats] = await suite.game.session.atLeast('frameStats', 1, { timeoutMs: WAIT.timeout });
   const seen = await page.evaluate(() => {
     const s = window.vqGame.gpu.renderer.stats;
     return { name: window.vqGame.gpu.name, width: s.width, height: s.height, drew: window.vqGame.gpu.canvas.classList.contains('on') };
