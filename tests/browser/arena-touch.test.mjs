@@ -132,24 +132,29 @@ test('"/hud" in the arena chat hides the HUD with its hint line and shows it aga
 
 test("the crosshair takes the colour of the player's order, and a fixed colour when one is chosen", async (t) => {
   const page = await arena.playing(t);
+  // The colour of the crosshair's bars as painted (its first gradient's
+  // colour) and the order's colour, each as the bytes of a pixel filled
+  // with it: the engine may write a colour in more than one form.
   const look = () => page.evaluate(() => {
     const root = getComputedStyle(document.documentElement);
     const names = { 1: '--vq-view-team-sable', 2: '--vq-view-team-argent', 3: '--vq-view-team-vert' };
-    // The order's colour as the page paints it (rgb form).
-    const probe = document.createElement('i');
-    probe.style.color = root.getPropertyValue(names[window.vqGame.team]).trim();
-    document.body.append(probe);
-    const order = getComputedStyle(probe).color;
-    probe.remove();
-    return { team: window.vqGame.team, order, painted: getComputedStyle(document.querySelector('.crosshair')).backgroundImage };
+    const pixel = (colour) => {
+      const ctx = document.createElement('canvas').getContext('2d', { willReadFrequently: true });
+      ctx.fillStyle = colour;
+      ctx.fillRect(0, 0, 1, 1);
+      return [...ctx.getImageData(0, 0, 1, 1).data];
+    };
+    const bars = /^linear-gradient\(((?:[^(),]|\([^()]*\))+),/.exec(getComputedStyle(document.querySelector('.crosshair')).backgroundImage)?.[1];
+    return { team: window.vqGame.team, order: pixel(root.getPropertyValue(names[window.vqGame.team]).trim()), painted: bars && pixel(bars) };
   });
   await page.waitForFunction(() => document.documentElement.style.getPropertyValue('--xh-fill') !== '', null, WAIT);
   const seen = await look();
   assert.ok([1, 2, 3].includes(seen.team), `order ${seen.team}`);
-  assert.ok(seen.painted.includes(seen.order), `${seen.painted} has ${seen.order}`);
+  assert.deepEqual(seen.painted, seen.order);
   await page.keyboard.press('F1');
   await page.locator('.arena-menu select.crosshair-colour').selectOption('red');
-  await page.waitForFunction(() => getComputedStyle(document.querySelector('.crosshair')).backgroundImage.includes('rgb(255, 59, 48)'), null, WAIT);
+  await page.waitForFunction(() => localStorage.getItem('vq.crosshair.colour') === 'red', null, WAIT);
+  assert.deepEqual((await look()).painted, [255, 59, 48, 255]);
   assert.equal(await page.evaluate(() => localStorage.getItem('vq.crosshair.colour')), 'red');
 });
 

@@ -68,7 +68,8 @@ export function crosshairStyle(settings, context = order) {
     const w = g.outline;
     out['--xh-fill'] = fill;
     out['--xh-opacity'] = '1';
-    out['--xh-outline'] = [`${w}px 0`, `-${w}px 0`, `0 ${w}px`, `0 -${w}px`].map((at) => `drop-shadow(${at} 0 ${outline})`).join(' ');
+    out['--xh-edge'] = outline;
+    out['--xh-edge-width'] = `${w}px`;
   }
   return out;
 }

@@ -27,7 +27,7 @@ export const fixedColours = Object.freeze({
 export const orderColourProperty = Object.freeze({ 1: '--vq-view-team-sable', 2: '--vq-view-team-argent', 3: '--vq-view-team-vert' });
 export const ORDER_OUTLINE = DARK_OUTLINE;
 
-export const CROSSHAIR_PROPERTIES = Object.freeze(['--xh-len', '--xh-stroke', '--xh-offset', '--xh-margin', '--xh-fill', '--xh-opacity', '--xh-outline']);
+export const CROSSHAIR_PROPERTIES = Object.freeze(['--xh-len', '--xh-stroke', '--xh-offset', '--xh-margin', '--xh-fill', '--xh-opacity', '--xh-edge', '--xh-edge-width']);
 
 export const crosshairTexts = Object.freeze({
   colourLabel: 'Crosshair colour',

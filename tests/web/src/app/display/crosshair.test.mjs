@@ -59,8 +59,8 @@ test('the order colour only for an order of a team match; fixed colours with the
   x.applyCrosshair({ colour: 'black', size: 2 });
   assert.equal(root.style.getPropertyValue('--xh-fill'), '#000000');
   assert.equal(root.style.getPropertyValue('--xh-len'), '28px');
-  assert.equal(root.style.getPropertyValue('--xh-outline'),
-    'drop-shadow(2px 0 0 rgba(255, 255, 255, 0.8)) drop-shadow(-2px 0 0 rgba(255, 255, 255, 0.8)) drop-shadow(0 2px 0 rgba(255, 255, 255, 0.8)) drop-shadow(0 -2px 0 rgba(255, 255, 255, 0.8))');
+  assert.equal(root.style.getPropertyValue('--xh-edge'), 'rgba(255, 255, 255, 0.8)');
+  assert.equal(root.style.getPropertyValue('--xh-edge-width'), '2px');
   x.applyCrosshair({ colour: 'default', size: 1 });
-  for (const name of ['--xh-len', '--xh-fill', '--xh-opacity', '--xh-outline']) assert.equal(root.style.getPropertyValue(name), '', name);
+  for (const name of ['--xh-len', '--xh-fill', '--xh-opacity', '--xh-edge', '--xh-edge-width']) assert.equal(root.style.getPropertyValue(name), '', name);
 });
