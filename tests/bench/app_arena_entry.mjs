@@ -21,12 +21,8 @@
 import { availableParallelism, loadavg } from 'node:os';
 import { fileURLToPath } from 'node:url';
 import { startApp } from '../app/harness.mjs';
-import { startFakeServer } from '../fake-server/server.mjs';
-import { accountRoutes, audioRoutes, characterSlots, ticketSignIn } from '../fake-server/scripts.mjs';
-import { arenaHandlers, arenaSite, gameFileUrl } from '../fake-server/arena.mjs';
-import { tavernArena, tavernHandlers, tavernState } from '../fake-server/tavern.mjs';
-import { soundProvenance } from '../../web/src/app/audio/soundProvenance.js';
-import { musicCredits } from '../../web/src/app/audio/musicCredits.js';
+import { gameFileUrl } from '../fake-server/arena.mjs';
+import { startArenaGame } from './arenaGame.mjs';
 
 const args = process.argv.slice(2);
 const option = (name, fallback) => {
@@ -39,27 +35,6 @@ const opener = fileURLToPath(new URL('../browser/openByFetch.mjs', import.meta.u
 
 const load = () => loadavg().map((v) => v.toFixed(2)).join(' ');
 console.log(`arena entry, press on Enter to first frame, in the app (WebKitGTK), 1280 x 800, ${ROUNDS} rounds; processors: ${availableParallelism()}, load ${load()}`);
-
-// The arena suites' fake server: alice (any password), Mira in slot 2, the
-// tavern holding arenas 5 and 6 on the fixture grid 7; every sound and track
-// the page knows is served.
-async function startGame() {
-  const state = { session: { enabled: false, smoke: false } };
-  const site = arenaSite();
-  site.reset();
-  const sounds = Object.fromEntries(soundProvenance.map(({ file }) => [file, { seconds: 0.05 }]));
-  const music = Object.fromEntries(musicCredits.flatMap(({ key, also = [] }) => [key, ...also]).map((key) => [key, { seconds: 0.05 }]));
-  const game = await startFakeServer({
-    routes: { ...accountRoutes(state), ...audioRoutes({ music, sounds }), ...site.routes },
-  });
-  const signIn = ticketSignIn(state, { username: 'alice', anyPassword: true, token: 'tok' });
-  game.handle('authenticate', signIn);
-  game.handle('tokenResume', signIn);
-  game.handle('requestCharacterInSlot', characterSlots({ 2: { name: 'Mira', class: 2, level: 7 } }));
-  const tavern = tavernHandlers(tavernState({ arenas: [tavernArena(5, 'Ring of Stones', 7, { players: 1 })] }));
-  for (const [type, fn] of Object.entries({ ...tavern, ...arenaHandlers({ tavern }) })) game.handle(type, fn);
-  return { game, site };
-}
 
 // One entry on a freshly loaded page: the sign-in (or the session kept from
 // the sample before), the Sanctum, the tavern, then the entry. Gives the
@@ -89,7 +64,7 @@ const sorted = (values) => [...values].sort((a, b) => a - b);
 const median = (values) => sorted(values)[Math.floor(values.length / 2)];
 const ms = (v) => `${Math.round(v).toLocaleString('en-US')} ms`;
 
-const { game, site } = await startGame();
+const { game, site } = await startArenaGame();
 let app;
 try {
   app = await startApp({ game, env: { MW_DESKTOP_OPEN_FILE: '', MW_DESKTOP_OPEN_CMD: `${process.execPath} ${opener}` } });

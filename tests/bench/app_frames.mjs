@@ -36,12 +36,7 @@ import { processTable } from '../support/processes.mjs';
 import { launchBrowser, startOrigin } from '../browser/harness.mjs';
 import { toTavern } from '../browser/gamePage.mjs';
 import { enterArena } from '../browser/arenaPage.mjs';
-import { startFakeServer } from '../fake-server/server.mjs';
-import { accountRoutes, audioRoutes, characterSlots, ticketSignIn } from '../fake-server/scripts.mjs';
-import { arenaHandlers, arenaSite } from '../fake-server/arena.mjs';
-import { tavernArena, tavernHandlers, tavernState } from '../fake-server/tavern.mjs';
-import { soundProvenance } from '../../web/src/app/audio/soundProvenance.js';
-import { musicCredits } from '../../web/src/app/audio/musicCredits.js';
+import { startArenaGame } from './arenaGame.mjs';
 
 const WIDTH = 1280;
 const HEIGHT = 800;
@@ -58,26 +53,6 @@ const opener = fileURLToPath(new URL('../browser/openByFetch.mjs', import.meta.u
 
 const load = () => loadavg().map((v) => v.toFixed(2)).join(' ');
 console.log(`arena frame times, the app (WebKitGTK) against Chromium, 1280 x 800, column renderer; processors: ${availableParallelism()}, load ${load()}`);
-
-// The arena suites' fake server: alice (any password), Mira in slot 2, the
-// tavern holding arena 5 on the fixture grid 7; every sound and track the
-// page knows is served (one it lacks would be reported as a fault).
-async function startGame() {
-  const state = { session: { enabled: false, smoke: false } };
-  const site = arenaSite();
-  const sounds = Object.fromEntries(soundProvenance.map(({ file }) => [file, { seconds: 0.05 }]));
-  const music = Object.fromEntries(musicCredits.flatMap(({ key, also = [] }) => [key, ...also]).map((key) => [key, { seconds: 0.05 }]));
-  const game = await startFakeServer({
-    routes: { ...accountRoutes(state), ...audioRoutes({ music, sounds }), ...site.routes },
-  });
-  const signIn = ticketSignIn(state, { username: 'alice', anyPassword: true, token: 'tok' });
-  game.handle('authenticate', signIn);
-  game.handle('tokenResume', signIn);
-  game.handle('requestCharacterInSlot', characterSlots({ 2: { name: 'Mira', class: 2, level: 7 } }));
-  const tavern = tavernHandlers(tavernState({ arenas: [tavernArena(5, 'Ring of Stones', 7, { players: 1 })] }));
-  for (const [type, fn] of Object.entries({ ...tavern, ...arenaHandlers({ tavern }) })) game.handle(type, fn);
-  return game;
-}
 
 // In the page: the column renderer chosen before the arena starts.
 function chooseColumnRenderer() {
@@ -322,7 +297,7 @@ function processorLine(label, used) {
   return `${label}: ${ms(processorPerFrame(used))} in all over ${used.frames} frames (${parts.join(', ')})`;
 }
 
-const game = await startGame();
+const { game } = await startArenaGame();
 const sides = [];
 try {
   sides.push(await appSide(game));
