@@ -61,9 +61,16 @@ async function playing(t, style = 'modern') {
 const text = (page, selector) => page.locator(selector).innerText();
 
 test('the status box shows the match, its clock and, once the player list and its Shrines panel are hidden, one pip per order in play', async (t) => {
+  // The match's 10:00 left is counted down from its record's arrival, some
+  // time after this: a loaded machine takes longer to enter.
+  const before = Date.now();
   const page = await playing(t);
   assert.match(await text(page, '.match-hud .mh-title'), /^Match 3 in progress$/);
-  assert.match(await text(page, '.match-hud .mh-clock'), /^(10:00|9:5\d) left$/);
+  const clock = await text(page, '.match-hud .mh-clock');
+  const since = Math.ceil((Date.now() - before) / 1000);
+  const [, minutes, seconds] = /^(\d+):(\d\d) left$/.exec(clock) ?? [];
+  const left = Number(minutes) * 60 + Number(seconds);
+  assert.ok(left <= 600 && left >= 600 - since - 1, `"${clock}": between ${600 - since - 1} and 600 seconds left, ${since} s after the entry began`);
   // The Shrines panel shows the shrines' percentages: the box leaves them out.
   await page.waitForSelector('.sites:not(.hidden):not(.off) .site', WAIT);
   assert.equal(await page.locator('.match-hud .mh-score').count(), 0);
