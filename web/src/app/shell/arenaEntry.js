@@ -26,7 +26,7 @@ import { isFreeForAllListing, modeOnMap, teamSizeText } from '../client/records/
 import { RotationFlag, RotationPhase } from '../client/records/rotationTable.js';
 import { ArenaLoadingPanel } from './arenaLoading.js';
 import {
-  arenaLoadsInFlight, arenaWorldCache, assembleArenaWorld, currentGridOf, networkAllowsPrefetch, sharedLoad, spellBookLoader, worldPrefetcher,
+  arenaLoadsInFlight, arenaWorldCache, assembleArenaWorld, currentGridOf, networkAllowsPrefetch, spellBookLoader, worldPrefetcher,
 } from './arenaWorld.js';
 import { resultsHost } from './resultsHost.js';
 import { configMenu, updatesRow } from '../settings/configMenu.js';
@@ -34,7 +34,7 @@ import { hideHomeScreenTip } from '../tavern/homeScreenTip.js';
 import { privateClock } from '../tavern/privateMatchDialog.js';
 import { godEventEndedText } from '../client/records/godEvent.js';
 import { ArenaArtPrefetch, artSummary, entryArtWait, texturesShown } from './artPrefetch.js';
-import { placeholdersAllowed } from '../../../engine/src/art/packs/packs.js';
+import { keptRead, placeholdersAllowed } from '../../../engine/src/art/packs/packs.js';
 import { artAuditMode } from '../../../engine/src/art/spriteBank.js';
 import { FEATS_KEPT, LOADING_TIMES, OPENING_FLAGS, entryTexts, rotationHandOffTexts as handOffTexts } from './arenaEntryTable.js';
 
@@ -82,7 +82,7 @@ export function createArenaEntry(shell, {
   const prefetchArenaWorld = worldPrefetcher({ loadArenaWorld: worlds.loadArenaWorld });
   // The tavern's early load and every entry share one load of the arena's
   // code; after a failure the next of them loads it afresh.
-  const loadCode = sharedLoad(arenaCode);
+  const loadCode = keptRead(arenaCode);
 
   // The arena's code from the load started with the entry. A load that fails
   // (the network, the host) stays on the loading panel, which says so and

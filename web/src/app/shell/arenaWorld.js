@@ -171,27 +171,6 @@ export function worldPrefetcher({ loadArenaWorld, inFlight = arenaLoadsInFlight,
   };
 }
 
-// One load shared by whoever asks: the load in flight, or done, is handed to
-// every caller; a failed one is forgotten, so the next call loads afresh.
-export function sharedLoad(load) {
-  let pending;
-  return function shared() {
-    if (!pending) {
-      let started;
-      try {
-        started = Promise.resolve(load());
-      } catch (error) {
-        started = Promise.reject(error);
-      }
-      pending = started;
-      started.catch(() => {
-        if (pending === started) pending = undefined;
-      });
-    }
-    return pending;
-  };
-}
-
 // ---- The spell book ----
 
 // Loads the spell list once; a failure is kept (for the entry's failure

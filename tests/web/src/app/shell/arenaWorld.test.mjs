@@ -2,7 +2,7 @@ import { describe, test, mock, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  arenaWorldCache, assembleArenaWorld, currentGridOf, loadCounter, networkAllowsPrefetch, sharedLoad, spellBookLoader, worldPrefetcher,
+  arenaWorldCache, assembleArenaWorld, currentGridOf, loadCounter, networkAllowsPrefetch, spellBookLoader, worldPrefetcher,
 } from '../../../../../web/src/app/shell/arenaWorld.js';
 import { arenaSource } from '../../../engine/src/fixtures/gameFiles.js';
 import { ARENA_GRID_ID } from '../../../engine/src/fixtures/arena.js';
@@ -236,39 +236,5 @@ describe('the rest of an entry', () => {
     assert.equal(loader.error, undefined);
     await loader.loadSpellBook();
     assert.equal(calls, 2);
-  });
-
-  test('a shared load is one load for every caller while it runs and once it is done; a failure goes to its callers and is forgotten', async () => {
-    // Each case: how the first load ends, and the loads started after the
-    // second round of calls.
-    const cases = [
-      { name: 'loaded', first: (settle) => settle.resolve('code'), loadsAfter: 1 },
-      { name: 'refused', first: (settle) => settle.reject(new Error('503')), loadsAfter: 2 },
-      { name: 'thrown before a promise', throws: true, loadsAfter: 2 },
-    ];
-    for (const { name, first, throws, loadsAfter } of cases) {
-      const settles = [];
-      const load = sharedLoad(() => {
-        if (throws && settles.length === 0) {
-          settles.push(null);
-          throw new Error('no import');
-        }
-        return new Promise((resolve, reject) => settles.push({ resolve, reject }));
-      });
-      const calls = [load(), load()];
-      assert.equal(calls[0], calls[1], `${name}: the second caller shares the load in flight`);
-      if (first) first(settles[0]);
-      const outcomes = await Promise.allSettled(calls);
-      assert.equal(new Set(outcomes.map((o) => o.status)).size, 1, `${name}: both callers hear one outcome`);
-      const next = load();
-      assert.equal(settles.length, loadsAfter, name);
-      if (loadsAfter === 1) {
-        assert.equal(next, calls[0], `${name}: a done load is handed out again`);
-      } else {
-        settles.at(-1).resolve('code');
-        assert.equal(await next, 'code', `${name}: the next call loads afresh`);
-        assert.equal(load(), next, `${name}: and that load is shared in turn`);
-      }
-    }
   });
 });

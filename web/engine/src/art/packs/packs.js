@@ -132,8 +132,9 @@ export async function readSingleEntry(signal, fetchFn, manifest, path = manifest
   return { url: e.url, sha256: e.sha256, bytes: e.bytes };
 }
 
-// A manifest read kept while it is pending or has answered; a failed read is
-// forgotten so the next use reads again.
+// A read (a manifest, a module) shared by every caller while it is pending
+// and once it has answered; a failed read is forgotten so the next use reads
+// again.
 export function keptRead(read) {
   let pending;
   return () => {

@@ -99,6 +99,43 @@ test("a kept manifest read is shared while it stands and read again after a fail
   assert.equal(reads, 2);
 });
 
+test("a kept read is one read for every caller while it runs and once it is done; a failure goes to its callers and is forgotten", async () => {
+  // Each case: how the first load ends, and the loads started after the
+  // second round of calls.
+  const cases = [
+    { name: 'loaded', first: (settle) => settle.resolve('code'), loadsAfter: 1 },
+    { name: 'refused', first: (settle) => settle.reject(new Error('503')), loadsAfter: 2 },
+    { name: 'thrown before a promise', throws: true, loadsAfter: 2 },
+  ];
+  for (const { name, first, throws, loadsAfter } of cases) {
+    const settles = [];
+    const load = keptRead(() => {
+      if (throws && settles.length === 0) {
+        settles.push(null);
+        throw new Error('no import');
+      }
+      return new Promise((resolve, reject) => settles.push({ resolve, reject }));
+    });
+    const calls = [load(), load()];
+    // The read starts on the next turn.
+    await null;
+    assert.equal(calls[0], calls[1], `${name}: the second caller shares the load in flight`);
+    if (first) first(settles[0]);
+    const outcomes = await Promise.allSettled(calls);
+    assert.equal(new Set(outcomes.map((o) => o.status)).size, 1, `${name}: both callers hear one outcome`);
+    const next = load();
+    await null;
+    assert.equal(settles.length, loadsAfter, name);
+    if (loadsAfter === 1) {
+      assert.equal(next, calls[0], `${name}: a done load is handed out again`);
+    } else {
+      settles.at(-1).resolve('code');
+      assert.equal(await next, 'code', `${name}: the next call loads afresh`);
+      assert.equal(load(), next, `${name}: and that load is shared in turn`);
+    }
+  }
+});
+
 test("grid keys have at least two digits; arenas from 100 up also use their base grid's", async () => {
   assert.equal(gridKey(7), "grid07");
   assert.equal(gridKey(112), "grid112");
