@@ -182,6 +182,8 @@ test('the arena\'s code failing to load stays on the loading panel, logged; "Bac
   assert.ok(refused.length >= 1);
   const logged = page.logs.filter((line) => line.startsWith("the arena's code did not load: "));
   assert.equal(logged.length, 1, page.logs.join('\n'));
+  // The choice's own refused load leaves its cause in the log too.
+  assert.equal(page.warnings.filter((line) => line.startsWith("the arena's code did not load ahead of the entry (the entry loads it again): ")).length, 1, page.logs.join('\n'));
   await failed.locator('button.al-failed-back').click();
   await page.waitForFunction((title) => document.querySelector('.join-error')?.textContent === `Not entered: loading ${title} was cancelled.`, TITLE);
   await page.waitForSelector('.arena-loading', { state: 'detached' });

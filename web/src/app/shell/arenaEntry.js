@@ -319,10 +319,11 @@ export function createArenaEntry(shell, {
   // The player chose an arena in the tavern: beside its world, the arena's
   // code starts loading, so that the entry usually finds it in. Only a head
   // start, on the terms of the world's early load: a failure here is
-  // forgotten, and the entry loads the code again and shows its own failure.
+  // forgotten (its cause logged), and the entry loads the code again and
+  // shows its own failure to the player.
   function preloadArenaCode() {
     if (!networkAllowsPrefetch()) return;
-    loadCode().catch(() => {});
+    loadCode().catch((error) => console.warn(entryTexts.earlyCodeLog(messageOf(error))));
   }
 
   return {

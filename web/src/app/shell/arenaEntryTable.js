@@ -42,6 +42,7 @@ export const entryTexts = Object.freeze({
   filesLog: (message) => `arena files: ${message}`,
   codeFailed: 'The arena could not be opened: part of the game did not load. Check the connection, then try again.',
   codeLog: (message) => `the arena's code did not load: ${message}`,
+  earlyCodeLog: (message) => `the arena's code did not load ahead of the entry (the entry loads it again): ${message}`,
 });
 
 // A summary flag bit that makes an arena open afresh on entry.
