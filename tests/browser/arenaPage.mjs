@@ -4,13 +4,19 @@
 // page's own animation frames, for checks that something did not happen.
 // And the whole set-up of a suite that plays in the arena.
 import { beforeEach } from 'node:test';
+import { availableParallelism } from 'node:os';
 import { gameSuite, toTavern } from './gamePage.mjs';
 import { arenaHandlers, arenaSite } from '../fake-server/arena.mjs';
 import { tavernArena, tavernHandlers, tavernState } from '../fake-server/tavern.mjs';
 
 const WAIT = { timeout: 30000 };
 
-const SHARED_MACHINE_POOL = "if (localStorage.getItem('vq.view.threads') === null) localStorage.setItem('vq.view.threads', '2');";
+// The strip workers an arena page draws through unless its test stores its
+// own count: two, or none (the stored "1") where the run has two processors
+// or fewer, as the page itself picks on such a machine. The browser reports
+// the whole machine's processors to the page, not the ones the run may use.
+const SHARED_MACHINE_THREADS = availableParallelism() <= 2 ? '1' : '2';
+const SHARED_MACHINE_POOL = `if (localStorage.getItem('vq.view.threads') === null) localStorage.setItem('vq.view.threads', '${SHARED_MACHINE_THREADS}');`;
 
 export { toTavern };
 
@@ -85,11 +91,13 @@ export function arenaSuite({
   };
   beforeEach(() => suite.serve());
 
-  // Every page of the suite draws through a pool of two strip workers unless
-  // the test stores its own count. The page would start one per processor
-  // but one, sized for a whole idle machine; beside the other lanes' browsers
-  // and apps that pool spent about three times the processor per frame of a
-  // pool of two, for no test's sake (the pool's own tests size theirs).
+  // Every page of the suite draws through a pool of two strip workers (none
+  // on two processors or fewer) unless the test stores its own count. The
+  // page would start one per processor but one, sized for a whole idle
+  // machine; beside the other lanes' browsers and apps that pool spent about
+  // three times the processor per frame of a pool of two, for no test's sake
+  // (the pool's own tests size theirs). On two processors the workers of a
+  // pool of two took a fifth more processor per file than drawing alone.
   const openPage = suite.openPage;
   suite.openPage = async (t, options) => {
     const page = await openPage(t, options);
