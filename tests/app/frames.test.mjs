@@ -2,7 +2,7 @@
 // on the processor: the host keeps the page composited (painted without
 // compositing, the window stops showing the page once the pointer is taken)
 // and says so on its standard error, and the column renderer draws over its
-// strip workers, which the top bar counts.
+// strip workers (none on two processors or fewer), which the top bar counts.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { enterArena, signInWithDiscord, startScriptedApp, toTavern } from './appPage.mjs';
@@ -22,14 +22,16 @@ test('on a software GL the page is composited on the processor and the arena dra
   await toTavern(app);
   await enterArena(app);
   const cores = await app.run(() => navigator.hardwareConcurrency);
-  const running = await app.until('the strip workers drawing', () => {
+  // As many workers as the processors allow, the page's thread aside; on two
+  // processors or fewer the page draws on its own thread.
+  const workers = cores > 2 ? Math.min(8, cores - 1) : 0;
+  const running = await app.until(`the arena drawing over ${workers} strip workers`, (want) => {
     const game = window.vqGame;
     const rate = document.getElementById('hud-top-text')?.innerText.split('\n').at(-1) ?? '';
-    return game.workers > 0 && rate.includes(` ${game.workers} threads`) && { workers: game.workers, presented: game.presented, rate };
-  });
-  // As many workers as the processors allow, the page's thread aside.
-  assert.equal(running.workers, Math.min(8, Math.max(2, cores - 1)), running.rate);
-  // Frames keep coming from the workers.
-  await app.until('thirty more frames', (from) => window.vqGame.presented >= from + 30 && window.vqGame.workers > 0, { args: [running.presented] });
+    const counted = want > 0 ? rate.includes(` ${want} threads`) : !rate.includes('threads');
+    return game.workers === want && counted && { presented: game.presented, rate };
+  }, { args: [workers] });
+  // Frames keep coming, from as many workers.
+  await app.until('thirty more frames', (from, want) => window.vqGame.presented >= from + 30 && window.vqGame.workers === want, { args: [running.presented, workers] });
   await app.assertClean();
 });
