@@ -24,6 +24,14 @@ import {
 } from './minimapTable.js';
 
 const HEX = /^#[0-9a-fA-F]{6}$/;
+
+// Every canvas of the map is drawn on the processor (read often, to the
+// engine). A canvas drawn through GL is a compositing layer of its own, and
+// the map's box clips it to its rounded corners: the compositor then clips
+// it to a rounded rectangle in every frame it composites, a shader that on
+// a software GL took more GL time than the rest of the HUD. Kept in memory,
+// the map is painted into its box's layer, corners and all, when it changes.
+const context2d = (canvas) => canvas.getContext('2d', { willReadFrequently: true });
 const DEG = Math.PI / 180;
 
 function readProperty(name) {
@@ -78,7 +86,7 @@ function canvasOf(width, height, rgba) {
   const canvas = globalThis.document.createElement('canvas');
   canvas.width = width;
   canvas.height = height;
-  const ctx = canvas.getContext('2d');
+  const ctx = context2d(canvas);
   const image = ctx?.createImageData?.(width, height);
   if (!image) return undefined;
   image.data.set(rgba);
@@ -388,7 +396,7 @@ export class Minimap {
   // Everything; on a north-up map into the base canvas, then base + arrow.
   #drawWhole(target, view, scene, palette) {
     if (view.rotate) {
-      const ctx = target.getContext('2d');
+      const ctx = context2d(target);
       if (!ctx) return false;
       this.#paint(ctx, view, scene, palette, true);
       return true;
@@ -396,14 +404,14 @@ export class Minimap {
     this.#base ??= globalThis.document.createElement('canvas');
     this.#base.width = view.canvasWidth;
     this.#base.height = view.canvasHeight;
-    const bctx = this.#base.getContext('2d');
+    const bctx = context2d(this.#base);
     if (!bctx) return false;
     this.#paint(bctx, view, scene, palette, false);
     return this.#drawArrowOnly(view, scene, palette, target);
   }
 
   #drawArrowOnly(view, scene, palette, target = this.canvas) {
-    const ctx = target.getContext('2d');
+    const ctx = context2d(target);
     if (!ctx || !this.#base) return false;
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.clearRect(0, 0, target.width, target.height);
@@ -612,8 +620,8 @@ export class Minimap {
       const ok = this.#drawWhole(fresh, view, scene, palette);
       this.#base = keep;
       if (!ok) return false;
-      const a = this.canvas.getContext('2d').getImageData(0, 0, view.canvasWidth, view.canvasHeight).data;
-      const b = fresh.getContext('2d').getImageData(0, 0, view.canvasWidth, view.canvasHeight).data;
+      const a = context2d(this.canvas).getImageData(0, 0, view.canvasWidth, view.canvasHeight).data;
+      const b = context2d(fresh).getImageData(0, 0, view.canvasWidth, view.canvasHeight).data;
       return a.length === b.length && a.every((v, i) => v === b[i]);
     };
     const whole = same(this.lastScene);

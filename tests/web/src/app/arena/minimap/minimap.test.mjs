@@ -15,7 +15,10 @@ import { buildArena } from '../../../../engine/src/fixtures/arena.js';
 
 let page;
 let storage;
+// The contexts the map asked its canvases for.
+let contextsAsked;
 beforeEach(() => {
+  contextsAsked = [];
   page = installFakeDom({ width: 1280, height: 800 });
   storage = installMemoryStorage();
   forgetMinimapSettings();
@@ -28,7 +31,10 @@ beforeEach(() => {
         get: (target, key) => (key in target ? target[key] : key === 'drawImage' ? () => { target.copies += 1; } : () => {}),
         set: (target, key, value) => { target[key] = value; return true; },
       });
-      el.getContext = () => ctx;
+      el.getContext = (kind, options) => {
+        contextsAsked.push({ kind, options });
+        return ctx;
+      };
     }
     return el;
   };
@@ -202,6 +208,18 @@ test('turning on the spot on a north-up map redraws only the arrow', () => {
   s = state({ me: { x: 700, y: 640, yaw: 1.5 } });
   map.frame(246);
   assert.deepEqual([map.drawStats.draws, map.drawStats.arrows], [4, 3], 'a turning map draws everything');
+});
+
+// A canvas drawn through GL would be a compositing layer of its own, which
+// the map's rounded box clips in every frame the page composites.
+test('the map and its kept base drawing are canvases drawn on the processor', () => {
+  const map = new Minimap({ state: () => state(), touch: () => false, toast: () => {}, grid: buildArena().grid, gridId: 7 });
+  page.document.body.append(map.root);
+  map.place(0);
+  map.frame(0);
+  assert.equal(map.drawStats.draws, 1);
+  assert.ok(contextsAsked.length >= 2, JSON.stringify(contextsAsked));
+  for (const asked of contextsAsked) assert.deepEqual(asked, { kind: '2d', options: { willReadFrequently: true } });
 });
 
 test('a minimap turned off and on again draws everything on its first frame shown', () => {
