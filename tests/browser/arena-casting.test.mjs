@@ -32,8 +32,8 @@ const arena = arenaSuite({
   },
 });
 
-async function playing(t) {
-  const page = await arena.playing(t);
+async function playing(t, options) {
+  const page = await arena.playing(t, options);
   // The other mage stands ahead, and the page has it placed.
   await walkPath(arena.game.session, { id: OTHER_ID, path: [AHEAD] }).done;
   await page.waitForFunction((id) => window.vqGame.shown?.get?.(id) !== undefined, OTHER_ID, WAIT);
@@ -45,7 +45,10 @@ const received = () => arena.game.session.received;
 const casted = () => arena.game.session.of('castProjectile');
 
 test('casting at the other mage: a move report, then the cast; a refusal for line of sight frees the next cast', async (t) => {
-  const page = await playing(t);
+  // Each press casts once. With the repeat on, a page starved between a
+  // press's key down and key up takes it for a held key and casts again,
+  // and the refusal of the first cast then finds the repeat sent.
+  const page = await playing(t, { init: () => localStorage.setItem('vq.autocast', '0') });
   casts.refuseNext(7);
   await page.keyboard.press('KeyF');
   const [first] = await arena.game.session.atLeast('castProjectile', 1, MSGS);
