@@ -9,10 +9,8 @@ import assert from 'node:assert/strict';
 import { hudArenaHandlers, progress, vitals } from '../fake-server/hud.mjs';
 import { OTHER_ID, walkPath } from '../fake-server/remotes.mjs';
 import { castAnswers } from '../fake-server/casting.mjs';
-import { arenaSuite, framesPass } from './arenaPage.mjs';
+import { MSGS, WAIT, arenaSuite, framesPass } from './arenaPage.mjs';
 
-const WAIT = { timeout: 30000 };
-const MSGS = { timeoutMs: 30000 };
 // Straight ahead of a player of the first order at the spawn.
 const AHEAD = Object.freeze({ x: 160, y: 400 });
 // The fixture's spell 10 is a projectile at the first place of list 1.

@@ -11,9 +11,8 @@ import { OTHER_ID, walkPath } from '../fake-server/remotes.mjs';
 import {
   combatLog, death, epicState, escortState, expGain, hurt, matchPhase, playerHit, ultimateState,
 } from '../fake-server/events.mjs';
-import { arenaSuite, toTavern } from './arenaPage.mjs';
+import { WAIT, arenaSuite, toTavern } from './arenaPage.mjs';
 
-const WAIT = { timeout: 30000 };
 const KEYS = [10, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0].map((spell) => ({ spell }));
 
 const arena = arenaSuite({

@@ -5,11 +5,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { arenaRules, chatLine, hudArenaHandlers, progress, vitals } from '../fake-server/hud.mjs';
-import { arenaSuite } from './arenaPage.mjs';
+import { MSGS, WAIT, arenaSuite } from './arenaPage.mjs';
 import { checkScreen, formatFindings } from '../support/screenChecks.mjs';
 
-const WAIT = { timeout: 30000 };
-const MESSAGES = { timeoutMs: 30000 };
 const NO_TEAMS = 32;
 
 // The arena's greeting: vitals and progress, plus the messages given to
@@ -68,7 +66,7 @@ test('a server announcement during a match shows as the arena\'s own administrat
 test('"/T hi" goes out as team chat "hi" to the own order and shows as the player\'s own team line', async (t) => {
   const page = await playing(t);
   await say(page, '/T hi');
-  const [sent] = await arena.game.session.atLeast((m) => m.type === 'chat' && m.text === 'hi', 1, MESSAGES);
+  const [sent] = await arena.game.session.atLeast((m) => m.type === 'chat' && m.text === 'hi', 1, MSGS);
   const team = await page.evaluate(() => window.vqGame.team);
   assert.deepEqual([sent.chatType, sent.target], [2, team]);
   await page.waitForFunction(() => [...document.querySelectorAll('#chat-lines .chat-line')].some((d) => d.textContent.endsWith('Mira (team): hi')), null, WAIT);
@@ -80,7 +78,7 @@ test('with the team addressee in a free for all, a line goes to everyone and the
   const page = await playing(t, () => localStorage.setItem('vq.chat.to', 'team'));
   await page.waitForFunction(() => window.vqGame.rules?.bits === 32, null, WAIT);
   await say(page, 'hello');
-  const [sent] = await arena.game.session.atLeast((m) => m.type === 'chat' && m.text.endsWith('hello'), 1, MESSAGES);
+  const [sent] = await arena.game.session.atLeast((m) => m.type === 'chat' && m.text.endsWith('hello'), 1, MSGS);
   assert.deepEqual([sent.text, sent.chatType], ['hello', 0]);
   await page.click('#chat-box .chat-input');
   assert.equal(await page.getAttribute('#chat-box .chat-input', 'placeholder'), 'Enter to chat, /dm name, /t team, /g guild');

@@ -8,9 +8,7 @@ import {
   OTHER_ID, OTHER_NAME, OTHER_PATH, clientConfigRoute, guildTags, joinArena, leaveArena, offPath, outsideHull, titles, walkPath,
 } from '../fake-server/remotes.mjs';
 import { escortState } from '../fake-server/events.mjs';
-import { arenaSuite, framesPass, presentedPass } from './arenaPage.mjs';
-
-const WAIT = { timeout: 30000 };
+import { WAIT, arenaSuite, framesPass, presentedPass } from './arenaPage.mjs';
 
 const config = { answer: clientConfigRoute()['GET /api/client-config'] };
 const arena = arenaSuite({ routes: { 'GET /api/client-config': () => config.answer } });

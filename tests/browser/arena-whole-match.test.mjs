@@ -11,10 +11,8 @@ import { writeFileSync } from 'node:fs';
 import { scriptedMatchSuite } from './gamePage.mjs';
 import { soundOff } from './harness.mjs';
 import { FOE_ID, FOE_NAME, HIT_DEALT, HIT_TAKEN, MATCH_SECONDS, MAX_HP } from '../fake-server/scriptedMatch.mjs';
-import { enterArena, toTavern } from './arenaPage.mjs';
+import { MSGS, WAIT, enterArena, toTavern } from './arenaPage.mjs';
 
-const WAIT = { timeout: 30000 };
-const MSGS = { timeoutMs: 30000 };
 const CASTS = ['castProjectile', 'castBolt'];
 
 const suite = scriptedMatchSuite();

@@ -4,15 +4,14 @@
 // page's own animation frames, for checks that something did not happen.
 // And the whole set-up of a suite that plays in the arena.
 import { beforeEach } from 'node:test';
-import { gameSuite, toTavern } from './gamePage.mjs';
+import { MSGS, WAIT, gameSuite, toTavern } from './gamePage.mjs';
 import { arenaHandlers, arenaSite } from '../fake-server/arena.mjs';
 import { tavernArena, tavernHandlers, tavernState } from '../fake-server/tavern.mjs';
 
-const WAIT = { timeout: 30000 };
 
 const SHARED_MACHINE_POOL = "if (localStorage.getItem('vq.view.threads') === null) localStorage.setItem('vq.view.threads', '2');";
 
-export { toTavern };
+export { MSGS, WAIT, toTavern };
 
 export async function enterArena(page, arenaId = 5) {
   await page.click(`.panel.arena[data-arena="${arenaId}"]`);

@@ -7,13 +7,13 @@
 // character's tavern.
 import { after } from 'node:test';
 import assert from 'node:assert/strict';
-import { answerDialog, gameSuite as hostedSuite, refuseNativeDialogs, soundOff } from './harness.mjs';
+import { MSGS, WAIT, answerDialog, gameSuite as hostedSuite, refuseNativeDialogs, soundOff } from './harness.mjs';
 import { startFakeServer } from '../fake-server/server.mjs';
 import { startScriptedMatchServer } from '../fake-server/scriptedMatchServer.mjs';
 import { acceptSignIn, accountRoutes, audioRoutes, characterSlots, characterStore, ticketSignIn } from '../fake-server/scripts.mjs';
 import { spellbookServer, statRulesMessage } from '../fake-server/spellbook.mjs';
 
-const WAIT = { timeout: 30000 };
+export { MSGS, WAIT };
 
 // The settings of an mw-test-origin whose own sign-in opens its page with a
 // fetch, as a system browser would, and writes no file of what it opened.
@@ -40,6 +40,7 @@ export async function openPage(browser, t, {
 } = {}) {
   const context = await browser.newContext({ ...(viewport ? { viewport } : {}), ...contextOptions });
   t.after(() => context.close());
+  context.setDefaultTimeout(WAIT.timeout);
   if (permissions.length) await context.grantPermissions(permissions, { origin: origin.url });
   const page = await context.newPage();
   const problems = [];
