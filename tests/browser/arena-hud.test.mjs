@@ -128,9 +128,10 @@ test('the HUD reads over the bright view, and its lists and menus hold their rol
 // those that leave it as it was (a text or attribute set to the value it
 // had, a child replaced by an equal one), `changed` the others. A repeated
 // write is still a change to the engine, which lays out and paints that area
-// anew.
-function pageWrites(page, frames) {
-  return page.evaluate((count) => new Promise((resolve) => {
+// anew. With `refit` the view is first fitted again to the size it has, as
+// the automatic scale does on each of its steps.
+function pageWrites(page, frames, { refit = false } = {}) {
+  return page.evaluate(([count, fitAgain]) => new Promise((resolve) => {
     const what = (node) => {
       const el = node.nodeType === 1 ? node : node.parentElement;
       return `${el.tagName.toLowerCase()}${[...el.classList].map((c) => `.${c}`).join('')}`;
@@ -155,6 +156,7 @@ function pageWrites(page, frames) {
     };
     const observer = new MutationObserver(judge);
     observer.observe(document.body, { childList: true, subtree: true, attributes: true, characterData: true, attributeOldValue: true, characterDataOldValue: true });
+    if (fitAgain) window.vqGame.setScale(window.vqGame.renderScale.mode);
     const until = window.vqGame.presented + count;
     const step = () => {
       if (window.vqGame.presented < until) {
@@ -166,15 +168,15 @@ function pageWrites(page, frames) {
       resolve({ repeated: [...repeated].sort(), changed: [...changed].sort() });
     };
     requestAnimationFrame(step);
-  }), frames);
+  }), [frames, refit]);
 }
 
-test('the HUD writes into its page only what changed: nothing it already shows, at rest or walking', async (t) => {
+test('the HUD writes into its page only what changed: nothing it already shows, at rest, fitted again or walking', async (t) => {
   const page = await playing(t);
   await page.mouse.move(1, 1);
   await page.waitForSelector('.player-list .pl-row', WAIT);
-  const atRest = await pageWrites(page, 60);
-  assert.deepEqual(atRest.repeated, [], 'at rest');
+  const atRest = await pageWrites(page, 60, { refit: true });
+  assert.deepEqual(atRest.repeated, [], 'at rest, the view fitted again');
 
   const place = async () => /x -?\d+ y -?\d+ z -?\d+/.exec(await page.textContent('#hud-top-text'))?.[0];
   const from = await place();
