@@ -4,6 +4,7 @@
 // page's own animation frames, for checks that something did not happen.
 // And the whole set-up of a suite that plays in the arena.
 import { beforeEach } from 'node:test';
+import assert from 'node:assert/strict';
 import { MSGS, WAIT, gameSuite, toTavern } from './gamePage.mjs';
 import { arenaHandlers, arenaSite } from '../fake-server/arena.mjs';
 import { tavernArena, tavernHandlers, tavernState } from '../fake-server/tavern.mjs';
@@ -16,8 +17,16 @@ export { MSGS, WAIT, toTavern };
 export async function enterArena(page, arenaId = 5) {
   await page.click(`.panel.arena[data-arena="${arenaId}"]`);
   await page.click('button.enter-arena');
-  await page.waitForFunction(() => window.vqGame?.presented > 0 && document.body.classList.contains('playing'), null, WAIT);
-  await page.waitForSelector('.arena-loading', { state: 'detached', ...WAIT });
+  const where = () => page.evaluate(() => JSON.stringify({
+    loading: document.querySelector('.arena-loading')?.className ?? 'gone',
+    line: document.querySelector('.arena-loading .al-line')?.textContent,
+    playing: document.body.classList.contains('playing'),
+    presented: window.vqGame?.presented,
+  }));
+  await page.waitForFunction(() => window.vqGame?.presented > 0 && document.body.classList.contains('playing'), null, WAIT)
+    .catch(async (error) => assert.fail(`the arena's first frame: ${error.message}; the page: ${await where()}`));
+  await page.waitForSelector('.arena-loading', { state: 'detached', ...WAIT })
+    .catch(async (error) => assert.fail(`the loading panel gone: ${error.message}; the page: ${await where()}`));
 }
 
 // Answers the page's own "Leave the arena?" dialog (plain or painted) that

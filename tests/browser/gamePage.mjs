@@ -166,7 +166,12 @@ export async function pressDuringNews(page, selector, session, message) {
 
 export async function toSanctum(page, url, { painted = true, ready } = {}) {
   await signIn(page, url);
-  await page.waitForSelector(ready ?? (painted ? '.mw-sanctum[data-place="study"]' : '.mw-sanctum-plain[data-place="study"]'), WAIT);
+  await page.waitForSelector(ready ?? (painted ? '.mw-sanctum[data-place="study"]' : '.mw-sanctum-plain[data-place="study"]'), WAIT)
+    .catch(async (error) => assert.fail(`${error.message}\nthe page shows instead: ${await page.evaluate(() => {
+      const places = [...document.querySelectorAll('[data-place]')].map((el) => `${el.className} (${el.dataset.place})`);
+      const said = [...document.querySelectorAll('[role="status"], [role="alert"]')].map((el) => el.textContent.trim()).filter(Boolean);
+      return JSON.stringify({ places, said });
+    })}`));
 }
 
 // Signs in and plays the character of `slot`; `ready`: the selector that
