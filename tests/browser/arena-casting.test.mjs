@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { hudArenaHandlers, progress, vitals } from '../fake-server/hud.mjs';
 import { OTHER_ID, walkPath } from '../fake-server/remotes.mjs';
 import { castAnswers } from '../fake-server/casting.mjs';
-import { MSGS, WAIT, arenaSuite, framesPass } from './arenaPage.mjs';
+import { MSGS, WAIT, arenaSuite, framesPass, recordToasts } from './arenaPage.mjs';
 
 // Straight ahead of a player of the first order at the spawn.
 const AHEAD = Object.freeze({ x: 160, y: 400 });
@@ -48,6 +48,7 @@ test('casting at the other mage: a move report, then the cast; a refusal for lin
   // and the refusal of the first cast then finds the repeat sent.
   const page = await playing(t, { init: () => localStorage.setItem('vq.autocast', '0') });
   casts.refuseNext(7);
+  await recordToasts(page);
   await page.keyboard.press('KeyF');
   const [first] = await arena.game.session.atLeast('castProjectile', 1, MSGS);
   const i = received().indexOf(first);
@@ -55,7 +56,7 @@ test('casting at the other mage: a move report, then the cast; a refusal for lin
   assert.equal(first.spellId, 10);
 
   // The refusal shows and gives back the cast's time at once.
-  await page.waitForSelector('.vq-toast:text-is("No line of sight.")', WAIT);
+  await page.waitForFunction(() => window.toastSeen.some((s) => s.endsWith('|No line of sight.')), null, WAIT);
   await page.waitForFunction(() => window.vqGame.lastCastAt === -Infinity, null, WAIT);
   await page.keyboard.press('KeyF');
   const both = await arena.game.session.atLeast('castProjectile', 2, MSGS);

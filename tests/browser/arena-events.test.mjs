@@ -11,7 +11,7 @@ import { OTHER_ID, walkPath } from '../fake-server/remotes.mjs';
 import {
   combatLog, death, epicState, escortState, expGain, hurt, matchPhase, playerHit, ultimateState,
 } from '../fake-server/events.mjs';
-import { WAIT, arenaSuite, toTavern } from './arenaPage.mjs';
+import { WAIT, arenaSuite, recordToasts, toTavern } from './arenaPage.mjs';
 
 const KEYS = [10, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0].map((spell) => ({ spell }));
 
@@ -88,17 +88,6 @@ test('a charged ultimate reads "READY - Q" on the meter', async (t) => {
   await page.waitForSelector('.ult-meter.ready .ult-label:text-is("READY - Q")', WAIT);
   await page.waitForFunction(() => window.toastSeen.some((s) => s.split('|')[0].split(' ').includes('vq-toast') && s.endsWith('|Cataclysm is ready (Q)')), null, WAIT);
 });
-
-// Keeps every toast text the page shows, however briefly.
-function recordToasts(page) {
-  return page.evaluate(() => {
-    window.toastSeen = [];
-    const box = document.querySelector('.toasts');
-    new MutationObserver((changes) => {
-      for (const c of changes) for (const n of c.addedNodes) window.toastSeen.push(`${n.className}|${n.textContent}`);
-    }).observe(box, { childList: true });
-  });
-}
 
 test('an Escort start tells the attackers where to push; a Warfront capture is toasted and logged', async (t) => {
   const page = await playing(t);

@@ -5,7 +5,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { ARENA_PLAYER_ID, SPAWN, yankTo } from '../fake-server/arena.mjs';
-import { MSGS, WAIT, answerLeave, arenaSuite, enterArena, framesPass } from './arenaPage.mjs';
+import { MSGS, WAIT, answerLeave, arenaSuite, enterArena, framesPass, recordToasts } from './arenaPage.mjs';
 
 // Generous limits for waits on the page under load; no step is timed.
 
@@ -55,11 +55,13 @@ test('a window blur while W is held stops the body, and says why', async (t) => 
 test('N turns the minimap off and on again, and says so', async (t) => {
   const page = await playing(t);
   await page.waitForSelector('.minimap:not(.hidden)', WAIT);
+  await recordToasts(page);
+  const toasted = (text) => page.waitForFunction((t) => window.toastSeen.some((s) => s.endsWith(`|${t}`)), text, WAIT);
   await page.keyboard.press('KeyN');
-  await page.waitForSelector('.vq-toast:text-is("Minimap off")', WAIT);
+  await toasted('Minimap off');
   await page.waitForSelector('.minimap.hidden', { state: 'attached', ...WAIT });
   await page.keyboard.press('KeyN');
-  await page.waitForSelector('.vq-toast:text-is("Minimap: Medium")', WAIT);
+  await toasted('Minimap: Medium');
   await page.waitForSelector('.minimap:not(.hidden)', WAIT);
 });
 

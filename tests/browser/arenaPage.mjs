@@ -39,6 +39,19 @@ export async function answerLeave(page, leave = true) {
   await dialog.waitFor({ state: 'detached', ...WAIT });
 }
 
+// Keeps every toast the page shows, however briefly, in `window.toastSeen`
+// as "<class>|<text>": a toast goes after a few seconds, and a starved page
+// may show and drop it between two looks of a wait.
+export function recordToasts(page) {
+  return page.evaluate(() => {
+    window.toastSeen = [];
+    const box = document.querySelector('.toasts');
+    new MutationObserver((changes) => {
+      for (const c of changes) for (const n of c.addedNodes) window.toastSeen.push(`${n.className}|${n.textContent}`);
+    }).observe(box, { childList: true });
+  });
+}
+
 // Resolves once the page has drawn `count` more animation frames.
 export function framesPass(page, count) {
   return page.evaluate((n) => new Promise((resolve) => {
