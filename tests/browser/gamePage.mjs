@@ -166,20 +166,28 @@ export async function pressDuringNews(page, selector, session, message) {
 
 export async function toSanctum(page, url, { painted = true, ready } = {}) {
   await signIn(page, url);
-  await page.waitForSelector(ready ?? (painted ? '.mw-sanctum[data-place="study"]' : '.mw-sanctum-plain[data-place="study"]'), WAIT)
-    .catch(async (error) => assert.fail(`${error.message}\nthe page shows instead: ${await page.evaluate(() => {
-      const places = [...document.querySelectorAll('[data-place]')].map((el) => `${el.className} (${el.dataset.place})`);
-      const said = [...document.querySelectorAll('[role="status"], [role="alert"]')].map((el) => el.textContent.trim()).filter(Boolean);
-      return JSON.stringify({ places, said });
-    })}`));
+  await shown(page, ready ?? (painted ? '.mw-sanctum[data-place="study"]' : '.mw-sanctum-plain[data-place="study"]'));
+}
+
+// Waits for `selector` to show; a wait that runs out names the page's places
+// and what its status lines say: a starved page and one stuck on an error
+// read alike in a bare time-out.
+async function shown(page, selector) {
+  await page.waitForSelector(selector, WAIT).catch(async (error) => assert.fail(`${error.message}\nthe page shows instead: ${await page.evaluate(() => {
+    const places = [...document.querySelectorAll('[data-place]')].map((el) => `${el.className} (${el.dataset.place})`);
+    const said = [...document.querySelectorAll('[role="status"], [role="alert"]')].map((el) => el.textContent.trim()).filter(Boolean);
+    return JSON.stringify({ places, said });
+  })}`));
 }
 
 // Signs in and plays the character of `slot`; `ready`: the selector that
 // shows the tavern is up (the plain page's cards unless given).
 export async function toTavern(page, url, { slot = 2, ready = '.panel.arena[data-arena]' } = {}) {
   await signIn(page, url);
-  await page.click(`[data-place="study"] [data-slot="${slot}"] button.mw-card-play`);
-  await page.waitForSelector(ready, WAIT);
+  const play = `[data-place="study"] [data-slot="${slot}"] button.mw-card-play`;
+  await shown(page, play);
+  await page.click(play);
+  await shown(page, ready);
 }
 
 // Resolves with an image's source once it differs from `old` and starts
