@@ -62,8 +62,16 @@ test('a hurt flashes the vignette and lowers the health bar', async (t) => {
 
 test('the own death by another shows the kill banner "Slain by Oren"', async (t) => {
   const page = await playing(t);
+  // The banner goes after a few seconds: a starved page may show and drop it
+  // between two looks of a wait, so it is caught as the page shows it.
+  await page.evaluate(() => {
+    const shown = () => [...document.querySelectorAll('.kill-banner.kb-slain .kb-main')]
+      .some((el) => el.textContent === 'Slain by Oren' && el.checkVisibility());
+    new MutationObserver(() => { if (shown()) window.slainShown = true; })
+      .observe(document.body, { childList: true, subtree: true, attributes: true, characterData: true });
+  });
   arena.game.session.send(death(ARENA_PLAYER_ID, OTHER_ID));
-  await page.waitForSelector('.kill-banner.kb-slain .kb-main:text-is("Slain by Oren")', WAIT);
+  await page.waitForFunction(() => window.slainShown === true, null, WAIT);
 });
 
 test('the match phase counts down and shows NOW!', async (t) => {
