@@ -15,6 +15,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { shiftedClockEnv } from '../support/shiftedClock.mjs';
+import { waitLimit } from '../support/waitLimit.mjs';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
 const requireFromWeb = createRequire(join(root, 'web', 'package.json'));
@@ -24,8 +25,8 @@ export const { Key } = webdriver;
 export const APP = join(root, 'build', 'menhirwarden');
 export const PRODUCT = 'Menhirwarden';
 // Generous: the app's engine draws in software on a machine shared by others.
-export const WAIT_MS = 60000;
-const START_MS = 60000;
+export const WAIT_MS = waitLimit(60000);
+const START_MS = waitLimit(60000);
 
 // The lines of the host's in `log` (the driver's and the app's output) that
 // begin with `start`. Other processes write to the same output, some a line
@@ -224,7 +225,7 @@ export async function startDriver({ env = {}, desktop = startX11 } = {}) {
   return parts;
 }
 
-// Waits until `check()` holds, looking again every 50 ms; fails after a minute.
+// Waits until `check()` holds, looking again every 50 ms; fails after `WAIT_MS`.
 export async function eventually(what, check) {
   const deadline = Date.now() + WAIT_MS;
   while (!check()) {

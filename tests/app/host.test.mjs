@@ -10,7 +10,7 @@ import { execFileSync } from 'node:child_process';
 import { chmodSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { appCapabilities, eventually, logLines, PRODUCT, startApp, startDriver } from './harness.mjs';
+import { appCapabilities, eventually, logLines, PRODUCT, startApp, startDriver, WAIT_MS } from './harness.mjs';
 import { startFakeServer } from '../fake-server/server.mjs';
 import { accountRoutes } from '../fake-server/scripts.mjs';
 import { DISCORD_NAME, startScriptedMatchServer } from '../fake-server/scriptedMatchServer.mjs';
@@ -166,7 +166,7 @@ async function guardLeaving(run) {
 
 // The page as it reloads: the driver may find no page for a moment.
 async function settles(app, what, fn) {
-  const deadline = Date.now() + 60000;
+  const deadline = Date.now() + WAIT_MS;
   for (;;) {
     try {
       if (await app.run(fn)) return;

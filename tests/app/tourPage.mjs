@@ -4,8 +4,9 @@
 // screenshot and the window's size. Every wait polls the page with a
 // deadline, as the harness does.
 import { Key, lookAtPage } from './harness.mjs';
+import { waitLimit } from '../support/waitLimit.mjs';
 
-const TIMEOUT = 30000;
+const TIMEOUT = waitLimit(30000);
 
 // Playwright's key names as WebDriver's keys.
 const KEYS = {

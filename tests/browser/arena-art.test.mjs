@@ -10,7 +10,7 @@ import { SHRINE_PACK_URL } from '../fake-server/arena.mjs';
 import { audioRoutes } from '../fake-server/scripts.mjs';
 import { musicCredits } from '../../web/src/app/audio/musicCredits.js';
 import { arenaSummary, summaryTeam, tavernArena, tavernState } from '../fake-server/tavern.mjs';
-import { answerLeave, arenaSuite, framesPass, toTavern } from './arenaPage.mjs';
+import { WAIT, answerLeave, arenaSuite, framesPass, toTavern } from './arenaPage.mjs';
 import { PACK_PREFETCH_TIMES } from '../../web/src/app/shell/artPrefetchTable.js';
 import { ART_TICK_MS } from '../../web/src/app/arena/view/artReadinessTable.js';
 import { RETRY_BACKOFF_MS } from '../../web/engine/src/art/artManifestsTable.js';
@@ -91,7 +91,7 @@ test("with HD bodies on the server and the character detail at Medium, the arena
   const page = await suite.openPage(t, { init: () => localStorage.setItem('vq.view.bodyDetail', 'medium') });
   await enter(page);
   const hd = () => page.evaluate(() => window.vqGame.artStatus.hdBodies);
-  await page.waitForFunction(() => window.vqGame.artStatus.hdBodies.ready.length > 0, undefined, { timeout: 30000 })
+  await page.waitForFunction(() => window.vqGame.artStatus.hdBodies.ready.length > 0, undefined, WAIT)
     .catch(async (e) => { throw new Error(`${e.message}; HD bodies: ${JSON.stringify(await hd())}`); });
   const state = await hd();
   assert.equal(state.tier, 2);
@@ -112,7 +112,7 @@ test('a pack that does not load reaches the error reports once, saying what is m
   await enter(page);
   // The report may come during the entry or after it; the wait starts once
   // in, as an entry on a loaded machine can take most of a wait begun before.
-  if (!reports.length) await page.waitForRequest(isArtReport, { timeout: 30000 }).catch((e) => { throw new Error(`${e.message}; all: ${suite.game.requests.filter((r) => r.url.startsWith('/api/client-error')).map((r) => r.body).join(' / ')}`); });
+  if (!reports.length) await page.waitForRequest(isArtReport, WAIT).catch((e) => { throw new Error(`${e.message}; all: ${suite.game.requests.filter((r) => r.url.startsWith('/api/client-error')).map((r) => r.body).join(' / ')}`); });
   assert.match(reports[0], /^\[art\] the Keystone shrine pack did not load \(.*503.*\)/);
   // Every frame meets the missing shrine again; the report is not repeated.
   await framesPass(page, 30);
@@ -123,11 +123,11 @@ test('after leaving the arena the page asks for no arena art, though the spell e
   const page = await openPage(t);
   // The spell-effect packs are not served here: the arena keeps trying them.
   await enter(page);
-  await page.waitForFunction(() => window.vqGame.artStatus.spellFx === 'failed', null, { timeout: 30000 });
+  await page.waitForFunction(() => window.vqGame.artStatus.spellFx === 'failed', null, WAIT);
   await page.click('button.arena-gear');
   await page.click('.arena-menu button.arena-leave');
   await answerLeave(page);
-  await page.waitForSelector('.panel.arena[data-arena]', { timeout: 30000 });
+  await page.waitForSelector('.panel.arena[data-arena]', WAIT);
   const art = () => suite.game.requests.filter((r) => r.url.startsWith('/art/')).map((r) => r.url);
   const before = art().length;
   // Longer than the background prefetcher's delay and the ticker's first

@@ -9,10 +9,8 @@ import assert from 'node:assert/strict';
 import { hudArenaHandlers, progress, vitals } from '../fake-server/hud.mjs';
 import { OTHER_ID, walkPath } from '../fake-server/remotes.mjs';
 import { castAnswers } from '../fake-server/casting.mjs';
-import { arenaSuite, framesPass } from './arenaPage.mjs';
+import { MSGS, WAIT, arenaSuite, framesPass, recordToasts } from './arenaPage.mjs';
 
-const WAIT = { timeout: 30000 };
-const MSGS = { timeoutMs: 30000 };
 // Straight ahead of a player of the first order at the spawn.
 const AHEAD = Object.freeze({ x: 160, y: 400 });
 // The fixture's spell 10 is a projectile at the first place of list 1.
@@ -32,8 +30,8 @@ const arena = arenaSuite({
   },
 });
 
-async function playing(t) {
-  const page = await arena.playing(t);
+async function playing(t, options) {
+  const page = await arena.playing(t, options);
   // The other mage stands ahead, and the page has it placed.
   await walkPath(arena.game.session, { id: OTHER_ID, path: [AHEAD] }).done;
   await page.waitForFunction((id) => window.vqGame.shown?.get?.(id) !== undefined, OTHER_ID, WAIT);
@@ -45,8 +43,12 @@ const received = () => arena.game.session.received;
 const casted = () => arena.game.session.of('castProjectile');
 
 test('casting at the other mage: a move report, then the cast; a refusal for line of sight frees the next cast', async (t) => {
-  const page = await playing(t);
+  // Each press casts once. With the repeat on, a page starved between a
+  // press's key down and key up takes it for a held key and casts again,
+  // and the refusal of the first cast then finds the repeat sent.
+  const page = await playing(t, { init: () => localStorage.setItem('vq.autocast', '0') });
   casts.refuseNext(7);
+  await recordToasts(page);
   await page.keyboard.press('KeyF');
   const [first] = await arena.game.session.atLeast('castProjectile', 1, MSGS);
   const i = received().indexOf(first);
@@ -54,7 +56,7 @@ test('casting at the other mage: a move report, then the cast; a refusal for lin
   assert.equal(first.spellId, 10);
 
   // The refusal shows and gives back the cast's time at once.
-  await page.waitForSelector('.vq-toast:text-is("No line of sight.")', WAIT);
+  await page.waitForFunction(() => window.toastSeen.some((s) => s.endsWith('|No line of sight.')), null, WAIT);
   await page.waitForFunction(() => window.vqGame.lastCastAt === -Infinity, null, WAIT);
   await page.keyboard.press('KeyF');
   const both = await arena.game.session.atLeast('castProjectile', 2, MSGS);

@@ -11,9 +11,8 @@ import { OTHER_ID, walkPath } from '../fake-server/remotes.mjs';
 import {
   combatLog, death, epicState, escortState, expGain, hurt, matchPhase, playerHit, ultimateState,
 } from '../fake-server/events.mjs';
-import { arenaSuite, toTavern } from './arenaPage.mjs';
+import { WAIT, arenaSuite, recordToasts, toTavern } from './arenaPage.mjs';
 
-const WAIT = { timeout: 30000 };
 const KEYS = [10, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0].map((spell) => ({ spell }));
 
 const arena = arenaSuite({
@@ -63,8 +62,16 @@ test('a hurt flashes the vignette and lowers the health bar', async (t) => {
 
 test('the own death by another shows the kill banner "Slain by Oren"', async (t) => {
   const page = await playing(t);
+  // The banner goes after a few seconds: a starved page may show and drop it
+  // between two looks of a wait, so it is caught as the page shows it.
+  await page.evaluate(() => {
+    const shown = () => [...document.querySelectorAll('.kill-banner.kb-slain .kb-main')]
+      .some((el) => el.textContent === 'Slain by Oren' && el.checkVisibility());
+    new MutationObserver(() => { if (shown()) window.slainShown = true; })
+      .observe(document.body, { childList: true, subtree: true, attributes: true, characterData: true });
+  });
   arena.game.session.send(death(ARENA_PLAYER_ID, OTHER_ID));
-  await page.waitForSelector('.kill-banner.kb-slain .kb-main:text-is("Slain by Oren")', WAIT);
+  await page.waitForFunction(() => window.slainShown === true, null, WAIT);
 });
 
 test('the match phase counts down and shows NOW!', async (t) => {
@@ -89,17 +96,6 @@ test('a charged ultimate reads "READY - Q" on the meter', async (t) => {
   await page.waitForSelector('.ult-meter.ready .ult-label:text-is("READY - Q")', WAIT);
   await page.waitForFunction(() => window.toastSeen.some((s) => s.split('|')[0].split(' ').includes('vq-toast') && s.endsWith('|Cataclysm is ready (Q)')), null, WAIT);
 });
-
-// Keeps every toast text the page shows, however briefly.
-function recordToasts(page) {
-  return page.evaluate(() => {
-    window.toastSeen = [];
-    const box = document.querySelector('.toasts');
-    new MutationObserver((changes) => {
-      for (const c of changes) for (const n of c.addedNodes) window.toastSeen.push(`${n.className}|${n.textContent}`);
-    }).observe(box, { childList: true });
-  });
-}
 
 test('an Escort start tells the attackers where to push; a Warfront capture is toasted and logged', async (t) => {
   const page = await playing(t);

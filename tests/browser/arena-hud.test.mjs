@@ -5,11 +5,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { arenaRules, chatLine, hudArenaHandlers, progress, vitals } from '../fake-server/hud.mjs';
-import { arenaSuite } from './arenaPage.mjs';
+import { MSGS, WAIT, arenaSuite } from './arenaPage.mjs';
 import { checkScreen, formatFindings } from '../support/screenChecks.mjs';
 
-const WAIT = { timeout: 30000 };
-const MESSAGES = { timeoutMs: 30000 };
 const NO_TEAMS = 32;
 
 // The arena's greeting: vitals and progress, plus the messages given to
@@ -68,7 +66,7 @@ test('a server announcement during a match shows as the arena\'s own administrat
 test('"/T hi" goes out as team chat "hi" to the own order and shows as the player\'s own team line', async (t) => {
   const page = await playing(t);
   await say(page, '/T hi');
-  const [sent] = await arena.game.session.atLeast((m) => m.type === 'chat' && m.text === 'hi', 1, MESSAGES);
+  const [sent] = await arena.game.session.atLeast((m) => m.type === 'chat' && m.text === 'hi', 1, MSGS);
   const team = await page.evaluate(() => window.vqGame.team);
   assert.deepEqual([sent.chatType, sent.target], [2, team]);
   await page.waitForFunction(() => [...document.querySelectorAll('#chat-lines .chat-line')].some((d) => d.textContent.endsWith('Mira (team): hi')), null, WAIT);
@@ -80,7 +78,7 @@ test('with the team addressee in a free for all, a line goes to everyone and the
   const page = await playing(t, () => localStorage.setItem('vq.chat.to', 'team'));
   await page.waitForFunction(() => window.vqGame.rules?.bits === 32, null, WAIT);
   await say(page, 'hello');
-  const [sent] = await arena.game.session.atLeast((m) => m.type === 'chat' && m.text.endsWith('hello'), 1, MESSAGES);
+  const [sent] = await arena.game.session.atLeast((m) => m.type === 'chat' && m.text.endsWith('hello'), 1, MSGS);
   assert.deepEqual([sent.text, sent.chatType], ['hello', 0]);
   await page.click('#chat-box .chat-input');
   assert.equal(await page.getAttribute('#chat-box .chat-input', 'placeholder'), 'Enter to chat, /dm name, /t team, /g guild');
@@ -130,9 +128,10 @@ test('the HUD reads over the bright view, and its lists and menus hold their rol
 // those that leave it as it was (a text or attribute set to the value it
 // had, a child replaced by an equal one), `changed` the others. A repeated
 // write is still a change to the engine, which lays out and paints that area
-// anew.
-function pageWrites(page, frames) {
-  return page.evaluate((count) => new Promise((resolve) => {
+// anew. With `refit` the view is first fitted again to the size it has, as
+// the automatic scale does on each of its steps.
+function pageWrites(page, frames, { refit = false } = {}) {
+  return page.evaluate(([count, fitAgain]) => new Promise((resolve) => {
     const what = (node) => {
       const el = node.nodeType === 1 ? node : node.parentElement;
       return `${el.tagName.toLowerCase()}${[...el.classList].map((c) => `.${c}`).join('')}`;
@@ -157,6 +156,7 @@ function pageWrites(page, frames) {
     };
     const observer = new MutationObserver(judge);
     observer.observe(document.body, { childList: true, subtree: true, attributes: true, characterData: true, attributeOldValue: true, characterDataOldValue: true });
+    if (fitAgain) window.vqGame.setScale(window.vqGame.renderScale.mode);
     const until = window.vqGame.presented + count;
     const step = () => {
       if (window.vqGame.presented < until) {
@@ -168,15 +168,15 @@ function pageWrites(page, frames) {
       resolve({ repeated: [...repeated].sort(), changed: [...changed].sort() });
     };
     requestAnimationFrame(step);
-  }), frames);
+  }), [frames, refit]);
 }
 
-test('the HUD writes into its page only what changed: nothing it already shows, at rest or walking', async (t) => {
+test('the HUD writes into its page only what changed: nothing it already shows, at rest, fitted again or walking', async (t) => {
   const page = await playing(t);
   await page.mouse.move(1, 1);
   await page.waitForSelector('.player-list .pl-row', WAIT);
-  const atRest = await pageWrites(page, 60);
-  assert.deepEqual(atRest.repeated, [], 'at rest');
+  const atRest = await pageWrites(page, 60, { refit: true });
+  assert.deepEqual(atRest.repeated, [], 'at rest, the view fitted again');
 
   const place = async () => /x -?\d+ y -?\d+ z -?\d+/.exec(await page.textContent('#hud-top-text'))?.[0];
   const from = await place();

@@ -5,11 +5,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { ARENA_PLAYER_ID, SPAWN, yankTo } from '../fake-server/arena.mjs';
-import { answerLeave, arenaSuite, enterArena, framesPass } from './arenaPage.mjs';
+import { MSGS, WAIT, answerLeave, arenaSuite, enterArena, framesPass, recordToasts } from './arenaPage.mjs';
 
 // Generous limits for waits on the page under load; no step is timed.
-const WAIT = { timeout: 30000 };
-const MOVES = { timeoutMs: 30000 };
 
 const arena = arenaSuite();
 const { state } = arena;
@@ -26,11 +24,11 @@ test('holding W walks: the moves rise and carry a speed; once let go the body st
   const page = await playing(t);
   const start = moves().at(-1);
   await page.keyboard.down('KeyW');
-  const walking = await arena.game.session.atLeast((m) => m.type === 'moveState' && m.speed > 0, 3, MOVES);
+  const walking = await arena.game.session.atLeast((m) => m.type === 'moveState' && m.speed > 0, 3, MSGS);
   const steps = walking.slice(-3);
   assert.ok(distance(steps[0], start) < distance(steps[1], start) && distance(steps[1], start) < distance(steps[2], start), JSON.stringify(steps));
   await page.keyboard.up('KeyW');
-  await arena.game.session.atLeast((m) => m.type === 'moveState' && m.speed === 0 && moves().indexOf(m) > moves().indexOf(steps[2]), 1, MOVES);
+  await arena.game.session.atLeast((m) => m.type === 'moveState' && m.speed === 0 && moves().indexOf(m) > moves().indexOf(steps[2]), 1, MSGS);
   const rest = moves().at(-1);
   await framesPass(page, 30);
   const after = moves().filter((m) => moves().indexOf(m) > moves().indexOf(rest));
@@ -42,11 +40,11 @@ test('holding W walks: the moves rise and carry a speed; once let go the body st
 test('a window blur while W is held stops the body, and says why', async (t) => {
   const page = await playing(t);
   await page.keyboard.down('KeyW');
-  await arena.game.session.atLeast((m) => m.type === 'moveState' && m.speed > 0, 1, MOVES);
+  await arena.game.session.atLeast((m) => m.type === 'moveState' && m.speed > 0, 1, MSGS);
   const count = moves().length;
   await page.evaluate(() => window.dispatchEvent(new Event('blur')));
   assert.deepEqual(await page.evaluate(() => window.vqGame.held), []);
-  await arena.game.session.atLeast((m) => m.type === 'moveState' && m.speed === 0 && moves().indexOf(m) >= count, 1, MOVES);
+  await arena.game.session.atLeast((m) => m.type === 'moveState' && m.speed === 0 && moves().indexOf(m) >= count, 1, MSGS);
   const stopped = await pos(page);
   await framesPass(page, 30);
   assert.deepEqual(await pos(page), stopped, 'the key is still down, but the body does not walk on');
@@ -57,11 +55,13 @@ test('a window blur while W is held stops the body, and says why', async (t) => 
 test('N turns the minimap off and on again, and says so', async (t) => {
   const page = await playing(t);
   await page.waitForSelector('.minimap:not(.hidden)', WAIT);
+  await recordToasts(page);
+  const toasted = (text) => page.waitForFunction((t) => window.toastSeen.some((s) => s.endsWith(`|${t}`)), text, WAIT);
   await page.keyboard.press('KeyN');
-  await page.waitForSelector('.vq-toast:text-is("Minimap off")', WAIT);
+  await toasted('Minimap off');
   await page.waitForSelector('.minimap.hidden', { state: 'attached', ...WAIT });
   await page.keyboard.press('KeyN');
-  await page.waitForSelector('.vq-toast:text-is("Minimap: Medium")', WAIT);
+  await toasted('Minimap: Medium');
   await page.waitForSelector('.minimap:not(.hidden)', WAIT);
 });
 
@@ -75,7 +75,7 @@ test('H fades the help panel and the choice is remembered; L leaves', async (t) 
   assert.equal(await page.evaluate(() => localStorage.getItem('vq.hud.help')), '0');
   await page.keyboard.press('KeyL');
   await answerLeave(page);
-  await arena.game.session.next('exitWorld', { seen: true, timeoutMs: 30000 });
+  await arena.game.session.next('exitWorld', { seen: true, timeoutMs: WAIT.timeout });
   await page.waitForFunction(() => window.vqApp.place === 'tavern', null, WAIT);
   assert.equal(await page.evaluate(() => document.body.classList.contains('playing')), false);
   await enterArena(page);
@@ -130,7 +130,7 @@ for (const c of confirmLeaving) {
     } else {
       assert.equal(await page.locator('[role="alertdialog"]').count(), 0);
     }
-    await arena.game.session.next('exitWorld', { seen: true, timeoutMs: 30000 });
+    await arena.game.session.next('exitWorld', { seen: true, timeoutMs: WAIT.timeout });
     await page.waitForFunction(() => window.vqApp.place === 'tavern', null, WAIT);
   });
 }
@@ -154,14 +154,14 @@ test('after a dropped socket the resume sends the rounded position ahead of resu
     session.send({ type: 'resumed', result: 1, arenaId: 5, team: 1, arenaPlayerId: ARENA_PLAYER_ID, playerId: 7 });
   });
   await page.keyboard.down('KeyW');
-  await arena.game.session.atLeast((m) => m.type === 'moveState' && m.speed > 0, 2, MOVES);
+  await arena.game.session.atLeast((m) => m.type === 'moveState' && m.speed > 0, 2, MSGS);
   await page.keyboard.up('KeyW');
   const lost = arena.game.session;
   const next = arena.game.nextSession(30000);
   lost.drop();
   const session = await next;
-  const resumeAt = await session.next('resumeAt', { seen: true, timeoutMs: 30000 });
-  await session.next('resumeSession', { seen: true, timeoutMs: 30000 });
+  const resumeAt = await session.next('resumeAt', { seen: true, timeoutMs: WAIT.timeout });
+  await session.next('resumeSession', { seen: true, timeoutMs: WAIT.timeout });
   const types = session.received.map((m) => m.type);
   assert.ok(types.indexOf('resumeAt') < types.indexOf('resumeSession'), types.join());
   const here = await pos(page);
@@ -199,7 +199,7 @@ test('a gamepad: the connected line, and its left stick walks the body', async (
   await page.evaluate(() => {
     window.testPad.axes = [0, -1, 0, 0];
   });
-  const walking = await arena.game.session.atLeast((m) => m.type === 'moveState' && m.speed > 0 && moves().indexOf(m) >= count, 2, MOVES);
+  const walking = await arena.game.session.atLeast((m) => m.type === 'moveState' && m.speed > 0 && moves().indexOf(m) >= count, 2, MSGS);
   assert.ok(distance(walking.at(-1), start) > distance(walking.at(-2), start), JSON.stringify(walking.slice(-2)));
   await page.evaluate(() => {
     window.testPad.axes = [0, 0, 0, 0];

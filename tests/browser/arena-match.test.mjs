@@ -13,11 +13,8 @@ import { progress, vitals } from '../fake-server/hud.mjs';
 import { OTHER_ID } from '../fake-server/remotes.mjs';
 import { matchArenaHandlers, matchEnd, matchPlayer, matchStats, stayWrapup } from '../fake-server/match.mjs';
 import { escortState, eventMarks } from '../fake-server/events.mjs';
-import { answerLeave, arenaSuite, enterArena, toTavern } from './arenaPage.mjs';
+import { MSGS, WAIT, answerLeave, arenaSuite, enterArena, toTavern } from './arenaPage.mjs';
 import { checkScreen, formatFindings } from '../support/screenChecks.mjs';
-
-const WAIT = { timeout: 30000 };
-const MSGS = { timeoutMs: 30000 };
 
 let wrapups;
 const art = { hidden: [] };

@@ -10,9 +10,7 @@ import { ARENA_PLAYER_ID, SPAWN } from '../fake-server/arena.mjs';
 import { vitals } from '../fake-server/hud.mjs';
 import { epicState, escortState } from '../fake-server/events.mjs';
 import { objectiveArenaHandlers, orbState } from '../fake-server/objectives.mjs';
-import { arenaSuite, framesPass } from './arenaPage.mjs';
-
-const WAIT = { timeout: 30000 };
+import { WAIT, arenaSuite, framesPass } from './arenaPage.mjs';
 
 const arena = arenaSuite({
   handlers: ({ tavern }, options = {}) => objectiveArenaHandlers({ tavern, ...options }),

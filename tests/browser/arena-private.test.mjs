@@ -7,9 +7,8 @@ import assert from 'node:assert/strict';
 import { arenaHandlers } from '../fake-server/arena.mjs';
 import { tavernState } from '../fake-server/tavern.mjs';
 import { privateListing, privateMatch, privateMatchHandlers, privateMatchState, pushPrivate } from '../fake-server/privateMatch.mjs';
-import { arenaSuite, enterArena, toTavern } from './arenaPage.mjs';
+import { WAIT, arenaSuite, enterArena, toTavern } from './arenaPage.mjs';
 
-const WAIT = { timeout: 30000 };
 const nowS = () => Math.floor(Date.now() / 1000);
 
 let pm;

@@ -8,9 +8,7 @@ import {
   OTHER_ID, OTHER_NAME, OTHER_PATH, clientConfigRoute, guildTags, joinArena, leaveArena, offPath, outsideHull, titles, walkPath,
 } from '../fake-server/remotes.mjs';
 import { escortState } from '../fake-server/events.mjs';
-import { arenaSuite, framesPass, presentedPass } from './arenaPage.mjs';
-
-const WAIT = { timeout: 30000 };
+import { WAIT, arenaSuite, framesPass, presentedPass } from './arenaPage.mjs';
 
 const config = { answer: clientConfigRoute()['GET /api/client-config'] };
 const arena = arenaSuite({ routes: { 'GET /api/client-config': () => config.answer } });
@@ -53,9 +51,16 @@ async function followed(page, end) {
   await page.waitForFunction((end) => {
     const last = window.otherSeen.slice(-5);
     return last.length === 5 && last.every((p) => Math.hypot(p.x - end.x, p.y - end.y) < 0.5);
-  }, end, { timeout: 0 });
+  }, end, WAIT).catch(async (error) => {
+    const { drawn, stats } = await page.evaluate(() => ({ drawn: window.otherSeen.slice(-3), stats: window.vqGame.remoteMotion.stats() }));
+    assert.fail(`the body never stood at the path's end ${JSON.stringify(end)} (${error.message}); last drawn ${JSON.stringify(drawn)}, motion ${JSON.stringify(stats)}`);
+  });
   return page.evaluate(() => window.otherSeen.slice());
 }
+
+// Walks along the path and back again before the test gives up on seeing a
+// frame inside the first leg.
+const WALKS = 8;
 
 const cases = [
   ['interpolated', true],
@@ -74,16 +79,16 @@ for (const [name, interp] of cases) {
     // loaded machine) sees the mage walk back along the path, and out again,
     // on the same server clock, until it has drawn the body there.
     const inFirstLeg = (p) => Math.abs(p.y - 380) < 1 && p.x > 104 && p.x < 252;
-    let seen;
+    let seen = [];
     let zero;
-    for (let back = false; ; back = !back) {
+    for (let walks = 0, back = false; !seen.some(inFirstLeg); walks += 1, back = !back) {
+      assert.ok(walks < WALKS, `no frame drew the body inside the first leg in ${WALKS} walks (${seen.length} frames drawn)`);
       const path = back ? [...OTHER_PATH].reverse() : OTHER_PATH;
       const walk = walkPath(session, { path, zero });
       t.after(() => walk.stop());
       zero = walk.zero;
       seen = await followed(page, path.at(-1));
       await walk.done;
-      if (seen.some(inFirstLeg)) break;
     }
     assert.ok(offPath(OTHER_PATH, seen[0]) < 2, `first drawn on the path: ${JSON.stringify(seen[0])}`);
     // Between two reports 8 units apart the body runs on past the newest by
@@ -108,6 +113,26 @@ for (const [name, interp] of cases) {
     assert.equal((await page.evaluate(() => window.vqGame.remoteMotion.stats())).bodies, 0);
   });
 }
+
+// The report of the stop comes two seconds after its time, as after a
+// stalled network or page: it fits no clock, but it is the newest word of
+// where the mage went, and the body stands there.
+test('the other mage\'s stop reported two seconds late still stands its body where it stopped', async (t) => {
+  const page = await playing(t);
+  await page.waitForFunction(() => window.vqGame.remoteMotion.enabled, null, WAIT);
+  const session = arena.game.session;
+  await follow(page, OTHER_ID);
+  joinArena(session, { name: OTHER_NAME });
+  // The first leg: its last report on the move is 6 units short of its end.
+  const path = OTHER_PATH.slice(0, 2);
+  const walk = walkPath(session, { path, lastLateMs: 2000 });
+  t.after(() => walk.stop());
+  await walk.done;
+  await followed(page, path.at(-1));
+  const stats = await page.evaluate(() => window.vqGame.remoteMotion.stats());
+  assert.ok(stats.misfits >= 1, `the stop came as a misfit: ${JSON.stringify(stats)}`);
+  assert.equal(stats.bodies, 1);
+});
 
 test('a developer\'s plate reads its guild tag with the line "Dev" under it', async (t) => {
   const page = await playing(t);

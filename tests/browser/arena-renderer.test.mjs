@@ -4,11 +4,10 @@
 // context is lost, with the log lines and the renderer reports to the server.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { arenaSuite, enterArena, framesPass, presentedPass, toTavern } from './arenaPage.mjs';
+import { WAIT, arenaSuite, enterArena, framesPass, presentedPass, toTavern } from './arenaPage.mjs';
 
 const CODES = ['auto', 'chosen', 'software', 'no-webgl2', 'failed', 'lost', 'server', 'url'];
 const suite = arenaSuite({ routes: { 'GET /api/client-config': { json: { gpuDefault: 'everyone' } } } });
-const WAIT = { timeout: 30000 };
 
 async function playing(t, { choice, query = '' } = {}) {
   const page = await suite.openPage(t, { init: choice ? `localStorage.setItem('mw.render', ${JSON.stringify(choice)})` : undefined });

@@ -3,10 +3,9 @@
 // (F1), against the fake game server.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { arenaSuite, enterArena, toTavern } from './arenaPage.mjs';
+import { WAIT, arenaSuite, enterArena, toTavern } from './arenaPage.mjs';
 import { matchStats } from '../fake-server/match.mjs';
 
-const WAIT = { timeout: 30000 };
 const arena = arenaSuite();
 
 test('the plain Sanctum and the tavern carry the Config menu, the tavern with its own rows', async (t) => {

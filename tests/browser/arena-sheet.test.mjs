@@ -4,14 +4,12 @@
 // send the seen mark or turn tips off on the server.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { arenaSuite } from './arenaPage.mjs';
+import { MSGS, WAIT, arenaSuite } from './arenaPage.mjs';
 import { arenaHandlers } from '../fake-server/arena.mjs';
 import { fullRecord, spellKeys } from '../fake-server/spellbook.mjs';
 import { characterSlots } from '../fake-server/scripts.mjs';
 import { answerDialog } from './harness.mjs';
 
-const WAIT = { timeout: 30000 };
-const MESSAGES = { timeoutMs: 30000 };
 // Mira at level 5: the novice tips are still hers, and both of her class's
 // ultimates are unlocked. A test may add handlers with `arena.serve(extra)`.
 const MIRA = { name: 'Mira', class: 2, level: 5, statPoints: 3, lists: [1, 2], listLevels: [3, 3], ultimate: 0 };
@@ -46,7 +44,7 @@ test('a fresh account gets the "welcome" card; "Got it" closes it and the server
   arena.game.session.send(freshTips);
   await page.waitForSelector('.tip-card[data-tip="welcome"]', WAIT);
   assert.equal(await page.textContent('.tip-card .tip-title'), 'The goal');
-  const seen = await arena.game.session.next((m) => m.type === 'tipAction' && m.action === 1, { seen: true, ...MESSAGES });
+  const seen = await arena.game.session.next((m) => m.type === 'tipAction' && m.action === 1, { seen: true, ...MSGS });
   assert.deepEqual(seen.ids.map((i) => i.id), ['welcome']);
   assert.ok((await page.textContent('#chat-lines')).includes('Tip: '), 'the tip is logged');
   await page.click('.tip-card .tip-got-it');
@@ -58,7 +56,7 @@ test('"No more tips" turns them off on the server', async (t) => {
   arena.game.session.send(freshTips);
   await page.waitForSelector('.tip-card[data-tip="welcome"]', WAIT);
   await page.click('.tip-card .tip-no-more');
-  const off = await arena.game.session.next((m) => m.type === 'tipAction' && m.action === 2, { seen: true, ...MESSAGES });
+  const off = await arena.game.session.next((m) => m.type === 'tipAction' && m.action === 2, { seen: true, ...MSGS });
   assert.equal(off.action, 2);
   await page.waitForSelector('.tip-card', { state: 'detached', ...WAIT });
 });
@@ -88,7 +86,7 @@ test('choosing another ultimate in the sheet locks the row until the answer, the
   // While the server has not answered, the row is locked and says why.
   await page.waitForSelector('.character-sheet .ult-swap[data-ult="8"]:disabled', WAIT);
   assert.equal(await page.textContent('.character-sheet .ult-row p'), 'Saving your ultimate choice...');
-  await arena.game.session.next((m) => m.type === 'ultimateChoice', { seen: true, ...MESSAGES });
+  await arena.game.session.next((m) => m.type === 'ultimateChoice', { seen: true, ...MSGS });
   assert.deepEqual(sent.map((m) => m.choice), [1]);
   held();
   await page.waitForSelector('.character-sheet .ult-swap.on[data-ult="8"]', WAIT);

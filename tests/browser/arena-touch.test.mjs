@@ -3,11 +3,9 @@
 // the address flag, and "/hud" with private-message banners around it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { arenaSuite, enterArena, framesPass, toTavern } from './arenaPage.mjs';
+import { MSGS, WAIT, arenaSuite, enterArena, framesPass, toTavern } from './arenaPage.mjs';
 import { HUD_PANELS, hudFindingsInPage } from '../support/screenChecks.mjs';
 
-const WAIT = { timeout: 30000 };
-const MOVES = { timeoutMs: 30000 };
 const arena = arenaSuite();
 const touchOn = () => localStorage.setItem('vq.touch', 'on');
 
@@ -35,7 +33,7 @@ test('the stick walks the body, and a key held on the keyboard stays held when t
   await touch.down(150, 400);
   await touch.move(150, 360);
   await page.waitForFunction(() => window.vqGame.touch.includes('KeyW'), null, WAIT);
-  await arena.game.session.atLeast((m) => m.type === 'moveState' && m.speed > 0, 2, MOVES);
+  await arena.game.session.atLeast((m) => m.type === 'moveState' && m.speed > 0, 2, MSGS);
   await touch.up();
   await page.waitForFunction(() => window.vqGame.touch.length === 0, null, WAIT);
   assert.deepEqual(await page.evaluate(() => window.vqGame.keys), ['KeyW']);

@@ -11,10 +11,8 @@ import { writeFileSync } from 'node:fs';
 import { scriptedMatchSuite } from './gamePage.mjs';
 import { soundOff } from './harness.mjs';
 import { FOE_ID, FOE_NAME, HIT_DEALT, HIT_TAKEN, MATCH_SECONDS, MAX_HP } from '../fake-server/scriptedMatch.mjs';
-import { enterArena, toTavern } from './arenaPage.mjs';
+import { MSGS, WAIT, enterArena, recordToasts, toTavern } from './arenaPage.mjs';
 
-const WAIT = { timeout: 30000 };
-const MSGS = { timeoutMs: 30000 };
 const CASTS = ['castProjectile', 'castBolt'];
 
 const suite = scriptedMatchSuite();
@@ -170,9 +168,10 @@ test('a whole match: enter, walk, cast, be hit, die, rise in Elysium, results, b
   assert.ok(ghost.top > middle, `the ghost view's top ${ghost.top}, the view's middle ${middle}`);
 
   // E calls on the shrine: risen into Elysium.
+  await recordToasts(page);
   await page.keyboard.press('KeyE');
   await suite.game.session.atLeast('tappedAtShrine', 1, MSGS);
-  await page.waitForSelector('.vq-toast:text-is("You tap the power of Cinder Vow and resurrect!")', WAIT);
+  await page.waitForFunction(() => window.toastSeen.some((s) => s.endsWith('|You tap the power of Cinder Vow and resurrect!')), null, WAIT);
   await page.waitForSelector('.elysium-view:not(.hidden)', WAIT);
   assert.match(await page.locator('.elysium-view').innerText(), /In Elysium/);
   await page.waitForSelector('.ghost-view', { state: 'hidden', ...WAIT });

@@ -5,11 +5,11 @@
 // And the whole set-up of a suite that plays in the arena.
 import { beforeEach } from 'node:test';
 import { availableParallelism } from 'node:os';
-import { gameSuite, toTavern } from './gamePage.mjs';
+import assert from 'node:assert/strict';
+import { MSGS, WAIT, gameSuite, toTavern } from './gamePage.mjs';
 import { arenaHandlers, arenaSite } from '../fake-server/arena.mjs';
 import { tavernArena, tavernHandlers, tavernState } from '../fake-server/tavern.mjs';
 
-const WAIT = { timeout: 30000 };
 
 // The strip workers an arena page draws through unless its test stores its
 // own count: two, or none (the stored "1") where the run has two processors
@@ -18,13 +18,21 @@ const WAIT = { timeout: 30000 };
 const SHARED_MACHINE_THREADS = availableParallelism() <= 2 ? '1' : '2';
 const SHARED_MACHINE_POOL = `if (localStorage.getItem('vq.view.threads') === null) localStorage.setItem('vq.view.threads', '${SHARED_MACHINE_THREADS}');`;
 
-export { toTavern };
+export { MSGS, WAIT, toTavern };
 
 export async function enterArena(page, arenaId = 5) {
   await page.click(`.panel.arena[data-arena="${arenaId}"]`);
   await page.click('button.enter-arena');
-  await page.waitForFunction(() => window.vqGame?.presented > 0 && document.body.classList.contains('playing'), null, WAIT);
-  await page.waitForSelector('.arena-loading', { state: 'detached', ...WAIT });
+  const where = () => page.evaluate(() => JSON.stringify({
+    loading: document.querySelector('.arena-loading')?.className ?? 'gone',
+    line: document.querySelector('.arena-loading .al-line')?.textContent,
+    playing: document.body.classList.contains('playing'),
+    presented: window.vqGame?.presented,
+  }));
+  await page.waitForFunction(() => window.vqGame?.presented > 0 && document.body.classList.contains('playing'), null, WAIT)
+    .catch(async (error) => assert.fail(`the arena's first frame: ${error.message}; the page: ${await where()}`));
+  await page.waitForSelector('.arena-loading', { state: 'detached', ...WAIT })
+    .catch(async (error) => assert.fail(`the loading panel gone: ${error.message}; the page: ${await where()}`));
 }
 
 // Answers the page's own "Leave the arena?" dialog (plain or painted) that
@@ -35,6 +43,19 @@ export async function answerLeave(page, leave = true) {
   await dialog.waitFor({ state: 'visible', ...WAIT });
   await dialog.locator(leave ? '.mw-plain-dialog-primary, .mw-dialog-primary' : '.mw-plain-dialog-cancel, .mw-dialog-cancel').click();
   await dialog.waitFor({ state: 'detached', ...WAIT });
+}
+
+// Keeps every toast the page shows, however briefly, in `window.toastSeen`
+// as "<class>|<text>": a toast goes after a few seconds, and a starved page
+// may show and drop it between two looks of a wait.
+export function recordToasts(page) {
+  return page.evaluate(() => {
+    window.toastSeen = [];
+    const box = document.querySelector('.toasts');
+    new MutationObserver((changes) => {
+      for (const c of changes) for (const n of c.addedNodes) window.toastSeen.push(`${n.className}|${n.textContent}`);
+    }).observe(box, { childList: true });
+  });
 }
 
 // Resolves once the page has drawn `count` more animation frames.

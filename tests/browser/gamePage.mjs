@@ -7,13 +7,13 @@
 // character's tavern.
 import { after } from 'node:test';
 import assert from 'node:assert/strict';
-import { answerDialog, gameSuite as hostedSuite, refuseNativeDialogs, soundOff } from './harness.mjs';
+import { MSGS, WAIT, answerDialog, gameSuite as hostedSuite, refuseNativeDialogs, soundOff } from './harness.mjs';
 import { startFakeServer } from '../fake-server/server.mjs';
 import { startScriptedMatchServer } from '../fake-server/scriptedMatchServer.mjs';
 import { acceptSignIn, accountRoutes, audioRoutes, characterSlots, characterStore, ticketSignIn } from '../fake-server/scripts.mjs';
 import { spellbookServer, statRulesMessage } from '../fake-server/spellbook.mjs';
 
-const WAIT = { timeout: 30000 };
+export { MSGS, WAIT };
 
 // The settings of an mw-test-origin whose own sign-in opens its page with a
 // fetch, as a system browser would, and writes no file of what it opened.
@@ -40,6 +40,7 @@ export async function openPage(browser, t, {
 } = {}) {
   const context = await browser.newContext({ ...(viewport ? { viewport } : {}), ...contextOptions });
   t.after(() => context.close());
+  context.setDefaultTimeout(WAIT.timeout);
   if (permissions.length) await context.grantPermissions(permissions, { origin: origin.url });
   const page = await context.newPage();
   const problems = [];
@@ -165,15 +166,28 @@ export async function pressDuringNews(page, selector, session, message) {
 
 export async function toSanctum(page, url, { painted = true, ready } = {}) {
   await signIn(page, url);
-  await page.waitForSelector(ready ?? (painted ? '.mw-sanctum[data-place="study"]' : '.mw-sanctum-plain[data-place="study"]'), WAIT);
+  await shown(page, ready ?? (painted ? '.mw-sanctum[data-place="study"]' : '.mw-sanctum-plain[data-place="study"]'));
+}
+
+// Waits for `selector` to show; a wait that runs out names the page's places
+// and what its status lines say: a starved page and one stuck on an error
+// read alike in a bare time-out.
+async function shown(page, selector) {
+  await page.waitForSelector(selector, WAIT).catch(async (error) => assert.fail(`${error.message}\nthe page shows instead: ${await page.evaluate(() => {
+    const places = [...document.querySelectorAll('[data-place]')].map((el) => `${el.className} (${el.dataset.place})`);
+    const said = [...document.querySelectorAll('[role="status"], [role="alert"]')].map((el) => el.textContent.trim()).filter(Boolean);
+    return JSON.stringify({ places, said });
+  })}`));
 }
 
 // Signs in and plays the character of `slot`; `ready`: the selector that
 // shows the tavern is up (the plain page's cards unless given).
 export async function toTavern(page, url, { slot = 2, ready = '.panel.arena[data-arena]' } = {}) {
   await signIn(page, url);
-  await page.click(`[data-place="study"] [data-slot="${slot}"] button.mw-card-play`);
-  await page.waitForSelector(ready, WAIT);
+  const play = `[data-place="study"] [data-slot="${slot}"] button.mw-card-play`;
+  await shown(page, play);
+  await page.click(play);
+  await shown(page, ready);
 }
 
 // Resolves with an image's source once it differs from `old` and starts

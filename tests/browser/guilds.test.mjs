@@ -5,14 +5,12 @@
 // the tavern opens shows its card, whose Accept joins.
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { countNews, gameSuite, pressDuringNews } from './gamePage.mjs';
+import { MSGS, countNews, gameSuite, pressDuringNews } from './gamePage.mjs';
 import { answerDialog } from './harness.mjs';
 import { mwArtRoutes } from '../fake-server/art.mjs';
 import { tavernArena, tavernHandlers, tavernState } from '../fake-server/tavern.mjs';
 import { guildInvite, guildMember, guildWorld, topGuild, tourneyWorld } from '../fake-server/guilds.mjs';
 import { banner, bannersMessage } from '../fake-server/privateMatch.mjs';
-
-const MSGS = { timeoutMs: 30000 };
 
 let guilds;
 let tourney;

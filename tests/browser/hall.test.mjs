@@ -7,7 +7,7 @@
 // Sanctum's top bar opens the leaderboard panel.
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { gameSuite } from './gamePage.mjs';
+import { WAIT, gameSuite } from './gamePage.mjs';
 import { mwArtRoutes } from '../fake-server/art.mjs';
 import { acceptSignIn, statsRow, worlds } from '../fake-server/scripts.mjs';
 import { calendarAnswer, hallAnswer, hallRoutes, hallState } from '../fake-server/hall.mjs';
@@ -195,14 +195,14 @@ test('the leaderboard panel from the tavern: requests by class and sort, a late 
   await page.click('.leaderboard-btn');
   await page.waitForSelector('.leaderboard .lb-table');
   await page.click('.lb-tab[data-tab="kills"]');
-  await suite.game.session.next((m) => m.type === 'requestLeaderboard' && m.sort === 1, { seen: true, timeoutMs: 30000 });
+  await suite.game.session.next((m) => m.type === 'requestLeaderboard' && m.sort === 1, { seen: true, timeoutMs: WAIT.timeout });
   await page.click('.lb-tab[data-tab="level"]');
   await page.waitForFunction(() => document.querySelectorAll('.lb-table tbody tr').length === 2);
   held.shift()();
-  await suite.game.session.next((m) => m.type === 'requestLeaderboard' && m.sort === 0 && m.classId === 0, { seen: true, timeoutMs: 30000 });
+  await suite.game.session.next((m) => m.type === 'requestLeaderboard' && m.sort === 0 && m.classId === 0, { seen: true, timeoutMs: WAIT.timeout });
   // One more round trip: the late answer has surely arrived by the time this one has.
   await page.click('.lb-class[data-cls="6"]');
-  await suite.game.session.next((m) => m.type === 'requestLeaderboard' && m.classId === 6, { seen: true, timeoutMs: 30000 });
+  await suite.game.session.next((m) => m.type === 'requestLeaderboard' && m.classId === 6, { seen: true, timeoutMs: WAIT.timeout });
   await page.waitForFunction(() => document.querySelector('.lb-status')?.textContent.startsWith('Level · Druid'));
   assert.deepEqual(await page.$$eval('.lb-table tbody tr td:nth-child(2)', (tds) => tds.map((td) => td.textContent)), ['Mira (yours)', 'Bo']);
   assert.deepEqual(await page.$$eval('.lb-table tbody tr:first-child td', (tds) => [tds[2].textContent, tds[7].textContent, tds[11].textContent]), ['Bard', '7.00*', '50%']);
@@ -213,7 +213,7 @@ test('the plain Sanctum\'s top bar opens the leaderboard panel, asking the game 
   suite.game.handle('requestLeaderboard', (m, session) => session.send({ ...leaderboardRows(m.sort), classId: m.classId }));
   const page = await signedIn(t, 'modern');
   await page.click('.mw-sanctum-plain .leaderboard-btn');
-  await suite.game.session.next((m) => m.type === 'requestLeaderboard', { seen: true, timeoutMs: 30000 });
+  await suite.game.session.next((m) => m.type === 'requestLeaderboard', { seen: true, timeoutMs: WAIT.timeout });
   await page.waitForFunction(() => document.querySelectorAll('.leaderboard .lb-table tbody tr').length === 2);
   assert.deepEqual(await page.$$eval('.lb-table tbody tr td:nth-child(2)', (tds) => tds.map((td) => td.textContent)), ['Mira (yours)', 'Bo']);
   await page.keyboard.press('Escape');

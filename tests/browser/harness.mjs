@@ -9,10 +9,16 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { shiftedClockEnv } from '../support/shiftedClock.mjs';
+import { waitLimit } from '../support/waitLimit.mjs';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
 const requireFromWeb = createRequire(join(root, 'web', 'package.json'));
 const { chromium } = requireFromWeb('playwright-core');
+
+// How long a step waits on a page (`WAIT`) or on the fake server hearing
+// from it (`MSGS`) before the test fails.
+export const WAIT = Object.freeze({ timeout: waitLimit(30000) });
+export const MSGS = Object.freeze({ timeoutMs: WAIT.timeout });
 
 export function chromiumPath() {
   return execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
@@ -82,7 +88,7 @@ export function dialogQuestion(page) {
 // answers it: true, or a dialog without a cancel button, presses its primary
 // button, false cancel. `heard` (optional) is given the question before the
 // answer. Resolves with the question once the dialog is gone.
-export async function answerDialog(page, yes, { timeout = 30000, heard = () => {} } = {}) {
+export async function answerDialog(page, yes, { timeout = WAIT.timeout, heard = () => {} } = {}) {
   const dialog = page.locator(PAGE_DIALOG);
   await dialog.waitFor({ timeout });
   const question = await dialogQuestion(page);
@@ -119,10 +125,11 @@ export async function startOrigin(env = {}) {
     // A guard, not a wait: on a busy machine the start alone has taken over
     // 15 s. One that gives up ends the origin, which would hold the suite's
     // process open until its time-out.
+    const limit = waitLimit(60000);
     const timer = setTimeout(() => {
       child.kill('SIGKILL');
-      reject(new Error(`mw-test-origin did not start within 60 s: ${err}`));
-    }, 60000);
+      reject(new Error(`mw-test-origin did not start within ${limit / 1000} s: ${err}`));
+    }, limit);
     child.stdout.on('data', (d) => {
       out += d;
       const m = out.match(/listening on http:\/\/127\.0\.0\.1:(\d+)/);

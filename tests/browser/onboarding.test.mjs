@@ -6,13 +6,11 @@
 // link, How to play, What's new and the community foot.
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { gameSuite, toSignInForm } from './gamePage.mjs';
+import { MSGS, WAIT, gameSuite, toSignInForm } from './gamePage.mjs';
 import { mwArtRoutes } from '../fake-server/art.mjs';
 import { acceptSignIn, worlds } from '../fake-server/scripts.mjs';
 import { checkScreen, formatFindings } from '../support/screenChecks.mjs';
 
-const WAIT = { timeout: 30000 };
-const MESSAGES = { timeoutMs: 30000 };
 const suite = gameSuite({ routes: () => mwArtRoutes({ art: true, hidden: [] }) });
 
 // A new player: no characters, and the server's first tips record for the
@@ -28,7 +26,7 @@ const allowGuide = () => localStorage.setItem('vq.onboard.test', '1');
 async function marksSent(count) {
   const { session } = suite.game;
   const seen = () => session.received.filter((m) => m.type === 'tipAction' && m.action === 1).flatMap((m) => m.ids.map((i) => i.id));
-  while (seen().length < count) await session.next((m) => m.type === 'tipAction', MESSAGES);
+  while (seen().length < count) await session.next((m) => m.type === 'tipAction', MSGS);
   return seen();
 }
 

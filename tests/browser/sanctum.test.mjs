@@ -3,7 +3,7 @@
 // serves the painted screens' art (or, switched off, none: the plain forms).
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { gameSuite, nextImageSource } from './gamePage.mjs';
+import { WAIT, gameSuite, nextImageSource } from './gamePage.mjs';
 import { artRoutes, mwArtRoutes } from '../fake-server/art.mjs';
 import { bodyPackSite } from '../web/engine/src/fixtures/artPacks.js';
 import { acceptSignIn, statsRow, worlds } from '../fake-server/scripts.mjs';
@@ -192,7 +192,7 @@ test('the painted delete question: the name in another case with blanks confirms
   // The alcoves are drawn again from the new list, which may come after the
   // answer's status line.
   const names = () => page.$$eval('.mw-alcove-name', (els) => els.map((e) => e.textContent));
-  await page.waitForFunction(() => [...document.querySelectorAll('.mw-alcove-name')].every((e) => e.textContent === 'Empty'), null, { timeout: 30000 })
+  await page.waitForFunction(() => [...document.querySelectorAll('.mw-alcove-name')].every((e) => e.textContent === 'Empty'), null, WAIT)
     .catch(async (e) => { throw new Error(`${e.message}; the alcoves read ${JSON.stringify(await names())}`); });
   assert.deepEqual(await names(), ['Empty', 'Empty', 'Empty', 'Empty']);
 });

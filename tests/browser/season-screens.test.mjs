@@ -4,7 +4,7 @@
 // that art missing the quests panel's title list stands in.
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { gameSuite, sanctumWithLateFigures } from './gamePage.mjs';
+import { WAIT, gameSuite, sanctumWithLateFigures } from './gamePage.mjs';
 import { mwArtRoutes } from '../fake-server/art.mjs';
 import { acceptSignIn, statsRow, worlds } from '../fake-server/scripts.mjs';
 import { progressStore, questsState } from '../fake-server/progress.mjs';
@@ -157,7 +157,7 @@ test('Ranks & rewards: the page of the account\'s rank, paging by keys and filte
   // The chooser asks for a fresh state as it opens; once that is answered,
   // Ranks & rewards alone hears of a few more points, which tell when its
   // own fresh state (back to the default page) is in.
-  const chooserAsked = suite.game.session.next((m) => m.type === 'questAction' && m.action === 0, { timeoutMs: 30000 });
+  const chooserAsked = suite.game.session.next((m) => m.type === 'questAction' && m.action === 0, { timeoutMs: WAIT.timeout });
   await page.click('.mw-sanctum-title');
   await page.waitForSelector('.mw-titles-overlay .mw-titles-row');
   await chooserAsked;

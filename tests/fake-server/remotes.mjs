@@ -100,8 +100,11 @@ const pathLength = (path) => path.slice(1).reduce((sum, b, i) => sum + Math.hypo
 // `done` resolves after that report; `stop` ends the walk early. The
 // server's clock reads 1000 ms at `zero` (by default when the walk starts):
 // a walk that follows another passes the first's `zero` to go on on its
-// clock.
-export function walkPath(session, { id = OTHER_ID, path = OTHER_PATH, speed = 120, everyMs = 66, z = 0, clock = () => performance.now(), zero } = {}) {
+// clock. `lastLateMs` holds the last report back that long after its time
+// (a stalled network), stamped with its own time.
+export function walkPath(session, {
+  id = OTHER_ID, path = OTHER_PATH, speed = 120, everyMs = 66, z = 0, clock = () => performance.now(), zero, lastLateMs = 0,
+} = {}) {
   const started = clock();
   const offset = zero === undefined ? 0 : started - zero;
   const total = pathLength(path);
@@ -130,7 +133,7 @@ export function walkPath(session, { id = OTHER_ID, path = OTHER_PATH, speed = 12
   const step = () => {
     const elapsed = clock() - started;
     for (; next * everyMs <= elapsed && next * everyMs < endMs; next++) report(next * everyMs, true);
-    if (elapsed >= endMs) {
+    if (elapsed >= endMs + lastLateMs) {
       report(endMs, false);
       finish(sent);
       return;

@@ -8,6 +8,7 @@ import { fileURLToPath } from 'node:url';
 import { join } from 'node:path';
 import { ClientFrameDecoder } from '../../web/src/app/protocol/frames.js';
 import { decodeClientMessage, serverMessageFrame } from '../../web/src/app/protocol/messages.js';
+import { waitLimit } from '../support/waitLimit.mjs';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
 const requireFromWeb = createRequire(join(root, 'web', 'package.json'));
@@ -19,7 +20,7 @@ const SEQUENCE_LIMIT = 10000;
 // How long a wait for a client message or socket lasts before it fails. It
 // bounds a wait on an event, so it only matters when the event never comes:
 // long enough for a page in a software-drawn browser on a busy machine.
-const WAIT_MS = 30000;
+const WAIT_MS = waitLimit(30000);
 
 // One client socket as the server sees it.
 export class FakeSession {

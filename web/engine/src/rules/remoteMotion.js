@@ -263,24 +263,36 @@ export class RemoteMotion {
     }
     // The server time nearest to where the clock says it should be.
     let t = ms + PERIOD * Math.round((now - this.offsetTarget - ms) / PERIOD);
-    if (Math.abs(now - t - this.offsetTarget) > MISFIT_MS) {
+    const lateness = now - t - this.offsetTarget;
+    // A snapshot that fits no clock tells nothing of the clock. One that came
+    // late (the page or the network stalled) and is newer than all its body's
+    // others still tells where the body went: play-out is past it, so it
+    // shows as the place the body settles on. A body that stopped during the
+    // stall stands where it stopped, not where the last timely report left it.
+    let lateFit = false;
+    if (Math.abs(lateness) > MISFIT_MS) {
       this.misfits += 1;
       if (!held) {
         if (this.badRun === 0) this.badSince = now;
         this.badRun += 1;
       }
-      if (held || this.badRun < RESET_RUN || now - this.badSince < RESET_SPAN_MS) return this.tracks.has(id);
-      // The clock is wrong (the server restarted, the page slept): start over.
-      this.resets += 1;
-      this.tracks.clear();
-      this.late.length = 0;
-      this.#lateNow = undefined;
-      this.jitter = 0;
-      this.lateMid = 0;
-      this.#startClock(now - ms, now);
-      t = ms;
+      if (held || this.badRun < RESET_RUN || now - this.badSince < RESET_SPAN_MS) {
+        const track = this.tracks.get(id);
+        if (!(lateness > 0) || !track || !(t > track.snaps[track.snaps.length - 1].t)) return track !== undefined;
+        lateFit = true;
+      } else {
+        // The clock is wrong (the server restarted, the page slept): start over.
+        this.resets += 1;
+        this.tracks.clear();
+        this.late.length = 0;
+        this.#lateNow = undefined;
+        this.jitter = 0;
+        this.lateMid = 0;
+        this.#startClock(now - ms, now);
+        t = ms;
+      }
     }
-    if (!held) {
+    if (!held && !lateFit) {
       this.badRun = 0;
       this.#recordOffset(now - t, now);
       this.#recordLateness(Math.max(0, now - t - this.offsetTarget), now);

@@ -691,10 +691,14 @@ export class ArenaController {
     this.autoScale.setFloor(autoFloor(width, height));
     const size = viewSize(readScaleMode(), width, height, this.autoScale.scale);
     this.columnView = { fov: fovForAspect(size.width, size.height), bufferSize: { width: size.width, height: size.height } };
-    this.view?.classList.add('transposed');
+    // Written only when they change: the automatic scale fits the view again
+    // on each step, and a canvas given its own size anew is cleared.
+    if (this.view && !this.view.classList.contains('transposed')) this.view.classList.add('transposed');
     const k = Math.min(2, Number(globalThis.devicePixelRatio) || 1);
-    this.names.width = Math.round(width * k);
-    this.names.height = Math.round(height * k);
+    const namesWidth = Math.round(width * k);
+    const namesHeight = Math.round(height * k);
+    if (this.names.width !== namesWidth) this.names.width = namesWidth;
+    if (this.names.height !== namesHeight) this.names.height = namesHeight;
     this.nameScale = k;
     this.rendererChoice.fitGpu(width, height, k);
   }

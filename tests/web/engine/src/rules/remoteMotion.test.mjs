@@ -287,6 +287,31 @@ describe('the clock', () => {
     });
   }
 
+  // A body walking along x reports every 66 ms until it stops at 1980; one
+  // report arrives 2 s late (the page or the network stalled). The clock
+  // takes nothing from it; the body settles where its newest report put it.
+  const lateCases = [
+    ['the stopping report arriving 2 s late still stands the body where it stopped', 1980, 0.1 * 1980],
+    ['a report overtaken by newer ones changes nothing when it comes 2 s late', 1914, 0.1 * 1980],
+  ];
+  for (const [name, lateT, endX] of lateCases) {
+    test(name, () => {
+      const m = enabled();
+      const last = 1980;
+      let drawn;
+      run(m, {
+        from: OFFSET, to: OFFSET + last + 3000,
+        snapAt: (t) => (t >= 0 && t <= last && t % 66 === 0 ? { x: 0.1 * t, y: 0, late: t === lateT ? 2000 : 0 } : undefined),
+        onFrame: (now) => { drawn = m.sample(1, now); },
+      });
+      assert.equal(m.misfits, 1);
+      assert.equal(m.offsetTarget, OFFSET, 'the clock is untouched');
+      assert.equal(m.jitter, 0, 'its lateness is not counted');
+      near(drawn.x, endX, 0.01, 'settled at the newest report');
+      assert.equal(m.tracks.get(1).mode, 'settle');
+    });
+  }
+
   test('the offset glides toward a lower estimate and takes a jump above 250 ms at once', () => {
     const m = enabled();
     m.push(1, 0, 0, 0, word(0), OFFSET);
