@@ -10,7 +10,6 @@ import { MSGS, WAIT, gameSuite, toTavern } from './gamePage.mjs';
 import { arenaHandlers, arenaSite } from '../fake-server/arena.mjs';
 import { tavernArena, tavernHandlers, tavernState } from '../fake-server/tavern.mjs';
 
-
 // The strip workers an arena page draws through unless its test stores its
 // own count: two, or none (the stored "1") where the run has two processors
 // or fewer, as the page itself picks on such a machine. The browser reports
