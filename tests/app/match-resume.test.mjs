@@ -56,7 +56,7 @@ async function inArena(t) {
   await enterSanctum(app, game);
   await toTavern(app);
   await enterArena(app);
-  await app.until('the foe placed', (id) => window.vqGame.shown?.get?.(id) !== undefined, { args: [FOE_ID] });
+  await app.until('the foe placed', (id) => window.vqGame.shown.get(id) !== undefined, { args: [FOE_ID] });
   // The HUD's health bar: the arena's own, steady while the view moves.
   const health = await screen.box('.bar.hp');
   await untilScreen(screen, health, 'the arena\'s health bar on the screen', showsHealth);

@@ -51,7 +51,7 @@ test('a whole match in the app: Discord sign-in, Sanctum, tavern, walk, cast, be
   await signInWithDiscord(app, game);
   await toTavern(app);
   await enterArena(app);
-  await app.until('the foe placed', (id) => window.vqGame.shown?.get?.(id) !== undefined && window.vqGame.vitals?.hp > 0, { args: [FOE_ID] });
+  await app.until('the foe placed', (id) => window.vqGame.shown.get(id) !== undefined && window.vqGame.vitals?.hp > 0, { args: [FOE_ID] });
 
   // Holding W walks: the reports' position changes; the body then rests.
   const first = await walk('w');

@@ -34,7 +34,7 @@ async function playing(t, options) {
   const page = await arena.playing(t, options);
   // The other mage stands ahead, and the page has it placed.
   await walkPath(arena.game.session, { id: OTHER_ID, path: [AHEAD] }).done;
-  await page.waitForFunction((id) => window.vqGame.shown?.get?.(id) !== undefined, OTHER_ID, WAIT);
+  await page.waitForFunction((id) => window.vqGame.shown.get(id) !== undefined, OTHER_ID, WAIT);
   await page.waitForFunction(() => window.vqGame.vitals.mana > 0, null, WAIT);
   return page;
 }

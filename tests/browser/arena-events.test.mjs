@@ -27,7 +27,7 @@ const arena = arenaSuite({
 async function playing(t) {
   const page = await arena.playing(t);
   await walkPath(arena.game.session, { id: OTHER_ID, path: [{ x: 160, y: 400 }] }).done;
-  await page.waitForFunction((id) => window.vqGame.shown?.get?.(id) !== undefined, OTHER_ID, WAIT);
+  await page.waitForFunction((id) => window.vqGame.shown.get(id) !== undefined, OTHER_ID, WAIT);
   return page;
 }
 

@@ -77,7 +77,7 @@ test('a whole match: enter, walk, cast, be hit, die, rise in Elysium, results, b
   // In through the tavern; the first frame is drawn and the foe placed.
   await toTavern(page, suite.origin.url);
   await enterArena(page);
-  await page.waitForFunction((id) => window.vqGame.shown?.get?.(id) !== undefined, FOE_ID, WAIT);
+  await page.waitForFunction((id) => window.vqGame.shown.get(id) !== undefined, FOE_ID, WAIT);
   await page.waitForFunction(() => window.vqGame.vitals?.hp > 0, null, WAIT);
   const received = () => suite.game.session.received;
 
