@@ -26,12 +26,26 @@ import {
 const HEX = /^#[0-9a-fA-F]{6}$/;
 
 // Every canvas of the map is drawn on the processor (read often, to the
-// engine). A canvas drawn through GL is a compositing layer of its own, and
-// the map's box clips it to its rounded corners: the compositor then clips
-// it to a rounded rectangle in every frame it composites, a shader that on
-// a software GL took more GL time than the rest of the HUD. Kept in memory,
-// the map is painted into its box's layer, corners and all, when it changes.
+// engine): a canvas drawn through GL would be shown as it is by the
+// compositor, and clipped there in every frame it composites.
 const context2d = (canvas) => canvas.getContext('2d', { willReadFrequently: true });
+
+// The map's canvas is a layer of its own (styles: .mm-canvas), painted again
+// only when a new picture comes, as walking and turning bring one at nearly
+// every frame. In its box's layer, each picture would paint the box again
+// with its blurred shadow, which on a software GL cost the walking frames
+// more than the rest of the HUD. The box clips nothing: a layer clipped to
+// rounded corners is clipped by the compositor in every frame, a shader that
+// on a software GL costs more still. So each picture cuts its own corners.
+function cutCorners(ctx, view) {
+  ctx.setTransform(view.ratio, 0, 0, view.ratio, 0, 0);
+  ctx.globalAlpha = 1;
+  ctx.globalCompositeOperation = 'destination-in';
+  ctx.beginPath();
+  ctx.roundRect(0, 0, view.boxWidth, view.boxHeight, DRAW.corner);
+  ctx.fill();
+  ctx.globalCompositeOperation = 'source-over';
+}
 const DEG = Math.PI / 180;
 
 function readProperty(name) {
@@ -399,6 +413,7 @@ export class Minimap {
       const ctx = context2d(target);
       if (!ctx) return false;
       this.#paint(ctx, view, scene, palette, true);
+      cutCorners(ctx, view);
       return true;
     }
     this.#base ??= globalThis.document.createElement('canvas');
@@ -418,6 +433,7 @@ export class Minimap {
     ctx.drawImage(this.#base, 0, 0);
     ctx.setTransform(view.ratio, 0, 0, view.ratio, 0, 0);
     this.#arrow(ctx, view, scene, palette);
+    cutCorners(ctx, view);
     return true;
   }
 

@@ -44,6 +44,8 @@ export const DRAW = Object.freeze({
   orbHome: 3, orbGround: 4, orbLine: 1.5, stoneMin: 5, stoneFill: 0.18, stoneLine: 0.7, meterWidth: 2, meterGap: 2,
   badgeGlyph: 7, badgeLetter: 5.5, glyphSize: 14, mateRadius: 3.5, mateOutline: 3, mateOrb: 2.5, arrowSize: 12, arrowOutline: 3,
   arrowOrbAt: 6, mateOrbAt: 5, dark: 'rgba(0,0,0,0.85)',
+  // The box's rounded corners (CSS pixels), cut out of the picture itself.
+  corner: 6,
 });
 export const REDRAW = Object.freeze({ changedMs: 50, movedMs: 150, arrowMs: 150 });
 

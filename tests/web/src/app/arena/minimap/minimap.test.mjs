@@ -27,9 +27,13 @@ beforeEach(() => {
   page.document.createElement = (tag) => {
     const el = make(tag);
     if (tag === 'canvas') {
-      const ctx = new Proxy({ copies: 0 }, {
-        get: (target, key) => (key in target ? target[key] : key === 'drawImage' ? () => { target.copies += 1; } : () => {}),
-        set: (target, key, value) => { target[key] = value; return true; },
+      // Each call and each setting, in order, in `ops`.
+      const ctx = new Proxy({ copies: 0, ops: [] }, {
+        get: (target, key) => (key in target ? target[key] : (...args) => {
+          target.ops.push([key, ...args]);
+          if (key === 'drawImage') target.copies += 1;
+        }),
+        set: (target, key, value) => { target[key] = value; target.ops.push([`${key} =`, value]); return true; },
       });
       el.getContext = (kind, options) => {
         contextsAsked.push({ kind, options });
@@ -220,6 +224,36 @@ test('the map and its kept base drawing are canvases drawn on the processor', ()
   assert.equal(map.drawStats.draws, 1);
   assert.ok(contextsAsked.length >= 2, JSON.stringify(contextsAsked));
   for (const asked of contextsAsked) assert.deepEqual(asked, { kind: '2d', options: { willReadFrequently: true } });
+});
+
+// The map's canvas is a layer of its own, which its box does not clip: each
+// picture it shows, whole or the arrow alone, north-up or turning, ends with
+// its corners cut to the box's rounded ones.
+test('every picture on the map cuts its own rounded corners last', () => {
+  let s = state();
+  const map = new Minimap({ state: () => s, touch: () => false, toast: () => {}, grid: buildArena().grid, gridId: 7 });
+  page.document.body.append(map.root);
+  map.place(0);
+  const { ops } = map.canvas.getContext('2d');
+  const { width, height } = map.rect;
+  const cut = [
+    ['globalCompositeOperation =', 'destination-in'], ['beginPath'], ['roundRect', 0, 0, width, height, 6], ['fill'],
+    ['globalCompositeOperation =', 'source-over'],
+  ];
+  const pictures = [
+    ['whole, north-up', 0, state()],
+    ['the arrow alone', 16, state({ me: { x: 640, y: 640, yaw: 0.5 } })],
+    ['whole, turning', 32, state({ me: { x: 640, y: 640, yaw: 1 } }), { rotate: true }],
+  ];
+  for (const [what, now, next, settings] of pictures) {
+    if (settings) saveMinimapSettings(settings);
+    s = next;
+    ops.length = 0;
+    map.frame(now);
+    assert.ok(ops.length > cut.length, `${what}: drawn`);
+    assert.deepEqual(ops.slice(-cut.length), cut, what);
+  }
+  assert.deepEqual([map.drawStats.draws, map.drawStats.arrows], [2, 1]);
 });
 
 test('a minimap turned off and on again draws everything on its first frame shown', () => {
