@@ -26,15 +26,14 @@ import {
 const HEX = /^#[0-9a-fA-F]{6}$/;
 
 // Every canvas of the map is drawn on the processor (read often, to the
-// engine): a canvas drawn through GL would be shown as it is by the
-// compositor, and clipped there in every frame it composites.
+// engine): its pictures are small, and the map's self-test reads them back.
 const context2d = (canvas) => canvas.getContext('2d', { willReadFrequently: true });
 
 // The map's canvas is a layer of its own (styles: .mm-canvas), painted again
 // only when a new picture comes, as walking and turning bring one at nearly
 // every frame. In its box's layer, each picture would paint the box again
-// with its blurred shadow, which on a software GL cost the walking frames
-// more than the rest of the HUD. The box clips nothing: a layer clipped to
+// with its blurred shadow, which on a software GL cost each walking frame
+// a few milliseconds of GL. The box clips nothing: a layer clipped to
 // rounded corners is clipped by the compositor in every frame, a shader that
 // on a software GL costs more still. So each picture cuts its own corners.
 function cutCorners(ctx, view) {
@@ -46,6 +45,7 @@ function cutCorners(ctx, view) {
   ctx.fill();
   ctx.globalCompositeOperation = 'source-over';
 }
+
 const DEG = Math.PI / 180;
 
 function readProperty(name) {

@@ -214,8 +214,8 @@ test('turning on the spot on a north-up map redraws only the arrow', () => {
   assert.deepEqual([map.drawStats.draws, map.drawStats.arrows], [4, 3], 'a turning map draws everything');
 });
 
-// A canvas drawn through GL would be a compositing layer of its own, which
-// the map's rounded box clips in every frame the page composites.
+// The map's pictures are small and read back by its self-test: its
+// canvases are drawn on the processor, never through GL.
 test('the map and its kept base drawing are canvases drawn on the processor', () => {
   const map = new Minimap({ state: () => state(), touch: () => false, toast: () => {}, grid: buildArena().grid, gridId: 7 });
   page.document.body.append(map.root);
