@@ -43,11 +43,13 @@ export async function walkApp(world, walks, { walk = (w, run) => run(), seen, sh
 // A style's tour is walked in two files, each within a file's time limit on
 // two processors: the menus (sign-in, Sanctum, tavern), and the arena with
 // the loading screen and the touch arena. Each is a list of sets of walks,
-// one app per set.
+// one app per set: every walk starts from an emptied page, so the touch
+// arena is walked in the same app as the others (the stored touch choice
+// turns its controls on).
 const IN_ARENA = /^(arena|loading) /;
 const PARTS = {
   menus: (style) => [tourWalks({ style }).filter((w) => !IN_ARENA.test(w.name))],
-  arena: (style) => [tourWalks({ style }).filter((w) => IN_ARENA.test(w.name)), touchWalks({ style })],
+  arena: (style) => [[...tourWalks({ style }).filter((w) => IN_ARENA.test(w.name)), ...touchWalks({ style })]],
 };
 
 // The tour of one style (`style` as the page names it, `tag` as the findings
