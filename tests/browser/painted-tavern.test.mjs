@@ -268,6 +268,9 @@ test('the list at rest is not made again by its redraw of every second: only the
 
 test('the whole tavern at rest writes nothing into its page each second but the running match\'s clock', async (t) => {
   const page = await atTavern(t, { style: 'classic' });
+  // The tab row is laid out again once, when the spell book is in and
+  // Spells is offered: the tavern is at rest after that.
+  await page.locator('.mw-tavern .mw-tv-tab-spells').waitFor();
   await page.mouse.move(1, 1);
   // Every change to the screen's elements, texts and attributes over three
   // redraws (three new clocks of Ring of Stones), but that clock's own: its

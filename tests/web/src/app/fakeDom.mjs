@@ -268,6 +268,7 @@ function stubContext(canvas) {
     moveTo() {},
     lineTo() {},
     arc() {},
+    roundRect() {},
     fill() {},
     stroke() {},
     strokeRect() {},
