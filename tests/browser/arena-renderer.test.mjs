@@ -4,7 +4,7 @@
 // context is lost, with the log lines and the renderer reports to the server.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { WAIT, arenaSuite, enterArena, framesPass, presentedPass, toTavern } from './arenaPage.mjs';
+import { WAIT, arenaSuite, enterArena, framesPass, toTavern } from './arenaPage.mjs';
 
 const CODES = ['auto', 'chosen', 'software', 'no-webgl2', 'failed', 'lost', 'server', 'url'];
 const suite = arenaSuite({ routes: { 'GET /api/client-config': { json: { gpuDefault: 'everyone' } } } });
@@ -88,11 +88,24 @@ test('the frame statistics sent while the GPU draws name it, its preset\'s scale
   await toTavern(page, suite.origin.url);
   await enterArena(page);
   await page.waitForFunction(() => document.querySelector('canvas#glview.view-gl.on'), null, WAIT);
-  // The first summary is due 30 s into the match: once the GPU has drawn
-  // frames enough for it, the page's clock is moved on to it. The frame that
-  // spans the jump is not counted in the summary.
-  await presentedPass(page, 40);
-  await page.clock.fastForward(30000);
+  // A summary is sent only for at least 30 frames spanning at least 5 s of
+  // drawing. The first is due 30 s into the match; on a slow page that time
+  // may come before the GPU has drawn that much, and the next is due a
+  // minute later. So once the GPU has drawn enough, the page's clock is
+  // moved on past both. The frame that spans the jump is not counted.
+  await page.evaluate(({ ms, frames }) => new Promise((resolve) => {
+    const until = window.vqGame.presented + frames;
+    let last;
+    let drawn = 0;
+    const step = (time) => {
+      if (last !== undefined && time - last < 10000) drawn += time - last;
+      last = time;
+      if (drawn >= ms && window.vqGame.presented >= until) resolve();
+      else requestAnimationFrame(step);
+    };
+    requestAnimationFrame(step);
+  }), { ms: 5500, frames: 40 });
+  await page.clock.fastForward(95000);
   const [stats] = await suite.game.session.atLeast('frameStats', 1, { timeoutMs: WAIT.timeout });
   const seen = await page.evaluate(() => {
     const s = window.vqGame.gpu.renderer.stats;
