@@ -75,12 +75,23 @@ export const isColour = ([r, g, b]) => (p, i) => p[i] === r && p[i + 1] === g &&
 // Nearly the picture `before`: a caret may blink, a hint come and go.
 const looksLike = (before) => (pixels) => share(pixels, (p, i) => p[i] === before[i] && p[i + 1] === before[i + 1] && p[i + 2] === before[i + 2]) > 0.95;
 const COVER = [255, 0, 255];
-// The game's page painted again: its own background (the colour at the top
-// left corner of `painted`, a picture of it) over much of the window, and
+// The colour most of `pixels` have: the page's background on a picture of
+// the page (not its corner, where the compositor may draw the pointer).
+function commonest(pixels) {
+  const counts = new Map();
+  for (let i = 0; i < pixels.length; i += 3) {
+    const key = (pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2];
+    counts.set(key, (counts.get(key) ?? 0) + 1);
+  }
+  const [key] = [...counts].reduce((best, entry) => (entry[1] > best[1] ? entry : best));
+  return [key >> 16, (key >> 8) & 0xff, key & 0xff];
+}
+// The game's page painted again: its own background (the commonest colour
+// of `painted`, a picture of it at rest) over much of the window, and
 // nothing of the cover left. Not the whole picture: when the logo, the
 // fonts and the hints come varies from start to start.
 export const showsGame = (painted) => {
-  const background = isColour(painted.subarray(0, 3));
+  const background = isColour(commonest(painted));
   const cover = isColour(COVER);
   return (pixels) => share(pixels, background) > 0.4 && share(pixels, cover) === 0;
 };
@@ -130,14 +141,18 @@ export async function startOnCard(t, screenOf, desktop = undefined) {
 // the card's text).
 const cardWhole = () => document.fonts.status === 'loaded' && [...document.images].every((i) => i.complete && i.naturalWidth > 0);
 
-// The page's picture once whole and painted: the window shows more than one
-// colour (it is blank for a while after the page is ready), and two pictures
-// in a row are alike.
+// The page's picture once whole and painted: the page's own background
+// covers much of the window and two pictures in a row are alike. Until the
+// page's first picture at the window's size comes, the window may show the
+// web view's blank one, at the size it had before the compositor sized the
+// window, for longer than two pictures.
 export async function paintedAtRest(app, screen, box, what) {
   await app.until(what, cardWhole);
+  const css = await app.run(() => getComputedStyle(document.body).backgroundColor);
+  const background = isColour(css.match(/\d+/g).slice(0, 3).map(Number));
   let last = await screen.grab(box);
   return untilScreen(screen, box, what, (pixels) => {
-    const same = looksLike(last)(pixels) && share(pixels, isColour(pixels.subarray(0, 3))) < 0.9;
+    const same = looksLike(last)(pixels) && share(pixels, background) > 0.4;
     last = pixels;
     return same;
   });
