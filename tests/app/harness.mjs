@@ -266,6 +266,17 @@ export async function until(what, fn, timeout = WAIT_MS) {
   }
 }
 
+// A driver call that failed, or a wait that ran out, says so with the host's
+// lines (from `parts`, the running parts) on how the page's web process
+// ended, if it did: a page that crashed otherwise shows only as a script
+// result the driver could not read, or as a wait for what the reloaded page
+// never shows.
+export function pageEndsIn(parts, error, what = undefined) {
+  const lines = [what === undefined ? error.message : `${what}: ${error.message}`, ...logLines(parts.log(), PAGE_END_LINE)];
+  error.message = lines.join('\n');
+  return error;
+}
+
 // The app under the driver, for one test file: `game` (the fake game
 // server, when given) is watched for client-error reports and frame faults.
 // Resolves to { driver, parts, run, until, watchErrors, assertClean, stop }.
@@ -280,15 +291,7 @@ export async function startApp({ env = {}, game, desktop } = {}) {
     throw new Error(`the app did not start under the driver: ${error.message}\n${log}`);
   }
   await driver.manage().setTimeouts({ script: WAIT_MS });
-  // A driver call that failed, or a wait that ran out, says so with the
-  // host's lines on how the page's web process ended, if it did: a page that
-  // crashed otherwise shows only as a script result the driver could not
-  // read, or as a wait for what the reloaded page never shows.
-  const withPageEnds = (error, what = undefined) => {
-    const lines = [what === undefined ? error.message : `${what}: ${error.message}`, ...logLines(parts.log(), PAGE_END_LINE)];
-    error.message = lines.join('\n');
-    return error;
-  };
+  const withPageEnds = (error, what = undefined) => pageEndsIn(parts, error, what);
   const app = {
     driver,
     parts,

@@ -23,7 +23,7 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { execProgram } from '../support/desktopExec.mjs';
 import {
-  appCapabilities, startDriver, until, WAIT_MS,
+  appCapabilities, pageEndsIn, startDriver, until, WAIT_MS,
 } from './harness.mjs';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
@@ -171,10 +171,11 @@ export async function updateEndToEnd(t, { desktop = undefined, restart = clickRe
   assert.ok(existsSync(join(folderA, 'uninstall')), 'the uninstall mark beside the program');
   const installedFiles = readFileSync(join(folderA, 'installed-files'), 'utf8').split('\n').filter(Boolean);
 
-  const appInfo = (session) => session.executeAsyncScript(
-    'const done = arguments[arguments.length - 1]; fetch("/__desktop/info").then((r) => r.json()).then(done, (e) => done(String(e)));');
-  const updateStatus = (session) => session.executeAsyncScript(
-    'const done = arguments[arguments.length - 1]; fetch("/__desktop/update").then((r) => r.json()).then(done, (e) => done(String(e)));');
+  const askHost = (path) => (session) => session.executeAsyncScript(
+    `const done = arguments[arguments.length - 1]; fetch("${path}").then((r) => r.json()).then(done, (e) => done(String(e)));`)
+    .catch((error) => { throw pageEndsIn(parts, error, path); });
+  const appInfo = askHost('/__desktop/info');
+  const updateStatus = askHost('/__desktop/update');
   const startInstalled = async () => {
     const session = await parts.session(appCapabilities(['--automation'], launcher));
     await session.manage().setTimeouts({ script: WAIT_MS });
@@ -209,7 +210,8 @@ export async function updateEndToEnd(t, { desktop = undefined, restart = clickRe
   // has the update a few seconds after its start, so the banner comes with
   // the page's second question.
   await until('the update banner', async () => session.executeScript(
-    'const b = document.querySelector(".mw-update-text"); return b && b.textContent;').then((text) => text === `Update ${B} is ready`),
+    'const b = document.querySelector(".mw-update-text"); return b && b.textContent;').then((text) => text === `Update ${B} is ready`,
+    (error) => { throw pageEndsIn(parts, error, 'the update banner'); }),
   3 * WAIT_MS);
   await restart(session, parts);
   const newProgram = await until('version B installed', () => {
