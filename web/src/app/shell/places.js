@@ -284,7 +284,7 @@ export class Places {
   // The tavern's selection: the arena's world starts loading in the background.
   prefetchArenaWorld(listing) {
     const rotation = this.shell.client()?.rotationOf(listing.id);
-    this.shell.arenaEntry().then((entry) => entry.prefetchArenaWorld(listing, rotation));
+    this.shell.arenaEntry().then((entry) => entry.prefetchArenaWorld(listing, rotation), (error) => this.entryNotLoaded(error));
   }
 
   // The player's own choice of an arena in the tavern: its world and the
@@ -296,7 +296,13 @@ export class Places {
     this.shell.arenaEntry().then((entry) => {
       entry.prefetchArenaWorld(listing, rotation);
       entry.preloadArenaCode();
-    });
+    }, (error) => this.entryNotLoaded(error));
+  }
+
+  // The background loads' own failure: the entry's code did not load. The
+  // arena's entry says so to the player when it is asked for.
+  entryNotLoaded(error) {
+    console.warn(`the arena's entry did not load for the background loads: ${error?.message ?? error}`);
   }
 
   // The character's spell book, loaded once per character by the arena entry.

@@ -40,3 +40,24 @@ test('a left match goes to the sign-in when the socket closed, to the closed gam
   const none = new Places(shellPort({ showSignIn: () => assert.fail('no client, nowhere to go') }));
   assert.doesNotThrow(() => none.afterArena('Disconnected.'));
 });
+
+test('an arena chosen while the entry\'s code does not load says why in the log and leaves no rejection unhandled', async (t) => {
+  const unhandled = [];
+  const onUnhandled = (reason) => unhandled.push(reason);
+  process.on('unhandledRejection', onUnhandled);
+  t.after(() => process.off('unhandledRejection', onUnhandled));
+  const warned = t.mock.method(console, 'warn', () => {});
+  const places = new Places(shellPort({
+    client: () => ({ rotationOf: () => undefined }),
+    arenaEntry: () => Promise.reject(new Error('chunk refused')),
+  }));
+  places.prefetchArenaWorld({ id: 7 });
+  places.arenaChosen({ id: 7 });
+  await new Promise((resolve) => { setImmediate(resolve); });
+  await new Promise((resolve) => { setImmediate(resolve); });
+  assert.deepEqual(unhandled, []);
+  assert.deepEqual(warned.mock.calls.map((c) => c.arguments[0]), [
+    "the arena's entry did not load for the background loads: chunk refused",
+    "the arena's entry did not load for the background loads: chunk refused",
+  ]);
+});
