@@ -17,10 +17,14 @@
 // the processor time of every thread of each side's processes (the app's with
 // its X server) over its measured stretches, per presented frame and by kind
 // of thread (time on the processor holds up on a loaded machine, where time
-// between frames does not).
+// between frames does not). Last, both pages are emptied but for one
+// full-window canvas that gets a new picture at each frame with nothing
+// drawn into it, in interleaved rounds: its processor per frame is what the
+// engine itself costs to show a new picture, the floor under the arena's.
 // The first line says what is compared, with the processor count and the
 // load (printed again at the end); the goals follow, and the last line holds
-// the ratios at 100% scale and the processor time per frame of both sides.
+// the ratios at 100% scale and the processor time per frame of both sides,
+// in the arena and on the bare page.
 // Goals:
 // - at least 50 frames per second (median) with the automatic scale at 90%
 //   or more, standing and walking;
@@ -123,6 +127,37 @@ function installBench() {
       });
     },
   };
+  // The page emptied but for one full-window canvas that gets a new picture
+  // at each animation frame, as the arena's view does, with nothing drawn
+  // into it: what the engine costs to show any page a new full-window
+  // picture per frame. The arena's own steps stay held. Resolves to the
+  // number of pictures put over `ms`.
+  bench.bare = (ms) => new Promise((resolve) => {
+    let canvas = document.querySelector('canvas.app-bench-bare');
+    if (!canvas) {
+      document.body.replaceChildren();
+      canvas = document.createElement('canvas');
+      canvas.className = 'app-bench-bare';
+      canvas.width = innerWidth;
+      canvas.height = innerHeight;
+      canvas.style.cssText = 'position: fixed; left: 0; top: 0; width: 100vw; height: 100vh; display: block';
+      document.body.append(canvas);
+    }
+    const g = canvas.getContext('2d');
+    const image = g.createImageData(canvas.width, canvas.height);
+    const pixels = new Uint32Array(image.data.buffer);
+    let frames = 0;
+    const start = performance.now();
+    const tick = (now) => {
+      frames += 1;
+      // Opaque, and a colour no two frames in a row share.
+      pixels.fill(0xff000000 | (((frames * 0x3b) & 0xff) << 16) | (((frames * 0x95) & 0xff) << 8) | ((frames * 0xd1) & 0xff));
+      g.putImageData(image, 0, 0);
+      if (now - start < ms) raf(tick);
+      else resolve(frames);
+    };
+    raf(tick);
+  });
   window.requestAnimationFrame = (callback) => {
     if (!bench.held) return raf(callback);
     queue.push(callback);
@@ -199,6 +234,7 @@ function side(name, run) {
     release: () => run(() => window.appBench.release()),
     setScale: (mode) => run((m) => window.vqGame.setScale(m), mode),
     measure: (ms, walking) => run((a, b, c) => window.appBench.measure(a, b, c), ms, WARM_MS, walking),
+    bare: (ms) => run((a) => window.appBench.bare(a), ms),
     state: () => run(() => ({ scale: window.vqGame.renderScale, buffer: window.vqGame.renderBuffer, workers: window.vqGame.workers, decision: window.vqGame.renderDecision?.why })),
   };
 }
@@ -356,6 +392,21 @@ try {
     console.log(processorLine(`  processor per frame, ${s.name}`, processor.get(s.name)));
   }
 
+  // The floor under the processor per frame: both pages emptied but for a
+  // full-window canvas that gets a new picture per frame, interleaved.
+  const bare = new Map(sides.map((s) => [s.name, { kinds: new Map(), frames: 0 }]));
+  for (let round = 0; round < ROUNDS; round++) {
+    for (const s of round % 2 === 0 ? [app, chromium] : [chromium, app]) {
+      await s.bare(WARM_MS);
+      const before = s.processor();
+      const frames = await s.bare(SEGMENT_MS);
+      const used = bare.get(s.name);
+      addProcessorTime(used.kinds, before, s.processor());
+      used.frames += frames;
+    }
+  }
+  for (const s of sides) console.log(processorLine(`  processor per frame of a bare page, ${s.name}`, bare.get(s.name)));
+
   const a = auto[app.name];
   // Standing and walking each: pooled, a fast stand hides a slow walk.
   const postures = ['standing', 'walking'].map((posture) => ({
@@ -372,13 +423,16 @@ try {
   const appCpu = processorPerFrame(processor.get(app.name));
   const chromiumCpu = processorPerFrame(processor.get(chromium.name));
   const cpuRatio = appCpu / chromiumCpu;
+  const bareApp = processorPerFrame(bare.get(app.name));
+  const bareChromium = processorPerFrame(bare.get(chromium.name));
   const verdict = (ok) => (ok ? 'met' : 'not met');
   console.log(`goal: app median frame time at most ${RATIO_GOAL}x Chromium's - ${verdict(overall <= RATIO_GOAL)}`);
   console.log(`goal: app 95th percentile at most ${P95_GOAL}x Chromium's - ${verdict(p95Ratio <= P95_GOAL)}`);
   console.log(`goal: app processor time per frame at most ${PROCESSOR_GOAL}x Chromium's - ${verdict(cpuRatio <= PROCESSOR_GOAL)}`);
   console.log(
     `ratios, app over Chromium at 100% scale (load ${load()}): median frame time ${overall.toFixed(2)} (standing ${ratio('standing').toFixed(2)}, walking ${ratio('walking').toFixed(2)}), ` +
-      `95th percentile ${p95Ratio.toFixed(2)}, processor per frame ${cpuRatio.toFixed(2)} (app ${ms(appCpu)}, Chromium ${ms(chromiumCpu)})`,
+      `95th percentile ${p95Ratio.toFixed(2)}, processor per frame ${cpuRatio.toFixed(2)} (app ${ms(appCpu)}, Chromium ${ms(chromiumCpu)}); ` +
+      `a bare page's processor per frame ${(bareApp / bareChromium).toFixed(2)} (app ${ms(bareApp)}, Chromium ${ms(bareChromium)})`,
   );
 } finally {
   for (const s of sides) await s.stop().catch(() => {});
