@@ -103,6 +103,9 @@ test('a socket lost in the arena: the page resumes with its token, on the same t
     && window.vqApp.reconnecting === 'idle', ARENA_ID);
   assert.equal(await app.run(() => window.vqApp.client.arenaTeam), OWN_ORDER);
   await untilScreen(screen, health, 'the arena\'s health bar on the screen', showsHealth);
+  // The socket came back within the start's countdown on a quick machine:
+  // the page refuses a cast before "NOW!", as the player sees.
+  await eventuallyIn(app, 'the start\'s countdown over', () => !window.vqApp.client.startFrozen());
   await castGoesOn(server, screen, page, session);
   // The reconnect reports how it went to the server; nothing else is amiss.
   const reports = (await app.problems()).filter((p) => p.includes('"source":"reconnect-report"'));
