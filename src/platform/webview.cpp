@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "drag_positions.hpp"
 #include "page_restarts.hpp"
 
 namespace mw::platform {
@@ -601,6 +602,7 @@ Status App::create_window(const WindowOptions& options) {
                                                          WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     }
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), impl_.get());
+    keep_drag_positions(view);
     auto* state = new WindowState{impl_.get(), window, WEBKIT_WEB_VIEW(view)};
     state->start_url = options.url;
     g_object_set_data_full(G_OBJECT(window), "mw-window-state", state,

@@ -15,6 +15,7 @@ import { startFakeServer } from '../fake-server/server.mjs';
 import { accountRoutes } from '../fake-server/scripts.mjs';
 import { DISCORD_NAME, startScriptedMatchServer } from '../fake-server/scriptedMatchServer.mjs';
 import { click, discordWelcome, startOnSignInCard, startScriptedApp } from './appPage.mjs';
+import { xScreen } from './xScreen.mjs';
 
 const VERSION = JSON.parse(readFileSync(new URL('../../web/package.json', import.meta.url), 'utf8')).version;
 
@@ -213,4 +214,68 @@ test('closing the window goes through the page and closes it; under automation w
   await eventually('the window gone', () => windowsNamed(app.parts.display, PRODUCT).length === 0);
   assert.deepEqual(windowsNamed(app.parts.display, 'Leave the arena\\?'), [], 'no question window');
   await assert.rejects(app.run(() => 1), 'the app is gone with its window');
+});
+
+// A drag within the window while the page is slow to answer each of its
+// positions: the toolkit sends the next position only once the page has
+// answered the last, drops the pointer's moves made in between, and says
+// nothing of a drag that began once the pointer had stopped. The host sends
+// the pointer's place again while the drag lasts, so the page sees the drag
+// come to rest where the pointer did, and the drop lands there.
+test('a drag the page is slow to answer comes to rest, and drops, where the pointer let go', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  const screen = xScreen(app);
+  await app.until('the front end', () => document.body.dataset.mwEdition === 'desktop');
+  await app.run(() => {
+    const box = (id, css, draggable) => {
+      const el = document.createElement('div');
+      el.id = id;
+      el.draggable = draggable;
+      el.style.cssText = `position:fixed;z-index:2147483647;${css}`;
+      document.body.append(el);
+      return el;
+    };
+    box('drag-from', 'left:40px;top:40px;width:120px;height:40px;background:#a33', true)
+      .addEventListener('dragstart', (e) => {
+        e.dataTransfer.setData('text/plain', 'rune');
+        e.dataTransfer.effectAllowed = 'copy';
+      });
+    const to = box('drag-to', 'left:420px;top:300px;width:240px;height:120px;background:#3a3', false);
+    window.dragSeen = null;
+    window.dropSeen = null;
+    for (const type of ['dragenter', 'dragover']) {
+      window.addEventListener(type, (e) => {
+        window.dragSeen = [e.clientX, e.clientY];
+        // A page busy for a while with each position.
+        const end = performance.now() + 150;
+        while (performance.now() < end);
+        e.preventDefault();
+        e.dataTransfer.dropEffect = 'copy';
+      }, true);
+    }
+    to.addEventListener('drop', (e) => {
+      e.preventDefault();
+      window.dropSeen = [e.clientX, e.clientY];
+    });
+  });
+  const from = await screen.box('#drag-from');
+  const to = await screen.box('#drag-to');
+  await screen.buttonDown(from);
+  // Quick moves, each well inside the page's time for one position.
+  const [dx, dy] = [to.x + 60 - (from.x + 60), to.y + 50 - (from.y + 20)];
+  let went = [0, 0];
+  for (let step = 1; step <= 12; step += 1) {
+    const next = [Math.round((dx * step) / 12), Math.round((dy * step) / 12)];
+    await screen.moveBy(next[0] - went[0], next[1] - went[1]);
+    went = next;
+  }
+  const rest = [480, 350];
+  await app.until('the drag at rest where the pointer is', (x, y) => window.dragSeen?.[0] === x && window.dragSeen?.[1] === y, { args: rest })
+    .catch(async (error) => {
+      error.message += `; the page last saw the drag at ${JSON.stringify(await app.run(() => window.dragSeen))}`;
+      throw error;
+    });
+  await screen.buttonUp();
+  assert.deepEqual(await app.until('the drop', () => window.dropSeen), rest);
 });

@@ -94,8 +94,8 @@ function onKey(sel, name, key) {
 }
 
 // The first known spell dragged onto the socket `to`, the button held all
-// the way, and let go as the pointer comes onto the socket: the drop is
-// taken before any move inside it. Gives the spell's control.
+// the way, and let go where the pointer came onto the socket: the drop is
+// taken without any move inside it. Gives the spell's control.
 async function dragOnto(to) {
   const dragged = await app.run(() => document.querySelector('.mw-gr-row').dataset.control);
   const name = await textOf(`.mw-gr-row[data-control="${dragged}"]`);
@@ -104,8 +104,12 @@ async function dragOnto(to) {
   // Where the page last saw the drag, to wait on it between the moves.
   await app.run(() => {
     window.dragSeen = null;
-    for (const type of ['dragstart', 'dragenter', 'dragover']) {
-      window.addEventListener(type, (e) => { window.dragSeen = { x: e.clientX, y: e.clientY }; }, true);
+    window.dragEvents = [];
+    for (const type of ['mousedown', 'mouseup', 'dragstart', 'dragenter', 'dragover', 'dragend', 'drop']) {
+      window.addEventListener(type, (e) => {
+        if (type.startsWith('drag') && type !== 'dragend') window.dragSeen = { x: e.clientX, y: e.clientY };
+        window.dragEvents.push(`${type} ${e.clientX},${e.clientY}`);
+      }, true);
     }
   });
   await screen.buttonDown(from);
@@ -122,8 +126,24 @@ async function dragOnto(to) {
   await app.until('the drag beside the socket', (sel) => {
     const r = document.querySelector(sel).getBoundingClientRect();
     return window.dragSeen && Math.abs(window.dragSeen.x - (r.left - 4)) <= 1 && Math.abs(window.dragSeen.y - (r.top + Math.floor(r.height / 2))) <= 1;
-  }, { args: [to] });
+  }, { args: [to] }).catch(async (error) => {
+    // What the page saw of the pointer, to tell a drag that never began
+    // from one that went elsewhere.
+    const seen = await app.run((sel) => {
+      const r = document.querySelector(sel).getBoundingClientRect();
+      return `the socket at ${r.left},${r.top} ${r.width}x${r.height}; the page saw: ${window.dragEvents.slice(0, 6).join('; ')} … ${window.dragEvents.slice(-6).join('; ')}`;
+    }, to);
+    error.message += `\n${seen}; the pointer went from ${JSON.stringify(from)} to ${JSON.stringify(target)}`;
+    throw error;
+  });
   await screen.moveBy(4 + Math.floor(target.width / 2), 0);
+  // The toolkit drops or cancels at the release by the page's answer to the
+  // last place it heard of: the hand lets go once the page has the drag on
+  // the socket, where it came in.
+  await app.until('the drag onto the socket', (sel) => {
+    const r = document.querySelector(sel).getBoundingClientRect();
+    return window.dragSeen && Math.abs(window.dragSeen.x - (r.left + Math.floor(r.width / 2))) <= 1;
+  }, { args: [to] });
   await screen.buttonUp();
   const key = await app.run((sel) => document.querySelector(sel).dataset.control.slice('socket-'.length), to);
   await app.until('the dragged spell on its key', onKey, { args: [to, name, key] });
