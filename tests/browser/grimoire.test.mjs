@@ -49,6 +49,16 @@ async function openGrimoire(page) {
   await page.waitForSelector('.mw-grimoire-spells [data-control="socket-1"]');
 }
 
+test('the guide, open in the Sanctum, goes on to its spells step when the Grimoire opens', async (t) => {
+  account({ 0: mira() });
+  const page = await signedInAtSanctum(suite.browser, suite.origin, t);
+  await page.click('[data-control="guide"]');
+  await page.waitForSelector('section.onboard[data-step="welcome"]');
+  await openGrimoire(page);
+  await page.waitForSelector('section.onboard[data-step="spells"]');
+  assert.equal(await page.textContent('section.onboard h3'), 'Research and ready spells');
+});
+
 test('the Grimoire from the painted Sanctum: its tabs by digit and Ctrl+PageDown, and Esc back to the Sanctum', async (t) => {
   account({ 0: mira() });
   const page = await signedInAtSanctum(suite.browser, suite.origin, t);

@@ -48,7 +48,7 @@ const ACTION_PARTS = {
   // The painted Grimoire opens on research while picks wait to be spent.
   grimoire: {
     run: (ctx, slot) => {
-      ctx.host.at?.('spellbook');
+      ctx.host.at('spellbook');
       const character = ctx.client.characters.get(slot);
       return ctx.host.openers.spellbook(ctx.host, character, slot, ctx.painted ? grimoireTabOf(character) : 'spells');
     },
