@@ -105,7 +105,7 @@ async function dragOnto(to) {
   await app.run(() => {
     window.dragSeen = null;
     window.dragEvents = [];
-    for (const type of ['mousedown', 'mouseup', 'dragstart', 'dragenter', 'dragover', 'dragend', 'drop']) {
+    for (const type of ['mousedown', 'mousemove', 'mouseup', 'dragstart', 'dragenter', 'dragover', 'dragend', 'drop']) {
       window.addEventListener(type, (e) => {
         if (type.startsWith('drag') && type !== 'dragend') window.dragSeen = { x: e.clientX, y: e.clientY };
         window.dragEvents.push(`${type} ${e.clientX},${e.clientY}`);
@@ -194,8 +194,11 @@ test('the same on Wayland, through the seat\'s pointer and keyboard', async (t) 
   });
   await startLane(startWayland, waylandScreen);
   // Another socket: the save on the X display readied the fifth.
-  // The drag as on the X display does not drop on this lane: its cause is
-  // not found yet.
+  // No drag on this lane: where the engine begins the drag only once the
+  // pointer has stopped, it takes the drag in at the top left corner of the
+  // page and hears nothing more until the pointer moves; on the X display the
+  // host gives the drag the pointer's place again, here the compositor alone
+  // sends it.
   await playGrimoire(6, { drag: false });
 });
 
