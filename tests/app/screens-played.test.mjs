@@ -107,7 +107,10 @@ async function dragOnto(to) {
     window.dragEvents = [];
     for (const type of ['mousedown', 'mousemove', 'mouseup', 'dragstart', 'dragenter', 'dragover', 'dragend', 'drop']) {
       window.addEventListener(type, (e) => {
-        if (type.startsWith('drag') && type !== 'dragend') window.dragSeen = { x: e.clientX, y: e.clientY };
+        if (type.startsWith('drag') && type !== 'dragend') {
+          const again = window.dragSeen?.type === type && window.dragSeen.x === e.clientX && window.dragSeen.y === e.clientY;
+          window.dragSeen = { type, x: e.clientX, y: e.clientY, times: again ? window.dragSeen.times + 1 : 1 };
+        }
         window.dragEvents.push(`${type} ${e.clientX},${e.clientY}`);
       }, true);
     }
@@ -138,15 +141,21 @@ async function dragOnto(to) {
   });
   await screen.moveBy(4 + Math.floor(target.width / 2), 0);
   // The toolkit drops or cancels at the release by the page's answer to the
-  // last place it heard of: the hand lets go once the page has the drag on
-  // the socket, where it came in.
-  await app.until('the drag onto the socket', (sel) => {
+  // last place it heard of, and the engine takes that answer from a
+  // "dragover" (coming onto the socket fires "dragenter" alone): the hand
+  // lets go once the page has had the drag over the socket, where it came
+  // in, a second time, so that its first answer has reached the window
+  // system.
+  await app.until('the drag at rest over the socket', (sel) => {
     const r = document.querySelector(sel).getBoundingClientRect();
-    return window.dragSeen && Math.abs(window.dragSeen.x - (r.left + Math.floor(r.width / 2))) <= 1;
+    return window.dragSeen?.type === 'dragover' && window.dragSeen.times >= 2 && Math.abs(window.dragSeen.x - (r.left + Math.floor(r.width / 2))) <= 1;
   }, { args: [to] });
   await screen.buttonUp();
   const key = await app.run((sel) => document.querySelector(sel).dataset.control.slice('socket-'.length), to);
-  await app.until('the dragged spell on its key', onKey, { args: [to, name, key] });
+  await app.until('the dragged spell on its key', onKey, { args: [to, name, key] }).catch(async (error) => {
+    error.message += `\nthe page saw, last: ${await app.run(() => window.dragEvents.slice(-8).join('; '))}`;
+    throw error;
+  });
   return dragged;
 }
 
@@ -194,11 +203,13 @@ test('the same on Wayland, through the seat\'s pointer and keyboard', async (t) 
   });
   await startLane(startWayland, waylandScreen);
   // Another socket: the save on the X display readied the fifth.
-  // No drag on this lane: where the engine begins the drag only once the
+  // No drag on this lane. Where the engine begins the drag only once the
   // pointer has stopped, it takes the drag in at the top left corner of the
-  // page and hears nothing more until the pointer moves; on the X display the
-  // host gives the drag the pointer's place again, here the compositor alone
-  // sends it.
+  // page and hears nothing more until the pointer moves (on the X display
+  // the host gives the drag the pointer's place again; here the compositor
+  // alone sends it); and a drag the page has answered over the socket still
+  // ends without a drop at the release in most runs: that cause is not
+  // found yet.
   await playGrimoire(6, { drag: false });
 });
 
