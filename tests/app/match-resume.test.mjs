@@ -83,12 +83,24 @@ async function resumedAfter(game, first) {
 
 // The match goes on: a click on the view takes the pointer and the cast key
 // casts at the foe, through the X server; the script answers with the hit
-// back, its next step.
+// back, its next step. On a busy machine the page may hear the key's release
+// late (the window passes key events on one at a time), and a key held past
+// the spell's delay casts again, as a player holding it would: the foe's
+// killing blow, the step after. Either shows the match went on.
+const WENT_ON = ['hurt', 'dead'];
 async function castGoesOn(server, screen, page, session) {
   await screen.click(page);
   await screen.press('f');
   await eventually('the cast on the new socket', () => session.of('castBolt').length + session.of('castProjectile').length > 0);
-  await eventually('the script went on', () => server.match.stage === 'hurt');
+  try {
+    await eventually('the script went on', () => WENT_ON.includes(server.match.stage));
+  } catch (error) {
+    // What the script and the page did instead, for the failure's message.
+    const moves = session.of('moveState').filter((m) => m.speed > 0).length;
+    error.message += ` (the script's stage: ${server.match.stage}; the page's messages on this socket: `
+      + `${session.received.map((m) => m.type).join(', ')}; moves with a speed: ${moves})`;
+    throw error;
+  }
 }
 
 test('a socket lost in the arena: the page resumes with its token, on the same team, and the match goes on', async (t) => {
