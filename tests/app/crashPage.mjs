@@ -158,9 +158,18 @@ export async function paintedAtRest(app, screen, box, what) {
   });
 }
 
-// How many pages have started: each asks the server once whether the game
-// is locked down, as it boots.
-export const pagesStarted = (game) => game.requests.filter((q) => q.url === '/api/lockdown').length;
+// The server's lockdown checks so far: a page makes one as it starts. A page
+// may make more (its sign-in card shown again after the browser's sign-in,
+// or its early answer gone stale on a slow start, past 15 s), so a new page
+// shows as more checks than before it, never as a set number.
+const lockdownChecks = (game) => game.requests.filter((q) => q.url === '/api/lockdown').length;
+
+// What a page started after now is waited on with: `started(what)` resolves
+// once a page has started since it was made, fails after the harness's wait.
+export function nextPage(game) {
+  const before = lockdownChecks(game);
+  return { started: (what) => eventually(what, () => lockdownChecks(game) > before) };
+}
 
 // A page the reload must replace: covered in one colour, on the screen.
 export async function coverPage(app, screen, box) {
@@ -181,9 +190,10 @@ export async function crashUntilStopped(app, game, screen, box) {
   // host's minute.
   const first = Date.now();
   for (let i = 1; i <= 3; i += 1) {
+    const reloaded = nextPage(game);
     await crashPage(app);
     await eventually(`reload ${i} logged`, () => hostLines(app).length === i);
-    await eventually(`the page of reload ${i} started`, () => pagesStarted(game) === i + 1);
+    await reloaded.started(`the page of reload ${i} started`);
   }
   await crashPage(app);
   const span = Date.now() - first;
@@ -203,15 +213,17 @@ export async function crashesToStoppedPage(t, { screenOf, desktop = undefined })
   // The player's click on "Try again" leads back to the game.
   const button = longestRun(stopped, box, BUTTON);
   assert.ok(button.width > 40, `the "Try again" button is on the screen (${button.width} px wide)`);
+  const again = nextPage(game);
   await screen.click(button);
-  await eventually('the page started again', () => pagesStarted(game) === 5);
+  await again.started('the page started again');
   await untilScreen(screen, box, 'the sign-in card after trying again', showsGame(card));
 
   // Trying again starts over: the next crash is reloaded, not stopped.
+  const reloaded = nextPage(game);
   await crashPage(app);
   await eventually('the crash after trying again logged', () => hostLines(app).length === 5);
   assert.equal(hostLines(app)[4], CRASH_LINE);
-  await eventually('the page after that reload started', () => pagesStarted(game) === 6);
+  await reloaded.started('the page after that reload started');
   await untilScreen(screen, box, 'the sign-in card after that reload', showsGame(card));
   assert.deepEqual(await app.problems(), []);
 }

@@ -10,7 +10,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { eventually, WAIT_MS } from './harness.mjs';
 import { enterArena, discordWelcome, enterSanctum, startScriptedApp, toTavern } from './appPage.mjs';
-import { CRASH_LINE, crashPage, hostLines, pagesStarted, share, untilScreen } from './crashPage.mjs';
+import { CRASH_LINE, crashPage, hostLines, nextPage, share, untilScreen } from './crashPage.mjs';
 import { xScreen } from './xScreen.mjs';
 import { ARENA_ID } from '../fake-server/scriptedMatchServer.mjs';
 import { FOE_ID, OWN_ORDER } from '../fake-server/scriptedMatch.mjs';
@@ -145,9 +145,10 @@ test('the app restarted within the hold: one click on the welcome takes the play
 
 test('the page\'s web process crashed in the arena: one click on the reloaded welcome takes the player back into the match', async (t) => {
   const { server, app, game, screen, page, health, button, buttonLook, first } = await inArena(t);
+  const reloaded = nextPage(game);
   await crashPage(app);
   await eventually('the crash logged', () => hostLines(app).length > 0);
-  await eventually('a new page started', () => pagesStarted(game) === 2);
+  await reloaded.started('a new page started');
   // The driver's session ended with the crash: from here on the test reads
   // the X server and the fake server only.
   await untilScreen(screen, button, 'the reloaded welcome\'s button', near(buttonLook, 0.9));

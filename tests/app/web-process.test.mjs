@@ -10,16 +10,17 @@ import { eventually } from './harness.mjs';
 import { xScreen } from './xScreen.mjs';
 import { discordWelcome, enterSanctum, startScriptedApp } from './appPage.mjs';
 import {
-  coverPage, CRASH_LINE, crashesToStoppedPage, crashPage, crashUntilStopped, hostLines, pagesStarted, paintedAtRest, showsGame, startOnCard,
+  coverPage, CRASH_LINE, crashesToStoppedPage, crashPage, crashUntilStopped, hostLines, nextPage, paintedAtRest, showsGame, startOnCard,
   untilScreen, webProcesses,
 } from './crashPage.mjs';
 
 test('a crashed page is loaded again: the sign-in card is back and the host logged why, once', async (t) => {
   const { app, game, screen, box, card } = await startOnCard(t, xScreen);
   await coverPage(app, screen, box);
+  const reloaded = nextPage(game);
   const dead = await crashPage(app);
   await eventually('the log line', () => hostLines(app).length > 0);
-  await eventually('a new page started', () => pagesStarted(game) === 2);
+  await reloaded.started('a new page started');
   await untilScreen(screen, box, 'the sign-in card of a new page', showsGame(card));
   assert.deepEqual(hostLines(app), [CRASH_LINE]);
   const now = webProcesses(app.parts.pid);
