@@ -154,8 +154,12 @@ test('after a dropped socket the resume sends the rounded position ahead of resu
     session.send({ type: 'resumed', result: 1, arenaId: 5, team: 1, arenaPlayerId: ARENA_PLAYER_ID, playerId: 7 });
   });
   await page.keyboard.down('KeyW');
-  await arena.game.session.atLeast((m) => m.type === 'moveState' && m.speed > 0, 2, MSGS);
+  const walking = await arena.game.session.atLeast((m) => m.type === 'moveState' && m.speed > 0, 2, MSGS);
   await page.keyboard.up('KeyW');
+  // The socket drops once the page has reported the body at rest: on a busy
+  // machine the release may reach the page's frames only after a drop made
+  // at once, and the body walks on past the place the resume sent.
+  await arena.game.session.atLeast((m) => m.type === 'moveState' && m.speed === 0 && moves().indexOf(m) > moves().indexOf(walking.at(-1)), 1, MSGS);
   const lost = arena.game.session;
   const next = arena.game.nextSession(30000);
   lost.drop();
