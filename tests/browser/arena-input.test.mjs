@@ -19,6 +19,8 @@ const playing = (t, init) => arena.playing(t, { init });
 const moves = () => arena.game.session.of('moveState');
 const distance = (a, b) => Math.hypot(a.x - b.x, a.y - b.y);
 const pos = (page) => page.evaluate(() => window.vqGame.pos);
+// The page's report of the body at rest (a move with no speed) after the move `last`.
+const restAfter = (last) => arena.game.session.atLeast((m) => m.type === 'moveState' && m.speed === 0 && moves().indexOf(m) > moves().indexOf(last), 1, MSGS);
 
 test('holding W walks: the moves rise and carry a speed; once let go the body stays', async (t) => {
   const page = await playing(t);
@@ -28,7 +30,7 @@ test('holding W walks: the moves rise and carry a speed; once let go the body st
   const steps = walking.slice(-3);
   assert.ok(distance(steps[0], start) < distance(steps[1], start) && distance(steps[1], start) < distance(steps[2], start), JSON.stringify(steps));
   await page.keyboard.up('KeyW');
-  await arena.game.session.atLeast((m) => m.type === 'moveState' && m.speed === 0 && moves().indexOf(m) > moves().indexOf(steps[2]), 1, MSGS);
+  await restAfter(steps[2]);
   const rest = moves().at(-1);
   await framesPass(page, 30);
   const after = moves().filter((m) => moves().indexOf(m) > moves().indexOf(rest));
@@ -159,7 +161,7 @@ test('after a dropped socket the resume sends the rounded position ahead of resu
   // The socket drops once the page has reported the body at rest: on a busy
   // machine the release may reach the page's frames only after a drop made
   // at once, and the body walks on past the place the resume sent.
-  await arena.game.session.atLeast((m) => m.type === 'moveState' && m.speed === 0 && moves().indexOf(m) > moves().indexOf(walking.at(-1)), 1, MSGS);
+  await restAfter(walking.at(-1));
   const lost = arena.game.session;
   const next = arena.game.nextSession(30000);
   lost.drop();
