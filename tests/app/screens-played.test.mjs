@@ -5,10 +5,10 @@
 // screen tour's fake server, its storage emptied between the tests: the
 // painted Grimoire (a socket armed, a spell readied on it, saved) and the
 // way from the painted Sanctum to the tavern; the painted tavern (a match
-// hosted through its Create tab, an order picked and entered); the plain
-// tavern's tournaments (opened by its key, a tournament read, the player
-// signed up); the quests panel (a daily rerolled); the Controls panel (a key
-// rebound by pressing it).
+// hosted through its Create tab, a row's preview under the pointer, an
+// order picked and entered); the plain tavern's tournaments (opened by its
+// key, a tournament read, the player signed up); the quests panel (a daily
+// rerolled); the Controls panel (a key rebound by pressing it).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { fileURLToPath } from 'node:url';
@@ -17,10 +17,13 @@ import { xScreen } from './xScreen.mjs';
 import { startWayland, waylandScreen } from './wayland.mjs';
 import { startTourWorld } from '../support/screenTour.mjs';
 import { privateMap, privateMatchHandlers, privateMatchState } from '../fake-server/privateMatch.mjs';
+import { pngBytes } from '../web/engine/src/fixtures/png.js';
+import { isColour, share, untilScreen } from './crashPage.mjs';
 
 const OPEN_CMD = `${process.execPath} ${fileURLToPath(new URL('../browser/openByFetch.mjs', import.meta.url))}`;
 
 let world;
+const PREVIEW_COLOUR = [40, 90, 140];
 // The app played and its display's hands: the X display's unless a test
 // plays on the Wayland lane.
 let app;
@@ -36,6 +39,14 @@ before(async () => {
   world = await startTourWorld();
   const pm = privateMatchState({ maps: [privateMap(9, 'Keep', ['conquest', 'ctf'])] });
   world.game.handle('privateAction', privateMatchHandlers(pm).privateAction);
+  // The tavern's arena has a preview picture: one colour, to be found on
+  // the screen.
+  const picture = { headers: { 'content-type': 'image/png' }, body: Buffer.from(pngBytes(16, 9, () => [...PREVIEW_COLOUR, 255])) };
+  Object.assign(world.game.routes, {
+    'GET /game-derived/previews.json': { json: { grids: { 7: { v: 1 } } } },
+    'GET /game-derived/previews/7.webp': picture,
+    'GET /game-derived/previews/7@2x.webp': picture,
+  });
   await startLane(undefined, xScreen);
 });
 after(async () => {
@@ -235,7 +246,12 @@ test('the painted tavern: its Create tab hosts a private match; an order picked 
 
   await clickOn('.mw-tavern [role="option"][data-arena="5"]');
   await app.until('the row selected', () => document.querySelector('.mw-tavern [role="option"][data-arena="5"]')?.getAttribute('aria-selected') === 'true');
+  // The pointer resting on the row shows its picture beside the list; it
+  // goes when the pointer leaves for the orders.
+  await shown('.mw-tv-preview img');
+  await untilScreen(screen, await screen.box('.mw-tv-preview img'), 'the row\'s preview', (pixels) => share(pixels, isColour(PREVIEW_COLOUR)) > 0.9);
   await clickOn('.mw-tv-order[data-team="2"]');
+  await gone('.mw-tv-preview');
   await app.until('the second order picked', () => document.querySelector('.mw-tv-order[data-team="2"]')?.getAttribute('aria-pressed') === 'true');
   await clickOn('.mw-tv-enter');
   const entered = await session().next((m) => m.type === 'enterWorld' && m.worldId === 5, { seen: true });

@@ -31,6 +31,8 @@ let tavern;
 let accounts;
 let pm;
 const art = { art: true, hidden: [] };
+// The previews index answers once `previews.ready` is settled.
+const previews = { ready: Promise.resolve() };
 // The arena files, so that an entry gets as far as asking the server.
 const site = arenaSite();
 
@@ -45,7 +47,10 @@ before(async () => {
       ...site.routes,
       // The spellbook's spell file (Fire 10..21, Air 30..41) in place of the arena's.
       ...spellbookRoutes(),
-      'GET /game-derived/previews.json': { json: { grids: { 7: { v: 1 } } } },
+      'GET /game-derived/previews.json': async () => {
+        await previews.ready;
+        return { json: { grids: { 7: { v: 1 } } } };
+      },
       'GET /game-derived/previews/7.webp': { headers: { 'content-type': 'image/png' }, body: preview },
       'GET /game-derived/previews/7@2x.webp': { headers: { 'content-type': 'image/png' }, body: preview },
     },
@@ -63,6 +68,7 @@ beforeEach(() => {
   state.session = { enabled: false, smoke: false };
   site.reset();
   art.art = true;
+  previews.ready = Promise.resolve();
   // The plain Sanctum leads into the tavern.
   art.hidden = ['/mw-art/sanctum'];
   tavern = tavernState({
@@ -353,6 +359,21 @@ test('previews: a mouse over a row shows it; a touch hold under the threshold sh
   assert.equal(await row(page, 185).getAttribute('aria-selected'), 'false');
   assert.equal(await row(page, 6).getAttribute('aria-selected'), 'true');
   await page.clock.runFor(4000);
+  await preview.waitFor({ state: 'hidden' });
+});
+
+test('previews: a row the mouse rests on shows its picture once a late previews index comes in', async (t) => {
+  let comeIn;
+  previews.ready = new Promise((resolve) => { comeIn = resolve; });
+  const page = await atTavern(t);
+  const preview = page.locator('.mw-tv-preview');
+  await row(page, 5).hover();
+  // Nothing to show yet: the index is still on its way.
+  assert.equal(await preview.isHidden(), true);
+  comeIn();
+  await preview.waitFor();
+  assert.equal(await preview.locator('img').getAttribute('src'), '/game-derived/previews/7.webp?v=1');
+  await page.mouse.move(2, 2);
   await preview.waitFor({ state: 'hidden' });
 });
 

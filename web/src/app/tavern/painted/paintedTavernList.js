@@ -53,19 +53,23 @@ function rowPreview(root, list, rowEls, rowsNow) {
     preview.hidden = true;
     clearTimeout(shown.timer);
   }
+  // The row stays asked for while its picture is still to come: the list's
+  // next draw, once the previews index is in, shows it.
   function show(id) {
-    const entry = rowsNow().find((r) => r.row.id === id);
-    const item = rowEls.get(id);
-    const picture = entry?.row.preview;
-    if (!picture?.src || !item) {
+    if (!rowEls.has(id)) {
       hide();
       return;
     }
     shown.for = id;
+    const picture = rowsNow().find((r) => r.row.id === id)?.row.preview;
+    if (!picture?.src) {
+      preview.hidden = true;
+      return;
+    }
     const img = preview.firstChild;
     // Only the previews index's own addresses reach the picture.
     if (img.getAttribute('src') !== picture.src) img.src = picture.src;
-    preview.lastChild.textContent = picture.label;
+    if (preview.lastChild.textContent !== picture.label) preview.lastChild.textContent = picture.label;
     preview.hidden = false;
     place();
   }
@@ -76,7 +80,7 @@ function rowPreview(root, list, rowEls, rowsNow) {
     shown.timer = setTimeout(hide, PREVIEW.showMs);
   }
   list.addEventListener('scroll', () => hide(), { passive: true });
-  return { show, showHeld, hide, place, get for() { return shown.for; } };
+  return { show, showHeld, hide, get for() { return shown.for; } };
 }
 
 // A touch held still on a row calls `held` and swallows the click and the
@@ -235,10 +239,7 @@ export function tavernList({ stage, art, layout, root, model }, { geometry, join
         if (item) fillRow(item, entry);
       }
     }
-    if (preview.for !== undefined) {
-      if (rowEls.has(preview.for)) preview.place();
-      else preview.hide();
-    }
+    if (preview.for !== undefined) preview.show(preview.for);
   }
 
   return {
