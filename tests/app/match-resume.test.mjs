@@ -88,17 +88,48 @@ async function resumedAfter(game, first) {
 // the spell's delay casts again, as a player holding it would: the foe's
 // killing blow, the step after. Either shows the match went on.
 const WENT_ON = ['hurt', 'dead'];
-async function castGoesOn(server, screen, page, session) {
+// `app`: the app whose page the driver still reaches (none after a crash
+// of the page), to say in a failure's message what the page heard from
+// here on: the keys as they reach the window and the passing messages the
+// arena shows (a refused cast says why in one).
+async function castGoesOn(server, app, screen, page, session) {
+  if (app) await app.run(() => {
+    window.castWatch = { keys: [], toasts: [] };
+    addEventListener('keydown', (e) => window.castWatch.keys.push(`${e.code}${e.repeat ? ' (repeat)' : ''} on ${e.target?.tagName}`), true);
+    new MutationObserver((changes) => {
+      for (const c of changes) {
+        for (const n of c.addedNodes) if (n.classList?.contains('vq-toast')) window.castWatch.toasts.push(n.textContent);
+      }
+    }).observe(document.body, { childList: true, subtree: true });
+  });
+  const pageSaw = async () => {
+    if (!app) return '';
+    const seen = await app.run(() => ({
+      ...window.castWatch,
+      tries: window.vqGame?.castTries,
+      focus: `${document.activeElement?.tagName}.${document.activeElement?.className}`,
+      locked: Boolean(document.pointerLockElement),
+      frames: window.vqGame?.presented,
+    }));
+    return ` (the page saw keys: ${seen.keys.join(', ') || 'none'}; messages shown: ${seen.toasts.join(' | ') || 'none'}; casts tried: ${seen.tries}; `
+      + `the focus on ${seen.focus}; the pointer ${seen.locked ? 'taken' : 'free'}; frames presented: ${seen.frames})`;
+  };
   await screen.click(page);
   await screen.press('f');
-  await eventually('the cast on the new socket', () => session.of('castBolt').length + session.of('castProjectile').length > 0);
+  try {
+    await eventually('the cast on the new socket', () => session.of('castBolt').length + session.of('castProjectile').length > 0);
+  } catch (error) {
+    const socket = server.game.session === session ? 'the same socket' : 'a newer socket';
+    error.message += `${await pageSaw()} (the page is on ${socket}: casts there ${server.game.session.of('castBolt').length + server.game.session.of('castProjectile').length})`;
+    throw error;
+  }
   try {
     await eventually('the script went on', () => WENT_ON.includes(server.match.stage));
   } catch (error) {
     // What the script and the page did instead, for the failure's message.
     const moves = session.of('moveState').filter((m) => m.speed > 0).length;
     error.message += ` (the script's stage: ${server.match.stage}; the page's messages on this socket: `
-      + `${session.received.map((m) => m.type).join(', ')}; moves with a speed: ${moves})`;
+      + `${session.received.map((m) => m.type).join(', ')}; moves with a speed: ${moves})${await pageSaw()}`;
     throw error;
   }
 }
@@ -118,7 +149,7 @@ test('a socket lost in the arena: the page resumes with its token, on the same t
   // The socket came back within the start's countdown on a quick machine:
   // the page refuses a cast before "NOW!", as the player sees.
   await eventuallyIn(app, 'the start\'s countdown over', () => !window.vqApp.client.startFrozen());
-  await castGoesOn(server, screen, page, session);
+  await castGoesOn(server, app, screen, page, session);
   // The reconnect reports how it went to the server; nothing else is amiss.
   const reports = (await app.problems()).filter((p) => p.includes('"source":"reconnect-report"'));
   assert.equal(reports.length, 1);
@@ -139,7 +170,7 @@ test('the app restarted within the hold: one click on the welcome takes the play
     && window.vqGame?.presented > 0, { args: [ARENA_ID] });
   assert.equal(await app.run(() => window.vqApp.client.arenaTeam), OWN_ORDER);
   await untilScreen(screen, health, 'the arena\'s health bar on the screen', showsHealth);
-  await castGoesOn(server, screen, page, session);
+  await castGoesOn(server, app, screen, page, session);
   await app.assertClean();
 });
 
@@ -156,7 +187,7 @@ test('the page\'s web process crashed in the arena: one click on the reloaded we
   const session = await resumedAfter(game, first);
   assert.equal(session.of('authenticate').length, 1, 'a new sign-in told of the place');
   await untilScreen(screen, health, 'the arena\'s health bar on the screen', showsHealth);
-  await castGoesOn(server, screen, page, session);
+  await castGoesOn(server, undefined, screen, page, session);
   assert.deepEqual(hostLines(app), [CRASH_LINE]);
   assert.deepEqual(await app.problems(), []);
 });
