@@ -55,7 +55,23 @@ after(async () => {
 });
 
 const session = () => world.game.session;
-const shown = (css) => app.until(`${css} shown`, (sel) => [...document.querySelectorAll(sel)].some((e) => e.getClientRects().length > 0), { args: [css] });
+// What the page showed and heard, for a failure's message: the places on
+// screen, the Grimoire's tab if it is open, and the last pointer presses
+// and clicks that reached the page, with where they landed.
+async function pageSaw() {
+  const seen = await app.run(() => ({
+    places: [...document.querySelectorAll('[data-place]')].filter((e) => e.getClientRects().length > 0).map((e) => `${e.className.split(' ')[0]}:${e.dataset.place}`),
+    grimoire: document.querySelector('.mw-grimoire')?.dataset.tab ?? (document.querySelector('.mw-grimoire') ? 'open' : 'none'),
+    pointer: (window.pointerSeen ?? []).slice(-8),
+  })).catch((error) => ({ unread: error.message }));
+  return seen.unread ? `the page could not be read: ${seen.unread}`
+    : `the page showed ${seen.places.join(', ') || 'no place'}; the Grimoire: ${seen.grimoire}; it heard: ${seen.pointer.join('; ') || 'no press'}`;
+}
+const shown = (css) => app.until(`${css} shown`, (sel) => [...document.querySelectorAll(sel)].some((e) => e.getClientRects().length > 0), { args: [css] })
+  .catch(async (error) => {
+    error.message += `\n${await pageSaw()}`;
+    throw error;
+  });
 const gone = (css) => app.until(`${css} gone`, (sel) => ![...document.querySelectorAll(sel)].some((e) => e.getClientRects().length > 0), { args: [css] });
 const textOf = (css) => app.run((sel) => document.querySelector(sel)?.textContent ?? null, css);
 // A click on the first shown element matching `css`, once there is one (a
@@ -87,6 +103,16 @@ async function signedIn(ui) {
   const form = painted ? '.mw-title' : 'form.login-form';
   await shown(`${form} input[name="username"]`);
   await app.watchErrors();
+  await app.run(() => {
+    window.pointerSeen = [];
+    for (const type of ['pointerdown', 'pointerup', 'click']) {
+      addEventListener(type, (e) => {
+        const t = e.target;
+        const name = t?.dataset?.control ?? t?.dataset?.action ?? `${t?.tagName}.${String(t?.className).split(' ')[0]}`;
+        window.pointerSeen.push(`${type} ${e.clientX},${e.clientY} on ${name}`);
+      }, true);
+    }
+  });
   await clickOn(`${form} input[name="username"]`);
   await screen.type('alice');
   await screen.press('Tab');
