@@ -88,6 +88,7 @@ async function resumedAfter(game, first) {
 // the spell's delay casts again, as a player holding it would: the foe's
 // killing blow, the step after. Either shows the match went on.
 const WENT_ON = ['hurt', 'dead'];
+const casts = (session) => session.of('castBolt').length + session.of('castProjectile').length;
 // `app`: the app whose page the driver still reaches (none after a crash
 // of the page), to say in a failure's message what the page heard from
 // here on: the keys as they reach the window and the passing messages the
@@ -117,10 +118,10 @@ async function castGoesOn(server, app, screen, page, session) {
   await screen.click(page);
   await screen.press('f');
   try {
-    await eventually('the cast on the new socket', () => session.of('castBolt').length + session.of('castProjectile').length > 0);
+    await eventually('the cast on the new socket', () => casts(session) > 0);
   } catch (error) {
     const socket = server.game.session === session ? 'the same socket' : 'a newer socket';
-    error.message += `${await pageSaw()} (the page is on ${socket}: casts there ${server.game.session.of('castBolt').length + server.game.session.of('castProjectile').length})`;
+    error.message += `${await pageSaw()} (the page is on ${socket}: casts there ${casts(server.game.session)})`;
     throw error;
   }
   try {

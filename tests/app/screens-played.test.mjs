@@ -61,17 +61,20 @@ const session = () => world.game.session;
 async function pageSaw() {
   const seen = await app.run(() => ({
     places: [...document.querySelectorAll('[data-place]')].filter((e) => e.getClientRects().length > 0).map((e) => `${e.className.split(' ')[0]}:${e.dataset.place}`),
+    body: document.body.className,
     grimoire: document.querySelector('.mw-grimoire')?.dataset.tab ?? (document.querySelector('.mw-grimoire') ? 'open' : 'none'),
     pointer: (window.pointerSeen ?? []).slice(-8),
   })).catch((error) => ({ unread: error.message }));
   return seen.unread ? `the page could not be read: ${seen.unread}`
-    : `the page showed ${seen.places.join(', ') || 'no place'}; the Grimoire: ${seen.grimoire}; it heard: ${seen.pointer.join('; ') || 'no press'}`;
+    : `the page showed ${seen.places.join(', ') || 'no place'} (the body's classes: ${seen.body || 'none'}); the Grimoire: ${seen.grimoire}; `
+      + `it heard: ${seen.pointer.join('; ') || 'no press'}`;
 }
-const shown = (css) => app.until(`${css} shown`, (sel) => [...document.querySelectorAll(sel)].some((e) => e.getClientRects().length > 0), { args: [css] })
-  .catch(async (error) => {
-    error.message += `\n${await pageSaw()}`;
-    throw error;
-  });
+// A wait whose failure says what the page showed and heard instead.
+const saying = (wait) => wait.catch(async (error) => {
+  error.message += `\n${await pageSaw()}`;
+  throw error;
+});
+const shown = (css) => saying(app.until(`${css} shown`, (sel) => [...document.querySelectorAll(sel)].some((e) => e.getClientRects().length > 0), { args: [css] }));
 const gone = (css) => app.until(`${css} gone`, (sel) => ![...document.querySelectorAll(sel)].some((e) => e.getClientRects().length > 0), { args: [css] });
 const textOf = (css) => app.run((sel) => document.querySelector(sel)?.textContent ?? null, css);
 // A click on the first shown element matching `css`, once there is one (a
@@ -230,6 +233,13 @@ async function playGrimoire(socket, { drag = true } = {}) {
   await app.assertClean();
 }
 
+// The pointer resting on the painted tavern's row (clicked last) shows the
+// row's picture beside the list, on the screen.
+async function previewShown() {
+  await shown('.mw-tv-preview img');
+  await untilScreen(screen, await screen.box('.mw-tv-preview img'), 'the row\'s preview', (pixels) => share(pixels, isColour(PREVIEW_COLOUR)) > 0.9);
+}
+
 test('the painted Grimoire: a socket clicked, then a spell, readies it there; Save sends the keys; Esc, then "Enter the Tavern"', () => playGrimoire(5));
 
 test('the same on Wayland, through the seat\'s pointer and keyboard', async (t) => {
@@ -248,6 +258,8 @@ test('the same on Wayland, through the seat\'s pointer and keyboard', async (t) 
   // ends without a drop at the release in most runs: that cause is not
   // found yet.
   await playGrimoire(6, { drag: false });
+  await clickOn('.mw-tavern [role="option"][data-arena="5"]');
+  await previewShown();
 });
 
 test('the painted tavern: its Create tab hosts a private match; an order picked and Enter go into the arena on it', async () => {
@@ -272,10 +284,8 @@ test('the painted tavern: its Create tab hosts a private match; an order picked 
 
   await clickOn('.mw-tavern [role="option"][data-arena="5"]');
   await app.until('the row selected', () => document.querySelector('.mw-tavern [role="option"][data-arena="5"]')?.getAttribute('aria-selected') === 'true');
-  // The pointer resting on the row shows its picture beside the list; it
-  // goes when the pointer leaves for the orders.
-  await shown('.mw-tv-preview img');
-  await untilScreen(screen, await screen.box('.mw-tv-preview img'), 'the row\'s preview', (pixels) => share(pixels, isColour(PREVIEW_COLOUR)) > 0.9);
+  // It goes when the pointer leaves for the orders.
+  await previewShown();
   await clickOn('.mw-tv-order[data-team="2"]');
   await gone('.mw-tv-preview');
   await app.until('the second order picked', () => document.querySelector('.mw-tv-order[data-team="2"]')?.getAttribute('aria-pressed') === 'true');
@@ -367,7 +377,7 @@ test('the Controls panel: a key box clicked takes the key pressed next; in the a
   await clickOn('.mw-card[data-slot="2"] button.mw-card-play');
   await clickOn('.panel.arena[data-arena="5"]');
   await clickOn('button.enter-arena');
-  await app.until('the arena drawn', () => window.vqGame?.presented > 0 && document.body.classList.contains('playing') && !document.querySelector('.arena-loading'));
+  await saying(app.until('the arena drawn', () => window.vqGame?.presented > 0 && document.body.classList.contains('playing') && !document.querySelector('.arena-loading')));
   await app.until('the first spell picked', () => document.querySelector('.spellbar > div:nth-child(1)')?.classList.contains('selected'));
   await screen.press('j');
   await app.until('the second spell picked by J', () => document.querySelector('.spellbar > div:nth-child(2)')?.classList.contains('selected'));
