@@ -161,23 +161,12 @@ platform::SchemeAnswer answer_from(const std::function<HandlerResponse()>& route
     return answer ? std::move(*answer) : platform::SchemeAnswer{500, {}, {}};
 }
 
-GlRendererSource noting_software_gl(GlRendererSource source) {
-    if (!source) return source;
-    return [source = std::move(source)]() -> Result<std::string> {
-        Result<std::string> gl = source();
-        // The page stays composited even where GL runs on the processor,
-        // though painting it without compositing would cost less there:
-        // WebKitGTK's non-composited painting stops updating the window once
-        // the page has taken the pointer (requestPointerLock), and every
-        // player takes it in the arena; a resize alone shows the page again.
-        // Shown by tests/e2e/pointer_lock_paint.cpp, which says when the
-        // engine mends it.
-        if (gl && classify_gl_renderer(*gl) == GlKind::Software) {
-            std::fprintf(stderr, "[mw-desktop] software GL (%s): the page is composited on the processor\n",
-                         gl->c_str());
-        }
-        return gl;
-    };
+bool composite_page(const Result<std::string>& gl) {
+    // Where GL runs on the processor, compositing the window costs more than
+    // the page's whole frame: the page is then painted without it.
+    if (!gl || classify_gl_renderer(*gl) != GlKind::Software) return true;
+    std::fprintf(stderr, "[mw-desktop] software GL (%s): the page is painted without compositing\n", gl->c_str());
+    return false;
 }
 
 void start_gl_look(const std::shared_ptr<Handler>& handler) {
@@ -219,7 +208,7 @@ Result<StartedHost> start_host(const AppContext& context, GlRendererSource gl_re
     config.app_version = context.package.version.to_string();                   // 6
     config.data_dir = data_dir;
     config.installed_art_dir = installed_art;
-    config.gl_renderer = noting_software_gl(std::move(gl_renderer));
+    config.gl_renderer = std::move(gl_renderer);
     // The keyring is read here, before the window, on this thread. Read on a
     // thread of its own, it raced the window's set-up in GLib's type system:
     // libsecret's first D-Bus call registers GIO types while the web engine
@@ -268,6 +257,8 @@ Status setup(platform::App& app, const AppContext& context) {
     window.min_height = 600;
     window.data_dir = host->data_dir.string();
     window.icon = context.default_window_icon;
+    // The look at the GL began with the host and is mostly done by now.
+    window.composited = composite_page(host->handler->gl_renderer());
     return app.create_window(window);
 }
 

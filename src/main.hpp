@@ -71,9 +71,9 @@ struct StartedHost {
     std::filesystem::path data_dir;
 };
 
-// `source` with a line on standard error when the GL it finds runs on the
-// processor (empty stays empty).
-GlRendererSource noting_software_gl(GlRendererSource source);
+// Whether the window composites its page, given the GL the host found:
+// not where GL runs on the processor, which it then says on standard error.
+bool composite_page(const Result<std::string>& gl);
 // Asks the handler's GL source on a thread of its own, so that the answer is
 // there before the page asks; nothing without a source.
 void start_gl_look(const std::shared_ptr<Handler>& handler);

@@ -50,13 +50,12 @@ target_link_libraries(try_close_timeout_test PRIVATE mwhost GTest::gtest GTest::
 add_test(NAME e2e.try_close_timeout COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/with-xvfb.sh 1700x1000 $<TARGET_FILE:try_close_timeout_test>)
 set_tests_properties(e2e.try_close_timeout PROPERTIES TIMEOUT 180)
 
-# The engine's fault behind keeping the page composited: a window painted
-# without compositing stops updating once the page has taken the pointer. It
-# reports what the engine does, and fails only when a composited window
-# stops too.
+# A window painted without compositing, as the app paints its page on a
+# software GL, goes on showing the page once it has taken the pointer; the
+# engine alone does not, which it reports.
 pkg_check_modules(XTEST REQUIRED IMPORTED_TARGET x11 xtst)
 add_executable(pointer_lock_paint ${CMAKE_SOURCE_DIR}/tests/e2e/pointer_lock_paint.cpp)
-target_link_libraries(pointer_lock_paint PRIVATE PkgConfig::GTK PkgConfig::WEBKIT PkgConfig::XTEST)
+target_link_libraries(pointer_lock_paint PRIVATE mwhost PkgConfig::GTK PkgConfig::WEBKIT PkgConfig::XTEST)
 add_test(NAME e2e.pointer_lock_paint COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/with-xvfb.sh 1400x900 $<TARGET_FILE:pointer_lock_paint>)
 set_tests_properties(e2e.pointer_lock_paint PROPERTIES TIMEOUT 300)
 

@@ -12,6 +12,7 @@
 
 #include "drag_positions.hpp"
 #include "page_restarts.hpp"
+#include "plain_paint.hpp"
 
 namespace mw::platform {
 
@@ -600,6 +601,7 @@ Status App::create_window(const WindowOptions& options) {
     if (!options.composited) {
         webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
                                                          WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+        keep_plain_paint_shown(view);
     }
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), impl_.get());
     keep_drag_positions(view);

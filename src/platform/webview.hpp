@@ -72,9 +72,7 @@ struct WindowOptions {
     std::string data_dir;  // where the web view keeps its own data and caches
     std::optional<RgbaImage> icon;
     // Composite the page through GL. Off, the engine paints the page on the
-    // processor, but stops updating the window once the page has taken the
-    // pointer (tests/e2e/pointer_lock_paint.cpp): only for pages that never
-    // take it.
+    // processor: the cheaper way where GL itself runs on the processor.
     bool composited = true;
 };
 

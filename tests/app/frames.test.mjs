@@ -1,8 +1,8 @@
 // How the real app draws the arena's frames on this machine, whose GL runs
-// on the processor: the host keeps the page composited (painted without
-// compositing, the window stops showing the page once the pointer is taken)
-// and says so on its standard error, and the column renderer draws over its
-// strip workers (none on two processors or fewer), which the top bar counts.
+// on the processor: the host paints the page without compositing (which
+// would cost more than the frame itself) and says so on its standard error,
+// and the column renderer draws over its strip workers (none on two
+// processors or fewer), which the top bar counts.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { enterArena, signInWithDiscord, startScriptedApp, toTavern } from './appPage.mjs';
@@ -10,12 +10,12 @@ import { enterArena, signInWithDiscord, startScriptedApp, toTavern } from './app
 const { server, app, stop } = await startScriptedApp();
 after(stop);
 
-test('on a software GL the page is composited on the processor and the arena draws over strip workers', async () => {
+test('on a software GL the page is painted without compositing and the arena draws over strip workers', async () => {
   await signInWithDiscord(app, server.game);
   const word = await app.run(() => fetch('/__desktop/graphics').then((r) => r.json()));
   assert.equal(word.kind, 'software', JSON.stringify(word));
   assert.ok(
-    app.parts.log().includes(`[mw-desktop] software GL (${word.renderer}): the page is composited on the processor\n`),
+    app.parts.log().includes(`[mw-desktop] software GL (${word.renderer}): the page is painted without compositing\n`),
     app.parts.log(),
   );
 

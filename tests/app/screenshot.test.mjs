@@ -1,8 +1,9 @@
 // The driver's screenshot in the app, as the tour takes it
 // (tests/app/tourPage.mjs): after each change a script makes, it comes, and
-// it shows the page as the script left it, on the painted Sanctum, whose
-// page kept the engine from ever answering it when the page was painted
-// without compositing.
+// it shows the page as the script left it, on the painted Sanctum. Painted
+// without compositing, as on this machine's software GL, the engine answers
+// the driver only after a paint, and a still page does not paint: the tour
+// keeps a pixel changing while the picture is taken.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';

@@ -110,10 +110,32 @@ export function tourPage(app) {
     },
     // The page as the window shows it, PNG. The driver's picture is the
     // last frame the window was given: two more frames first, so that it
-    // holds what a script changed just before.
+    // holds what a script changed just before. Painted without compositing
+    // (on a software GL), the engine answers the driver only after a paint
+    // of something changed, and a still page never paints: while the
+    // picture is taken, one pixel in the page's bottom right corner changes
+    // at each frame, by less than the eye or a check sees.
     async screenshot() {
-      await script(() => new Promise((resolve) => { requestAnimationFrame(() => requestAnimationFrame(() => resolve())); }));
-      return Buffer.from(await driver.takeScreenshot(), 'base64');
+      await script(() => new Promise((resolve) => {
+        const tick = document.createElement('div');
+        tick.id = 'tour-shot-tick';
+        tick.style.cssText = 'position: fixed; right: 0; bottom: 0; width: 1px; height: 1px; pointer-events: none; z-index: 2147483647';
+        document.documentElement.append(tick);
+        let odd = false;
+        const step = () => {
+          if (!tick.isConnected) return;
+          odd = !odd;
+          tick.style.background = odd ? 'rgba(0, 0, 0, 0.01)' : 'rgba(0, 0, 0, 0.02)';
+          requestAnimationFrame(step);
+        };
+        step();
+        requestAnimationFrame(() => requestAnimationFrame(() => resolve()));
+      }));
+      try {
+        return Buffer.from(await driver.takeScreenshot(), 'base64');
+      } finally {
+        await script(() => document.getElementById('tour-shot-tick')?.remove());
+      }
     },
     // Sizes the window so that the page gets `width` × `height`, or as near
     // as the window goes (it keeps a smallest size of its own); resolves to

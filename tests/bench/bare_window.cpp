@@ -1,7 +1,7 @@
 // The yardstick of startup.bench.mjs: a bare WebKitGTK window of the app's
 // size showing one page, with its web data in the given folder, and nothing
 // else (no scheme handler, no host, no script of its own). With "software" it
-// paints without compositing (see tests/e2e/pointer_lock_paint.cpp).
+// paints without compositing, as the app does on a software GL.
 //
 //   bare_window URL DATA_DIR [software]
 #include <gtk/gtk.h>

@@ -119,9 +119,9 @@ try {
     up: app(game.url),
     // Nothing listens on the discard port: each forwarded request fails at once.
     down: app('http://127.0.0.1:9'),
-    // The app keeps its page composited, on Xvfb's software GL too; the
-    // bare window does the same.
-    bare: () => [[bare, page, fresh()], env],
+    // On Xvfb's software GL the app paints its page without compositing;
+    // the bare window does the same.
+    bare: () => [[bare, page, fresh(), 'software'], env],
   };
   const timed = async (side) => {
     const [command, sideEnv] = sides[side]();

@@ -1,18 +1,22 @@
-// The engine's fault that keeps the app's page composited on every GL: a
-// WebKitGTK view painted without compositing
-// (WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER) stops updating its window once
-// the page has taken the pointer (requestPointerLock after a real click), and
-// letting the pointer go does not bring the updates back; a composited view
-// goes on. Seen with Debian's WebKitGTK 4.1 (2.50) on Mesa's llvmpipe.
+// A WebKitGTK view painted without compositing
+// (WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER), as the app paints its page on a
+// software GL, must go on showing the page once the page has taken the
+// pointer (requestPointerLock after a real click), and after it let it go.
+// The engine alone does not: taking the pointer makes the view's window a
+// native X window, into which the toolkit then draws directly, and the
+// engine's paint stays pending in cairo's surface; the host flushes it after
+// each draw (src/platform/plain_paint.hpp). Seen with Debian's WebKitGTK 4.1
+// (2.50) on Mesa's llvmpipe.
 //
 // Run under tests/e2e/with-xvfb.sh. For each way of painting, a bare window animates a
 // canvas (a new colour every frame, with putImageData), and the picture is
 // read from the X server while the page counts its frames: with the pointer
 // free, after a click through the X server has taken it, and after Escape has
 // let it go. It fails when the page does not draw or take the pointer, or when
-// the composited window stops showing new frames (the app relies on it); of
-// the window painted without compositing it only reports what it saw, so that
-// the day the engine mends the fault this says the workaround can go.
+// the composited window or the one painted as the app paints it stops showing
+// new frames; of the engine's own painting without compositing it only
+// reports what it saw, so that the day the engine mends the fault this says
+// the flush can go.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -25,6 +29,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/plain_paint.hpp"
 
 namespace {
 
@@ -154,18 +160,22 @@ struct Seen {
 
 constexpr int ROUNDS = 5;
 
-Seen watch(bool composited) {
+enum class Painting { Composited, Plain, PlainFlushed };
+
+Seen watch(Painting painting) {
     Seen seen;
     Window w;
     w.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(w.window), WIDTH, HEIGHT);
     gtk_window_move(GTK_WINDOW(w.window), 0, 0);
     w.view = WEBKIT_WEB_VIEW(webkit_web_view_new());
-    // Composited is the engine's default, as the app leaves it.
-    if (!composited) {
+    // Composited is the engine's default, as the app leaves it on a GL of
+    // its own; on a software GL it paints without, and flushes.
+    if (painting != Painting::Composited) {
         webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(w.view),
                                                          WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     }
+    if (painting == Painting::PlainFlushed) mw::platform::keep_plain_paint_shown(GTK_WIDGET(w.view));
     gtk_container_add(GTK_CONTAINER(w.window), GTK_WIDGET(w.view));
     webkit_web_view_load_html(w.view, PAGE, "http://localhost/");
     gtk_widget_show_all(w.window);
@@ -211,10 +221,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::printf("WebKitGTK %u.%u.%u\n", webkit_get_major_version(), webkit_get_minor_version(), webkit_get_micro_version());
-    const Seen composited = watch(true);
-    const Seen plain = watch(false);
+    const Seen composited = watch(Painting::Composited);
+    const Seen flushed = watch(Painting::PlainFlushed);
+    const Seen plain = watch(Painting::Plain);
     int status = 0;
-    for (const auto& [how, seen] : {std::pair{"composited", &composited}, std::pair{"without compositing", &plain}}) {
+    for (const auto& [how, seen] : {std::pair{"composited", &composited},
+                                    std::pair{"without compositing, flushed as the app does", &flushed},
+                                    std::pair{"without compositing, the engine alone", &plain}}) {
         if (!seen->fault.empty()) {
             std::printf("FAIL %s: %s\n", how, seen->fault.c_str());
             status = 1;
@@ -222,19 +235,21 @@ int main(int argc, char** argv) {
             report(how, *seen);
         }
     }
-    if (composited.fault.empty() && (composited.free == 0 || composited.locked == 0 || composited.released == 0)) {
-        std::printf("FAIL the composited window stopped showing the page's frames: the app's window would freeze\n");
-        status = 1;
+    for (const auto& [how, seen] : {std::pair{"composited", &composited}, std::pair{"the app's plain", &flushed}}) {
+        if (seen->fault.empty() && (seen->free == 0 || seen->locked == 0 || seen->released == 0)) {
+            std::printf("FAIL the %s window stopped showing the page's frames: the app's window would freeze\n", how);
+            status = 1;
+        }
     }
     if (plain.fault.empty()) {
         if (plain.free > 0 && (plain.locked == 0 || plain.released == 0)) {
-            std::printf("the engine's fault is still there: a window painted without compositing stops updating once the "
-                        "pointer was taken; keep the app's page composited\n");
+            std::printf("the engine's fault is still there: alone, a window painted without compositing stops updating "
+                        "once the pointer was taken; keep the flush\n");
         } else if (plain.free > 0) {
-            std::printf("the engine's fault is gone: a window painted without compositing keeps updating with the pointer "
-                        "taken; the app may paint without compositing again (src/main.cpp)\n");
+            std::printf("the engine's fault is gone: alone, a window painted without compositing keeps updating with "
+                        "the pointer taken; the flush may go (src/platform/plain_paint.hpp)\n");
         } else {
-            std::printf("a window painted without compositing did not update even with the pointer free\n");
+            std::printf("alone, a window painted without compositing did not update even with the pointer free\n");
         }
     }
     return status;

@@ -540,30 +540,30 @@ TEST(DesktopGraphics, NoLookWithoutASource) {
     test::TempDir root{"mw-desktop-graphics-none"};
     auto handler = Handler::create(test::handler_config("http://127.0.0.1:9", root.path()), nullptr, nullptr);
     start_gl_look(handler);
-    EXPECT_FALSE(noting_software_gl({})) << "empty stays empty";
     EXPECT_EQ(route_request(*handler, HandlerRequest{"GET", "/__desktop/graphics", "", {}, ""}).body,
               R"j({"kind":"unknown","reason":"this host does not look at its GL","renderer":null})j");
 }
 
-TEST(DesktopGraphics, ASoftwareGlIsNotedOnStandardError) {
+// Only a GL known to run on the processor paints the page without
+// compositing; a GL not found or not known keeps the engine's default.
+TEST(DesktopGraphics, ASoftwareGlPaintsThePageWithoutCompositingAndSaysSo) {
     struct Case {
         Result<std::string> found;
+        bool composited;
         std::string line;
     };
     const Case cases[] = {
-        {std::string("llvmpipe (LLVM 15.0.6, 256 bits)"),
-         "[mw-desktop] software GL (llvmpipe (LLVM 15.0.6, 256 bits)): the page is composited on the processor\n"},
-        {std::string("NVIDIA GeForce RTX 3060/PCIe/SSE2"), ""},
-        {std::string(""), ""},
-        {error("no EGL display (EGL error 0x3001)"), ""},
+        {std::string("llvmpipe (LLVM 15.0.6, 256 bits)"), false,
+         "[mw-desktop] software GL (llvmpipe (LLVM 15.0.6, 256 bits)): the page is painted without compositing\n"},
+        {std::string("NVIDIA GeForce RTX 3060/PCIe/SSE2"), true, ""},
+        {std::string(""), true, ""},
+        {error("no EGL display (EGL error 0x3001)"), true, ""},
     };
     for (const auto& c : cases) {
-        GlRendererSource source = noting_software_gl([found = c.found] { return found; });
         testing::internal::CaptureStderr();
-        const Result<std::string> got = source();
+        const bool composited = composite_page(c.found);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line) << c.line;
-        EXPECT_EQ(got.ok(), c.found.ok());
-        if (got && c.found) EXPECT_EQ(*got, *c.found);
+        EXPECT_EQ(composited, c.composited) << (c.found ? *c.found : c.found.message());
     }
 }
 

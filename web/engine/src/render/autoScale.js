@@ -307,7 +307,12 @@ export class AutoScale {
       this.#ceiling = trial.ceiling;
       return this.#goBack(now);
     }
-    if ((lateAfter && !trial.late) || after >= (1 + UP_LOSS) * trial.before) {
+    // A step up is too slow when it makes frames late, or later than they
+    // were. Frames still on time after it are kept, though longer: where
+    // the animation frames follow the drawing rather than a display's
+    // refresh (no refresh to wait for, or a faster one), every step up
+    // lengthens them.
+    if (lateAfter && (!trial.late || after >= (1 + UP_LOSS) * trial.before)) {
       this.#markCeiling(this.scale, now);
       return this.#goBack(now);
     }

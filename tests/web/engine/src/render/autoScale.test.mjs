@@ -253,6 +253,21 @@ describe("AutoScale fed by the strip pool", () => {
     assert.equal(auto.scale, 1);
   });
 
+  // What the bench found in the app painted without compositing on a
+  // virtual display: the animation frames follow the drawing, not a
+  // display's refresh (as on a display faster than the drawing), so each
+  // step up lengthens them a little though they stay well on time. Counted
+  // as a loss, every step up went back and the scale stayed at 70 %.
+  test("frames that follow the drawing step up to full scale while they stay on time", () => {
+    const auto = software(0.6);
+    const changes = replay(auto, 30000, {
+      display: (s) => 6 + 10 * s * s,
+      work: (s) => ({ step: 2.5, landMs: 1.5, slowestMs: 9 * s * s }),
+    });
+    assert.equal(auto.scale, 1, JSON.stringify(changes));
+    assert.deepEqual(changes.filter((c) => c.to < c.from), [], "never back down");
+  });
+
   // What the bench found in the app: the engine's compositing holds the
   // animation frames at 20-22 ms whatever the scale; the page's step is 7 ms.
   test("late frames that a smaller picture does not quicken end at full scale", () => {
