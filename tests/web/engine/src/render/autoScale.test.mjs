@@ -222,19 +222,47 @@ describe("AutoScale fed by the strip pool", () => {
     return changes;
   }
 
-  // What the bench found in the browser, walking: a picture at every
-  // animation frame, each frame 29 ms from start to canvas at full scale
-  // with two in flight, lanes under 10 ms; the governor started at 0.6, the
-  // new player's scale, and never left it.
-  test("frames on time with room in the lanes step up to full scale within half a minute", () => {
-    const auto = software(0.6);
-    const changes = replay(auto, 30000, {
+  // Each starts at 0.6, the new player's scale, and ends at full scale
+  // within half a minute; `down` says whether it may step down on the way.
+  const toFullScale = [
+    // What the bench found in the browser, walking: a picture at every
+    // animation frame, each frame 29 ms from start to canvas at full scale
+    // with two in flight, lanes under 10 ms; the governor never left 0.6.
+    {
+      name: "frames on time with room in the lanes step up to full scale within half a minute",
       display: () => 1000 / 60,
       work: (s) => ({ step: 2.5, landMs: 1.5, slowestMs: 9 * s * s }),
+      down: false,
+    },
+    // What the bench found in the app painted without compositing on a
+    // virtual display: the animation frames follow the drawing, not a
+    // display's refresh (as on a display faster than the drawing), so each
+    // step up lengthens them a little though they stay well on time.
+    // Counted as a loss, every step up went back and the scale stayed at 70 %.
+    {
+      name: "frames that follow the drawing step up to full scale while they stay on time",
+      display: (s) => 6 + 10 * s * s,
+      work: (s) => ({ step: 2.5, landMs: 1.5, slowestMs: 9 * s * s }),
+      down: false,
+    },
+    // What the bench found in the app composited: the engine's compositing
+    // held the animation frames at 20-22 ms whatever the scale; the page's
+    // step is 7 ms.
+    {
+      name: "late frames that a smaller picture does not quicken end at full scale",
+      display: (s) => 20 + 2 * s * s,
+      work: (s) => ({ step: 7, landMs: 1, slowestMs: 10 * s * s }),
+      down: true,
+    },
+  ];
+  for (const { name, display, work, down } of toFullScale) {
+    test(name, () => {
+      const auto = software(0.6);
+      const changes = replay(auto, 30000, { display, work });
+      assert.equal(auto.scale, 1, JSON.stringify(changes));
+      if (!down) assert.deepEqual(changes.filter((c) => c.to < c.from), [], "never down");
     });
-    assert.equal(auto.scale, 1, JSON.stringify(changes));
-    assert.deepEqual(changes.filter((c) => c.to < c.from), [], "never down");
-  });
+  }
 
   // Walking at full scale the pool has two frames in flight: the pictures
   // land just after one animation frame and just before the next in turn,
@@ -251,32 +279,6 @@ describe("AutoScale fed by the strip pool", () => {
     });
     assert.deepEqual(changes, []);
     assert.equal(auto.scale, 1);
-  });
-
-  // What the bench found in the app painted without compositing on a
-  // virtual display: the animation frames follow the drawing, not a
-  // display's refresh (as on a display faster than the drawing), so each
-  // step up lengthens them a little though they stay well on time. Counted
-  // as a loss, every step up went back and the scale stayed at 70 %.
-  test("frames that follow the drawing step up to full scale while they stay on time", () => {
-    const auto = software(0.6);
-    const changes = replay(auto, 30000, {
-      display: (s) => 6 + 10 * s * s,
-      work: (s) => ({ step: 2.5, landMs: 1.5, slowestMs: 9 * s * s }),
-    });
-    assert.equal(auto.scale, 1, JSON.stringify(changes));
-    assert.deepEqual(changes.filter((c) => c.to < c.from), [], "never back down");
-  });
-
-  // What the bench found in the app: the engine's compositing holds the
-  // animation frames at 20-22 ms whatever the scale; the page's step is 7 ms.
-  test("late frames that a smaller picture does not quicken end at full scale", () => {
-    const auto = software(0.6);
-    const changes = replay(auto, 30000, {
-      display: (s) => 20 + 2 * s * s,
-      work: (s) => ({ step: 7, landMs: 1, slowestMs: 10 * s * s }),
-    });
-    assert.equal(auto.scale, 1, JSON.stringify(changes));
   });
 
   test("late frames held by the lanes step down until the pictures come on time, and stay there", () => {
