@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <future>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -172,9 +173,9 @@ bool composite_page(const Result<std::string>& gl) {
 void start_gl_look(const std::shared_ptr<Handler>& handler) {
     if (!handler->config().gl_renderer) return;
     // Making a GL context takes a while (tens of milliseconds on a software
-    // rasteriser), so the window does not wait for it; the page's question
-    // about the GL waits instead, and finds it long answered. Without a
-    // thread the look waits for that question.
+    // rasteriser), so the host's start does not wait for it; the page's
+    // question about the GL waits instead, and finds it long answered.
+    // Without a thread the look waits for that question.
     (void)platform::start_thread({"gl-look", 0, true}, [handler] { (void)handler->gl_renderer(); });
 }
 
@@ -242,8 +243,8 @@ Result<StartedHost> start_host(const AppContext& context, GlRendererSource gl_re
 
 namespace {
 
-Status setup(platform::App& app, const AppContext& context) {
-    auto host = start_host(context, platform::gl_renderer_name);
+Status setup(platform::App& app, const AppContext& context, GlRendererSource gl_renderer) {
+    auto host = start_host(context, std::move(gl_renderer));
     if (!host) return Error{host.message()};
 
     // 11. The one window, at the root of the local origin.
@@ -257,7 +258,7 @@ Status setup(platform::App& app, const AppContext& context) {
     window.min_height = 600;
     window.data_dir = host->data_dir.string();
     window.icon = context.default_window_icon;
-    // The look at the GL began with the host and is mostly done by now.
+    // The look at the GL began with the process and is done by now.
     window.composited = composite_page(host->handler->gl_renderer());
     return app.create_window(window);
 }
@@ -274,6 +275,24 @@ int app_main(int argc, char** argv) {
     // A closed pipe on standard error must not end the app: its log lines are
     // written from background threads at any time.
     std::signal(SIGPIPE, SIG_IGN);
+
+    // The window's way of painting waits for the look at the GL (tens of
+    // milliseconds on a software rasteriser), so it begins first, beside the
+    // rest of the start.
+    auto gl_look = std::make_shared<std::promise<Result<std::string>>>();
+    GlRendererSource gl_renderer = [found = gl_look->get_future().share()] { return found.get(); };
+    auto looked = platform::start_thread({"gl-look", 0, true}, [gl_look] {
+        Result<std::string> found = error("the look at the GL failed");
+        try {
+            found = platform::gl_renderer_name();
+        } catch (const std::exception& e) {
+            found = error(std::string("the look at the GL failed: ") + e.what());
+        }
+        gl_look->set_value(std::move(found));
+    });
+    if (!looked) {
+        gl_look->set_value(error("no thread for the look at the GL"));
+    }
 
     // The application record is built on a thread of its own with a large stack.
     std::shared_ptr<AppContext> context;
@@ -294,7 +313,7 @@ int app_main(int argc, char** argv) {
         const SemVer& version = context->package.version;
         (*app)->allow_automation({context->config.product_name, version.major, version.minor, version.patch});
     }
-    (*app)->set_setup([context](platform::App& a) { return setup(a, *context); });
+    (*app)->set_setup([context, gl_renderer](platform::App& a) { return setup(a, *context, gl_renderer); });
 
     Status run = (*app)->run(install_on_exit);
     if (!run) platform::fatal("Failed to setup app: " + run.message());
