@@ -73,7 +73,10 @@ test('H fades the help panel and the choice is remembered; L leaves', async (t) 
   // Each key box holds its binding text: W / ↑, A, S / ↓, D.
   assert.ok((await page.textContent('.arena-help')).startsWith('Click the view to look. W / ↑AS / ↓D move, ←→ turn, '));
   await page.keyboard.press('KeyH');
-  await page.waitForSelector('.arena-help.faded');
+  // Faded, the panel fades out over 0.6 s and is then hidden: waited on as
+  // it ends, since a busy machine may look only after the fade.
+  await page.waitForSelector('.arena-help.faded', { state: 'attached' });
+  await page.waitForSelector('.arena-help', { state: 'hidden' });
   assert.equal(await page.evaluate(() => localStorage.getItem('vq.hud.help')), '0');
   await page.keyboard.press('KeyL');
   await answerLeave(page);
