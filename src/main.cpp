@@ -170,13 +170,16 @@ bool composite_page(const Result<std::string>& gl) {
     return false;
 }
 
-void start_gl_look(const std::shared_ptr<Handler>& handler) {
-    if (!handler->config().gl_renderer) return;
+GlRendererSource early_gl_look(GlRendererSource look) {
+    if (!look) return look;
     // Making a GL context takes a while (tens of milliseconds on a software
-    // rasteriser), so the host's start does not wait for it; the page's
-    // question about the GL waits instead, and finds it long answered.
-    // Without a thread the look waits for that question.
-    (void)platform::start_thread({"gl-look", 0, true}, [handler] { (void)handler->gl_renderer(); });
+    // rasteriser): it is made at once on a thread of its own, and whoever
+    // asks first waits only for what is left of it. Without a thread the
+    // look is made when first asked.
+    auto found = std::make_shared<std::promise<Result<std::string>>>();
+    std::shared_future<Result<std::string>> answer = found->get_future().share();
+    if (!platform::start_thread({"gl-look", 0, true}, [found, look] { found->set_value(look()); })) return look;
+    return [answer] { return answer.get(); };
 }
 
 void spawn_request_thread(platform::SchemeRequest request, platform::SchemeResponder responder) {
@@ -228,7 +231,6 @@ Result<StartedHost> start_host(const AppContext& context, GlRendererSource gl_re
     auto handler = Handler::create(std::move(config), std::move(assets), open_url);
 
     start_art_index_thread(handler);  // 8
-    start_gl_look(handler);
 
     // 9. Self-update, only when it runs; its state is published before the handler.
     if (updates_enabled()) {
@@ -276,23 +278,9 @@ int app_main(int argc, char** argv) {
     // written from background threads at any time.
     std::signal(SIGPIPE, SIG_IGN);
 
-    // The window's way of painting waits for the look at the GL (tens of
-    // milliseconds on a software rasteriser), so it begins first, beside the
-    // rest of the start.
-    auto gl_look = std::make_shared<std::promise<Result<std::string>>>();
-    GlRendererSource gl_renderer = [found = gl_look->get_future().share()] { return found.get(); };
-    auto looked = platform::start_thread({"gl-look", 0, true}, [gl_look] {
-        Result<std::string> found = error("the look at the GL failed");
-        try {
-            found = platform::gl_renderer_name();
-        } catch (const std::exception& e) {
-            found = error(std::string("the look at the GL failed: ") + e.what());
-        }
-        gl_look->set_value(std::move(found));
-    });
-    if (!looked) {
-        gl_look->set_value(error("no thread for the look at the GL"));
-    }
+    // The window's way of painting waits for the look at the GL, so it
+    // begins first, beside the rest of the start.
+    GlRendererSource gl_renderer = early_gl_look(platform::gl_renderer_name);
 
     // The application record is built on a thread of its own with a large stack.
     std::shared_ptr<AppContext> context;

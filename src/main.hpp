@@ -74,9 +74,9 @@ struct StartedHost {
 // Whether the window composites its page, given the GL the host found:
 // not where GL runs on the processor, which it then says on standard error.
 bool composite_page(const Result<std::string>& gl);
-// Asks the handler's GL source on a thread of its own, so that the answer is
-// there before the page asks; nothing without a source.
-void start_gl_look(const std::shared_ptr<Handler>& handler);
+// `look` begun at once on a thread of its own: a source that gives its
+// answer, waiting for it if need be (empty stays empty).
+GlRendererSource early_gl_look(GlRendererSource look);
 
 // Everything of start-up but the window: folders, settings from the
 // environment, the handler, the background threads, and the published cells.

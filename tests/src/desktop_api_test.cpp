@@ -517,14 +517,13 @@ TEST(DesktopGraphics, LookedAtOnAThreadOfItsOwnBeforeThePageAsks) {
     auto asked = std::make_shared<std::atomic<int>>(0);
     std::promise<std::thread::id> asked_on;
     HandlerConfig config = test::handler_config("http://127.0.0.1:9", root.path());
-    config.gl_renderer = [&]() -> Result<std::string> {
+    // Returns while the look is still under way.
+    config.gl_renderer = early_gl_look([&]() -> Result<std::string> {
         if (++*asked == 1) asked_on.set_value(std::this_thread::get_id());
         if (!gate.wait()) return error("the look was made on the caller's thread");
         return std::string("Mesa Intel(R) UHD Graphics 620 (KBL GT2)");
-    };
+    });
     auto handler = Handler::create(std::move(config), nullptr, nullptr);
-    // Returns while the look is still under way.
-    start_gl_look(handler);
     auto looking = asked_on.get_future();
     ASSERT_EQ(looking.wait_for(30s), std::future_status::ready) << "the GL is looked at without a question";
     EXPECT_NE(looking.get(), std::this_thread::get_id());
@@ -538,8 +537,8 @@ TEST(DesktopGraphics, LookedAtOnAThreadOfItsOwnBeforeThePageAsks) {
 
 TEST(DesktopGraphics, NoLookWithoutASource) {
     test::TempDir root{"mw-desktop-graphics-none"};
+    EXPECT_FALSE(early_gl_look({})) << "empty stays empty";
     auto handler = Handler::create(test::handler_config("http://127.0.0.1:9", root.path()), nullptr, nullptr);
-    start_gl_look(handler);
     EXPECT_EQ(route_request(*handler, HandlerRequest{"GET", "/__desktop/graphics", "", {}, ""}).body,
               R"j({"kind":"unknown","reason":"this host does not look at its GL","renderer":null})j");
 }
