@@ -110,10 +110,14 @@ std::shared_ptr<Handler> Handler::create(HandlerConfig config, AssetGetter asset
     return handler;
 }
 
+Result<std::string> look_at_gl(const GlRendererSource& look) {
+    if (!look) return error("this host does not look at its GL");
+    return look();
+}
+
 const Result<std::string>& Handler::gl_renderer() const {
     std::call_once(gl_renderer_once_, [this] {
-        if (config_.gl_renderer) gl_renderer_.emplace(config_.gl_renderer());
-        else gl_renderer_.emplace(error("this host does not look at its GL"));
+        gl_renderer_.emplace(look_at_gl(config_.gl_renderer));
     });
     return *gl_renderer_;
 }

@@ -46,6 +46,8 @@ struct HandlerResponse {
 // Finds the renderer string of the GL the web view draws with, or why it
 // cannot; callable from any thread, asked at most once.
 using GlRendererSource = std::function<Result<std::string>()>;
+// What `look` says draws the web view's GL; an error when there is no look.
+Result<std::string> look_at_gl(const GlRendererSource& look);
 
 // Declared in auth.hpp.
 struct Token;

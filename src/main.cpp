@@ -192,11 +192,17 @@ void spawn_request_thread(platform::SchemeRequest request, platform::SchemeRespo
     if (!started) platform::fatal("failed to spawn thread: " + started.message());
 }
 
-Result<StartedHost> start_host(const AppContext& context, GlRendererSource gl_renderer) {
-    // 1. The application's data folder (not created here).
+Result<std::filesystem::path> app_data_folder(const AppContext& context) {
     auto local = platform::local_data_folder();
     if (!local) return Error{local.message()};
-    const std::filesystem::path data_dir = *local / context.config.identifier;
+    return *local / context.config.identifier;
+}
+
+Result<StartedHost> start_host(const AppContext& context, GlRendererSource gl_renderer) {
+    // 1. The application's data folder (not created here).
+    auto found = app_data_folder(context);
+    if (!found) return Error{found.message()};
+    const std::filesystem::path data_dir = *found;
 
     // 2. Installed art beside the executable, only when it holds index.json.
     std::optional<std::filesystem::path> installed_art;
@@ -246,8 +252,8 @@ Result<StartedHost> start_host(const AppContext& context, GlRendererSource gl_re
 namespace {
 
 Status setup(platform::App& app, const AppContext& context, GlRendererSource gl_renderer) {
-    auto host = start_host(context, std::move(gl_renderer));
-    if (!host) return Error{host.message()};
+    auto data_dir = app_data_folder(context);
+    if (!data_dir) return Error{data_dir.message()};
 
     // 11. The one window, at the root of the local origin.
     platform::WindowOptions window;
@@ -258,11 +264,17 @@ Status setup(platform::App& app, const AppContext& context, GlRendererSource gl_
     window.height = 800;
     window.min_width = 960;
     window.min_height = 600;
-    window.data_dir = host->data_dir.string();
+    window.data_dir = data_dir->string();
     window.icon = context.default_window_icon;
-    // The look at the GL began with the process and is done by now.
-    window.composited = composite_page(host->handler->gl_renderer());
-    return app.create_window(window);
+    // The look at the GL began with the process.
+    window.composited = [gl_renderer] { return composite_page(look_at_gl(gl_renderer)); };
+    if (Status opened = app.create_window(window); !opened) return opened;
+
+    // The host starts while the page's web process does, which takes longer:
+    // the page asks for nothing before this returns to the event loop.
+    auto host = start_host(context, std::move(gl_renderer));
+    if (!host) return Error{host.message()};
+    return ok();
 }
 
 }  // namespace

@@ -78,6 +78,10 @@ bool composite_page(const Result<std::string>& gl);
 // answer, waiting for it if need be (empty stays empty).
 GlRendererSource early_gl_look(GlRendererSource look);
 
+// The application's data folder: the user's local data folder joined with
+// the application identifier (not created here).
+Result<std::filesystem::path> app_data_folder(const AppContext& context);
+
 // Everything of start-up but the window: folders, settings from the
 // environment, the handler, the background threads, and the published cells.
 // `gl_renderer` tells the handler what draws the web view's GL (none: no word).

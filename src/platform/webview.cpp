@@ -598,7 +598,7 @@ Status App::create_window(const WindowOptions& options) {
                                               "is-controlled-by-automation", impl_->automation ? TRUE : FALSE,
                                               nullptr));
     if (impl_->main_view == nullptr) impl_->main_view = WEBKIT_WEB_VIEW(view);
-    if (!options.composited) {
+    if (options.composited && !options.composited()) {
         webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
                                                          WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
         keep_plain_paint_shown(view);

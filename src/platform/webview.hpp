@@ -71,9 +71,11 @@ struct WindowOptions {
     int min_height = 0;
     std::string data_dir;  // where the web view keeps its own data and caches
     std::optional<RgbaImage> icon;
-    // Composite the page through GL. Off, the engine paints the page on the
-    // processor: the cheaper way where GL itself runs on the processor.
-    bool composited = true;
+    // Whether to composite the page through GL; none: it is. Off, the engine
+    // paints the page on the processor: the cheaper way where GL itself runs
+    // on the processor. Asked once the engine has made the view, just before
+    // the page loads, so that a slow answer overlaps the engine's own start.
+    std::function<bool()> composited;
 };
 
 // What a WebDriver session is told about the program it drives.

@@ -224,7 +224,7 @@ mw::Status open_page_window(App& a, const char* label) {
     options.label = label;
     options.title = "Menhirwarden";
     options.url = "mwtest://localhost/";
-    options.composited = false;
+    options.composited = [] { return false; };
     return a.create_window(options);
 }
 
