@@ -175,10 +175,13 @@ GlRendererSource early_gl_look(GlRendererSource look) {
     // Making a GL context takes a while (tens of milliseconds on a software
     // rasteriser): it is made at once on a thread of its own, and whoever
     // asks first waits only for what is left of it. Without a thread the
-    // look is made when first asked.
+    // look is made when first asked. Either way it is made once: the window
+    // and the page's question share its answer.
     auto found = std::make_shared<std::promise<Result<std::string>>>();
     std::shared_future<Result<std::string>> answer = found->get_future().share();
-    if (!platform::start_thread({"gl-look", 0, true}, [found, look] { found->set_value(look()); })) return look;
+    if (!platform::start_thread({"gl-look", 0, true}, [found, look] { found->set_value(look()); })) {
+        answer = std::async(std::launch::deferred, look).share();
+    }
     return [answer] { return answer.get(); };
 }
 
@@ -219,8 +222,9 @@ Result<StartedHost> start_host(const AppContext& context, GlRendererSource gl_re
     config.data_dir = data_dir;
     config.installed_art_dir = installed_art;
     config.gl_renderer = std::move(gl_renderer);
-    // The keyring is read here, before the window, on this thread. Read on a
-    // thread of its own, it raced the window's set-up in GLib's type system:
+    // The keyring is read here, on this thread (in the app, once its window
+    // is made and while the page's web process starts). Read on a thread of
+    // its own, it raced the window's set-up in GLib's type system:
     // libsecret's first D-Bus call registers GIO types while the web engine
     // initialises its classes under GLib's class lock, and the two threads
     // can wait on each other for good (seen: the app never opened its window).

@@ -511,18 +511,19 @@ private:
     std::shared_future<void> shut_ = opened_.get_future().share();
 };
 
-TEST(DesktopGraphics, LookedAtOnAThreadOfItsOwnBeforeThePageAsks) {
+TEST(DesktopGraphics, LookedAtOnAThreadOfItsOwnBeforeThePageOrTheWindowAsks) {
     test::TempDir root{"mw-desktop-graphics-early"};
     Gate gate;
     auto asked = std::make_shared<std::atomic<int>>(0);
     std::promise<std::thread::id> asked_on;
     HandlerConfig config = test::handler_config("http://127.0.0.1:9", root.path());
     // Returns while the look is still under way.
-    config.gl_renderer = early_gl_look([&]() -> Result<std::string> {
+    const GlRendererSource look = early_gl_look([&]() -> Result<std::string> {
         if (++*asked == 1) asked_on.set_value(std::this_thread::get_id());
         if (!gate.wait()) return error("the look was made on the caller's thread");
         return std::string("Mesa Intel(R) UHD Graphics 620 (KBL GT2)");
     });
+    config.gl_renderer = look;
     auto handler = Handler::create(std::move(config), nullptr, nullptr);
     auto looking = asked_on.get_future();
     ASSERT_EQ(looking.wait_for(30s), std::future_status::ready) << "the GL is looked at without a question";
@@ -533,6 +534,9 @@ TEST(DesktopGraphics, LookedAtOnAThreadOfItsOwnBeforeThePageAsks) {
     gate.open();
     EXPECT_EQ(answer.get(), R"j({"kind":"hardware","reason":"","renderer":"Mesa Intel(R) UHD Graphics 620 (KBL GT2)"})j");
     EXPECT_EQ(asked->load(), 1) << "the page's question shares the look";
+    // The window asks the same source how to paint.
+    EXPECT_TRUE(composite_page(look_at_gl(look))) << "a hardware GL keeps compositing";
+    EXPECT_EQ(asked->load(), 1) << "the window shares the look";
 }
 
 TEST(DesktopGraphics, NoLookWithoutASource) {
