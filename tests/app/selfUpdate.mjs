@@ -22,6 +22,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { execProgram } from '../support/desktopExec.mjs';
+import { processesWith } from '../support/processes.mjs';
 import {
   appCapabilities, pageEndsIn, startDriver, until, WAIT_MS,
 } from './harness.mjs';
@@ -159,6 +160,9 @@ export async function updateEndToEnd(t, { desktop = undefined, restart = clickRe
   for (const path of [player, join(player, 'art-cache'), ...markers]) own(path);
   const markerBytes = markers.map((f) => readFileSync(f));
   const playerKept = () => markers.every((f, i) => existsSync(f) && readFileSync(f).equals(markerBytes[i]));
+  // The app and its engine's helpers, which may still write to the data
+  // folder a moment after the app itself has ended.
+  const appRunning = () => processesWith(['menhirwarden', 'WebKitNetworkProcess', 'WebKitWebProcess'], 'XDG_DATA_HOME', data);
 
   // 1. Version A from its .run, on the terminal.
   const installed = await run(runA, [], { env: installEnv, ...asUser });
@@ -233,7 +237,7 @@ export async function updateEndToEnd(t, { desktop = undefined, restart = clickRe
   assert.match(parts.log(), new RegExp(`menhirwarden installer: Menhirwarden ${B.replaceAll('.', '\\.')} is installed`));
   await relaunchedShown(parts, relaunched);
   for (const id of relaunched) process.kill(id, 'SIGTERM');
-  await until('the relaunched app to close', () => runningCopies(newProgram).length === 0);
+  await until('the relaunched app and its engine to close', () => appRunning().length === 0);
 
   // 4. B starts from the entry and says so; the player's data is as it was.
   const after = await startInstalled();
@@ -244,6 +248,7 @@ export async function updateEndToEnd(t, { desktop = undefined, restart = clickRe
   } finally {
     await after.quit();
   }
+  await until('the app and its engine to close', () => appRunning().length === 0);
   assert.ok(playerKept(), 'the update left the player data as it was');
   const beforeUninstall = snapshot(player);
 
