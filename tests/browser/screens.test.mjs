@@ -127,7 +127,9 @@ test('without title art the title gives nothing and the plain sign-in screens sh
   const discord = await page.evaluate(async () => {
     const { discordSignInScreen } = await import('/__kit/src/app/screens/signInScreens.js');
     const app = document.getElementById('app');
-    const shell = { replaceScreen: (el) => app.replaceChildren(el), music: (place) => { window.music = place; } };
+    const shell = {
+      replaceScreen: (el) => app.replaceChildren(el), music: (place) => { window.music = place; }, enter() {}, showSignIn() {}, restartSessionCheck() {},
+    };
     discordSignInScreen({ enabled: true }, '', true, shell);
     const link = app.querySelector('a.discord-signin');
     return { href: link.getAttribute('href'), text: link.textContent, sub: app.querySelector('.muted.small').textContent, welcome: app.querySelector('.login-welcome').textContent, music: window.music, logo: app.querySelector('h1.brand img').getAttribute('src') };
@@ -141,6 +143,7 @@ test('without title art the title gives nothing and the plain sign-in screens sh
     window.signIns = [];
     const shell = {
       replaceScreen: (el) => app.replaceChildren(el),
+      music() {},
       signIn: (name, pw) => { window.signIns.push([name, pw]); return name === 'bad' ? Promise.reject(new Error(evil)) : Promise.resolve(); },
     };
     passwordSignInScreen({ enabled: false }, '', true, shell);
@@ -165,16 +168,19 @@ test('without title art the title gives nothing and the plain sign-in screens sh
   assert.equal(await page.evaluate(() => window.__pwned ?? null), null);
 });
 
-test('the plain Discord screen for a signed-in user enters, and shows a failure', async (t) => {
+test('the plain Discord screen for a signed-in user enters, shows a failure and signs out', async (t) => {
   const page = await kit(t, false);
   await page.evaluate(async () => {
     const { discordSignInScreen } = await import('/__kit/src/app/screens/signInScreens.js');
     const app = document.getElementById('app');
     window.shown = [];
+    window.restarts = 0;
     const shell = {
       replaceScreen: (el) => app.replaceChildren(el),
+      music() {},
       enter: () => Promise.reject(Object.assign(new Error('The game server is not reachable (502).'), {})),
       showSignIn: (...a) => window.shown.push(a),
+      restartSessionCheck: () => { window.restarts += 1; },
     };
     discordSignInScreen({ enabled: true, user: { name: 'Mira' } }, '', true, shell);
   });
@@ -184,6 +190,42 @@ test('the plain Discord screen for a signed-in user enters, and shows a failure'
   await page.waitForSelector('#app .error');
   assert.equal(await page.evaluate(() => document.querySelector('#app .error').textContent), 'The game server is not reachable (502).');
   assert.equal(await page.evaluate(() => document.activeElement.disabled), false);
+  // Signing out asks for the session again and shows the sign-in, whether or
+  // not the server could be told.
+  await page.click('#app button.link-button');
+  await page.waitForFunction(() => window.shown.length > 0);
+  assert.deepEqual(await page.evaluate(() => ({ shown: window.shown, restarts: window.restarts })), { shown: [['Signed out.', false]], restarts: 1 });
+});
+
+test('a sign-in screen made without one of its shell ports fails at once, naming it', async (t) => {
+  const page = await kit(t, false);
+  const refusals = await page.evaluate(async () => {
+    const { discordSignInScreen, passwordSignInScreen } = await import('/__kit/src/app/screens/signInScreens.js');
+    const whole = { replaceScreen() {}, music() {}, enter() {}, showSignIn() {}, restartSessionCheck() {}, signIn() {} };
+    const without = (name) => Object.fromEntries(Object.entries(whole).filter(([k]) => k !== name));
+    const cases = [
+      [discordSignInScreen, { enabled: true, user: { name: 'Mira' } }, 'enter'],
+      [discordSignInScreen, { enabled: true }, 'restartSessionCheck'],
+      [discordSignInScreen, { enabled: true }, 'music'],
+      [passwordSignInScreen, { enabled: false }, 'signIn'],
+      [passwordSignInScreen, { enabled: false }, 'replaceScreen'],
+    ];
+    return cases.map(([screen, state, name]) => {
+      try {
+        screen(state, '', true, without(name));
+        return `${name}: made`;
+      } catch (error) {
+        return error.message;
+      }
+    });
+  });
+  assert.deepEqual(refusals, [
+    "The sign-in screen needs the shell's enter",
+    "The sign-in screen needs the shell's restartSessionCheck",
+    "The sign-in screen needs the shell's music",
+    "The sign-in screen needs the shell's signIn",
+    "The sign-in screen needs the shell's replaceScreen",
+  ]);
 });
 
 // Opens a loading stage as window.stage; the page's "vq-loading" events drive it.

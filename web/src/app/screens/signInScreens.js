@@ -1,18 +1,33 @@
 // The plain sign-in screens: Discord and password. The shell hands in what
-// only it can do (swap the screen, play music, sign in) as `shell`; the
-// neighbouring screens' buttons and links come as `shell.parts`.
+// only it can do as `shell`, the screens' port: `replaceScreen(el)` and
+// `music(name)`; for the Discord screen `enter()`, `showSignIn(message,
+// error)` and `restartSessionCheck()`; for the password screen
+// `signIn(name, password)`. A port missing fails when the screen is made.
+// The neighbouring screens' buttons and links come as `shell.parts`, each
+// left out where a neighbour has none.
 import { dom } from '../ui/dom.js';
 import { prefs } from '../services/prefs.js';
 import { PROJECT_NOTICE, RIGHTS_NOTICE, LICENCES_LINE, enterLabelFor, loginFlag } from './signInTexts.js';
 import { discordGlyph } from './discordGlyph.js';
+
+const FRAME_PORTS = ['replaceScreen', 'music'];
+const DISCORD_PORTS = [...FRAME_PORTS, 'enter', 'showSignIn', 'restartSessionCheck'];
+const PASSWORD_PORTS = [...FRAME_PORTS, 'signIn'];
+
+function needs(shell, ports) {
+  for (const name of ports) {
+    if (typeof shell?.[name] !== 'function') throw new TypeError(`The sign-in screen needs the shell's ${name}`);
+  }
+}
 
 function part(shell, name, ...args) {
   const make = shell?.parts?.[name];
   return typeof make === 'function' ? make(...args) : make || null;
 }
 
-export function signInFrame(subtitle, content, shell = {}) {
-  shell.music?.('login');
+export function signInFrame(subtitle, content, shell) {
+  needs(shell, FRAME_PORTS);
+  shell.music('login');
   const panel = dom('div.panel.login', null,
     dom('h1.brand.brand-logo', null, dom('img', { src: '/mw/logo-960.webp', alt: 'Menhirwarden', width: '480', height: '145' })),
     dom('div.muted.small', null, subtitle),
@@ -29,7 +44,7 @@ export function signInFrame(subtitle, content, shell = {}) {
     dom('p.fan-notice', null, PROJECT_NOTICE, dom('br'), dom('span.rights', null, `${RIGHTS_NOTICE} ${LICENCES_LINE}`)),
     part(shell, 'loginFooter'));
   const root = dom('div.center', null, stack);
-  shell.replaceScreen?.(root);
+  shell.replaceScreen(root);
   return root;
 }
 
@@ -52,7 +67,8 @@ function stripLoginFlag() {
   }
 }
 
-export function discordSignInScreen(state, message = '', error = true, shell = {}) {
+export function discordSignInScreen(state, message = '', error = true, shell) {
+  needs(shell, DISCORD_PORTS);
   const flag = loginFlag(globalThis.location?.search, message, error);
   if (flag.strip) stripLoginFlag();
   const msg = messageLine(flag.message, flag.error);
@@ -72,11 +88,11 @@ export function discordSignInScreen(state, message = '', error = true, shell = {
     enter.disabled = true;
     setMessage(msg, 'muted', 'Connecting…');
     try {
-      await shell.enter?.();
+      await shell.enter();
     } catch (e) {
       const text = e?.message || String(e);
       if (e?.fatal && /expired|deleted/.test(text)) {
-        shell.showSignIn?.(text, true);
+        shell.showSignIn(text, true);
         return;
       }
       setMessage(msg, 'error', text);
@@ -89,8 +105,8 @@ export function discordSignInScreen(state, message = '', error = true, shell = {
     } catch {
       // signing out goes on even when the server cannot be told
     }
-    shell.restartSessionCheck?.();
-    shell.showSignIn?.('Signed out.', false);
+    shell.restartSessionCheck();
+    shell.showSignIn('Signed out.', false);
   });
   const root = signInFrame('Browser edition', [
     dom('p.login-welcome', null, 'Signed in with Discord as ', dom('b', null, name)),
@@ -102,7 +118,8 @@ export function discordSignInScreen(state, message = '', error = true, shell = {
   return root;
 }
 
-export function passwordSignInScreen(state, message = '', error = true, shell = {}) {
+export function passwordSignInScreen(state, message = '', error = true, shell) {
+  needs(shell, PASSWORD_PORTS);
   const msg = messageLine(message, error);
   const user = dom('input', { name: 'username', autocomplete: 'username', placeholder: '3-12 letters or digits', maxlength: '12', spellcheck: 'false' });
   user.value = prefs.get('user');
@@ -119,7 +136,7 @@ export function passwordSignInScreen(state, message = '', error = true, shell = 
     setMessage(msg, 'muted', 'Connecting…');
     const name = user.value.trim();
     try {
-      await shell.signIn?.(name, password.value);
+      await shell.signIn(name, password.value);
       prefs.set('user', name);
     } catch (err) {
       setMessage(msg, 'error', err?.message || String(err));
