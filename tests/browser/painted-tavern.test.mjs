@@ -251,6 +251,35 @@ test('news that arrives while a row is held waits: the click selects the row, th
   assert.match(await cell.textContent(), /9/);
 });
 
+test('the tavern built again on news while a row is held waits for the release: the click reaches the row pressed first', async (t) => {
+  const page = await atTavern(t, { style: 'classic', script: countNews });
+  const s = game.session;
+  await page.evaluate(() => {
+    window.rowClicks = [];
+    document.addEventListener('click', (e) => {
+      const pressed = e.target.closest?.('[role="option"]');
+      if (pressed) window.rowClicks.push(pressed.dataset.arena);
+    }, true);
+  });
+  await page.hover('.mw-tavern [data-arena="12"] .mw-tv-players');
+  await page.mouse.down();
+  // The own match, missing from the list: the news builds the tavern again.
+  pm.mine = privateMatch({ arenaId: 205, endsAt: Math.floor(Date.now() / 1000) + 600 });
+  tavern.arenas.push(privateListing(pm.mine));
+  const lists = s.of('requestAllArenas').length;
+  const seen = await page.evaluate(() => window.newsSeen);
+  pushPrivate(s, pm, 2);
+  await s.atLeast('requestAllArenas', lists + 1);
+  // The new list read, and the page's next frames drawn: the tavern built on
+  // it waits, the row under the hand stays.
+  await page.waitForFunction((n) => window.newsSeen > n + 1, seen);
+  await page.evaluate(() => new Promise((resolve) => { requestAnimationFrame(() => requestAnimationFrame(resolve)); }));
+  assert.equal(await row(page, 205).count(), 0, 'the tavern was built again under the press');
+  await page.mouse.up();
+  await row(page, 205).waitFor();
+  assert.deepEqual(await page.evaluate(() => window.rowClicks), ['12']);
+});
+
 test('the list at rest is not made again by its redraw of every second: only the running match\'s clock is drawn anew', async (t) => {
   const page = await atTavern(t, { style: 'classic' });
   // Each redraw writes Ring of Stones' clock into its row; three new clocks

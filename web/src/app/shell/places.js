@@ -34,7 +34,7 @@ function placeChunks(wired) {
 
 const SHELL_PORTS = [
   'client', 'place', 'setPlace', 'character', 'slot', 'setCharacter', 'team', 'generation', 'setRedo', 'mount', 'mountPainted',
-  'onDispose', 'music', 'showSignIn', 'showClosedGame', 'isConnectionClosed', 'ignoreConnectionClosed', 'packPrefetcher',
+  'handFree', 'onDispose', 'music', 'showSignIn', 'showClosedGame', 'isConnectionClosed', 'ignoreConnectionClosed', 'packPrefetcher',
   'accountTopBar', 'arenaEntry', 'madeArenaEntry', 'wired',
 ];
 
@@ -43,6 +43,7 @@ const SHELL_PORTS = [
 //   `slot()` and `setCharacter(character, slot)`, `team()`;
 // - the screen: `generation()` (counts screen changes), `setRedo(fn)` (how
 //   the screen is built again), `mount(screen)`, `mountPainted(el, screen)`,
+//   `handFree()` (a promise: once no button or finger is held on the page),
 //   `onDispose(fn)` (run when the screen goes), `music(name)`;
 // - the way out: `showSignIn(message, error)`, `showClosedGame(text)`;
 // - `isConnectionClosed(error)` and `ignoreConnectionClosed(promise)`;
@@ -225,6 +226,14 @@ export class Places {
       if (!page) console.warn(tavernTexts.artUnavailable);
     }
     page ??= plain.tavernPage({ ...options, parts: { ...options.parts, spells: () => this.#openTavernSpells(c, page) } });
+    // The tavern built again on the server's news replaces the one under the
+    // player's hand: not while a row or a button is held there, which would
+    // lose the click the release makes (it is taken first).
+    await this.shell.handFree();
+    if (generation !== this.shell.generation() || this.shell.client() !== c) {
+      page.dispose();
+      return;
+    }
     if (page.painted) this.shell.mountPainted(page.el, page);
     else this.shell.mount(page);
     offerHomeScreenTip();

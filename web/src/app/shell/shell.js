@@ -21,6 +21,7 @@ import { paintedHudSkin } from '../services/screenArt.js';
 import { openDialog } from '../ui/dialogs/dialog.js';
 import { frameArt, pagedPanelWatcher } from '../ui/dialogs/overlay.js';
 import { afterShown } from '../ui/afterShown.js';
+import { pageHand } from '../ui/heldRedraws.js';
 import { fetchSession } from './session.js';
 import { PageTimerWatch, ReconnectMachine, SHELL_RECONNECT, backlogStart, reconnectReportText, reconnectReporter } from './reconnect.js';
 import { ReconnectOverlay } from './reconnectOverlay.js';
@@ -107,6 +108,8 @@ let madeArenaEntry;
 let tour;
 // The places past the sign-in (places.js) and the sign-in (signIn.js), made at boot.
 let places;
+// The player's hand on the page, which a place built again waits on.
+let hand;
 let signIn;
 const showSignIn = (message, error) => signIn.showSignIn(message, error);
 const showClosedGame = (text) => signIn.showClosedGame(text);
@@ -476,6 +479,7 @@ function placesPort() {
     },
     mount: mountPlace,
     mountPainted: mountPaintedScreen,
+    handFree: () => hand.free(),
     onDispose: (dispose) => screenDisposers.push(dispose),
     music: placeMusic,
     showSignIn: (message, error) => showSignIn(message, error),
@@ -546,6 +550,7 @@ export function bootShell(options) {
     });
     return arenaEntryMade;
   };
+  hand = pageHand();
   places = new Places(placesPort());
   signIn = new SignIn(signInPort());
   installPerf();

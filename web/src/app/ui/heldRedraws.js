@@ -65,3 +65,44 @@ export function heldRedraws(el, draw, { drags = false } = {}) {
     },
   };
 }
+
+// The page's hand, for what replaces a whole screen of its own accord (a
+// place built again on the server's news): `free()` resolves at once while
+// no mouse button or finger is held on `target` (the window), else in a task
+// of its own after the last release, after the click it makes. `dispose()`
+// lets go of the listeners; a wait still open then resolves.
+export function pageHand(target = window) {
+  const held = new Set();
+  let waiting = [];
+  const letGo = () => {
+    if (held.size || !waiting.length) return;
+    const ready = waiting;
+    waiting = [];
+    setTimeout(() => {
+      for (const resolve of ready) resolve();
+    }, 0);
+  };
+  const listening = [
+    ['pointerdown', (e) => { held.add(e.pointerId); }],
+    ['pointerup', (e) => { held.delete(e.pointerId); letGo(); }],
+    ['pointercancel', (e) => { held.delete(e.pointerId); letGo(); }],
+    // A release outside the window may never reach the page.
+    ['blur', (e) => {
+      if (e.target !== target) return;
+      held.clear();
+      letGo();
+    }],
+  ];
+  for (const [type, fn] of listening) target.addEventListener(type, fn, { capture: true });
+  return {
+    free() {
+      if (!held.size) return Promise.resolve();
+      return new Promise((resolve) => { waiting.push(resolve); });
+    },
+    dispose() {
+      for (const [type, fn] of listening) target.removeEventListener(type, fn, { capture: true });
+      held.clear();
+      letGo();
+    },
+  };
+}

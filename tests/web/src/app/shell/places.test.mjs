@@ -4,7 +4,7 @@ import { Places } from '../../../../../web/src/app/shell/places.js';
 
 const PORTS = [
   'client', 'place', 'setPlace', 'character', 'slot', 'setCharacter', 'team', 'generation', 'setRedo', 'mount', 'mountPainted',
-  'onDispose', 'music', 'showSignIn', 'showClosedGame', 'isConnectionClosed', 'ignoreConnectionClosed', 'packPrefetcher',
+  'handFree', 'onDispose', 'music', 'showSignIn', 'showClosedGame', 'isConnectionClosed', 'ignoreConnectionClosed', 'packPrefetcher',
   'accountTopBar', 'arenaEntry', 'madeArenaEntry', 'wired',
 ];
 

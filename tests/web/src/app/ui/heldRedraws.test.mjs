@@ -1,7 +1,7 @@
 // Redraws held while the player's hand is down on a screen, drawn once after.
 import { test, beforeEach, afterEach, mock } from 'node:test';
 import assert from 'node:assert/strict';
-import { heldRedraws } from '../../../../../web/src/app/ui/heldRedraws.js';
+import { heldRedraws, pageHand } from '../../../../../web/src/app/ui/heldRedraws.js';
 
 let screen;
 let draws;
@@ -120,4 +120,41 @@ test('without drags a drag does not hold; once disposed nothing is drawn', () =>
   mock.timers.tick(0);
   plain.request();
   assert.equal(draws, 10);
+});
+
+// A whole screen built again of its own accord waits for the page's hand.
+test('the page\'s hand: free at once with nothing held; under presses, free in a task after the last release', async () => {
+  const page = new EventTarget();
+  const hand = pageHand(page);
+  const press = (type, pointerId) => page.dispatchEvent(Object.assign(new Event(type), { pointerId }));
+  let freed = 0;
+  await hand.free();
+  press('pointerdown', 1);
+  press('pointerdown', 2);
+  hand.free().then(() => { freed += 1; });
+  press('pointerup', 1);
+  mock.timers.tick(0);
+  await Promise.resolve();
+  assert.equal(freed, 0, 'a finger is still down');
+  press('pointercancel', 2);
+  await Promise.resolve();
+  assert.equal(freed, 0, 'not before the click that the release makes');
+  mock.timers.tick(0);
+  await Promise.resolve();
+  assert.equal(freed, 1);
+  // A release outside the window: the window's own blur lets go; an
+  // element's blur passing it does not.
+  press('pointerdown', 3);
+  hand.free().then(() => { freed += 1; });
+  page.dispatchEvent(Object.defineProperty(new Event('blur'), 'target', { value: new EventTarget() }));
+  mock.timers.tick(0);
+  await Promise.resolve();
+  assert.equal(freed, 1);
+  page.dispatchEvent(Object.defineProperty(new Event('blur'), 'target', { value: page }));
+  mock.timers.tick(0);
+  await Promise.resolve();
+  assert.equal(freed, 2);
+  hand.dispose();
+  press('pointerdown', 4);
+  await hand.free();
 });
