@@ -64,10 +64,11 @@ async function pageSaw() {
     body: document.body.className,
     grimoire: document.querySelector('.mw-grimoire')?.dataset.tab ?? (document.querySelector('.mw-grimoire') ? 'open' : 'none'),
     pointer: (window.pointerSeen ?? []).slice(-8),
+    sanctums: window.sanctumsShown ?? [],
   })).catch((error) => ({ unread: error.message }));
   return seen.unread ? `the page could not be read: ${seen.unread}`
     : `the page showed ${seen.places.join(', ') || 'no place'} (the body's classes: ${seen.body || 'none'}); the Grimoire: ${seen.grimoire}; `
-      + `it heard: ${seen.pointer.join('; ') || 'no press'}`;
+      + `it heard: ${seen.pointer.join('; ') || 'no press'}; a Sanctum was shown at ${seen.sanctums.join(', ') || 'no time'}`;
 }
 // A wait whose failure says what the page showed and heard instead.
 const saying = (wait) => wait.catch(async (error) => {
@@ -112,9 +113,26 @@ async function signedIn(ui) {
       addEventListener(type, (e) => {
         const t = e.target;
         const name = t?.dataset?.control ?? t?.dataset?.action ?? `${t?.tagName}.${String(t?.className).split(' ')[0]}`;
-        window.pointerSeen.push(`${type} ${e.clientX},${e.clientY} on ${name}`);
+        // A press whose click never came: whether what was pressed was
+        // still in the page, the same node and usable when it was let go.
+        let state = '';
+        if (type === 'pointerdown') window.pressed = t;
+        if (type === 'pointerup') {
+          const p = window.pressed;
+          state = ` (the press's ${p === t ? 'node' : `other node, ${p?.isConnected ? 'in the page' : 'gone'}`}${t?.disabled ? ', disabled' : ''}${t?.closest?.('[inert]') ? ', inert' : ''})`;
+        }
+        window.pointerSeen.push(`${type} ${e.clientX},${e.clientY} on ${name}${state} at ${Math.round(performance.now())}`);
       }, true);
     }
+    // Each Sanctum shown, with when: one made anew under a press takes its click.
+    window.sanctumsShown = [];
+    new MutationObserver((records) => {
+      for (const r of records) {
+        for (const n of r.addedNodes) {
+          if (n.nodeType === 1 && (n.matches('.mw-sanctum, .mw-sanctum-plain') || n.querySelector('.mw-sanctum, .mw-sanctum-plain'))) window.sanctumsShown.push(Math.round(performance.now()));
+        }
+      }
+    }).observe(document.body, { childList: true, subtree: true });
   });
   await clickOn(`${form} input[name="username"]`);
   await screen.type('alice');
