@@ -251,7 +251,7 @@ test('news that arrives while a row is held waits: the click selects the row, th
   assert.match(await cell.textContent(), /9/);
 });
 
-test('the tavern built again on news while a row is held waits for the release: the click reaches the row pressed first', async (t) => {
+test('the tavern built again on news while a row is held waits for the release: the click goes first and the new tavern shows its choice', async (t) => {
   const page = await atTavern(t, { style: 'classic', script: countNews });
   const s = game.session;
   await page.evaluate(() => {
@@ -278,6 +278,7 @@ test('the tavern built again on news while a row is held waits for the release: 
   await page.mouse.up();
   await row(page, 205).waitFor();
   assert.deepEqual(await page.evaluate(() => window.rowClicks), ['12']);
+  assert.equal(await row(page, 12).getAttribute('aria-selected'), 'true', 'the tavern built again shows the row pressed chosen');
 });
 
 test('the list at rest is not made again by its redraw of every second: only the running match\'s clock is drawn anew', async (t) => {

@@ -3,7 +3,7 @@
 // serves the painted screens' art (or, switched off, none: the plain forms).
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { WAIT, gameSuite, nextImageSource } from './gamePage.mjs';
+import { WAIT, countNews, gameSuite, nextImageSource } from './gamePage.mjs';
 import { artRoutes, mwArtRoutes } from '../fake-server/art.mjs';
 import { bodyPackSite } from '../web/engine/src/fixtures/artPacks.js';
 import { acceptSignIn, statsRow, worlds } from '../fake-server/scripts.mjs';
@@ -139,6 +139,33 @@ test('a level-synced mage reads "Lv 10 (24)"; a locked Arch Magus is selected bu
   assert.equal(suite.game.session.of('enterWorld').length, 0, 'no entry was asked for');
   assert.equal(await page.evaluate(() => window.vqApp.place), 'study');
   assert.equal(store.characters[1].name, 'Zed');
+});
+
+test('the Sanctum shown again on an event while an alcove is held waits for the release: the click chooses the mage pressed', async (t) => {
+  account({ 0: { name: 'Mira', level: 10 }, 1: { name: 'Bo', level: 12 } });
+  const page = await signedIn(t, { init: countNews });
+  const s = suite.game.session;
+  await page.waitForFunction(() => document.querySelectorAll('.mw-alcove-name')[1]?.textContent === 'Bo');
+  assert.equal(await alcove(page, 0).getAttribute('aria-pressed'), 'true');
+  await page.evaluate(() => { document.querySelector('.mw-sanctum').dataset.first = 'yes'; });
+  await alcove(page, 1).hover();
+  await page.mouse.down();
+  // An Arch Magus Arena event starts: the Sanctum is made again, its slots
+  // asked for anew.
+  const asked = s.of('requestCharacterInSlot').length;
+  const seen = await page.evaluate(() => window.newsSeen);
+  const nowS = Math.floor(Date.now() / 1000);
+  s.send({ type: 'godEvent', phase: 1, flags: 0, endsAt: nowS + 7200, capAt: 0, nextStartsAt: 0, nextEndsAt: 0, title: 'Winter Gods', nextTitle: '' });
+  await s.atLeast('requestCharacterInSlot', asked + 8);
+  // The answers read, and the page's next frames drawn: the new Sanctum
+  // waits, the alcove under the hand stays.
+  await page.waitForFunction((n) => window.newsSeen >= n + 9, seen);
+  await page.evaluate(() => new Promise((resolve) => { requestAnimationFrame(() => requestAnimationFrame(resolve)); }));
+  assert.equal(await page.locator('.mw-sanctum[data-first="yes"]').count(), 1, 'the Sanctum was made again under the press');
+  await page.mouse.up();
+  await page.locator('.mw-sanctum[data-first="yes"]').waitFor({ state: 'detached' });
+  await page.locator('.mw-sanctum .mw-alcove-hit[data-alcove="1"]').waitFor();
+  assert.equal(await alcove(page, 1).getAttribute('aria-pressed'), 'true', 'the mage pressed is the one chosen');
 });
 
 test('paging: the selected mage\'s page first, the arrow keys across pages, the numerals marking the page', async (t) => {

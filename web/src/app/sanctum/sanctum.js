@@ -1,6 +1,8 @@
 // The place study: the Sanctum and character creation. The shell hands each
 // screen a host: the game client, the interface style, whether the screen
-// is still wanted, how to mount it, and the shell's own moves (enter the
+// is still wanted, when the player's hand is free (`handFree()`, a promise
+// of whether it was held),
+// how to mount it, and the shell's own moves (enter the
 // tavern, show the Sanctum again, start creating, sign out), and its openers
 // (the other screens it shows: spellbook, stats, account, Hall, credits…).
 import { screenArt, mageFigures } from '../services/screenArt.js';
@@ -221,9 +223,14 @@ async function openPainted(host, message) {
     guide: host.guide,
   });
   if (!screen) return false;
-  if (host.stale()) {
+  // Shown again on news or an event, the Sanctum waits while the player's
+  // hand is down: mounted under a press, it would take the click the
+  // release makes. That click goes first and may have chosen another mage:
+  // the Sanctum is then made on it.
+  const held = await host.handFree();
+  if (held || host.stale()) {
     screen.dispose();
-    return true;
+    return held && !host.stale() ? openPainted(host, message) : true;
   }
   host.mount(screen, true);
   host.onDispose(ctx.closeAll);
@@ -285,8 +292,10 @@ async function openPlain(host, message) {
     topBarParts: host.topBarParts,
     openers: host.openers,
   });
-  if (host.stale()) {
+  const held = await host.handFree();
+  if (held || host.stale()) {
     screen.dispose();
+    if (held && !host.stale()) await openPlain(host, message);
     return;
   }
   host.mount(screen, false);

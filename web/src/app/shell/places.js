@@ -43,7 +43,8 @@ const SHELL_PORTS = [
 //   `slot()` and `setCharacter(character, slot)`, `team()`;
 // - the screen: `generation()` (counts screen changes), `setRedo(fn)` (how
 //   the screen is built again), `mount(screen)`, `mountPainted(el, screen)`,
-//   `handFree()` (a promise: once no button or finger is held on the page),
+//   `handFree()` (a promise: once no button or finger is held on the page,
+//   whether one was),
 //   `onDispose(fn)` (run when the screen goes), `music(name)`;
 // - the way out: `showSignIn(message, error)`, `showClosedGame(text)`;
 // - `isConnectionClosed(error)` and `ignoreConnectionClosed(promise)`;
@@ -76,6 +77,7 @@ export class Places {
       client: c,
       style: interfaceStyle(),
       stale: () => generation !== this.shell.generation() || this.shell.client() !== c,
+      handFree: () => this.shell.handFree(),
       // Mounting is itself a change of screen: from then on the mounted one
       // is the screen that must still be shown.
       mount: (screen, painted) => {
@@ -228,10 +230,12 @@ export class Places {
     page ??= plain.tavernPage({ ...options, parts: { ...options.parts, spells: () => this.#openTavernSpells(c, page) } });
     // The tavern built again on the server's news replaces the one under the
     // player's hand: not while a row or a button is held there, which would
-    // lose the click the release makes (it is taken first).
-    await this.shell.handFree();
-    if (generation !== this.shell.generation() || this.shell.client() !== c) {
+    // lose the click the release makes. That click goes first, and may have
+    // chosen another arena: the tavern is then built on it.
+    const held = await this.shell.handFree();
+    if (held || generation !== this.shell.generation() || this.shell.client() !== c) {
       page.dispose();
+      if (held && generation === this.shell.generation() && this.shell.client() === c) await this.#buildTavern(message);
       return;
     }
     if (page.painted) this.shell.mountPainted(page.el, page);

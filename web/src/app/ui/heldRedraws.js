@@ -67,10 +67,11 @@ export function heldRedraws(el, draw, { drags = false } = {}) {
 }
 
 // The page's hand, for what replaces a whole screen of its own accord (a
-// place built again on the server's news): `free()` resolves at once while
-// no mouse button or finger is held on `target` (the window), else in a task
-// of its own after the last release, after the click it makes. `dispose()`
-// lets go of the listeners; a wait still open then resolves.
+// place built again on the server's news): `free()` resolves to false at
+// once while no mouse button or finger is held on `target` (the window),
+// else to true in a task of its own after the last release, after the click
+// it makes, which may have changed what the screen shows. `dispose()` lets
+// go of the listeners; a wait still open then resolves.
 export function pageHand(target = window) {
   const held = new Set();
   let waiting = [];
@@ -79,7 +80,7 @@ export function pageHand(target = window) {
     const ready = waiting;
     waiting = [];
     setTimeout(() => {
-      for (const resolve of ready) resolve();
+      for (const resolve of ready) resolve(true);
     }, 0);
   };
   const listening = [
@@ -96,7 +97,7 @@ export function pageHand(target = window) {
   for (const [type, fn] of listening) target.addEventListener(type, fn, { capture: true });
   return {
     free() {
-      if (!held.size) return Promise.resolve();
+      if (!held.size) return Promise.resolve(false);
       return new Promise((resolve) => { waiting.push(resolve); });
     },
     dispose() {
