@@ -3,16 +3,20 @@
 // the redraw waits for the release, so the click that the release makes
 // still selects the row pressed, and the news shows after it. The rows are
 // also read back from the X server: the selected row's teal light moves to
-// the row pressed.
+// the row pressed. The same while news builds the whole tavern again, on
+// the X display and on the Wayland lane (the seat's pointer, the pixels
+// from the compositor).
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { signInWithDiscord, startScriptedApp, toTavern } from './appPage.mjs';
 import { xScreen } from './xScreen.mjs';
+import { startWayland, waylandScreen } from './wayland.mjs';
 import { arenaNews, tavernArena } from '../fake-server/tavern.mjs';
 import { ARENA_ID } from '../fake-server/scriptedMatchServer.mjs';
 
 const OTHER_ARENA = 6;
-const { server, app, stop } = await startScriptedApp({ moreArenas: [tavernArena(OTHER_ARENA, 'Moor Hollow', 7, { players: 0 })] });
+const ARENAS = { moreArenas: [tavernArena(OTHER_ARENA, 'Moor Hollow', 7, { players: 0 })] };
+const { server, app, stop } = await startScriptedApp(ARENAS);
 after(stop);
 const screen = xScreen(app);
 
@@ -32,17 +36,19 @@ function commonest(picture) {
 }
 // The selected row is lit teal over the list's warm, dark panel.
 const teal = ([r, g]) => g > r + 4;
-const nextFrame = () => app.run(() => new Promise((resolve) => { requestAnimationFrame(() => resolve()); }));
+// The page's next frame, in the app `on`.
+const nextFrame = (on = app) => on.run(() => new Promise((resolve) => { requestAnimationFrame(() => resolve()); }));
 
 // Waits until the boxes' looks on the screen satisfy `shown(looks)`; fails
-// when the page has drawn FRAMES frames meanwhile.
-async function screenShows(what, boxes, shown) {
+// when the page has drawn FRAMES frames meanwhile. `lane`: the app and the
+// screen it shows on (the X display's unless told).
+async function screenShows(what, boxes, shown, lane = { app, screen }) {
   for (let frame = 0; ; frame++) {
     const looks = [];
-    for (const box of boxes) looks.push(commonest(await screen.grab(box)));
+    for (const box of boxes) looks.push(commonest(await lane.screen.grab(box)));
     if (shown(looks)) return;
     if (frame >= FRAMES) assert.fail(`${what}: the screen shows ${looks.map((l) => `[${l}]`).join(' ')} after ${FRAMES} frames`);
-    await nextFrame();
+    await nextFrame(lane.app);
   }
 }
 
@@ -73,3 +79,51 @@ test('a tavern row held through the X server while news redraws the list is sele
   await screenShows('the row pressed lit', boxes, ([a, b]) => !teal(a) && teal(b));
   await app.assertClean();
 });
+
+// Whole lanes: { app, server, screen }. A row held on the screen while an
+// Arch Magus Arena event begins, which builds the tavern again on a fresh
+// list: the new tavern waits for the release, the click goes first, and the
+// new tavern shows the row pressed chosen, lit on the screen.
+async function heldThroughRebuild(lane, pressed, other) {
+  const { app: on, server: game, screen: hand } = lane;
+  const rowOf = (id) => `.mw-tavern [role="option"][data-arena="${id}"]`;
+  const chosen = (sel) => document.querySelector(sel)?.getAttribute('aria-selected');
+  assert.equal(await on.run(chosen, rowOf(pressed)), 'false');
+  await on.run(() => {
+    document.querySelector('.mw-tavern').dataset.first = 'yes';
+    window.heardSincePress = 0;
+    window.vqApp.client.conn.on(() => { window.heardSincePress += 1; });
+  });
+  const session = game.game.session;
+  const lists = session.of('requestAllArenas').length;
+  await hand.buttonDown(await hand.box(`${rowOf(pressed)} .mw-tv-players`));
+  const nowS = Math.floor(Date.now() / 1000);
+  session.send({ type: 'godEvent', phase: 1, flags: 0, endsAt: nowS + 7200, capAt: 0, nextStartsAt: 0, nextEndsAt: 0, title: 'Winter Gods', nextTitle: '' });
+  await session.atLeast('requestAllArenas', lists + 1);
+  // The event and the new list read, and the page's next frames drawn: the
+  // tavern built on it waits, the row under the hand stays.
+  await on.until('the new list read', () => window.heardSincePress >= 2);
+  await nextFrame(on);
+  await nextFrame(on);
+  assert.equal(await on.run(() => document.querySelectorAll('.mw-tavern[data-first="yes"]').length), 1, 'the tavern was built again under the press');
+  await hand.buttonUp();
+  await on.until('the tavern built again', () => !document.querySelector('.mw-tavern[data-first="yes"]')
+    && document.querySelector('.mw-tavern[data-place="tavern"] [role="listbox"] [role="option"]'));
+  await on.until('the row pressed chosen in the new tavern', (sel) => document.querySelector(sel)?.getAttribute('aria-selected') === 'true', { args: [rowOf(pressed)] });
+  const boxes = [await hand.box(rowOf(other)), await hand.box(rowOf(pressed))];
+  await screenShows('the row pressed lit', boxes, ([a, b]) => !teal(a) && teal(b), lane);
+  await on.assertClean();
+}
+
+test('a tavern row held through the X server while news builds the tavern again: the release chooses it in the new tavern', async () => {
+  await heldThroughRebuild({ app, server, screen }, ARENA_ID, OTHER_ARENA);
+});
+
+test('the same on Wayland, through the seat\'s pointer', async (t) => {
+  const lane = await startScriptedApp(ARENAS, startWayland);
+  t.after(() => lane.stop());
+  await signInWithDiscord(lane.app, lane.server.game);
+  await toTavern(lane.app);
+  await heldThroughRebuild({ ...lane, screen: waylandScreen(lane.app) }, OTHER_ARENA, ARENA_ID);
+});
+
