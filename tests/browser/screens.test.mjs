@@ -220,11 +220,11 @@ test('a sign-in screen made without one of its shell ports fails at once, naming
     });
   });
   assert.deepEqual(refusals, [
-    "The sign-in screen needs the shell's enter",
-    "The sign-in screen needs the shell's restartSessionCheck",
-    "The sign-in screen needs the shell's music",
-    "The sign-in screen needs the shell's signIn",
-    "The sign-in screen needs the shell's replaceScreen",
+    'The sign-in screen is made without enter',
+    'The sign-in screen is made without restartSessionCheck',
+    'The sign-in screen is made without music',
+    'The sign-in screen is made without signIn',
+    'The sign-in screen is made without replaceScreen',
   ]);
 });
 

@@ -1,10 +1,10 @@
 // The place study: the Sanctum and character creation. The shell hands each
 // screen a host: the game client, the interface style, whether the screen
-// is still wanted, when the player's hand is free (`handFree()`, a promise
-// of whether it was held),
-// how to mount it, and the shell's own moves (enter the
-// tavern, show the Sanctum again, start creating, sign out), and its openers
-// (the other screens it shows: spellbook, stats, account, Hall, credits…).
+// is still wanted, when the player's hand is free (`handFree()`, a promise of
+// whether it was held), how to mount it, and the shell's own moves (enter
+// the tavern, show the Sanctum again, start creating, sign out), and its
+// openers (the other screens it shows: spellbook, stats, account, Hall,
+// credits…).
 import { screenArt, mageFigures } from '../services/screenArt.js';
 import { usableLayout } from '../ui/layout.js';
 import { paintedSanctum } from './paintedSanctum.js';
@@ -230,7 +230,7 @@ async function openPainted(host, message) {
   const held = await host.handFree();
   if (held || host.stale()) {
     screen.dispose();
-    return held && !host.stale() ? openPainted(host, message) : true;
+    return host.stale() ? true : openPainted(host, message);
   }
   host.mount(screen, true);
   host.onDispose(ctx.closeAll);
@@ -295,7 +295,7 @@ async function openPlain(host, message) {
   const held = await host.handFree();
   if (held || host.stale()) {
     screen.dispose();
-    if (held && !host.stale()) await openPlain(host, message);
+    if (!host.stale()) await openPlain(host, message);
     return;
   }
   host.mount(screen, false);

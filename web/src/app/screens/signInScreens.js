@@ -9,16 +9,11 @@ import { dom } from '../ui/dom.js';
 import { prefs } from '../services/prefs.js';
 import { PROJECT_NOTICE, RIGHTS_NOTICE, LICENCES_LINE, enterLabelFor, loginFlag } from './signInTexts.js';
 import { discordGlyph } from './discordGlyph.js';
+import { takePorts } from '../ui/ports.js';
 
 const FRAME_PORTS = ['replaceScreen', 'music'];
 const DISCORD_PORTS = [...FRAME_PORTS, 'enter', 'showSignIn', 'restartSessionCheck'];
 const PASSWORD_PORTS = [...FRAME_PORTS, 'signIn'];
-
-function needs(shell, ports) {
-  for (const name of ports) {
-    if (typeof shell?.[name] !== 'function') throw new TypeError(`The sign-in screen needs the shell's ${name}`);
-  }
-}
 
 function part(shell, name, ...args) {
   const make = shell?.parts?.[name];
@@ -26,7 +21,7 @@ function part(shell, name, ...args) {
 }
 
 export function signInFrame(subtitle, content, shell) {
-  needs(shell, FRAME_PORTS);
+  takePorts('The sign-in screen', shell, FRAME_PORTS);
   shell.music('login');
   const panel = dom('div.panel.login', null,
     dom('h1.brand.brand-logo', null, dom('img', { src: '/mw/logo-960.webp', alt: 'Menhirwarden', width: '480', height: '145' })),
@@ -68,7 +63,7 @@ function stripLoginFlag() {
 }
 
 export function discordSignInScreen(state, message = '', error = true, shell) {
-  needs(shell, DISCORD_PORTS);
+  takePorts('The sign-in screen', shell, DISCORD_PORTS);
   const flag = loginFlag(globalThis.location?.search, message, error);
   if (flag.strip) stripLoginFlag();
   const msg = messageLine(flag.message, flag.error);
@@ -119,7 +114,7 @@ export function discordSignInScreen(state, message = '', error = true, shell) {
 }
 
 export function passwordSignInScreen(state, message = '', error = true, shell) {
-  needs(shell, PASSWORD_PORTS);
+  takePorts('The sign-in screen', shell, PASSWORD_PORTS);
   const msg = messageLine(message, error);
   const user = dom('input', { name: 'username', autocomplete: 'username', placeholder: '3-12 letters or digits', maxlength: '12', spellcheck: 'false' });
   user.value = prefs.get('user');

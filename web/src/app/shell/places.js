@@ -44,8 +44,8 @@ const SHELL_PORTS = [
 // - the screen: `generation()` (counts screen changes), `setRedo(fn)` (how
 //   the screen is built again), `mount(screen)`, `mountPainted(el, screen)`,
 //   `handFree()` (a promise: once no button or finger is held on the page,
-//   whether one was),
-//   `onDispose(fn)` (run when the screen goes), `music(name)`;
+//   whether one was), `onDispose(fn)` (run when the screen goes),
+//   `music(name)`;
 // - the way out: `showSignIn(message, error)`, `showClosedGame(text)`;
 // - `isConnectionClosed(error)` and `ignoreConnectionClosed(promise)`;
 // - the places' wiring: `wired()` (a promise of it), then what it made:
@@ -233,9 +233,10 @@ export class Places {
     // lose the click the release makes. That click goes first, and may have
     // chosen another arena: the tavern is then built on it.
     const held = await this.shell.handFree();
-    if (held || generation !== this.shell.generation() || this.shell.client() !== c) {
+    const stale = generation !== this.shell.generation() || this.shell.client() !== c;
+    if (held || stale) {
       page.dispose();
-      if (held && generation === this.shell.generation() && this.shell.client() === c) await this.#buildTavern(message);
+      if (!stale) await this.#buildTavern(message);
       return;
     }
     if (page.painted) this.shell.mountPainted(page.el, page);
