@@ -39,6 +39,18 @@ const teal = ([r, g]) => g > r + 4;
 // The page's next frame, in the app `on`.
 const nextFrame = (on = app) => on.run(() => new Promise((resolve) => { requestAnimationFrame(() => resolve()); }));
 
+// Presses the button over `box` on `hand` and waits until the page `on`
+// has the press: the window hands input to the page in its own time, and
+// news sent before the press is in would meet a page with no hand held.
+async function pressHeld(on, hand, box) {
+  await on.run(() => {
+    window.pressesIn = 0;
+    window.addEventListener('pointerdown', () => { window.pressesIn += 1; }, { capture: true, once: true });
+  });
+  await hand.buttonDown(box);
+  await on.until('the press in the page', () => window.pressesIn > 0);
+}
+
 // Waits until the boxes' looks on the screen satisfy `shown(looks)`; fails
 // when the page has drawn FRAMES frames meanwhile. `lane`: the app and the
 // screen it shows on (the X display's unless told).
@@ -69,7 +81,7 @@ test('a tavern row held through the X server while news redraws the list is sele
     window.newsSeen = 0;
     window.vqApp.client.conn.on(() => { window.newsSeen += 1; });
   });
-  await screen.buttonDown(await screen.box(cell));
+  await pressHeld(app, screen, await screen.box(cell));
   server.game.session.send(arenaNews(server.lobby, OTHER_ARENA, { players: 9 }));
   await app.until('the news read', () => window.newsSeen > 0);
   await screen.buttonUp();
@@ -96,7 +108,7 @@ async function heldThroughRebuild(lane, pressed, other) {
   });
   const session = game.game.session;
   const lists = session.of('requestAllArenas').length;
-  await hand.buttonDown(await hand.box(`${rowOf(pressed)} .mw-tv-players`));
+  await pressHeld(on, hand, await hand.box(`${rowOf(pressed)} .mw-tv-players`));
   const nowS = Math.floor(Date.now() / 1000);
   session.send({ type: 'godEvent', phase: 1, flags: 0, endsAt: nowS + 7200, capAt: 0, nextStartsAt: 0, nextEndsAt: 0, title: 'Winter Gods', nextTitle: '' });
   await session.atLeast('requestAllArenas', lists + 1);

@@ -20,7 +20,7 @@ function part(shell, name, ...args) {
   return typeof make === 'function' ? make(...args) : make || null;
 }
 
-export function signInFrame(subtitle, content, shell) {
+function signInFrame(subtitle, content, shell) {
   takePorts('The sign-in screen', shell, FRAME_PORTS);
   shell.music('login');
   const panel = dom('div.panel.login', null,
