@@ -132,7 +132,7 @@ function accountPanel(release, client, options) {
     }
   }
 
-  const stopPush = client.onAccount?.((r) => {
+  const stopPush = client.onAccount((r) => {
     if (closed || renaming || !r) return;
     record = r;
     draw();

@@ -150,7 +150,7 @@ function sharingPanel(release, client, options) {
     }
   }
 
-  const stopSettings = client.onAccountShare?.(() => draw());
+  const stopSettings = client.onAccountShare(() => draw());
 
   closeButton.focus();
   client.accountShareDo(A.State).then(() => {

@@ -56,7 +56,7 @@ export class ArenaAdmin {
       const client = this.#p.client;
       const host = {
         send: (text) => {
-          if (!client.chat(text)) client.localLine?.(text);
+          if (!client.chat(text)) client.localLine(text);
         },
         status: () => this.#p.statusLines(Date.now()),
         maxLevel: () => client.maxLevel,

@@ -283,7 +283,7 @@ export class CombatEvents {
     if (notice) p.toast(notice, 'quiet');
     this.#matchExpGap = this.#expNotice.marked(wall);
     if (ev.kind === 2 || ev.kind === 5) return;
-    const text = expLine(ev, (id) => Boolean(p.monsterOf(id)) || p.client.isNpc?.(id), (id) => {
+    const text = expLine(ev, (id) => Boolean(p.monsterOf(id)) || p.client.isNpc(id), (id) => {
       const m = p.monsterOf(id);
       return m ? m.name : p.plainName(id);
     });

@@ -329,7 +329,7 @@ export class ArenaController {
     this.cleanups.push(() => this.effectDrawers.dispose());
 
     // 11. The rotation notice and the experience-event watcher.
-    this.#rotationPhase = client.rotationOf?.(listing?.id)?.phase;
+    this.#rotationPhase = client.rotationOf(listing?.id)?.phase;
     this.cleanups.push(client.onRotation((state) => this.#rotationChanged(state)));
     this.#expMultiplier = arenaExpMultiplier(client.expEvent, listing?.id);
     this.cleanups.push(client.onExpEvent((event) => this.#expEventChanged(event)));
@@ -950,7 +950,7 @@ export class ArenaController {
   }
 
   #drawTopBar() {
-    const { title, who, lines } = this.topBarLines(this.o.client.now?.() ?? Date.now());
+    const { title, who, lines } = this.topBarLines(this.o.client.now());
     const parts = [dom('b', null, title), who];
     for (const line of lines) parts.push(dom('br'), line);
     // Redrawn every frame: only a line that changed (the place, the clock,

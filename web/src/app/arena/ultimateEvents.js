@@ -156,7 +156,7 @@ export class UltimateEvents {
     const { client, sounds } = this.#p;
     const s = client.ultimate ?? {};
     const key = keyLabel(keyBindings()?.ultimate?.[0] ?? '') || '';
-    const clock = client.now?.() ?? Date.now();
+    const clock = client.now();
     const wait = teamWaitSeconds(s, clock);
     const view = this.#p.ultMeter.update({ id: s.id, charge: s.charge, flags: s.flags, wait, key });
     const ready = Boolean(view?.ready) && !((s.flags ?? 0) & UltimateState.Off) && !client.vitals?.dead;

@@ -123,7 +123,7 @@ export function classicChip(b) {
 // Follows the client's banners and every dismissal; gives its stop.
 function follow(client, render) {
   render();
-  const offs = [client.onBanners?.(() => render()), onBannerStates(() => render())];
+  const offs = [client.onBanners(() => render()), onBannerStates(() => render())];
   return () => {
     for (const off of offs) off?.();
   };

@@ -12,7 +12,7 @@ import { BANNER_REFRESH_MS, GOD_BANNER_KEY, GOD_PHASE, godTexts as T } from '../
 import { xpLine, xpNextLine } from './xpEvents.js';
 import { xpBannerTitles } from '../client/records/bannersTable.js';
 
-const clockOf = (client) => () => client.now?.() ?? Date.now();
+const clockOf = (client) => () => client.now();
 
 // --- Arch Magus folding, shared by every banner on the page ----------------------------------------
 
@@ -70,7 +70,7 @@ export function GodEventBanner(client, extraClass, { timers = globalThis } = {})
       const redraws = heldRedraws([el, chip], render);
       const request = () => redraws.request();
       foldListeners.add(request);
-      const offEvent = client.onGodEvent?.(request);
+      const offEvent = client.onGodEvent(request);
       const tick = timers.setInterval(request, BANNER_REFRESH_MS);
       return () => {
         foldListeners.delete(request);
@@ -117,7 +117,7 @@ export function SeasonBanner(client, extraClass, { timers = globalThis, timeZone
       render();
       const redraws = heldRedraws(el, render);
       const request = () => redraws.request();
-      const off = client.onSeason?.(request);
+      const off = client.onSeason(request);
       const tick = timers.setInterval(request, BANNER_REFRESH_MS);
       return () => {
         off?.();

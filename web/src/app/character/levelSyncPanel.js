@@ -84,7 +84,7 @@ export function levelSyncPanel(client, slot, options = {}) {
     if (again && !again.disabled) again.focus();
   }
 
-  stop = client.onCharacterUpdate?.((update) => {
+  stop = client.onCharacterUpdate((update) => {
     if (update.slot === slot && !running && panel.open) draw();
   });
   draw();

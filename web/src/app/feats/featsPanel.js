@@ -160,7 +160,7 @@ function featsPanel(release, client, options) {
     const cls = classById(got.class)?.name ?? '';
     const account = accountSummary(got);
     status.textContent = T.status(got.level, cls, isArchMagusAnswer(got) ? T.noFeats : characterSummary(items)) + (account ? ` · ${account}` : '');
-    const card = featsGuildCard(got.name, client.guildInfo, (name) => client.guildOf?.(name));
+    const card = featsGuildCard(got.name, client.guildInfo, (name) => client.guildOf(name));
     if (card) {
       guildCard.replaceChildren(dom('span.feats-guild-name', null, card.guild));
       if (card.mate) guildCard.append(dom('br'), dom('span.feats-guild-mate', null, card.mate));

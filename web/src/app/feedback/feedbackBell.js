@@ -79,7 +79,7 @@ export function FeedbackBell(client, options = {}) {
   document.addEventListener('pointerdown', outside, true);
   document.addEventListener('keydown', escape, true);
 
-  const stop = client.onFeedback?.((m) => {
+  const stop = client.onFeedback((m) => {
     drawCount();
     if (!newReport(m)) return;
     bell.classList.remove('ring');
@@ -116,7 +116,7 @@ export function FeedbackNotice(client, options = {}) {
     pill.href = consoleLink(client.feedbackLink);
     pill.hidden = !options.pill || n <= 0;
   };
-  const stop = client.onFeedback?.((m) => {
+  const stop = client.onFeedback((m) => {
     drawPill();
     if (!newReport(m)) return;
     const toast = dom('div.fb-toast', null, `📝 ${m.note}`);

@@ -249,7 +249,7 @@ function feedbackPanel(release, client, options) {
       if (hasNews(t, seen[String(t.id)])) {
         const stamp = Math.max(Date.now(), timeOf(t.updatedAt) || 0);
         markSeen(account, t.id, new Date(stamp).toISOString());
-        client.feedbackSeen?.(t.id);
+        client.feedbackSeen(t.id);
       }
     }
     drawList();

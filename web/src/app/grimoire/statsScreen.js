@@ -41,7 +41,7 @@ export function statsHost(client, character, slot, options = {}) {
     },
     confirm: options.confirm ?? ((text, primary) => confirmAction(text, { primary })),
     resetStats: client.resetStats ? () => client.resetStats(slot) : undefined,
-    onChanged: (listener) => client.onCharacterUpdate?.((update) => {
+    onChanged: (listener) => client.onCharacterUpdate((update) => {
       if (update.slot === slot && update.reason !== UpdateReason.Save) listener(update);
     }),
   };

@@ -246,7 +246,7 @@ export function GuildDialog(client, options = {}) {
   const follow = () => {
     if (!edited && !busy) draw();
   };
-  const offs = [client.onGuild?.(follow), client.onTourney?.(follow)];
+  const offs = [client.onGuild(follow), client.onTourney(follow)];
 
   function finish() {
     closed = true;

@@ -57,18 +57,18 @@ export function guildTavernParts(client, options) {
 
   function start() {
     drawDot();
-    card(client.takeGuildInvite?.());
-    const off = client.onGuild?.((info, m) => {
+    card(client.takeGuildInvite());
+    const off = client.onGuild((info, m) => {
       drawDot();
       if (!((m?.flags ?? 0) & INVITED) || guildDialogOpen()) return;
-      client.takeGuildInvite?.();
+      client.takeGuildInvite();
       card(m.note);
     });
-    prompt(client.takeTourneyPrompt?.());
-    const offTourney = client.onTourney?.((state, flags) => {
+    prompt(client.takeTourneyPrompt());
+    const offTourney = client.onTourney((state, flags) => {
       tourney.render();
       topBarTourney.render();
-      if ((flags ?? 0) & 16) prompt(client.takeTourneyPrompt?.());
+      if ((flags ?? 0) & 16) prompt(client.takeTourneyPrompt());
     });
     // A tournaments link in a banner opens the tournaments here.
     const offLink = setBannerLinkHook((url) => {

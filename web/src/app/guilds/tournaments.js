@@ -176,7 +176,7 @@ export function TournamentsDialog(client, options = {}) {
   // The live bracket's clock and the server's news wait while a button of
   // the dialog is held: a redraw then would replace the button pressed.
   const redraws = heldRedraws(panel.box, () => draw());
-  const off = client.onTourney?.(() => redraws.request());
+  const off = client.onTourney(() => redraws.request());
   const live = timers.setInterval(() => { if (tab === 'bracket') redraws.request(); }, TOURNEY_TIMES.liveEveryMs);
   function finish() {
     off?.();
@@ -264,7 +264,7 @@ export function tournamentPromptCard(client, prompt, actions = {}, timers = glob
   const el = dom('div.tn-card', { role: 'dialog', 'aria-label': title }, dom('b.tn-card-title', null, title),
     ...(prompt.lines ?? []).map((l) => dom('p.tn-card-line', null, String(l))),
     dom('div.tn-card-buttons', null, buttons, dom('button.tn-card-later', { type: 'button', onclick: () => remove() }, T.later2)), note);
-  const off = client.onTourney?.((state) => {
+  const off = client.onTourney((state) => {
     if (promptSettled(state, prompt)) remove();
   });
   function remove() {

@@ -183,7 +183,7 @@ export async function TournamentsScreen(client, options = {}) {
     }
   }
 
-  const off = client.onTourney?.(() => draw());
+  const off = client.onTourney(() => draw());
   const screen = overlayStage(stage, {
     className: 'mw-hall-page',
     onClose: () => {

@@ -40,7 +40,7 @@ export async function openHall(client, options = {}) {
     return 'server';
   }
   open = true;
-  const shown = await HallPage({ ...options, mine: () => client.myStats?.().then((rows) => rows.map((r) => r.name)) }).catch(() => false);
+  const shown = await HallPage({ ...options, mine: () => client.myStats().then((rows) => rows.map((r) => r.name)) }).catch(() => false);
   if (!shown) {
     open = false;
     openServerHall();

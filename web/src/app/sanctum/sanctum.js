@@ -172,7 +172,7 @@ function enterWith(host, slots, slot) {
 
 // Reloads the Sanctum when an Arch Magus Arena event starts or ends.
 function watchGodEvent(host, message) {
-  host.onDispose(host.client.onGodEvent?.((now, before) => {
+  host.onDispose(host.client.onGodEvent((now, before) => {
     if (eventRunning(now) !== eventRunning(before) && !host.stale()) host.showSanctum(message);
   }));
 }
@@ -185,7 +185,7 @@ async function openPainted(host, message) {
   const slots = await client.slots();
   if (host.stale()) return true;
   const figures = mageFigures();
-  client.watchTavern?.(false);
+  client.watchTavern(false);
   const ctx = actionContext(host, true);
   // The level lines follow the character updates; a changed level sync
   // shows the Sanctum again in case the server sent none.
@@ -235,7 +235,7 @@ async function openPainted(host, message) {
   host.mount(screen, true);
   host.onDispose(ctx.closeAll);
   host.onDispose(host.openers.followSeasonLine(client, screen));
-  host.onDispose(client.onCharacterUpdate?.(({ slot, character }) => {
+  host.onDispose(client.onCharacterUpdate(({ slot, character }) => {
     if (character) screen.setLevel(slot, character.level, character.realLevel);
   }));
   watchGodEvent(host, message);

@@ -172,7 +172,7 @@ export async function plainSpellbook(host, character, slot, tab, message = '', g
               byte: c.companion,
               pick: (form) => {
                 const line = companionChat(form, slot);
-                if (line) client.chat?.(line);
+                if (line) client.chat(line);
               },
             },
           }),
@@ -255,7 +255,7 @@ export async function plainSpellbook(host, character, slot, tab, message = '', g
     }
   }
 
-  const offUpdate = client.onCharacterUpdate?.((update) => {
+  const offUpdate = client.onCharacterUpdate((update) => {
     if (!state.live || update.slot !== slot || (update.character && update.character.name !== first?.name)) return;
     if (update.reason !== SAVE_REASON) {
       reopen(state.tab, T.changedOnServer, false);

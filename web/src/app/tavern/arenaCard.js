@@ -145,7 +145,7 @@ export function arenaCard(listing, { client, character, openers, observer, rowOf
     if (row.mapNo) tag('new-tag', pt.newTag);
     else if (listing.custom && !listing.playerMade) tag('custom-tag', pt.customTag, listing.about || pt.customTitle);
     if (row.noBots) tag('nobots-tag', pt.noBotsTag, listing.playerMade ? pt.noBotsPlayerMade : pt.noBotsPlayers);
-    const now = client.now?.() ?? Date.now();
+    const now = client.now();
     const xp = xpBest(client.expEvent, listing.id, now);
     if (xp > 1) tag('xp-tag', xpTagTexts.tag(xpMultiplierText(xp)), xpTagTexts.title(xpMultiplierText(xp)));
     syncChildren(tags, tagList);

@@ -100,7 +100,7 @@ export function playerWhereabouts(client, own, listings, name) {
     else [where, reason] = [wt.privateArena, wt.privateArenaReason];
     return { where, show: !self, reason, choices: [] };
   }
-  const rotation = client.rotationOf?.(listing.id);
+  const rotation = client.rotationOf(listing.id);
   const ffa = isFreeForAllListing(listing, rotation);
   const out = { where: wt.inArena(listing.title, ffa || !p.team ? undefined : orderWord(p.team)), show: !self, choices: [] };
   if (self) return out;

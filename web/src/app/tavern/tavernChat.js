@@ -229,7 +229,7 @@ export function tavernChatForm(client, character) {
   });
   const button = dom('button.chat-send', { type: 'button', onclick: () => { send(); input.focus(); } }, ct.send);
   offer();
-  const off = client.onGuild?.(offer);
+  const off = client.onGuild(offer);
   return { el: dom('div.chat-form', null, select, input, button), input, select, dispose: () => off?.() };
 }
 
@@ -280,7 +280,7 @@ export function onlineList(client, listings, openFeats, voiceAction, parts = {},
     return players;
   };
   function personRow(p) {
-    const title = client.seasonTitleOf?.(p.name);
+    const title = client.seasonTitleOf(p.name);
     const arenaClass = inArena(p.where) && p.team >= 1 && p.team <= 3 ? `t${p.team}` : undefined;
     const name = p.level > 0 && openFeats
       ? dom(`button.person-name${painted ? '' : '.link-button'}`, { type: 'button', title: ot.feats(p.name), onclick: () => openFeats(p.name) }, p.name)
@@ -295,7 +295,7 @@ export function onlineList(client, listings, openFeats, voiceAction, parts = {},
       name,
       guildTag(client, p.name),
       title?.tester ? dom('span.tester-badge', { title: ot.testerTitle }, ` ${ot.tester}`) : null,
-      voiceMark(client.voiceMarkOf?.(VoiceScope.Tavern, p.playerId) ?? 0, voiceAction),
+      voiceMark(client.voiceMarkOf(VoiceScope.Tavern, p.playerId) ?? 0, voiceAction),
     ];
     const level = p.level > 0 ? dom('span.person-level', { title: p.realLevel ? ot.synced(p.level, p.realLevel) : undefined }, ` ${levelText}`) : null;
     if (!painted) {
@@ -304,7 +304,7 @@ export function onlineList(client, listings, openFeats, voiceAction, parts = {},
     return dom('li.person', { class: arenaClass, 'data-player': String(p.playerId), title: ot.personTitle(p.name, p.level > 0 ? levelText : '', Boolean(p.realLevel), where) },
       dom('span.person-line', null, ...marks), level, dom('span.person-where', null, where));
   }
-  const offs = [client.onOnline?.(() => render()), client.onTitles?.(() => render()), client.onVoicePresence?.(() => render()), client.onGuildTags?.(() => render())];
+  const offs = [client.onOnline(() => render()), client.onTitles(() => render()), client.onVoicePresence(() => render()), client.onGuildTags(() => render())];
   render();
   return {
     panel,

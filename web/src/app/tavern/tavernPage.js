@@ -68,10 +68,10 @@ export function tavernPage(options) {
   let newSpells = 0;
   let gone = false;
 
-  const rotationOf = (l) => client.rotationOf?.(l.id);
+  const rotationOf = (l) => client.rotationOf(l.id);
   const summaryOf = (l) => client.arenaSummaries?.get(l.id);
   const rowOf = (l) => tavernRow(l, rotationOf(l), summaryOf(l), character, client, { index: previewIndex.index, coarse });
-  const refusalOf = (l) => client.godArenaRefusal?.(l, character.class);
+  const refusalOf = (l) => client.godArenaRefusal(l, character.class);
   let selected = selectedArena(listings, rememberedArena(), refusalOf);
 
   // --- Top bar and status ---

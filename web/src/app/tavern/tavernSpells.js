@@ -98,7 +98,7 @@ export function tavernSpells(client, book, character, slot) {
     }
   }
 
-  const offUpdates = client.onCharacterUpdate?.(({ character: c, reason }) => {
+  const offUpdates = client.onCharacterUpdate(({ character: c, reason }) => {
     if (c?.name !== character.name || reason === SAVE_REASON) return;
     const companionOnly = keysOf(c.spellKeys).join() === keysOf(character.spellKeys).join();
     Object.assign(character, c);
@@ -150,7 +150,7 @@ export function tavernSpells(client, book, character, slot) {
         byte: character.companion,
         pick: (form) => {
           const line = companionChat(form, slot);
-          if (line) client.chat?.(line);
+          if (line) client.chat(line);
         },
       },
     }));

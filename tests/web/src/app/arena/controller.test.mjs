@@ -15,7 +15,8 @@ import { StatusKind } from '../../../../../web/src/app/arena/hud/vitals/effectsT
 import { RemoteMotion } from '../../../../../web/engine/src/rules/remoteMotion.js';
 import { arenaSource } from '../../../engine/src/fixtures/gameFiles.js';
 import { FakeGl } from './fakeGl.mjs';
-import { ClientNews, addRegistrations } from '../../../../../web/src/app/client/news.js';
+import { ClientNews } from '../../../../../web/src/app/client/news.js';
+import { ChatState } from '../../../../../web/src/app/client/chatState.js';
 import { pageTipsAccount } from '../../../../../web/src/app/display/tipsAccount.js';
 import { CLIENT_NEWS } from '../../../../../web/src/app/client/newsTable.js';
 import { ARENA_GRID_ID, buildArena } from '../../../engine/src/fixtures/arena.js';
@@ -36,10 +37,8 @@ function fakeClient(changes = {}) {
     return () => set.delete(fn);
   };
   const news = new ClientNews();
-  // The client's `on…` registrations over its news, as the real client has them.
-  const registrations = {};
-  addRegistrations(registrations);
-  return Object.assign(Object.create(registrations), {
+  // The client's state as the real client keeps it, without its socket.
+  return Object.assign(new ChatState(), {
     news,
     bindResults: (show) => news.on('matchEnd', (result) => show(result, true)),
     arenaId: 3,
@@ -67,6 +66,7 @@ function fakeClient(changes = {}) {
     tellExp(event) { for (const fn of [...listeners.exp]) fn(event); },
     listenerCount: () => listeners.rotation.size + listeners.exp.size,
     reportFrames(summary) { this.frames.push(summary); },
+    reportRenderer() {},
     moves: [],
     moveLink() {
       return { open: () => true, buffered: () => 0, send: (move) => this.moves.push(move) };
@@ -177,15 +177,18 @@ describe('construction', () => {
 describe('the arena feed', () => {
   test('the lines written while the arena opens show in the feed with the first frame, and stay in the chat box', () => {
     globalThis.localStorage.setItem('vq.hud.arenaFeed', 'all');
-    const { controller } = start();
+    // The server's system line that came before the arena's chat listened.
+    const client = fakeClient();
+    client.track({ type: 'chat', from: 0, chatType: 0, text: '[System] The shrines wake at dusk.' });
+    const { controller } = start({ client });
     const feed = controller.root.querySelector('.arena-feed');
     try {
       page.runFrame(1016);
       assert.ok(!feed.classList.contains('hidden'), 'the feed found a place');
       const shown = [...feed.children].map((row) => row.textContent);
-      assert.equal(shown.length, 2);
+      assert.equal(shown.length, 2, JSON.stringify(shown));
       assert.match(shown[0], /^Entered Ring of Stones \(Conquest\) as Cinder Vow\. H: keys, \w: minimap\.$/);
-      assert.match(shown[1], /^Conquest - /);
+      assert.match(shown[1], /The shrines wake at dusk\.$/);
       const chat = controller.hud.chatPanel().textContent;
       for (const line of shown) assert.ok(chat.includes(line), `the chat box keeps "${line}"`);
     } finally {

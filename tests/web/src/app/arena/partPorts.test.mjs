@@ -20,6 +20,7 @@ import { ArenaObjectives } from '../../../../../web/src/app/arena/objectives/obj
 import { ServerEvents } from '../../../../../web/src/app/arena/serverEvents.js';
 import { ArenaFeed } from '../../../../../web/src/app/arena/combat/feed.js';
 import { ClientState } from '../../../../../web/src/app/client/clientState.js';
+import { ChatState } from '../../../../../web/src/app/client/chatState.js';
 import { fakeMoveLink } from './input/fakeInput.mjs';
 import { vitalsPieces } from './fakeParts.mjs';
 
@@ -38,7 +39,7 @@ const PARTS = [
   ['rendererChoice', RendererChoice, () => ({ client: {}, arena: {}, view: null, names: null, renderer: {}, stripWorkers: {}, autoScale: {} })],
   ['casting', ArenaCasting, () => ({ arena: {}, spellKeys: () => [] })],
   ['hud', ArenaHud, () => ({})],
-  ['match', ArenaMatch, () => ({ client: { news: { on: () => () => {} }, bindResults: () => () => {} }, root: document.createElement('div'), configRows: [] })],
+  ['match', ArenaMatch, () => ({ client: new ChatState(), root: document.createElement('div'), configRows: [] })],
   ['controls', ArenaInput, () => ({ client: {}, view: null, root: document.createElement('div'), pose: { yaw: 0, pitch: 0 } })],
   ['effectDrawers', EffectDrawers, () => ({ client: {}, arena: {}, book: null, sounds: null, character: null, pose: { body: null, crouching: false } })],
   ['frameBillboards', FrameBillboards, () => ({ client: {}, arena: {}, pose: {} })],

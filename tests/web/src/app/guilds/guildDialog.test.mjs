@@ -46,6 +46,7 @@ function fakeClient(info, answers = []) {
       guildListeners.add(fn);
       return () => guildListeners.delete(fn);
     },
+    onTourney: () => () => {},
     push(next) {
       this.guildInfo = next;
       for (const fn of guildListeners) fn(next);

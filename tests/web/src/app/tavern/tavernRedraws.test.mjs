@@ -31,6 +31,9 @@ function standIn() {
     watchArenas() {},
     seasonTitleOf: () => ({ title: '', rank: 0, honour: 0 }),
     laurelOf: () => 0,
+    // Every arena is open to the character played.
+    godArenaRefusal: () => undefined,
+    rotationOf: () => undefined,
   };
   return new Proxy(client, {
     get(target, key) {

@@ -398,7 +398,7 @@ export class ArenaCasting {
       costs: client.spellCosts,
       level: this.castLevel(),
     });
-    if (client.ultEffect?.(UltimateEffect.Empowered)) costs.sp = Math.round(costs.sp * ultimateTuning.empower.manaCost);
+    if (client.ultEffect(UltimateEffect.Empowered)) costs.sp = Math.round(costs.sp * ultimateTuning.empower.manaCost);
     return costs;
   }
 
@@ -462,11 +462,11 @@ export class ArenaCasting {
     const vitals = client.vitals ?? {};
     const me = client.arenaPlayerId;
     if (vitals.dead) return { code: Refusal.Dead };
-    if (client.ultEffect?.(UltimateEffect.Silenced)) return { code: Refusal.Silenced };
-    const stopped = CAST_STOPPING.find((kind) => client.status?.(me, kind));
+    if (client.ultEffect(UltimateEffect.Silenced)) return { code: Refusal.Silenced };
+    const stopped = CAST_STOPPING.find((kind) => client.status(me, kind));
     if (stopped !== undefined) return { code: Refusal.Control, text: stoppedText(stopped) };
     if (frozenAtStart(client)) return { code: Refusal.NotStarted };
-    if ((client.arenaFx?.pauseUntil ?? 0) > (client.now?.() ?? Date.now())) return { code: Refusal.Paused };
+    if ((client.arenaFx?.pauseUntil ?? 0) > client.now()) return { code: Refusal.Paused };
     if (this.#p.pose.crouching) return { code: Refusal.Crouching };
     if (this.runningNow()) return { code: Refusal.Running };
     if (this.poolBlocks()) return { code: Refusal.Pool };
@@ -802,7 +802,7 @@ export class ArenaCasting {
       const text = ultimateRefusalText(UltimateRefusal.NotReady) + castTexts.ultCharge(Math.floor((u.charge ?? 0) / 10));
       return this.refuse(key(UltimateRefusal.NotReady), text);
     }
-    if (client.ultEffect?.(UltimateEffect.Silenced)) return this.refuse(key(UltimateRefusal.Silenced), ultimateRefusalText(UltimateRefusal.Silenced));
+    if (client.ultEffect(UltimateEffect.Silenced)) return this.refuse(key(UltimateRefusal.Silenced), ultimateRefusalText(UltimateRefusal.Silenced));
     this.#p.movement.report(this.castNow(), true);
     client.castUltimate({ direction: yawToDirection(this.#p.pose.yaw), pitch: (this.#p.pose.pitch ?? 0) * RAD_TO_DEG });
     return undefined;

@@ -104,7 +104,7 @@ export class MatchCountdown {
     this.end = dom('canvas.match-countdown.mc-end', { 'aria-hidden': 'true' });
     this.live = dom('div.match-countdown-live', { role: 'status', 'aria-live': 'polite' });
     document.body.append(this.start, this.end, this.live);
-    this.#off = client.onMatchPhase?.(() => this.wake());
+    this.#off = client.onMatchPhase(() => this.wake());
     if (client.matchPhase) this.wake();
   }
 

@@ -16,7 +16,7 @@ const two = (n) => String(n).padStart(2, '0');
 // The mode the arena is played in: what the client's live rules say (a
 // Warfront running makes it one), else the listing's.
 export function matchModeOf(client, listing) {
-  return client.liveMode?.(listing?.mode) ?? listing?.mode;
+  return client.liveMode(listing?.mode);
 }
 
 // ---- Player list ----

@@ -126,7 +126,7 @@ export class ArenaHud {
     );
 
     this.#chat.enteredLine(bindText('minimap'));
-    for (const line of client.takeEarlyLines?.() ?? []) this.line(line);
+    for (const line of client.takeEarlyLines()) this.line(line);
   }
 
   dispose() {
@@ -140,7 +140,7 @@ export class ArenaHud {
   }
 
   hudNow() {
-    return this.#p.client.now?.() ?? Date.now();
+    return this.#p.client.now();
   }
 
   refreshHud(now = performance.now(), force = false) {
@@ -257,7 +257,7 @@ export class ArenaHud {
     // 4. Druid marks and families.
     const merged = effectListRows(rows, { marksKnown: this.#druidMarks, companionHp: this.#companionHp() });
     // 5. Statuses on the own body.
-    const statuses = client.statusesOf?.(client.arenaPlayerId) ?? [];
+    const statuses = client.statusesOf(client.arenaPlayerId);
     merged.push(...statusRows(statuses, now, statusIconSrcset));
     // 6. The own ultimate effects.
     merged.push(...ultimateRows(client.ultEffects, now));

@@ -240,7 +240,7 @@ export class OwnMovement {
     }
     if (ids.length === 0) return;
     this.spent.push(...ids);
-    client.useEffect?.(kind, ids, predicted);
+    client.useEffect(kind, ids, predicted);
   }
 
   // The signs a rune could launch the body from.

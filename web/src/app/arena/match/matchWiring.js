@@ -137,7 +137,7 @@ export class ArenaMatch {
       showBotsSetting.subscribe(() => this.#boardShown && this.renderBoard()),
     );
     if (client.match) {
-      this.#announcer.update(client.match, client.now?.() ?? Date.now());
+      this.#announcer.update(client.match, client.now());
       this.#archNotices.update(client.match, client.arenaPlayerId);
     }
   }
@@ -145,7 +145,7 @@ export class ArenaMatch {
   // Every handler off and every piece out of the page.
   dispose() {
     this.#roster.dispose();
-    for (const off of this.#offs.splice(0)) off?.();
+    for (const off of this.#offs.splice(0)) off();
     this.#resultsShownFor = undefined;
     this.#p.mwResults(dom('div'), undefined, {}, {}, false);
     this.#hud.dispose();
@@ -211,7 +211,7 @@ export class ArenaMatch {
   matchLabel(id) {
     const { client, character } = this.#p;
     if (id === client.arenaPlayerId) return { name: character?.name ?? '', level: character?.level };
-    const p = client.players?.get?.(id);
+    const p = client.players.get(id);
     return p ? { name: p.name, level: p.level } : undefined;
   }
 
@@ -222,14 +222,14 @@ export class ArenaMatch {
 
   // An alert in the match info (when its mode is not full), on the match's clock.
   matchAlert(text) {
-    this.#alerts.raise(text, this.#p.client.now?.() ?? Date.now());
+    this.#alerts.raise(text, this.#p.client.now());
   }
 
   // The match status pass.
   matchStatus(now = CLOCK()) {
     if (!this.#p.running()) return;
     const { client, listing } = this.#p;
-    const wall = client.now?.() ?? Date.now();
+    const wall = client.now();
     const match = client.match;
     const team = this.#p.team();
     const mode = this.matchMode();
@@ -241,7 +241,7 @@ export class ArenaMatch {
     const rotation = this.matchRotation(wall);
     const view = matchView({
       match, now: wall, myTeam: team, ctf: Boolean(client.rules?.ctf), orbs: client.orbs ?? [], shrines: client.shrines ?? [],
-      mode, myId: client.arenaPlayerId, nameOf: (id) => this.matchLabel(id)?.name, pre: client.matchPhase, guardMs: client.shrineGuardMs?.(wall) ?? 0,
+      mode, myId: client.arenaPlayerId, nameOf: (id) => this.matchLabel(id)?.name, pre: client.matchPhase, guardMs: client.shrineGuardMs(wall),
       rotation: rotation?.forView,
     });
     // "Allies & enemies" follows the order played and the arena's rules.
@@ -300,7 +300,7 @@ export class ArenaMatch {
   // The arena's rotation: its view, and the record the match view reads.
   matchRotation(now) {
     const { client, listing } = this.#p;
-    const view = rotationView(client.rotationOf?.(listing?.id), now);
+    const view = rotationView(client.rotationOf(listing?.id), now);
     if (!view) return undefined;
     return {
       view,
@@ -337,7 +337,7 @@ export class ArenaMatch {
     const { client, sounds } = this.#p;
     const told = this.#eventToasts.update(client.arenaEvents, now, { myId: client.arenaPlayerId, marks: client.eventMarks });
     for (const t of told.toasts) this.#p.toast(t.text, t.tone);
-    for (const id of told.sounds) sounds?.play?.(id);
+    for (const id of told.sounds) sounds?.play(id);
     if (prefs.get('hud.banners') === '0') return;
     for (const b of told.banners) this.#p.banner({ text: b.text, team: 0, mine: false, finale: true, life: b.life }, Date.now());
   }
@@ -372,7 +372,7 @@ export class ArenaMatch {
     const fx = client.arenaFx;
     if (!fx) return;
     const was = this.#fxWas ?? { fly: false, pause: false, light: undefined };
-    const is = { fly: fx.flyUntil > now, pause: fx.pauseUntil > now, light: client.arenaLight?.(fx, now) };
+    const is = { fly: fx.flyUntil > now, pause: fx.pauseUntil > now, light: client.arenaLight(fx, now) };
     this.#fxWas = is;
     const told = [];
     if (is.fly !== was.fly && (is.fly || this.#fxSeen)) told.push(is.fly ? FX.flyStart : FX.flyEnd);
@@ -388,11 +388,11 @@ export class ArenaMatch {
     const { client, sounds } = this.#p;
     if (!this.#preloaded) {
       this.#preloaded = true;
-      sounds?.preload?.([...Object.values(announcerLines), ...Object.values(ultimateSounds)]);
+      sounds?.preload([...Object.values(announcerLines), ...Object.values(ultimateSounds)]);
     }
     if (record.state !== MatchState.Ended && this.#resultsShownFor) this.hideResults();
     const now = Date.now();
-    const wall = client.now?.() ?? now;
+    const wall = client.now();
     const told = this.#announcer.update(record, wall);
     const bannersOn = prefs.get('hud.banners') !== '0';
     if (bannersOn) this.matchBanners(told, now);
@@ -417,10 +417,10 @@ export class ArenaMatch {
     this.renderResultsPanel();
     if (!live) return;
     this.#p.showHudAtMatchEnd();
-    sounds?.play?.(SoundId.shrine);
+    sounds?.play(SoundId.shrine);
     const mode = this.matchMode();
     const line = announcerFor(result.winner, mode);
-    if (line) sounds?.playAnnouncer?.(line, resultsUi.announcerDelayS);
+    if (line) sounds?.playAnnouncer(line, resultsUi.announcerDelayS);
     if (this.#resultsMusicFor === result.match) return;
     this.#resultsMusicFor = result.match;
     const outcome = resultsOutcome({ winner: result.winner, team: result.team, mode, me: client.arenaPlayerId, players: result.table?.players });
@@ -429,7 +429,7 @@ export class ArenaMatch {
       // The arena's own song comes back when the results close.
       if (!this.#resultsMusic) this.#arenaMusic = sounds?.wanted;
       this.#resultsMusic = true;
-      sounds?.music?.(song, { afterAnnouncer: true });
+      sounds?.music(song, { afterAnnouncer: true });
     }
   }
 
@@ -442,8 +442,8 @@ export class ArenaMatch {
     host.classList.remove('hidden');
     host.replaceChildren();
     const mode = this.matchMode();
-    const bests = client.personalBestFor?.(result);
-    const funRaw = client.funResultsFor?.(result);
+    const bests = client.personalBestFor(result);
+    const funRaw = client.funResultsFor(result);
     const fun = funRaw ? funResults(funRaw, character?.name) : undefined;
     const stay = client.stayWrapup;
     const actions = {
@@ -455,7 +455,7 @@ export class ArenaMatch {
     const view = { mode, labels: (id) => this.matchLabel(id)?.name, me: client.arenaPlayerId, arenaName: listing?.name ?? listing?.title ?? '' };
     if (this.#p.mwResults(host, result, view, actions, Boolean(stay), fun)) return;
     renderResults(host, result, {
-      now: client.now?.() ?? Date.now(), label: (id) => this.matchLabel(id), me: client.arenaPlayerId, mode, arenaName: view.arenaName,
+      now: client.now(), label: (id) => this.matchLabel(id), me: client.arenaPlayerId, mode, arenaName: view.arenaName,
       mark: (id, bot) => this.nameBadge(id, bot),
     }, actions, stay, bests, fun);
     host.querySelector('button.primary')?.focus();
@@ -471,7 +471,7 @@ export class ArenaMatch {
     this.#resultsEl.replaceChildren();
     if (this.#resultsMusic) {
       this.#resultsMusic = false;
-      this.#p.sounds?.music?.(this.#arenaMusic ?? musicFor('arena', this.#p.arena?.gridId));
+      this.#p.sounds?.music(this.#arenaMusic ?? musicFor('arena', this.#p.arena?.gridId));
     }
   }
 
@@ -503,7 +503,7 @@ export class ArenaMatch {
     const pools = [0, 0, 0, 0];
     for (const p of client.pools ?? []) if (p.team >= 0 && p.team <= 3) pools[p.team] += 1;
     return {
-      me: client.arenaPlayerId, arenaName: listing?.name ?? listing?.title ?? '', now: client.now?.() ?? Date.now(), pools,
+      me: client.arenaPlayerId, arenaName: listing?.name ?? listing?.title ?? '', now: client.now(), pools,
       showBots: showBotsSetting.read(), mode: this.matchMode(), myExp: client.arenaExp, label: (id) => this.matchLabel(id),
       mark: (id, bot) => this.nameBadge(id, bot),
       voice: (id) => voiceMark(client.voiceMarkOf(VoiceScope.Arena, id)),
@@ -517,7 +517,7 @@ export class ArenaMatch {
     renderScoreboard(board, this.#p.client.match, this.boardContext());
     const head = [];
     if (this.#p.compact()) {
-      const wall = this.#p.client.now?.() ?? Date.now();
+      const wall = this.#p.client.now();
       const rotation = this.matchRotation(wall)?.view;
       if (rotation && !rotation.closed) head.push(dom('div.mw-rotation', {}, rotation.line));
       const event = expEventLine(this.#p.client.expEvent, this.#p.listing?.id);

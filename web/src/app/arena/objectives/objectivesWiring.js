@@ -174,21 +174,21 @@ export class ArenaObjectives {
         parts.map((p) => (typeof p === 'string' ? p : this.#p.who(p.who, p.cap))), team !== undefined ? `${kind} t${team}` : kind, 'objectives',
       ),
       toast: (text, tone) => this.#p.toast(text, tone),
-      sounds: { play: (id, options) => this.#p.sounds?.play?.(id, options) },
+      sounds: { play: (id, options) => this.#p.sounds?.play(id, options) },
       who: (id, cap) => this.#p.plainName(id, cap),
-      nameOf: (id) => (id === client.arenaPlayerId ? this.#p.character?.name : client.players?.get?.(id)?.name) ?? '',
+      nameOf: (id) => (id === client.arenaPlayerId ? this.#p.character?.name : client.players.get(id)?.name) ?? '',
       posOf: (id) => this.#p.bodyAt(id),
       preload: (images) => arena?.sprites?.preload?.(images),
     });
     this.#escortHud = new EscortHud();
     this.#warfrontHud = new WarfrontHud({
-      choose: (choice) => client.spawnChoice?.(choice),
+      choose: (choice) => client.spawnChoice(choice),
       mapImage: () => this.pickerPlan(),
       spawnMap: () => this.spawnMap(),
       bases: () => this.#warfrontBases(),
       mates: () => {
         const out = [];
-        for (const p of client.players?.values?.() ?? []) {
+        for (const p of client.players.values()) {
           const at = this.#p.shownAt(p.id);
           if (at && p.team === this.#p.team()) out.push({ id: p.id, x: at.x, y: at.y, dead: Boolean(p.dead) });
         }
@@ -227,7 +227,7 @@ export class ArenaObjectives {
   // Every frame (step 18 and 19): both HUDs, the feed when due, the minimap.
   objectivesFrame(time) {
     const { client, arena, pose } = this.#p;
-    const now = client.now?.() ?? Date.now();
+    const now = client.now();
     const v = client.vitals ?? {};
     const team = this.#p.team();
     this.#escortHud.update({ view: client.escort, myTeam: team, now, cam: this.#p.camera(), fov: this.#p.renderer?.fov ?? Math.PI / 2 });
@@ -361,7 +361,7 @@ export class ArenaObjectives {
   #minimapState() {
     const { client, arena, pose } = this.#p;
     const players = [];
-    for (const p of client.players?.values?.() ?? []) {
+    for (const p of client.players.values()) {
       const at = this.#p.shownAt(p.id);
       players.push({ id: p.id, team: p.team, dead: Boolean(p.dead), placed: Boolean(at), x: at?.x ?? 0, y: at?.y ?? 0 });
     }
@@ -369,7 +369,7 @@ export class ArenaObjectives {
     const poolCells = new Map([...this.#poolSites.sites].map(([id, site]) => [id, site.cells]));
     const escort = client.escort;
     const epic = client.epic;
-    const now = client.now?.() ?? Date.now();
+    const now = client.now();
     const cradleAt = this.#p.cradleAt();
     const body = pose.body;
     return {
@@ -434,7 +434,7 @@ export class ArenaObjectives {
   objectivesDebugEntries() {
     const part = this;
     const { client } = this.#p;
-    const now = () => client.now?.() ?? Date.now();
+    const now = () => client.now();
     const warfront = this.#warfrontHud;
     const minimap = this.#minimap;
     return {

@@ -72,7 +72,7 @@ export class ShrineTracker {
   }
 
   // The pool meter's view of the near shrine, or undefined.
-  shrineMeter(now = this.#client.now?.() ?? Date.now()) {
+  shrineMeter(now = this.#client.now()) {
     const client = this.#client;
     const range = this.#range();
     const near = this.nearShrine(range + TRACKER.meterExtra);
@@ -87,7 +87,7 @@ export class ShrineTracker {
     else if (matchShrine?.kind === ShrineKind.Closed) cannot = T.closed;
     else if (matchShrine?.kind === ShrineKind.Indestructible) cannot = T.indestructible;
     else if (v.dead) cannot = T.ghosts;
-    else if (near.team !== team && (client.shrineGuardMs?.(now) ?? 0) > 0) cannot = T.protectedFor(clockText(Math.ceil(client.shrineGuardMs(now) / 1000)));
+    else if (near.team !== team && client.shrineGuardMs(now) > 0) cannot = T.protectedFor(clockText(Math.ceil(client.shrineGuardMs(now) / 1000)));
     const view = {
       kind: 'shrine', id: near.id, team: near.team, bias: near.bias, power: near.power, inside,
       biasing: inside && Boolean(v.biasing) && !v.inPool, myTeam: team, cannot, pace: undefined, paceTitle: undefined,
@@ -117,7 +117,7 @@ export class ShrineTracker {
 
   // A bias event {playerId, team (the shrine's), amount}; an orb event
   // (type "orb") goes to `orbChanged`, as both arrive by one handler.
-  shrineChanged(ev, now = this.#client.now?.() ?? Date.now()) {
+  shrineChanged(ev, now = this.#client.now()) {
     if (ev?.type === 'orb') return this.orbChanged(ev);
     const client = this.#client;
     const outcome = biasEvent(ev.amount & 255);
@@ -173,7 +173,7 @@ export class ShrineTracker {
   }
 
   // The client's orbs, those on the ground with their return time counted down.
-  orbs(now = this.#client.now?.() ?? Date.now()) {
+  orbs(now = this.#client.now()) {
     const list = this.#client.orbs;
     if (!this.#ctf() || !list) return [];
     const gone = Math.floor(Math.max(0, now - (this.#client.orbsAt ?? now)) / 1000);

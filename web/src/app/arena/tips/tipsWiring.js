@@ -95,7 +95,7 @@ export class ArenaTips {
       marks: client.eventMarks,
       monsters: client.monsters,
       shownAt: (id) => this.#p.shownAt(id),
-      clientNow: client.now?.() ?? Date.now(),
+      clientNow: client.now(),
     });
     return { ui, fighting, windup };
   }

@@ -95,7 +95,7 @@ export class EffectDrawers {
     const now = performance.now();
     const known = [...(client.spellObjects?.values?.() ?? [])];
     if (known.length) {
-      const at = client.now?.() ?? now;
+      const at = client.now();
       const oldest = Math.max(0, ...known.map((o) => at - (o.at ?? at)));
       this.objects.apply(known, now, oldest);
     }
@@ -203,7 +203,7 @@ export class EffectDrawers {
     const { client } = this.#p;
     const ctx = { ...this.#drawerCtx(placed), mask };
     const { me, posOf, bodies } = ctx;
-    const held = (id) => HARD_CONTROLS.some((kind) => client.status?.(id, kind));
+    const held = (id) => HARD_CONTROLS.some((kind) => client.status(id, kind));
     const skip = (kind, id) => kind === ControlKind.Root && Boolean(this.druidFx.drawsRoot(id, now));
     const lists = [
       this.controlFx.billboards(now, posOf, me, held, skip),

@@ -310,7 +310,7 @@ export class FrameBillboards {
 
     // 2-3. The play-out buffer's frame, then every placed body.
     this.#p.clientConfigTick(now);
-    const motionNow = client.motionNow?.() ?? now;
+    const motionNow = client.motionNow();
     client.motion.frame(motionNow);
     const placed = this.#p.placeRemotes(motionNow, dt);
     const ctx = this.#bodyContext(colours);
@@ -472,7 +472,7 @@ export class FrameBillboards {
       marks: teamMarksSetting.read() !== false,
       allyBars: showsAllyBars(allyBarsSetting.read(), character?.class),
       guildMode: guildNamesMode(),
-      clientNow: client.now?.() ?? Date.now(),
+      clientNow: client.now(),
       wallNow: Date.now(),
     };
   }
@@ -527,9 +527,9 @@ export class FrameBillboards {
     }
     const orb = client.orbs?.find?.((o) => o.carrier === p.id && o.carrier !== 0)?.team;
     const bounty = client.arenaEvents?.bountyId === p.id && p.id !== 0;
-    const info = client.seasonTitleOf?.(p.name);
+    const info = client.seasonTitleOf(p.name);
     // The full guild display puts the guild's name on a line of its own.
-    const [shownName, guildLine = ''] = String(nameplateText(String(p.name ?? ''), client.guildOf?.(p.name), ctx.guildMode)).split('\n');
+    const [shownName, guildLine = ''] = String(nameplateText(String(p.name ?? ''), client.guildOf(p.name), ctx.guildMode)).split('\n');
     b.nameplate = nameplateFor(p, {
       ...ctx,
       state,
@@ -540,8 +540,8 @@ export class FrameBillboards {
       orb,
       shownName: archName(shownName, p.class),
       title: titleLine(info, guildLine, bounty, ctx.colours),
-      laurel: client.laurelOf?.(p.name) > 0,
-      status: state.ghost ? undefined : statusMark((kind) => Boolean(client.status?.(p.id, kind))),
+      laurel: client.laurelOf(p.name) > 0,
+      status: state.ghost ? undefined : statusMark((kind) => Boolean(client.status(p.id, kind))),
       teamHealth: client.teamHealth?.get(p.id),
       emblem: orderEmblem,
     });

@@ -258,7 +258,7 @@ export class RendererChoice {
     let code = decision?.code ?? 'auto';
     if (contextLost) code = 'lost';
     else if (!drawing && decision?.gpu) code = 'failed';
-    this.#p.client.reportRenderer?.(drawing ? 'gpu' : 'cpu', code);
+    this.#p.client.reportRenderer(drawing ? 'gpu' : 'cpu', code);
   }
 
   // "gpu" while a usable GPU view exists: the render-scale governor keeps a

@@ -29,7 +29,7 @@ function paintedTabShows(tab, line) {
 }
 
 function badge(client, name) {
-  const title = client.seasonTitleOf?.(name);
+  const title = client.seasonTitleOf(name);
   if (title?.dev) return dom('span.mw-tv-badge.dev', { title: pt.devTitle }, pt.dev);
   if (title?.cm) return dom('span.mw-tv-badge.cm', { title: pt.cmTitle }, pt.cm);
   if (title?.rank > 0) return dom('span.mw-tv-badge.rank', { title: pt.rankTitle(title.rank) }, pt.rank(title.rank));

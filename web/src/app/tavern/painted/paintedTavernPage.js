@@ -38,11 +38,11 @@ export async function paintedTavernPage(options) {
   const disposers = [];
   const later = (fn) => disposers.push(fn);
   const coarse = globalThis.matchMedia?.('(pointer: coarse)').matches === true;
-  const refusalOf = (l) => client.godArenaRefusal?.(l, character.class);
+  const refusalOf = (l) => client.godArenaRefusal(l, character.class);
   let selected = selectedArena(listings, rememberedArena(), refusalOf)?.id;
   let gone = false;
 
-  const rowOf = (l) => tavernRow(l, client.rotationOf?.(l.id), client.arenaSummaries?.get(l.id), character, client, { index: previewIndex.index, coarse });
+  const rowOf = (l) => tavernRow(l, client.rotationOf(l.id), client.arenaSummaries?.get(l.id), character, client, { index: previewIndex.index, coarse });
   const listingOf = (id) => listings.find((l) => l.id === id);
 
   // The Grimoire over the tavern: Spells (once the spell book has loaded),
@@ -180,7 +180,7 @@ export async function paintedTavernPage(options) {
     if (loaded && pressed && !gone) model.spells();
   });
   loadSpells(false);
-  later(client.onCharacterUpdate?.(({ character: c }) => {
+  later(client.onCharacterUpdate(({ character: c }) => {
     if (c?.name !== character.name) return;
     Object.assign(character, c);
     screen.update();

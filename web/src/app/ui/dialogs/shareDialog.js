@@ -179,7 +179,7 @@ function shareDialog(release, client, match, options) {
   discordButton.addEventListener('click', () => postDiscord());
   closeButton.addEventListener('click', () => panel.close());
 
-  const stopPush = client.onSharePush?.((push) => {
+  const stopPush = client.onSharePush((push) => {
     if (closed || !push?.ok || !sameMatch(push.match, match) || !record) return;
     record = { ...record, discord: push.discord ?? record.discord };
     update();

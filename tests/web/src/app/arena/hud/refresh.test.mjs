@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { freshPageEachTest } from '../../memoryStorage.mjs';
-import { ClientState } from '../../../../../../web/src/app/client/clientState.js';
+import { ChatState } from '../../../../../../web/src/app/client/chatState.js';
 import { hudOver } from '../fakeParts.mjs';
 import { MatchMode } from '../../../../../../web/engine/src/game/matches/matchModes.js';
 import { VitalsHud } from '../../../../../../web/src/app/arena/hud/vitals/vitalsHud.js';
@@ -22,7 +22,7 @@ const join = (playerId, name, cls, level, team = 1, look = 0) => ({
 const GOBLIN_LOOK = 252;
 
 function aiming() {
-  const client = new ClientState();
+  const client = new ChatState();
   client.arenaId = ARENA;
   client.arenaPlayerId = ME;
   const c = { o: { client, team: 1 }, running: true, aimTarget: undefined };
@@ -74,7 +74,7 @@ test("the Chaos Goblin shows its share of health from the arena events, at least
 
 // The effect list as the HUD shows it: each row's name and time.
 function listing(arenaId) {
-  const client = new ClientState();
+  const client = new ChatState();
   client.arenaId = ARENA;
   client.arenaPlayerId = ME;
   let now = Date.UTC(2026, 5, 1, 12);

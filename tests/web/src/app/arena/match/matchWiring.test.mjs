@@ -6,7 +6,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { freshPageEachTest } from '../../memoryStorage.mjs';
-import { SocialState } from '../../../../../../web/src/app/client/socialState.js';
+import { ChatState } from '../../../../../../web/src/app/client/chatState.js';
 import { showExitWrapUp } from '../../../../../../web/src/app/arena/match/matchWiring.js';
 import { rosterSetting, saveTeamLook } from '../../../../../../web/src/app/display/hudSettings.js';
 import { controlsOf } from '../input/fakeInput.mjs';
@@ -29,7 +29,7 @@ const stats = (over = {}) => ({
 const end = (over = {}) => ({ type: 'matchEnd', winner: 1, reason: 1, team: 1, flags: 0, nextMatch: 30, match: 3, secondsPlayed: 600, timeLimit: 900, total: 200, ...over });
 
 function client() {
-  const s = new SocialState();
+  const s = new ChatState();
   let t = 100_000;
   s.clock = () => t;
   s.tick = (ms) => {

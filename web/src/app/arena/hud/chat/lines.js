@@ -115,7 +115,7 @@ export class ChatLines {
       else if (id === client.arenaPlayerId) name = start ? t.youStart : t.you;
       else {
         const monster = client.monsters?.get?.(id);
-        name = monster?.name ? (start ? capital(monster.name) : monster.name) : (client.players?.get(id)?.name ?? client.departedName?.(id) ?? `#${id}`);
+        name = monster?.name ? (start ? capital(monster.name) : monster.name) : (client.players?.get(id)?.name ?? client.departedName(id) ?? `#${id}`);
       }
     }
     const order = this.orderOf(id);
@@ -148,8 +148,8 @@ export class ChatLines {
     if (l.dm) {
       el = dom(`div.dm.dm-${l.dm === 'out' ? 'out' : 'in'}`, null, directLine(l));
     } else if (l.guild) {
-      const badge = badgeOfLine(l, (name) => client.seasonTitleOf?.(name));
-      el = dom('div.guild', { title: client.guildOf?.(l.name)?.name || undefined }, t.guildPrefix, badgeElement(badge),
+      const badge = badgeOfLine(l, (name) => client.seasonTitleOf(name));
+      el = dom('div.guild', { title: client.guildOf(l.name)?.name || undefined }, t.guildPrefix, badgeElement(badge),
         dom('span.name', null, l.name), ': ', l.text);
     } else if (l.system) {
       const cls = ['div', 'sys'];
@@ -158,7 +158,7 @@ export class ChatLines {
       // A feat's announcement starts with the feat's own icon.
       el = dom(cls.join('.'), null, l.echo ? l.text : [featChatBadge(l.text), ...this.colourNames(l.text)]);
     } else {
-      const badge = badgeOfLine(l, (name) => client.seasonTitleOf?.(name));
+      const badge = badgeOfLine(l, (name) => client.seasonTitleOf(name));
       const own = l.from === client.arenaPlayerId;
       const order = client.players?.has?.(l.from) || own ? this.orderOf(l.from) : this.#team() ?? 0;
       const whoCls = ['span', 'who', `t${order}`];
@@ -252,7 +252,7 @@ export class ChatLines {
     }
     if (!handled) {
       this.line({
-        from: client.arenaPlayerId, name: this.#p.character?.name ?? client.nameOf?.(client.arenaPlayerId) ?? '',
+        from: client.arenaPlayerId, name: this.#p.character?.name ?? client.nameOf(client.arenaPlayerId) ?? '',
         chatType: out.chatType, text: out.text, system: false, at: Date.now(),
       });
     }
@@ -306,7 +306,7 @@ export class ChatLines {
   enteredLine(minimapKey) {
     const { client, listing } = this.#p;
     const title = listing?.title ?? '';
-    const rotation = listing ? client.rotationOf?.(listing.id) : undefined;
+    const rotation = listing ? client.rotationOf(listing.id) : undefined;
     const map = rotation && rotation.phase !== RotationPhase.Closed ? rotation.current : '';
     const team = this.#team();
     const order = !(team > 0) && this.chatFreeForAll() ? t.ffaTeam : orderNames[team] ?? orderNames[0];

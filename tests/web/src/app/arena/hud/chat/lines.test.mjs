@@ -3,7 +3,7 @@ import { installFakeDom } from '../../../fakeDom.mjs';
 import assert from 'node:assert/strict';
 
 import { ChatLines, allowedTarget, nameParts, outgoingChat } from '../../../../../../../web/src/app/arena/hud/chat/lines.js';
-import { ClientState } from '../../../../../../../web/src/app/client/clientState.js';
+import { ChatState } from '../../../../../../../web/src/app/client/chatState.js';
 import { MatchMode, RuleFlag, matchModes, modeById, modeFromRules } from '../../../../../../../web/engine/src/game/matches/matchModes.js';
 import { castingRules } from '../../fakeParts.mjs';
 
@@ -49,7 +49,7 @@ describe('the entry line', () => {
     projectileGravityPm: 0, speedPm: 0, lookPitchDeg: 0, poolBrakePm: 0, airControlPm: 0, feelFlags: 0, supportRadius1: 0 });
   // The lines a controller logs on entering an arena whose rules are `bits`.
   function entered(bits, team = 1) {
-    const client = new ClientState();
+    const client = new ChatState();
     client.arenaId = 5;
     client.track(rules(bits));
     const c = { o: { client, team, listing: { id: 5, title: 'Ring of Stones', mode: 0 } } };
