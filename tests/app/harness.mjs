@@ -79,11 +79,38 @@ function freePort() {
   });
 }
 
+// The groups started and not yet ended. A test file the runner stops at its
+// time limit gets SIGTERM and no chance to run its `after` hooks: without
+// this, its app would go on drawing, unseen, for the rest of the run and
+// starve every test after it.
+const running = new Set();
+// What the file last waited for, said when it is stopped.
+let lastWait = 'nothing yet';
+function endRunningGroups() {
+  for (const child of running) {
+    try {
+      process.kill(-child.pid, 'SIGKILL');
+    } catch {
+      // already gone
+    }
+  }
+  running.clear();
+}
+process.on('exit', endRunningGroups);
+for (const [signal, code] of [['SIGTERM', 143], ['SIGINT', 130]]) {
+  process.on(signal, () => {
+    console.error(`stopped by ${signal} (last waiting for: ${lastWait}): ending ${running.size} process group(s) started here`);
+    process.exit(code);
+  });
+}
+
 // A child in a process group of its own, so that stopping it also ends what
 // it started (the bus, the keyring, the driver and the app under it).
 export function startGroup(command, args, options) {
   const child = spawn(command, args, { ...options, detached: true });
+  running.add(child);
   child.ended = new Promise((resolve) => child.once('exit', resolve));
+  child.once('exit', () => running.delete(child));
   return child;
 }
 
@@ -257,6 +284,7 @@ export function lookAtPage(driver, expr, args = []) {
 // Waits until `fn()` resolves to a truthy value, which it resolves to,
 // looking again every 100 ms; fails after `timeout` ms.
 export async function until(what, fn, timeout = WAIT_MS) {
+  lastWait = what;
   const deadline = Date.now() + timeout;
   for (;;) {
     const value = await fn();
@@ -312,6 +340,7 @@ export async function startApp({ env = {}, game, desktop } = {}) {
     // Polls `fn` in the page until it gives a truthy value, which it
     // resolves to; fails on a problem or after `timeout` ms.
     async until(what, fn, { args = [], timeout = WAIT_MS } = {}) {
+      lastWait = what;
       const deadline = Date.now() + timeout;
       for (;;) {
         const outside = await app.problems();

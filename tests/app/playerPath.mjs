@@ -94,10 +94,12 @@ export async function playMatch({ server, app, screen }) {
 
   // Reads `box` until its picture differs from `first` (or from the picture
   // when called); fails when the page went `margin` steps of `progress` on
-  // meanwhile.
+  // meanwhile, or when it went fewer in the time any wait has (a page that
+  // stopped going on would otherwise be watched for good).
   async function screenFollows(what, box, { progress, args = [], margin, first }) {
     const before = first ?? await screen.grab(box);
     const from = await app.run(progress, ...args);
+    const deadline = Date.now() + WAIT_MS;
     for (;;) {
       const problems = [...await app.problems(), ...await app.pageErrors()];
       if (problems.length) assert.fail(`${what}: ${problems.join('\n')}`);
@@ -108,6 +110,9 @@ export async function playMatch({ server, app, screen }) {
       if (!picture.equals(before)) return;
       if (now >= from + margin) {
         assert.fail(`${what}: the screen showed the same picture while the page went from ${from} to ${now} (${box.width}×${box.height} at ${box.x},${box.y})`);
+      }
+      if (Date.now() > deadline) {
+        assert.fail(`${what}: in ${WAIT_MS} ms the page went only from ${from} to ${now}, and the screen showed the same picture (${box.width}×${box.height} at ${box.x},${box.y})`);
       }
       await app.run(() => new Promise((resolve) => { requestAnimationFrame(() => resolve()); }));
     }
@@ -163,10 +168,11 @@ export async function playMatch({ server, app, screen }) {
   // follows the page a little late, and a starved one later still: the
   // plate is read again until the screen shows it, and it is a fault once
   // the arena presented FRAMES frames and the screen was read a few times
-  // since the first reading.
+  // since the first reading, or once a wait's time has passed.
   async function plateOnScreen() {
     const presented = () => app.run(() => window.vqGame.presented);
     const from = await presented();
+    const deadline = Date.now() + WAIT_MS;
     for (let read = 1; ; read += 1) {
       const { box: [x, y, width, height], samples } = await app.until('the foe\'s plate drawn', drawnNames);
       const at = await screen.page();
@@ -175,7 +181,7 @@ export async function playMatch({ server, app, screen }) {
       const share = shownShare(picture, width, samples);
       if (share >= 0.8) return;
       const frames = await presented() - from;
-      if (frames >= FRAMES && read >= 3) {
+      if ((frames >= FRAMES && read >= 3) || Date.now() > deadline) {
         const kept = [keepPicture('the foe\'s plate read', box, picture), keepPicture('the foe\'s plate page', at, await screen.grab(at))];
         assert.fail(`the foe's plate: ${Math.round(share * 100)}% of ${samples.length} of its pixels on the screen in their colours, after ${frames} frames and ${read} readings (the pictures ${kept.join(', ')})`);
       }
