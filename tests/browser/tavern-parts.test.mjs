@@ -54,7 +54,7 @@ async function kit(t) {
       privateState: async () => undefined,
       guildOf: () => undefined,
     };
-    for (const kind of ['ArenaSummaries', 'Rotation', 'GodEvent', 'Private', 'Guild', 'Online', 'Titles', 'VoicePresence', 'GuildTags', 'TavernLine', 'TavernReset', 'CharacterUpdate', 'FeatEarned', 'Voice']) {
+    for (const kind of ['ArenaSummaries', 'Rotation', 'GodEvent', 'Private', 'Guild', 'Online', 'Titles', 'VoicePresence', 'GuildTags', 'TavernLine', 'TavernReset', 'CharacterUpdate', 'FeatEarned', 'Voice', 'Season', 'Banners']) {
       client[`on${kind}`] = on(kind[0].toLowerCase() + kind.slice(1));
     }
     window.client = client;

@@ -53,8 +53,11 @@ export const SHRINE_RAISER = 254;
 export const ELYSIUM_CELLS = Object.freeze([6, 7, 8, 9, 10].map((x) => Object.freeze([x, 8])));
 export const ELYSIUM_SPOT = Object.freeze({ x: 608, y: 544, z: 0 });
 export const COUNTDOWN_S = 2;
-// The seconds left on the match's clock at the entry.
-export const MATCH_SECONDS = 600;
+// The seconds left on the match's clock at the entry, and the match's whole
+// time: longer than any test takes to walk through the match on a starved
+// machine, so that the clock a test watches tick has not already run out.
+export const MATCH_SECONDS = 45 * 60;
+const TIME_LIMIT = 60 * 60;
 
 // The fixture arena with its Elysium, as arenaSite's `arena` option.
 export function scriptedArena() {
@@ -110,14 +113,14 @@ export function scriptedMatch({ tavern = {}, playerName = 'Mira', foeName = FOE_
       death(ARENA_PLAYER_ID, FOE_ID),
       kill(ARENA_PLAYER_ID, FOE_ID, { spellId: 10 }),
       own({ hp: 0, dead: true }),
-      matchStatsDelta({ remaining: remaining(), players: rows() }),
+      matchStatsDelta({ timeLimit: TIME_LIMIT, remaining: remaining(), players: rows() }),
     );
     stage = 'dead';
   };
 
   const end = (session) => {
     session.send(
-      matchStats({ state: 1, winner: OWN_ORDER, nextMatch: 30, remaining: 0, players: rows() }),
+      matchStats({ state: 1, winner: OWN_ORDER, nextMatch: 30, timeLimit: TIME_LIMIT, remaining: 0, players: rows() }),
       matchEnd({ winner: OWN_ORDER, team: OWN_ORDER, combat: HIT_DEALT, total: HIT_DEALT, experience: 1500 + HIT_DEALT, nextLevel: 2000 }),
     );
     stage = 'ended';
@@ -165,7 +168,7 @@ export function scriptedMatch({ tavern = {}, playerName = 'Mira', foeName = FOE_
         { type: 'playerYank', id: ARENA_PLAYER_ID, playerId: ARENA_PLAYER_ID, ...SPAWN },
         list(session),
         arenaRules(0),
-        matchStats({ remaining: MATCH_SECONDS, players: rows() }),
+        matchStats({ timeLimit: TIME_LIMIT, remaining: MATCH_SECONDS, players: rows() }),
         matchPhase({ phase: 2, countS: COUNTDOWN_S, leftMs: COUNTDOWN_S * 1000 }),
         own({ hp: MAX_HP }),
         progress(),
@@ -209,7 +212,7 @@ export function scriptedMatch({ tavern = {}, playerName = 'Mira', foeName = FOE_
     session.send(
       list(session),
       arenaRules(0),
-      matchStats({ remaining: remaining(), players: rows() }),
+      matchStats({ timeLimit: TIME_LIMIT, remaining: remaining(), players: rows() }),
       ownNow(),
       progress(),
     );
