@@ -35,10 +35,15 @@ beforeEach(() => {
 
 const openPage = (t, { clock = false, permissions = [] } = {}) => suite.openPage(t, { viewport: { width: 1280, height: 900 }, clock, permissions });
 
-// Signs in through the host and the password form, then plays slot 2.
+// Signs in through the host and the password form, then plays slot 2; done
+// once the tavern has asked for the private state, so that what a test then
+// changes on the server comes as news after the answer, as it would to a
+// player, however slow the page was to ask.
 async function toTavern(page) {
   await toTavernAt(page, suite.origin.url, { ready: '[data-place="tavern"] .panel.arena' });
-  return suite.game.session;
+  const s = suite.game.session;
+  await s.next((m) => m.type === 'privateAction' && m.action === 0, { seen: true });
+  return s;
 }
 
 async function openDialog(page) {
