@@ -229,7 +229,9 @@ describe('the frame step', () => {
     const { controller } = start({ client });
     try {
       const steps = new Set();
-      for (let t = 1016; t < 8000; t += 16) {
+      // Frames until the counter has run past the steps and the light has
+      // flickered, at most seven seconds of them: each is drawn in full.
+      for (let t = 1016; t < 8000 && !(controller.mood.counter > 6 && steps.size > 1); t += 16) {
         page.runFrame(t);
         const code = controller.renderer.mood;
         if (code) steps.add(((code >> 8) & 255) - 2);
