@@ -381,12 +381,15 @@ export async function startApp({ env = {}, game, desktop } = {}) {
       await driver.manage().setTimeouts({ script: WAIT_MS });
       app.driver = driver;
     },
+    // Ends the session, then the driver's group and the display: a driver
+    // that has not answered the session's end within WAIT_MS is stopped
+    // with its group all the same, and says so.
     async stop() {
-      try {
-        await driver.quit();
-      } catch {
-        // the app may be gone already
-      }
+      let timer;
+      const late = new Promise((resolve) => { timer = setTimeout(() => resolve(true), WAIT_MS); });
+      const ended = driver.quit().then(() => false, () => false);
+      if (await Promise.race([ended, late])) console.error(`the driver had not ended the app's session after ${WAIT_MS} ms: its group is stopped`);
+      clearTimeout(timer);
       await parts.stop();
     },
   };

@@ -19,6 +19,8 @@ import { elementBox, pageSize } from './xScreen.mjs';
 const run = promisify(execFile);
 const root = fileURLToPath(new URL('../..', import.meta.url));
 const INPUT = join(root, 'build', 'mw-wl-input');
+// How long the input program has to end once its input closes.
+const STOP_MS = 5000;
 export const USER = 'mw-wayland';
 // The output's size; the app's one window is tiled over all of it.
 export const WIDTH = 1600;
@@ -150,13 +152,23 @@ async function startHands(env) {
     else answers.push(line);
   });
   const gone = new Promise((resolve) => { hands.once('exit', (code) => resolve(`mw-wl-input ended (${code}): ${err}`)); });
-  const answer = async () => {
+  // Its next line; it answers each command after a roundtrip with the
+  // compositor, so a compositor that stops answering fails the wait here,
+  // naming the command, instead of holding the test.
+  const answer = async (what) => {
     if (answers.length) return answers.shift();
+    let timer;
     const line = new Promise((resolve) => { waiting.push(resolve); });
-    const result = await Promise.race([line, gone.then((why) => { throw new Error(why); })]);
-    return result;
+    const late = new Promise((resolve, reject) => {
+      timer = setTimeout(() => reject(new Error(`mw-wl-input gave no answer to ${what} in ${WAIT_MS} ms${err ? `: ${err}` : ''}`)), WAIT_MS);
+    });
+    try {
+      return await Promise.race([line, late, gone.then((why) => { throw new Error(why); })]);
+    } finally {
+      clearTimeout(timer);
+    }
   };
-  const ready = await answer();
+  const ready = await answer('its start');
   if (ready !== 'ready') throw new Error(`mw-wl-input: ${ready} ${err}`);
   // One command at a time, in order.
   let queue = Promise.resolve();
@@ -164,17 +176,27 @@ async function startHands(env) {
     send(command) {
       const done = queue.then(async () => {
         hands.stdin.write(`${command}\n`);
-        const line = await answer();
+        const line = await answer(`"${command}"`);
         if (line !== 'ok') throw new Error(`mw-wl-input ${command}: ${line}`);
       });
       queue = done.catch(() => {});
       return done;
     },
+    // Its input closed, it lets go of its devices and ends; one that has not
+    // ended after STOP_MS (a compositor that no longer answers its last
+    // roundtrip) is killed, and says so.
     stop() {
       hands.stdin.end();
       return new Promise((resolve) => {
-        if (hands.exitCode !== null) resolve();
-        else hands.once('exit', resolve);
+        if (hands.exitCode !== null || hands.signalCode !== null) return resolve();
+        const timer = setTimeout(() => {
+          console.error(`mw-wl-input had not ended ${STOP_MS} ms after its input closed: killed${err ? ` (${err.trim()})` : ''}`);
+          hands.kill('SIGKILL');
+        }, STOP_MS);
+        hands.once('exit', () => {
+          clearTimeout(timer);
+          resolve();
+        });
       });
     },
   };
@@ -195,7 +217,8 @@ export function waylandScreen(app) {
     page: async () => ({ x: 0, y: 0, ...await pageSize(app) }),
     // The pixels of `box` as the compositor shows them, 8-bit RGB.
     async grab({ x, y, width, height }) {
-      const { stdout } = await run('grim', ['-g', `${x},${y} ${width}x${height}`, '-t', 'ppm', '-'], { env, encoding: 'buffer', maxBuffer: 64 << 20 });
+      const { stdout } = await run('grim', ['-g', `${x},${y} ${width}x${height}`, '-t', 'ppm', '-'], { env, encoding: 'buffer', maxBuffer: 64 << 20, timeout: WAIT_MS })
+        .catch((error) => { throw new Error(`grim gave no picture of ${width}x${height} at ${x},${y}${error.killed ? ` in ${WAIT_MS} ms` : ''}: ${error.message}`); });
       // A binary PPM: its header, then the pixels.
       const header = stdout.subarray(0, 64).toString('latin1').match(/^P6\s+\d+\s+\d+\s+255\s/);
       if (!header) throw new Error(`grim gave no picture: ${stdout.subarray(0, 16).toString('latin1')}`);
